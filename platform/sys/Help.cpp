@@ -1,5 +1,7 @@
 #include "platform/sys/Help.h"
 
+#include "platform/sys/Dialogs.h"
+
 namespace {
 THelpSink& Sink() {
     static THelpSink sink;
@@ -8,8 +10,14 @@ THelpSink& Sink() {
 }  // namespace
 
 bool WinHelp(uintptr_t, std::string_view HelpFile, unsigned Command, uintptr_t Data) {
-    if (Sink()) Sink()(THelpRequest{AnsiString(HelpFile), Command, Data});
-    return true;
+    if (Sink()) {
+        Sink()(THelpRequest{AnsiString(HelpFile), Command, Data});
+        return true;
+    }
+    // A user who pressed "Ayuda" or F1 would otherwise take the silence for
+    // a broken button. Closing the viewer asks nothing of the user.
+    if (Command != HELP_QUIT) ShowMessage("La ayuda no est\xE1 disponible en este sistema.");
+    return false;
 }
 
 THelpSink SetHelpSink(THelpSink NewSink) {
