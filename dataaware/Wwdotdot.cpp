@@ -65,19 +65,13 @@ void TwwComboDlgButton::Paint() {
     }
     if (combo->FUpdatingBackground) return;
     if (IsPaintCopy(combo->ControlState()) && IsInCustomGrid(combo)) return;
-    const TRect r = ClientRect();
-    bool drawDefault = true;
     combo->FButtonHot = MouseInside();
-    const bool noGlyph = !Glyph() || Glyph()->Empty();
-    const bool inDBGrid = ParentIsDBGrid(combo);
-    if ((noGlyph || combo->FButtonHot || combo->IsFocused() || inDBGrid) &&
-        !(combo->ButtonEffects()->Transparent() && combo->ButtonStyle() == cbsDownArrow))
-        combo->DrawButton(Canvas(), r, State(), combo->ControlState(), drawDefault);
-    if (drawDefault) TwwComboButton::Paint();
-    if (!(!combo->FButtonHot && combo->ButtonEffects()->Flat() && !combo->IsFocused() && !inDBGrid)) {
-        TRect edge = r;
-        Canvas()->DrawEdge(edge, State() == bsDown ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    }
+    PaintEditorButton({combo->FButtonHot, combo->IsFocused(), ParentIsDBGrid(combo),
+                       combo->ButtonEffects()->Transparent() && combo->ButtonStyle() == cbsDownArrow,
+                       combo->ButtonEffects()->Flat()},
+                      [combo](TCanvas* C, const TRect& R, TButtonState S, bool& DrawDefault) {
+                          combo->DrawButton(C, R, S, combo->ControlState(), DrawDefault);
+                      });
 }
 
 void TwwComboDlgButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -353,6 +353,19 @@ void TwwComboButton::SetTransparent(bool Value) {
     Invalidate();
 }
 
+void TwwComboButton::PaintEditorButton(const TEditorButtonLook& Look, const TDrawEditorFace& DrawFace) {
+    const TRect r = ClientRect();
+    bool drawDefault = true;
+    const bool noGlyph = !Glyph() || Glyph()->Empty();
+    if ((noGlyph || Look.Hot || Look.Focused || Look.InDBGrid) && !Look.TransparentArrow)
+        DrawFace(Canvas(), r, State(), drawDefault);
+    if (drawDefault) TwwComboButton::Paint();
+    if (Look.Hot || !Look.Flat || Look.Focused || Look.InDBGrid) {
+        TRect edge = r;
+        Canvas()->DrawEdge(edge, State() == bsDown ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    }
+}
+
 void TwwComboButton::Paint() {
     if (!Enabled()) {
         FState = bsDisabled;

@@ -10,6 +10,7 @@
 // cache): a slot one button frees is reused by the next image of that size.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/ImageList.h"
@@ -146,6 +147,20 @@ public:
 
 protected:
     void Paint() override;
+    // How an editor's drop-down button looks at this paint.
+    struct TEditorButtonLook {
+        bool Hot = false;
+        bool Focused = false;
+        bool InDBGrid = false;
+        bool TransparentArrow = false;  // a transparent down arrow: the editor never draws the face
+        bool Flat = false;
+    };
+    using TDrawEditorFace = std::function<void(TCanvas*, const TRect&, TButtonState, bool& DrawDefault)>;
+    // The paint of an editor's drop-down button: the editor draws the face when
+    // there is no glyph, or while hot, focused or in a data grid; the plain
+    // button paints unless the editor says it drew everything; a raised or
+    // sunken edge frames it unless it is flat and idle.
+    void PaintEditorButton(const TEditorButtonLook& Look, const TDrawEditorFace& DrawFace);
     void Loaded() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

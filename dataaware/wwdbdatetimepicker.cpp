@@ -444,19 +444,13 @@ void TwwDateComboButton::Paint() {
     }
     if (editor->FUpdatingBackground) return;
     if (IsPaintCopy(editor->ControlState()) && IsInCustomGrid(editor)) return;
-    const TRect r = ClientRect();
-    bool drawDefault = true;
     editor->FButtonHot = MouseInside();
-    const bool noGlyph = !Glyph() || Glyph()->Empty();
-    const bool inDBGrid = ParentNamed(editor, "TwwDBGrid");
-    if ((noGlyph || editor->FButtonHot || editor->IsFocused() || inDBGrid) &&
-        !(editor->ButtonEffects()->Transparent() && editor->ButtonStyle() == cbsDownArrow))
-        editor->DrawButton(Canvas(), r, State(), editor->ControlState(), drawDefault);
-    if (drawDefault) TwwComboButton::Paint();
-    if (editor->FButtonHot || !editor->ButtonEffects()->Flat() || editor->IsFocused() || inDBGrid) {
-        TRect edge = r;
-        Canvas()->DrawEdge(edge, State() == bsDown ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    }
+    PaintEditorButton({editor->FButtonHot, editor->IsFocused(), ParentNamed(editor, "TwwDBGrid"),
+                       editor->ButtonEffects()->Transparent() && editor->ButtonStyle() == cbsDownArrow,
+                       editor->ButtonEffects()->Flat()},
+                      [editor](TCanvas* C, const TRect& R, TButtonState S, bool& DrawDefault) {
+                          editor->DrawButton(C, R, S, editor->ControlState(), DrawDefault);
+                      });
 }
 
 TwwDateComboButtonEffects::TwwDateComboButtonEffects(TwwDBCustomDateTimePicker* Control, TControl* Button)

@@ -146,6 +146,32 @@ TEST_F(DropDownEdit, AFlatArrowButtonTakesTheDropDownGlyph) {
         }
 }
 
+TEST_F(DropDownEdit, AnEdgeFramesTheButtonUnlessFlatAndIdle) {
+    auto* other = NewComponent<TwwDBCustomCombo>(Dialog);
+    other->SetParent(Dialog);
+    other->SetBounds(10, 60, 120, 24);
+    const uint32_t dark = ColorRefToPixel(GetSysColor(COLOR_3DDKSHADOW));
+    struct TCase {
+        bool Flat, Focused, Framed;
+    };
+    for (const TCase& c : {TCase{false, false, true}, TCase{true, false, false}, TCase{true, true, true},
+                           TCase{false, true, true}}) {
+        Combo->ButtonEffects()->SetFlat(c.Flat);
+        (c.Focused ? static_cast<TWinControl*>(Combo) : other)->SetFocus();
+        Combo->Button()->Invalidate();
+        Ui.RunUntilIdle();
+        TwwComboDlgButton* button = Combo->Button();
+        // The picture is in window coordinates, frame included.
+        TPoint corner = button->ClientToScreen(TPoint(button->Width() - 1, button->Height() - 1));
+        TRect window;
+        GetWindowRect(Dialog->Handle(), window);
+        corner.x -= window.Left;
+        corner.y -= window.Top;
+        EXPECT_EQ(Ui.Picture(Dialog).GetPixel(corner.x, corner.y) == dark, c.Framed)
+            << "flat " << c.Flat << " focused " << c.Focused;
+    }
+}
+
 TEST_F(DropDownEdit, TheGlyphIsStoredOnlyForACustomButton) {
     auto* combo = NewComponent<TwwDBComboBox>(Dialog);
     EXPECT_EQ(combo->ButtonStyle(), cbsDownArrow);
