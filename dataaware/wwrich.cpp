@@ -327,10 +327,11 @@ void TwwRichEditForm::FormShow(TObject*) {
             const int down = bar == Toolbar ? 2 : 1;
             for (int i = 0; i < bar->ControlCount(); ++i) {
                 TControl* c = bar->Controls(i);
-                c->SetTop(c->Top() + down);
                 if (auto* b = dynamic_cast<TSpeedButton*>(c)) {
+                    b->SetTop(b->Top() + down);
                     b->SetFlat(false);
-                    b->SetMargin(b->Margin() - 1);
+                    // A centred glyph (-1) stays centred: one less would put it off the left edge.
+                    if (b->Margin() > 0) b->SetMargin(b->Margin() - 1);
                 } else if (auto* bevel = dynamic_cast<TBevel*>(c)) {
                     bevel->SetVisible(false);
                 }

@@ -19,6 +19,7 @@
 #include "dataaware/wwrichtb.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Printers.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/CommonDialogs.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/Display.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/ui/KeyScript.h"
 
 namespace {
 
@@ -781,6 +783,242 @@ TEST_F(RichEditor, ADoubleClickInsideAGridOpensTheEditor) {
     Idle();
     EXPECT_TRUE(Opened);
     EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+I comes to the window as character 9, a tab: with Ctrl down it turns
+// italic the other way from the selection's state, and no tab is typed; a
+// plain Tab types one.
+TEST_F(RichEditor, CtrlIArrivesAsATabAndTurnsItalic) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetFocus();
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        F->UpdateControls();
+        Ui().Key('I', {ssCtrl});
+        Idle();
+        EXPECT_FALSE(F->StateAtPress) << "the selection was not italic";
+        EXPECT_TRUE(R->SelCharFormat().Italic);
+        EXPECT_TRUE(F->ItalicButton->Down());
+        EXPECT_EQ(R->Text(), "Hola mundo") << "the character is consumed";
+        Ui().Key('I', {ssCtrl});
+        Idle();
+        EXPECT_TRUE(F->StateAtPress);
+        EXPECT_FALSE(R->SelCharFormat().Italic);
+        EXPECT_FALSE(F->ItalicButton->Down());
+        R->SetSelStart(0);
+        R->SetSelLength(0);
+        Ui().Key(VK_TAB);
+        Idle();
+        EXPECT_EQ(R->Text(), "\tHola mundo");
+        F->SaveExit1Click(F);
+    }));
+}
+
+// The justify button shows only with its option on a writable text; it
+// justifies the paragraph. Without it the bullet group moves left into its place.
+TEST_F(RichEditor, TheJustifyButtonShowsWithItsOptionAndJustifies) {
+    Bind("TEXTO");
+    struct TCase {
+        bool Option, ReadOnly, Shows;
+    };
+    for (const TCase& C : {TCase{false, false, false}, TCase{true, false, true}, TCase{true, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "option " << C.Option << " read-only " << C.ReadOnly);
+        TwwRichEditOptions O = Edit->EditorOptions();
+        if (C.Option) O.Include(reoShowJustifyButton);
+        else O.Exclude(reoShowJustifyButton);
+        Edit->SetEditorOptions(O);
+        Edit->SetReadOnly(C.ReadOnly);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->JustifyButton->Visible(), C.Shows);
+            if (C.Shows) {
+                EXPECT_EQ(F->Bevel4->Left(), 512) << "where the form puts it";
+                Ui().Click(F->JustifyButton);
+                Idle();
+                EXPECT_EQ(F->RichEdit1->SelParaFormat().Alignment, raJustify);
+                EXPECT_TRUE(F->JustifyButton->Down());
+                EXPECT_FALSE(F->LeftButton->Down());
+                Ui().Click(F->LeftButton);
+                Idle();
+                EXPECT_EQ(F->RichEdit1->SelParaFormat().Alignment, raLeft);
+                EXPECT_FALSE(F->JustifyButton->Down());
+                F->RichEdit1->SetParagraphFormat(wwpmAlignment,
+                                                 DefaultIntl->RichEdit()->ParagraphDialog()->AlignJustify(),
+                                                 false, 0, 0, 0, 0, nullptr, 0, 0, 0, 0);
+                F->UpdateControls();
+                EXPECT_TRUE(F->JustifyButton->Down()) << "the paragraph's alignment shows";
+            } else {
+                EXPECT_EQ(F->Bevel4->Left(), 485);
+                EXPECT_EQ(F->BulletButton->Left(), 485 + F->Bevel4->Width() + 5);
+                EXPECT_EQ(F->HighlightButton->Left(), F->BulletButton->Left() + 24);
+            }
+            F->RichEdit1->SetModified(false);
+            Ui().Key(VK_ESCAPE);
+        });
+    }
+}
+
+// Every Edit menu command chosen with the keyboard: Alt+E and the item's letter.
+TEST_F(RichEditor, TheEditMenuCommandsWorkOnTheText) {
+    Bind("TEXTO");
+    ClipboardSetText("");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        auto Choose = [&](const char* Letter) {
+            PlayKeys(Ui(), std::string("{A+E}") + Letter);
+            Idle();
+        };
+        R->SetFocus();
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        Choose("c");
+        EXPECT_EQ(ClipboardGetText(), "Hola");
+        EXPECT_TRUE(F->Paste1->Enabled());
+        EXPECT_TRUE(F->PasteButton->Enabled());
+        R->SetSelStart(10);
+        R->SetSelLength(0);
+        Choose("p");
+        EXPECT_EQ(R->Text(), "Hola mundoHola");
+        EXPECT_TRUE(F->Undo1->Enabled());
+        Choose("u");
+        EXPECT_EQ(R->Text(), "Hola mundo");
+        EXPECT_TRUE(F->Redo1->Enabled());
+        Choose("r");
+        EXPECT_EQ(R->Text(), "Hola mundoHola");
+        R->SetSelStart(0);
+        R->SetSelLength(5);
+        Choose("t");
+        EXPECT_EQ(R->Text(), "mundoHola");
+        EXPECT_EQ(ClipboardGetText(), "Hola ");
+        EXPECT_FALSE(F->Cut1->Enabled()) << "nothing selected after the cut";
+        EXPECT_FALSE(F->Copy1->Enabled());
+        Choose("l");
+        EXPECT_EQ(R->SelLength(), 9);
+        EXPECT_TRUE(F->Clear1->Enabled());
+        Choose("a");
+        EXPECT_EQ(R->Text(), "");
+        EXPECT_FALSE(F->SelectAll1->Enabled()) << "no text to select";
+        EXPECT_FALSE(F->Find1->Enabled());
+        // Text put on the clipboard meanwhile: opening the menu brings Paste up to date.
+        ASSERT_TRUE(OpenClipboard(0));
+        EmptyClipboard();
+        CloseClipboard();
+        F->UpdateControls();
+        EXPECT_FALSE(F->Paste1->Enabled());
+        ClipboardSetText("nuevo");
+        Choose("p");
+        EXPECT_EQ(R->Text(), "nuevo");
+        F->SaveExit1Click(F);
+    }));
+    EXPECT_EQ(Edit->Text(), "nuevo");
+}
+
+// The View menu hides and shows the tool bar and the format bar with their
+// lines; the editing control moves up into their room and back.
+TEST_F(RichEditor, TheToolAndFormatBarsHideAndShowFromTheMenu) {
+    Bind("TEXTO");
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        struct TCase {
+            TMenuItem* Item;
+            TPanel* Bar;
+            TBevel* Line;
+        };
+        for (const TCase& C : {TCase{F->Toolbar1, F->Toolbar, F->ToolBarBevel},
+                               TCase{F->FormatBar1, F->FormatBar, F->FormatBarBevel}}) {
+            SCOPED_TRACE(C.Bar->Name());
+            TwwCustomRichEdit* R = F->RichEdit1;
+            const int Top = R->Top(), Height = R->Height(), RulerTop = F->RulerPanel->Top();
+            EXPECT_TRUE(C.Item->Checked());
+            C.Item->Click();
+            EXPECT_FALSE(C.Bar->Visible());
+            EXPECT_FALSE(C.Line->Visible());
+            EXPECT_FALSE(C.Item->Checked());
+            EXPECT_EQ(R->Top(), Top - C.Bar->Height() - 2);
+            EXPECT_EQ(R->Height(), Height + C.Bar->Height() + 2);
+            EXPECT_EQ(F->RulerPanel->Top(), RulerTop - C.Bar->Height() - 2);
+            EXPECT_EQ(F->StatusBar->Top(), R->Top() + R->Height());
+            C.Item->Click();
+            EXPECT_TRUE(C.Bar->Visible());
+            EXPECT_TRUE(C.Line->Visible());
+            EXPECT_TRUE(C.Item->Checked());
+            EXPECT_EQ(R->Top(), Top);
+            EXPECT_EQ(R->Height(), Height);
+        }
+        // Both gone: the ruler's line comes first.
+        F->Toolbar1->Click();
+        F->FormatBar1->Click();
+        EXPECT_EQ(F->RulerBevel->Top(), 0);
+        EXPECT_EQ(F->RulerPanel->Top(), 2);
+        EXPECT_EQ(F->RichEdit1->Top(), F->RulerPanel->Height() + 2);
+        Ui().Key(VK_ESCAPE);
+    }));
+}
+
+// Caps Lock and Num Lock show in the status bar when a key comes up.
+TEST_F(RichEditor, TheLockPanelsFollowTheKeysOnKeyUp) {
+    Bind("TEXTO");
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        auto Panel = [&](int I) { return F->StatusBar->Panels()->Items(I)->Text(); };
+        EXPECT_EQ(Panel(1), "");
+        EXPECT_EQ(Panel(2), "");
+        Ui().Key(VK_CAPITAL);
+        Idle();
+        EXPECT_EQ(Panel(1), "CAP");
+        EXPECT_EQ(Panel(2), "");
+        Ui().Key(VK_NUMLOCK);
+        Idle();
+        EXPECT_EQ(Panel(2), "NUM");
+        Ui().Key(VK_CAPITAL);
+        Ui().Key(VK_NUMLOCK);
+        Idle();
+        EXPECT_EQ(Panel(1), "");
+        EXPECT_EQ(Panel(2), "");
+        Ui().Key(VK_ESCAPE);
+    }));
+}
+
+// Without flat buttons the bars grow, their buttons move down and stand
+// raised, and the lines between the groups go.
+TEST_F(RichEditor, WithoutFlatButtonsTheBarsGrowAndTheButtonsStandRaised) {
+    Bind("TEXTO");
+    struct TCase {
+        bool Flat;
+        int ToolHeight, FormatHeight, ToolDown, FormatDown;
+    };
+    for (const TCase& C : {TCase{true, 24, 26, 0, 0}, TCase{false, 28, 28, 2, 1}}) {
+        SCOPED_TRACE(C.Flat ? "flat" : "raised");
+        TwwRichEditOptions O = Edit->EditorOptions();
+        if (C.Flat) O.Include(reoFlatButtons);
+        else O.Exclude(reoFlatButtons);
+        Edit->SetEditorOptions(O);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->Toolbar->Height(), C.ToolHeight);
+            EXPECT_EQ(F->FormatBar->Height(), C.FormatHeight);
+            for (TSpeedButton* B : {F->NewButton, F->UndoButton}) {
+                EXPECT_EQ(B->Top(), 1 + C.ToolDown);
+                EXPECT_EQ(B->Flat(), C.Flat);
+                EXPECT_EQ(B->Margin(), -1) << "the glyph stays centred";
+            }
+            for (TSpeedButton* B : {F->BoldButton, F->HighlightButton}) {
+                EXPECT_EQ(B->Top(), 2 + C.FormatDown);
+                EXPECT_EQ(B->Flat(), C.Flat);
+            }
+            EXPECT_EQ(F->FontNameCombo->Top(), 2) << "only the buttons move";
+            for (TBevel* B : {F->Bevel1, F->Bevel2, F->ToolbarBevel1, F->Bevel3, F->Bevel4})
+                EXPECT_EQ(B->Visible(), C.Flat) << B->Name();
+            EXPECT_TRUE(F->ToolBarBevel->Visible()) << "the bars' own lines stay";
+            // The layout takes the taller bars.
+            EXPECT_EQ(F->FormatBar->Top(), 2 + C.ToolHeight + 2);
+            EXPECT_EQ(F->RichEdit1->Top(),
+                      C.ToolHeight + 2 + C.FormatHeight + 2 + F->RulerPanel->Height() + 2);
+            Ui().Key(VK_ESCAPE);
+        });
+    }
 }
 
 }  // namespace
