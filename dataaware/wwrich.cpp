@@ -548,6 +548,11 @@ void TwwRichEditForm::UpdateControls() {
 
 void TwwRichEditForm::LayoutControls() {
     if (!RichEdit1) return;
+    // The editing control does not paint while it moves; it paints again
+    // whether or not the layout went through.
+    const bool painting = RichEdit1->HandleAllocated();
+    if (painting) SendMessage(RichEdit1->Handle(), WM_SETREDRAW, 0, 0);
+    bool failed = false;
     try {
         const int ppi = Screen ? Screen->PixelsPerInch() : 96;
         if (!RichEdit1->UsesPrinterWidth()) {
@@ -578,11 +583,15 @@ void TwwRichEditForm::LayoutControls() {
         RulerPanel->UpdateMarkers();
         StatusBar->SetBounds(0, RichEdit1->Top() + RichEdit1->Height(), RichEdit1->Width(),
                              StatusBar->Height());
-        RichEdit1->Invalidate();
         RulerPanel->Invalidate();
     } catch (const Exception&) {
-        MessageDlg("Error in resize", mtError, {mbOK}, 0);
+        failed = true;
     }
+    if (painting) {
+        SendMessage(RichEdit1->Handle(), WM_SETREDRAW, 1, 0);
+        RichEdit1->Invalidate();
+    }
+    if (failed) MessageDlg("Error in resize", mtError, {mbOK}, 0);
 }
 
 void TwwRichEditForm::FormResize(TObject*) { LayoutControls(); }

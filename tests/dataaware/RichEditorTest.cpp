@@ -1022,3 +1022,146 @@ TEST_F(RichEditor, WithoutFlatButtonsTheBarsGrowAndTheButtonsStandRaised) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour menu draws its rows itself: each as high as its caption in the
+// menu font and 2 more, a swatch of the item's colour from (3, 2) to 3 short
+// of 46 and 2 short of the bottom, on the button face, or on the highlight
+// colour while lit. Return on the lit row colours the selection.
+TEST_F(RichEditor, TheColourMenuDrawsItsSwatches) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        HDC Probe = GetDC(nullptr);
+        TFont MenuFont;
+        GetMenuFont(MenuFont);
+        Probe->Font()->Assign(&MenuFont);
+        std::vector<TRect> Rows;
+        int Y = 2, Widest = 0;
+        for (int I = 0; I < F->PopupMenu1->Items()->Count(); ++I) {
+            const AnsiString Caption = F->PopupMenu1->Items()->Items(I)->Caption();
+            const int H = Probe->TextHeight(Caption) + 2;
+            Widest = std::max(Widest, Probe->TextWidth(Caption) + 45);
+            Rows.emplace_back(2, Y, 0, Y + H);
+            Y += H;
+        }
+        ReleaseDC(nullptr, Probe);
+        for (TRect& Row : Rows) Row.Right = 2 + Widest;
+        const uint32_t Face = ColorRefToPixel(ColorToRGB(clBtnFace));
+        const uint32_t Lit = ColorRefToPixel(ColorToRGB(clHighlight));
+        auto Check = [&](int Row, bool Selected) {
+            HWND Wnd = GetCapture();
+            ASSERT_NE(Wnd, nullptr);
+            HDC DC = GetWindowDC(Wnd);
+            const TPoint O = DC->DeviceOrigin();
+            auto Px = [&](int X, int Y) { return DC->Surface()->GetPixel(O.x + X, O.y + Y) & 0xFFFFFF; };
+            const TRect& Rc = Rows[static_cast<size_t>(Row)];
+            const uint32_t Swatch =
+                ColorRefToPixel(ColorToRGB(static_cast<TColor>(F->PopupMenu1->Items()->Items(Row)->Tag())));
+            const uint32_t Back = Selected ? Lit : Face;
+            SCOPED_TRACE(F->PopupMenu1->Items()->Items(Row)->Caption());
+            for (auto [X, Y, Want] :
+                 {std::tuple{Rc.Left + 3, Rc.Top + 2, Swatch},
+                  std::tuple{Rc.Left + 42, Rc.Bottom - 3, Swatch}, std::tuple{Rc.Left + 2, Rc.Top + 2, Back},
+                  std::tuple{Rc.Left + 43, Rc.Top + 2, Back}, std::tuple{Rc.Left + 3, Rc.Top + 1, Back},
+                  std::tuple{Rc.Left + 3, Rc.Bottom - 2, Back},
+                  std::tuple{Rc.Right - 1, Rc.Bottom - 1, Back}})
+                EXPECT_EQ(Px(X, Y), Want) << X << "," << Y;
+            // The caption, 3 pixels right of the swatch, in the text colour of its state.
+            const uint32_t Ink = ColorRefToPixel(ColorToRGB(Selected ? clHighlightText : clWindowText));
+            bool Found = false;
+            for (int X = Rc.Left + 46; X < Rc.Right && !Found; ++X)
+                for (int Y = Rc.Top; Y < Rc.Bottom && !Found; ++Y) Found = Px(X, Y) == Ink;
+            EXPECT_TRUE(Found) << "the caption's ink";
+            ReleaseDC(Wnd, DC);
+        };
+        Ui().Then([&] {
+            Check(0, false);
+            Check(9, false);
+            Check(16, false);
+            PlayKeys(Ui(), "{Down}");
+        });
+        Ui().Then([&] {
+            Check(0, true);
+            PlayKeys(Ui(), "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}");
+        });
+        Ui().Then([&] {
+            Check(9, true);
+            Check(0, false);
+            PlayKeys(Ui(), "{Enter}");
+        });
+        Ui().Click(F->ColorButton);
+        Idle();
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_FALSE(R->SelCharFormat().AutoColor);
+        EXPECT_EQ(R->SelCharFormat().Color, 0x0000FFu) << "Red";
+        F->SaveExit1Click(F);
+    }));
+}
+
+// EditorPosition: a width or height above 0 is taken; a left or top above 0
+// places the window, otherwise it is centred in the work area.
+TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
+    Bind("TEXTO");
+    struct TCase {
+        int Left, Top, Width, Height;
+    };
+    const TRect Work = Screen->WorkAreaRect();
+    for (const TCase& C :
+         {TCase{0, 0, 0, 0}, TCase{0, 0, 500, 300}, TCase{30, 40, 0, 0}, TCase{30, 40, 640, 0}}) {
+        SCOPED_TRACE(::testing::Message() << C.Left << " " << C.Top << " " << C.Width << " " << C.Height);
+        TwwFormPosition* At = Edit->EditorPosition();
+        At->SetLeft(C.Left);
+        At->SetTop(C.Top);
+        At->SetWidth(C.Width);
+        At->SetHeight(C.Height);
+        Run([&](TwwRichEditForm* F) {
+            // The form keeps its client size under the menu bar.
+            const int W = C.Width > 0 ? C.Width : 610,
+                      H = C.Height > 0 ? C.Height : 455 + TMainMenu::BarHeight();
+            EXPECT_EQ(F->Width(), W);
+            EXPECT_EQ(F->Height(), H);
+            if (C.Left > 0) {
+                EXPECT_EQ(F->Left(), C.Left);
+                EXPECT_EQ(F->Top(), C.Top);
+            } else {
+                EXPECT_EQ(F->Left(), Work.Left + (Work.Width() - W) / 2);
+                EXPECT_EQ(F->Top(), Work.Top + (Work.Height() - H) / 2);
+            }
+            // The editing control fills what the bars leave.
+            EXPECT_EQ(F->RichEdit1->Width(), F->ClientWidth() - 8);
+            EXPECT_EQ(F->StatusBar->Top() + F->StatusBar->Height(), F->ClientHeight());
+            Ui().Key(VK_ESCAPE);
+        });
+    }
+}
+
+// A layout that raises tells "Error in resize", and the editing control
+// paints again afterwards.
+TEST_F(RichEditor, AFailedLayoutTellsAndPaintingResumes) {
+    Bind("TEXTO");
+    Answers.Then(mrOk);
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        // The ruler's line moves up when the tool bar goes, and raises then.
+        F->RulerBevel->OnResize = [](TObject*) { throw Exception("no room"); };
+        F->Toolbar1->Click();
+        Idle();
+        EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"Error in resize"});
+        F->RulerBevel->OnResize = nullptr;
+        // A new colour shows: the control paints again.
+        R->SetColor(clYellow);
+        Idle();
+        const TPoint At = R->ClientToScreen(TPoint(R->ClientWidth() / 2, R->ClientHeight() / 2));
+        EXPECT_EQ(Ui().Picture(F).GetPixel(At.x - F->Left(), At.y - F->Top()) & 0xFFFFFF,
+                  ColorRefToPixel(ColorToRGB(clYellow)));
+        R->SetSelStart(0);
+        R->SetSelText("x");
+        F->SaveExit1Click(F);
+    }));
+}
+
+}  // namespace
