@@ -8,6 +8,7 @@
 #include "dataaware/wwTrackIcon.h"
 #include "dataaware/wwhelpers.h"
 #include "platform/db/Fields.h"
+#include "platform/gfx/ImageList.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
@@ -115,6 +116,7 @@ void TwwRichEditForm::DescribeProperties(TPropertyTable& T) {
     T.Field("PrintDialog1", &F::PrintDialog1);
     T.Field("OpenDialog1", &F::OpenDialog1);
     T.Field("SaveDialog1", &F::SaveDialog1);
+    T.Field("ImageList1", &F::ImageList1);
     T.Handler("FormShow", &F::FormShow);
     T.Handler("FormClose", &F::FormClose);
     T.Handler("FormCloseQuery", &F::FormCloseQuery);
@@ -345,6 +347,7 @@ void TwwRichEditForm::FormShow(TObject*) {
     RichEdit1->SetModified(false);
     RichEdit1->DoInitDialog(this);
     LayoutControls();
+    MainMenu1->SetImages(o.Contains(reoShowMainMenuIcons) ? ImageList1 : nullptr);
 }
 
 void TwwRichEditForm::ArrangeToolbar() {

@@ -1165,3 +1165,80 @@ TEST_F(RichEditor, AFailedLayoutTellsAndPaintingResumes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buttons show pictures, and the menu items of the same commands show
+// the same pictures from the form's image list while reoShowMainMenuIcons holds.
+TEST_F(RichEditor, ButtonsHaveGlyphsAndTheMenuTheirPictures) {
+    Bind("TEXTO");
+    for (bool Icons : {true, false}) {
+        SCOPED_TRACE(Icons ? "with icons" : "without");
+        TwwRichEditOptions O = Edit->EditorOptions();
+        if (Icons) O.Include(reoShowMainMenuIcons);
+        else O.Exclude(reoShowMainMenuIcons);
+        Edit->SetEditorOptions(O);
+        EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+            for (TSpeedButton* B :
+                 {F->NewButton,      F->LoadButton1,  F->SaveAsButton, F->PrintButton,     F->FindButton,
+                  F->SpellButton,    F->CutButton,    F->CopyButton,   F->PasteButton,     F->UndoButton,
+                  F->RedoButton,     F->BoldButton,   F->ItalicButton, F->UnderlineButton, F->ColorButton,
+                  F->LeftButton,     F->CenterButton, F->RightButton,  F->JustifyButton,   F->BulletButton,
+                  F->HighlightButton}) {
+                EXPECT_EQ(B->Glyph()->Width(), 16) << B->Name();
+                EXPECT_EQ(B->Glyph()->Height(), 16) << B->Name();
+                EXPECT_EQ(B->Caption(), "") << B->Name();
+            }
+            // Each item's picture is its button's glyph where the picture is not transparent.
+            const std::pair<TMenuItem*, TSpeedButton*> Pairs[] = {
+                {F->Load1, F->LoadButton1},        {F->SaveAs1, F->SaveAsButton},
+                {F->Print1, F->PrintButton},       {F->Undo1, F->UndoButton},
+                {F->Redo1, F->RedoButton},         {F->Cut1, F->CutButton},
+                {F->Copy1, F->CopyButton},         {F->Paste1, F->PasteButton},
+                {F->Find1, F->FindButton},         {F->Spelling1, F->SpellButton},
+                {F->BulletStyle1, F->BulletButton}};
+            for (auto [Item, Button] : Pairs) {
+                SCOPED_TRACE(Item->Name());
+                TBitmap Image, Mask;
+                ASSERT_TRUE(F->ImageList1->GetBitmap(Item->ImageIndex(), &Image));
+                ASSERT_TRUE(F->ImageList1->GetMask(Item->ImageIndex(), &Mask));
+                const uint32_t Clear = Button->Glyph()->Surface().GetPixel(0, 15) & 0xFFFFFF;
+                int Same = 0;
+                for (int Y = 0; Y < 16; ++Y)
+                    for (int X = 0; X < 16; ++X) {
+                        const uint32_t G = Button->Glyph()->Surface().GetPixel(X, Y) & 0xFFFFFF;
+                        const bool Transparent = (Mask.Surface().GetPixel(X, Y) & 0xFFFFFF) == 0xFFFFFF;
+                        EXPECT_EQ(Transparent, G == Clear) << X << "," << Y;
+                        if (!Transparent) Same += (Image.Surface().GetPixel(X, Y) & 0xFFFFFF) == G;
+                        else ++Same;
+                    }
+                EXPECT_EQ(Same, 256);
+            }
+            EXPECT_EQ(F->MainMenu1->Images(), Icons ? F->ImageList1 : nullptr);
+            // Undo's picture (blue) shows in the Edit menu once there is something to undo.
+            F->RichEdit1->SetFocus();
+            Ui().Type("x");
+            Idle();
+            bool Blue = false;
+            Ui().Then([&] {
+                HWND Wnd = GetCapture();
+                TRect R;
+                GetWindowRect(Wnd, R);
+                HDC DC = GetWindowDC(Wnd);
+                const TPoint O = DC->DeviceOrigin();
+                for (int X = 0; X < 30; ++X)
+                    for (int Y = 0; Y < R.Height(); ++Y)
+                        Blue = Blue || (DC->Surface()->GetPixel(O.x + X, O.y + Y) & 0xFFFFFF) == 0x0000FFu;
+                ReleaseDC(Wnd, DC);
+                PlayKeys(Ui(), "{Esc}");
+            });
+            PlayKeys(Ui(), "{A+E}");
+            Idle();
+            EXPECT_EQ(Blue, Icons);
+            F->RichEdit1->SetModified(false);
+            Ui().Key(VK_ESCAPE);
+        }));
+    }
+}
+
+}  // namespace
