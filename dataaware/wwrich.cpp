@@ -142,6 +142,7 @@ void TwwRichEditForm::DescribeProperties(TPropertyTable& T) {
     T.Handler("BulletButtonClick", &F::BulletButtonClick);
     T.Handler("HighlightButtonClick", &F::HighlightButtonClick);
     T.Handler("FontNameComboChange", &F::FontNameComboChange);
+    T.Handler("FontNameComboDropDown", &F::FontNameComboDropDown);
     T.Handler("FontSizeComboChange", &F::FontSizeComboChange);
     T.Handler("SpellButtonClick", &F::SpellButtonClick);
     T.Handler("Paragraph1Click", &F::Paragraph1Click);
@@ -661,6 +662,9 @@ void TwwRichEditForm::TakeBack(bool Ok) {
 
 void TwwRichEditForm::FormKeyDown(TObject*, WORD& Key, TShiftState) {
     if (Key != VK_ESCAPE) return;
+    // Escape in an open combo list closes the list, not the window.
+    for (TComboBox* combo : {FontNameCombo, FontSizeCombo})
+        if (combo->DroppedDown()) return;
     if (ReadOnly() || RichEdit1->EditorOptions().Contains(reoCloseOnEscape)) {
         SetModalResult(mrCancel);
     } else {
@@ -849,6 +853,9 @@ void TwwRichEditForm::FontNameComboChange(TObject*) {
     }
     RichEdit1->SetFocus();
 }
+
+// A face shown in red because no font has it turns black while the list is open.
+void TwwRichEditForm::FontNameComboDropDown(TObject*) { FontNameCombo->Font()->SetColor(clBlack); }
 
 void TwwRichEditForm::FontSizeComboChange(TObject*) {
     const AnsiString text = FontSizeCombo->Text();

@@ -154,6 +154,7 @@ public:
     void BulletButtonClick(TObject* Sender);
     void HighlightButtonClick(TObject* Sender);
     void FontNameComboChange(TObject* Sender);
+    void FontNameComboDropDown(TObject* Sender);
     void FontSizeComboChange(TObject* Sender);
     void SpellButtonClick(TObject* Sender);
     void Paragraph1Click(TObject* Sender);

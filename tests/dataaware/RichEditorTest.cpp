@@ -1242,3 +1242,65 @@ TEST_F(RichEditor, ButtonsHaveGlyphsAndTheMenuTheirPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face that no installed font has shows in red in the font combo; opening
+// the list turns it black; a listed face shows in the window-text colour.
+TEST_F(RichEditor, AnUnlistedFaceShowsInRedUntilTheListOpens) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        TComboBox* C = F->FontNameCombo;
+        // The ink of the combo's text, counted by colour.
+        auto InkOf = [&](TColor Colour) {
+            const TSurface& P = Ui().Picture(F);
+            const TPoint At = C->ClientToScreen(TPoint(0, 0));
+            const uint32_t Want = ColorRefToPixel(ColorToRGB(Colour));
+            int N = 0;
+            for (int X = 2; X < 80; ++X)
+                for (int Y = 2; Y < C->Height() - 2; ++Y)
+                    N += (P.GetPixel(At.x - F->Left() + X, At.y - F->Top() + Y) & 0xFFFFFF) == Want;
+            return N;
+        };
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        TRichCharFormat Face;
+        Face.FaceName = "Nada Sans";
+        R->SetSelCharFormat(Face, cmFace);
+        F->UpdateControls();
+        Idle();
+        EXPECT_EQ(C->Text(), "Nada Sans");
+        EXPECT_EQ(C->Font()->Color(), clRed);
+        EXPECT_GT(InkOf(clRed), 0);
+        C->SetFocus();
+        Ui().Key(VK_F4);
+        Idle();
+        EXPECT_TRUE(C->DroppedDown());
+        EXPECT_EQ(C->Font()->Color(), clBlack);
+        C->SetDroppedDown(false);
+        Idle();
+        EXPECT_EQ(C->Text(), "Nada Sans");
+        EXPECT_EQ(InkOf(clRed), 0);
+        EXPECT_GT(InkOf(clBlack), 0);
+        // A listed face: the window-text colour.
+        R->SetSelStart(6);
+        R->SetSelLength(0);
+        F->UpdateControls();
+        EXPECT_EQ(C->Text(), R->SelCharFormat().FaceName);
+        EXPECT_GE(C->ItemIndex(), 0);
+        EXPECT_EQ(C->Font()->Color(), clWindowText);
+        C->SetFocus();
+        Ui().Key(VK_F4);
+        Idle();
+        EXPECT_TRUE(C->DroppedDown());
+        Ui().Key(VK_ESCAPE);
+        Idle();
+        EXPECT_FALSE(C->DroppedDown());
+        EXPECT_EQ(Screen->ActiveForm(), F);
+        EXPECT_TRUE(Answers.Texts().empty()) << "Escape in the open list only closes the list";
+        F->SaveExit1Click(F);
+    }));
+}
+
+}  // namespace
