@@ -31,8 +31,6 @@ namespace {
 
 TwwDBRichEditIntl* RichTexts() { return DefaultIntl->RichEdit(); }
 
-int PpiScale(int Value, int PixelsPerInch) { return Value * PixelsPerInch / 96; }
-
 }  // namespace
 
 TwwRichEditForm::TwwRichEditForm(TComponent* AOwner) : TForm(AOwner) {}
@@ -227,8 +225,8 @@ void TwwRichEditForm::Prepare(TwwCustomRichEdit* Source) {
         SetLeft(at->Left() > 0 ? at->Left() : Left());
         SetTop(at->Top() > 0 ? at->Top() : Top());
     } else if (Screen) {
-        SetLeft(Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - PpiScale(Width(), ppi)) / 2);
-        SetTop(Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - PpiScale(Height(), ppi)) / 2);
+        SetLeft(Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - ScaleByPixelsPerInch(Width(), ppi)) / 2);
+        SetTop(Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - ScaleByPixelsPerInch(Height(), ppi)) / 2);
     }
 }
 
@@ -307,9 +305,11 @@ void TwwRichEditForm::FormShow(TObject*) {
     StatusBar1->SetChecked(StatusBar->Visible());
     Ruler1->SetChecked(RulerPanel->Visible());
 
-    // The caller's own buttons join the tool bar while the window is open.
+    // The caller's own buttons join the tool bar while the window is open,
+    // past the line after the last of undo and redo (32 right of undo
+    // would put the first on the redo button).
     TSpeedButton* previous = UndoButton;
-    int left = UndoButton->Left() + 32;
+    int left = (RedoButton->Visible() ? RedoButton : UndoButton)->Left() + 32;
     for (TSpeedButton* user : {SourceRichEdit->UserSpeedButton1(), SourceRichEdit->UserSpeedButton2()}) {
         if (!user) continue;
         FUserParents.push_back({user, user->Parent()});
@@ -342,6 +342,15 @@ void TwwRichEditForm::FormShow(TObject*) {
         }
     }
 
+    {
+        const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+        SetWidth(ScaleByPixelsPerInch(Width(), ppi));
+        SetHeight(ScaleByPixelsPerInch(Height(), ppi));
+        for (int i = 1; i <= 3; ++i) {
+            TStatusPanel* panel = StatusBar->Panels()->Items(i);
+            panel->SetWidth(ScaleByPixelsPerInch(panel->Width(), ppi));
+        }
+    }
     ApplyLabels();
     ShowStatusKeys();
     UpdateControls();
@@ -373,9 +382,9 @@ void TwwRichEditForm::ArrangeToolbar() {
     UserButtonBevel->SetLeft(RedoButton->Left() + RedoButton->Width() + 3);
     if (!JustifyButton->Visible()) {
         const int ppi = Screen ? Screen->PixelsPerInch() : 96;
-        Bevel4->SetLeft(PpiScale(485, ppi));
+        Bevel4->SetLeft(ScaleByPixelsPerInch(485, ppi));
         BulletButton->SetLeft(Bevel4->Left() + Bevel4->Width() + 5);
-        HighlightButton->SetLeft(BulletButton->Left() + PpiScale(24, ppi));
+        HighlightButton->SetLeft(BulletButton->Left() + ScaleByPixelsPerInch(24, ppi));
     }
 }
 
@@ -560,7 +569,7 @@ void TwwRichEditForm::LayoutControls() {
     try {
         const int ppi = Screen ? Screen->PixelsPerInch() : 96;
         if (!RichEdit1->UsesPrinterWidth()) {
-            RulerPanel->SetWidth(ClientWidth() - 8);
+            RulerPanel->SetWidth(Width() - 8);
             RulerPanel->ComputeRect();
         }
         int top = 0;
@@ -579,9 +588,9 @@ void TwwRichEditForm::LayoutControls() {
             RulerPanel->SetTop(top + 2);
             top += RulerPanel->Height() + 2;
         }
-        StatusBar->Panels()->Items(0)->SetWidth(std::max(0, ClientWidth() - PpiScale(90, ppi)));
+        StatusBar->Panels()->Items(0)->SetWidth(std::max(0, Width() - ScaleByPixelsPerInch(90, ppi)));
         const int statusHeight = StatusBar->Visible() ? StatusBar->Height() : 0;
-        RichEdit1->SetBounds(0, top, ClientWidth() - 8, std::max(0, ClientHeight() - statusHeight - top));
+        RichEdit1->SetBounds(0, top, Width() - 8, std::max(0, ClientHeight() - statusHeight - top));
         RulerPanel->RightMarker->SetMaxValue(RulerPanel->RulerRect().Right -
                                              RulerPanel->RightMarker->Width() / 2);
         RulerPanel->UpdateMarkers();
@@ -977,6 +986,8 @@ void TwwRichEditForm::PageSetup1Click(TObject*) {
         RulerPanel->FitToPrinterWidth(RichEdit1);
         RulerPanel->UpdateMarkers();
         RulerPanel->MarkerDropped(RulerPanel->RightMarker);
+    } else {
+        RichEdit1->UpdateFormatRect();
     }
     LayoutControls();
 }

@@ -441,16 +441,26 @@ TEST_F(RichEditor, TheCallersSpeedButtonsJoinTheToolBarWhileItIsOpen) {
     Mine->SetBounds(0, 0, 23, 22);
     Edit->SetUserSpeedButton1(Mine);
     EXPECT_FALSE(Mine->Visible()) << "assigning it hides it";
+    auto* Other = NewComponent<TSpeedButton>(Frm);
+    Other->SetParent(Frm);
+    Other->SetBounds(0, 0, 30, 22);
+    Edit->SetUserSpeedButton2(Other);
     EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
         EXPECT_EQ(Mine->Parent(), F->Toolbar);
         EXPECT_TRUE(Mine->Visible());
-        EXPECT_EQ(Mine->Left(), F->UndoButton->Left() + 32);
+        EXPECT_EQ(Mine->Left(), F->RedoButton->Left() + 32);
+        EXPECT_GE(Mine->Left(), F->UserButtonBevel->Left() + F->UserButtonBevel->Width())
+            << "past the redo button and the line after it";
         EXPECT_EQ(Mine->Top(), F->UndoButton->Top());
+        EXPECT_EQ(Other->Left(), Mine->Left() + 23) << "the second right after the first";
+        EXPECT_EQ(Other->Parent(), F->Toolbar);
         EXPECT_TRUE(F->UserButtonBevel->Visible());
         Ui().Key(VK_ESCAPE);
     }));
     EXPECT_EQ(Mine->Parent(), Frm);
     EXPECT_FALSE(Mine->Visible());
+    EXPECT_EQ(Other->Parent(), Frm);
+    EXPECT_FALSE(Other->Visible());
 }
 
 // In printer-width mode the ruler is as wide as the page less its margins.
@@ -1132,7 +1142,7 @@ TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
                 EXPECT_EQ(F->Top(), Work.Top + (Work.Height() - H) / 2);
             }
             // The editing control fills what the bars leave.
-            EXPECT_EQ(F->RichEdit1->Width(), F->ClientWidth() - 8);
+            EXPECT_EQ(F->RichEdit1->Width(), F->Width() - 8);
             EXPECT_EQ(F->StatusBar->Top() + F->StatusBar->Height(), F->ClientHeight());
             Ui().Key(VK_ESCAPE);
         });
@@ -1301,6 +1311,47 @@ TEST_F(RichEditor, AnUnlistedFaceShowsInRedUntilTheListOpens) {
         EXPECT_TRUE(Answers.Texts().empty()) << "Escape in the open list only closes the list";
         F->SaveExit1Click(F);
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// The tool bar closes up round the buttons that show: each group follows the
+// line before it by 5 pixels and each line follows its group's last button by 3.
+TEST_F(RichEditor, TheToolBarClosesUpRoundTheButtonsThatShow) {
+    Bind("TEXTO");
+    struct TCase {
+        TwwRichEditOptions Add, Remove;
+        int Bevel1;
+    };
+    for (const TCase& C : {TCase{{}, {}, 54}, TCase{{}, {reoShowPrint}, 54 - 23},
+                           TCase{{reoShowLoad, reoShowSaveAs}, {}, 54 + 2 * 23}}) {
+        SCOPED_TRACE(C.Bevel1);
+        Edit->SetEditorOptions(Edit->EditorOptions() + C.Add - C.Remove);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->Bevel1->Left(), C.Bevel1);
+            auto After = [](TControl* Before, int Gap) { return Before->Left() + Before->Width() + Gap; };
+            EXPECT_EQ(F->FindButton->Left(), After(F->Bevel1, 5));
+            EXPECT_FALSE(F->SpellButton->Visible());
+            EXPECT_EQ(F->ToolbarBevel1->Left(), After(F->FindButton, 3)) << "no spelling button between";
+            EXPECT_EQ(F->CutButton->Left(), After(F->ToolbarBevel1, 5));
+            EXPECT_EQ(F->CopyButton->Left(), After(F->CutButton, 0));
+            EXPECT_EQ(F->PasteButton->Left(), After(F->CopyButton, 0));
+            EXPECT_EQ(F->Bevel2->Left(), After(F->PasteButton, 3));
+            EXPECT_EQ(F->UndoButton->Left(), After(F->Bevel2, 5));
+            EXPECT_EQ(F->RedoButton->Left(), After(F->UndoButton, 0));
+            EXPECT_EQ(F->UserButtonBevel->Left(), After(F->RedoButton, 3));
+            int X = F->NewButton->Left();
+            for (TSpeedButton* B : {F->NewButton, F->LoadButton1, F->SaveAsButton, F->PrintButton})
+                if (B->Visible()) {
+                    EXPECT_EQ(B->Left(), X) << B->Name();
+                    X += B->Width();
+                }
+            Ui().Key(VK_ESCAPE);
+        });
+        Edit->SetEditorOptions(Edit->EditorOptions() - C.Add + C.Remove);
+    }
 }
 
 }  // namespace
