@@ -26,6 +26,7 @@
 #include "dataaware/wwstorep.h"
 #include "platform/db/DataSource.h"
 #include "platform/dbctrls/DBCtrls.h"
+#include "platform/gfx/ImageList.h"
 
 void StartDataAwareLibrary() {
     RegisterClasses({&TwwTable::StaticClassInfo(),        &TwwQuery::StaticClassInfo(),
@@ -41,6 +42,8 @@ void StartDataAwareLibrary() {
                      &TwwLocateDialog::StaticClassInfo(), &TwwTrackIcon::StaticClassInfo(),
                      &TwwFilterDialog::StaticClassInfo(), &TwwRecordViewDialog::StaticClassInfo(),
                      &TwwRichEditForm::StaticClassInfo()});
+    // The editor window's form carries an image list.
+    RegisterGfxClasses();
     RegisterDBControls();
     RegisterCheckBoxClasses();
     RegisterRadioClasses();

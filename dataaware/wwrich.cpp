@@ -8,6 +8,7 @@
 #include "dataaware/wwTrackIcon.h"
 #include "dataaware/wwhelpers.h"
 #include "platform/db/Fields.h"
+#include "platform/gfx/ImageList.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
@@ -29,8 +30,6 @@ ZELMOR_IMPLEMENT_COMPONENT(TwwRichEditForm, TForm)
 namespace {
 
 TwwDBRichEditIntl* RichTexts() { return DefaultIntl->RichEdit(); }
-
-int PpiScale(int Value, int PixelsPerInch) { return Value * PixelsPerInch / 96; }
 
 }  // namespace
 
@@ -115,6 +114,7 @@ void TwwRichEditForm::DescribeProperties(TPropertyTable& T) {
     T.Field("PrintDialog1", &F::PrintDialog1);
     T.Field("OpenDialog1", &F::OpenDialog1);
     T.Field("SaveDialog1", &F::SaveDialog1);
+    T.Field("ImageList1", &F::ImageList1);
     T.Handler("FormShow", &F::FormShow);
     T.Handler("FormClose", &F::FormClose);
     T.Handler("FormCloseQuery", &F::FormCloseQuery);
@@ -140,6 +140,7 @@ void TwwRichEditForm::DescribeProperties(TPropertyTable& T) {
     T.Handler("BulletButtonClick", &F::BulletButtonClick);
     T.Handler("HighlightButtonClick", &F::HighlightButtonClick);
     T.Handler("FontNameComboChange", &F::FontNameComboChange);
+    T.Handler("FontNameComboDropDown", &F::FontNameComboDropDown);
     T.Handler("FontSizeComboChange", &F::FontSizeComboChange);
     T.Handler("SpellButtonClick", &F::SpellButtonClick);
     T.Handler("Paragraph1Click", &F::Paragraph1Click);
@@ -224,8 +225,8 @@ void TwwRichEditForm::Prepare(TwwCustomRichEdit* Source) {
         SetLeft(at->Left() > 0 ? at->Left() : Left());
         SetTop(at->Top() > 0 ? at->Top() : Top());
     } else if (Screen) {
-        SetLeft(Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - PpiScale(Width(), ppi)) / 2);
-        SetTop(Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - PpiScale(Height(), ppi)) / 2);
+        SetLeft(Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - ScaleByPixelsPerInch(Width(), ppi)) / 2);
+        SetTop(Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - ScaleByPixelsPerInch(Height(), ppi)) / 2);
     }
 }
 
@@ -304,9 +305,11 @@ void TwwRichEditForm::FormShow(TObject*) {
     StatusBar1->SetChecked(StatusBar->Visible());
     Ruler1->SetChecked(RulerPanel->Visible());
 
-    // The caller's own buttons join the tool bar while the window is open.
+    // The caller's own buttons join the tool bar while the window is open,
+    // past the line after the last of undo and redo (32 right of undo
+    // would put the first on the redo button).
     TSpeedButton* previous = UndoButton;
-    int left = UndoButton->Left() + 32;
+    int left = (RedoButton->Visible() ? RedoButton : UndoButton)->Left() + 32;
     for (TSpeedButton* user : {SourceRichEdit->UserSpeedButton1(), SourceRichEdit->UserSpeedButton2()}) {
         if (!user) continue;
         FUserParents.push_back({user, user->Parent()});
@@ -327,10 +330,11 @@ void TwwRichEditForm::FormShow(TObject*) {
             const int down = bar == Toolbar ? 2 : 1;
             for (int i = 0; i < bar->ControlCount(); ++i) {
                 TControl* c = bar->Controls(i);
-                c->SetTop(c->Top() + down);
                 if (auto* b = dynamic_cast<TSpeedButton*>(c)) {
+                    b->SetTop(b->Top() + down);
                     b->SetFlat(false);
-                    b->SetMargin(b->Margin() - 1);
+                    // A centred glyph (-1) stays centred: one less would put it off the left edge.
+                    if (b->Margin() > 0) b->SetMargin(b->Margin() - 1);
                 } else if (auto* bevel = dynamic_cast<TBevel*>(c)) {
                     bevel->SetVisible(false);
                 }
@@ -338,12 +342,22 @@ void TwwRichEditForm::FormShow(TObject*) {
         }
     }
 
+    {
+        const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+        SetWidth(ScaleByPixelsPerInch(Width(), ppi));
+        SetHeight(ScaleByPixelsPerInch(Height(), ppi));
+        for (int i = 1; i <= 3; ++i) {
+            TStatusPanel* panel = StatusBar->Panels()->Items(i);
+            panel->SetWidth(ScaleByPixelsPerInch(panel->Width(), ppi));
+        }
+    }
     ApplyLabels();
     ShowStatusKeys();
     UpdateControls();
     RichEdit1->SetModified(false);
     RichEdit1->DoInitDialog(this);
     LayoutControls();
+    MainMenu1->SetImages(o.Contains(reoShowMainMenuIcons) ? ImageList1 : nullptr);
 }
 
 void TwwRichEditForm::ArrangeToolbar() {
@@ -368,9 +382,9 @@ void TwwRichEditForm::ArrangeToolbar() {
     UserButtonBevel->SetLeft(RedoButton->Left() + RedoButton->Width() + 3);
     if (!JustifyButton->Visible()) {
         const int ppi = Screen ? Screen->PixelsPerInch() : 96;
-        Bevel4->SetLeft(PpiScale(485, ppi));
+        Bevel4->SetLeft(ScaleByPixelsPerInch(485, ppi));
         BulletButton->SetLeft(Bevel4->Left() + Bevel4->Width() + 5);
-        HighlightButton->SetLeft(BulletButton->Left() + PpiScale(24, ppi));
+        HighlightButton->SetLeft(BulletButton->Left() + ScaleByPixelsPerInch(24, ppi));
     }
 }
 
@@ -547,10 +561,15 @@ void TwwRichEditForm::UpdateControls() {
 
 void TwwRichEditForm::LayoutControls() {
     if (!RichEdit1) return;
+    // The editing control does not paint while it moves; it paints again
+    // whether or not the layout went through.
+    const bool painting = RichEdit1->HandleAllocated();
+    if (painting) SendMessage(RichEdit1->Handle(), WM_SETREDRAW, 0, 0);
+    bool failed = false;
     try {
         const int ppi = Screen ? Screen->PixelsPerInch() : 96;
         if (!RichEdit1->UsesPrinterWidth()) {
-            RulerPanel->SetWidth(ClientWidth() - 8);
+            RulerPanel->SetWidth(Width() - 8);
             RulerPanel->ComputeRect();
         }
         int top = 0;
@@ -569,19 +588,23 @@ void TwwRichEditForm::LayoutControls() {
             RulerPanel->SetTop(top + 2);
             top += RulerPanel->Height() + 2;
         }
-        StatusBar->Panels()->Items(0)->SetWidth(std::max(0, ClientWidth() - PpiScale(90, ppi)));
+        StatusBar->Panels()->Items(0)->SetWidth(std::max(0, Width() - ScaleByPixelsPerInch(90, ppi)));
         const int statusHeight = StatusBar->Visible() ? StatusBar->Height() : 0;
-        RichEdit1->SetBounds(0, top, ClientWidth() - 8, std::max(0, ClientHeight() - statusHeight - top));
+        RichEdit1->SetBounds(0, top, Width() - 8, std::max(0, ClientHeight() - statusHeight - top));
         RulerPanel->RightMarker->SetMaxValue(RulerPanel->RulerRect().Right -
                                              RulerPanel->RightMarker->Width() / 2);
         RulerPanel->UpdateMarkers();
         StatusBar->SetBounds(0, RichEdit1->Top() + RichEdit1->Height(), RichEdit1->Width(),
                              StatusBar->Height());
-        RichEdit1->Invalidate();
         RulerPanel->Invalidate();
     } catch (const Exception&) {
-        MessageDlg("Error in resize", mtError, {mbOK}, 0);
+        failed = true;
     }
+    if (painting) {
+        SendMessage(RichEdit1->Handle(), WM_SETREDRAW, 1, 0);
+        RichEdit1->Invalidate();
+    }
+    if (failed) MessageDlg("Error in resize", mtError, {mbOK}, 0);
 }
 
 void TwwRichEditForm::FormResize(TObject*) { LayoutControls(); }
@@ -648,6 +671,9 @@ void TwwRichEditForm::TakeBack(bool Ok) {
 
 void TwwRichEditForm::FormKeyDown(TObject*, WORD& Key, TShiftState) {
     if (Key != VK_ESCAPE) return;
+    // Escape in an open combo list closes the list, not the window.
+    for (TComboBox* combo : {FontNameCombo, FontSizeCombo})
+        if (combo->DroppedDown()) return;
     if (ReadOnly() || RichEdit1->EditorOptions().Contains(reoCloseOnEscape)) {
         SetModalResult(mrCancel);
     } else {
@@ -837,6 +863,9 @@ void TwwRichEditForm::FontNameComboChange(TObject*) {
     RichEdit1->SetFocus();
 }
 
+// A face shown in red because no font has it turns black while the list is open.
+void TwwRichEditForm::FontNameComboDropDown(TObject*) { FontNameCombo->Font()->SetColor(clBlack); }
+
 void TwwRichEditForm::FontSizeComboChange(TObject*) {
     const AnsiString text = FontSizeCombo->Text();
     if (text.empty()) return;
@@ -957,6 +986,8 @@ void TwwRichEditForm::PageSetup1Click(TObject*) {
         RulerPanel->FitToPrinterWidth(RichEdit1);
         RulerPanel->UpdateMarkers();
         RulerPanel->MarkerDropped(RulerPanel->RightMarker);
+    } else {
+        RichEdit1->UpdateFormatRect();
     }
     LayoutControls();
 }

@@ -21,6 +21,7 @@ class TSaveDialog;
 class TStatusBar;
 class TMainMenu;
 class TCanvas;
+class TImageList;
 
 class TwwRichEditForm : public TForm {
     ZELMOR_CLASS(TwwRichEditForm, TForm)
@@ -106,6 +107,8 @@ public:
     TPrintDialog* PrintDialog1 = nullptr;
     TOpenDialog* OpenDialog1 = nullptr;
     TSaveDialog* SaveDialog1 = nullptr;
+    // The menu items' pictures, the same as their buttons'.
+    TImageList* ImageList1 = nullptr;
 
     // Made by ExecuteEditor.
     TwwCustomRichEdit* SourceRichEdit = nullptr;
@@ -151,6 +154,7 @@ public:
     void BulletButtonClick(TObject* Sender);
     void HighlightButtonClick(TObject* Sender);
     void FontNameComboChange(TObject* Sender);
+    void FontNameComboDropDown(TObject* Sender);
     void FontSizeComboChange(TObject* Sender);
     void SpellButtonClick(TObject* Sender);
     void Paragraph1Click(TObject* Sender);

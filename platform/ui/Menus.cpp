@@ -882,6 +882,9 @@ void TMainMenu::DropDown(int Index, bool ByKey) {
             if (Top->Enabled()) PostClick(Top);
             return;
         }
+        // The top item's own click comes as its items are about to show, so
+        // that it may bring their state up to date.
+        if (HasItems && Top->Enabled()) Top->Click();
         FDropped = Index;
         ItemChanged();
         UpdateWindow(Wnd);

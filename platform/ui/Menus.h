@@ -14,7 +14,8 @@
 // its client area. A click on a top item, or Alt with its underlined letter
 // (F10 for the first), drops its items down as a popup menu does; Left and
 // Right move to the next top item's, and a top item without items is chosen
-// at once. A menu whose OwnerDraw is set lets items with OnMeasureItem and
+// at once; one with items fires its OnClick just before they show, so that it
+// may bring them up to date. A menu whose OwnerDraw is set lets items with OnMeasureItem and
 // OnDrawItem measure and draw themselves; Images gives items their ImageIndex
 // picture beside the caption.
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "dataaware/wwrichtb.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Printers.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/CommonDialogs.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/Display.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/ui/KeyScript.h"
 
 namespace {
 
@@ -439,16 +441,26 @@ TEST_F(RichEditor, TheCallersSpeedButtonsJoinTheToolBarWhileItIsOpen) {
     Mine->SetBounds(0, 0, 23, 22);
     Edit->SetUserSpeedButton1(Mine);
     EXPECT_FALSE(Mine->Visible()) << "assigning it hides it";
+    auto* Other = NewComponent<TSpeedButton>(Frm);
+    Other->SetParent(Frm);
+    Other->SetBounds(0, 0, 30, 22);
+    Edit->SetUserSpeedButton2(Other);
     EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
         EXPECT_EQ(Mine->Parent(), F->Toolbar);
         EXPECT_TRUE(Mine->Visible());
-        EXPECT_EQ(Mine->Left(), F->UndoButton->Left() + 32);
+        EXPECT_EQ(Mine->Left(), F->RedoButton->Left() + 32);
+        EXPECT_GE(Mine->Left(), F->UserButtonBevel->Left() + F->UserButtonBevel->Width())
+            << "past the redo button and the line after it";
         EXPECT_EQ(Mine->Top(), F->UndoButton->Top());
+        EXPECT_EQ(Other->Left(), Mine->Left() + 23) << "the second right after the first";
+        EXPECT_EQ(Other->Parent(), F->Toolbar);
         EXPECT_TRUE(F->UserButtonBevel->Visible());
         Ui().Key(VK_ESCAPE);
     }));
     EXPECT_EQ(Mine->Parent(), Frm);
     EXPECT_FALSE(Mine->Visible());
+    EXPECT_EQ(Other->Parent(), Frm);
+    EXPECT_FALSE(Other->Visible());
 }
 
 // In printer-width mode the ruler is as wide as the page less its margins.
@@ -781,6 +793,565 @@ TEST_F(RichEditor, ADoubleClickInsideAGridOpensTheEditor) {
     Idle();
     EXPECT_TRUE(Opened);
     EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+I comes to the window as character 9, a tab: with Ctrl down it turns
+// italic the other way from the selection's state, and no tab is typed; a
+// plain Tab types one.
+TEST_F(RichEditor, CtrlIArrivesAsATabAndTurnsItalic) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetFocus();
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        F->UpdateControls();
+        Ui().Key('I', {ssCtrl});
+        Idle();
+        EXPECT_FALSE(F->StateAtPress) << "the selection was not italic";
+        EXPECT_TRUE(R->SelCharFormat().Italic);
+        EXPECT_TRUE(F->ItalicButton->Down());
+        EXPECT_EQ(R->Text(), "Hola mundo") << "the character is consumed";
+        Ui().Key('I', {ssCtrl});
+        Idle();
+        EXPECT_TRUE(F->StateAtPress);
+        EXPECT_FALSE(R->SelCharFormat().Italic);
+        EXPECT_FALSE(F->ItalicButton->Down());
+        R->SetSelStart(0);
+        R->SetSelLength(0);
+        Ui().Key(VK_TAB);
+        Idle();
+        EXPECT_EQ(R->Text(), "\tHola mundo");
+        F->SaveExit1Click(F);
+    }));
+}
+
+// The justify button shows only with its option on a writable text; it
+// justifies the paragraph. Without it the bullet group moves left into its place.
+TEST_F(RichEditor, TheJustifyButtonShowsWithItsOptionAndJustifies) {
+    Bind("TEXTO");
+    struct TCase {
+        bool Option, ReadOnly, Shows;
+    };
+    for (const TCase& C : {TCase{false, false, false}, TCase{true, false, true}, TCase{true, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "option " << C.Option << " read-only " << C.ReadOnly);
+        TwwRichEditOptions O = Edit->EditorOptions();
+        if (C.Option) O.Include(reoShowJustifyButton);
+        else O.Exclude(reoShowJustifyButton);
+        Edit->SetEditorOptions(O);
+        Edit->SetReadOnly(C.ReadOnly);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->JustifyButton->Visible(), C.Shows);
+            if (C.Shows) {
+                EXPECT_EQ(F->Bevel4->Left(), 512) << "where the form puts it";
+                Ui().Click(F->JustifyButton);
+                Idle();
+                EXPECT_EQ(F->RichEdit1->SelParaFormat().Alignment, raJustify);
+                EXPECT_TRUE(F->JustifyButton->Down());
+                EXPECT_FALSE(F->LeftButton->Down());
+                Ui().Click(F->LeftButton);
+                Idle();
+                EXPECT_EQ(F->RichEdit1->SelParaFormat().Alignment, raLeft);
+                EXPECT_FALSE(F->JustifyButton->Down());
+                F->RichEdit1->SetParagraphFormat(wwpmAlignment,
+                                                 DefaultIntl->RichEdit()->ParagraphDialog()->AlignJustify(),
+                                                 false, 0, 0, 0, 0, nullptr, 0, 0, 0, 0);
+                F->UpdateControls();
+                EXPECT_TRUE(F->JustifyButton->Down()) << "the paragraph's alignment shows";
+            } else {
+                EXPECT_EQ(F->Bevel4->Left(), 485);
+                EXPECT_EQ(F->BulletButton->Left(), 485 + F->Bevel4->Width() + 5);
+                EXPECT_EQ(F->HighlightButton->Left(), F->BulletButton->Left() + 24);
+            }
+            F->RichEdit1->SetModified(false);
+            Ui().Key(VK_ESCAPE);
+        });
+    }
+}
+
+// Every Edit menu command chosen with the keyboard: Alt+E and the item's letter.
+TEST_F(RichEditor, TheEditMenuCommandsWorkOnTheText) {
+    Bind("TEXTO");
+    ClipboardSetText("");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        auto Choose = [&](const char* Letter) {
+            PlayKeys(Ui(), std::string("{A+E}") + Letter);
+            Idle();
+        };
+        R->SetFocus();
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        Choose("c");
+        EXPECT_EQ(ClipboardGetText(), "Hola");
+        EXPECT_TRUE(F->Paste1->Enabled());
+        EXPECT_TRUE(F->PasteButton->Enabled());
+        R->SetSelStart(10);
+        R->SetSelLength(0);
+        Choose("p");
+        EXPECT_EQ(R->Text(), "Hola mundoHola");
+        EXPECT_TRUE(F->Undo1->Enabled());
+        Choose("u");
+        EXPECT_EQ(R->Text(), "Hola mundo");
+        EXPECT_TRUE(F->Redo1->Enabled());
+        Choose("r");
+        EXPECT_EQ(R->Text(), "Hola mundoHola");
+        R->SetSelStart(0);
+        R->SetSelLength(5);
+        Choose("t");
+        EXPECT_EQ(R->Text(), "mundoHola");
+        EXPECT_EQ(ClipboardGetText(), "Hola ");
+        EXPECT_FALSE(F->Cut1->Enabled()) << "nothing selected after the cut";
+        EXPECT_FALSE(F->Copy1->Enabled());
+        Choose("l");
+        EXPECT_EQ(R->SelLength(), 9);
+        EXPECT_TRUE(F->Clear1->Enabled());
+        Choose("a");
+        EXPECT_EQ(R->Text(), "");
+        EXPECT_FALSE(F->SelectAll1->Enabled()) << "no text to select";
+        EXPECT_FALSE(F->Find1->Enabled());
+        // Text put on the clipboard meanwhile: opening the menu brings Paste up to date.
+        ASSERT_TRUE(OpenClipboard(0));
+        EmptyClipboard();
+        CloseClipboard();
+        F->UpdateControls();
+        EXPECT_FALSE(F->Paste1->Enabled());
+        ClipboardSetText("nuevo");
+        Choose("p");
+        EXPECT_EQ(R->Text(), "nuevo");
+        F->SaveExit1Click(F);
+    }));
+    EXPECT_EQ(Edit->Text(), "nuevo");
+}
+
+// The View menu hides and shows the tool bar and the format bar with their
+// lines; the editing control moves up into their room and back.
+TEST_F(RichEditor, TheToolAndFormatBarsHideAndShowFromTheMenu) {
+    Bind("TEXTO");
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        struct TCase {
+            TMenuItem* Item;
+            TPanel* Bar;
+            TBevel* Line;
+        };
+        for (const TCase& C : {TCase{F->Toolbar1, F->Toolbar, F->ToolBarBevel},
+                               TCase{F->FormatBar1, F->FormatBar, F->FormatBarBevel}}) {
+            SCOPED_TRACE(C.Bar->Name());
+            TwwCustomRichEdit* R = F->RichEdit1;
+            const int Top = R->Top(), Height = R->Height(), RulerTop = F->RulerPanel->Top();
+            EXPECT_TRUE(C.Item->Checked());
+            C.Item->Click();
+            EXPECT_FALSE(C.Bar->Visible());
+            EXPECT_FALSE(C.Line->Visible());
+            EXPECT_FALSE(C.Item->Checked());
+            EXPECT_EQ(R->Top(), Top - C.Bar->Height() - 2);
+            EXPECT_EQ(R->Height(), Height + C.Bar->Height() + 2);
+            EXPECT_EQ(F->RulerPanel->Top(), RulerTop - C.Bar->Height() - 2);
+            EXPECT_EQ(F->StatusBar->Top(), R->Top() + R->Height());
+            C.Item->Click();
+            EXPECT_TRUE(C.Bar->Visible());
+            EXPECT_TRUE(C.Line->Visible());
+            EXPECT_TRUE(C.Item->Checked());
+            EXPECT_EQ(R->Top(), Top);
+            EXPECT_EQ(R->Height(), Height);
+        }
+        // Both gone: the ruler's line comes first.
+        F->Toolbar1->Click();
+        F->FormatBar1->Click();
+        EXPECT_EQ(F->RulerBevel->Top(), 0);
+        EXPECT_EQ(F->RulerPanel->Top(), 2);
+        EXPECT_EQ(F->RichEdit1->Top(), F->RulerPanel->Height() + 2);
+        Ui().Key(VK_ESCAPE);
+    }));
+}
+
+// Caps Lock and Num Lock show in the status bar when a key comes up.
+TEST_F(RichEditor, TheLockPanelsFollowTheKeysOnKeyUp) {
+    Bind("TEXTO");
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        auto Panel = [&](int I) { return F->StatusBar->Panels()->Items(I)->Text(); };
+        EXPECT_EQ(Panel(1), "");
+        EXPECT_EQ(Panel(2), "");
+        Ui().Key(VK_CAPITAL);
+        Idle();
+        EXPECT_EQ(Panel(1), "CAP");
+        EXPECT_EQ(Panel(2), "");
+        Ui().Key(VK_NUMLOCK);
+        Idle();
+        EXPECT_EQ(Panel(2), "NUM");
+        Ui().Key(VK_CAPITAL);
+        Ui().Key(VK_NUMLOCK);
+        Idle();
+        EXPECT_EQ(Panel(1), "");
+        EXPECT_EQ(Panel(2), "");
+        Ui().Key(VK_ESCAPE);
+    }));
+}
+
+// Without flat buttons the bars grow, their buttons move down and stand
+// raised, and the lines between the groups go.
+TEST_F(RichEditor, WithoutFlatButtonsTheBarsGrowAndTheButtonsStandRaised) {
+    Bind("TEXTO");
+    struct TCase {
+        bool Flat;
+        int ToolHeight, FormatHeight, ToolDown, FormatDown;
+    };
+    for (const TCase& C : {TCase{true, 24, 26, 0, 0}, TCase{false, 28, 28, 2, 1}}) {
+        SCOPED_TRACE(C.Flat ? "flat" : "raised");
+        TwwRichEditOptions O = Edit->EditorOptions();
+        if (C.Flat) O.Include(reoFlatButtons);
+        else O.Exclude(reoFlatButtons);
+        Edit->SetEditorOptions(O);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->Toolbar->Height(), C.ToolHeight);
+            EXPECT_EQ(F->FormatBar->Height(), C.FormatHeight);
+            for (TSpeedButton* B : {F->NewButton, F->UndoButton}) {
+                EXPECT_EQ(B->Top(), 1 + C.ToolDown);
+                EXPECT_EQ(B->Flat(), C.Flat);
+                EXPECT_EQ(B->Margin(), -1) << "the glyph stays centred";
+            }
+            for (TSpeedButton* B : {F->BoldButton, F->HighlightButton}) {
+                EXPECT_EQ(B->Top(), 2 + C.FormatDown);
+                EXPECT_EQ(B->Flat(), C.Flat);
+            }
+            EXPECT_EQ(F->FontNameCombo->Top(), 2) << "only the buttons move";
+            for (TBevel* B : {F->Bevel1, F->Bevel2, F->ToolbarBevel1, F->Bevel3, F->Bevel4})
+                EXPECT_EQ(B->Visible(), C.Flat) << B->Name();
+            EXPECT_TRUE(F->ToolBarBevel->Visible()) << "the bars' own lines stay";
+            // The layout takes the taller bars.
+            EXPECT_EQ(F->FormatBar->Top(), 2 + C.ToolHeight + 2);
+            EXPECT_EQ(F->RichEdit1->Top(),
+                      C.ToolHeight + 2 + C.FormatHeight + 2 + F->RulerPanel->Height() + 2);
+            Ui().Key(VK_ESCAPE);
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The colour menu draws its rows itself: each as high as its caption in the
+// menu font and 2 more, a swatch of the item's colour from (3, 2) to 3 short
+// of 46 and 2 short of the bottom, on the button face, or on the highlight
+// colour while lit. Return on the lit row colours the selection.
+TEST_F(RichEditor, TheColourMenuDrawsItsSwatches) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        HDC Probe = GetDC(nullptr);
+        TFont MenuFont;
+        GetMenuFont(MenuFont);
+        Probe->Font()->Assign(&MenuFont);
+        std::vector<TRect> Rows;
+        int Y = 2, Widest = 0;
+        for (int I = 0; I < F->PopupMenu1->Items()->Count(); ++I) {
+            const AnsiString Caption = F->PopupMenu1->Items()->Items(I)->Caption();
+            const int H = Probe->TextHeight(Caption) + 2;
+            Widest = std::max(Widest, Probe->TextWidth(Caption) + 45);
+            Rows.emplace_back(2, Y, 0, Y + H);
+            Y += H;
+        }
+        ReleaseDC(nullptr, Probe);
+        for (TRect& Row : Rows) Row.Right = 2 + Widest;
+        const uint32_t Face = ColorRefToPixel(ColorToRGB(clBtnFace));
+        const uint32_t Lit = ColorRefToPixel(ColorToRGB(clHighlight));
+        auto Check = [&](int Row, bool Selected) {
+            HWND Wnd = GetCapture();
+            ASSERT_NE(Wnd, nullptr);
+            HDC DC = GetWindowDC(Wnd);
+            const TPoint O = DC->DeviceOrigin();
+            auto Px = [&](int X, int Y) { return DC->Surface()->GetPixel(O.x + X, O.y + Y) & 0xFFFFFF; };
+            const TRect& Rc = Rows[static_cast<size_t>(Row)];
+            const uint32_t Swatch =
+                ColorRefToPixel(ColorToRGB(static_cast<TColor>(F->PopupMenu1->Items()->Items(Row)->Tag())));
+            const uint32_t Back = Selected ? Lit : Face;
+            SCOPED_TRACE(F->PopupMenu1->Items()->Items(Row)->Caption());
+            for (auto [X, Y, Want] :
+                 {std::tuple{Rc.Left + 3, Rc.Top + 2, Swatch},
+                  std::tuple{Rc.Left + 42, Rc.Bottom - 3, Swatch}, std::tuple{Rc.Left + 2, Rc.Top + 2, Back},
+                  std::tuple{Rc.Left + 43, Rc.Top + 2, Back}, std::tuple{Rc.Left + 3, Rc.Top + 1, Back},
+                  std::tuple{Rc.Left + 3, Rc.Bottom - 2, Back},
+                  std::tuple{Rc.Right - 1, Rc.Bottom - 1, Back}})
+                EXPECT_EQ(Px(X, Y), Want) << X << "," << Y;
+            // The caption, 3 pixels right of the swatch, in the text colour of its state.
+            const uint32_t Ink = ColorRefToPixel(ColorToRGB(Selected ? clHighlightText : clWindowText));
+            bool Found = false;
+            for (int X = Rc.Left + 46; X < Rc.Right && !Found; ++X)
+                for (int Y = Rc.Top; Y < Rc.Bottom && !Found; ++Y) Found = Px(X, Y) == Ink;
+            EXPECT_TRUE(Found) << "the caption's ink";
+            ReleaseDC(Wnd, DC);
+        };
+        Ui().Then([&] {
+            Check(0, false);
+            Check(9, false);
+            Check(16, false);
+            PlayKeys(Ui(), "{Down}");
+        });
+        Ui().Then([&] {
+            Check(0, true);
+            PlayKeys(Ui(), "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}");
+        });
+        Ui().Then([&] {
+            Check(9, true);
+            Check(0, false);
+            PlayKeys(Ui(), "{Enter}");
+        });
+        Ui().Click(F->ColorButton);
+        Idle();
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_FALSE(R->SelCharFormat().AutoColor);
+        EXPECT_EQ(R->SelCharFormat().Color, 0x0000FFu) << "Red";
+        F->SaveExit1Click(F);
+    }));
+}
+
+// EditorPosition: a width or height above 0 is taken; a left or top above 0
+// places the window, otherwise it is centred in the work area.
+TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
+    Bind("TEXTO");
+    struct TCase {
+        int Left, Top, Width, Height;
+    };
+    const TRect Work = Screen->WorkAreaRect();
+    for (const TCase& C :
+         {TCase{0, 0, 0, 0}, TCase{0, 0, 500, 300}, TCase{30, 40, 0, 0}, TCase{30, 40, 640, 0}}) {
+        SCOPED_TRACE(::testing::Message() << C.Left << " " << C.Top << " " << C.Width << " " << C.Height);
+        TwwFormPosition* At = Edit->EditorPosition();
+        At->SetLeft(C.Left);
+        At->SetTop(C.Top);
+        At->SetWidth(C.Width);
+        At->SetHeight(C.Height);
+        Run([&](TwwRichEditForm* F) {
+            // The form keeps its client size under the menu bar.
+            const int W = C.Width > 0 ? C.Width : 610,
+                      H = C.Height > 0 ? C.Height : 455 + TMainMenu::BarHeight();
+            EXPECT_EQ(F->Width(), W);
+            EXPECT_EQ(F->Height(), H);
+            if (C.Left > 0) {
+                EXPECT_EQ(F->Left(), C.Left);
+                EXPECT_EQ(F->Top(), C.Top);
+            } else {
+                EXPECT_EQ(F->Left(), Work.Left + (Work.Width() - W) / 2);
+                EXPECT_EQ(F->Top(), Work.Top + (Work.Height() - H) / 2);
+            }
+            // The editing control fills what the bars leave.
+            EXPECT_EQ(F->RichEdit1->Width(), F->Width() - 8);
+            EXPECT_EQ(F->StatusBar->Top() + F->StatusBar->Height(), F->ClientHeight());
+            Ui().Key(VK_ESCAPE);
+        });
+    }
+}
+
+// A layout that raises tells "Error in resize", and the editing control
+// paints again afterwards.
+TEST_F(RichEditor, AFailedLayoutTellsAndPaintingResumes) {
+    Bind("TEXTO");
+    Answers.Then(mrOk);
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        // The ruler's line moves up when the tool bar goes, and raises then.
+        F->RulerBevel->OnResize = [](TObject*) { throw Exception("no room"); };
+        F->Toolbar1->Click();
+        Idle();
+        EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"Error in resize"});
+        F->RulerBevel->OnResize = nullptr;
+        // A new colour shows: the control paints again.
+        R->SetColor(clYellow);
+        Idle();
+        const TPoint At = R->ClientToScreen(TPoint(R->ClientWidth() / 2, R->ClientHeight() / 2));
+        EXPECT_EQ(Ui().Picture(F).GetPixel(At.x - F->Left(), At.y - F->Top()) & 0xFFFFFF,
+                  ColorRefToPixel(ColorToRGB(clYellow)));
+        R->SetSelStart(0);
+        R->SetSelText("x");
+        F->SaveExit1Click(F);
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// The buttons show pictures, and the menu items of the same commands show
+// the same pictures from the form's image list while reoShowMainMenuIcons holds.
+TEST_F(RichEditor, ButtonsHaveGlyphsAndTheMenuTheirPictures) {
+    Bind("TEXTO");
+    for (bool Icons : {true, false}) {
+        SCOPED_TRACE(Icons ? "with icons" : "without");
+        TwwRichEditOptions O = Edit->EditorOptions();
+        if (Icons) O.Include(reoShowMainMenuIcons);
+        else O.Exclude(reoShowMainMenuIcons);
+        Edit->SetEditorOptions(O);
+        EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+            for (TSpeedButton* B :
+                 {F->NewButton,      F->LoadButton1,  F->SaveAsButton, F->PrintButton,     F->FindButton,
+                  F->SpellButton,    F->CutButton,    F->CopyButton,   F->PasteButton,     F->UndoButton,
+                  F->RedoButton,     F->BoldButton,   F->ItalicButton, F->UnderlineButton, F->ColorButton,
+                  F->LeftButton,     F->CenterButton, F->RightButton,  F->JustifyButton,   F->BulletButton,
+                  F->HighlightButton}) {
+                EXPECT_EQ(B->Glyph()->Width(), 16) << B->Name();
+                EXPECT_EQ(B->Glyph()->Height(), 16) << B->Name();
+                EXPECT_EQ(B->Caption(), "") << B->Name();
+            }
+            // Each item's picture is its button's glyph where the picture is not transparent.
+            const std::pair<TMenuItem*, TSpeedButton*> Pairs[] = {
+                {F->Load1, F->LoadButton1},        {F->SaveAs1, F->SaveAsButton},
+                {F->Print1, F->PrintButton},       {F->Undo1, F->UndoButton},
+                {F->Redo1, F->RedoButton},         {F->Cut1, F->CutButton},
+                {F->Copy1, F->CopyButton},         {F->Paste1, F->PasteButton},
+                {F->Find1, F->FindButton},         {F->Spelling1, F->SpellButton},
+                {F->BulletStyle1, F->BulletButton}};
+            for (auto [Item, Button] : Pairs) {
+                SCOPED_TRACE(Item->Name());
+                TBitmap Image, Mask;
+                ASSERT_TRUE(F->ImageList1->GetBitmap(Item->ImageIndex(), &Image));
+                ASSERT_TRUE(F->ImageList1->GetMask(Item->ImageIndex(), &Mask));
+                const uint32_t Clear = Button->Glyph()->Surface().GetPixel(0, 15) & 0xFFFFFF;
+                int Same = 0;
+                for (int Y = 0; Y < 16; ++Y)
+                    for (int X = 0; X < 16; ++X) {
+                        const uint32_t G = Button->Glyph()->Surface().GetPixel(X, Y) & 0xFFFFFF;
+                        const bool Transparent = (Mask.Surface().GetPixel(X, Y) & 0xFFFFFF) == 0xFFFFFF;
+                        EXPECT_EQ(Transparent, G == Clear) << X << "," << Y;
+                        if (!Transparent) Same += (Image.Surface().GetPixel(X, Y) & 0xFFFFFF) == G;
+                        else ++Same;
+                    }
+                EXPECT_EQ(Same, 256);
+            }
+            EXPECT_EQ(F->MainMenu1->Images(), Icons ? F->ImageList1 : nullptr);
+            // Undo's picture (blue) shows in the Edit menu once there is something to undo.
+            F->RichEdit1->SetFocus();
+            Ui().Type("x");
+            Idle();
+            bool Blue = false;
+            Ui().Then([&] {
+                HWND Wnd = GetCapture();
+                TRect R;
+                GetWindowRect(Wnd, R);
+                HDC DC = GetWindowDC(Wnd);
+                const TPoint O = DC->DeviceOrigin();
+                for (int X = 0; X < 30; ++X)
+                    for (int Y = 0; Y < R.Height(); ++Y)
+                        Blue = Blue || (DC->Surface()->GetPixel(O.x + X, O.y + Y) & 0xFFFFFF) == 0x0000FFu;
+                ReleaseDC(Wnd, DC);
+                PlayKeys(Ui(), "{Esc}");
+            });
+            PlayKeys(Ui(), "{A+E}");
+            Idle();
+            EXPECT_EQ(Blue, Icons);
+            F->RichEdit1->SetModified(false);
+            Ui().Key(VK_ESCAPE);
+        }));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A face that no installed font has shows in red in the font combo; opening
+// the list turns it black; a listed face shows in the window-text colour.
+TEST_F(RichEditor, AnUnlistedFaceShowsInRedUntilTheListOpens) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        TComboBox* C = F->FontNameCombo;
+        // The ink of the combo's text, counted by colour.
+        auto InkOf = [&](TColor Colour) {
+            const TSurface& P = Ui().Picture(F);
+            const TPoint At = C->ClientToScreen(TPoint(0, 0));
+            const uint32_t Want = ColorRefToPixel(ColorToRGB(Colour));
+            int N = 0;
+            for (int X = 2; X < 80; ++X)
+                for (int Y = 2; Y < C->Height() - 2; ++Y)
+                    N += (P.GetPixel(At.x - F->Left() + X, At.y - F->Top() + Y) & 0xFFFFFF) == Want;
+            return N;
+        };
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        TRichCharFormat Face;
+        Face.FaceName = "Nada Sans";
+        R->SetSelCharFormat(Face, cmFace);
+        F->UpdateControls();
+        Idle();
+        EXPECT_EQ(C->Text(), "Nada Sans");
+        EXPECT_EQ(C->Font()->Color(), clRed);
+        EXPECT_GT(InkOf(clRed), 0);
+        C->SetFocus();
+        Ui().Key(VK_F4);
+        Idle();
+        EXPECT_TRUE(C->DroppedDown());
+        EXPECT_EQ(C->Font()->Color(), clBlack);
+        C->SetDroppedDown(false);
+        Idle();
+        EXPECT_EQ(C->Text(), "Nada Sans");
+        EXPECT_EQ(InkOf(clRed), 0);
+        EXPECT_GT(InkOf(clBlack), 0);
+        // A listed face: the window-text colour.
+        R->SetSelStart(6);
+        R->SetSelLength(0);
+        F->UpdateControls();
+        EXPECT_EQ(C->Text(), R->SelCharFormat().FaceName);
+        EXPECT_GE(C->ItemIndex(), 0);
+        EXPECT_EQ(C->Font()->Color(), clWindowText);
+        C->SetFocus();
+        Ui().Key(VK_F4);
+        Idle();
+        EXPECT_TRUE(C->DroppedDown());
+        Ui().Key(VK_ESCAPE);
+        Idle();
+        EXPECT_FALSE(C->DroppedDown());
+        EXPECT_EQ(Screen->ActiveForm(), F);
+        EXPECT_TRUE(Answers.Texts().empty()) << "Escape in the open list only closes the list";
+        F->SaveExit1Click(F);
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// The tool bar closes up round the buttons that show: each group follows the
+// line before it by 5 pixels and each line follows its group's last button by 3.
+TEST_F(RichEditor, TheToolBarClosesUpRoundTheButtonsThatShow) {
+    Bind("TEXTO");
+    struct TCase {
+        TwwRichEditOptions Add, Remove;
+        int Bevel1;
+    };
+    for (const TCase& C : {TCase{{}, {}, 54}, TCase{{}, {reoShowPrint}, 54 - 23},
+                           TCase{{reoShowLoad, reoShowSaveAs}, {}, 54 + 2 * 23}}) {
+        SCOPED_TRACE(C.Bevel1);
+        Edit->SetEditorOptions(Edit->EditorOptions() + C.Add - C.Remove);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->Bevel1->Left(), C.Bevel1);
+            auto After = [](TControl* Before, int Gap) { return Before->Left() + Before->Width() + Gap; };
+            EXPECT_EQ(F->FindButton->Left(), After(F->Bevel1, 5));
+            EXPECT_FALSE(F->SpellButton->Visible());
+            EXPECT_EQ(F->ToolbarBevel1->Left(), After(F->FindButton, 3)) << "no spelling button between";
+            EXPECT_EQ(F->CutButton->Left(), After(F->ToolbarBevel1, 5));
+            EXPECT_EQ(F->CopyButton->Left(), After(F->CutButton, 0));
+            EXPECT_EQ(F->PasteButton->Left(), After(F->CopyButton, 0));
+            EXPECT_EQ(F->Bevel2->Left(), After(F->PasteButton, 3));
+            EXPECT_EQ(F->UndoButton->Left(), After(F->Bevel2, 5));
+            EXPECT_EQ(F->RedoButton->Left(), After(F->UndoButton, 0));
+            EXPECT_EQ(F->UserButtonBevel->Left(), After(F->RedoButton, 3));
+            int X = F->NewButton->Left();
+            for (TSpeedButton* B : {F->NewButton, F->LoadButton1, F->SaveAsButton, F->PrintButton})
+                if (B->Visible()) {
+                    EXPECT_EQ(B->Left(), X) << B->Name();
+                    X += B->Width();
+                }
+            Ui().Key(VK_ESCAPE);
+        });
+        Edit->SetEditorOptions(Edit->EditorOptions() - C.Add + C.Remove);
+    }
 }
 
 }  // namespace

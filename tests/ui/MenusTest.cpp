@@ -416,6 +416,26 @@ TEST_F(MainMenuTest, ShortCutsOfTheMainMenuWorkFromAnyControlOfTheForm) {
     EXPECT_EQ(Clicked.size(), 3u) << "a disabled item takes its key and does nothing";
 }
 
+// A top item's OnClick comes before its items show, so it may enable them:
+// the disabled Undo1 is enabled there and chosen by its letter.
+TEST_F(MainMenuTest, ATopItemsClickComesBeforeItsItemsShow) {
+    Show();
+    Item("Undo1")->SetEnabled(false);
+    std::vector<AnsiString> Opened;
+    for (const char* Name : {"File1", "Edit1"})
+        Item(Name)->OnClick = [&, Name](TObject*) {
+            Opened.push_back(Name);
+            Item("Undo1")->SetEnabled(true);
+        };
+    PlayKeys(Ui, "{A+E}d");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Opened, std::vector<AnsiString>{"Edit1"});
+    EXPECT_EQ(Clicked, std::vector<AnsiString>{"Undo1"});
+    PlayKeys(Ui, "{A+A}{Right}{Esc}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Opened, (std::vector<AnsiString>{"Edit1", "File1", "Edit1"})) << "each time its items show";
+}
+
 TEST_F(MainMenuTest, AltWithALetterDropsATopItemDownAndTheKeysMoveThroughIt) {
     Show();
     PlayKeys(Ui, "{A+E}{Down}{Enter}");
