@@ -187,9 +187,9 @@ void TwwRichEditForm::Prepare(TwwCustomRichEdit* Source) {
         {rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph});
     RichEdit1->SetName("RichEdit1");
     RichEdit1->SetParent(this);
-    // What moves the selection brings the buttons up to date.
-    RichEdit1->OnKeyUp = [this](TObject*, WORD&, TShiftState) { UpdateControls(); };
-    RichEdit1->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { UpdateControls(); };
+    // Whatever moves the caret or the selection brings the buttons up to
+    // date; so does an edit that leaves the caret where it was (Delete).
+    RichEdit1->OnSelectionChange = [this](TObject*) { UpdateControls(); };
     RichEdit1->OnChange = [this](TObject*) { UpdateControls(); };
     SetActiveControl(RichEdit1);
 

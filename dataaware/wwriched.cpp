@@ -238,6 +238,7 @@ void TwwCustomRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("EditorPosition", &C::EditorPosition, &C::SetEditorPosition);
     T.Property("UserSpeedButton1", &C::UserSpeedButton1, &C::SetUserSpeedButton1);
     T.Property("UserSpeedButton2", &C::UserSpeedButton2, &C::SetUserSpeedButton2);
+    T.Event("OnSelectionChange", &C::OnSelectionChange);
     T.Event("OnURLOpen", &C::OnURLOpen);
     T.Event("OnCreateDialog", &C::OnCreateDialog);
     T.Event("OnInitDialog", &C::OnInitDialog);

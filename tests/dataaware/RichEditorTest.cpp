@@ -151,6 +151,34 @@ TEST_F(RichEditor, FormatCommandsByKeysAndClicksAndOkWritesThemBack) {
     EXPECT_EQ(Back.Paragraph(0).Format.Alignment, raCenter);
 }
 
+// The buttons follow the caret as it moves: a key pressed (not yet let go)
+// into a bold word puts the bold button down, the mouse pressed (not yet
+// let go) out of it up again.
+TEST_F(RichEditor, TheButtonsFollowTheCaretAsItMoves) {
+    Bind("TEXTO");
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetSelStart(2);
+        Idle();
+        EXPECT_FALSE(F->BoldButton->Down()) << "in Hola";
+        for (int I = 0; I < 5; ++I) Ui().KeyDown(VK_RIGHT);
+        Idle();
+        EXPECT_EQ(R->SelStart(), 7);
+        EXPECT_TRUE(F->BoldButton->Down()) << "in mundo, by keys";
+        Ui().KeyUp(VK_RIGHT);
+        const auto At = static_cast<uintptr_t>(R->Perform(EM_POSFROMCHAR, 2));
+        const TPoint Hola = R->ClientToScreen(TPoint(LoWord(At), HiWord(At)));
+        InputMouseButton(0, true, TPoint(Hola.x, Hola.y + 2));
+        Idle();
+        EXPECT_EQ(R->SelStart(), 2);
+        EXPECT_FALSE(F->BoldButton->Down()) << "in Hola, by the mouse";
+        InputMouseButton(0, false, TPoint(Hola.x, Hola.y + 2));
+        Idle();
+        F->Exit1Click(F);
+    }));
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
 // A field that is no blob takes the edited text too: OK copies it into the
 // control, and the post writes it.
 TEST_F(RichEditor, OkOnAStringFieldBringsTheTextBackForThePost) {
