@@ -577,6 +577,13 @@ void TwwRichEditForm::LayoutControls() {
         RulerPanel->UpdateMarkers();
         StatusBar->SetBounds(0, RichEdit1->Top() + RichEdit1->Height(), RichEdit1->Width(),
                              StatusBar->Height());
+        RichEdit1->UpdateFormatRect();
+        if (RichEdit1->UsesPrinterWidth()) {
+            // The page keeps its width whatever the window's: a change of
+            // the control's width makes it lay its lines out again.
+            RichEdit1->SetWidth(RichEdit1->Width() + 1);
+            RichEdit1->SetWidth(RichEdit1->Width() - 1);
+        }
         RichEdit1->Invalidate();
         RulerPanel->Invalidate();
     } catch (const Exception&) {

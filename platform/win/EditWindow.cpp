@@ -118,6 +118,14 @@ TRect TextArea(const TEditWindow& E) {
     return R;
 }
 
+// Where what shows of the formatting rectangle ends: a rectangle as tall
+// as a page reaches below the window.
+int ShownBottom(const TEditWindow& E) {
+    TRect C;
+    GetClientRect(E.Wnd, C);
+    return std::min(FormatRect(E).Bottom, C.Bottom);
+}
+
 // The lines as laid out now; a later call lays them out again in place.
 const std::vector<TEditLine>& Lines(const TEditWindow& E, const TMeasure& Me) {
     if (!E.Multi()) {
@@ -144,8 +152,8 @@ int LineHeightOf(const TEditWindow& E, const TMeasure& Me, int Line) {
 
 // How many lines show whole from the top line on (at least one).
 int VisibleLines(const TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls) {
-    if (!E.View) return std::max(1, FormatRect(E).Height() / Me.LineHeight());
-    const int Bottom = FormatRect(E).Bottom;
+    if (!E.View) return std::max(1, (ShownBottom(E) - FormatRect(E).Top) / Me.LineHeight());
+    const int Bottom = ShownBottom(E);
     int N = 0;
     for (int I = E.TopLine; I < static_cast<int>(Ls.size()); ++I) {
         if (LineY(E, Me, I) + E.View->LineHeight(I) > Bottom) break;
@@ -160,7 +168,7 @@ int MaxTopLine(const TEditWindow& E, const TMeasure& Me, const std::vector<TEdit
     if (!E.View) return std::max(0, Count - VisibleLines(E, Me, Ls));
     const int Bottom = E.View->LineTop(Count - 1) + E.View->LineHeight(Count - 1);
     int Top = Count - 1;
-    while (Top > 0 && Bottom - E.View->LineTop(Top - 1) <= FormatRect(E).Height()) --Top;
+    while (Top > 0 && Bottom - E.View->LineTop(Top - 1) <= ShownBottom(E) - FormatRect(E).Top) --Top;
     return Top;
 }
 
@@ -296,7 +304,7 @@ void ScrollCaret(TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine
     if (E.Multi() && E.View) {
         if (LineIndex < E.TopLine) E.TopLine = LineIndex;
         while (E.TopLine < LineIndex &&
-               LineY(E, Me, LineIndex) + E.View->LineHeight(LineIndex) > FormatRect(E).Bottom)
+               LineY(E, Me, LineIndex) + E.View->LineHeight(LineIndex) > ShownBottom(E))
             ++E.TopLine;
         E.TopLine = std::min(E.TopLine, MaxTopLine(E, Me, Ls));
     } else if (E.Multi()) {
@@ -498,7 +506,14 @@ void KeyDown(TEditWindow& E, WORD Key) {
         }
         break;
     case VK_HOME: MoveTo(E, Ctrl || !E.Multi() ? 0 : Line.Start, Shift); break;
-    case VK_END: MoveTo(E, Ctrl || !E.Multi() ? M.Length() : Line.End, Shift); break;
+    case VK_END:
+        if (Ctrl || !E.Multi()) MoveTo(E, M.Length(), Shift);
+        // A line that wraps ends before its last character (its blank), so
+        // that the caret stays on it rather than at the next line's start.
+        else if (Line.End == Line.Next && Line.End > Line.Start && Line.Next < M.Length())
+            MoveTo(E, Line.End - 1, Shift);
+        else MoveTo(E, Line.End, Shift);
+        break;
     case VK_PRIOR:
     case VK_NEXT:
         if (E.Multi()) {
