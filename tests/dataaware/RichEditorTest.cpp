@@ -504,12 +504,16 @@ TEST_F(RichEditor, APrinterWidthRulerFollowsThePageMargins) {
 }
 
 // In printer-width mode the lines wrap at the page's printable width, 96
-// pixels to the inch from the gutter on; once the vertical bar scrolls, a
-// resize of the window takes the bar's width and five pixels off it. The
-// window shows what of the page it can and scrolls sideways to the caret.
+// pixels to the inch from the gutter on, within the paragraph's indents
+// (half an inch at the start, a quarter at the right: 720 and 360 twips);
+// once the vertical bar scrolls, a resize of the window takes the bar's
+// width and five pixels off the page. The window shows what of the page it
+// can and scrolls sideways to the caret.
 TEST_F(RichEditor, PrinterWidthLinesWrapAtThePageAndScrollToTheCaret) {
     Bind("TEXTO");
     Edit->SetEditWidth(rewPrinterSize);
+    Edit->PrintMargins()->SetLeft(0.5);
+    Edit->PrintMargins()->SetRight(0.5);
     EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
         TwwCustomRichEdit* R = F->RichEdit1;
         auto Rect = [&] {
@@ -525,7 +529,7 @@ TEST_F(RichEditor, PrinterWidthLinesWrapAtThePageAndScrollToTheCaret) {
         Bmp.Canvas()->Font()->SetSize(10);
         auto Measure = [&](const AnsiString& S) { return Bmp.Canvas()->TextWidth(S); };
         const int Page =
-            static_cast<int>((double(Printer()->PageWidth()) / Printer()->PixelsPerInch() - 2.0) * 96);
+            static_cast<int>((double(Printer()->PageWidth()) / Printer()->PixelsPerInch() - 1.0) * 96);
         const int Gutter = 6;
         EXPECT_EQ(Rect().Left, Gutter + 10);
         EXPECT_EQ(Rect().Right, Page + Gutter + 4) << "the text fits: the bar takes nothing";
@@ -540,6 +544,10 @@ TEST_F(RichEditor, PrinterWidthLinesWrapAtThePageAndScrollToTheCaret) {
         TRichDocument D;
         D.SetDefaultFormat(Arial);
         D.SetPlainText(Text);
+        TRichParaFormat Indented;
+        Indented.StartIndent = 720;
+        Indented.RightIndent = 360;
+        D.SetParaFormat(0, 0, Indented, pmStartIndent | pmRightIndent);
         R->SetDocument(D);
         Idle();
         F->SetWidth(F->Width() + 10);
@@ -548,25 +556,29 @@ TEST_F(RichEditor, PrinterWidthLinesWrapAtThePageAndScrollToTheCaret) {
         EXPECT_EQ(Rect().Right, Right);
         const int Width = Right - (Gutter + 10);
         ASSERT_GT(Width, R->ClientWidth() - (Gutter + 10)) << "the page is wider than the window";
+        EXPECT_EQ(PosX(0), Gutter + 10 + 48);
 
-        // The first line takes the words that fit that width.
+        // The first line takes the words that fit between the indents.
         const int Second = static_cast<int>(R->Perform(EM_LINEINDEX, 1));
         const AnsiString First = Text.substr(0, static_cast<size_t>(Second) - 1);
         const AnsiString Next = Text.substr(static_cast<size_t>(Second), Text.find(' ', Second) - Second);
-        EXPECT_LE(Measure(First), Width);
-        EXPECT_GT(Measure(First + " " + Next), Width);
+        EXPECT_LE(Measure(First), Width - 48 - 24);
+        EXPECT_GT(Measure(First + " " + Next), Width - 48 - 24);
 
-        // At the end of that line the window has scrolled to the page's right edge.
+        // At the end of that line the window has scrolled to show the caret,
+        // a third of its width further, but not past the page's right edge.
         R->SetFocus();
         Ui().Key(VK_HOME, {ssCtrl});
         Ui().Key(VK_END);
         Idle();
         EXPECT_EQ(R->SelStart(), Second - 1) << "before the line's last blank, on that line";
         const int Visible = R->ClientWidth() - (Gutter + 10);
-        EXPECT_EQ(PosX(0), Gutter + 10 - (Width - Visible));
+        const int CaretX = 48 + Measure(First);
+        ASSERT_GE(CaretX, Visible) << "the line ends beyond the window";
+        EXPECT_EQ(PosX(0), Gutter + 10 + 48 - std::min(CaretX - Visible + 1 + Visible / 3, Width - Visible));
         Ui().Key(VK_HOME);
         Idle();
-        EXPECT_EQ(PosX(0), Gutter + 10);
+        EXPECT_EQ(PosX(0), Gutter + 10 + 48);
 
         // The page is taller than the window too: the last line scrolls into it.
         Ui().Key(VK_END, {ssCtrl});
