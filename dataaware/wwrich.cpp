@@ -188,9 +188,9 @@ void TwwRichEditForm::Prepare(TwwCustomRichEdit* Source) {
         {rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph});
     RichEdit1->SetName("RichEdit1");
     RichEdit1->SetParent(this);
-    // What moves the selection brings the buttons up to date.
-    RichEdit1->OnKeyUp = [this](TObject*, WORD&, TShiftState) { UpdateControls(); };
-    RichEdit1->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { UpdateControls(); };
+    // Whatever moves the caret or the selection brings the buttons up to
+    // date; so does an edit that leaves the caret where it was (Delete).
+    RichEdit1->OnSelectionChange = [this](TObject*) { UpdateControls(); };
     RichEdit1->OnChange = [this](TObject*) { UpdateControls(); };
     SetActiveControl(RichEdit1);
 
@@ -596,6 +596,13 @@ void TwwRichEditForm::LayoutControls() {
         RulerPanel->UpdateMarkers();
         StatusBar->SetBounds(0, RichEdit1->Top() + RichEdit1->Height(), RichEdit1->Width(),
                              StatusBar->Height());
+        RichEdit1->UpdateFormatRect();
+        if (RichEdit1->UsesPrinterWidth()) {
+            // The page keeps its width whatever the window's: a change of
+            // the control's width makes it lay its lines out again.
+            RichEdit1->SetWidth(RichEdit1->Width() + 1);
+            RichEdit1->SetWidth(RichEdit1->Width() - 1);
+        }
         RulerPanel->Invalidate();
     } catch (const Exception&) {
         failed = true;

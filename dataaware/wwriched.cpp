@@ -238,6 +238,7 @@ void TwwCustomRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("EditorPosition", &C::EditorPosition, &C::SetEditorPosition);
     T.Property("UserSpeedButton1", &C::UserSpeedButton1, &C::SetUserSpeedButton1);
     T.Property("UserSpeedButton2", &C::UserSpeedButton2, &C::SetUserSpeedButton2);
+    T.Event("OnSelectionChange", &C::OnSelectionChange);
     T.Event("OnURLOpen", &C::OnURLOpen);
     T.Event("OnCreateDialog", &C::OnCreateDialog);
     T.Event("OnInitDialog", &C::OnInitDialog);
@@ -627,6 +628,12 @@ void TwwCustomRichEdit::UpdateFormatRect() {
                              inches(FPrintMargins->Right());
         r = TRect(FGutterWidth + 10, 0, static_cast<int>(width * screen) + FGutterWidth + 4,
                   MulDiv(printer->PageHeight(), screen, ppi));
+        // A vertical bar that scrolls takes its width and a little more off the page.
+        TScrollInfo bar;
+        bar.fMask = SIF_RANGE | SIF_PAGE;
+        if ((ScrollBars() == ssVertical || ScrollBars() == ssBoth) && GetScrollInfo(Handle(), SB_VERT, bar) &&
+            static_cast<int64_t>(bar.nPage) < int64_t{bar.nMax} - bar.nMin + 1)
+            r.Right -= GetSystemMetrics(SM_CXVSCROLL) + 5;
     } else {
         r = TRect(0, 0, ClientWidth() - 2, Height());
         if (BorderStyle() == bsNone) {

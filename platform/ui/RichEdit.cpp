@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/rtl/Streams.h"
@@ -24,7 +25,15 @@ public:
     int Count() const override { return Memo()->Count(); }
     AnsiString Get(int Index) const override { return Memo()->Get(Index); }
     void Put(int Index, const AnsiString& S) override { Memo()->Put(Index, S); }
-    void Insert(int Index, const AnsiString& S) override { Memo()->Insert(Index, S); }
+    // Adding lines moves the selection line by line: nobody is told of it.
+    void Insert(int Index, const AnsiString& S) override {
+        struct TQuiet {
+            TCustomRichEdit* Edit;
+            TNotifyEvent Told;
+            ~TQuiet() { Edit->OnSelectionChange = std::move(Told); }
+        } quiet{FEdit, std::exchange(FEdit->OnSelectionChange, nullptr)};
+        Memo()->Insert(Index, S);
+    }
     void Delete(int Index) override { Memo()->Delete(Index); }
     void Clear() override { Memo()->Clear(); }
     AnsiString Text() const override { return Memo()->Text(); }
@@ -102,6 +111,7 @@ public:
         return RichCaretX(*FMeasure.Canvas(), Paragraph(r), LineOf(r),
                           Pos - FParaStart[static_cast<size_t>(r.Para)]);
     }
+    int TextWidth() override { return FEdit->WordWrap() ? FWidth : FWidest + 1; }
     int XToPos(int Line, int X) override {
         const TRow& r = Row(Line);
         return FParaStart[static_cast<size_t>(r.Para)] +
@@ -144,6 +154,7 @@ private:
         FRows.clear();
         FParaStart.assign(FLayouts.size(), 0);
         FParaTop.assign(FLayouts.size(), 0);
+        FWidest = 0;
         int start = 0, top = 0;
         for (size_t p = 0; p < FLayouts.size(); ++p) {
             const TRichParagraphLayout& layout = FLayouts[p].Layout;
@@ -156,6 +167,9 @@ private:
                 FLines.push_back(TEditLine{start + line.Start, start + line.End,
                                            last ? start + length + 2 : start + line.End});
                 FRows.push_back(TRow{static_cast<int>(p), static_cast<int>(i), top + line.Top, line.Height});
+                FWidest = std::max(FWidest, line.Left);
+                for (const TRichPiece& piece : line.Pieces)
+                    FWidest = std::max(FWidest, piece.X + piece.Width);
             }
             top += layout.Height;
             start += length + 2;
@@ -172,6 +186,7 @@ private:
     std::vector<TEditLine> FLines;
     std::vector<TRow> FRows;
     std::vector<int> FParaStart, FParaTop;
+    int FWidest = 0;  // the right edge of the widest line
 };
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
@@ -188,6 +203,7 @@ void TCustomRichEdit::CreateWnd() {
     TCustomMemo::CreateWnd();
     // The paragraphs' indents place the text: no margins of the edit's own.
     Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(ENM_SELCHANGE));
     FView->Reset();
     SetEditView(Handle(), FView.get());
 }
@@ -355,6 +371,15 @@ void TCustomRichEdit::SetDocument(const TRichDocument& Value) {
     FHasCaretFormat = false;
     FFollowed = FDocument.Text();
     SetText(FFollowed);
+}
+
+void TCustomRichEdit::CNCommand(TMessage& Message) {
+    if (HiWord(Message.WParam) == EN_SELCHANGE) SelectionChange();
+    else TCustomMemo::CNCommand(Message);
+}
+
+void TCustomRichEdit::SelectionChange() {
+    if (OnSelectionChange) OnSelectionChange(this);
 }
 
 void TCustomRichEdit::Change() {

@@ -72,8 +72,14 @@ public:
     bool CanRedo() const;
     void Redo();
 
+    // Told each time the selection's start or length changed: by keys, the
+    // mouse, typing, undo or a program setting it (not while lines are added).
+    TNotifyEvent OnSelectionChange;
+
 protected:
     void Change() override;
+    virtual void SelectionChange();
+    void CNCommand(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CreateWnd() override;
     void WndProc(TMessage& Message) override;

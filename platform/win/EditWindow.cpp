@@ -37,6 +37,8 @@ struct TEditWindow {
     TEditView* View = nullptr;  // lays out and paints in place of the edit's own lines
     int CaretHeight = 0;
     mutable std::vector<TEditLine> OwnLines;  // the lines when there is no view
+    DWORD EventMask = 0;
+    int ToldStart = 0, ToldEnd = 0;  // the selection as the parent last heard of it
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
     DWORD ExStyle() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_EXSTYLE)); }
@@ -116,6 +118,14 @@ TRect TextArea(const TEditWindow& E) {
     return R;
 }
 
+// Where what shows of the formatting rectangle ends: a rectangle as tall
+// as a page reaches below the window.
+int ShownBottom(const TEditWindow& E) {
+    TRect C;
+    GetClientRect(E.Wnd, C);
+    return std::min(FormatRect(E).Bottom, C.Bottom);
+}
+
 // The lines as laid out now; a later call lays them out again in place.
 const std::vector<TEditLine>& Lines(const TEditWindow& E, const TMeasure& Me) {
     if (!E.Multi()) {
@@ -142,8 +152,8 @@ int LineHeightOf(const TEditWindow& E, const TMeasure& Me, int Line) {
 
 // How many lines show whole from the top line on (at least one).
 int VisibleLines(const TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls) {
-    if (!E.View) return std::max(1, FormatRect(E).Height() / Me.LineHeight());
-    const int Bottom = FormatRect(E).Bottom;
+    if (!E.View) return std::max(1, (ShownBottom(E) - FormatRect(E).Top) / Me.LineHeight());
+    const int Bottom = ShownBottom(E);
     int N = 0;
     for (int I = E.TopLine; I < static_cast<int>(Ls.size()); ++I) {
         if (LineY(E, Me, I) + E.View->LineHeight(I) > Bottom) break;
@@ -158,7 +168,7 @@ int MaxTopLine(const TEditWindow& E, const TMeasure& Me, const std::vector<TEdit
     if (!E.View) return std::max(0, Count - VisibleLines(E, Me, Ls));
     const int Bottom = E.View->LineTop(Count - 1) + E.View->LineHeight(Count - 1);
     int Top = Count - 1;
-    while (Top > 0 && Bottom - E.View->LineTop(Top - 1) <= FormatRect(E).Height()) --Top;
+    while (Top > 0 && Bottom - E.View->LineTop(Top - 1) <= ShownBottom(E) - FormatRect(E).Top) --Top;
     return Top;
 }
 
@@ -178,7 +188,7 @@ int LineLeft(const TEditWindow& E, const TMeasure& Me, const TEditLine& L) {
 // The client point where the caret stands for Pos.
 TPoint PosToPoint(const TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls, int Pos) {
     int LineIndex = EditLineOf(Ls, Pos);
-    if (E.View) return TPoint(TextArea(E).Left + E.View->PosToX(Pos), LineY(E, Me, LineIndex));
+    if (E.View) return TPoint(TextArea(E).Left - E.ScrollX + E.View->PosToX(Pos), LineY(E, Me, LineIndex));
     const TEditLine& L = Ls[static_cast<size_t>(LineIndex)];
     AnsiString S = Shown(E);
     int P = std::clamp(Pos, L.Start, L.End);
@@ -197,7 +207,7 @@ int PointToPos(const TEditWindow& E, const TMeasure& Me, const std::vector<TEdit
         if (P.y < FormatRect(E).Top) Line = std::max(0, E.TopLine - 1);
         else
             while (Line + 1 < static_cast<int>(Ls.size()) && LineY(E, Me, Line + 1) <= P.y) ++Line;
-        return E.View->XToPos(Line, P.x - TextArea(E).Left);
+        return E.View->XToPos(Line, P.x - TextArea(E).Left + E.ScrollX);
     }
     int LineIndex = E.TopLine + (P.y - FormatRect(E).Top) / Me.LineHeight();
     if (P.y < FormatRect(E).Top) LineIndex = E.TopLine - 1;
@@ -217,6 +227,33 @@ int PointToPos(const TEditWindow& E, const TMeasure& Me, const std::vector<TEdit
     return Best;
 }
 
+// How far the lines may scroll sideways: the width of the text area that
+// shows (a formatting rectangle may be wider than the window, as a page is),
+// and the width of the text, the caret after its widest line included.
+struct THorizontal {
+    int Visible = 0, Content = 0;
+};
+
+THorizontal Horizontal(const TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls) {
+    const TRect A = TextArea(E);
+    THorizontal H;
+    if (E.View) {
+        TRect C;
+        GetClientRect(E.Wnd, C);
+        H.Visible = std::max(0, std::min(A.Right, C.Right) - A.Left);
+        H.Content = E.View->TextWidth();
+        return H;
+    }
+    H.Visible = A.Width();
+    AnsiString S = Shown(E);
+    int Widest = 0;
+    for (const TEditLine& K : Ls)
+        Widest = std::max(Widest, Me.Width(std::string_view(S).substr(static_cast<size_t>(K.Start),
+                                                                      static_cast<size_t>(K.End - K.Start))));
+    H.Content = Widest + 1;
+    return H;
+}
+
 // --- notifications ---
 
 void Notify(TEditWindow& E, WORD Code) {
@@ -229,15 +266,23 @@ void Notify(TEditWindow& E, WORD Code) {
 // --- keeping the caret in view ---
 
 void UpdateScrollBars(TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls) {
-    if (!(E.Style() & WS_VSCROLL)) return;
-    // A memo's bar stays, disabled while the text fits.
+    // A memo's bars stay, disabled while the text fits.
     TScrollInfo SI;
     SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     SI.nMin = 0;
-    SI.nMax = static_cast<int>(Ls.size()) - 1;
-    SI.nPage = static_cast<UINT>(VisibleLines(E, Me, Ls));
-    SI.nPos = E.TopLine;
-    SetScrollInfo(E.Wnd, SB_VERT, SI, true);
+    if (E.Style() & WS_VSCROLL) {
+        SI.nMax = static_cast<int>(Ls.size()) - 1;
+        SI.nPage = static_cast<UINT>(VisibleLines(E, Me, Ls));
+        SI.nPos = E.TopLine;
+        SetScrollInfo(E.Wnd, SB_VERT, SI, true);
+    }
+    if (E.Multi() && (E.Style() & WS_HSCROLL) && IsWindow(E.Wnd)) {
+        const THorizontal H = Horizontal(E, Me, Ls);
+        SI.nMax = std::max(H.Content, H.Visible) - 1;
+        SI.nPage = static_cast<UINT>(std::max(H.Visible, 0));
+        SI.nPos = E.ScrollX;
+        SetScrollInfo(E.Wnd, SB_HORZ, SI, true);
+    }
 }
 
 void PlaceCaret(TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls) {
@@ -259,7 +304,7 @@ void ScrollCaret(TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine
     if (E.Multi() && E.View) {
         if (LineIndex < E.TopLine) E.TopLine = LineIndex;
         while (E.TopLine < LineIndex &&
-               LineY(E, Me, LineIndex) + E.View->LineHeight(LineIndex) > FormatRect(E).Bottom)
+               LineY(E, Me, LineIndex) + E.View->LineHeight(LineIndex) > ShownBottom(E))
             ++E.TopLine;
         E.TopLine = std::min(E.TopLine, MaxTopLine(E, Me, Ls));
     } else if (E.Multi()) {
@@ -269,24 +314,26 @@ void ScrollCaret(TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine
         int MaxTop = std::max(0, static_cast<int>(Ls.size()) - Visible);
         if (E.TopLine > MaxTop) E.TopLine = MaxTop;
     }
-    if (!E.Wrap() && !E.View) {
-        const TEditLine& L = Ls[static_cast<size_t>(LineIndex)];
-        AnsiString S = Shown(E);
-        TRect A = TextArea(E);
-        int Width = A.Width();
-        int Base = LineLeft(E, Me, L) - A.Left;
-        int CaretX = Base + Me.Width(std::string_view(S).substr(static_cast<size_t>(L.Start),
-                                                                static_cast<size_t>(E.M.Caret() - L.Start)));
+    if (!E.Wrap() || E.View) {
+        const THorizontal H = Horizontal(E, Me, Ls);
+        const int Width = H.Visible;
+        int CaretX;
+        if (E.View) {
+            CaretX = E.View->PosToX(E.M.Caret());
+        } else {
+            const TEditLine& L = Ls[static_cast<size_t>(LineIndex)];
+            AnsiString S = Shown(E);
+            CaretX = LineLeft(E, Me, L) - TextArea(E).Left +
+                     Me.Width(std::string_view(S).substr(static_cast<size_t>(L.Start),
+                                                         static_cast<size_t>(E.M.Caret() - L.Start)));
+        }
         // The text scrolls by a third of the width at a time, as typing runs on.
         if (CaretX - E.ScrollX >= Width) E.ScrollX = CaretX - Width + 1 + Width / 3;
         else if (CaretX < E.ScrollX) E.ScrollX = std::max(0, CaretX - Width / 3);
-        int Widest = 0;
-        for (const TEditLine& K : Ls)
-            Widest =
-                std::max(Widest, Me.Width(std::string_view(S).substr(static_cast<size_t>(K.Start),
-                                                                     static_cast<size_t>(K.End - K.Start))));
-        int MaxScroll = std::max(0, Widest + 1 - Width);
-        E.ScrollX = std::clamp(E.ScrollX, 0, std::max(MaxScroll, CaretX - Width + 1));
+        // A view's text is as wide as it says (the blanks that end a wrapped
+        // line hang past it): the caret does not widen it.
+        const int MaxScroll = std::max(0, H.Content - Width);
+        E.ScrollX = std::clamp(E.ScrollX, 0, E.View ? MaxScroll : std::max(MaxScroll, CaretX - Width + 1));
     } else {
         E.ScrollX = 0;
     }
@@ -459,7 +506,14 @@ void KeyDown(TEditWindow& E, WORD Key) {
         }
         break;
     case VK_HOME: MoveTo(E, Ctrl || !E.Multi() ? 0 : Line.Start, Shift); break;
-    case VK_END: MoveTo(E, Ctrl || !E.Multi() ? M.Length() : Line.End, Shift); break;
+    case VK_END:
+        if (Ctrl || !E.Multi()) MoveTo(E, M.Length(), Shift);
+        // A line that wraps ends before its last character (its blank), so
+        // that the caret stays on it rather than at the next line's start.
+        else if (Line.End == Line.Next && Line.End > Line.Start && Line.Next < M.Length())
+            MoveTo(E, Line.End - 1, Shift);
+        else MoveTo(E, Line.End, Shift);
+        break;
     case VK_PRIOR:
     case VK_NEXT:
         if (E.Multi()) {
@@ -539,6 +593,7 @@ void Paint(TEditWindow& E, HDC DC) {
         TRect Area = TextArea(E);
         Area.Top = F.Top;
         Area.Bottom = F.Bottom;
+        OffsetRect(Area, -E.ScrollX, 0);
         bool Sel = E.M.HasSelection() && (E.Focused() || (E.Style() & ES_NOHIDESEL));
         E.View->Paint(DC, Area, E.View->LineTop(E.TopLine), E.M.SelStart(), E.M.SelEnd(), Sel);
         DC->RestoreDC(Saved);
@@ -613,7 +668,7 @@ int LineIndexArg(TEditWindow& E, const std::vector<TEditLine>& Ls, WPARAM W) {
     return static_cast<int>(Line);
 }
 
-LRESULT EditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_NCCREATE) {
         auto E = std::make_unique<TEditWindow>();
         E->Wnd = Wnd;
@@ -770,6 +825,26 @@ LRESULT EditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         Refresh(E, false);
         return 0;
     }
+    case WM_HSCROLL: {
+        if (!E.Multi() || (E.Wrap() && !E.View)) return 0;
+        TMeasure Me(E);
+        const THorizontal H = Horizontal(E, Me, Lines(E, Me));
+        int X = E.ScrollX;
+        switch (LoWord(WParam)) {
+        case SB_LINELEFT: X -= Me.AveCharWidth(); break;
+        case SB_LINERIGHT: X += Me.AveCharWidth(); break;
+        case SB_PAGELEFT: X -= H.Visible; break;
+        case SB_PAGERIGHT: X += H.Visible; break;
+        case SB_LEFT: X = 0; break;
+        case SB_RIGHT: X = H.Content; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: X = HiWord(WParam); break;
+        default: return 0;
+        }
+        E.ScrollX = std::clamp(X, 0, std::max(0, H.Content - H.Visible));
+        Refresh(E, false);
+        return 0;
+    }
     case WM_CUT: Cut(E); return 0;
     case WM_COPY: Copy(E); return 0;
     case WM_PASTE: Paste(E); return 0;
@@ -829,6 +904,12 @@ LRESULT EditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     }
     case EM_GETMARGINS: return MakeLParam(E.LeftMargin, E.RightMargin);
+    case EM_GETEVENTMASK: return static_cast<LRESULT>(E.EventMask);
+    case EM_SETEVENTMASK: {
+        const DWORD Old = E.EventMask;
+        E.EventMask = static_cast<DWORD>(LParam);
+        return static_cast<LRESULT>(Old);
+    }
     case EM_SCROLLCARET: Refresh(E); return 1;
     case EM_GETMODIFY: return E.Modified ? 1 : 0;
     case EM_SETMODIFY: E.Modified = WParam != 0; return 0;
@@ -959,6 +1040,22 @@ LRESULT EditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     default: return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
+}
+
+// Whatever message moved the selection, the parent hears of it once, after
+// the message (and after the change it made to the text) is done.
+void TellSelection(TEditWindow& E) {
+    const int Start = E.M.SelStart(), End = E.M.SelEnd();
+    if (Start == E.ToldStart && End == E.ToldEnd) return;
+    E.ToldStart = Start;
+    E.ToldEnd = End;
+    if (E.EventMask & ENM_SELCHANGE) Notify(E, EN_SELCHANGE);
+}
+
+LRESULT EditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const LRESULT Result = EditMessage(Wnd, Msg, WParam, LParam);
+    if (TEditWindow* E = Find(Wnd)) TellSelection(*E);
+    return Result;
 }
 
 }  // namespace

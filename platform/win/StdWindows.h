@@ -47,6 +47,14 @@ struct TComboBoxInfo {
     HWND List = nullptr;
 };
 
+// The event mask of an edit (EM_SETEVENTMASK answers the mask it had):
+// with ENM_SELCHANGE the edit tells its parent EN_SELCHANGE through
+// WM_COMMAND each time the start or the end of its selection moved, whether
+// by keys, the mouse, a message or an edit of the text.
+enum : UINT { EM_GETEVENTMASK = WM_USER + 59, EM_SETEVENTMASK = WM_USER + 69 };
+enum : DWORD { ENM_SELCHANGE = 0x00080000 };
+enum : WORD { EN_SELCHANGE = 0x0702 };
+
 // The edit class's default limit: no limit worth the name.
 inline constexpr int EditNoLimit = 0x7FFFFFFE;
 
@@ -66,7 +74,12 @@ public:
     // Where the caret stands for Pos on its line, and the position nearest X on a line.
     virtual int PosToX(int Pos) = 0;
     virtual int XToPos(int Line, int X) = 0;
-    // Paints the lines that meet Area, the text scrolled up by TopY pixels,
+    // How wide the text is: the width it wraps in, or, when its lines do not
+    // wrap, the right edge of its widest line and the caret after it. The
+    // edit scrolls sideways over what of it the window does not show.
+    virtual int TextWidth() = 0;
+    // Paints the lines that meet Area (its left edge is the text's, scrolled
+    // sideways with it), the text scrolled up by TopY pixels,
     // [SelStart, SelEnd) shown selected when ShowSel.
     virtual void Paint(HDC DC, const TRect& Area, int TopY, int SelStart, int SelEnd, bool ShowSel) = 0;
 };

@@ -18,6 +18,7 @@
 #include "dataaware/wwriched.h"
 #include "dataaware/wwrichtb.h"
 #include "platform/db/Fields.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Printers.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Buttons.h"
@@ -151,6 +152,34 @@ TEST_F(RichEditor, FormatCommandsByKeysAndClicksAndOkWritesThemBack) {
     EXPECT_TRUE(First.Format.Italic && First.Format.Underline && !First.Format.Bold);
     EXPECT_EQ(First.Format.Height, 280);
     EXPECT_EQ(Back.Paragraph(0).Format.Alignment, raCenter);
+}
+
+// The buttons follow the caret as it moves: a key pressed (not yet let go)
+// into a bold word puts the bold button down, the mouse pressed (not yet
+// let go) out of it up again.
+TEST_F(RichEditor, TheButtonsFollowTheCaretAsItMoves) {
+    Bind("TEXTO");
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetSelStart(2);
+        Idle();
+        EXPECT_FALSE(F->BoldButton->Down()) << "in Hola";
+        for (int I = 0; I < 5; ++I) Ui().KeyDown(VK_RIGHT);
+        Idle();
+        EXPECT_EQ(R->SelStart(), 7);
+        EXPECT_TRUE(F->BoldButton->Down()) << "in mundo, by keys";
+        Ui().KeyUp(VK_RIGHT);
+        const auto At = static_cast<uintptr_t>(R->Perform(EM_POSFROMCHAR, 2));
+        const TPoint Hola = R->ClientToScreen(TPoint(LoWord(At), HiWord(At)));
+        InputMouseButton(0, true, TPoint(Hola.x, Hola.y + 2));
+        Idle();
+        EXPECT_EQ(R->SelStart(), 2);
+        EXPECT_FALSE(F->BoldButton->Down()) << "in Hola, by the mouse";
+        InputMouseButton(0, false, TPoint(Hola.x, Hola.y + 2));
+        Idle();
+        F->Exit1Click(F);
+    }));
+    EXPECT_TRUE(Answers.Texts().empty());
 }
 
 // A field that is no blob takes the edited text too: OK copies it into the
@@ -482,6 +511,96 @@ TEST_F(RichEditor, APrinterWidthRulerFollowsThePageMargins) {
         F->RichEdit1->PrintMargins()->SetRight(2.537);
         P->FitToPrinterWidth(F->RichEdit1);
         EXPECT_EQ(P->Width(), static_cast<int>((Page - 2.0) * 96) + 12);
+        Ui().Key(VK_ESCAPE);
+    }));
+}
+
+// In printer-width mode the lines wrap at the page's printable width, 96
+// pixels to the inch from the gutter on, within the paragraph's indents
+// (half an inch at the start, a quarter at the right: 720 and 360 twips);
+// once the vertical bar scrolls, a resize of the window takes the bar's
+// width and five pixels off the page. The window shows what of the page it
+// can and scrolls sideways to the caret.
+TEST_F(RichEditor, PrinterWidthLinesWrapAtThePageAndScrollToTheCaret) {
+    Bind("TEXTO");
+    Edit->SetEditWidth(rewPrinterSize);
+    Edit->PrintMargins()->SetLeft(0.5);
+    Edit->PrintMargins()->SetRight(0.5);
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        auto Rect = [&] {
+            TRect Format;
+            R->Perform(EM_GETRECT, 0, PointerToLParam(&Format));
+            return Format;
+        };
+        auto PosX = [&](int Pos) {
+            return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(R->Perform(EM_POSFROMCHAR, Pos))));
+        };
+        TBitmap Bmp(1, 1);
+        Bmp.Canvas()->Font()->SetName("Arial");
+        Bmp.Canvas()->Font()->SetSize(10);
+        auto Measure = [&](const AnsiString& S) { return Bmp.Canvas()->TextWidth(S); };
+        const int Page =
+            static_cast<int>((double(Printer()->PageWidth()) / Printer()->PixelsPerInch() - 1.0) * 96);
+        const int Gutter = 6;
+        EXPECT_EQ(Rect().Left, Gutter + 10);
+        EXPECT_EQ(Rect().Right, Page + Gutter + 4) << "the text fits: the bar takes nothing";
+
+        // A long paragraph, and lines enough below it that the bar scrolls.
+        AnsiString Text;
+        for (int I = 0; I < 40; ++I) Text += "palabra" + IntToStr(I) + " ";
+        for (int I = 0; I < 40; ++I) Text += "\r\nlinea";
+        TRichCharFormat Arial;
+        Arial.FaceName = "Arial";
+        Arial.Height = 200;
+        TRichDocument D;
+        D.SetDefaultFormat(Arial);
+        D.SetPlainText(Text);
+        TRichParaFormat Indented;
+        Indented.StartIndent = 720;
+        Indented.RightIndent = 360;
+        D.SetParaFormat(0, 0, Indented, pmStartIndent | pmRightIndent);
+        R->SetDocument(D);
+        Idle();
+        F->SetWidth(F->Width() + 10);
+        Idle();
+        const int Right = Page + Gutter + 4 - GetSystemMetrics(SM_CXVSCROLL) - 5;
+        EXPECT_EQ(Rect().Right, Right);
+        const int Width = Right - (Gutter + 10);
+        ASSERT_GT(Width, R->ClientWidth() - (Gutter + 10)) << "the page is wider than the window";
+        EXPECT_EQ(PosX(0), Gutter + 10 + 48);
+
+        // The first line takes the words that fit between the indents.
+        const int Second = static_cast<int>(R->Perform(EM_LINEINDEX, 1));
+        const AnsiString First = Text.substr(0, static_cast<size_t>(Second) - 1);
+        const AnsiString Next = Text.substr(static_cast<size_t>(Second), Text.find(' ', Second) - Second);
+        EXPECT_LE(Measure(First), Width - 48 - 24);
+        EXPECT_GT(Measure(First + " " + Next), Width - 48 - 24);
+
+        // At the end of that line the window has scrolled to show the caret,
+        // a third of its width further, but not past the page's right edge.
+        R->SetFocus();
+        Ui().Key(VK_HOME, {ssCtrl});
+        Ui().Key(VK_END);
+        Idle();
+        EXPECT_EQ(R->SelStart(), Second - 1) << "before the line's last blank, on that line";
+        const int Visible = R->ClientWidth() - (Gutter + 10);
+        const int CaretX = 48 + Measure(First);
+        ASSERT_GE(CaretX, Visible) << "the line ends beyond the window";
+        EXPECT_EQ(PosX(0), Gutter + 10 + 48 - std::min(CaretX - Visible + 1 + Visible / 3, Width - Visible));
+        Ui().Key(VK_HOME);
+        Idle();
+        EXPECT_EQ(PosX(0), Gutter + 10 + 48);
+
+        // The page is taller than the window too: the last line scrolls into it.
+        Ui().Key(VK_END, {ssCtrl});
+        Idle();
+        const int Last = static_cast<int>(R->Text().size());
+        const int LastY =
+            static_cast<int16_t>(HiWord(static_cast<uintptr_t>(R->Perform(EM_POSFROMCHAR, Last))));
+        EXPECT_GT(R->Perform(EM_GETFIRSTVISIBLELINE), 0);
+        EXPECT_LE(LastY + Bmp.Canvas()->TextHeight("linea"), R->ClientHeight());
+        EXPECT_GT(LastY, R->ClientHeight() - 2 * Bmp.Canvas()->TextHeight("linea")) << "at the bottom";
         Ui().Key(VK_ESCAPE);
     }));
 }

@@ -338,6 +338,10 @@ TEST_F(MemoTest, WordWrapBreaksLongLinesAtBlanks) {
         LRESULT Start = Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(L));
         EXPECT_EQ(Memo->Text()[static_cast<size_t>(Start) - 1], ' ') << "row " << L;
     }
+    // End on a row that wraps stops before its blank, and the caret stays on that row.
+    const int Second = static_cast<int>(Memo->Perform(EM_LINEINDEX, 1));
+    EXPECT_EQ(Play(Memo, Memo->Text(), "{C+Home}{End}").SelStart, Second - 1);
+    EXPECT_EQ(Memo->CaretPos(), TPoint(Second - 1, 0));
     Memo->SetWordWrap(false);
     EXPECT_EQ(Memo->Perform(EM_GETLINECOUNT), 1);
 }

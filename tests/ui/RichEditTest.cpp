@@ -9,6 +9,20 @@
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/RtfReader.h"
 
+namespace {
+
+// A rich edit over most of the form, shown and focused.
+TRichEdit* FocusedRichEdit(TForm* F) {
+    auto* Rich = NewComponent<TRichEdit>(F);
+    Rich->SetParent(F);
+    Rich->SetBounds(4, 4, 280, 180);
+    F->Show();
+    Rich->SetFocus();
+    return Rich;
+}
+
+}  // namespace
+
 TEST(RtfReader, KeepsTheTextOfTheDocument) {
     struct Case {
         const char* Rtf;
@@ -136,11 +150,7 @@ TEST_F(FormTest, AReadOnlyRichEditShowsItsLinesOnItsColourAndTabPassesIt) {
 // save and load the formats as rich text.
 TEST_F(FormTest, TheRichEditsDocumentFollowsTypingAndFormats) {
     TForm* F = NewPlainForm("Rico", 300, 200);
-    auto* Rich = NewComponent<TRichEdit>(F);
-    Rich->SetParent(F);
-    Rich->SetBounds(4, 4, 280, 180);
-    F->Show();
-    Rich->SetFocus();
+    TRichEdit* Rich = FocusedRichEdit(F);
     Ui.Type("uno ");
     Ui.RunUntilIdle();
     TRichCharFormat Bold;
@@ -368,11 +378,7 @@ TEST_F(FormTest, TheRichEditWrapsInItsFormattingRectangle) {
 // could be redone. Ctrl+Z and Ctrl+Y do the same.
 TEST_F(FormTest, TheRichEditUndoesAndRedoesEditsAndFormats) {
     TForm* F = NewPlainForm("Rico", 300, 200);
-    auto* Rich = NewComponent<TRichEdit>(F);
-    Rich->SetParent(F);
-    Rich->SetBounds(4, 4, 280, 180);
-    F->Show();
-    Rich->SetFocus();
+    TRichEdit* Rich = FocusedRichEdit(F);
     EXPECT_FALSE(Rich->CanUndo());
     EXPECT_FALSE(Rich->CanRedo());
     Ui.Type("uno");
@@ -424,4 +430,145 @@ TEST_F(FormTest, TheRichEditUndoesAndRedoesEditsAndFormats) {
     Ui.RunUntilIdle();
     EXPECT_FALSE(Rich->CanRedo()) << "a new edit ends the way forward";
     EXPECT_EQ(Rich->Text(), "xuno");
+}
+
+// The control tells each change of its selection's start or length, once,
+// however it came: typing, keys, the mouse, a program, undo; a key that
+// moves nothing and lines added in code tell nothing.
+TEST_F(FormTest, TheRichEditTellsEachSelectionChange) {
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    TRichEdit* Rich = FocusedRichEdit(F);
+    Ui.RunUntilIdle();
+    std::vector<std::pair<int, int>> Told;
+    Rich->OnSelectionChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Rich);
+        Told.emplace_back(Rich->SelStart(), Rich->SelLength());
+    };
+    using TTold = std::vector<std::pair<int, int>>;
+    auto Take = [&] { return std::exchange(Told, {}); };
+
+    Ui.Type("abc");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Take(), (TTold{{1, 0}, {2, 0}, {3, 0}})) << "typing";
+    Ui.KeyDown(VK_LEFT);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Take(), (TTold{{2, 0}})) << "a key down, before any key up";
+    Ui.KeyUp(VK_LEFT);
+    Ui.Key(VK_LEFT, TShiftState{ssShift});
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Take(), (TTold{{1, 1}})) << "the length alone";
+    Ui.Key(VK_HOME);
+    Ui.Key(VK_HOME);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Take(), (TTold{{0, 0}})) << "a key that moves nothing tells nothing";
+    Rich->SetSelStart(2);
+    Rich->SetSelStart(2);
+    EXPECT_EQ(Take(), (TTold{{2, 0}})) << "a program";
+    Ui.Click(Rich, TPoint(2, 4));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Take(), (TTold{{0, 0}})) << "the mouse";
+    Rich->SetSelStart(3);
+    Take();
+    Rich->Undo();
+    EXPECT_EQ(Take(), (TTold{{0, 0}})) << "undo";
+    Rich->SetText("abc");
+    Rich->SetSelStart(2);
+    Take();
+    Rich->Lines()->Add("uno");
+    Rich->Lines()->Add("dos");
+    EXPECT_TRUE(Take().empty()) << "lines added";
+    ASSERT_TRUE(Rich->OnSelectionChange) << "the event is back after adding";
+}
+
+// Lines that do not wrap scroll sideways with the caret and with the bar,
+// whose range is the widest line's; a formatting rectangle wider than the
+// window wraps at its own width and scrolls sideways the same way.
+TEST_F(FormTest, TheRichEditScrollsSideways) {
+    TForm* F = NewPlainForm("Rico", 320, 200);
+    auto* Rich = NewComponent<TRichEdit>(F);
+    Rich->SetParent(F);
+    Rich->Font()->SetName("Arial");
+    Rich->Font()->SetSize(10);
+    Rich->SetWordWrap(false);
+    Rich->SetScrollBars(ssBoth);
+    Rich->SetBounds(4, 4, 300, 150);
+    F->Show();
+    Rich->SetFocus();
+    const AnsiString Long = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce";
+    Rich->SetText(Long + "\r\ncorto");
+    Ui.RunUntilIdle();
+    const int Widest = MeasureRun(Long, 10, false).Width;
+    const TRect Client = Rich->ClientRect();
+    const int Visible = Client.Right - 2;  // the formatting rectangle's width: one pixel in
+    EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 2) << "no wrapping";
+    TScrollInfo Si;
+    Si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(Rich->Handle(), SB_HORZ, Si));
+    EXPECT_EQ(Si.nMax, Widest) << "the widest line and the caret after it";
+    EXPECT_EQ(Si.nPage, static_cast<UINT>(Visible));
+    EXPECT_EQ(Si.nPos, 0);
+
+    // The caret at the end of the long line: the text scrolls to show it,
+    // a third of the width past it, but no further than the widest line.
+    Ui.Key(VK_END);
+    Ui.RunUntilIdle();
+    const int Scrolled = std::min(Widest - Visible + 1 + Visible / 3, Widest + 1 - Visible);
+    EXPECT_EQ(PosFromChar(Rich, 0).x, 1 - Scrolled);
+    EXPECT_EQ(PosFromChar(Rich, static_cast<int>(Long.size())).x, 1 + Widest - Scrolled);
+    EXPECT_EQ(GetScrollPos(Rich->Handle(), SB_HORZ), Scrolled);
+    TPoint Caret;
+    ASSERT_TRUE(GetCaretPos(Caret));
+    EXPECT_EQ(Caret.x, 1 + Widest - Scrolled);
+    // A click lands on the character under it, scrolled.
+    const int Dos = MeasureRun("uno ", 10, false).Width;
+    SendMessage(Rich->Handle(), WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(PosFromChar(Rich, 0).x, 1);
+    SendMessage(Rich->Handle(), WM_HSCROLL, MakeWParam(SB_THUMBTRACK, static_cast<WORD>(Dos)), 0);
+    EXPECT_EQ(PosFromChar(Rich, 4).x, 1) << "dos at the left edge";
+    EXPECT_EQ(GetScrollPos(Rich->Handle(), SB_HORZ), Dos);
+    Ui.Click(Rich, TPoint(2, 4));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Rich->SelStart(), 4);
+    // It paints where it stands: the selected word five pixels in.
+    SendMessage(Rich->Handle(), WM_HSCROLL, MakeWParam(SB_THUMBTRACK, static_cast<WORD>(Dos - 5)), 0);
+    Rich->SetSelLength(3);
+    Ui.RunUntilIdle();
+    const TSurface& Shot = Ui.Picture(F);
+    const TPoint At = Rich->ClientToScreen(TPoint(0, 0)), FormAt = F->ClientToScreen(TPoint(0, 0));
+    auto Pixel = [&](int X) { return Shot.GetPixel(At.x - FormAt.x + X, At.y - FormAt.y + 4) & 0xFFFFFF; };
+    EXPECT_EQ(Pixel(5), ColorRefToPixel(ColorToRGB(clWindow)));
+    EXPECT_EQ(Pixel(6), ColorRefToPixel(ColorToRGB(clHighlight)));
+    EXPECT_EQ(Pixel(MeasureRun("uno dos", 10, false).Width - Dos + 5),
+              ColorRefToPixel(ColorToRGB(clHighlight)));
+    SendMessage(Rich->Handle(), WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(GetScrollPos(Rich->Handle(), SB_HORZ), Widest + 1 - Visible) << "no further than the text";
+    // Home goes back to the left edge.
+    Ui.Key(VK_HOME);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PosFromChar(Rich, 0).x, 1);
+
+    // Wrapping in a rectangle of 600 pixels, twice the window's width.
+    Rich->SetWordWrap(true);
+    Rich->SetScrollBars(ssVertical);
+    Ui.RunUntilIdle();
+    TRect Page(1, 1, 601, 140);
+    Rich->Perform(EM_SETRECT, 0, PointerToLParam(&Page));
+    Rich->SetText(Long + " " + Long);
+    Ui.RunUntilIdle();
+    const int Lines = static_cast<int>(Rich->Perform(EM_GETLINECOUNT));
+    EXPECT_GT(Lines, 1);
+    const int Second = static_cast<int>(Rich->Perform(EM_LINEINDEX, 1));
+    AnsiString First = Rich->Text().substr(0, static_cast<size_t>(Second));
+    while (!First.empty() && First.back() == ' ') First.pop_back();
+    EXPECT_LE(MeasureRun(First, 10, false).Width, 600);
+    EXPECT_GT(MeasureRun(First, 10, false).Width, Rich->ClientWidth()) << "wider than the window";
+    Rich->SetSelStart(static_cast<int>(First.size()));
+    Ui.RunUntilIdle();
+    const int CaretX = MeasureRun(First, 10, false).Width;
+    const int Shown = Client.Right - 1;
+    const int Now = std::min(CaretX - Shown + 1 + Shown / 3, 600 - Shown);
+    EXPECT_EQ(PosFromChar(Rich, 0).x, 1 - Now) << "scrolled by a third of what shows, within the page";
+    Rich->SetSelStart(0);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PosFromChar(Rich, 0).x, 1);
 }
