@@ -273,6 +273,14 @@ void TwwCustomRichEdit::Notification(TComponent* AComponent, TOperation Operatio
     if (AComponent == FUserSpeedButton2) FUserSpeedButton2 = nullptr;
 }
 
+void TwwCustomRichEdit::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_LBUTTONDOWN && FGridClickTime != 0) {
+        if (GetMessageTime() - FGridClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
+        FGridClickTime = 0;
+    }
+    TCustomRichEdit::WndProc(Message);
+}
+
 void TwwCustomRichEdit::DblClick() {
     TCustomRichEdit::DblClick();
     if (Parent() && ::IsClassNamed(Parent(), "TwwDBGrid")) ExecuteEditor();
@@ -1289,7 +1297,13 @@ void TwwDBRichEdit::CMGetDataLink(TMessage& Message) { Message.Result = PointerT
 
 void TwwDBRichEdit::WMPaint(TMessage& Message) {
     auto* canvas = reinterpret_cast<TCanvas*>(Message.WParam);
-    if (!FControlState.Contains(csPaintCopy) || !canvas) return TwwCustomRichEdit::WMPaint(Message);
+    if (!FControlState.Contains(csPaintCopy) || !canvas) {
+        // A record that changed while the control was hidden (a grid hides
+        // its cell control while it moves) is read when the control shows;
+        // without AutoDisplay the label stays until the user asks.
+        if (FAutoDisplay) LoadContent();
+        return TwwCustomRichEdit::WMPaint(Message);
+    }
     TRichDocument copy;
     const TRichDocument* document = &copy;
     if (TField* f = GetField()) {
