@@ -1302,7 +1302,20 @@ void TwwDBRichEdit::WMPaint(TMessage& Message) {
         // its cell control while it moves) is read when the control shows;
         // without AutoDisplay the label stays until the user asks.
         if (FAutoDisplay) LoadContent();
-        return TwwCustomRichEdit::WMPaint(Message);
+        TwwCustomRichEdit::WMPaint(Message);
+        TWinControl* grid = Parent();
+        if (!::IsClassNamed(grid, "TwwDBGrid") || !grid->Focused()) return;
+        TControlCanvas frame;
+        frame.SetControl(this);
+        if (canvas) frame.SetHandle(canvas);
+        else frame.HandleNeeded();
+        TRect r = ClientRect();
+        frame.Brush()->SetColor(clHighlight);
+        frame.FrameRect(r);
+        InflateRect(r, -1, -1);
+        frame.DrawFocusRect(r);
+        frame.FreeHandle();
+        return;
     }
     TRichDocument copy;
     const TRichDocument* document = &copy;

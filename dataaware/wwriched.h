@@ -480,6 +480,8 @@ protected:
     // Painted as a copy (a grid paints the control into the cells of the
     // other rows): the field's content of the record the grid stands on,
     // formatted into the control's formatting rectangle on the grid's canvas.
+    // Over the current cell of a data grid that has the focus it is framed
+    // in the highlight colour, with a focus rectangle inside.
     void WMPaint(TMessage& Message) override;
 
 private:

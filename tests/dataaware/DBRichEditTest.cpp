@@ -1093,6 +1093,48 @@ TEST_F(DBRichEdit, APressSoonAfterTheGridsClickOpensTheEditor) {
 
 namespace {
 
+// The cell control over the current cell of the focused grid is framed in
+// the highlight colour with a focus rectangle inside; while the control has
+// the focus itself the frame is gone.
+TEST_F(DBRichEdit, OverTheFocusedGridsCellTheControlIsFramed) {
+    TwwDBGrid* Grid = GridWithRichCells();
+    ClickCell(Grid, GridColOf(Grid, "TEXTO"), Grid->TitleOffset() + 1);
+    ASSERT_TRUE(Edit->Visible());
+    ASSERT_TRUE(Grid->Focused());
+    const TRect R = Edit->BoundsRect();
+    const uint32_t Highlight = RgbOf(clHighlight);
+    // How many pixels of the ring Inset pixels in are of the colour, and how many in all.
+    auto Ring = [&](int Inset, uint32_t Color) {
+        int Of = 0, All = 0;
+        for (int X = R.Left + Inset; X < R.Right - Inset; ++X)
+            for (int Y = R.Top + Inset; Y < R.Bottom - Inset; ++Y) {
+                if (X != R.Left + Inset && X != R.Right - Inset - 1 && Y != R.Top + Inset &&
+                    Y != R.Bottom - Inset - 1)
+                    continue;
+                ++All;
+                if (Px(Grid, X, Y) == Color) ++Of;
+            }
+        return std::make_pair(Of, All);
+    };
+    const auto [Framed, Edge] = Ring(0, Highlight);
+    EXPECT_EQ(Framed, Edge) << "the frame";
+    const auto [Plain, Inside] = Ring(1, RgbOf(clWindow));
+    EXPECT_GT(Inside - Plain, Inside / 3) << "the focus rectangle's dots";
+    Edit->SetFocus();
+    Idle();
+    EXPECT_EQ(Ring(0, Highlight).first, 0);
+    const auto [PlainNow, InsideNow] = Ring(1, RgbOf(clWindow));
+    EXPECT_LE(InsideNow - PlainNow, 1) << "no dots; the caret's top may touch the ring";
+    Ui().Key(VK_ESCAPE);
+    Idle();
+    ASSERT_TRUE(Grid->Focused());
+    EXPECT_EQ(Ring(0, Highlight).first, Edge) << "the grid has the focus back";
+}
+
+}  // namespace
+
+namespace {
+
 // In a grid of the platform, which has no keyboard hook of its own, the
 // control itself hands on each key: Tab goes to the grid under goTabs and
 // otherwise to the form's next control, or stays (and types nothing) in a
