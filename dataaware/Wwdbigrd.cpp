@@ -23,6 +23,7 @@
 #include "dataaware/wwhelpers.h"
 #include "dataaware/wwpaintoptions.h"
 #include "dataaware/wwpict.h"
+#include "dataaware/wwriched.h"
 #include "dataaware/wwstr.h"
 #include "platform/classes/Filer.h"
 #include "platform/db/DataSet.h"
@@ -3985,6 +3986,11 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     } else if (HandleAllocated()) {
         Update();
     }
+    // The rich text control now over the cell makes a press that follows
+    // soon the second half of a double click, though the first went to the grid.
+    if (Button == mbLeft && ::IsClassNamed(FActiveCellControl, "TwwDBRichEdit"))
+        if (auto* Rich = dynamic_cast<TwwCustomRichEdit*>(FActiveCellControl))
+            Rich->SetGridClickTime(GetMessageTime());
     // A click on another row's control goes on to the control the grid moved there.
     if (Moves && FActiveCellControl && !::IsClassNamed(FActiveCellControl, "TCustomEdit") &&
         LeftCol() == OldLeft && !Shift.Contains(ssCtrl) && FActiveCellControl->Parent() == this) {

@@ -274,6 +274,14 @@ void TwwCustomRichEdit::Notification(TComponent* AComponent, TOperation Operatio
     if (AComponent == FUserSpeedButton2) FUserSpeedButton2 = nullptr;
 }
 
+void TwwCustomRichEdit::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_LBUTTONDOWN && FGridClickTime != 0) {
+        if (GetMessageTime() - FGridClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
+        FGridClickTime = 0;
+    }
+    TCustomRichEdit::WndProc(Message);
+}
+
 void TwwCustomRichEdit::DblClick() {
     TCustomRichEdit::DblClick();
     if (Parent() && ::IsClassNamed(Parent(), "TwwDBGrid")) ExecuteEditor();
@@ -1296,7 +1304,26 @@ void TwwDBRichEdit::CMGetDataLink(TMessage& Message) { Message.Result = PointerT
 
 void TwwDBRichEdit::WMPaint(TMessage& Message) {
     auto* canvas = reinterpret_cast<TCanvas*>(Message.WParam);
-    if (!FControlState.Contains(csPaintCopy) || !canvas) return TwwCustomRichEdit::WMPaint(Message);
+    if (!FControlState.Contains(csPaintCopy) || !canvas) {
+        // A record that changed while the control was hidden (a grid hides
+        // its cell control while it moves) is read when the control shows;
+        // without AutoDisplay the label stays until the user asks.
+        if (FAutoDisplay) LoadContent();
+        TwwCustomRichEdit::WMPaint(Message);
+        TWinControl* grid = Parent();
+        if (!::IsClassNamed(grid, "TwwDBGrid") || !grid->Focused()) return;
+        TControlCanvas frame;
+        frame.SetControl(this);
+        if (canvas) frame.SetHandle(canvas);
+        else frame.HandleNeeded();
+        TRect r = ClientRect();
+        frame.Brush()->SetColor(clHighlight);
+        frame.FrameRect(r);
+        InflateRect(r, -1, -1);
+        frame.DrawFocusRect(r);
+        frame.FreeHandle();
+        return;
+    }
     TRichDocument copy;
     const TRichDocument* document = &copy;
     if (TField* f = GetField()) {

@@ -334,6 +334,11 @@ public:
     void SetUserSpeedButton2(TSpeedButton* Value);
     // The editor window while it is open.
     TwwRichEditForm* EditorForm() const { return FEditorForm; }
+    // The time of the grid's press that put this control in its cell (0 for
+    // none): the control's next press within the double-click time of it is
+    // the double click the two make, which opens the editor.
+    DWORD GridClickTime() const { return FGridClickTime; }
+    void SetGridClickTime(DWORD Value) { FGridClickTime = Value; }
     virtual void DoCreateDialog(TwwRichEditForm* Form);
     virtual void DoInitDialog(TwwRichEditForm* Form);
     virtual void DoCloseDialog(TwwRichEditForm* Form);
@@ -359,6 +364,7 @@ protected:
     void Loaded() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WndProc(TMessage& Message) override;
     // Inside a grid a double click opens the editor window.
     void DblClick() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -426,6 +432,7 @@ private:
     TSpeedButton* FUserSpeedButton1 = nullptr;
     TSpeedButton* FUserSpeedButton2 = nullptr;
     TwwRichEditForm* FEditorForm = nullptr;
+    DWORD FGridClickTime = 0;
 };
 
 class TwwDBRichEdit : public TwwCustomRichEdit {
@@ -473,6 +480,8 @@ protected:
     // Painted as a copy (a grid paints the control into the cells of the
     // other rows): the field's content of the record the grid stands on,
     // formatted into the control's formatting rectangle on the grid's canvas.
+    // Over the current cell of a data grid that has the focus it is framed
+    // in the highlight colour, with a focus rectangle inside.
     void WMPaint(TMessage& Message) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "dataaware/Wwintl.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwrchdlg.h"
+#include "dataaware/wwrich.h"
 #include "dataaware/wwriched.h"
 #include "dataaware/wwrichtb.h"
 #include "platform/classes/Filer.h"
@@ -22,10 +23,12 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FindDialog.h"
 #include "platform/ui/FontDialog.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageSetupDialog.h"
 #include "platform/ui/RichLayout.h"
 #include "platform/ui/RtfReader.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -42,6 +45,63 @@ protected:
         Grid->SetDataSource(Source);
         Grid->SetParent(Frm);
         return Grid;
+    }
+    // The grid of names and notes with the rich edit as the notes' cell
+    // control, five records, shown with the grid focused.
+    TwwDBGrid* GridWithRichCells() {
+        Table->Close();
+        Table->ControlType()->Add("TEXTO;RichEdit;Rico;F");
+        Edit->SetName("Rico");
+        Edit->SetVisible(false);
+        TwwDBGrid* Grid = NotesGrid();
+        Table->Open();
+        for (int N = 3; N <= 5; ++N) {
+            Table->Append();
+            Table->FieldByName("N")->SetAsInteger(N);
+            Table->FieldByName("TEXTO")->SetAsString("nota");
+            Table->Post();
+        }
+        Table->First();
+        ShowWithGrid(Frm, Grid);
+        return Grid;
+    }
+    // A key pressed in a grid's cell control, with the control's wishes, and
+    // where the focus and the grid's current cell are after it.
+    enum TKeyFocus { InEdit, InGrid, InNext };
+    struct TKeyCase {
+        const char* Name;
+        WORD Key;
+        TShiftState Shift;
+        bool Tabs, WantTabs, WantReturns, WantNavigationKeys;
+        TKeyFocus Focus;
+        int Row, Col;
+    };
+    void Want(const TKeyCase& C) {
+        Edit->SetWantTabs(C.WantTabs);
+        Edit->SetWantReturns(C.WantReturns);
+        Edit->SetWantNavigationKeys(C.WantNavigationKeys);
+    }
+    // Presses the key in the focused control, its caret inside "nota"; a key
+    // the control keeps leaves its text as it was, Enter breaks the line.
+    void PressInCell(const TKeyCase& C, TWinControl* Grid, TWinControl* Next) {
+        ASSERT_TRUE(Edit->Focused());
+        ASSERT_EQ(Edit->Text(), "nota") << "the record's text shows in the control";
+        Edit->SetSelStart(2);
+        Ui().Key(C.Key, C.Shift);
+        Idle();
+        EXPECT_EQ(Edit->Focused(), C.Focus == InEdit);
+        EXPECT_EQ(Grid->Focused(), C.Focus == InGrid);
+        EXPECT_EQ(Next->Focused(), C.Focus == InNext);
+        if (C.Focus == InEdit) {
+            EXPECT_EQ(Edit->Text(), C.Key == VK_RETURN ? "no\r\nta" : "nota");
+        }
+    }
+    // The form's control after the grid in the tab order.
+    TEdit* NextControl() {
+        auto* Next = NewComponent<TEdit>(Frm);
+        Next->SetBounds(8, 210, 100, 22);
+        Next->SetParent(Frm);
+        return Next;
     }
 };
 
@@ -920,6 +980,213 @@ TEST_F(DBRichEdit, TheParagraphDialogSetsIndentsAndSpacing) {
     });
     Edit->OwnPopupMenu()->Items()->Items(12)->Click();
     EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid's rich text cell control, focused on the third of five records
+// with the caret inside its text, and each key pressed in it. The keys that
+// move between records, Escape before typing and Enter go to the grid; so
+// does Tab, which moves to the next cell under dgTabs and leaves the grid
+// for the form's next control without it, whatever the control's WantTabs.
+// The grid's keyboard hook takes Page Up, Page Down, Tab and the Ctrl keys
+// before the control sees them; the control hands on the others. Home and
+// End inside the text, Alt+Down, and the navigation keys of a control that
+// wants them stay in the control, except Page Down, which the hook takes.
+TEST_F(DBRichEdit, InAGridsCellEachKeyMovesTheGridOrStays) {
+    TwwDBGrid* Grid = GridWithRichCells();
+    TEdit* Next = NextControl();
+    // Row: the record the grid stands on after the key; Col: its selected
+    // column (0 NOMBRE, 1 TEXTO).
+    const TKeyCase Cases[] = {
+        {"Down", VK_DOWN, {}, true, false, false, false, InGrid, 4, 1},
+        {"Up", VK_UP, {}, true, false, false, false, InGrid, 2, 1},
+        {"Page Down", VK_NEXT, {}, true, false, false, false, InGrid, 5, 1},
+        {"Page Up", VK_PRIOR, {}, true, false, false, false, InGrid, 1, 1},
+        {"Ctrl+Home", VK_HOME, {ssCtrl}, true, false, false, false, InGrid, 1, 1},
+        {"Ctrl+End", VK_END, {ssCtrl}, true, false, false, false, InGrid, 5, 1},
+        {"Home", VK_HOME, {}, true, false, false, false, InEdit, 3, 1},
+        {"End", VK_END, {}, true, false, false, false, InEdit, 3, 1},
+        {"Alt+Down", VK_DOWN, {ssAlt}, true, false, false, false, InEdit, 3, 1},
+        {"Up wanted", VK_UP, {}, true, false, false, true, InEdit, 3, 1},
+        {"Down wanted", VK_DOWN, {}, true, false, false, true, InEdit, 3, 1},
+        {"Page Down wanted", VK_NEXT, {}, true, false, false, true, InGrid, 5, 1},
+        {"Escape", VK_ESCAPE, {}, true, false, false, false, InGrid, 3, 1},
+        {"Enter", VK_RETURN, {}, true, false, false, false, InGrid, 3, 1},
+        {"Enter wanted", VK_RETURN, {}, true, false, true, false, InEdit, 3, 1},
+        {"Ctrl+Enter wanted", VK_RETURN, {ssCtrl}, true, false, true, false, InGrid, 3, 1},
+        {"Tab", VK_TAB, {}, true, false, false, false, InGrid, 4, 0},
+        {"Shift+Tab", VK_TAB, {ssShift}, true, false, false, false, InGrid, 3, 0},
+        {"Tab wanted", VK_TAB, {}, true, true, false, false, InGrid, 4, 0},
+        {"Tab without dgTabs", VK_TAB, {}, false, false, false, false, InNext, 3, 1},
+        {"Tab wanted without dgTabs", VK_TAB, {}, false, true, false, false, InNext, 3, 1},
+    };
+    for (const TKeyCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TwwDBGridOptions Options = Grid->Options();
+        if (C.Tabs) Options.Include(dgTabs);
+        else Options.Exclude(dgTabs);
+        Grid->SetOptions(Options);
+        Want(C);
+        Grid->SetFocus();
+        Table->First();
+        Table->MoveBy(2);
+        Grid->SetSelectedIndex(1);
+        Idle();
+        ASSERT_TRUE(Edit->Visible());
+        Edit->SetFocus();
+        Idle();
+        PressInCell(C, Grid, Next);
+        EXPECT_EQ(Table->FieldByName("N")->AsInteger(), C.Row);
+        EXPECT_EQ(Grid->SelectedIndex(), C.Col);
+        if (Table->State() != dsBrowse) Table->Cancel();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a rich text cell of another row puts the control over the cell;
+// a press on the control that follows within the double-click time is the
+// double click the two make and opens the editor (answered here by script),
+// a later one does not. Either way the press uses the grid's click time up.
+TEST_F(DBRichEdit, APressSoonAfterTheGridsClickOpensTheEditor) {
+    TwwDBGrid* Grid = GridWithRichCells();
+    const int Col = GridColOf(Grid, "TEXTO"), Second = Grid->TitleOffset() + 1;
+    const DWORD Double = GetDoubleClickTime();
+    struct TCase {
+        DWORD After;
+        bool Opens;
+    };
+    for (const TCase& C :
+         {TCase{100, true}, TCase{Double - 1, true}, TCase{Double, false}, TCase{Double + 300, false}}) {
+        SCOPED_TRACE(C.After);
+        Grid->SetFocus();
+        Table->First();
+        Grid->SetSelectedIndex(0);
+        Idle();
+        const DWORD Clicked = GetTickCount();
+        ClickCell(Grid, Col, Second);
+        ASSERT_EQ(Table->FieldByName("N")->AsInteger(), 2);
+        ASSERT_TRUE(Edit->Visible());
+        EXPECT_EQ(Edit->GridClickTime(), Clicked);
+        Clock.Advance(C.After);
+        bool Opened = false;
+        if (C.Opens)
+            Ui().Then([&] {
+                Opened = dynamic_cast<TwwRichEditForm*>(Screen->ActiveForm()) != nullptr;
+                Screen->ActiveForm()->SetModalResult(mrCancel);
+            });
+        Ui().Click(Edit);
+        Idle();
+        EXPECT_EQ(Opened, C.Opens);
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_EQ(Edit->GridClickTime(), 0u);
+        Clock.Advance(Double + 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The cell control over the current cell of the focused grid is framed in
+// the highlight colour with a focus rectangle inside; while the control has
+// the focus itself the frame is gone.
+TEST_F(DBRichEdit, OverTheFocusedGridsCellTheControlIsFramed) {
+    TwwDBGrid* Grid = GridWithRichCells();
+    ClickCell(Grid, GridColOf(Grid, "TEXTO"), Grid->TitleOffset() + 1);
+    ASSERT_TRUE(Edit->Visible());
+    ASSERT_TRUE(Grid->Focused());
+    const TRect R = Edit->BoundsRect();
+    const uint32_t Highlight = RgbOf(clHighlight);
+    // How many pixels of the ring Inset pixels in are of the colour, and how many in all.
+    auto Ring = [&](int Inset, uint32_t Color) {
+        int Of = 0, All = 0;
+        for (int X = R.Left + Inset; X < R.Right - Inset; ++X)
+            for (int Y = R.Top + Inset; Y < R.Bottom - Inset; ++Y) {
+                if (X != R.Left + Inset && X != R.Right - Inset - 1 && Y != R.Top + Inset &&
+                    Y != R.Bottom - Inset - 1)
+                    continue;
+                ++All;
+                if (Px(Grid, X, Y) == Color) ++Of;
+            }
+        return std::make_pair(Of, All);
+    };
+    const auto [Framed, Edge] = Ring(0, Highlight);
+    EXPECT_EQ(Framed, Edge) << "the frame";
+    const auto [Plain, Inside] = Ring(1, RgbOf(clWindow));
+    EXPECT_GT(Inside - Plain, Inside / 3) << "the focus rectangle's dots";
+    Edit->SetFocus();
+    Idle();
+    EXPECT_EQ(Ring(0, Highlight).first, 0);
+    const auto [PlainNow, InsideNow] = Ring(1, RgbOf(clWindow));
+    EXPECT_LE(InsideNow - PlainNow, 1) << "no dots; the caret's top may touch the ring";
+    Ui().Key(VK_ESCAPE);
+    Idle();
+    ASSERT_TRUE(Grid->Focused());
+    EXPECT_EQ(Ring(0, Highlight).first, Edge) << "the grid has the focus back";
+}
+
+}  // namespace
+
+namespace {
+
+// In a grid of the platform, which has no keyboard hook of its own, the
+// control itself hands on each key: Tab goes to the grid under goTabs and
+// otherwise to the form's next control, or stays (and types nothing) in a
+// control that wants tabs; Enter goes to the grid unless the control wants
+// returns without Ctrl; Escape before typing, the vertical keys (unless the
+// control wants them) and Ctrl+Home and Ctrl+End move the grid.
+TEST_F(DBRichEdit, InAPlainGridsCellTheControlHandsOnItsKeys) {
+    auto* Grid = NewComponent<TDrawGrid>(Frm);
+    Grid->SetBounds(0, 0, 380, 200);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(5);
+    Grid->SetParent(Frm);
+    TEdit* Next = NextControl();
+    Edit->SetParent(Grid);
+    Edit->SetBorderStyle(bsNone);
+    Edit->SetBounds(70, 30, 60, 20);
+    Frm->Show();
+    const TKeyCase Cases[] = {
+        {"Tab", VK_TAB, {}, true, false, false, false, InGrid, 2, 3},
+        {"Tab wanted", VK_TAB, {}, true, true, false, false, InGrid, 2, 3},
+        {"Tab without goTabs", VK_TAB, {}, false, false, false, false, InNext, 2, 2},
+        {"Tab wanted without goTabs", VK_TAB, {}, false, true, false, false, InEdit, 2, 2},
+        {"Enter", VK_RETURN, {}, true, false, false, false, InGrid, 2, 2},
+        {"Enter wanted", VK_RETURN, {}, true, false, true, false, InEdit, 2, 2},
+        {"Ctrl+Enter wanted", VK_RETURN, {ssCtrl}, true, false, true, false, InGrid, 2, 2},
+        {"Escape", VK_ESCAPE, {}, true, false, false, false, InGrid, 2, 2},
+        {"Down", VK_DOWN, {}, true, false, false, false, InGrid, 3, 2},
+        {"Up", VK_UP, {}, true, false, false, false, InGrid, 1, 2},
+        {"Up wanted", VK_UP, {}, true, false, false, true, InEdit, 2, 2},
+        {"Page Down", VK_NEXT, {}, true, false, false, false, InGrid, 4, 2},
+        {"Page Down wanted", VK_NEXT, {}, true, false, false, true, InEdit, 2, 2},
+        {"Ctrl+Home", VK_HOME, {ssCtrl}, true, false, false, false, InGrid, 1, 1},
+        {"Ctrl+End", VK_END, {ssCtrl}, true, false, false, false, InGrid, 4, 3},
+        {"Home", VK_HOME, {}, true, false, false, false, InEdit, 2, 2},
+    };
+    for (const TKeyCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGridOptions Options = Grid->Options();
+        if (C.Tabs) Options.Include(goTabs);
+        else Options.Exclude(goTabs);
+        Grid->SetOptions(Options);
+        Want(C);
+        Edit->Lines()->SetText("nota");
+        Edit->SetModified(false);
+        Grid->SetCol(2);
+        Grid->SetRow(2);
+        Edit->SetFocus();
+        Idle();
+        PressInCell(C, Grid, Next);
+        EXPECT_EQ(Grid->Row(), C.Row);
+        EXPECT_EQ(Grid->Col(), C.Col);
+    }
 }
 
 }  // namespace
