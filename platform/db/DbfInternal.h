@@ -343,6 +343,12 @@ struct TDbfTableState {
     std::vector<std::unique_ptr<TDbfOrdering>> Orders;
     int TagCount = 0;
     bool MdxTrusted = false;  // the .mdx on disk matches the table: tags may load from it
+    // The .mdx found to fit the table when it was last taken in, read whole
+    // (a small one): the tags that load later (a cursor's when it first
+    // moves) come from it, not from another opening and reading of the file.
+    // Let go when every tag is loaded, and when the index is distrusted or
+    // written anew.
+    std::shared_ptr<TMdxReader> FittingMdx;
     bool MdxNeedsWrite = false;
     bool SessionDirty = false;  // a write session is open: this state holds the write lock
     int Holds = 0;              // nested holds (TDbfTable::BeginHold): the read lock is kept
@@ -405,6 +411,9 @@ struct TDbfTableState {
     void RemoveDeadSideFiles();
     void EnsureOrders();
     void EnsureOrder(int Index);
+    // Keeps Reader as FittingMdx when it holds the whole file and a stored
+    // tag is still to load.
+    void KeepFittingMdx(std::unique_ptr<TMdxReader> Reader);
     void RebuildOrders();
     bool LoadOrderFromMdx(TMdxReader& Reader, int Index);
     std::unique_ptr<TDbfFile> WriteMdx();

@@ -473,6 +473,7 @@ void TDbfTableState::WriteGathered() {
         Cache.Drop();
         for (auto& o : Orders) o->Loaded = false;
         MdxTrusted = false;
+        FittingMdx.reset();
         MdxNeedsWrite = TagCount > 0;
         DeletedCount = -1;
         NewEpoch();
@@ -652,17 +653,19 @@ bool TDbfTableState::TakeInChanges() {
     NewEpoch();
     ++Version;
     bool trusted = false;
+    FittingMdx.reset();
+    for (auto& o : Orders) o->Loaded = false;
     if (TagCount > 0) {
         try {
             auto file = Fs->Open(MdxPath, false);
-            TMdxReader reader(*file);
-            trusted = MdxFits(reader, size, modified);
+            auto reader = std::make_unique<TMdxReader>(*file);
+            trusted = MdxFits(*reader, size, modified);
+            if (trusted) KeepFittingMdx(std::move(reader));
         } catch (const EDatabaseError&) {
         }
     }
     MdxTrusted = trusted;
     MdxNeedsWrite = !trusted && TableId != 0;
-    for (auto& o : Orders) o->Loaded = false;
     EnsureOrders();
     return true;
 }
@@ -713,6 +716,7 @@ void TDbfTableState::RebuildOrders() {
         o->Sort();
         o->Loaded = true;
     }
+    FittingMdx.reset();
 }
 
 bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
@@ -746,43 +750,64 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
     return true;
 }
 
+namespace {
+
+bool StillToLoad(const std::unique_ptr<TDbfOrdering>& O) { return !O->Loaded && O->Stored; }
+
+// Load with a reader of the trusted .mdx: the one kept when the file was
+// found to fit, or the file opened and read now. False when it cannot be
+// read or Load fails, and then the index is not trusted any more.
+template <class TLoad>
+bool LoadFromMdx(TDbfTableState& S, const TLoad& Load) {
+    bool loaded = false;
+    try {
+        if (S.FittingMdx) {
+            loaded = Load(*S.FittingMdx);
+        } else {
+            auto file = S.Fs->Open(S.MdxPath, false);
+            TMdxReader reader(*file);
+            loaded = Load(reader);
+        }
+    } catch (const EDatabaseError&) {
+        loaded = false;
+    }
+    if (!loaded) {
+        S.MdxTrusted = false;
+        S.MdxNeedsWrite = true;
+    }
+    if (!loaded || std::none_of(S.Orders.begin(), S.Orders.end(), StillToLoad)) S.FittingMdx.reset();
+    return loaded;
+}
+
+}  // namespace
+
+void TDbfTableState::KeepFittingMdx(std::unique_ptr<TMdxReader> Reader) {
+    if (Reader->Whole() && std::any_of(Orders.begin(), Orders.end(), StillToLoad))
+        FittingMdx = std::move(Reader);
+    else FittingMdx.reset();
+}
+
 void TDbfTableState::EnsureOrder(int Index) {
     if (Orders[size_t(Index)]->Loaded) return;
-    if (MdxTrusted && Orders[size_t(Index)]->Stored) {
-        try {
-            auto file = Fs->Open(MdxPath, false);
-            TMdxReader reader(*file);
-            if (LoadOrderFromMdx(reader, Index)) return;
-        } catch (const EDatabaseError&) {
-        }
-        MdxTrusted = false;
-        MdxNeedsWrite = true;
-    }
+    if (MdxTrusted && Orders[size_t(Index)]->Stored &&
+        LoadFromMdx(*this, [&](TMdxReader& Reader) { return LoadOrderFromMdx(Reader, Index); }))
+        return;
     RebuildOrders();
 }
 
 void TDbfTableState::EnsureOrders() {
     // One reading of the index file's header serves every tag still to load.
-    auto fromFile = [&](const auto& O) { return !O->Loaded && O->Stored; };
-    if (MdxTrusted && std::any_of(Orders.begin(), Orders.end(), fromFile)) {
-        bool loaded = true;
-        try {
-            auto file = Fs->Open(MdxPath, false);
-            TMdxReader reader(*file);
-            for (size_t i = 0; i < Orders.size() && loaded; ++i)
-                if (fromFile(Orders[i])) loaded = LoadOrderFromMdx(reader, int(i));
-        } catch (const EDatabaseError&) {
-            loaded = false;
-        }
-        if (!loaded) {
-            MdxTrusted = false;
-            MdxNeedsWrite = true;
-        }
-    }
+    if (MdxTrusted && std::any_of(Orders.begin(), Orders.end(), StillToLoad))
+        LoadFromMdx(*this, [&](TMdxReader& Reader) {
+            for (size_t i = 0; i < Orders.size(); ++i)
+                if (StillToLoad(Orders[i]) && !LoadOrderFromMdx(Reader, int(i))) return false;
+            return true;
+        });
     for (size_t i = 0; i < Orders.size(); ++i) EnsureOrder(int(i));
 }
 
 std::unique_ptr<TDbfFile> TDbfTableState::WriteMdx() {
+    FittingMdx.reset();
     std::vector<TMdxTagOut> tags;
     for (int i = 0; i < TagCount; ++i) {
         const TDbfOrdering& o = *Orders[size_t(i)];
@@ -971,17 +996,19 @@ void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
 
     std::vector<TDbfIndexSpec> specs = fromFlags;
     bool trusted = false;
+    std::unique_ptr<TMdxReader> fitting;
     // Takes the tag list of an index file unless it was made for another table.
     auto use = [&](const std::string& Path) {
         try {
             auto file = S.Fs->Open(Path, false);
-            TMdxReader reader(*file);
-            const TMdxStamp& stamp = reader.Stamp();
+            auto reader = std::make_unique<TMdxReader>(*file);
+            const TMdxStamp& stamp = reader->Stamp();
             // Our table takes only an index file of its own whose header is whole.
-            if (S.TableId != 0 && !(stamp.Present && stamp.TableId == S.TableId && reader.HeaderSumMatches()))
+            if (S.TableId != 0 &&
+                !(stamp.Present && stamp.TableId == S.TableId && reader->HeaderSumMatches()))
                 return false;
             specs.clear();
-            for (const TMdxTagDef& t : reader.Tags()) {
+            for (const TMdxTagDef& t : reader->Tags()) {
                 TDbfIndexSpec spec;
                 spec.Name = t.Name;
                 spec.Fields = t.Expression;
@@ -989,7 +1016,8 @@ void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
                 spec.Descending = t.Descending;
                 specs.push_back(spec);
             }
-            trusted = S.MdxFits(reader, FileSize, Modified);
+            trusted = S.MdxFits(*reader, FileSize, Modified);
+            if (trusted) fitting = std::move(reader);
             return true;
         } catch (const EDatabaseError&) {
             specs = fromFlags;
@@ -1008,6 +1036,7 @@ void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
     }
     S.TagCount = int(S.Orders.size());
     S.MdxTrusted = trusted;
+    if (fitting) S.KeepFittingMdx(std::move(fitting));
     // Our own index is repaired at the next flush; another writer's only
     // when the table is written to (it may hold tags this engine cannot keep).
     S.MdxNeedsWrite = !trusted && S.TableId != 0;

@@ -1,6 +1,7 @@
 #include "platform/db/MdxFile.h"
 
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "platform/db/DbfInternal.h"
@@ -74,28 +75,37 @@ uint32_t HeaderSum(const uint8_t* Header, const std::vector<const uint8_t*>& Tag
 
 }  // namespace
 
-TMdxReader::TMdxReader(TDbfFile& File) : FFile(File) {
-    const std::string& path = File.Path();
-    FSize = File.Size();
-    if (FSize < HeaderBytes) DbfRaiseDamaged(path, "el fichero de \xEDndices es demasiado corto");
-    std::vector<uint8_t> head(HeaderBytes);
-    if (File.Read(0, head.data(), HeaderBytes) != HeaderBytes)
-        DbfRaiseDamaged(path, "el fichero de \xEDndices es demasiado corto");
+const uint8_t* TMdxReader::Bytes(uint64_t Offset, size_t Count, std::vector<uint8_t>& Buffer) {
+    if (Offset + Count > FSize) return nullptr;
+    if (Offset + Count <= FBytes.size()) return FBytes.data() + Offset;
+    Buffer.resize(Count);
+    return FFile.Read(Offset, Buffer.data(), Count) == Count ? Buffer.data() : nullptr;
+}
+
+TMdxReader::TMdxReader(TDbfFile& File) : FFile(File), FPath(File.Path()) {
+    const std::string& path = FPath;
+    // A read that comes back short is the whole file, and tells its size.
+    const std::unique_ptr<uint8_t[]> first(new uint8_t[WholeBytes]);
+    const size_t got = File.Read(0, first.get(), WholeBytes);
+    FBytes.assign(first.get(), first.get() + got);
+    FSize = got < WholeBytes ? got : File.Size();
+    if (got < HeaderBytes) DbfRaiseDamaged(path, "el fichero de \xEDndices es demasiado corto");
+    const uint8_t* head = FBytes.data();
     if (head[0] != 2) DbfRaiseDamaged(path, "no es un fichero de \xEDndices dBase IV");
-    FBlockBytes = DbfGet16(head.data() + 22);
-    uint32_t adder = DbfGet16(head.data() + 20);
+    FBlockBytes = DbfGet16(head + 22);
+    uint32_t adder = DbfGet16(head + 20);
     if (FBlockBytes < PageBytes || FBlockBytes > 32768 || FBlockBytes % PageBytes != 0 ||
         adder != FBlockBytes / PageBytes)
         DbfRaiseDamaged(path, "el tama\xF1o de bloque del \xEDndice no es v\xE1lido");
     if (head[26] != 32 || head[25] < 1 || head[25] > 48)
         DbfRaiseDamaged(path, "la tabla de etiquetas del \xEDndice no es v\xE1lida");
-    uint32_t tags = DbfGet16(head.data() + 28);
+    uint32_t tags = DbfGet16(head + 28);
     if (tags > uint32_t(MdxMaxTags) || tags >= head[25])
         DbfRaiseDamaged(path, "el n\xFAmero de etiquetas del \xEDndice no es v\xE1lido");
 
     std::vector<std::vector<uint8_t>> tagHeaders;
     for (uint32_t i = 1; i <= tags; ++i) {
-        const uint8_t* slot = head.data() + PageBytes + 32 * i;
+        const uint8_t* slot = head + PageBytes + 32 * i;
         TMdxTagDef tag;
         tag.HeaderPage = DbfGet32(slot);
         size_t nameLength = 0;
@@ -106,9 +116,10 @@ TMdxReader::TMdxReader(TDbfFile& File) : FFile(File) {
         if (tag.HeaderPage < HeaderBytes / PageBytes ||
             uint64_t(tag.HeaderPage) * PageBytes + PageBytes > FSize)
             DbfRaiseDamaged(path, "la cabecera de una etiqueta est\xE1 fuera del fichero");
-        std::vector<uint8_t> th(PageBytes);
-        if (File.Read(uint64_t(tag.HeaderPage) * PageBytes, th.data(), PageBytes) != PageBytes)
-            DbfRaiseDamaged(path, "la cabecera de una etiqueta est\xE1 fuera del fichero");
+        std::vector<uint8_t> read;
+        const uint8_t* at = Bytes(uint64_t(tag.HeaderPage) * PageBytes, PageBytes, read);
+        if (!at) DbfRaiseDamaged(path, "la cabecera de una etiqueta est\xE1 fuera del fichero");
+        std::vector<uint8_t> th(at, at + PageBytes);
         tag.RootPage = DbfGet32(th.data());
         uint8_t format = th[8];
         tag.Descending = (format & 0x08) != 0;
@@ -133,33 +144,31 @@ TMdxReader::TMdxReader(TDbfFile& File) : FFile(File) {
         tagHeaders.push_back(std::move(th));
     }
 
-    FStamp.TableId = DbfGet32(head.data() + 48);
-    FStamp.Count = DbfGet32(head.data() + 52);
-    FStamp.DbfSize = uint64_t(DbfGet32(head.data() + 56)) | (uint64_t(DbfGet32(head.data() + 60)) << 32);
-    uint32_t stampedTags = DbfGet32(head.data() + 64);
-    FStamp.HeaderSum = DbfGet32(head.data() + 68);
-    FStamp.Generation = DbfGet32(head.data() + 72);
+    FStamp.TableId = DbfGet32(head + 48);
+    FStamp.Count = DbfGet32(head + 52);
+    FStamp.DbfSize = uint64_t(DbfGet32(head + 56)) | (uint64_t(DbfGet32(head + 60)) << 32);
+    uint32_t stampedTags = DbfGet32(head + 64);
+    FStamp.HeaderSum = DbfGet32(head + 68);
+    FStamp.Generation = DbfGet32(head + 72);
     FStamp.Present = FStamp.TableId != 0 && stampedTags == tags;
-    const uint8_t* modified = head.data() + ModifiedAt;
+    const uint8_t* modified = head + ModifiedAt;
     FStamp.HasModified = std::memcmp(modified, ModifiedMark, 4) == 0;
     if (FStamp.HasModified)
         FStamp.Modified = uint64_t(DbfGet32(modified + 4)) | (uint64_t(DbfGet32(modified + 8)) << 32);
     if (FStamp.Present)
-        for (uint32_t i = 0; i < tags; ++i) FStamp.TagSums.push_back(DbfGet32(head.data() + 76 + 4 * i));
+        for (uint32_t i = 0; i < tags; ++i) FStamp.TagSums.push_back(DbfGet32(head + 76 + 4 * i));
     std::vector<const uint8_t*> thp;
     for (auto& t : tagHeaders) thp.push_back(t.data());
-    FHeaderSumOk = FStamp.Present && HeaderSum(head.data(), thp) == FStamp.HeaderSum;
+    FHeaderSumOk = FStamp.Present && HeaderSum(head, thp) == FStamp.HeaderSum;
 }
 
 uint32_t TMdxReader::Walk(const TMdxTagDef& Tag, const std::function<void(uint32_t, const uint8_t*)>& Entry) {
-    std::vector<uint8_t> block(FBlockBytes);
+    std::vector<uint8_t> block;
     auto source = [&](uint32_t page) -> const uint8_t* {
-        if (page < HeaderBytes / PageBytes || uint64_t(page) * PageBytes + FBlockBytes > FSize)
-            return nullptr;
-        if (FFile.Read(uint64_t(page) * PageBytes, block.data(), FBlockBytes) != FBlockBytes) return nullptr;
-        return block.data();
+        if (page < HeaderBytes / PageBytes) return nullptr;
+        return Bytes(uint64_t(page) * PageBytes, FBlockBytes, block);
     };
-    return WalkTree(source, Tag.RootPage, Tag.ItemLength, FBlockBytes, Entry, FFile.Path());
+    return WalkTree(source, Tag.RootPage, Tag.ItemLength, FBlockBytes, Entry, FPath);
 }
 
 void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vector<TMdxTagOut>& Tags,

@@ -66,7 +66,10 @@ struct TMdxStamp {
 class TMdxReader {
 public:
     // Reads the header and the tag headers; raises dbeDamaged naming the file
-    // for anything out of shape.
+    // for anything out of shape. A file of up to WholeBytes is read whole,
+    // in one read: its tag headers and trees come from memory, and the
+    // reader no longer needs the file (Whole()).
+    static constexpr size_t WholeBytes = size_t(64) << 10;
     explicit TMdxReader(TDbfFile& File);
     const std::vector<TMdxTagDef>& Tags() const { return FTags; }
     const TMdxStamp& Stamp() const { return FStamp; }
@@ -76,9 +79,16 @@ public:
     // Raises dbeDamaged for pages outside the file, loops, or counts that do
     // not fit a block. Gives the checksum of the tree's blocks.
     uint32_t Walk(const TMdxTagDef& Tag, const std::function<void(uint32_t, const uint8_t*)>& Entry);
+    // The whole file is in memory: Walk reads nothing, the file may be closed.
+    bool Whole() const { return FBytes.size() == FSize; }
 
 private:
+    // Count bytes at Offset, from memory where they are there; null past the end.
+    const uint8_t* Bytes(uint64_t Offset, size_t Count, std::vector<uint8_t>& Buffer);
+
     TDbfFile& FFile;
+    std::string FPath;
+    std::vector<uint8_t> FBytes;  // the file's first bytes (all of it when Whole)
     uint64_t FSize = 0;
     uint32_t FBlockBytes = 1024;
     std::vector<TMdxTagDef> FTags;

@@ -14,6 +14,47 @@
 
 #include "platform/rtl/Strings.h"
 
+namespace {
+
+class TReadLogFile : public TDbfFile {
+public:
+    TReadLogFile(std::unique_ptr<TDbfFile> Inner, TReadLogFs* Log, const bool& Refuse)
+        : FInner(std::move(Inner)), FLog(Log), FRefuse(Refuse) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        const size_t got = FInner->Read(Offset, Buffer, Count);
+        if (FLog) {
+            ++FLog->ReadCalls;
+            if (Offset > 0) FLog->Reads.push_back(got);
+        }
+        return got;
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        if (FRefuse) throw EDBEngineError(dbeIO, "refused");
+        FInner->Write(Offset, Buffer, Count);
+        if (FLog && Offset >= 32) FLog->Writes.push_back(Count);
+    }
+    uint64_t Size() override { return FInner->Size(); }
+    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
+    const std::string& Path() const override { return FInner->Path(); }
+    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    uint64_t Modified() override { return FInner->Modified(); }
+
+private:
+    std::unique_ptr<TDbfFile> FInner;
+    TReadLogFs* FLog;
+    const bool& FRefuse;
+};
+
+}  // namespace
+
+std::unique_ptr<TDbfFile> TReadLogFs::Open(const std::string& Path, bool Writable) {
+    const bool logged = Path.size() >= FExtension.size() &&
+                        LowerCase(Path.substr(Path.size() - FExtension.size())) == FExtension;
+    if (logged) ++Opens;
+    return std::make_unique<TReadLogFile>(Native().Open(Path, Writable), logged ? this : nullptr,
+                                          RefuseWrites);
+}
+
 TTempFolder::TTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelmor-db-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());

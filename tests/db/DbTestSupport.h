@@ -28,6 +28,32 @@ std::string ReadBytes(const std::string& Path);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 bool FileExists(const std::string& Path);
 
+// The operating system's files, with a log of the files whose names end in
+// Extension: how many were opened, every read (ReadCalls), how many bytes
+// each read past the file's first byte took (Reads: for a table, those of
+// its records, not its header), and each write past byte 32 (Writes: for a
+// table, past its header). RefuseWrites refuses every write to any file, as
+// a full disk would.
+class TReadLogFs : public TDbfFileSystem {
+public:
+    explicit TReadLogFs(std::string Extension = ".dbf") : FExtension(std::move(Extension)) {}
+    int Opens = 0;
+    int ReadCalls = 0;
+    std::vector<size_t> Reads;
+    std::vector<size_t> Writes;
+    bool RefuseWrites = false;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
+    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
+    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
+    void Remove(const std::string& Path) override { Native().Remove(Path); }
+    void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
+    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
+
+private:
+    std::string FExtension;
+};
+
 // A record buffer with the named fields set from texts (memo fields through SetMemo).
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values);
 // Appends such a row; gives its number.

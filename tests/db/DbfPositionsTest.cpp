@@ -264,57 +264,6 @@ TEST_F(DbfPositions, WalksAlongAnOrderHandOutTheRecordAsItStandsThroughRoundsOfC
 
 namespace {
 
-// The operating system's files, telling how many bytes each read of the
-// .dbf's records took (not those of its header, at the start), and each
-// write of the .dbf past its header.
-class TReadLogFs : public TDbfFileSystem {
-public:
-    std::vector<size_t> Reads;
-    std::vector<size_t> Writes;
-    bool RefuseWrites = false;  // as a full disk would
-    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
-    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
-    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
-    void Remove(const std::string& Path) override { Native().Remove(Path); }
-    void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
-    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
-};
-
-class TReadLogFile : public TDbfFile {
-public:
-    TReadLogFile(std::unique_ptr<TDbfFile> Inner, std::vector<size_t>* Reads, std::vector<size_t>* Writes,
-                 const bool& Refuse)
-        : FInner(std::move(Inner)), FReads(Reads), FWrites(Writes), FRefuse(Refuse) {}
-    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
-        const size_t got = FInner->Read(Offset, Buffer, Count);
-        if (FReads && Offset > 0) FReads->push_back(got);
-        return got;
-    }
-    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-        if (FRefuse) throw EDBEngineError(dbeIO, "refused");
-        FInner->Write(Offset, Buffer, Count);
-        if (FWrites && Offset >= 32) FWrites->push_back(Count);
-    }
-    uint64_t Size() override { return FInner->Size(); }
-    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
-    const std::string& Path() const override { return FInner->Path(); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
-    uint64_t Modified() override { return FInner->Modified(); }
-
-private:
-    std::unique_ptr<TDbfFile> FInner;
-    std::vector<size_t>* FReads;
-    std::vector<size_t>* FWrites;
-    const bool& FRefuse;
-};
-
-std::unique_ptr<TDbfFile> TReadLogFs::Open(const std::string& Path, bool Writable) {
-    const bool dbf = Path.size() > 4 && LowerCase(Path.substr(Path.size() - 4)) == ".dbf";
-    return std::make_unique<TReadLogFile>(Native().Open(Path, Writable), dbf ? &Reads : nullptr,
-                                          dbf ? &Writes : nullptr, RefuseWrites);
-}
-
 // Wide rows: ten to a page; nearly every name and number differs.
 const std::vector<TDbfFieldSpec> WideFields{
     {"N", 'N', 8, 0}, {"NAME", 'C', 10, 0}, {"TEXT", 'C', 200, 0}, {"MORE", 'C', 180, 0}};

@@ -8,6 +8,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
+#include "platform/db/MdxFile.h"
 
 namespace {
 
@@ -430,4 +431,30 @@ TEST(MdxNumericKeys, OtherLayoutsOfTheSameNumberAreReadByValue) {
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0], "tag V: record 5 has a key that differs from its fields");
     }
+}
+
+// A table taken in reads its small index file whole, in one read, and the
+// tags that load later, as cursors first move along them, come from those
+// bytes: the file is neither opened nor read again. A large index is read
+// as it is needed (AStudentsTableOfFiveThousandRowsIsFlushedAndReadBack).
+TEST(MdxReading, ASmallIndexIsReadOnceForAllItsTags) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}}, {{"N", "N"}, {"NAME", "NAME"}});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        for (int i = 0; i < 400; ++i)
+            AppendRow(*t, {{"N", std::to_string((i * 37) % 400)},
+                           {"NAME", std::string(1 + i % 9, char('a' + i % 26))}});
+    }
+    ASSERT_LT(ReadBytes(dir / "t.mdx").size(), TMdxReader::WholeBytes);
+    TReadLogFs fs(".mdx");
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly, &fs);
+    for (const char* tag : {"NAME", "N"}) {
+        TDbfCursor c(t);
+        c.SetOrder(t->FindTag(tag));
+        EXPECT_EQ(Walk(c).size(), 400u) << tag;
+    }
+    EXPECT_EQ(fs.Opens, 1);
+    EXPECT_EQ(fs.ReadCalls, 1);
+    EXPECT_TRUE(CheckOrdersAgainstSort(*t).empty());
 }
