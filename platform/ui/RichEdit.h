@@ -10,7 +10,9 @@
 // The window shows the document formatted (RichLayout.h), word-wrapped in
 // its formatting rectangle (EM_SETRECT; the whole width of it, no margins),
 // with the caret and the selection; each paragraph keeps its layout until
-// it changes, so typing lays out again only the paragraph typed into.
+// it changes, so typing lays out again only the paragraph typed into. A
+// rectangle wider than the window (a page's width), or lines that do not
+// wrap, scroll sideways with the caret and the horizontal bar.
 // Undo and redo go back and forth over the edits, typing, formats and
 // paragraph formats alike (EM_UNDO, EM_REDO, Ctrl+Z, Ctrl+Y).
 #include <memory>

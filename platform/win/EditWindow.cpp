@@ -168,7 +168,8 @@ int MaxTopLine(const TEditWindow& E, const TMeasure& Me, const std::vector<TEdit
     if (!E.View) return std::max(0, Count - VisibleLines(E, Me, Ls));
     const int Bottom = E.View->LineTop(Count - 1) + E.View->LineHeight(Count - 1);
     int Top = Count - 1;
-    while (Top > 0 && Bottom - E.View->LineTop(Top - 1) <= ShownBottom(E) - FormatRect(E).Top) --Top;
+    const int Shown = ShownBottom(E) - FormatRect(E).Top;
+    while (Top > 0 && Bottom - E.View->LineTop(Top - 1) <= Shown) --Top;
     return Top;
 }
 
