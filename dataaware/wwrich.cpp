@@ -596,6 +596,13 @@ void TwwRichEditForm::LayoutControls() {
         RulerPanel->UpdateMarkers();
         StatusBar->SetBounds(0, RichEdit1->Top() + RichEdit1->Height(), RichEdit1->Width(),
                              StatusBar->Height());
+        // The text lays out again; in printer-width mode its rectangle does
+        // not follow the control, so a width change of one pixel and back does it.
+        RichEdit1->UpdateFormatRect();
+        if (RichEdit1->UsesPrinterWidth()) {
+            RichEdit1->SetWidth(RichEdit1->Width() + 1);
+            RichEdit1->SetWidth(RichEdit1->Width() - 1);
+        }
         RulerPanel->Invalidate();
     } catch (const Exception&) {
         failed = true;
