@@ -1155,6 +1155,10 @@ TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
                 EXPECT_EQ(F->Left(), Work.Left + (Work.Width() - W) / 2);
                 EXPECT_EQ(F->Top(), Work.Top + (Work.Height() - H) / 2);
             }
+            // The bars and their lines stretch with the window.
+            for (TControl* Bar : {(TControl*)F->Toolbar, (TControl*)F->FormatBar, (TControl*)F->ToolBarBevel,
+                                  (TControl*)F->FormatBarBevel, (TControl*)F->RulerBevel})
+                EXPECT_EQ(Bar->Width(), W) << Bar->Name();
             // The editing control fills what the bars leave.
             EXPECT_EQ(F->RichEdit1->Width(), F->Width() - 8);
             EXPECT_EQ(F->StatusBar->Top() + F->StatusBar->Height(), F->ClientHeight());
