@@ -920,7 +920,7 @@ namespace {
 
 // Ctrl+I comes to the window as character 9, a tab: with Ctrl down it turns
 // italic the other way from the selection's state, and no tab is typed; a
-// plain Tab types one.
+// plain Tab types one. Bullet Style takes the paragraph's state the same way.
 TEST_F(RichEditor, CtrlIArrivesAsATabAndTurnsItalic) {
     Bind("TEXTO");
     EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
@@ -940,6 +940,14 @@ TEST_F(RichEditor, CtrlIArrivesAsATabAndTurnsItalic) {
         EXPECT_TRUE(F->StateAtPress);
         EXPECT_FALSE(R->SelCharFormat().Italic);
         EXPECT_FALSE(F->ItalicButton->Down());
+        // Bullet Style turns the bullets the other way too, with its tick.
+        F->BulletStyle1->Click();
+        EXPECT_EQ(R->SelParaFormat().Numbering, rnBullet);
+        EXPECT_TRUE(F->BulletStyle1->Checked());
+        EXPECT_TRUE(F->BulletButton->Down());
+        F->BulletStyle1->Click();
+        EXPECT_EQ(R->SelParaFormat().Numbering, rnNone);
+        EXPECT_FALSE(F->BulletStyle1->Checked());
         R->SetSelStart(0);
         R->SetSelLength(0);
         Ui().Key(VK_TAB);
@@ -1208,6 +1216,12 @@ TEST_F(RichEditor, TheColourMenuDrawsItsSwatches) {
             ReleaseDC(Wnd, DC);
         };
         Ui().Then([&] {
+            // Under the button, its left edge one pixel left of the button's.
+            TRect Menu;
+            GetWindowRect(GetCapture(), Menu);
+            const TPoint Button = F->ColorButton->ClientToScreen(TPoint(0, 0));
+            EXPECT_EQ(Menu.Left, Button.x - 1);
+            EXPECT_EQ(Menu.Top, Button.y + F->ColorButton->Height());
             Check(0, false);
             Check(9, false);
             Check(16, false);
@@ -1260,6 +1274,10 @@ TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
                 EXPECT_EQ(F->Left(), Work.Left + (Work.Width() - W) / 2);
                 EXPECT_EQ(F->Top(), Work.Top + (Work.Height() - H) / 2);
             }
+            // The bars and their lines stretch with the window.
+            for (TControl* Bar : {(TControl*)F->Toolbar, (TControl*)F->FormatBar, (TControl*)F->ToolBarBevel,
+                                  (TControl*)F->FormatBarBevel, (TControl*)F->RulerBevel})
+                EXPECT_EQ(Bar->Width(), W) << Bar->Name();
             // The editing control fills what the bars leave.
             EXPECT_EQ(F->RichEdit1->Width(), F->Width() - 8);
             EXPECT_EQ(F->StatusBar->Top() + F->StatusBar->Height(), F->ClientHeight());
