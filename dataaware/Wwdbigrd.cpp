@@ -1921,7 +1921,9 @@ LRESULT GridKeyboardHook(int Code, WPARAM Key, LPARAM KeyData) {
         return R;
     }
     const bool Arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
-    if (!Ctrl && !Alt && (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Arrow || Key == VK_INSERT)) {
+    // Shift+Insert pastes in the control; the grid would insert a record instead.
+    const bool Insert = Key == VK_INSERT && !Shift;
+    if (!Ctrl && !Alt && (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Arrow || Insert)) {
         if (HasChildOutsideClient(A)) return R;
         if (Release) return 0;
         if (!G2 || !G2->HandleAllocated()) return R;

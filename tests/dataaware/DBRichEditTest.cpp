@@ -16,6 +16,7 @@
 #include "dataaware/wwrichtb.h"
 #include "platform/classes/Filer.h"
 #include "platform/db/Fields.h"
+#include "platform/gfx/Clipbrd.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
@@ -1187,6 +1188,51 @@ TEST_F(DBRichEdit, InAPlainGridsCellTheControlHandsOnItsKeys) {
         EXPECT_EQ(Grid->Row(), C.Row);
         EXPECT_EQ(Grid->Col(), C.Col);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Shift+Insert pastes in the grid's cell editors, the rich text control and
+// the grid's own in-place editor alike; Insert alone inserts a record.
+TEST_F(DBRichEdit, ShiftInsertInAGridsCellPastesAndInsertInsertsARecord) {
+    TwwDBGrid* Grid = GridWithRichCells();
+    Clipboard()->SetAsText("pegado");
+    Grid->SetSelectedIndex(1);
+    Idle();
+    Edit->SetFocus();
+    Idle();
+    Edit->SetSelStart(2);
+    Ui().Key(VK_INSERT, {ssShift});
+    Idle();
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Edit->Text(), "Hopegadola mundo");
+    EXPECT_EQ(Table->State(), dsEdit);
+    Table->Cancel();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(0);
+    Idle();
+    Ui().Key(VK_F2);
+    Idle();
+    TInplaceEdit* InPlace = Grid->InplaceEditor();
+    ASSERT_TRUE(InPlace && InPlace->Focused());
+    InPlace->SetSelStart(InPlace->GetTextLen());
+    Ui().Key(VK_INSERT, {ssShift});
+    Idle();
+    EXPECT_EQ(InPlace->Text(), "Anapegado");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName("N")->AsInteger(), 1);
+    Ui().Key(VK_ESCAPE);
+    Ui().Key(VK_ESCAPE);
+    Idle();
+    ASSERT_EQ(Table->State(), dsBrowse);
+    Ui().Key(VK_F2);
+    Idle();
+    ASSERT_TRUE(InPlace->Focused());
+    Ui().Key(VK_INSERT);
+    Idle();
+    EXPECT_EQ(Table->State(), dsInsert) << "Insert alone goes to the grid";
 }
 
 }  // namespace
