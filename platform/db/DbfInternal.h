@@ -337,6 +337,7 @@ struct TDbfTableState {
     std::vector<TDbfFieldDef> Fields;
     // The first field of each name, upper-cased (made when first asked).
     mutable std::unordered_map<std::string, int> FieldsByName;
+    mutable int RepeatedField = -1;    // made with FieldsByName
     std::vector<uint8_t> Descriptors;  // the raw descriptor area, for the checksum
     // The checksum of the structure as last computed, and the header bytes it
     // covers then (made when first asked; Descriptors never change).

@@ -1481,14 +1481,29 @@ const TDbfFieldDef& TDbfTable::Field(int Index) const {
         DbfRaise(dbeFieldNotFound, "No hay campo n\xFAmero " + std::to_string(Index));
     return FState->Fields[size_t(Index)];
 }
-int TDbfTable::FieldIndex(std::string_view Name) const {
+namespace {
+
+const std::unordered_map<std::string, int>& FieldsByName(const TDbfTableState& S) {
     // Every table object binds each of its fields by name when it opens.
-    auto& byName = FState->FieldsByName;
+    auto& byName = S.FieldsByName;
     if (byName.empty())
-        for (size_t i = 0; i < FState->Fields.size(); ++i)
-            byName.emplace(UpperCase(FState->Fields[i].Name), int(i));
+        for (size_t i = 0; i < S.Fields.size(); ++i)
+            if (!byName.emplace(UpperCase(S.Fields[i].Name), int(i)).second && S.RepeatedField < 0)
+                S.RepeatedField = int(i);
+    return byName;
+}
+
+}  // namespace
+
+int TDbfTable::FieldIndex(std::string_view Name) const {
+    const auto& byName = FieldsByName(*FState);
     auto it = byName.find(UpperCase(Name));
     return it == byName.end() ? -1 : it->second;
+}
+
+int TDbfTable::RepeatedField() const {
+    FieldsByName(*FState);
+    return FState->RepeatedField;
 }
 int TDbfTable::RecordLength() const { return FState->RecordLength; }
 bool TDbfTable::HasMemo() const { return !FState->MemoPath.empty(); }
