@@ -117,6 +117,27 @@ struct THashCodigo {
     }
 };
 
+// Subject codes hashed and compared without regard to letter case (as
+// AnsiUpperCase makes them alike): a map keyed by them finds a code by any
+// spelling, without an upper-cased copy of it.
+struct THashCodigoSinCaso {
+    using is_transparent = void;
+    size_t operator()(std::string_view Codigo) const noexcept {
+        size_t h = 14695981039346656037ull;
+        for (char c : Codigo) h = (h ^ static_cast<unsigned char>(CharUpper(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct TIgualCodigoSinCaso {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const noexcept {
+        if (A.size() != B.size()) return false;
+        for (size_t i = 0; i < A.size(); ++i)
+            if (CharUpper(A[i]) != CharUpper(B[i])) return false;
+        return true;
+    }
+};
+
 // A list of subject codes, each at most once (letter case ignored), in the
 // order they were added.
 class TListaAsig {

@@ -6,8 +6,6 @@
 
 namespace {
 
-AnsiString Clave(std::string_view Codigo) { return AnsiUpperCase(Codigo); }
-
 char Letra(const AnsiString& Opcion) { return Opcion.empty() ? char(0) : Opcion[0]; }
 
 // Rows a table row stands for: a count that is not 0 gives at least one.
@@ -17,12 +15,12 @@ int FilasDe(double NAlum) { return std::max(1, EnteroDeTabla(NAlum)); }
 
 int TOrganizador::PosicionCuentaOptativa(std::string_view Codigo) const {
     if (Codigo.empty()) return -1;
-    auto it = PosCuentaOptativas.find(Clave(Codigo));
+    auto it = PosCuentaOptativas.find(Codigo);
     return it == PosCuentaOptativas.end() ? -1 : it->second;
 }
 
 bool TOrganizador::EsOptativa(std::string_view Codigo) const {
-    return PosOptativas.count(Clave(Codigo)) != 0;
+    return PosOptativas.find(Codigo) != PosOptativas.end();
 }
 
 bool TOrganizador::CargaDatos(const TDatosOrganizar& Datos) {
@@ -36,9 +34,9 @@ bool TOrganizador::CargaDatos(const TDatosOrganizar& Datos) {
     PosCuentaOptativas.clear();
     PosOptativas.clear();
     for (size_t i = 0; i < Datos.AsigCuentaOptativas.size(); ++i)
-        PosCuentaOptativas.emplace(Clave(Datos.AsigCuentaOptativas[i]), static_cast<int>(i));
+        PosCuentaOptativas.emplace(Datos.AsigCuentaOptativas[i], static_cast<int>(i));
     for (size_t i = 0; i < Datos.AsigOptativas.size(); ++i)
-        PosOptativas.emplace(Clave(Datos.AsigOptativas[i]), static_cast<int>(i));
+        PosOptativas.emplace(Datos.AsigOptativas[i], static_cast<int>(i));
 
     AnsiString tag;
     if (!Memo.MemoFija(FalloMemoria, tag)) {

@@ -338,8 +338,8 @@ private:
     int FilasTipGrup = 0;
     int NGrupDefectos = 0;  // the course's number of groups for the defaults
     std::vector<AnsiString> AsigCuentaOptativas;
-    std::unordered_map<AnsiString, int, THashCodigo> PosCuentaOptativas;  // key: upper-cased code
-    std::unordered_map<AnsiString, int, THashCodigo> PosOptativas;
+    std::unordered_map<AnsiString, int, THashCodigoSinCaso, TIgualCodigoSinCaso> PosCuentaOptativas;
+    std::unordered_map<AnsiString, int, THashCodigoSinCaso, TIgualCodigoSinCaso> PosOptativas;
     int PosicionCuentaOptativa(std::string_view Codigo) const;
     bool EsOptativa(std::string_view Codigo) const;
 

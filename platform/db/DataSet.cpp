@@ -273,12 +273,12 @@ void TDataSet::InitFieldDefs() {
     FFieldDefs->BeginUpdate();
     try {
         FFieldDefs->Clear();
+        // The engine knows the first field whose name an earlier one has.
+        const int repeated = table.RepeatedField();
         for (int i = 0; i < table.FieldCount(); ++i) {
             const TDbfFieldDef& stored = table.Field(i);
             TFieldType type = FieldTypeOfStorage(stored);
-            // The engine knows each name's first field: a name met before is
-            // told at once, without a look along the definitions made so far.
-            if (stored.Name.empty() || table.FieldIndex(stored.Name) != i)
+            if (stored.Name.empty() || i == repeated)
                 DatabaseErrorFmt(DBText::DuplicateFieldName, {stored.Name}, this);
             TFieldDef* def = FFieldDefs->AddFieldDef();
             def->SetName(stored.Name);

@@ -121,6 +121,23 @@ void TDbfRecordCache::Load(TDbfFile& File, uint32_t Page) {
     }
 }
 
+void TDbfRecordCache::Appended(uint64_t Offset, const char* Data, size_t Count) {
+    if (FPageBytes != 0 && Offset >= FHeader && (Offset - FHeader) % FPageBytes == 0) {
+        const uint64_t page = (Offset - FHeader) / FPageBytes;
+        if (page >= FEntries.size()) FEntries.resize(size_t(page) + 1);
+        if (!FEntries[page].Bytes) {
+            const uint32_t slot = Allocate();
+            TEntry& e = FEntries[page];
+            e.Bytes = FSlots[slot].Bytes;
+            e.Slot = slot;
+            e.Valid = 0;
+            e.Referenced = true;
+            FSlots[slot].Page = uint32_t(page);
+        }
+    }
+    Wrote(Offset, Data, Count);
+}
+
 void TDbfRecordCache::Wrote(uint64_t Offset, const char* Data, size_t Count) {
     ++FGeneration;
     if (FPageBytes == 0 || Offset + Count <= FHeader) return;

@@ -222,6 +222,10 @@ public:
     }
     // Bytes written to the file: the cached pages take them.
     void Wrote(uint64_t Offset, const char* Data, size_t Count);
+    // A record (and the end mark) written at the end of the file: the same,
+    // and when it starts a page, the page is cached from it (appended rows
+    // are read back without a read of the file).
+    void Appended(uint64_t Offset, const char* Data, size_t Count);
     void Drop();
     // Another budget (the tests make the cache small to see pages go).
     void SetBudget(size_t Bytes);
@@ -333,6 +337,7 @@ struct TDbfTableState {
     std::vector<TDbfFieldDef> Fields;
     // The first field of each name, upper-cased (made when first asked).
     mutable std::unordered_map<std::string, int> FieldsByName;
+    mutable int RepeatedField = -1;    // made with FieldsByName
     std::vector<uint8_t> Descriptors;  // the raw descriptor area, for the checksum
     // The checksum of the structure as last computed, and the header bytes it
     // covers then (made when first asked; Descriptors never change).
@@ -370,10 +375,19 @@ struct TDbfTableState {
     // one for each (no other program reads the table meanwhile). Written
     // before any other write of the .dbf or read of a record that is not in
     // the cache, and when the hold ends.
+    // Rows appended in a hold are gathered with the run too, each with the
+    // end mark after it; FileCount is then the count of the records the file
+    // holds before them. A write of the run refused takes the count back to
+    // it, and the file back to those records and their end mark.
     uint64_t GatheredAt = 0;
     std::vector<char> Gathered;
-    void WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count);
+    bool GatheredRows = false;
+    uint32_t FileCount = 0;
+    void WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending = false);
     void WriteGathered();
+    // Bytes [From, To) of records the cache holds, added to the run (true),
+    // when they are few; false, and nothing added, otherwise.
+    bool GatherCached(uint64_t From, uint64_t To);
     // Records handed out by RecordBytes since the table was opened, cached or
     // not: what the benchmarks count to see that a screen's work does not
     // grow with the table.

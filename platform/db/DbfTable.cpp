@@ -439,27 +439,48 @@ void TDbfTableState::ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, c
     Order.Copy.Keep(At, Order.Order.size(), bytes, Cache.Generation(), Order.Version, length, Cache.Budget());
 }
 
-void TDbfTableState::WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count) {
+void TDbfTableState::WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending) {
     if (Holds == 0) {
         WriteGathered();
         File->Write(Offset, Data, Count);
     } else {
         // Up to a few hundred records in one write; a change inside the run
-        // goes into it, one right after it lengthens it, any other starts the
-        // next run.
+        // goes into it, one that starts in it or right after it lengthens it
+        // (a row appended after the one before, over its end mark), and so
+        // does one a few records past its end, with the records between as
+        // the cache holds them (the deletion marks of rows one after the
+        // other); any other starts the next run.
         constexpr size_t Most = size_t(256) << 10;
         const uint64_t end = GatheredAt + Gathered.size();
-        if (!Gathered.empty() && Offset >= GatheredAt && Offset + Count <= end) {
+        if (!Gathered.empty() && Offset >= GatheredAt && Offset + Count - GatheredAt <= Most &&
+            (Offset <= end || GatherCached(end, Offset))) {
+            if (Offset + Count > GatheredAt + Gathered.size()) Gathered.resize(Offset + Count - GatheredAt);
             std::memcpy(Gathered.data() + (Offset - GatheredAt), Data, Count);
-        } else if (!Gathered.empty() && Offset == end && Gathered.size() + Count <= Most) {
-            Gathered.insert(Gathered.end(), Data, Data + Count);
         } else {
             WriteGathered();
             GatheredAt = Offset;
             Gathered.assign(Data, Data + Count);
         }
     }
-    Cache.Wrote(Offset, Data, Count);
+    if (Appending) Cache.Appended(Offset, Data, Count);
+    else Cache.Wrote(Offset, Data, Count);
+}
+
+bool TDbfTableState::GatherCached(uint64_t From, uint64_t To) {
+    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
+    if (From < header || To - From > 4 * length) return false;
+    const uint32_t first = uint32_t((From - header) / length) + 1,
+                   last = uint32_t((To - 1 - header) / length) + 1;
+    if (last > Count) return false;
+    for (uint32_t r = first; r <= last; ++r)
+        if (!Cache.Has(header, uint32_t(length), r)) return false;
+    for (uint32_t r = first; r <= last; ++r) {
+        const uint64_t at = header + uint64_t(r - 1) * length;
+        const uint64_t a = std::max(at, From), b = std::min(at + length, To);
+        const char* bytes = Cache.Find(*File, header, uint32_t(length), r);
+        Gathered.insert(Gathered.end(), bytes + (a - at), bytes + (b - at));
+    }
+    return true;
 }
 
 void TDbfTableState::WriteGathered() {
@@ -468,8 +489,22 @@ void TDbfTableState::WriteGathered() {
         File->Write(GatheredAt, Gathered.data(), Gathered.size());
     } catch (...) {
         // The records on disk stay as they were: the cache and the orders,
-        // which hold the changes, are made again from them.
+        // which hold the changes, are made again from them. Rows appended
+        // in the run go: the file ends again after the records it held,
+        // with the end mark (or, that refused too, is measured and mended
+        // at the next opening).
         Gathered.clear();
+        if (GatheredRows) {
+            GatheredRows = false;
+            Count = FileCount;
+            const uint64_t last = uint64_t(HeaderLength) + uint64_t(Count) * uint64_t(RecordLength);
+            try {
+                const char eof = 0x1A;
+                File->Truncate(last);
+                File->Write(last, &eof, 1);
+            } catch (const EDatabaseError&) {
+            }
+        }
         Cache.Drop();
         for (auto& o : Orders) o->Loaded = false;
         MdxTrusted = false;
@@ -481,6 +516,7 @@ void TDbfTableState::WriteGathered() {
         throw;
     }
     Gathered.clear();
+    GatheredRows = false;
 }
 
 void TDbfTableState::Touch(uint32_t RecNo) {
@@ -1445,14 +1481,29 @@ const TDbfFieldDef& TDbfTable::Field(int Index) const {
         DbfRaise(dbeFieldNotFound, "No hay campo n\xFAmero " + std::to_string(Index));
     return FState->Fields[size_t(Index)];
 }
-int TDbfTable::FieldIndex(std::string_view Name) const {
+namespace {
+
+const std::unordered_map<std::string, int>& FieldsByName(const TDbfTableState& S) {
     // Every table object binds each of its fields by name when it opens.
-    auto& byName = FState->FieldsByName;
+    auto& byName = S.FieldsByName;
     if (byName.empty())
-        for (size_t i = 0; i < FState->Fields.size(); ++i)
-            byName.emplace(UpperCase(FState->Fields[i].Name), int(i));
+        for (size_t i = 0; i < S.Fields.size(); ++i)
+            if (!byName.emplace(UpperCase(S.Fields[i].Name), int(i)).second && S.RepeatedField < 0)
+                S.RepeatedField = int(i);
+    return byName;
+}
+
+}  // namespace
+
+int TDbfTable::FieldIndex(std::string_view Name) const {
+    const auto& byName = FieldsByName(*FState);
     auto it = byName.find(UpperCase(Name));
     return it == byName.end() ? -1 : it->second;
+}
+
+int TDbfTable::RepeatedField() const {
+    FieldsByName(*FState);
+    return FState->RepeatedField;
 }
 int TDbfTable::RecordLength() const { return FState->RecordLength; }
 bool TDbfTable::HasMemo() const { return !FState->MemoPath.empty(); }
@@ -1471,32 +1522,40 @@ uint32_t TDbfTable::Append(const char* Buffer) {
     data.push_back(0x1A);
     uint32_t r = S.Count + 1;
     uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(S.Count) * uint64_t(S.RecordLength);
-    // The record and the end mark first, the count that shows it after; in
-    // a hold, the count of every row it appends is written once, when it
-    // ends (meanwhile no other program reads the table, and a crash leaves
-    // whole records past the count, which are rows at the next opening).
-    try {
-        S.WriteGathered();
-        S.File->Write(offset, data.data(), data.size());
-        S.Cache.Wrote(offset, data.data(), data.size());
-        S.Count = r;
-        if (S.Holds > 0) S.CountOwed = true;
-        else S.WriteHeader();
-    } catch (...) {
-        // A write refused half-way (a full disk) leaves part of a record, or
-        // a whole one no count shows, which another reader would take for a
-        // row: the file goes back to its records and their end mark.
-        S.Count = r - 1;
-        S.Cache.Drop();
-        try {
-            const char eof = 0x1A;
-            S.File->Truncate(offset);
-            S.File->Write(offset, &eof, 1);
-        } catch (const EDatabaseError&) {
-            // Left as it is: opening the folder measures and mends its end.
+    // The record and the end mark first, the count that shows it after. In
+    // a hold both go with the run of gathered records, and the count of
+    // every row it appends is written once, when it ends (meanwhile no other
+    // program reads the table, and a crash leaves whole records past the
+    // count, which are rows at the next opening).
+    if (S.Holds > 0) {
+        S.WriteRecordBytes(offset, data.data(), data.size(), true);
+        if (!S.GatheredRows && !S.Gathered.empty()) {
+            S.GatheredRows = true;
+            S.FileCount = r - 1;
         }
-        throw;
-    }
+        S.Count = r;
+        S.CountOwed = true;
+    } else try {
+            S.WriteGathered();
+            S.File->Write(offset, data.data(), data.size());
+            S.Cache.Appended(offset, data.data(), data.size());
+            S.Count = r;
+            S.WriteHeader();
+        } catch (...) {
+            // A write refused half-way (a full disk) leaves part of a record, or
+            // a whole one no count shows, which another reader would take for a
+            // row: the file goes back to its records and their end mark.
+            S.Count = r - 1;
+            S.Cache.Drop();
+            try {
+                const char eof = 0x1A;
+                S.File->Truncate(offset);
+                S.File->Write(offset, &eof, 1);
+            } catch (const EDatabaseError&) {
+                // Left as it is: opening the folder measures and mends its end.
+            }
+            throw;
+        }
     if (S.DeletedCount >= 0) S.DeletedBits.Resize(r);
     S.Touch(r);
     std::vector<uint8_t> key;

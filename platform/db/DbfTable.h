@@ -285,6 +285,9 @@ public:
     int FieldCount() const;
     const TDbfFieldDef& Field(int Index) const;   // 0-based
     int FieldIndex(std::string_view Name) const;  // without regard to case; -1 when absent
+    // The first field whose name (without regard to case) an earlier field
+    // has; -1 when every name is another.
+    int RepeatedField() const;
     int RecordLength() const;
     bool HasMemo() const;
 

@@ -391,6 +391,14 @@ TEST(DbfRecordCache, RecordsChangedInAHoldAreReadAsChangedAndWrittenInRuns) {
     EXPECT_LE(fs.Writes.size(), 1u) << "300 records one after the other, read before";
     t->EndHold();
     EXPECT_LE(fs.Writes.size(), 2u);
+    t->BeginHold(true);
+    fs.Writes.clear();
+    for (uint32_t r = 401; r <= 420; ++r) {
+        t->Delete(r);
+        expected[r - 1][0] = '*';
+    }
+    t->EndHold();
+    EXPECT_EQ(fs.Writes.size(), 1u) << "the deletion marks of 20 rows one after the other";
 
     auto expectRead = [&](uint32_t R) {
         t->Read(R, buffer.data());
@@ -433,42 +441,64 @@ TEST(DbfRecordCache, RecordsChangedInAHoldAreReadAsChangedAndWrittenInRuns) {
 }
 
 // A run gathered in a hold whose write the system refuses: the records on
-// disk stay as they were, and the table shows them so, its order along a
-// tag included, until it is written again.
+// disk stay as they were, rows appended in the hold go (the file ends after
+// the records it held), and the table shows them so, its count and its
+// order along a tag included, until it is written again. Rewrites, appends,
+// and appends right after rewrites (one run).
 TEST(DbfRecordCache, ARunRefusedWhenAHoldEndsLeavesTheRecordsAsTheyWere) {
-    TTempFolder dir;
-    TDbfTable::Create(dir / "w", WideFields, {{"NAME", "NAME"}});
-    TReadLogFs fs;
-    auto t = TDbfTable::Open(dir / "w", dbfReadWrite, &fs);
-    std::mt19937 random(9);
-    for (int i = 0; i < 50; ++i) t->Append(WideRow(*t, random).data());
-    t->Flush();
-    const std::string before = ReadBytes(t->FileName());
-    auto names = [&] {
-        TDbfCursor c(t);
-        c.SetOrder(t->FindTag("NAME"));
-        std::string all;
-        for (bool on = c.First(); on; on = c.Next()) all += std::to_string(c.RecNo()) + " ";
-        return all;
+    struct TCase {
+        const char* Name;
+        uint32_t RewriteFrom, RewriteTo;
+        int Appends;
     };
-    const std::string order = names();
+    for (const TCase& k : {TCase{"rewrites", 11, 30, 0}, TCase{"appends", 1, 0, 20},
+                           TCase{"rewrites and appends", 41, 50, 20}}) {
+        SCOPED_TRACE(k.Name);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "w", WideFields, {{"NAME", "NAME"}});
+        TReadLogFs fs;
+        auto t = TDbfTable::Open(dir / "w", dbfReadWrite, &fs);
+        std::mt19937 random(9);
+        for (int i = 0; i < 50; ++i) t->Append(WideRow(*t, random).data());
+        t->Flush();
+        const std::string before = ReadBytes(t->FileName());
+        auto names = [&] {
+            TDbfCursor c(t);
+            c.SetOrder(t->FindTag("NAME"));
+            std::string all;
+            for (bool on = c.First(); on; on = c.Next()) all += std::to_string(c.RecNo()) + " ";
+            return all;
+        };
+        const std::string order = names();
 
-    t->BeginHold(true);
-    for (uint32_t r = 11; r <= 30; ++r) t->Update(r, WideRow(*t, random).data());
-    ASSERT_NE(names(), order);
-    fs.RefuseWrites = true;
-    EXPECT_THROW(t->EndHold(), EDatabaseError);
-    fs.RefuseWrites = false;
-    EXPECT_EQ(ReadBytes(t->FileName()).substr(0, before.size()).substr(32), before.substr(32));
-    std::vector<char> buffer(size_t(t->RecordLength()));
-    const size_t header = uint8_t(before[8]) | (uint8_t(before[9]) << 8);
-    for (uint32_t r = 1; r <= 50; ++r) {
-        t->Read(r, buffer.data());
-        ASSERT_EQ(std::string(buffer.data(), buffer.size()),
-                  before.substr(header + (r - 1) * buffer.size(), buffer.size()))
-            << "record " << r;
+        t->BeginHold(true);
+        fs.Writes.clear();
+        for (uint32_t r = k.RewriteFrom; r <= k.RewriteTo; ++r) t->Update(r, WideRow(*t, random).data());
+        for (int i = 0; i < k.Appends; ++i) t->Append(WideRow(*t, random).data());
+        EXPECT_EQ(fs.Writes.size(), 0u) << "all in one run";
+        ASSERT_NE(names(), order);
+        fs.RefuseWrites = true;
+        EXPECT_THROW(t->EndHold(), EDatabaseError);
+        fs.RefuseWrites = false;
+        // The end mark after the records is written again too, unless refused.
+        const std::string after = ReadBytes(t->FileName());
+        EXPECT_EQ(after.substr(32), before.substr(32, after.size() - 32));
+        EXPECT_GE(after.size() + 1, before.size());
+        EXPECT_EQ(t->PhysicalCount(), 50u);
+        std::vector<char> buffer(size_t(t->RecordLength()));
+        const size_t header = uint8_t(before[8]) | (uint8_t(before[9]) << 8);
+        for (uint32_t r = 1; r <= 50; ++r) {
+            t->Read(r, buffer.data());
+            ASSERT_EQ(std::string(buffer.data(), buffer.size()),
+                      before.substr(header + (r - 1) * buffer.size(), buffer.size()))
+                << "record " << r;
+        }
+        EXPECT_EQ(names(), order);
+        t->Flush();
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        t.reset();
+        auto again = TDbfTable::Open(dir / "w", dbfReadOnly);
+        EXPECT_EQ(again->PhysicalCount(), 50u);
+        EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
     }
-    EXPECT_EQ(names(), order);
-    t->Flush();
-    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }

@@ -358,10 +358,12 @@ TEST(DbfTwoPrograms, AHoldKeepsTheReadLockAndAnotherProgramsWriteWaitsForIt) {
 
 // Rows appended in a hold have their count, and their memos the memo file's
 // pointer to its next free block, written once, when the hold ends: other
-// readers (other dBase programs read only the count) find them all then,
-// and a program killed in the middle leaves whole records past the count,
-// which are rows at the next opening, and a pointer behind its memos, which
-// the next memo is not written over. With tags (whose session marks the
+// readers (other dBase programs read only the count) find them all then.
+// The rows go to the file with the run of records gathered in the hold: a
+// program killed in the middle leaves those still gathered out of the file,
+// those written as whole records past the count, which are rows at the next
+// opening, and a pointer behind its memos, which the next memo is not
+// written over. With tags (whose session marks the
 // index stale in the header) and without.
 TEST(DbfTwoPrograms, RowsAppendedInAHoldAreCountedInTheHeaderWhenItEnds) {
     for (const bool etiquetas : {true, false}) {
@@ -392,15 +394,30 @@ TEST(DbfTwoPrograms, RowsAppendedInAHoldAreCountedInTheHeaderWhenItEnds) {
             EXPECT_EQ(memoBlocks(), std::make_pair(size_t(6), size_t(6)));
             EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
         }
+        const std::string whole = FilesOf(dir).at("t.dbf");
+        // Killed with the row still gathered: the table's file is as it was.
+        TPeer gathered([&](TPeer&) {
+            auto t = TDbfTable::Open(dir / "t");
+            t->BeginHold(true);
+            AppendNamed(*t, 8, "hugo");
+            ::_exit(0);
+        });
+        ASSERT_EQ(gathered.Finish(), 0);
+        EXPECT_EQ(FilesOf(dir).at("t.dbf").substr(32), whole.substr(32));
+        // Killed after the row went to the file (a rewrite elsewhere wrote
+        // out the run it was gathered in): a row past the count.
         TPeer killed([&](TPeer&) {
             auto t = TDbfTable::Open(dir / "t");
             t->BeginHold(true);
             AppendNamed(*t, 6, "fede");
+            std::vector<char> first(size_t(t->RecordLength()));
+            t->Read(1, first.data());
+            t->Update(1, first.data());
             ::_exit(0);
         });
         ASSERT_EQ(killed.Finish(), 0);
         EXPECT_EQ(counted(), 5u);
-        EXPECT_EQ(memoBlocks(), std::make_pair(size_t(7), size_t(6)));
+        EXPECT_EQ(memoBlocks(), std::make_pair(size_t(8), size_t(6)));
         auto t = TDbfTable::Open(dir / "t");
         AppendNamed(*t, 7, "gema");
         EXPECT_EQ(Rows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",

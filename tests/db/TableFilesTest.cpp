@@ -60,6 +60,25 @@ TEST_F(TableFiles, BadDefinitionsCreateNothing) {
     EXPECT_FALSE(Has("mala.dbf"));
 }
 
+// A table of another writer whose fields repeat a name (letter case
+// aside) does not open: the data set names the field that repeats one.
+TEST_F(TableFiles, ATableWhoseFieldNamesRepeatDoesNotOpen) {
+    CreateTable("rep", {{"A", ftString, 4}, {"B", ftString, 4}, {"C", ftString, 4}, {"D", ftString, 4}});
+    const std::string path = (Data / "rep.dbf").string();
+    std::string bytes = ReadBytes(path);
+    for (size_t at = 24; at < 32; ++at) bytes[at] = 0;  // another writer's header
+    bytes[32 + 2 * 32] = 'b';                           // C becomes b, after B
+    bytes[32 + 3 * 32] = 'a';                           // D becomes a
+    WriteBytes(path, bytes);
+    TTable* table = NewTable("rep");
+    try {
+        table->Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Duplicate field name 'b'");
+    }
+}
+
 TEST_F(TableFiles, EmptyTableOpenOrClosedKeepsTheStructure) {
     MakeStudents();
     TTable* table = NewTable("alumnos", "NOMBRE");
