@@ -490,6 +490,48 @@ TEST(RichTempFile, IsMadeEmptyInTheTemporaryFolder) {
     EXPECT_FALSE(MakeTempFileName(Name)) << "a folder name over 256 characters";
 }
 
+// A rich edit that counts its paints and the text changes it is told of.
+class TCountingRichEdit : public TwwDBRichEdit {
+public:
+    using TwwDBRichEdit::TwwDBRichEdit;
+    int Paints = 0, TextChanges = 0;
+
+protected:
+    void WMPaint(TMessage& Message) override {
+        ++Paints;
+        TwwDBRichEdit::WMPaint(Message);
+    }
+    void CMTextChanged(TMessage& Message) override {
+        ++TextChanges;
+        TwwDBRichEdit::CMTextChanged(Message);
+    }
+};
+
+// Updates hold the window's drawing; the last EndUpdate repaints and tells
+// the text changed.
+TEST_F(DBRichEdit, AnUpdateOfTheLinesPaintsOnceAtItsEnd) {
+    auto* Counted = NewComponent<TCountingRichEdit>(Frm);
+    Counted->SetBounds(8, 8, 380, 200);
+    Counted->SetParent(Frm);
+    Frm->Show();
+    Idle();
+    Counted->Paints = 0;
+    TStrings* Lines = Counted->Lines();
+    Lines->BeginUpdate();
+    Lines->BeginUpdate();
+    Lines->Add("uno");
+    Lines->EndUpdate();
+    Lines->Add("dos");
+    Idle();
+    EXPECT_EQ(Counted->Paints, 0);
+    EXPECT_EQ(Counted->TextChanges, 0);
+    Lines->EndUpdate();
+    EXPECT_EQ(Counted->TextChanges, 1);
+    Idle();
+    EXPECT_GE(Counted->Paints, 1);
+    EXPECT_EQ(Counted->Text(), "uno\r\ndos\r\n");
+}
+
 // The Lines of the control, worked on the window: a table of texts and what
 // each operation makes of them.
 TEST_F(DBRichEdit, TheLinesFollowTheWindowsLines) {
@@ -512,6 +554,7 @@ TEST_F(DBRichEdit, TheLinesFollowTheWindowsLines) {
         {"add after a break", "a\r\n", 1, [](TStrings* L) { L->Add("x"); }, "a\r\nx\r\n"},
         {"add to nothing", "", 0, [](TStrings* L) { L->Add("x"); }, "x\r\n"},
         {"insert far past the end", "a", 1, [](TStrings* L) { L->Insert(3, "x"); }, "a"},
+        {"insert after an empty last line", "a\r\n", 1, [](TStrings* L) { L->Insert(2, "x"); }, "a\r\n"},
         {"put replaces the line alone", "a\r\nbb\r\nc", 3, [](TStrings* L) { L->Put(1, "z"); },
          "a\r\nz\r\nc"},
         {"delete", "a\r\nb\r\nc", 3, [](TStrings* L) { L->Delete(1); }, "a\r\nc"},
