@@ -710,8 +710,31 @@ void TwwCustomRichEdit::SetGutterWidth(int Value) {
 
 void TwwCustomRichEdit::CreateWnd() {
     TCustomRichEdit::CreateWnd();
+    if (FContentSaved) {
+        FContentSaved = false;
+        TLoadingScope loading(this);
+        const int maxLength = MaxLength();
+        if (maxLength > 0) SetMaxLength(maxLength + 1);
+        FSavedContent->SetPosition(0);
+        Lines()->LoadFromStream(*FSavedContent);
+        if (maxLength > 0) SetMaxLength(maxLength);
+        SetModified(FSavedModified);
+    }
     if (FAutoURLDetect) ApplyAutoURLDetect();
     UpdateFormatRect();
+}
+
+void TwwCustomRichEdit::DestroyWnd() {
+    if (!ComponentState().Contains(csDestroying)) {
+        if (!FSavedContent) FSavedContent = std::make_unique<TwwRichMemoryStream>();
+        FSavedContent->SetSize(0);
+        Lines()->SaveToStream(*FSavedContent);
+        FContentSaved = true;
+        FSavedModified = Modified();
+        TLoadingScope loading(this);
+        Lines()->Clear();
+    }
+    TCustomRichEdit::DestroyWnd();
 }
 
 void TwwCustomRichEdit::Resize() {

@@ -414,7 +414,10 @@ protected:
     // Inside a grid a double click opens the editor window.
     void DblClick() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // A window made anew takes back the content (rich text) that the last
+    // one destroyed while the control lived on held, not as an edit.
     void CreateWnd() override;
+    void DestroyWnd() override;
     void Resize() override;
     // The window's link notifications: a left press on a link arms it, the
     // release over it opens it (OpenLink).
@@ -463,6 +466,8 @@ private:
     int FGutterWidth = 3;
     int FMSVersion = 3;
     std::unique_ptr<TwwRichEditStrings> FLines;
+    std::unique_ptr<TwwRichMemoryStream> FSavedContent;  // made on first need
+    bool FContentSaved = false, FSavedModified = false;
     TwwRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
     bool FAutoURLDetect = false;
     bool FWantNavigationKeys = false;

@@ -490,6 +490,23 @@ TEST(RichTempFile, IsMadeEmptyInTheTemporaryFolder) {
     EXPECT_FALSE(MakeTempFileName(Name)) << "a folder name over 256 characters";
 }
 
+// A window made anew (the object options change) keeps the content with
+// its formats and the modified flag, and the record is not edited by it.
+TEST_F(DBRichEdit, AWindowMadeAnewKeepsTheFormattedContent) {
+    Bind("TEXTO");
+    ASSERT_EQ(Edit->Text(), "Hola mundo");
+    Edit->SetModified(true);
+    const HWND Before = Edit->Handle();
+    Edit->SetOleOptions(TwwRichEditOleOptions{reoAdjustPopupMenu, reoDisableOLE});
+    Idle();
+    EXPECT_NE(Edit->Handle(), Before);
+    EXPECT_EQ(Edit->Text(), "Hola mundo");
+    ASSERT_EQ(Edit->Document().Paragraph(0).Runs.size(), 2u);
+    EXPECT_TRUE(Edit->Document().Paragraph(0).Runs[1].Format.Bold);
+    EXPECT_TRUE(Edit->Modified());
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
 // A rich edit that counts its paints and the text changes it is told of.
 class TCountingRichEdit : public TwwDBRichEdit {
 public:
