@@ -653,7 +653,7 @@ void TwwRichEditForm::TakeBack(bool Ok) {
             source->BeginEdit();
             TField* field = source->GetField();
             if (auto* blob = dynamic_cast<TBlobField*>(field)) {
-                TStepMemoryStream content;
+                TwwRichMemoryStream content;
                 RichEdit1->Lines()->SaveToStream(content);
                 content.SetPosition(0);
                 blob->LoadFromStream(content);

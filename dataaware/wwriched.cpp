@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dataaware/Wwintl.h"
@@ -24,6 +25,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Dialogs.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/Buttons.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/PageSetupDialog.h"
 #include "platform/ui/RichLayout.h"
 #include "platform/ui/RtfReader.h"
+#include "platform/win/StdWindows.h"
 
 ZELMOR_IMPLEMENT_ENUM(TwwRichEditWidth, "rewWindowSize", "rewPrinterSize")
 ZELMOR_IMPLEMENT_ENUM(TwwMeasurementUnits, "muInches", "muCentimeters")
@@ -199,6 +202,8 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
       FPrintHeader(std::make_unique<TwwRTFHeaderFooter>()),
       FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()),
       FEditorPosition(std::make_unique<TwwFormPosition>()) {
+    FLines = std::make_unique<TwwRichEditStrings>(this);
+    SetLinesObject(FLines.get());
     FPopupOptions =
         AllPopupOptions - TwwRichEditPopupOptions{rpoPopupBold, rpoPopupItalic, rpoPopupUnderline};
     for (int o = reoShowSaveExit; o <= reoShowMainMenuIcons; ++o)
@@ -208,7 +213,122 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     CreateDialogs();
 }
 
-TwwCustomRichEdit::~TwwCustomRichEdit() = default;
+TwwCustomRichEdit::~TwwCustomRichEdit() { SetLinesObject(nullptr); }
+
+// --- the lines ---
+
+namespace {
+
+// A line of the window: where it starts, its characters, and its break.
+struct TWindowLine {
+    int Start = 0, Length = 0, Break = 0;
+};
+
+// Every line of the text, the last (maybe empty) one after the last break included.
+std::vector<TWindowLine> WindowLines(const AnsiString& Text) {
+    std::vector<TWindowLine> lines;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = Text.find_first_of("\r\n", at);
+        if (end == AnsiString::npos) {
+            lines.push_back({static_cast<int>(at), static_cast<int>(Text.size() - at), 0});
+            return lines;
+        }
+        const int breakLength = Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1;
+        lines.push_back({static_cast<int>(at), static_cast<int>(end - at), breakLength});
+        at = end + static_cast<size_t>(breakLength);
+    }
+}
+
+int CountOf(const std::vector<TWindowLine>& Lines) {
+    const int n = static_cast<int>(Lines.size());
+    return Lines.back().Length == 0 ? n - 1 : n;
+}
+
+}  // namespace
+
+TStrings* TwwRichEditStrings::Own() const { return FEdit->RichLines(); }
+
+int TwwRichEditStrings::Count() const { return CountOf(WindowLines(FEdit->Text())); }
+
+AnsiString TwwRichEditStrings::Get(int Index) const {
+    const AnsiString text = FEdit->Text();
+    const std::vector<TWindowLine> lines = WindowLines(text);
+    if (Index < 0 || Index >= CountOf(lines)) Error("List index out of bounds (%d)", Index);
+    const TWindowLine& line = lines[static_cast<size_t>(Index)];
+    // The line with its break, read whole, loses a last CR LF or CR.
+    AnsiString s =
+        text.substr(static_cast<size_t>(line.Start), static_cast<size_t>(line.Length + line.Break));
+    if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) s.resize(s.size() - 2);
+    else if (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+void TwwRichEditStrings::Put(int Index, const AnsiString& S) {
+    const std::vector<TWindowLine> lines = WindowLines(FEdit->Text());
+    if (Index < 0 || Index >= CountOf(lines)) Error("List index out of bounds (%d)", Index);
+    const TWindowLine& line = lines[static_cast<size_t>(Index)];
+    FEdit->SetSelStart(line.Start);
+    FEdit->SetSelLength(line.Length);
+    FEdit->SetSelText(S);
+}
+
+void TwwRichEditStrings::Insert(int Index, const AnsiString& S) {
+    if (Index < 0) return;
+    // Moving the selection to add lines tells nobody.
+    struct TQuiet {
+        TwwCustomRichEdit* Edit;
+        TNotifyEvent Told;
+        ~TQuiet() { Edit->OnSelectionChange = std::move(Told); }
+    } quiet{FEdit, std::exchange(FEdit->OnSelectionChange, nullptr)};
+    const std::vector<TWindowLine> lines = WindowLines(FEdit->Text());
+    int at = 0;
+    AnsiString typed;
+    if (Index < static_cast<int>(lines.size())) {
+        at = lines[static_cast<size_t>(Index)].Start;
+        typed = S + "\r\n";
+    } else {
+        if (Index - 1 >= static_cast<int>(lines.size())) return;
+        const TWindowLine& last = lines[static_cast<size_t>(Index) - 1];
+        if (last.Length == 0) return;
+        at = last.Start + last.Length;
+        typed = "\r\n" + S;
+    }
+    FEdit->SetSelStart(at);
+    FEdit->SetSelLength(0);
+    FEdit->SetSelText(typed);
+}
+
+void TwwRichEditStrings::Delete(int Index) { Own()->Delete(Index); }
+
+void TwwRichEditStrings::Clear() { FEdit->Clear(); }
+
+AnsiString TwwRichEditStrings::Text() const { return FEdit->Text(); }
+
+void TwwRichEditStrings::SetText(std::string_view Text) {
+    if (!FEdit->HandleAllocated()) return Own()->SetText(Text);
+    const auto mask = static_cast<DWORD>(FEdit->Perform(EM_GETEVENTMASK));
+    FEdit->Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask & ~static_cast<DWORD>(ENM_CHANGE)));
+    struct TRestore {
+        TwwCustomRichEdit* Edit;
+        DWORD Mask;
+        ~TRestore() {
+            if (Edit->HandleAllocated()) Edit->Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(Mask));
+        }
+    } restore{FEdit, mask};
+    Own()->SetText(Text);
+}
+
+void TwwRichEditStrings::LoadFromStream(TStream& Stream) { Own()->LoadFromStream(Stream); }
+
+void TwwRichEditStrings::SaveToStream(TStream& Stream) const { Own()->SaveToStream(Stream); }
+
+void TwwRichEditStrings::SetUpdateState(bool Updating) {
+    if (FEdit->Showing()) FEdit->Perform(WM_SETREDRAW, Updating ? 0 : 1, 0);
+    if (Updating) return;
+    FEdit->Refresh();
+    FEdit->Perform(CM_TEXTCHANGED, 0, 0);
+}
 
 void TwwCustomRichEdit::DescribeProperties(TPropertyTable& T) {
     using C = TwwCustomRichEdit;
@@ -232,6 +352,8 @@ void TwwCustomRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(true);
     T.Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false);
     T.Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone);
+    T.Property("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars)
+        .Default(true);
     T.Property("PrintMargins", &C::PrintMargins, &C::SetPrintMargins);
     T.Property("PrintHeader", &C::PrintHeader, &C::SetPrintHeader);
     T.Property("PrintFooter", &C::PrintFooter, &C::SetPrintFooter);
@@ -350,7 +472,7 @@ void TwwCustomRichEdit::DefineProperties(TFiler* Filer) {
 
 // A length of four bytes (little-endian), then the content as the lines save it.
 void TwwCustomRichEdit::WriteData(TStream& Stream) {
-    TStepMemoryStream content;
+    TwwRichMemoryStream content;
     Lines()->SaveToStream(content);
     const auto length = static_cast<uint32_t>(content.Size());
     const uint8_t head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
@@ -588,7 +710,31 @@ void TwwCustomRichEdit::SetGutterWidth(int Value) {
 
 void TwwCustomRichEdit::CreateWnd() {
     TCustomRichEdit::CreateWnd();
+    if (FContentSaved) {
+        FContentSaved = false;
+        TLoadingScope loading(this);
+        const int maxLength = MaxLength();
+        if (maxLength > 0) SetMaxLength(maxLength + 1);
+        FSavedContent->SetPosition(0);
+        Lines()->LoadFromStream(*FSavedContent);
+        if (maxLength > 0) SetMaxLength(maxLength);
+        SetModified(FSavedModified);
+    }
+    if (FAutoURLDetect) ApplyAutoURLDetect();
     UpdateFormatRect();
+}
+
+void TwwCustomRichEdit::DestroyWnd() {
+    if (!ComponentState().Contains(csDestroying)) {
+        if (!FSavedContent) FSavedContent = std::make_unique<TwwRichMemoryStream>();
+        FSavedContent->SetSize(0);
+        Lines()->SaveToStream(*FSavedContent);
+        FContentSaved = true;
+        FSavedModified = Modified();
+        TLoadingScope loading(this);
+        Lines()->Clear();
+    }
+    TCustomRichEdit::DestroyWnd();
 }
 
 void TwwCustomRichEdit::Resize() {
@@ -870,27 +1016,6 @@ bool TwwCustomRichEdit::ReplaceText(const AnsiString& FindText, const AnsiString
 
 // --- links ---
 
-bool TwwCustomRichEdit::LinkAt(int Pos, int& Start, int& End) const {
-    const AnsiString text = Text();
-    if (Pos < 0 || Pos >= static_cast<int>(text.size())) return false;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    if (blank(text[static_cast<size_t>(Pos)])) return false;
-    int a = Pos, b = Pos;
-    while (a > 0 && !blank(text[static_cast<size_t>(a) - 1])) --a;
-    while (b < static_cast<int>(text.size()) && !blank(text[static_cast<size_t>(b)])) ++b;
-    const AnsiString word = LowerCase(text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
-    size_t at = AnsiString::npos;
-    for (const char* scheme : {"http://", "https://", "mailto:", "www."})
-        at = std::min(at, word.find(scheme));
-    if (at == AnsiString::npos) return false;
-    int s = a + static_cast<int>(at), e = b;
-    while (e > s && std::strchr(".,;:!?)\"'", text[static_cast<size_t>(e) - 1])) --e;
-    if (Pos < s || Pos >= e) return false;
-    Start = s;
-    End = e;
-    return true;
-}
-
 void TwwCustomRichEdit::OpenLink(const AnsiString& URL) {
     bool useDefault = true;
     DoURLOpen(URL, useDefault);
@@ -903,22 +1028,46 @@ void TwwCustomRichEdit::OpenLink(const AnsiString& URL) {
 }
 
 int TwwCustomRichEdit::CharFromPoint(int X, int Y) {
-    return LoWord(static_cast<uintptr_t>(Perform(EM_CHARFROMPOS, 0, MakeLParam(X, Y))));
+    TPoint at(X, Y);
+    return static_cast<int>(Perform(EM_CHARFROMPOS, 0, PointerToLParam(&at)));
 }
 
-void TwwCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomRichEdit::MouseDown(Button, Shift, X, Y);
-    if (!FAutoURLDetect || Button != mbLeft) return;
-    int s = 0, e = 0;
-    FLinkArmed = LinkAt(CharFromPoint(X, Y), s, e);
-    if (FLinkArmed) FArmedLink = Text().substr(static_cast<size_t>(s), static_cast<size_t>(e - s));
+void TwwCustomRichEdit::SetAutoURLDetect(bool Value) {
+    if (FAutoURLDetect == Value) return;
+    FAutoURLDetect = Value;
+    if (HandleAllocated()) ApplyAutoURLDetect();
+}
+
+void TwwCustomRichEdit::ApplyAutoURLDetect() {
+    Perform(EM_AUTOURLDETECT, FAutoURLDetect ? 1 : 0, 0);
+    const auto mask = static_cast<DWORD>(Perform(EM_GETEVENTMASK));
+    Perform(EM_SETEVENTMASK, 0,
+            static_cast<LPARAM>(FAutoURLDetect ? mask | ENM_LINK : mask & ~static_cast<DWORD>(ENM_LINK)));
+}
+
+void TwwCustomRichEdit::CNNotify(TMessage& Message) {
+    const auto* link = LParamToPointer<const TENLink>(Message.LParam);
+    if (link && link->nmhdr.code == EN_LINK) return HandleLinkNotify(*link);
+    TCustomRichEdit::CNNotify(Message);
+}
+
+void TwwCustomRichEdit::HandleLinkNotify(const TENLink& Link) {
+    const AnsiString text = Text();
+    const AnsiString url = text.substr(std::min(static_cast<size_t>(Link.chrg.cpMin), text.size()),
+                                       static_cast<size_t>(std::max(Link.chrg.cpMax - Link.chrg.cpMin, 0)));
+    if (Link.msg == WM_LBUTTONDOWN && (Link.wParam & MK_LBUTTON)) {
+        const int at = CharFromPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(Link.lParam))),
+                                     static_cast<int16_t>(HiWord(static_cast<uintptr_t>(Link.lParam))));
+        FLinkArmed = at >= Link.chrg.cpMin && at < Link.chrg.cpMax;
+    } else if (Link.msg == WM_LBUTTONUP && FLinkArmed) {
+        FLinkArmed = false;
+        OpenLink(url);
+    }
 }
 
 void TwwCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    const bool armed = FLinkArmed && Button == mbLeft;
     FLinkArmed = false;
     TCustomRichEdit::MouseUp(Button, Shift, X, Y);
-    if (armed) OpenLink(FArmedLink);
 }
 
 // --- the popup menu ---
@@ -1104,7 +1253,7 @@ void TwwDBRichEdit::LoadFromBlobField(TField* Field) {
             if (Max > 0) E->SetMaxLength(Max);
         }
     } restore{this, maxLength};
-    TStepMemoryStream stream;
+    TwwRichMemoryStream stream;
     blob->SaveToStream(stream);
     stream.SetPosition(0);
     Lines()->Clear();
@@ -1122,7 +1271,7 @@ void TwwDBRichEdit::LoadFieldPreview(TField* Field, int BlockLimit) {
         // says; what arrived is then read as rich text.
         SetPlainText(true);
         StreamIn(*blob, false, BlockLimit);
-        TStepMemoryStream head;
+        TwwRichMemoryStream head;
         Lines()->SaveToStream(head);
         SetPlainText(false);
         Lines()->Clear();
@@ -1200,7 +1349,7 @@ void TwwDBRichEdit::UpdateRecord() {
     TField* f = GetField();
     if (!f || !Modified() || !FContentLoaded) return;
     if (auto* blob = dynamic_cast<TBlobField*>(f)) {
-        TStepMemoryStream content;
+        TwwRichMemoryStream content;
         Lines()->SaveToStream(content);
         blob->LoadFromStream(content);
     } else {
@@ -1355,13 +1504,21 @@ void CopyRichEditContent(TwwCustomRichEdit* Destination, TwwCustomRichEdit* Sour
         }
         Source->LoadContent();
     }
-    TStepMemoryStream content;
+    TwwRichMemoryStream content;
     Source->Lines()->SaveToStream(content);
     content.SetPosition(0);
     const int maxLength = Destination->MaxLength();
     if (Source->MaxLength() > 0 && maxLength > 0) Destination->SetMaxLength(maxLength + 1);
     Destination->Lines()->LoadFromStream(content);
     if (Source->MaxLength() > 0 && maxLength > 0) Destination->SetMaxLength(maxLength);
+}
+
+bool MakeTempFileName(AnsiString& Name) {
+    Name.clear();
+    // A folder name longer than the 256 characters kept for it is no folder.
+    const AnsiString folder = GetTempPath();
+    if (folder.empty() || folder.size() > 256) return false;
+    return GetTempFileName(folder, "_WW", 0, Name) != 0;
 }
 
 // ---------------------------------------------------------------------------

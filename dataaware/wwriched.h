@@ -14,10 +14,12 @@
 // rich-text cells into the plain text they show.
 #include <memory>
 
+#include "platform/rtl/Streams.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/FindDialog.h"
 #include "platform/ui/RichEdit.h"
+#include "platform/win/StdWindows.h"
 
 class TField;
 class TFieldDataLink;
@@ -79,6 +81,19 @@ enum TwwRichEditOption : uint8_t {
 };
 ZELMOR_DECLARE_ENUM(TwwRichEditOption);
 using TwwRichEditOptions = TSet<TwwRichEditOption>;
+
+// The stream rich text moves in between controls, fields and form data: it
+// grows in steps of 128 KB, and memory running out while it grows raises
+// EStreamError "Out of memory while expanding memory stream".
+class TwwRichMemoryStream : public TStepMemoryStream {
+public:
+    TwwRichMemoryStream() : TStepMemoryStream(128 * 1024) {}
+};
+
+// Makes an empty file with a name of its own, beginning "_WW", in the
+// temporary folder, and gives its name; false (no name) when the folder is
+// not known or no file can be made there.
+bool MakeTempFileName(AnsiString& Name);
 
 // Search options of the find and replace loop: the find and replace
 // dialogs' options (frMatchCase, frWholeWord, frReplaceAll count).
@@ -155,6 +170,39 @@ enum : uint32_t {
     wwpmLineSpacing = 256
 };
 
+// The Lines of TwwCustomRichEdit, worked on the window. Its lines end at
+// CR LF, CR or LF, and the window's last line, when empty, is no line: ""
+// has none, "a\r\n" one. A line comes whole, however long, without its
+// break; putting one selects its characters and replaces the selection;
+// inserting before a line types "S\r\n" at its first character, inserting
+// after the last types "\r\nS" at its end (nothing when that line is
+// empty); adding lines keeps OnSelectionChange quiet; setting the whole text
+// keeps the window's change notification off. Updates hold the window's
+// drawing while it shows, and the last EndUpdate repaints and announces the
+// change (CM_TEXTCHANGED). Loading, saving and deleting go through the
+// control's own lines object (rich text unless PlainText).
+class TwwRichEditStrings : public TStrings {
+public:
+    explicit TwwRichEditStrings(TwwCustomRichEdit* Edit) : FEdit(Edit) {}
+    int Count() const override;
+    AnsiString Get(int Index) const override;
+    void Put(int Index, const AnsiString& S) override;
+    void Insert(int Index, const AnsiString& S) override;
+    void Delete(int Index) override;
+    void Clear() override;
+    AnsiString Text() const override;
+    void SetText(std::string_view Text) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) const override;
+
+protected:
+    void SetUpdateState(bool Updating) override;
+
+private:
+    TStrings* Own() const;
+    TwwCustomRichEdit* FEdit;
+};
+
 class TwwCustomRichEdit : public TCustomRichEdit {
     ZELMOR_CLASS(TwwCustomRichEdit, TCustomRichEdit)
 public:
@@ -187,8 +235,9 @@ public:
     // the control always works as with reoDisableOLE (no object items).
     TwwRichEditOleOptions OleOptions() const { return FOleOptions; }
     void SetOleOptions(TwwRichEditOleOptions Value);
+    // The window finds the links and tells of a click on one (EN_LINK).
     bool AutoURLDetect() const { return FAutoURLDetect; }
-    void SetAutoURLDetect(bool Value) { FAutoURLDetect = Value; }
+    void SetAutoURLDetect(bool Value);
     bool WantNavigationKeys() const { return FWantNavigationKeys; }
     void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
     AnsiString Title() const { return FTitle; }
@@ -285,8 +334,6 @@ public:
     bool ExecuteFontDialog();
 
     // --- links ---
-    // The link that holds Pos (http://, https://, mailto:, www.), if any.
-    bool LinkAt(int Pos, int& Start, int& End) const;
     // Opens a link as a click on it does: OnURLOpen first; the shell's
     // opener takes only web and mail addresses, and a link it refuses or
     // fails to open is told to the user.
@@ -362,14 +409,20 @@ protected:
     void DefineProperties(TFiler* Filer) override;
     void ReadState(TReader* Reader) override;
     void Loaded() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void WndProc(TMessage& Message) override;
     // Inside a grid a double click opens the editor window.
     void DblClick() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // A window made anew takes back the content (rich text) that the last
+    // one destroyed while the control lived on held, not as an edit.
     void CreateWnd() override;
+    void DestroyWnd() override;
     void Resize() override;
+    // The window's link notifications: a left press on a link arms it, the
+    // release over it opens it (OpenLink).
+    void CNNotify(TMessage& Message) override;
+    void HandleLinkNotify(const TENLink& Link);
     // In a grid's cell: Tab (with the grid's goTabs) and Enter (unless
     // WantReturns without Ctrl) go to the grid; a Tab character is dropped.
     void CNKeyDown(TMessage& Message) override;
@@ -393,7 +446,10 @@ private:
     void SetPopupCaptions();
     void ReadData(TStream& Stream);
     void WriteData(TStream& Stream);
+    // The character at the window's point, counted over the whole text.
     int CharFromPoint(int X, int Y);
+    // Link detection and its notifications as AutoURLDetect says.
+    void ApplyAutoURLDetect();
     bool OpenSearchDialog(TFindDialog* Dialog);
     void FindHandler(TObject* Sender);
     void ReplaceHandler(TObject* Sender);
@@ -409,6 +465,9 @@ private:
     TColor FHighlightColor = 0x00FFFF;
     int FGutterWidth = 3;
     int FMSVersion = 3;
+    std::unique_ptr<TwwRichEditStrings> FLines;
+    std::unique_ptr<TwwRichMemoryStream> FSavedContent;  // made on first need
+    bool FContentSaved = false, FSavedModified = false;
     TwwRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
     bool FAutoURLDetect = false;
     bool FWantNavigationKeys = false;
@@ -425,7 +484,6 @@ private:
     int FSearchStart = 0;
     bool FWrapped = false;
     bool FLinkArmed = false;
-    AnsiString FArmedLink;
     std::unique_ptr<TwwPrintMargins> FPrintMargins;
     std::unique_ptr<TwwRTFHeaderFooter> FPrintHeader, FPrintFooter;
     std::unique_ptr<TwwFormPosition> FEditorPosition;

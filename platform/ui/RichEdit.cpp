@@ -203,15 +203,28 @@ void TCustomRichEdit::CreateWnd() {
     TCustomMemo::CreateWnd();
     // The paragraphs' indents place the text: no margins of the edit's own.
     Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
-    Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(ENM_SELCHANGE));
+    Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(ENM_CHANGE | ENM_SELCHANGE));
     FView->Reset();
     SetEditView(Handle(), FView.get());
 }
 
-TStrings* TCustomRichEdit::Lines() const { return FRichLines.get(); }
+TStrings* TCustomRichEdit::Lines() const { return FFrontLines ? FFrontLines : FRichLines.get(); }
+
+TStrings* TCustomRichEdit::RichLines() const { return FRichLines.get(); }
 
 void TCustomRichEdit::SetLines(TStrings* Value) {
-    if (Value != FRichLines.get()) FRichLines->Assign(Value);
+    if (Value != Lines()) Lines()->Assign(Value);
+}
+
+void TCustomRichEdit::CreateParams(TCreateParams& Params) {
+    TCustomMemo::CreateParams(Params);
+    if (!FHideScrollBars) Params.Style |= ES_DISABLENOSCROLL;
+}
+
+void TCustomRichEdit::SetHideScrollBars(bool Value) {
+    if (FHideScrollBars == Value) return;
+    FHideScrollBars = Value;
+    RecreateWnd();
 }
 
 TRichCharFormat TCustomRichEdit::DefaultCharFormat() const {
@@ -511,6 +524,7 @@ void TRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize).Default(false);
     T.Property("Alignment", &M::Alignment, &M::SetAlignment).Default(taLeftJustify);
     T.Property("Lines", &TRichEdit::Lines, &TRichEdit::SetLines);
+    T.Property("HideScrollBars", &TRichEdit::HideScrollBars, &TRichEdit::SetHideScrollBars).Default(true);
     T.Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText).Default(false);
     T.Property("ScrollBars", &M::ScrollBars, &M::SetScrollBars).Default(ssNone);
     T.Property("WantReturns", &M::WantReturns, &M::SetWantReturns).Default(true);

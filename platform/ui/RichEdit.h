@@ -43,6 +43,9 @@ public:
     // saving writes rich text unless PlainText is set.
     TStrings* Lines() const;
     void SetLines(TStrings* Value);
+    // The control's own lines object, under whatever a descendant shows as
+    // its Lines (SetLinesObject): it reads and writes the document.
+    TStrings* RichLines() const;
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
 
@@ -74,11 +77,20 @@ public:
     bool CanRedo() const;
     void Redo();
 
+    // With scroll bars: they go while the text fits (true), or stay
+    // disabled (false: the window takes ES_DISABLENOSCROLL).
+    bool HideScrollBars() const { return FHideScrollBars; }
+    void SetHideScrollBars(bool Value);
+
     // Told each time the selection's start or length changed: by keys, the
     // mouse, typing, undo or a program setting it (not while lines are added).
     TNotifyEvent OnSelectionChange;
 
 protected:
+    // A descendant's lines object in front of the control's own, which it
+    // keeps alive: Lines gives it from then on (nullptr: the own again).
+    void SetLinesObject(TStrings* Value) { FFrontLines = Value; }
+    void CreateParams(TCreateParams& Params) override;
     void Change() override;
     virtual void SelectionChange();
     void CNCommand(TMessage& Message) override;
@@ -106,7 +118,9 @@ private:
     std::unique_ptr<TRichEditView> FView;
     std::vector<TUndoStep> FUndo, FRedo;
     std::unique_ptr<TRichEditStrings> FRichLines;
+    TStrings* FFrontLines = nullptr;
     bool FPlainText = false;
+    bool FHideScrollBars = true;
     mutable TRichDocument FDocument;
     // The text the document was last brought in line with.
     mutable AnsiString FFollowed;

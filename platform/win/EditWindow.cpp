@@ -38,13 +38,17 @@ struct TEditWindow {
     int CaretHeight = 0;
     mutable std::vector<TEditLine> OwnLines;  // the lines when there is no view
     DWORD EventMask = 0;
+    bool MaskSet = false;            // given a mask: EN_CHANGE only with ENM_CHANGE
+    bool AutoUrl = false;            // EM_AUTOURLDETECT
+    DWORD Bars = 0;                  // the scroll bars it was made with (a bar that hides stays its own)
     int ToldStart = 0, ToldEnd = 0;  // the selection as the parent last heard of it
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
     DWORD ExStyle() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_EXSTYLE)); }
     bool Multi() const { return Style() & ES_MULTILINE; }
     bool Wrap() const {
-        return Multi() && !(Style() & (static_cast<DWORD>(ES_AUTOHSCROLL) | static_cast<DWORD>(WS_HSCROLL)));
+        return Multi() && !(Style() & static_cast<DWORD>(ES_AUTOHSCROLL)) &&
+               !(Bars & static_cast<DWORD>(WS_HSCROLL));
     }
     bool ReadOnly() const { return Style() & ES_READONLY; }
     bool Focused() const { return GetFocus() == Wnd; }
@@ -260,6 +264,7 @@ THorizontal Horizontal(const TEditWindow& E, const TMeasure& Me, const std::vect
 void Notify(TEditWindow& E, WORD Code) {
     HWND Parent = GetParent(E.Wnd);
     if (!Parent) return;
+    if (Code == EN_CHANGE && E.MaskSet && !(E.EventMask & ENM_CHANGE)) return;
     SendMessage(Parent, WM_COMMAND, MakeWParam(static_cast<int>(GetWindowLong(E.Wnd, GWL_ID)), Code),
                 HandleToLParam(E.Wnd));
 }
@@ -267,17 +272,19 @@ void Notify(TEditWindow& E, WORD Code) {
 // --- keeping the caret in view ---
 
 void UpdateScrollBars(TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls) {
-    // A memo's bars stay, disabled while the text fits.
+    // A memo's bars stay, disabled while the text fits; a rich edit's (an
+    // edit with a view) only with ES_DISABLENOSCROLL, else they go.
     TScrollInfo SI;
-    SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (!E.View || (E.Style() & ES_DISABLENOSCROLL)) SI.fMask |= SIF_DISABLENOSCROLL;
     SI.nMin = 0;
-    if (E.Style() & WS_VSCROLL) {
+    if (E.Bars & WS_VSCROLL) {
         SI.nMax = static_cast<int>(Ls.size()) - 1;
         SI.nPage = static_cast<UINT>(VisibleLines(E, Me, Ls));
         SI.nPos = E.TopLine;
         SetScrollInfo(E.Wnd, SB_VERT, SI, true);
     }
-    if (E.Multi() && (E.Style() & WS_HSCROLL) && IsWindow(E.Wnd)) {
+    if (E.Multi() && (E.Bars & WS_HSCROLL) && IsWindow(E.Wnd)) {
         const THorizontal H = Horizontal(E, Me, Ls);
         SI.nMax = std::max(H.Content, H.Visible) - 1;
         SI.nPage = static_cast<UINT>(std::max(H.Visible, 0));
@@ -669,7 +676,48 @@ int LineIndexArg(TEditWindow& E, const std::vector<TEditLine>& Ls, WPARAM W) {
     return static_cast<int>(Line);
 }
 
+// The character whose cell holds P: the position nearest P, or the one
+// before it when that position stands right of P.
+int CharUnder(const TEditWindow& E, const TMeasure& Me, const std::vector<TEditLine>& Ls, TPoint P) {
+    const int Pos = PointToPos(E, Me, Ls, P);
+    return Pos > 0 && PosToPoint(E, Me, Ls, Pos).x > P.x ? Pos - 1 : Pos;
+}
+
+// A mouse message over a link's character, told to the parent first; true
+// when the parent took it (answered nonzero) or the window went away.
+bool TellLink(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TEditWindow* E = Find(Wnd);
+    HWND Parent = GetParent(Wnd);
+    if (!E || !E->AutoUrl || !(E->EventMask & ENM_LINK) || !Parent) return false;
+    TMeasure Me(*E);
+    const auto& Ls = Lines(*E, Me);
+    const int Pos = CharUnder(*E, Me, Ls,
+                              TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
+                                     static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam)))));
+    TENLink Link;
+    if (!RichLinkAt(E->M.Text(), Pos, Link.chrg.cpMin, Link.chrg.cpMax)) return false;
+    Link.nmhdr.hwndFrom = Wnd;
+    Link.nmhdr.idFrom = static_cast<uintptr_t>(GetWindowLong(Wnd, GWL_ID));
+    Link.nmhdr.code = EN_LINK;
+    Link.msg = Msg;
+    Link.wParam = WParam;
+    Link.lParam = LParam;
+    const LRESULT Taken = SendMessage(Parent, WM_NOTIFY, Link.nmhdr.idFrom, PointerToLParam(&Link));
+    return Taken != 0 || !Find(Wnd);
+}
+
 LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+        if (TellLink(Wnd, Msg, WParam, LParam)) return 0;
+        break;
+    default: break;
+    }
     if (Msg == WM_NCCREATE) {
         auto E = std::make_unique<TEditWindow>();
         E->Wnd = Wnd;
@@ -681,6 +729,7 @@ LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         E->M.SetText(Initial);
         E->M.SetLimit(EditNoLimit);
         if (Style & ES_PASSWORD) E->Password = '*';
+        E->Bars = Style & (static_cast<DWORD>(WS_VSCROLL) | static_cast<DWORD>(WS_HSCROLL));
         Edits()[Wnd] = std::move(E);
         SetFont(*Edits()[Wnd], nullptr);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
@@ -909,8 +958,10 @@ LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case EM_SETEVENTMASK: {
         const DWORD Old = E.EventMask;
         E.EventMask = static_cast<DWORD>(LParam);
+        E.MaskSet = true;
         return static_cast<LRESULT>(Old);
     }
+    case EM_AUTOURLDETECT: E.AutoUrl = WParam != 0; return 0;
     case EM_SCROLLCARET: Refresh(E); return 1;
     case EM_GETMODIFY: return E.Modified ? 1 : 0;
     case EM_SETMODIFY: E.Modified = WParam != 0; return 0;
@@ -1034,6 +1085,12 @@ LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case EM_CHARFROMPOS: {
         TMeasure Me(E);
         const auto& Ls = Lines(E, Me);
+        if (E.View) {
+            // The rich edit's way: a point in, the whole position of the
+            // character whose cell holds it out.
+            const TPoint* At = LParamToPointer<const TPoint>(LParam);
+            return At ? CharUnder(E, Me, Ls, *At) : -1;
+        }
         TPoint Pt(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
                   static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam))));
         int Pos = PointToPos(E, Me, Ls, Pt);
@@ -1060,6 +1117,27 @@ LRESULT EditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 }  // namespace
+
+bool RichLinkAt(std::string_view Text, int Pos, int& Start, int& End) {
+    if (Pos < 0 || Pos >= static_cast<int>(Text.size())) return false;
+    auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; };
+    if (Blank(Text[static_cast<size_t>(Pos)])) return false;
+    int A = Pos, B = Pos;
+    while (A > 0 && !Blank(Text[static_cast<size_t>(A) - 1])) --A;
+    while (B < static_cast<int>(Text.size()) && !Blank(Text[static_cast<size_t>(B)])) ++B;
+    const AnsiString Word =
+        AnsiLowerCase(AnsiString(Text.substr(static_cast<size_t>(A), static_cast<size_t>(B - A))));
+    size_t At = AnsiString::npos;
+    for (const char* Scheme : {"http://", "https://", "mailto:", "www."})
+        At = std::min(At, Word.find(Scheme));
+    if (At == AnsiString::npos) return false;
+    int S = A + static_cast<int>(At), F = B;
+    while (F > S && std::strchr(".,;:!?)\"'", Text[static_cast<size_t>(F) - 1])) --F;
+    if (Pos < S || Pos >= F) return false;
+    Start = S;
+    End = F;
+    return true;
+}
 
 void SetEditView(HWND Wnd, TEditView* View) {
     TEditWindow* E = Find(Wnd);

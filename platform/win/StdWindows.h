@@ -10,9 +10,11 @@
 // background colours; a window without a control gets the window colours.
 //
 // Pointers in messages: EM_GETSEL's WParam and LParam point to int (either
-// may be 0); EM_GETRECT/EM_SETRECT/EM_SETRECTNP and LB_GETITEMRECT take a
-// TRect*; LB_SETTABSTOPS/EM_SETTABSTOPS an int array; texts are
-// zero-terminated Windows-1252.
+// may be 0); an edit with a view (the rich edit) takes EM_CHARFROMPOS's
+// point as a TPoint* and answers the whole position, however long its text;
+// EM_GETRECT/EM_SETRECT/EM_SETRECTNP and LB_GETITEMRECT take a TRect*; LB_SETTABSTOPS/EM_SETTABSTOPS an int
+// array; texts are zero-terminated Windows-1252.
+#include <string_view>
 #include <vector>
 
 #include "platform/win/EditModel.h"
@@ -50,10 +52,32 @@ struct TComboBoxInfo {
 // The event mask of an edit (EM_SETEVENTMASK answers the mask it had):
 // with ENM_SELCHANGE the edit tells its parent EN_SELCHANGE through
 // WM_COMMAND each time the start or the end of its selection moved, whether
-// by keys, the mouse, a message or an edit of the text.
+// by keys, the mouse, a message or an edit of the text. An edit that was
+// never given a mask tells every change (EN_CHANGE); once given one, as
+// the rich edit is, only while the mask holds ENM_CHANGE.
 enum : UINT { EM_GETEVENTMASK = WM_USER + 59, EM_SETEVENTMASK = WM_USER + 69 };
-enum : DWORD { ENM_SELCHANGE = 0x00080000 };
-enum : WORD { EN_SELCHANGE = 0x0702 };
+enum : DWORD { ENM_CHANGE = 0x00000001, ENM_SELCHANGE = 0x00080000, ENM_LINK = 0x04000000 };
+enum : WORD { EN_SELCHANGE = 0x0702, EN_LINK = 0x070B };
+
+// Links: with EM_AUTOURLDETECT (WParam nonzero) the edit finds the links in
+// its text (RichLinkAt), and with ENM_LINK in its mask it tells its parent
+// each mouse message over a link's character: WM_NOTIFY with EN_LINK and a
+// TENLink, the message as it came and the link's characters [cpMin, cpMax).
+enum : UINT { EM_AUTOURLDETECT = WM_USER + 91 };
+struct TCharRange {
+    int cpMin = 0, cpMax = 0;
+};
+struct TENLink {
+    TNMHdr nmhdr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    TCharRange chrg;
+};
+// The link that holds the character at Pos: a word (between blanks) holding
+// "http://", "https://", "mailto:" or "www." from there on, without the
+// punctuation that ends a sentence after it.
+bool RichLinkAt(std::string_view Text, int Pos, int& Start, int& End);
 
 // The edit class's default limit: no limit worth the name.
 inline constexpr int EditNoLimit = 0x7FFFFFFE;

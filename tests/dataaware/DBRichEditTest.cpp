@@ -3,7 +3,9 @@
 // formats, measures, search loop, links and popup menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "RichNotesFixture.h"
 #include "dataaware/Wwdatsrc.h"
@@ -20,6 +22,7 @@
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Paths.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FindDialog.h"
@@ -30,6 +33,7 @@
 #include "platform/ui/RichLayout.h"
 #include "platform/ui/RtfReader.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/win/StdWindows.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -342,6 +346,12 @@ TEST_F(DBRichEdit, FindNextWrapsOnceAndStopsAtTheStart) {
     EXPECT_EQ(Edit->BeginSearch(), "a") << "the last find text";
 }
 
+// Where the window shows character Pos, one pixel in.
+static TPoint PointOfChar(TwwCustomRichEdit* Edit, int Pos) {
+    const auto At = static_cast<uintptr_t>(Edit->Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Pos), 0));
+    return TPoint(static_cast<int16_t>(LoWord(At)) + 1, static_cast<int16_t>(HiWord(At)) + 2);
+}
+
 TEST_F(DBRichEdit, LinksAskTheHandlerAndARefusedOneIsTold) {
     Frm->Show();
     std::vector<AnsiString> Opened;
@@ -349,24 +359,253 @@ TEST_F(DBRichEdit, LinksAskTheHandlerAndARefusedOneIsTold) {
         Opened.push_back(A);
         return true;
     });
+    // Clicks a second apart, each one a click of its own.
+    auto ClickChar = [&](int Pos) {
+        Clock.Advance(1000);
+        Ui().Click(Edit, PointOfChar(Edit, Pos));
+        Idle();
+    };
     Edit->Lines()->SetText("ver www.ejemplo.es, o file:///etc/passwd");
     int S = 0, E = 0;
-    ASSERT_TRUE(Edit->LinkAt(6, S, E));
+    ASSERT_TRUE(RichLinkAt(Edit->Text(), 6, S, E));
     EXPECT_EQ(Edit->Text().substr(static_cast<size_t>(S), static_cast<size_t>(E - S)), "www.ejemplo.es");
-    EXPECT_FALSE(Edit->LinkAt(1, S, E));
-    Edit->OpenLink("www.ejemplo.es");
+    EXPECT_FALSE(RichLinkAt(Edit->Text(), 1, S, E));
+    // Without detection a click on the link is a click.
+    ClickChar(6);
+    EXPECT_TRUE(Opened.empty());
+    // With it, the window tells the click and the control opens the link.
+    Edit->SetAutoURLDetect(true);
+    ClickChar(6);
     ASSERT_EQ(Opened.size(), 1u);
     EXPECT_EQ(Opened[0], "http://www.ejemplo.es");
+    // Off again, the window no longer finds links.
+    Edit->SetAutoURLDetect(false);
+    ClickChar(6);
+    EXPECT_EQ(Opened.size(), 1u);
+    Edit->SetAutoURLDetect(true);
     Edit->OnURLOpen = [](TwwCustomRichEdit*, const AnsiString&, bool& UseDefault) { UseDefault = false; };
-    Edit->OpenLink("https://otro.es");
+    ClickChar(8);
     EXPECT_EQ(Opened.size(), 1u);
     Edit->OnURLOpen = nullptr;
+    // The opener takes web and mail addresses alone: another is told.
     Answers.Then(mrOk);
     Edit->OpenLink("file:///etc/passwd");
     EXPECT_EQ(Opened.size(), 1u);
     ASSERT_EQ(Answers.Texts().size(), 1u);
     EXPECT_NE(Answers.Texts()[0].find("file:///etc/passwd"), AnsiString::npos);
     SetShellOpener(Before);
+}
+
+// A click far into a long document lands on its own character: the
+// position is not cut to 16 bits.
+TEST_F(DBRichEdit, AClickPastTheFirst65536CharactersFindsItsLink) {
+    Frm->Show();
+    std::vector<AnsiString> Opened;
+    TShellOpener Before = SetShellOpener([&](const AnsiString& A) {
+        Opened.push_back(A);
+        return true;
+    });
+    AnsiString Text;
+    while (Text.size() < 70000) Text += AnsiString(98, 'x') + "\r\n";
+    const int At = static_cast<int>(Text.size()) + 4;
+    Text += "ver https://lejos.es";
+    Edit->Lines()->SetText(Text);
+    Edit->SetAutoURLDetect(true);
+    Edit->SetSelStart(At);
+    Edit->Perform(EM_SCROLLCARET);
+    Idle();
+    Ui().Click(Edit, PointOfChar(Edit, At + 3));
+    Idle();
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], "https://lejos.es");
+    SetShellOpener(Before);
+}
+
+// With scroll bars, a text that fits hides them unless HideScrollBars is
+// off: then they stay, disabled; a text that does not fit shows them.
+TEST_F(DBRichEdit, HideScrollBarsHidesTheBarsWhileTheTextFits) {
+    Frm->Show();
+    Edit->SetScrollBars(ssVertical);
+    auto HasBar = [&] { return (GetWindowLong(Edit->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+    Edit->Lines()->SetText("corto");
+    Idle();
+    EXPECT_TRUE(Edit->HideScrollBars());
+    EXPECT_FALSE(HasBar());
+    Edit->SetHideScrollBars(false);
+    Idle();
+    EXPECT_TRUE(GetWindowLong(Edit->Handle(), GWL_STYLE) & ES_DISABLENOSCROLL);
+    EXPECT_TRUE(HasBar());
+    EXPECT_EQ(Edit->Text(), "corto") << "the window made again keeps the text";
+    Edit->SetHideScrollBars(true);
+    AnsiString Long;
+    for (int I = 0; I < 40; ++I) Long += "linea\r\n";
+    Edit->Lines()->SetText(Long);
+    Idle();
+    EXPECT_TRUE(HasBar());
+}
+
+// Rich text moves in a stream that grows in whole steps of 128 KB.
+TEST(RichMemoryStream, GrowsInStepsOf128KB) {
+    TwwRichMemoryStream S;
+    S.WriteString("x");
+    EXPECT_EQ(S.Capacity(), 128 * 1024);
+    S.SetSize(128 * 1024 + 1);
+    EXPECT_EQ(S.Capacity(), 256 * 1024);
+    EXPECT_EQ(S.DataString().substr(0, 1), "x");
+}
+
+// A temporary file made empty in the temporary folder, named "_WW..."; no
+// name when the folder is missing or its name too long to keep.
+TEST(RichTempFile, IsMadeEmptyInTheTemporaryFolder) {
+    namespace fs = std::filesystem;
+    const char* Old = std::getenv("TMPDIR");
+    const std::string Saved = Old ? Old : "";
+    const fs::path Root = fs::temp_directory_path() / ("zelmor-ww-" + std::to_string(::getpid()));
+    fs::create_directories(Root);
+    struct TRestore {
+        std::string Saved;
+        bool Had;
+        fs::path Root;
+        ~TRestore() {
+            if (Had) setenv("TMPDIR", Saved.c_str(), 1);
+            else unsetenv("TMPDIR");
+            std::error_code Ignored;
+            fs::remove_all(Root, Ignored);
+        }
+    } Restore{Saved, Old != nullptr, Root};
+    setenv("TMPDIR", Root.c_str(), 1);
+    AnsiString Name;
+    ASSERT_TRUE(MakeTempFileName(Name));
+    EXPECT_EQ(ExtractFileName(Name).substr(0, 3), "_WW");
+    EXPECT_TRUE(fs::exists(MapPath(Name)));
+    EXPECT_EQ(fs::file_size(MapPath(Name)), 0u);
+    AnsiString Second;
+    ASSERT_TRUE(MakeTempFileName(Second));
+    EXPECT_NE(Second, Name);
+    setenv("TMPDIR", (Root / "falta").c_str(), 1);
+    EXPECT_FALSE(MakeTempFileName(Name));
+    EXPECT_TRUE(Name.empty());
+    const fs::path Deep = Root / std::string(120, 'a') / std::string(120, 'b') / std::string(40, 'c');
+    fs::create_directories(Deep);
+    setenv("TMPDIR", Deep.c_str(), 1);
+    EXPECT_FALSE(MakeTempFileName(Name)) << "a folder name over 256 characters";
+}
+
+// A window made anew (the object options change) keeps the content with
+// its formats and the modified flag, and the record is not edited by it.
+TEST_F(DBRichEdit, AWindowMadeAnewKeepsTheFormattedContent) {
+    Bind("TEXTO");
+    ASSERT_EQ(Edit->Text(), "Hola mundo");
+    Edit->SetModified(true);
+    const HWND Before = Edit->Handle();
+    Edit->SetOleOptions(TwwRichEditOleOptions{reoAdjustPopupMenu, reoDisableOLE});
+    Idle();
+    EXPECT_NE(Edit->Handle(), Before);
+    EXPECT_EQ(Edit->Text(), "Hola mundo");
+    ASSERT_EQ(Edit->Document().Paragraph(0).Runs.size(), 2u);
+    EXPECT_TRUE(Edit->Document().Paragraph(0).Runs[1].Format.Bold);
+    EXPECT_TRUE(Edit->Modified());
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+// A rich edit that counts its paints and the text changes it is told of.
+class TCountingRichEdit : public TwwDBRichEdit {
+public:
+    using TwwDBRichEdit::TwwDBRichEdit;
+    int Paints = 0, TextChanges = 0;
+
+protected:
+    void WMPaint(TMessage& Message) override {
+        ++Paints;
+        TwwDBRichEdit::WMPaint(Message);
+    }
+    void CMTextChanged(TMessage& Message) override {
+        ++TextChanges;
+        TwwDBRichEdit::CMTextChanged(Message);
+    }
+};
+
+// Updates hold the window's drawing; the last EndUpdate repaints and tells
+// the text changed.
+TEST_F(DBRichEdit, AnUpdateOfTheLinesPaintsOnceAtItsEnd) {
+    auto* Counted = NewComponent<TCountingRichEdit>(Frm);
+    Counted->SetBounds(8, 8, 380, 200);
+    Counted->SetParent(Frm);
+    Frm->Show();
+    Idle();
+    Counted->Paints = 0;
+    TStrings* Lines = Counted->Lines();
+    Lines->BeginUpdate();
+    Lines->BeginUpdate();
+    Lines->Add("uno");
+    Lines->EndUpdate();
+    Lines->Add("dos");
+    Idle();
+    EXPECT_EQ(Counted->Paints, 0);
+    EXPECT_EQ(Counted->TextChanges, 0);
+    Lines->EndUpdate();
+    EXPECT_EQ(Counted->TextChanges, 1);
+    Idle();
+    EXPECT_GE(Counted->Paints, 1);
+    EXPECT_EQ(Counted->Text(), "uno\r\ndos\r\n");
+}
+
+// The Lines of the control, worked on the window: a table of texts and what
+// each operation makes of them.
+TEST_F(DBRichEdit, TheLinesFollowTheWindowsLines) {
+    Frm->Show();
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        int Count;
+        std::function<void(TStrings*)> Do;
+        const char* After;
+    };
+    const TCase Cases[] = {
+        {"empty", "", 0, nullptr, ""},
+        {"one line", "a", 1, nullptr, "a"},
+        {"a last empty line is none", "a\r\n", 1, nullptr, "a\r\n"},
+        {"an empty line inside counts", "a\r\n\r\nb", 3, nullptr, "a\r\n\r\nb"},
+        {"insert at a line", "a\r\nb", 2, [](TStrings* L) { L->Insert(1, "x"); }, "a\r\nx\r\nb"},
+        {"insert at the first", "a\r\nb", 2, [](TStrings* L) { L->Insert(0, "x"); }, "x\r\na\r\nb"},
+        {"add after a last line", "a\r\nb", 2, [](TStrings* L) { L->Add("x"); }, "a\r\nb\r\nx"},
+        {"add after a break", "a\r\n", 1, [](TStrings* L) { L->Add("x"); }, "a\r\nx\r\n"},
+        {"add to nothing", "", 0, [](TStrings* L) { L->Add("x"); }, "x\r\n"},
+        {"insert far past the end", "a", 1, [](TStrings* L) { L->Insert(3, "x"); }, "a"},
+        {"insert after an empty last line", "a\r\n", 1, [](TStrings* L) { L->Insert(2, "x"); }, "a\r\n"},
+        {"put replaces the line alone", "a\r\nbb\r\nc", 3, [](TStrings* L) { L->Put(1, "z"); },
+         "a\r\nz\r\nc"},
+        {"delete", "a\r\nb\r\nc", 3, [](TStrings* L) { L->Delete(1); }, "a\r\nc"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->Lines()->SetText(C.Text);
+        TStrings* Lines = Edit->Lines();
+        EXPECT_EQ(Lines->Count(), C.Count);
+        if (C.Do) C.Do(Lines);
+        EXPECT_EQ(Edit->Text(), C.After);
+    }
+    // A line comes without its break.
+    Edit->Lines()->SetText("uno\r\ndos\r\n");
+    EXPECT_EQ(Edit->Lines()->Strings(0), "uno");
+    EXPECT_EQ(Edit->Lines()->Strings(1), "dos");
+    EXPECT_THROW(Edit->Lines()->Strings(2), EStringListError);
+}
+
+// Setting the whole text tells no change; adding lines tells no selection
+// change; the last EndUpdate tells the text changed.
+TEST_F(DBRichEdit, TheLinesKeepTheirNotificationsQuiet) {
+    Frm->Show();
+    int Changes = 0, Moves = 0;
+    Edit->OnChange = [&](TObject*) { ++Changes; };
+    Edit->OnSelectionChange = [&](TObject*) { ++Moves; };
+    Edit->Lines()->SetText("uno\r\ndos");
+    EXPECT_EQ(Changes, 0);
+    Edit->Lines()->Add("tres");
+    EXPECT_EQ(Moves, 0);
+    EXPECT_EQ(Changes, 1) << "a line added is a change";
+    Edit->SetSelStart(1);
+    EXPECT_EQ(Moves, 1) << "the selection is told again";
 }
 
 // A read-only control's popup offers View, Cut, Copy, Paste and Find, the
