@@ -34,8 +34,9 @@ protected:
         Idle();
     }
     // A pixel of the control, at its client coordinates.
-    uint32_t EditPx(int X, int Y) {
-        const TPoint P = Frm->ScreenToClient(Edit->ClientToScreen(TPoint(X, Y)));
+    uint32_t EditPx(int X, int Y, TControl* Control = nullptr) {
+        if (!Control) Control = Edit;
+        const TPoint P = Frm->ScreenToClient(Control->ClientToScreen(TPoint(X, Y)));
         const TPoint Origin = Frm->ClientToScreen(TPoint(0, 0));
         TRect Window;
         GetWindowRect(Frm->Handle(), Window);
@@ -67,32 +68,37 @@ TEST_F(RichEditFrame, AnUnfocusedControlShowsTheNonFocusColourAndGetsItsOwnBack)
         {"disabled", false, false, clYellow, false},
         {"see-through", true, true, clYellow, false},
     };
+    Edit->SetVisible(false);
     ShowWith(Other);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        Edit->SetColor(clWindow);
-        Edit->Frame()->SetNonFocusColor(C.NonFocus);
-        Edit->Frame()->SetTransparent(C.Transparent);
-        Edit->Frame()->SetEnabled(C.Enabled);
-        Edit->RecreateWnd();
+        auto* Own = NewComponent<TwwDBRichEdit>(Frm);
+        Own->SetBounds(8, 8, 380, 200);
+        Own->SetColor(clWindow);
+        Own->Frame()->SetNonFocusColor(C.NonFocus);
+        Own->Frame()->SetTransparent(C.Transparent);
+        Own->Frame()->SetEnabled(C.Enabled);
+        Own->SetParent(Frm);
         Idle();
+        ASSERT_TRUE(Own->HandleAllocated());
+        auto Middle = [&] { return EditPx(Own->ClientWidth() / 2, Own->ClientHeight() / 2, Own); };
         const TColor Unfocused = C.Shown ? clYellow : clWindow;
-        EXPECT_EQ(Edit->Color(), Unfocused) << "the window made while another control has the focus";
+        EXPECT_EQ(Own->Color(), Unfocused) << "the window made while another control has the focus";
         if (!C.Transparent) {
-            EXPECT_EQ(EditPx(Edit->ClientWidth() / 2, Edit->ClientHeight() / 2), RgbOf(Unfocused));
+            EXPECT_EQ(Middle(), RgbOf(Unfocused));
         }
-        Edit->RecreateWnd();
+        Own->RecreateWnd();
         Idle();
-        ShowWith(Edit);
-        EXPECT_EQ(Edit->Color(), clWindow) << "the control's own colour with the focus";
-        EXPECT_EQ(EditPx(Edit->ClientWidth() / 2, Edit->ClientHeight() / 2), RgbOf(clWindow));
+        ShowWith(Own);
+        EXPECT_EQ(Own->Color(), clWindow) << "the control's own colour with the focus";
+        EXPECT_EQ(Middle(), RgbOf(clWindow));
         ShowWith(Other);
-        EXPECT_EQ(Edit->Color(), Unfocused) << "leaving shows it again";
-        ShowWith(Edit);
-        EXPECT_EQ(Edit->Color(), clWindow);
+        EXPECT_EQ(Own->Color(), Unfocused) << "leaving shows it again";
+        ShowWith(Own);
+        EXPECT_EQ(Own->Color(), clWindow);
         ShowWith(Other);
-        Edit->Frame()->SetEnabled(false);
-        Edit->Frame()->SetTransparent(false);
+        Own->Free();
+        Idle();
     }
 }
 
