@@ -663,6 +663,14 @@ void TwwCustomRichEdit::SelectionChange() {
     InvalidateRect(Handle(), &strip, false);
 }
 
+void TwwCustomRichEdit::WMEraseBkgnd(TMessage& Message) {
+    if ((IsPaintCopy(ControlState()) && IsTransparent()) || IsPaintingInCustomGrid(this) || FInPaint) {
+        Message.Result = 1;
+        return;
+    }
+    TCustomRichEdit::WMEraseBkgnd(Message);
+}
+
 void TwwCustomRichEdit::DrawFrame(HDC DC, bool Focused) {
     if (!FFrame->IsEffective() || (!DC && !HandleAllocated())) return;
     if (!FFrameCanvas) {
@@ -1418,7 +1426,11 @@ void TwwDBRichEdit::WMPaint(TMessage& Message) {
         // its cell control while it moves) is read when the control shows;
         // without AutoDisplay the label stays until the user asks.
         if (FAutoDisplay) LoadContent();
-        TwwCustomRichEdit::WMPaint(Message);
+        {
+            FInPaint = true;
+            TwwFinally painted([this] { FInPaint = false; });
+            TwwCustomRichEdit::WMPaint(Message);
+        }
         DrawFrame(canvas, Focused());
         TWinControl* grid = Parent();
         if (!::IsClassNamed(grid, "TwwDBGrid") || !grid->Focused()) return;

@@ -391,6 +391,11 @@ protected:
     // Draws the frame round the window on DC (none: the window's own), in
     // its focused or unfocused look; nothing unless the frame is in force.
     void DrawFrame(HDC DC, bool Focused);
+    // No background is filled while the control paints itself (its window
+    // fills it, unless it is see-through), nor for a copy of a see-through
+    // control or one in a grid.
+    void WMEraseBkgnd(TMessage& Message) override;
+    bool FInPaint = false;
 
 private:
     // The frame's NonFocusColor in place of the control's own, and back.

@@ -225,12 +225,30 @@ TEST_F(RichEditFrame, ASelectionChangeThatScrollsRepaintsTheGutter) {
 // control has the focus, and the parent lets it show through.
 TEST_F(RichEditFrame, ASeeThroughFrameIsOpaqueOnlyWithTheFocus) {
     Edit->Frame()->SetTransparent(true);
+    Edit->SetText("Hola");
     ShowWith(Other);
     EXPECT_TRUE(Edit->IsTransparent());
     EXPECT_TRUE(SeeThroughStyle());
     EXPECT_EQ(GetWindowLong(Frm->Handle(), GWL_STYLE) & WS_CLIPCHILDREN, 0);
+    // How many pixels of the text's first line are of the colour.
+    const TRect Line(FormatRect().Left, FormatRect().Top, 60, FormatRect().Top + 14);
+    auto Count = [&](TColor Color) {
+        int N = 0;
+        for (int Y = Line.Top; Y < Line.Bottom; ++Y)
+            for (int X = Line.Left; X < Line.Right; ++X) N += EditPx(X, Y) == RgbOf(Color);
+        return N;
+    };
+    const int Area = Line.Width() * Line.Height();
+    EXPECT_EQ(Count(clWindow), 0) << "the form shows through";
+    EXPECT_GT(Count(clBtnFace), Area / 2);
+    EXPECT_GT(Count(clWindowText), 0) << "the text";
+    Edit->SetText("");
+    Idle();
+    EXPECT_EQ(Count(clBtnFace), Area) << "the old text is gone from the background";
+    Edit->SetText("Hola");
     ShowWith(Edit);
     EXPECT_FALSE(SeeThroughStyle());
+    EXPECT_GT(Count(clWindow), Area / 2) << "opaque";
     Edit->RecreateWnd();
     Idle();
     EXPECT_FALSE(SeeThroughStyle()) << "a window made while it is typed into stays opaque";
