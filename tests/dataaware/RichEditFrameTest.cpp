@@ -222,7 +222,8 @@ TEST_F(RichEditFrame, ASelectionChangeThatScrollsRepaintsTheGutter) {
 }
 
 // A see-through frame: the window asks for WS_EX_TRANSPARENT while another
-// control has the focus, and the parent lets it show through.
+// control has the focus, and the parent shows through it, also where the
+// text was before it changed; scrolling the control focuses it.
 TEST_F(RichEditFrame, ASeeThroughFrameIsOpaqueOnlyWithTheFocus) {
     Edit->Frame()->SetTransparent(true);
     Edit->SetText("Hola");
@@ -246,6 +247,9 @@ TEST_F(RichEditFrame, ASeeThroughFrameIsOpaqueOnlyWithTheFocus) {
     Idle();
     EXPECT_EQ(Count(clBtnFace), Area) << "the old text is gone from the background";
     Edit->SetText("Hola");
+    Edit->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    Idle();
+    EXPECT_TRUE(Edit->Focused()) << "scrolling it makes it the one typed into";
     ShowWith(Edit);
     EXPECT_FALSE(SeeThroughStyle());
     EXPECT_GT(Count(clWindow), Area / 2) << "opaque";
