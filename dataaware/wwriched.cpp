@@ -626,7 +626,9 @@ void TwwCustomRichEdit::ShowNonFocusColor() {
 }
 
 void TwwCustomRichEdit::ShowFocusColor() {
-    if (!UsesNonFocusColor() || FFocusColor == clNone) return;
+    // Whatever the frame says now: a frame switched off or changed while
+    // its colour showed must not keep the control in that colour.
+    if (FFocusColor == clNone) return;
     SetColor(FFocusColor);
     FFocusColor = clNone;
 }

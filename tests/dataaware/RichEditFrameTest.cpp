@@ -54,7 +54,7 @@ protected:
 // Which frames show their NonFocusColor while the control has not the
 // focus: an enabled, opaque one outside a grid; the control's own colour
 // comes back with the focus, also after its window was made again while
-// the other colour showed.
+// the other colour showed, or after the frame was switched off meanwhile.
 TEST_F(RichEditFrame, AnUnfocusedControlShowsTheNonFocusColourAndGetsItsOwnBack) {
     struct TCase {
         const char* Name;
@@ -100,6 +100,16 @@ TEST_F(RichEditFrame, AnUnfocusedControlShowsTheNonFocusColourAndGetsItsOwnBack)
         Own->Free();
         Idle();
     }
+    // A frame switched off while its colour shows gives the control's own
+    // back with the focus all the same.
+    Edit->SetVisible(true);
+    Edit->Frame()->SetNonFocusColor(clYellow);
+    ShowWith(Edit);
+    ShowWith(Other);
+    ASSERT_EQ(Edit->Color(), clYellow);
+    Edit->Frame()->SetEnabled(false);
+    ShowWith(Edit);
+    EXPECT_EQ(Edit->Color(), clWindow);
 }
 
 // With an enabled frame the text keeps clear of the frame's focused sides:
