@@ -1454,9 +1454,7 @@ void TwwDBCustomDateTimePicker::CMEnter(TMessage& Message) {
     }
     if (!Field()) SetModified(false);
     if (ButtonIsFlat() && FButton) FButton->Invalidate();
-    // Opaque while it is typed into.
-    if (IsTransparentFrame()) FFrame->DropTransparentStyle();
-    if (FFrame->Enabled()) Invalidate();
+    FrameFocusEntered(this, FFrame.get());
     Message.Result = 0;
 }
 
@@ -1466,14 +1464,9 @@ void TwwDBCustomDateTimePicker::CMExit(TMessage& Message) {
     DoExit();
     SetFocused(false);
     if (ButtonIsFlat() && FButton) FButton->Invalidate();
-    if (IsTransparentFrame()) {
-        FFrame->RestoreTransparentStyle();
-        SetEditRect();
-    }
-    if (FFrame->Enabled()) {
-        Invalidate();
-        InvalidateControlBackground(this);
-    }
+    const bool transparent = IsTransparentFrame();
+    FrameFocusLeft(this, FFrame.get());
+    if (transparent) SetEditRect();
     FPendingValue = 0;
     Invalidate();
     Message.Result = 0;

@@ -1059,9 +1059,7 @@ void TwwDBCustomEdit::CMEnter(TMessage& Message) {
     if (AutoSelect() && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
     TwwCustomMaskEdit::CMEnter(Message);
     if (!ShowsCaret()) Invalidate();
-    // Opaque while it is typed into.
-    if (IsEditTransparent()) Frame()->DropTransparentStyle();
-    if (Frame()->Enabled()) Invalidate();
+    FrameFocusEntered(this, Frame());
 }
 
 void TwwDBCustomEdit::DoEnter() {
@@ -1082,11 +1080,7 @@ void TwwDBCustomEdit::CMExit(TMessage&) {
         if (HandleAllocated()) Perform(EM_SETSEL, 0, 0);
     }
     if (!ShowsCaret()) Invalidate();
-    if (IsEditTransparent()) Frame()->RestoreTransparentStyle();
-    if (Frame()->Enabled()) {
-        Invalidate();
-        InvalidateControlBackground(this);
-    }
+    FrameFocusLeft(this, Frame());
 }
 
 // ---------------------------------------------------------------- windows and painting

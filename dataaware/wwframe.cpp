@@ -416,6 +416,20 @@ void DrawFrameEdges(TControl* Control, TwwEditFrame* Frame, HDC DC, bool Focused
     DC->DrawEdge(r, edge, borders.Bits() | extra);
 }
 
+void FrameFocusEntered(TWinControl* Control, TwwEditFrame* Frame) {
+    // Opaque while it is typed into.
+    if (Frame->IsTransparentFrame()) Frame->DropTransparentStyle();
+    if (Frame->Enabled()) Control->Invalidate();
+}
+
+void FrameFocusLeft(TWinControl* Control, TwwEditFrame* Frame) {
+    if (Frame->IsTransparentFrame()) Frame->RestoreTransparentStyle();
+    if (Frame->Enabled()) {
+        Control->Invalidate();
+        InvalidateControlBackground(Control);
+    }
+}
+
 void InvalidateUnderControl(TControl* Control, bool Erase) {
     // The control's whole rectangle in each ancestor, also the part of a
     // control placed at a negative position: the window clips what lies

@@ -189,6 +189,12 @@ void RefreshUnderButtonHolder(TWinControl* Editor, TControl* Holder);
 // down the parent paints under the holder at once, with Updating set so
 // that the button keeps from painting meanwhile.
 void PaintParentUnderButtonHolder(TWinControl* Editor, TControl* Holder, bool& Updating);
+// The focus came into a framed edit: a transparent one turns opaque, and
+// an enabled frame is drawn again.
+void FrameFocusEntered(TWinControl* Control, TwwEditFrame* Frame);
+// The focus left: a transparent edit lets its parent show through again,
+// and an enabled frame is drawn again with what lies under the control.
+void FrameFocusLeft(TWinControl* Control, TwwEditFrame* Frame);
 // Invalidates the control's area in its parent, and on up while the windows
 // are transparent.
 void InvalidateUnderControl(TControl* Control, bool Erase);

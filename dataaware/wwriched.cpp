@@ -10,6 +10,7 @@
 #include "dataaware/Wwtypes.h"
 #include "dataaware/wwTrackIcon.h"
 #include "dataaware/wwcommon.h"
+#include "dataaware/wwframe.h"
 #include "dataaware/wwhelpers.h"
 #include "dataaware/wwrich.h"
 #include "platform/classes/Filer.h"
@@ -211,9 +212,18 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     if (Application) FPrintJobName = Application->Title();
     SetWordWrap(true);
     CreateDialogs();
+    FFrame = std::make_unique<TwwEditFrame>(this);
 }
 
-TwwCustomRichEdit::~TwwCustomRichEdit() { SetLinesObject(nullptr); }
+TwwCustomRichEdit::~TwwCustomRichEdit() {
+    FFrameCanvas.reset();
+    FFrame.reset();
+    SetLinesObject(nullptr);
+}
+
+void TwwCustomRichEdit::SetFrame(TwwEditFrame* Value) { FFrame->Assign(Value); }
+
+bool TwwCustomRichEdit::IsTransparent() const { return FFrame && FFrame->IsTransparentFrame(); }
 
 // --- the lines ---
 
@@ -401,6 +411,8 @@ void TwwCustomRichEdit::WndProc(TMessage& Message) {
         if (GetMessageTime() - FGridClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
         FGridClickTime = 0;
     }
+    // Scrolling a see-through control makes it the one typed into.
+    if (Message.Msg == WM_VSCROLL && !Focused() && IsTransparent() && CanFocus()) SetFocus();
     TCustomRichEdit::WndProc(Message);
 }
 
@@ -708,6 +720,11 @@ void TwwCustomRichEdit::SetGutterWidth(int Value) {
     UpdateFormatRect();
 }
 
+void TwwCustomRichEdit::CreateParams(TCreateParams& Params) {
+    TCustomRichEdit::CreateParams(Params);
+    if (IsTransparent() && FFrame->UseTransparentStyle()) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
 void TwwCustomRichEdit::CreateWnd() {
     TCustomRichEdit::CreateWnd();
     if (FContentSaved) {
@@ -721,7 +738,85 @@ void TwwCustomRichEdit::CreateWnd() {
         SetModified(FSavedModified);
     }
     if (FAutoURLDetect) ApplyAutoURLDetect();
+    // The parent must not clip a control it is to show through.
+    if (IsTransparent() && Parent()) ClearWindowStyleBit(Parent());
     UpdateFormatRect();
+    if (!Focused()) ShowNonFocusColor();
+}
+
+bool TwwCustomRichEdit::UsesNonFocusColor() {
+    // A see-through control has no colour to show, and a grid's cell control
+    // looks as the grid paints it.
+    return FFrame->Enabled() && FFrame->NonFocusColor() != clNone && !IsTransparent() &&
+           !IsInCustomGrid(this) && !IsDesigning(this);
+}
+
+void TwwCustomRichEdit::ShowNonFocusColor() {
+    // Saved only once: a window made again while the non-focus colour shows
+    // must not take that colour for the control's own.
+    if (!UsesNonFocusColor() || FFocusColor != clNone) return;
+    FFocusColor = Color();
+    SetColor(FFrame->NonFocusColor());
+}
+
+void TwwCustomRichEdit::ShowFocusColor() {
+    // Whatever the frame says now: a frame switched off or changed while
+    // its colour showed must not keep the control in that colour.
+    if (FFocusColor == clNone) return;
+    SetColor(FFocusColor);
+    FFocusColor = clNone;
+}
+
+void TwwCustomRichEdit::DoEnter() {
+    TCustomRichEdit::DoEnter();
+    const bool transparent = IsTransparent();
+    FrameFocusEntered(this, FFrame.get());
+    // Opaque now: the text's top no longer makes room for the see-through look.
+    if (transparent) UpdateFormatRect();
+    ShowFocusColor();
+    if (transparent && FFrame->Enabled()) InvalidateUnderControl(this, false);
+}
+
+void TwwCustomRichEdit::DoExit() {
+    TCustomRichEdit::DoExit();
+    ShowNonFocusColor();
+    FrameFocusLeft(this, FFrame.get());
+}
+
+void TwwCustomRichEdit::SelectionChange() {
+    TCustomRichEdit::SelectionChange();
+    if (!FFrame->Enabled() || !HandleAllocated() || !Focused()) return;
+    // The window scrolls its text but not the gutter beside it.
+    TRect r;
+    Perform(EM_GETRECT, 0, PointerToLParam(&r));
+    const int64_t top = CharFromPoint(r.Left + 1, r.Top + 1);
+    const int lines = static_cast<int>(Perform(EM_GETLINECOUNT));
+    if (top == FGutterTopChar && lines == FGutterLineCount) return;
+    FGutterTopChar = top;
+    FGutterLineCount = lines;
+    if (r.Left <= 2) return;
+    const TRect strip(2, 0, r.Left, ClientHeight());
+    InvalidateRect(Handle(), &strip, false);
+}
+
+void TwwCustomRichEdit::WMEraseBkgnd(TMessage& Message) {
+    if ((IsPaintCopy(ControlState()) && IsTransparent()) || IsPaintingInCustomGrid(this) || FInPaint) {
+        Message.Result = 1;
+        return;
+    }
+    TCustomRichEdit::WMEraseBkgnd(Message);
+}
+
+void TwwCustomRichEdit::DrawFrame(HDC DC, bool Focused) {
+    if (!FFrame->IsEffective() || (!DC && !HandleAllocated())) return;
+    if (!FFrameCanvas) {
+        FFrameCanvas = std::make_unique<TControlCanvas>();
+        FFrameCanvas->SetControl(this);
+    }
+    if (DC) FFrameCanvas->SetHandle(DC);
+    else FFrameCanvas->HandleNeeded();
+    TwwFinally unbind([this] { FFrameCanvas->FreeHandle(); });
+    DrawFrameEdges(this, FFrame.get(), FFrameCanvas.get(), Focused);
 }
 
 void TwwCustomRichEdit::DestroyWnd() {
@@ -796,6 +891,12 @@ void TwwCustomRichEdit::UpdateFormatRect() {
             } else if (IsInCustomGrid(this)) {
                 r.Top = 1;
                 r.Left = FGutterWidth - 1;
+            } else if (FFrame && FFrame->Enabled()) {
+                // The text keeps clear of the frame's focused sides.
+                FFrame->GetEditMargins(r);
+                r.Left += FGutterWidth - 2;
+                if (GetWindowLong(Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) r.Top -= 1;
+                r.Bottom -= 2;
             } else {
                 r.Top = 2;
                 r.Left = FGutterWidth - 2;
@@ -1190,11 +1291,25 @@ void TwwDBRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("DataField", &C::DataField, &C::SetDataField);
     T.Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(false);
     T.Property("AutoDisplay", &C::AutoDisplay, &C::SetAutoDisplay).Default(true);
+    T.Property("Frame", &C::Frame, &C::SetFrame);
+    T.Property("Controller", &C::Controller, &C::SetController);
 }
 
 void TwwDBRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
     TwwCustomRichEdit::Notification(AComponent, Operation);
-    if (Operation == opRemove && FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
+    if (Operation != opRemove) return;
+    if (FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
+    if (AComponent == FController) FController = nullptr;
+}
+
+TwwController* TwwDBRichEdit::Controller() const { return static_cast<TwwController*>(FController); }
+
+void TwwDBRichEdit::SetController(TwwController* Value) {
+    if (Value == FController) return;
+    RegisterWithController(FController, Value, this);
+    if (!Value) return;
+    Frame()->Assign(Value->Frame());
+    if (HandleAllocated()) RecreateWnd();
 }
 
 TDataSource* TwwDBRichEdit::DataSource() const { return FDataLink->DataSource(); }
@@ -1358,6 +1473,11 @@ void TwwDBRichEdit::UpdateRecord() {
 }
 
 void TwwDBRichEdit::Change() {
+    if (IsTransparent() && !Focused()) {
+        // What showed through under the old text shows under the new one.
+        Frame()->RefreshBackground(false, true, false);
+        if (Parent() && !ParentHasTransparentStyle(this)) Parent()->Update();
+    }
     if (GetField() && FContentLoaded && !Loading() && !GetReadOnly()) {
         BeginEdit();
         FDataLink->SetModified();
@@ -1458,7 +1578,12 @@ void TwwDBRichEdit::WMPaint(TMessage& Message) {
         // its cell control while it moves) is read when the control shows;
         // without AutoDisplay the label stays until the user asks.
         if (FAutoDisplay) LoadContent();
-        TwwCustomRichEdit::WMPaint(Message);
+        {
+            FInPaint = true;
+            TwwFinally painted([this] { FInPaint = false; });
+            TwwCustomRichEdit::WMPaint(Message);
+        }
+        DrawFrame(canvas, Focused());
         TWinControl* grid = Parent();
         if (!::IsClassNamed(grid, "TwwDBGrid") || !grid->Focused()) return;
         TControlCanvas frame;
@@ -1492,6 +1617,8 @@ void TwwDBRichEdit::WMPaint(TMessage& Message) {
     const TRect rect(std::max(0, GutterWidth() - 1), 1, client.Right - 1 + (WordWrap() ? 0 : 51),
                      client.Bottom + 25);
     FormatRichRange(*canvas, *document, 0, rect, true);
+    // A copy is never the control that has the focus.
+    DrawFrame(canvas, false);
 }
 
 void CopyRichEditContent(TwwCustomRichEdit* Destination, TwwCustomRichEdit* Source) {

@@ -32,6 +32,9 @@ class TwwFormPosition;
 class TwwRichEditForm;
 class TSpeedButton;
 class TFontDialog;
+class TwwEditFrame;
+class TwwController;
+class TControlCanvas;
 
 enum TwwRichEditWidth : uint8_t { rewWindowSize, rewPrinterSize };
 ZELMOR_DECLARE_ENUM(TwwRichEditWidth);
@@ -251,6 +254,14 @@ public:
     bool Loading() const { return FLoadingDepth > 0; }
     TPopupMenu* OwnPopupMenu() const { return FPopupMenu; }
     bool StoresPopupMenu() const { return PopupMenu() != FPopupMenu; }
+    // The library's edit frame in place of the border. While the control
+    // has not the focus, an enabled frame with a NonFocusColor shows that
+    // colour (the control's own comes back with the focus), and a
+    // transparent one lets the parent show through.
+    TwwEditFrame* Frame() const { return FFrame.get(); }
+    void SetFrame(TwwEditFrame* Value);
+    // The frame is transparent and in force (not in a grid, not designed).
+    virtual bool IsTransparent() const;
 
     // --- streaming ---
     // Reads Stream (from its position) into the whole content or over the
@@ -414,6 +425,7 @@ protected:
     // Inside a grid a double click opens the editor window.
     void DblClick() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CreateParams(TCreateParams& Params) override;
     // A window made anew takes back the content (rich text) that the last
     // one destroyed while the control lived on held, not as an edit.
     void CreateWnd() override;
@@ -423,6 +435,28 @@ protected:
     // release over it opens it (OpenLink).
     void CNNotify(TMessage& Message) override;
     void HandleLinkNotify(const TENLink& Link);
+    void DoEnter() override;
+    void DoExit() override;
+    // With an enabled frame and the focus here, a selection change that
+    // scrolled (another character at the formatting rectangle's top left,
+    // or another line count) has the gutter strip painted again.
+    void SelectionChange() override;
+    // Draws the frame round the window on DC (none: the window's own), in
+    // its focused or unfocused look; nothing unless the frame is in force.
+    void DrawFrame(HDC DC, bool Focused);
+    // No background is filled while the control paints itself (its window
+    // fills it, unless it is see-through), nor for a copy of a see-through
+    // control or one in a grid.
+    void WMEraseBkgnd(TMessage& Message) override;
+    bool FInPaint = false;
+
+private:
+    // The frame's NonFocusColor in place of the control's own, and back.
+    void ShowNonFocusColor();
+    void ShowFocusColor();
+    bool UsesNonFocusColor();
+
+protected:
     // In a grid's cell: Tab (with the grid's goTabs) and Enter (unless
     // WantReturns without Ctrl) go to the grid; a Tab character is dropped.
     void CNKeyDown(TMessage& Message) override;
@@ -491,6 +525,15 @@ private:
     TSpeedButton* FUserSpeedButton2 = nullptr;
     TwwRichEditForm* FEditorForm = nullptr;
     DWORD FGridClickTime = 0;
+    // The frame's canvas, made on first need; it goes before the frame.
+    std::unique_ptr<TwwEditFrame> FFrame;
+    std::unique_ptr<TControlCanvas> FFrameCanvas;
+    // The control's own colour while the frame's NonFocusColor shows (clNone: not shown).
+    TColor FFocusColor = clNone;
+    // What the gutter was last painted for: the character at the
+    // formatting rectangle's top left and the line count.
+    int64_t FGutterTopChar = -1;
+    int FGutterLineCount = -1;
 };
 
 class TwwDBRichEdit : public TwwCustomRichEdit {
@@ -511,6 +554,9 @@ public:
     void SetReadOnly(bool Value);
     bool AutoDisplay() const { return FAutoDisplay; }
     void SetAutoDisplay(bool Value);
+    // Registers with the controller and takes its frame; the window is made anew.
+    TwwController* Controller() const;
+    void SetController(TwwController* Value);
     TFieldDataLink* DataLink() const { return FDataLink.get(); }
 
     // The whole blob, rich text unless PlainText.
@@ -551,6 +597,7 @@ private:
     bool FAutoDisplay = true;
     bool FContentLoaded = false;
     AnsiString FSnapshot;
+    TComponent* FController = nullptr;
 };
 
 // The ruler of the editor window: a scale in inches (eight parts) or
