@@ -1268,6 +1268,9 @@ void TwwCustomRichEdit::PopupMenuPopup(TObject*) {
 TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
     : TwwCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     FControlStyle.Include(csReplicatable);
+    // Like every multi-line edit it keeps the caret where it was on entry;
+    // a form asks for the whole text selected with AutoSelect.
+    SetAutoSelect(false);
     FDataLink->SetControl(this);
     FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
     FDataLink->OnEditingChange = [this](TObject* Sender) { EditingChange(Sender); };
@@ -1291,6 +1294,7 @@ void TwwDBRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("DataField", &C::DataField, &C::SetDataField);
     T.Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(false);
     T.Property("AutoDisplay", &C::AutoDisplay, &C::SetAutoDisplay).Default(true);
+    T.Property("AutoSelect", &C::AutoSelect, &C::SetAutoSelect).Default(false);
     T.Property("Frame", &C::Frame, &C::SetFrame);
     T.Property("Controller", &C::Controller, &C::SetController);
 }
@@ -1428,7 +1432,7 @@ void TwwDBRichEdit::DataChange(TObject*) {
     }
     if (!f->IsBlob()) {
         FContentLoaded = false;
-        SetText(Focused() && FDataLink->CanModify() ? f->Text() : f->DisplayText());
+        SetText(FFocused && FDataLink->CanModify() ? f->Text() : f->DisplayText());
         FContentLoaded = true;
         return;
     }
@@ -1557,6 +1561,18 @@ void TwwDBRichEdit::KeyPress(char& Key) {
     }
 }
 
+void TwwDBRichEdit::SetFocused(bool Value) {
+    if (FFocused == Value) return;
+    FFocused = Value;
+    if (GetField() && !IsBlobField()) FDataLink->Reset();
+}
+
+void TwwDBRichEdit::DoEnter() {
+    SetFocused(true);
+    TwwCustomRichEdit::DoEnter();
+    if (AutoSelect()) SelectAll();
+}
+
 void TwwDBRichEdit::DoExit() {
     if (GetField()) {
         try {
@@ -1566,6 +1582,7 @@ void TwwDBRichEdit::DoExit() {
             throw;
         }
     }
+    SetFocused(false);
     TwwCustomRichEdit::DoExit();
 }
 

@@ -579,6 +579,10 @@ protected:
     void KeyPress(char& Key) override;
     // A blob not loaded yet is loaded, and nothing else happens.
     void DblClick() override;
+    // A field that is not a blob shows its edit text while the control has
+    // the focus and its display text otherwise; entering selects the whole
+    // text with AutoSelect.
+    void DoEnter() override;
     void DoExit() override;
     void CMGetDataLink(TMessage& Message) override;
     // Painted as a copy (a grid paints the control into the cells of the
@@ -593,9 +597,12 @@ private:
     void EditingChange(TObject* Sender);
     void UpdateData(TObject* Sender);
 
+    void SetFocused(bool Value);
+
     std::unique_ptr<TFieldDataLink> FDataLink;
     bool FAutoDisplay = true;
     bool FContentLoaded = false;
+    bool FFocused = false;
     AnsiString FSnapshot;
     TComponent* FController = nullptr;
 };

@@ -164,6 +164,32 @@ TEST_F(DBRichEdit, AFieldThatIsNoBlobShowsItsTextAndTakesTheEditBack) {
     EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Anas");
 }
 
+// A field that is not a blob shows its display text while the control has
+// no focus and its edit text while it has; entering selects the whole text
+// only with AutoSelect.
+TEST_F(DBRichEdit, AFieldThatIsNoBlobShowsItsEditTextWhileFocused) {
+    Bind("N");
+    auto* number = static_cast<TNumericField*>(Table->FieldByName("N"));
+    number->SetDisplayFormat("0.00 'u'");
+    number->SetEditFormat("0");
+    Table->Refresh();
+    Idle();
+    TEdit* next = NextControl();
+    next->SetFocus();
+    Idle();
+    EXPECT_EQ(Edit->Text(), "1,00 u");
+    for (const bool autoSelect : {false, true}) {
+        Edit->SetAutoSelect(autoSelect);
+        Edit->SetFocus();
+        Idle();
+        EXPECT_EQ(Edit->Text(), "1") << autoSelect;
+        EXPECT_EQ(Edit->SelLength(), autoSelect ? 1 : 0) << autoSelect;
+        next->SetFocus();
+        Idle();
+        EXPECT_EQ(Edit->Text(), "1,00 u") << autoSelect;
+    }
+}
+
 // The reader's blocks as the grid's preview counts them: 2 reads one block,
 // 1 cuts the first block at the first group after "\pard"; line ends become
 // CR LF; rich text that cannot be read loads as plain text.
