@@ -460,9 +460,21 @@ public:
     uint32_t Write(std::string_view Text, bool Held = false);
     void EndHeld();
     void Reset();
+    // The bytes read ahead go: another program may have written the file
+    // (the table looks at its files again).
+    void Forget() { FAheadLength = 0; }
     TDbfFile& File() { return *FFile; }
 
 private:
+    // Bytes of the file read ahead of the memos a scan reads one after the
+    // other: a read that misses right where the last one ended takes twice
+    // the bytes of that one, up to AheadMost. Good until the file is
+    // written or Forget.
+    static constexpr size_t AheadMost = size_t(32) << 10;
+    size_t ReadAhead(uint64_t At, char* Out, size_t Count);
+    uint64_t FAheadAt = 0;
+    std::vector<char> FAhead;  // its first FAheadLength bytes
+    size_t FAheadLength = 0, FAheadRun = 0;
     std::unique_ptr<TDbfFile> FFile;
     bool FStrict;
     bool FLevel4;

@@ -654,6 +654,7 @@ void TDbfTableState::BeginWrite() {
 }
 
 void TDbfTableState::Reread() {
+    if (Memo) Memo->Forget();               // memos are read again from here on
     if (SessionDirty || Holds > 0) return;  // nobody else writes meanwhile
     TReadLock lock(*this, dbfLockShared);
     TakeInChanges();
@@ -685,6 +686,7 @@ bool TDbfTableState::TakeInChanges() {
     KnownSize = size;
     KnownModified = modified;
     Cache.Drop();
+    if (Memo) Memo->Forget();
     DeletedCount = -1;
     NewEpoch();
     ++Version;
