@@ -1,5 +1,6 @@
 #include "organizer/TablasTipos.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -209,6 +210,9 @@ bool LeeRegistros(TDataSet& Tabla, const std::vector<std::pair<TField*, const TC
         if (i < 0 || !std::strchr(c->Columnas, tabla.Field(i).Type)) return false;
         columnas.emplace_back(i, c);
     }
+    // Room for every row at once (up to a thousand): the rows, tens of texts
+    // each, are not moved as the list grows.
+    Filas.reserve(std::min<size_t>(tabla.PhysicalCount(), 1024));
     for (bool hay = cursor->First(); hay; hay = cursor->Next()) {
         Fila& f = Filas.emplace_back();
         const char* registro = cursor->Record();
