@@ -104,7 +104,7 @@ public:
         if (Generation != FGeneration || Version != FVersion || RecordLength != FRecordLength ||
             At >= FHeld.size() || !FHeld[At])
             return nullptr;
-        return FBytes.data() + At * RecordLength;
+        return FBytes.get() + At * RecordLength;
     }
     // Whether Find would answer for At without asking the cache.
     bool Holds(size_t At, uint64_t Generation, uint64_t Version) const {
@@ -117,7 +117,8 @@ public:
     void Release();
 
 private:
-    std::vector<char> FBytes;
+    std::unique_ptr<char[]> FBytes;  // FCapacity bytes, those of the records held set
+    size_t FCapacity = 0;
     std::vector<uint8_t> FHeld;  // by position: the bytes are there
     uint64_t FGeneration = 0, FVersion = 0;
     uint32_t FRecordLength = 0;
@@ -275,7 +276,8 @@ private:
     uint32_t FLastMiss = NoPage;  // the last page of the last read
     bool FDescending = false;
     size_t FRun = 1;  // pages the next read in a run takes
-    std::vector<char> FStaging;
+    std::unique_ptr<char[]> FStaging;
+    size_t FStagingSize = 0;
     uint64_t FGeneration = 1;
 };
 
