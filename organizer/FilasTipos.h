@@ -119,12 +119,17 @@ struct THashCodigo {
 
 // Subject codes hashed and compared without regard to letter case (as
 // AnsiUpperCase makes them alike): a map keyed by them finds a code by any
-// spelling, without an upper-cased copy of it.
+// spelling, without an upper-cased copy of it. CharUpper's plain letters
+// are worked out in place: codes are nearly always plain.
+inline char MayusculaDeCodigo(char C) {
+    if (C >= 'a' && C <= 'z') return static_cast<char>(C - ('a' - 'A'));
+    return static_cast<unsigned char>(C) < 0x80 ? C : CharUpper(C);
+}
 struct THashCodigoSinCaso {
     using is_transparent = void;
     size_t operator()(std::string_view Codigo) const noexcept {
         size_t h = 14695981039346656037ull;
-        for (char c : Codigo) h = (h ^ static_cast<unsigned char>(CharUpper(c))) * 1099511628211ull;
+        for (char c : Codigo) h = (h ^ static_cast<unsigned char>(MayusculaDeCodigo(c))) * 1099511628211ull;
         return h;
     }
 };
@@ -133,7 +138,7 @@ struct TIgualCodigoSinCaso {
     bool operator()(std::string_view A, std::string_view B) const noexcept {
         if (A.size() != B.size()) return false;
         for (size_t i = 0; i < A.size(); ++i)
-            if (CharUpper(A[i]) != CharUpper(B[i])) return false;
+            if (MayusculaDeCodigo(A[i]) != MayusculaDeCodigo(B[i])) return false;
         return true;
     }
 };

@@ -1,5 +1,7 @@
 #include "organizer/TablasTipos.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -15,13 +17,17 @@ void QuitaFiltro(TDataSet& Tabla) { Tabla.SetFiltered(false); }
 namespace {
 
 // How one field of a table is read into a row and written from it, and
-// whether two rows hold the same in it.
+// whether two rows hold the same in it. LeeRegistro reads it straight from
+// a record of the engine's table, as Lee reads it through the data set's
+// field, when the column is of a kind in Columnas.
 template <class Fila>
 struct TCampo {
     AnsiString Nombre;
     std::function<void(const TField&, Fila&)> Lee;
     std::function<void(TField&, const Fila&)> Escribe;
     std::function<bool(const Fila&, const Fila&)> Igual;
+    const char* Columnas = "";
+    std::function<void(const TDbfTable&, const char*, int, Fila&)> LeeRegistro;
 };
 
 template <class Fila, class T>
@@ -29,15 +35,30 @@ std::function<bool(const Fila&, const Fila&)> MismoMiembro(T Fila::*M) {
     return [M](const Fila& A, const Fila& B) { return A.*M == B.*M; };
 }
 
+// Character and memo columns: the text as the data set's fields give it.
+constexpr const char* ColumnasTexto = "CM";
+// Numeric columns: the number, 0 when blank.
+constexpr const char* ColumnasNumero = "NF";
+
 template <class Fila>
 TCampo<Fila> Texto(const AnsiString& Nombre, AnsiString Fila::*M) {
-    return {Nombre, [M](const TField& F, Fila& R) { R.*M = F.AsString(); },
-            [M](TField& F, const Fila& R) { F.SetAsString(R.*M); }, MismoMiembro(M)};
+    return {Nombre,
+            [M](const TField& F, Fila& R) { R.*M = F.AsString(); },
+            [M](TField& F, const Fila& R) { F.SetAsString(R.*M); },
+            MismoMiembro(M),
+            ColumnasTexto,
+            [M](const TDbfTable& T, const char* Registro, int I, Fila& R) { R.*M = T.GetText(Registro, I); }};
 }
 template <class Fila>
 TCampo<Fila> Entero(const AnsiString& Nombre, int Fila::*M) {
-    return {Nombre, [M](const TField& F, Fila& R) { R.*M = EnteroDeTabla(F.AsFloat()); },
-            [M](TField& F, const Fila& R) { F.SetAsInteger(R.*M); }, MismoMiembro(M)};
+    return {Nombre,
+            [M](const TField& F, Fila& R) { R.*M = EnteroDeTabla(F.AsFloat()); },
+            [M](TField& F, const Fila& R) { F.SetAsInteger(R.*M); },
+            MismoMiembro(M),
+            ColumnasNumero,
+            [M](const TDbfTable& T, const char* Registro, int I, Fila& R) {
+                R.*M = EnteroDeTabla(T.GetNumber(Registro, I));
+            }};
 }
 // A whole number that also remembers whether its record held none.
 template <class Fila>
@@ -48,17 +69,33 @@ TCampo<Fila> EnteroOVacio(const AnsiString& Nombre, int Fila::*M, bool Fila::*Va
                 R.*Vacio = F.IsNull();
             },
             [M](TField& F, const Fila& R) { F.SetAsInteger(R.*M); },
-            [M, Vacio](const Fila& A, const Fila& B) { return A.*M == B.*M && A.*Vacio == B.*Vacio; }};
+            [M, Vacio](const Fila& A, const Fila& B) { return A.*M == B.*M && A.*Vacio == B.*Vacio; },
+            ColumnasNumero,
+            [M, Vacio](const TDbfTable& T, const char* Registro, int I, Fila& R) {
+                bool vacio = false;
+                R.*M = EnteroDeTabla(T.GetNumber(Registro, I, &vacio));
+                R.*Vacio = vacio;
+            }};
 }
 template <class Fila>
 TCampo<Fila> Real(const AnsiString& Nombre, double Fila::*M) {
-    return {Nombre, [M](const TField& F, Fila& R) { R.*M = F.AsFloat(); },
-            [M](TField& F, const Fila& R) { F.SetAsFloat(R.*M); }, MismoMiembro(M)};
+    return {
+        Nombre,
+        [M](const TField& F, Fila& R) { R.*M = F.AsFloat(); },
+        [M](TField& F, const Fila& R) { F.SetAsFloat(R.*M); },
+        MismoMiembro(M),
+        ColumnasNumero,
+        [M](const TDbfTable& T, const char* Registro, int I, Fila& R) { R.*M = T.GetNumber(Registro, I); }};
 }
 template <class Fila>
 TCampo<Fila> Logico(const AnsiString& Nombre, bool Fila::*M) {
-    return {Nombre, [M](const TField& F, Fila& R) { R.*M = F.AsBoolean(); },
-            [M](TField& F, const Fila& R) { F.SetAsBoolean(R.*M); }, MismoMiembro(M)};
+    return {
+        Nombre,
+        [M](const TField& F, Fila& R) { R.*M = F.AsBoolean(); },
+        [M](TField& F, const Fila& R) { F.SetAsBoolean(R.*M); },
+        MismoMiembro(M),
+        "L",
+        [M](const TDbfTable& T, const char* Registro, int I, Fila& R) { R.*M = T.GetBoolean(Registro, I); }};
 }
 template <class Fila, size_t K>
 void Textos(std::vector<TCampo<Fila>>& C, const char* Prefijo, std::array<AnsiString, K> Fila::*M,
@@ -68,7 +105,10 @@ void Textos(std::vector<TCampo<Fila>>& C, const char* Prefijo, std::array<AnsiSt
                             (Desde == 0 && i == 0 ? AnsiString() : IntToStr(static_cast<int>(i) + Desde));
         C.push_back({nombre, [M, i](const TField& F, Fila& R) { (R.*M)[i] = F.AsString(); },
                      [M, i](TField& F, const Fila& R) { F.SetAsString((R.*M)[i]); },
-                     [M, i](const Fila& A, const Fila& B) { return (A.*M)[i] == (B.*M)[i]; }});
+                     [M, i](const Fila& A, const Fila& B) { return (A.*M)[i] == (B.*M)[i]; }, ColumnasTexto,
+                     [M, i](const TDbfTable& T, const char* Registro, int I, Fila& R) {
+                         (R.*M)[i] = T.GetText(Registro, I);
+                     }});
     }
 }
 
@@ -152,10 +192,41 @@ std::vector<std::pair<TField*, const TCampo<Fila>*>> Enlaza(TDataSet& Tabla,
     return r;
 }
 
+// The rows straight from the engine's records, along a cursor of the data
+// set's own (its order, range and filters) that leaves the data set where it
+// is: what reading each through the data set's fields gives, at a fraction
+// of the work. False, and nothing read, when a field of the list is no plain
+// column of a kind its reading knows (a calculated field, a number kept as
+// text): those are read through the fields.
+template <class Fila>
+bool LeeRegistros(TDataSet& Tabla, const std::vector<std::pair<TField*, const TCampo<Fila>*>>& Enlaces,
+                  std::vector<Fila>& Filas) {
+    std::unique_ptr<TDbfCursor> cursor = Tabla.CloneCursor();
+    if (!cursor) return false;
+    const TDbfTable& tabla = cursor->Table();
+    std::vector<std::pair<int, const TCampo<Fila>*>> columnas;
+    for (const auto& [campo, c] : Enlaces) {
+        const int i = campo->FieldKind() == fkData ? tabla.FieldIndex(campo->FieldName()) : -1;
+        if (i < 0 || !std::strchr(c->Columnas, tabla.Field(i).Type)) return false;
+        columnas.emplace_back(i, c);
+    }
+    // Room for every row at once (up to a thousand): the rows, tens of texts
+    // each, are not moved as the list grows.
+    Filas.reserve(std::min<size_t>(tabla.PhysicalCount(), 1024));
+    for (bool hay = cursor->First(); hay; hay = cursor->Next()) {
+        Fila& f = Filas.emplace_back();
+        const char* registro = cursor->Record();
+        for (const auto& [i, c] : columnas) c->LeeRegistro(tabla, registro, i, f);
+        f.Marca = TDataSet::BookmarkOfRecNo(cursor->RecNo());
+    }
+    return true;
+}
+
 template <class Fila>
 std::vector<Fila> Lee(TDataSet& Tabla, const std::vector<TCampo<Fila>>& Campos) {
     const auto enlaces = Enlaza(Tabla, Campos);
     std::vector<Fila> filas;
+    if (LeeRegistros(Tabla, enlaces, filas)) return filas;
     for (Tabla.First(); !Tabla.Eof(); Tabla.Next()) {
         // Read in its place: a row holds tens of texts.
         Fila& f = filas.emplace_back();

@@ -102,8 +102,12 @@ void TDbfRecordCache::Load(TDbfFile& File, uint32_t Page) {
         while (count < FRun && !cached(Page + count)) ++count;
     FLastMiss = FDescending ? first : first + count - 1;
 
-    FStaging.resize(FPageBytes * count);
-    const size_t got = File.Read(FHeader + uint64_t(first) * FPageBytes, FStaging.data(), FStaging.size());
+    const size_t want = FPageBytes * count;
+    if (FStagingSize < want) {
+        FStaging.reset(new char[want]);  // read over whole: not cleared first
+        FStagingSize = want;
+    }
+    const size_t got = File.Read(FHeader + uint64_t(first) * FPageBytes, FStaging.get(), want);
     if (FEntries.size() < size_t(first) + count) FEntries.resize(size_t(first) + count);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t from = size_t(i) * FPageBytes;
@@ -117,7 +121,7 @@ void TDbfRecordCache::Load(TDbfFile& File, uint32_t Page) {
         e.Valid = uint32_t(from < got ? std::min(FPageBytes, got - from) : 0);
         e.Referenced = true;
         FSlots[slot].Page = first + i;
-        std::memcpy(e.Bytes, FStaging.data() + from, e.Valid);
+        std::memcpy(e.Bytes, FStaging.get() + from, e.Valid);
     }
 }
 
@@ -167,19 +171,24 @@ void TDbfAlongCopy::Keep(size_t At, size_t Count, const char* Bytes, uint64_t Ge
             Release();
             return;
         }
-        FBytes.resize(size_t(RecordLength) * Count);
+        // Only the records held are ever read: the bytes are not cleared first.
+        if (FCapacity < size_t(RecordLength) * Count) {
+            FBytes.reset(new char[size_t(RecordLength) * Count]);
+            FCapacity = size_t(RecordLength) * Count;
+        }
         FHeld.assign(Count, 0);
         FGeneration = Generation;
         FVersion = Version;
         FRecordLength = RecordLength;
     }
     if (At >= Count) return;
-    std::memcpy(FBytes.data() + At * RecordLength, Bytes, RecordLength);
+    std::memcpy(FBytes.get() + At * RecordLength, Bytes, RecordLength);
     FHeld[At] = 1;
 }
 
 void TDbfAlongCopy::Release() {
-    std::vector<char>().swap(FBytes);
+    FBytes.reset();
+    FCapacity = 0;
     std::vector<uint8_t>().swap(FHeld);
     FGeneration = FVersion = 0;
     FRecordLength = 0;

@@ -104,7 +104,7 @@ public:
         if (Generation != FGeneration || Version != FVersion || RecordLength != FRecordLength ||
             At >= FHeld.size() || !FHeld[At])
             return nullptr;
-        return FBytes.data() + At * RecordLength;
+        return FBytes.get() + At * RecordLength;
     }
     // Whether Find would answer for At without asking the cache.
     bool Holds(size_t At, uint64_t Generation, uint64_t Version) const {
@@ -117,7 +117,8 @@ public:
     void Release();
 
 private:
-    std::vector<char> FBytes;
+    std::unique_ptr<char[]> FBytes;  // FCapacity bytes, those of the records held set
+    size_t FCapacity = 0;
     std::vector<uint8_t> FHeld;  // by position: the bytes are there
     uint64_t FGeneration = 0, FVersion = 0;
     uint32_t FRecordLength = 0;
@@ -275,7 +276,8 @@ private:
     uint32_t FLastMiss = NoPage;  // the last page of the last read
     bool FDescending = false;
     size_t FRun = 1;  // pages the next read in a run takes
-    std::vector<char> FStaging;
+    std::unique_ptr<char[]> FStaging;
+    size_t FStagingSize = 0;
     uint64_t FGeneration = 1;
 };
 
@@ -460,9 +462,21 @@ public:
     uint32_t Write(std::string_view Text, bool Held = false);
     void EndHeld();
     void Reset();
+    // The bytes read ahead go: another program may have written the file
+    // (the table looks at its files again).
+    void Forget() { FAheadLength = 0; }
     TDbfFile& File() { return *FFile; }
 
 private:
+    // Bytes of the file read ahead of the memos a scan reads one after the
+    // other: a read that misses right where the last one ended takes twice
+    // the bytes of that one, up to AheadMost. Good until the file is
+    // written or Forget.
+    static constexpr size_t AheadMost = size_t(32) << 10;
+    size_t ReadAhead(uint64_t At, char* Out, size_t Count);
+    uint64_t FAheadAt = 0;
+    std::vector<char> FAhead;  // its first FAheadLength bytes
+    size_t FAheadLength = 0, FAheadRun = 0;
     std::unique_ptr<TDbfFile> FFile;
     bool FStrict;
     bool FLevel4;

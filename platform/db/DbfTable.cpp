@@ -654,6 +654,7 @@ void TDbfTableState::BeginWrite() {
 }
 
 void TDbfTableState::Reread() {
+    if (Memo) Memo->Forget();               // memos are read again from here on
     if (SessionDirty || Holds > 0) return;  // nobody else writes meanwhile
     TReadLock lock(*this, dbfLockShared);
     TakeInChanges();
@@ -685,6 +686,7 @@ bool TDbfTableState::TakeInChanges() {
     KnownSize = size;
     KnownModified = modified;
     Cache.Drop();
+    if (Memo) Memo->Forget();
     DeletedCount = -1;
     NewEpoch();
     ++Version;
@@ -1525,8 +1527,9 @@ uint32_t TDbfTable::Append(const char* Buffer) {
     // The record and the end mark first, the count that shows it after. In
     // a hold both go with the run of gathered records, and the count of
     // every row it appends is written once, when it ends (meanwhile no other
-    // program reads the table, and a crash leaves whole records past the
-    // count, which are rows at the next opening).
+    // program reads the table; a crash loses the rows still gathered and
+    // leaves those written as whole records past the count, which are rows
+    // at the next opening).
     if (S.Holds > 0) {
         S.WriteRecordBytes(offset, data.data(), data.size(), true);
         if (!S.GatheredRows && !S.Gathered.empty()) {

@@ -61,7 +61,10 @@
 // Crash safety: a record is written before the header count that makes it
 // visible (a whole record a crash left past the count is a row when the
 // table is next opened; an append the system refuses half-way cuts the file
-// back to its records and end mark); in a hold the count, and the memo
+// back to its records and end mark); in a hold the records rewritten and
+// appended are gathered and written a run at a time (a crash loses what is
+// still gathered; a run the system refuses leaves the records on disk as
+// they were and takes the count back to them), and the count, and the memo
 // file's pointer to its next free block, are written once, when the hold
 // ends; memo blocks are written (always to fresh blocks, past the end of the
 // file whatever its pointer says) before the record that points at them; the .mdx is rewritten whole into a

@@ -41,13 +41,26 @@ void TDbfMemo::WriteEmpty(TDbfFile& File, const std::string& TableBaseName, uint
     File.Write(0, head, sizeof head);
 }
 
+size_t TDbfMemo::ReadAhead(uint64_t At, char* Out, size_t Count) {
+    const uint64_t end = FAheadAt + FAheadLength;
+    if (At < FAheadAt || At + Count > end) {
+        FAheadRun = FAheadLength > 0 && At == end ? std::min(FAheadRun * 2, AheadMost) : Count;
+        if (FAhead.size() < std::max(Count, FAheadRun)) FAhead.resize(std::max(Count, FAheadRun));
+        FAheadLength = FFile->Read(At, FAhead.data(), std::max(Count, FAheadRun));
+        FAheadAt = At;
+    }
+    const size_t from = size_t(At - FAheadAt), got = std::min(Count, FAheadLength - from);
+    std::memcpy(Out, FAhead.data() + from, got);
+    return got;
+}
+
 AnsiString TDbfMemo::Read(uint32_t Block) {
     // One read of the block's first bytes serves most memos whole; the
     // file's end shows as a read that comes back short.
     const std::string& path = FFile->Path();
     uint64_t at = uint64_t(Block) * FBlockSize;
     char chunk[512];
-    size_t n = Block == 0 ? 0 : FFile->Read(at, chunk, sizeof chunk);
+    size_t n = Block == 0 ? 0 : ReadAhead(at, chunk, sizeof chunk);
     if (n == 0)
         DbfRaiseDamaged(path, "el bloque de memo " + std::to_string(Block) + " est\xE1 fuera del fichero");
     if (n >= 8 && std::memcmp(chunk, Level4Mark, 4) == 0) {
@@ -72,7 +85,7 @@ AnsiString TDbfMemo::Read(uint32_t Block) {
         }
         text.append(chunk, n);
         at += n;
-        n = FFile->Read(at, chunk, sizeof chunk);
+        n = ReadAhead(at, chunk, sizeof chunk);
     }
     if (FStrict) DbfRaiseDamaged(path, "el bloque de memo " + std::to_string(Block) + " no tiene final");
     return text;
@@ -102,6 +115,7 @@ uint32_t TDbfMemo::Write(std::string_view Text, bool Held) {
     }
     size_t blocks = (data.size() + FBlockSize - 1) / FBlockSize;
     data.resize(blocks * FBlockSize, 0);
+    Forget();
     FFile->Write(uint64_t(start) * FBlockSize, data.data(), data.size());
     FNextFree = uint32_t(start + blocks);
     if (Held) {
@@ -125,6 +139,7 @@ void TDbfMemo::EndHeld() {
 }
 
 void TDbfMemo::Reset() {
+    Forget();
     FHeldBlocks = 0;
     FPointerOwed = false;
     uint8_t next[4];

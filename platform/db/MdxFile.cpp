@@ -77,7 +77,7 @@ uint32_t HeaderSum(const uint8_t* Header, const std::vector<const uint8_t*>& Tag
 
 const uint8_t* TMdxReader::Bytes(uint64_t Offset, size_t Count, std::vector<uint8_t>& Buffer) {
     if (Offset + Count > FSize) return nullptr;
-    if (Offset + Count <= FBytes.size()) return FBytes.data() + Offset;
+    if (Offset + Count <= FHave) return FBytes.get() + Offset;
     Buffer.resize(Count);
     return FFile.Read(Offset, Buffer.data(), Count) == Count ? Buffer.data() : nullptr;
 }
@@ -85,12 +85,11 @@ const uint8_t* TMdxReader::Bytes(uint64_t Offset, size_t Count, std::vector<uint
 TMdxReader::TMdxReader(TDbfFile& File) : FFile(File), FPath(File.Path()) {
     const std::string& path = FPath;
     // A read that comes back short is the whole file, and tells its size.
-    const std::unique_ptr<uint8_t[]> first(new uint8_t[WholeBytes]);
-    const size_t got = File.Read(0, first.get(), WholeBytes);
-    FBytes.assign(first.get(), first.get() + got);
-    FSize = got < WholeBytes ? got : File.Size();
-    if (got < HeaderBytes) DbfRaiseDamaged(path, "el fichero de \xEDndices es demasiado corto");
-    const uint8_t* head = FBytes.data();
+    FBytes.reset(new uint8_t[WholeBytes]);
+    FHave = File.Read(0, FBytes.get(), WholeBytes);
+    FSize = FHave < WholeBytes ? FHave : File.Size();
+    if (FHave < HeaderBytes) DbfRaiseDamaged(path, "el fichero de \xEDndices es demasiado corto");
+    const uint8_t* head = FBytes.get();
     if (head[0] != 2) DbfRaiseDamaged(path, "no es un fichero de \xEDndices dBase IV");
     FBlockBytes = DbfGet16(head + 22);
     uint32_t adder = DbfGet16(head + 20);

@@ -30,6 +30,7 @@
 // from the .dbf.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ public:
     // not fit a block. Gives the checksum of the tree's blocks.
     uint32_t Walk(const TMdxTagDef& Tag, const std::function<void(uint32_t, const uint8_t*)>& Entry);
     // The whole file is in memory: Walk reads nothing, the file may be closed.
-    bool Whole() const { return FBytes.size() == FSize; }
+    bool Whole() const { return FHave == FSize; }
 
 private:
     // Count bytes at Offset, from memory where they are there; null past the end.
@@ -88,7 +89,8 @@ private:
 
     TDbfFile& FFile;
     std::string FPath;
-    std::vector<uint8_t> FBytes;  // the file's first bytes (all of it when Whole)
+    std::unique_ptr<uint8_t[]> FBytes;  // the file's first FHave bytes (all of it when Whole)
+    size_t FHave = 0;
     uint64_t FSize = 0;
     uint32_t FBlockBytes = 1024;
     std::vector<TMdxTagDef> FTags;

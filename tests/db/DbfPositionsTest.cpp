@@ -502,3 +502,59 @@ TEST(DbfRecordCache, ARunRefusedWhenAHoldEndsLeavesTheRecordsAsTheyWere) {
         EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
     }
 }
+
+// The memos a scan reads one after the other come from reads that take
+// ever more blocks at a time, not a read for each; a memo written since, or
+// one another program wrote over in place, is read as it is once the table
+// looks at its files again (First).
+TEST(DbfMemoReads, AScanReadsTheMemosAheadAndSeesThemChanged) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "m", {{"N", 'N', 6, 0}, {"NOTE", 'M', 10, 0}}, {});
+    {
+        auto t = TDbfTable::Open(dir / "m");
+        for (int i = 0; i < 300; ++i)
+            AppendRow(*t, {{"N", std::to_string(i)},
+                           {"NOTE", "note " + std::to_string(i) + std::string(i % 50, 'x')}});
+    }
+    TReadLogFs fs(".dbt");
+    auto t = TDbfTable::Open(dir / "m", dbfReadWrite, &fs);
+    const int note = t->FieldIndex("NOTE");
+    auto notes = [&] {
+        TDbfCursor c(t);
+        std::vector<std::string> all;
+        for (bool on = c.First(); on; on = c.Next()) all.push_back(t->GetMemo(c.Record(), note));
+        return all;
+    };
+    fs.ReadCalls = 0;
+    std::vector<std::string> seen = notes();
+    ASSERT_EQ(seen.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(seen[size_t(i)], "note " + std::to_string(i) + std::string(i % 50, 'x'));
+    EXPECT_LE(fs.ReadCalls, 20) << "300 memos";
+
+    // Another program writes the last row's memo over in place: the table
+    // reads it as it is once it looks at its files again.
+    std::vector<char> row(size_t(t->RecordLength()));
+    t->Read(300, row.data());
+    const TDbfFieldDef& field = t->Field(note);
+    const size_t block = std::stoul(Trim(std::string_view(row.data() + field.Offset, size_t(field.Length))));
+    {
+        std::string dbt = ReadBytes(dir / "m.dbt");
+        const std::string text = "other\x1A\x1A";
+        dbt.replace(block * 512, text.size(), text);
+        WriteBytes(dir / "m.dbt", dbt);
+    }
+    {
+        TDbfCursor c(t);
+        ASSERT_TRUE(c.Last());
+        EXPECT_EQ(t->GetMemo(c.Record(), note), "other");
+    }
+    // A memo written since is read as written.
+    t->Read(5, row.data());
+    t->SetMemo(row.data(), note, "written since");
+    t->Update(5, row.data());
+    seen = notes();
+    EXPECT_EQ(seen[4], "written since");
+    EXPECT_EQ(seen[299], "other");
+    EXPECT_EQ(seen[8], "note 8" + std::string(8, 'x'));
+}
