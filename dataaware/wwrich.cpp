@@ -536,9 +536,10 @@ void TwwRichEditForm::UpdateControls() {
 
     const bool writable = !ReadOnly();
     const bool selection = RichEdit1->HasSelection();
-    bool anyText = false;
-    for (int i = 0; i < RichEdit1->Lines()->Count() && !anyText; ++i)
-        anyText = !RichEdit1->Lines()->Strings(i).empty();
+    // Some line holds more than its line break: one look at the text, not a
+    // walk through the lines (this runs after every key).
+    const AnsiString text = RichEdit1->Text();
+    const bool anyText = text.find_first_not_of("\r\n") != AnsiString::npos;
     PasteButton->SetEnabled(writable && RichEdit1->CanPasteFromClipboard());
     UndoButton->SetEnabled(RichEdit1->CanUndo());
     RedoButton->SetEnabled(RichEdit1->CanRedo());
@@ -554,7 +555,7 @@ void TwwRichEditForm::UpdateControls() {
     SelectAll1->SetEnabled(anyText);
     Find1->SetEnabled(anyText);
     FindNext1->SetEnabled(RichEdit1->HasFindText());
-    Replace1->SetEnabled(writable && !RichEdit1->Text().empty());
+    Replace1->SetEnabled(writable && !text.empty());
     BulletStyle1->SetChecked(p.Numbering != rnNone);
     if (RulerPanel) RulerPanel->UpdateMarkers();
 }

@@ -70,10 +70,7 @@ ZELMOR_IMPLEMENT_CLASS(TColorSwatch, TGraphicControl)
 class TColorForm {
 public:
     TColorForm(TColor Start, std::array<TColor, 16> Custom) : FCustom(Custom) {
-        FForm = TForm::CreateNew(Application);
-        FForm->SetBorderStyle(bsDialog);
-        FForm->SetPosition(poScreenCenter);
-        FForm->SetCaption("Color");
+        FForm = NewDialogForm("Color");
         auto Swatch = [&](const AnsiString& Name, TColor Color, int X, int Y, auto OnClick) {
             auto* S = NewComponent<TColorSwatch>(FForm);
             S->SetName(Name);
@@ -108,10 +105,10 @@ public:
             E->OnChange = [this](TObject*) { PartsChanged(); };
             FParts[static_cast<size_t>(I)] = E;
         }
-        auto* Add = Button("AddCustom", "&Agregar a los colores personalizados", 8, 240, 290, mrNone);
+        auto* Add = AddDialogControl<TButton>(FForm, FForm, "AddCustom",
+                                              "&Agregar a los colores personalizados", 8, 240, 290, 25);
         Add->OnClick = [this](TObject*) { AddCustom(); };
-        Button("OK", "Aceptar", 144, 274, 75, mrOk)->SetDefault(true);
-        Button("Cancel", "Cancelar", 225, 274, 75, mrCancel)->SetCancel(true);
+        AddOkCancel(FForm, "Aceptar", 144, 274, 225, 274);
         FForm->SetClientSize(320, 308);
         Choose(Start);
         SelectSlot(0);
@@ -130,15 +127,6 @@ private:
         L->SetParent(FForm);
         L->SetBounds(X, Y, 200, 14);
         L->SetCaption(Caption);
-    }
-    TButton* Button(const char* Name, const char* Caption, int X, int Y, int W, TModalResult Result) {
-        auto* B = NewComponent<TButton>(FForm);
-        B->SetName(Name);
-        B->SetParent(FForm);
-        B->SetBounds(X, Y, W, 25);
-        B->SetCaption(Caption);
-        B->SetModalResult(Result);
-        return B;
     }
     void Choose(TColor Color) {
         FColor = static_cast<TColor>(ColorToRGB(Color));

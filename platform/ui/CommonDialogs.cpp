@@ -1,6 +1,8 @@
 #include "platform/ui/CommonDialogs.h"
 
 #include "platform/classes/Properties.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 ZELMOR_IMPLEMENT_CLASS(TCommonDialog, TComponent)
 
@@ -55,4 +57,25 @@ std::optional<bool> TScriptedDialogScript::Answer(TComponent* Dialog) {
     auto Step = std::move(FSteps.front());
     FSteps.pop_front();
     return Step(Dialog);
+}
+
+TForm* NewDialogForm(const AnsiString& Caption, std::function<bool()> CanClose) {
+    TForm* form = TForm::CreateNew(Application);
+    form->SetBorderStyle(bsDialog);
+    form->SetPosition(poScreenCenter);
+    form->SetCaption(Caption);
+    if (CanClose)
+        form->OnCloseQuery = TCloseQueryEvent(
+            [CanClose = std::move(CanClose)](TObject*, bool& MayClose) { MayClose = CanClose(); });
+    return form;
+}
+
+TButton* AddOkCancel(TForm* Form, const char* OkCaption, int OkX, int OkY, int CancelX, int CancelY) {
+    auto* ok = AddDialogControl<TButton>(Form, Form, "OK", OkCaption, OkX, OkY, 75, 25);
+    ok->SetModalResult(mrOk);
+    ok->SetDefault(true);
+    auto* cancel = AddDialogControl<TButton>(Form, Form, "Cancel", "Cancelar", CancelX, CancelY, 75, 25);
+    cancel->SetModalResult(mrCancel);
+    cancel->SetCancel(true);
+    return ok;
 }

@@ -16,6 +16,8 @@
 #include "platform/ui/Controls.h"
 
 class TCustomForm;
+class TForm;
+class TButton;
 
 // A dialog's base: the events around its showing.
 class TCommonDialog : public TComponent {
@@ -72,6 +74,13 @@ private:
     std::vector<AnsiString> FAsked;
     TDialogScript* FPrevious = nullptr;
 };
+
+// A dialog's form: a dialog frame in the middle of the screen, with Caption;
+// CanClose, when given, decides whether it may close.
+TForm* NewDialogForm(const AnsiString& Caption, std::function<bool()> CanClose = {});
+// The dialog's OK button (the default, answering OK) and its Cancel button
+// (Escape, answering Cancel), 75 by 25 at the places given; answers OK.
+TButton* AddOkCancel(TForm* Form, const char* OkCaption, int OkX, int OkY, int CancelX, int CancelY);
 
 // A control of a dialog's form, named and placed (Name and Caption may be null).
 template <class T>

@@ -40,13 +40,10 @@ class TFileForm {
 public:
     TFileForm(const TOpenDialog& D, bool Save)
         : FDialog(D), FSave(Save), FFilters(TOpenDialog::ParseFilter(D.Filter())) {
-        FForm = TForm::CreateNew(Application);
-        FForm->SetBorderStyle(bsDialog);
-        FForm->SetPosition(poScreenCenter);
-        FForm->SetCaption(!D.Title().empty() ? D.Title()
-                          : Save             ? AnsiString("Guardar como")
-                                             : AnsiString("Abrir"));
-        FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = Check(); });
+        FForm = NewDialogForm(!D.Title().empty() ? D.Title()
+                              : Save             ? AnsiString("Guardar como")
+                                                 : AnsiString("Abrir"),
+                              [this] { return Check(); });
         FFolderLabel = AddDialogControl<TLabel>(FForm, FForm, "Folder", nullptr, 8, 8, 340, 14);
         FFiles = AddDialogControl<TListBox>(FForm, FForm, "Files", nullptr, 8, 26, 340, 150);
         AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Nombre:", 8, 188, 60, 14);
@@ -55,13 +52,7 @@ public:
         FType = AddDialogControl<TComboBox>(FForm, FForm, "FileType", nullptr, 80, 212, 268, 21);
         FType->SetStyle(csDropDownList);
         for (auto& [Description, Masks] : FFilters) FType->Items()->Add(Description);
-        TButton* Ok =
-            AddDialogControl<TButton>(FForm, FForm, "OK", Save ? "&Guardar" : "&Abrir", 356, 182, 75, 25);
-        Ok->SetModalResult(mrOk);
-        Ok->SetDefault(true);
-        TButton* Cancel = AddDialogControl<TButton>(FForm, FForm, "Cancel", "Cancelar", 356, 210, 75, 25);
-        Cancel->SetModalResult(mrCancel);
-        Cancel->SetCancel(true);
+        AddOkCancel(FForm, Save ? "&Guardar" : "&Abrir", 356, 182, 356, 210);
         FForm->SetClientSize(440, 244);
 
         AnsiString Start = D.FileName();

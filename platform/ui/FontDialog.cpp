@@ -28,11 +28,7 @@ const char* const Sizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18",
 class TFontForm {
 public:
     explicit TFontForm(const TFontDialog& D) : FDialog(D) {
-        FForm = TForm::CreateNew(Application);
-        FForm->SetBorderStyle(bsDialog);
-        FForm->SetPosition(poScreenCenter);
-        FForm->SetCaption("Fuente");
-        FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = Check(); });
+        FForm = NewDialogForm("Fuente", [this] { return Check(); });
         AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Fuente:", 8, 8, 150, 14);
         FName = AddDialogControl<TEdit>(FForm, FForm, "FontName", nullptr, 8, 24, 160, 21);
         FNames = AddDialogControl<TListBox>(FForm, FForm, "FontNames", nullptr, 8, 46, 160, 110);
@@ -47,12 +43,7 @@ public:
         FColor = AddDialogControl<TComboBox>(FForm, FForm, "FontColor", nullptr, 176, 158, 110, 21);
         FColor->SetStyle(csDropDownList);
         for (const TFontDialogColor& C : FontDialogColors) FColor->Items()->Add(C.Name);
-        TButton* Ok = AddDialogControl<TButton>(FForm, FForm, "OK", "Aceptar", 352, 24, 75, 25);
-        Ok->SetModalResult(mrOk);
-        Ok->SetDefault(true);
-        TButton* Cancel = AddDialogControl<TButton>(FForm, FForm, "Cancel", "Cancelar", 352, 56, 75, 25);
-        Cancel->SetModalResult(mrCancel);
-        Cancel->SetCancel(true);
+        AddOkCancel(FForm, "Aceptar", 352, 24, 352, 56);
         FForm->SetClientSize(436, 190);
 
         for (const AnsiString& Face : InstalledFontNames()) FNames->Items()->Add(Face);

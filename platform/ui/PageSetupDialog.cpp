@@ -29,11 +29,7 @@ int FromTenthsMm(int Tenths, TPageMeasureUnits Units) {
 class TPageSetupForm {
 public:
     explicit TPageSetupForm(TPageSetupDialog& D) : FDialog(D) {
-        FForm = TForm::CreateNew(Application);
-        FForm->SetBorderStyle(bsDialog);
-        FForm->SetPosition(poScreenCenter);
-        FForm->SetCaption("Configurar p\xE1gina");
-        FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = Check(); });
+        FForm = NewDialogForm("Configurar p\xE1gina", [this] { return Check(); });
         AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tama\xF1o del papel:", 8, 12, 110, 14);
         FPaper = AddDialogControl<TComboBox>(FForm, FForm, "Paper", nullptr, 120, 8, 180, 21);
         FPaper->SetStyle(csDropDownList);
@@ -48,12 +44,7 @@ public:
         FRight = Margin("RightMargin", "&Derecho:", 160, 90);
         FTop = Margin("TopMargin", "&Superior:", 8, 118);
         FBottom = Margin("BottomMargin", "&Inferior:", 160, 118);
-        TButton* Ok = AddDialogControl<TButton>(FForm, FForm, "OK", "Aceptar", 144, 152, 75, 25);
-        Ok->SetModalResult(mrOk);
-        Ok->SetDefault(true);
-        TButton* Cancel = AddDialogControl<TButton>(FForm, FForm, "Cancel", "Cancelar", 225, 152, 75, 25);
-        Cancel->SetModalResult(mrCancel);
-        Cancel->SetCancel(true);
+        TButton* Ok = AddOkCancel(FForm, "Aceptar", 144, 152, 225, 152);
         FForm->SetClientSize(310, 186);
 
         int Code = D.PaperCode() ? D.PaperCode() : Printer()->PaperCode();

@@ -17,11 +17,7 @@ namespace {
 class TPrintForm {
 public:
     explicit TPrintForm(const TPrintDialog& D) : FMin(D.MinPage()), FMax(D.MaxPage()) {
-        FForm = TForm::CreateNew(Application);
-        FForm->SetBorderStyle(bsDialog);
-        FForm->SetPosition(poScreenCenter);
-        FForm->SetCaption("Imprimir");
-        FForm->OnCloseQuery = TCloseQueryEvent([this](TObject*, bool& CanClose) { CanClose = Check(); });
+        FForm = NewDialogForm("Imprimir", [this] { return Check(); });
 
         Label("&Impresora:", 8, 12);
         FPrinter = NewComponent<TComboBox>(FForm);
@@ -60,9 +56,7 @@ public:
         // Typing a page chooses the range.
         FFrom->OnChange = FTo->OnChange = TNotifyEvent([this](TObject*) { FRange->SetChecked(true); });
 
-        TButton* Ok = Button("OK", "Aceptar", 156, 160, mrOk);
-        Ok->SetDefault(true);
-        Button("Cancel", "Cancelar", 237, 160, mrCancel)->SetCancel(true);
+        TButton* Ok = AddOkCancel(FForm, "Aceptar", 156, 160, 237, 160);
         FForm->SetClientSize(320, 194);
         // Enter prints as offered; the copies' spin edit would keep Enter for itself.
         FForm->SetActiveControl(Ok);
@@ -122,15 +116,6 @@ private:
         E->SetParent(FForm);
         E->SetBounds(X, Y, 48, 21);
         return E;
-    }
-    TButton* Button(const char* Name, const char* Caption, int X, int Y, TModalResult Result) {
-        auto* B = NewComponent<TButton>(FForm);
-        B->SetName(Name);
-        B->SetParent(FForm);
-        B->SetBounds(X, Y, 75, 25);
-        B->SetCaption(Caption);
-        B->SetModalResult(Result);
-        return B;
     }
 
     TForm* FForm;
