@@ -1482,7 +1482,7 @@ void TwwDBRichEdit::Change() {
         Frame()->RefreshBackground(false, true, false);
         if (Parent() && !ParentHasTransparentStyle(this)) Parent()->Update();
     }
-    if (GetField() && FContentLoaded && !Loading() && !GetReadOnly()) {
+    if (GetField() && FContentLoaded && !LoadingContent() && !GetReadOnly()) {
         BeginEdit();
         FDataLink->SetModified();
     }

@@ -251,7 +251,7 @@ public:
     int RichEditVersion() const { return FRichEditVersion; }
     void SetRichEditVersion(int Value);
     // Set while content is being loaded: changes then are no edits.
-    bool Loading() const { return FLoadingDepth > 0; }
+    bool LoadingContent() const { return FLoadingDepth > 0; }
     TPopupMenu* OwnPopupMenu() const { return FPopupMenu; }
     bool StoresPopupMenu() const { return PopupMenu() != FPopupMenu; }
     // The library's edit frame in place of the border. While the control
@@ -467,7 +467,7 @@ protected:
     // The find, replace and font dialogs, then the popup menu.
     virtual void CreateDialogs();
     void PopupMenuPopup(TObject* Sender);
-    // Loading content: Loading() is true meanwhile.
+    // Loading content: LoadingContent() is true meanwhile.
     struct TLoadingScope {
         explicit TLoadingScope(TwwCustomRichEdit* E) : Edit(E) { ++Edit->FLoadingDepth; }
         ~TLoadingScope() { --Edit->FLoadingDepth; }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         for (size_t i = 0; i < count && i < 4096; ++i) {
             const int32_t id = ReadInt32(bytes, 8 + 12 * i);
             reader.GetString(id);
-            reader.GetString(id + 1);
+            if (id < INT32_MAX) reader.GetString(id + 1);
             reader.GetAsciiZ(id, ascii);
             reader.GetWideChar(id, wide);
         }
