@@ -618,6 +618,11 @@ TOvcDoubleLinkNode TOvcSortedList::Add(void* P) {
     return node;
 }
 
+void TOvcSortedList::Clear() {
+    for (auto& key : FKeys) key->Clear();
+    TOvcList::Clear();
+}
+
 void TOvcSortedList::Delete(int Index) {
     if (Index < 0 || Index >= GetCount()) throw Exception("List index out of bounds");
     TOvcDoubleLinkNode node = Current()->GetNode(Index);

@@ -293,7 +293,8 @@ public:
     TOvcDoubleLinkNode AddIfUnique(void* P);
     void SetAllUserData(void* Data);
     int GetCount() const { return FList->Count(); }
-    void Clear();
+    // Empties every chain of the list and frees the node pool's pages.
+    virtual void Clear();
     TOvcPoolManager* Pool() const { return FPool.get(); }
     TOvcSortedDoubleLinkManager* Manager() const { return FList.get(); }
 
@@ -337,6 +338,8 @@ public:
     TOvcDoubleLinkNode Add(void* P) override;
     // Exception "List index out of bounds" outside 0..Count-1.
     void Delete(int Index) override;
+    // The key chains go with the nodes they link.
+    void Clear() override;
     // An item whose key compares equal to the probe P under the current key.
     int IndexOfValue(void* P);
     // Exception "Key number out of range" outside -1..KeyCount-1.

@@ -239,4 +239,37 @@ TEST(OvcSortedList, KeysOrderTheSameItems) {
     EXPECT_EQ(MessageOf([] { TOvcSortedList l(65, nullptr, false); }), "Too many keys in list");
 }
 
+// Clearing frees the node pool: the key orders must forget the nodes as well,
+// through the list's own Clear and through its base alike.
+TEST(OvcSortedList, ClearEmptiesEveryKeyOrder) {
+    auto compare = [](int, void* A, void* B) {
+        return static_cast<TRecord*>(A)->Age - static_cast<TRecord*>(B)->Age;
+    };
+    std::vector<TRecord> recs(200);
+    for (int i = 0; i < 200; ++i) recs[size_t(i)] = {(i * 37) % 101, i};
+    for (bool throughBase : {false, true}) {
+        SCOPED_TRACE(throughBase ? "TOvcList::Clear" : "TOvcSortedList::Clear");
+        TOvcSortedList list(1, compare, false);
+        for (TRecord& r : recs) list.Add(&r);
+        TOvcList& base = list;
+        if (throughBase) base.Clear();
+        else list.Clear();
+        EXPECT_EQ(list.GetCount(), 0);
+        list.SetCurrentKey(0);
+        TRecord a{5, 1}, b{3, 2}, c{4, 3};
+        list.Add(&a);
+        list.Add(&b);
+        list.Add(&c);
+        ASSERT_EQ(list.GetCount(), 3);
+        EXPECT_EQ(list.GetItems(0), &b);
+        EXPECT_EQ(list.GetItems(1), &c);
+        EXPECT_EQ(list.GetItems(2), &a);
+        EXPECT_EQ(list.IndexOf(&a), 2);
+        list.Delete(0);
+        EXPECT_EQ(list.GetItems(0), &c);
+        list.SetCurrentKey(-1);
+        EXPECT_EQ(list.GetCount(), 2);
+    }
+}
+
 }  // namespace
