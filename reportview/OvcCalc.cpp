@@ -11,6 +11,7 @@
 #include "platform/sys/Sound.h"
 #include "platform/win/WindowManager.h"
 #include "reportview/OvcMisc.h"
+#include "reportview/OvcStr.h"
 
 namespace {
 // A result the display cannot hold ends the calculation as an overflow would.
@@ -594,14 +595,31 @@ void TOvcCustomCalculator::CalculateLook() {
     ShowDisplay();
 }
 
-AnsiString TOvcCustomCalculator::FormatValue(long double Value) const {
-    char buf[512];
-    int d = FEngine->Decimals;
-    if (d != 0) std::snprintf(buf, sizeof buf, "%.*Lf", std::abs(d), Value);
-    else std::snprintf(buf, sizeof buf, "%Lg", Value);
-    AnsiString s = buf;
+namespace {
+// The value with Decimals decimals ("%.*Lf"), or in general format ("%Lg")
+// when Decimals is 0, whole however many digits it takes (1e4000 has four
+// thousand), with the regional decimal separator. The next operation reads
+// the value back from this text, so a cut text would change it.
+AnsiString CalcText(long double Value, int Decimals) {
+    AnsiString s = Decimals != 0 ? PrintfText("%.*Lf", Decimals, Value) : PrintfText("%Lg", Value);
     std::replace(s.begin(), s.end(), '.', FormatSettings().DecimalSeparator);
     return s;
+}
+}  // namespace
+
+AnsiString TOvcCustomCalculator::FormatValue(long double Value) const {
+    return CalcText(Value, std::abs(FEngine->Decimals));
+}
+
+AnsiString TOvcCustomCalculator::FixedEntryText() const {
+    int decimals = -FEngine->Decimals;
+    return CalcText(std::strtold(FFixedDigits.c_str(), nullptr) / std::pow(10.0L, decimals), decimals);
+}
+
+long double TOvcCustomCalculator::DisplayStrValue() const {
+    AnsiString t = FDisplayStr;
+    std::replace(t.begin(), t.end(), FormatSettings().DecimalSeparator, '.');
+    return std::strtold(t.c_str(), nullptr);
 }
 
 AnsiString TOvcCustomCalculator::PanelText() const {
@@ -676,19 +694,13 @@ void TOvcCustomCalculator::TypeDigit(int Digit) {
     if (FixedPoint() && !FDecimalEntered) {
         // The separator moves right with every digit: 1, 2, 3 give 0.01, 0.12, 1.23.
         FFixedDigits += char('0' + Digit);
-        long double v = std::strtold(FFixedDigits.c_str(), nullptr) / std::pow(10.0L, -FEngine->Decimals);
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%.*Lf", -FEngine->Decimals, v);
-        FDisplayStr = buf;
-        std::replace(FDisplayStr.begin(), FDisplayStr.end(), '.', FormatSettings().DecimalSeparator);
+        FDisplayStr = FixedEntryText();
     } else FDisplayStr += char('0' + Digit);
     if (FMinusArmed) {
         FDisplayStr.insert(0, 1, '-');
         FMinusArmed = false;
     }
-    AnsiString t = FDisplayStr;
-    std::replace(t.begin(), t.end(), FormatSettings().DecimalSeparator, '.');
-    FLastOperand = std::strtold(t.c_str(), nullptr);
+    FLastOperand = DisplayStrValue();
     FDisplay = FLastOperand;
     if (FLastOperand == 0 && !FDecimalEntered && !FixedPoint()) {
         FDisplayStr = "0";
@@ -711,22 +723,14 @@ void TOvcCustomCalculator::TypeSeparator() {
 }
 
 void TOvcCustomCalculator::Back() {
-    AnsiString t = FDisplayStr;
-    std::replace(t.begin(), t.end(), FormatSettings().DecimalSeparator, '.');
-    if (std::strtold(t.c_str(), nullptr) == 0) return;
+    if (DisplayStrValue() == 0) return;
     if (FixedPoint() && !FFixedDigits.empty()) {
         FFixedDigits.pop_back();
         if (FFixedDigits.empty()) FFixedDigits = "0";
-        long double v = std::strtold(FFixedDigits.c_str(), nullptr) / std::pow(10.0L, -FEngine->Decimals);
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%.*Lf", -FEngine->Decimals, v);
-        FDisplayStr = buf;
-        std::replace(FDisplayStr.begin(), FDisplayStr.end(), '.', FormatSettings().DecimalSeparator);
+        FDisplayStr = FixedEntryText();
     } else FDisplayStr.pop_back();
     if (FDisplayStr.size() < 2 && (FDisplayStr.empty() || FDisplayStr == "-")) FDisplayStr = "0";
-    t = FDisplayStr;
-    std::replace(t.begin(), t.end(), FormatSettings().DecimalSeparator, '.');
-    FLastOperand = std::strtold(t.c_str(), nullptr);
+    FLastOperand = DisplayStrValue();
     FDisplay = FLastOperand;
     ShowDisplay();
 }
@@ -752,11 +756,8 @@ void TOvcCustomCalculator::PressButton(TOvcCalculatorButton Button) {
             bool direct = (FLastButton == cbPercent && (IsOperator(Button) || Button == cbEqual)) ||
                           ((FLastButton == cbEqual || FLastButton == cbMemRecall) && IsOperator(Button));
             if (direct) {
-                if (FLastButton == cbEqual || FLastButton == cbMemRecall) {
-                    AnsiString t = FDisplayStr;
-                    std::replace(t.begin(), t.end(), FormatSettings().DecimalSeparator, '.');
-                    FEngine->PushOperand(std::strtold(t.c_str(), nullptr));
-                }
+                if (FLastButton == cbEqual || FLastButton == cbMemRecall)
+                    FEngine->PushOperand(DisplayStrValue());
                 EvaluateButton(Button, op);
             } else if (Button == cbMemStore) {
                 if (FLastButton != cbEqual) FEngine->AddOperation(coMemStore);

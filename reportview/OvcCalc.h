@@ -294,6 +294,11 @@ private:
     void ClearAll();
     void ErrorDisplay();
     AnsiString FormatValue(long double Value) const;
+    // The digits typed in fixed-point entry with the separator moved in.
+    AnsiString FixedEntryText() const;
+    // The value of the display text (what the next operation after "=" or
+    // "MR" takes).
+    long double DisplayStrValue() const;
     void EvaluateButton(TOvcCalculatorButton Button, TOvcCalculatorOperation Op);
     void TypeDigit(int Digit);
     void TypeSeparator();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 
 #include "platform/rtl/Strings.h"
@@ -63,6 +64,17 @@ char* StrStDeletePrim(char* P, size_t Pos, size_t Count);
 // Value -1; another failure answers false with Value the position of the
 // first character that could not be taken.
 bool StrToLongPChar(const char* S, int32_t& Value);
+
+// printf's text of the arguments, whole however long it is: "%.*Lf" of
+// 1e308 has 309 digits, and a number's text that is read back must not lose
+// any of them.
+template <class... A>
+AnsiString PrintfText(const char* Format, A... Args) {
+    int n = std::snprintf(nullptr, 0, Format, Args...);
+    AnsiString s(n > 0 ? size_t(n) : 0, '\0');
+    std::snprintf(s.data(), s.size() + 1, Format, Args...);
+    return s;
+}
 
 // --- trimming ---
 char* TrimAllSpacesPChar(char* P);  // leading and trailing ' ' only

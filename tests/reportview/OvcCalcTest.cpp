@@ -3,6 +3,8 @@
 // layout by formula, and the keys and the clipboard.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "OvcTestSupport.h"
 #include "platform/classes/Filer.h"
 #include "platform/sys/Clipboard.h"
@@ -88,6 +90,38 @@ TEST_F(OvcCalculator, FixedPointEntryAndGeneralFormat) {
     EXPECT_EQ(K->DisplayStr(), "-1,5");
     K->PressButton(cbMemStore);
     EXPECT_EQ(K->Memory(), -1.5);
+}
+
+// The operation after "=" takes the value back from the display text, and
+// fixed-point entry builds that text from the typed digits: a long text must
+// come back whole. Values are typed as their digits (1 and N zeros).
+TEST_F(OvcCalculator, LongDisplayTextsKeepTheirValue) {
+    auto typeOneAndZeros = [&](int Zeros) {
+        K->PressButton(cb1);
+        for (int i = 0; i < Zeros; ++i) K->PressButton(cb0);
+    };
+    auto near = [](long double Got, long double Want) { return std::fabs(Got / Want - 1) < 1e-12L; };
+
+    typeOneAndZeros(300);
+    K->PressButton(cbMul);
+    typeOneAndZeros(300);
+    K->PressButton(cbEqual);
+    EXPECT_TRUE(near(K->Display(), 1e600L)) << double(std::log10(K->Display()));
+    EXPECT_EQ(K->DisplayStr().size(), 601u + 3u) << "1e600 with two decimals";
+    Press({cbMul, cb2, cbEqual});
+    EXPECT_TRUE(near(K->Display(), 2e600L)) << double(std::log10(K->Display()));
+    EXPECT_EQ(K->DisplayStr().substr(0, 2), "20");
+    EXPECT_EQ(K->DisplayStr().size(), 601u + 3u);
+
+    K->SetDecimals(-2);
+    K->PressButton(cbClear);
+    typeOneAndZeros(149);
+    EXPECT_TRUE(near(K->Display(), 1e147L)) << double(std::log10(K->Display()));
+    EXPECT_EQ(K->DisplayStr().size(), 148u + 3u);
+    K->PressButton(cbBack);
+    EXPECT_TRUE(near(K->Display(), 1e146L)) << double(std::log10(K->Display()));
+    Press({cbAdd, cb1, cbEqual});
+    EXPECT_TRUE(near(K->Display(), 1e146L + 0.01L));
 }
 
 TEST_F(OvcCalculator, ColourSchemes) {
