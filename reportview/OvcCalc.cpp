@@ -486,6 +486,7 @@ void TOvcCustomCalculator::SetMaxPaperCount(int Value) {
 }
 
 void TOvcCustomCalculator::TakeFromTape(long double Value) {
+    FOperandGiven = true;
     FDisplay = Value;
     FLastOperand = Value;
     FEngine->PopOperand();
@@ -652,6 +653,7 @@ void TOvcCustomCalculator::ErrorDisplay() {
 }
 
 void TOvcCustomCalculator::PushOperand(long double Value) {
+    FOperandGiven = true;
     FEngine->PushOperand(Value);
     FLastOperand = Value;
     FDisplay = Value;
@@ -748,7 +750,7 @@ void TOvcCustomCalculator::PressButton(TOvcCalculatorButton Button) {
             FPressed = cbNone;
             return;
         }
-        if (Button == cbEqual &&
+        if (Button == cbEqual && !FOperandGiven &&
             (FLastButton == cbEqual || FLastButton == cbClear || FLastButton == cbNone)) {
             ClearAll();
         } else {
@@ -799,6 +801,7 @@ void TOvcCustomCalculator::PressButton(TOvcCalculatorButton Button) {
     }
     if (!(Focused() && GetAsyncKeyState(VK_LBUTTON) < 0)) FPressed = cbNone;
     FLastButton = Button;
+    FOperandGiven = false;
     Invalidate();
     if (OnButtonPressed) OnButtonPressed(this, Button);
 }

@@ -319,6 +319,9 @@ private:
     TOvcCalculatorButton FLastButton = cbNone;
     bool FDecimalEntered = false;
     bool FMinusArmed = false;
+    // A value was put in from outside (PushOperand, the tape) since the last
+    // button: "=" then completes with it rather than clearing all.
+    bool FOperandGiven = false;
     bool FPopup = false;
     bool FTapeCleared = false;
     TBorderStyle FBorderStyle = bsNone;

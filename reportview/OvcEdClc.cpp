@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Regional.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/Forms.h"
@@ -50,7 +51,27 @@ double TOvcCustomNumberEdit::GetAsFloat() {
 
 int32_t TOvcCustomNumberEdit::GetAsInteger() { return static_cast<int32_t>(std::lround(GetAsFloat())); }
 
-void TOvcCustomNumberEdit::SetAsFloat(double Value) { SetText(FloatToStr(Value)); }
+namespace {
+// Value as FloatToStr rounds it (15 significant digits), written out without
+// an exponent: 1e20 is "100000000000000000000" and 1e-5 "0,00001". The edit
+// takes nothing but signs, digits and the separator from the keyboard, and
+// its reader keeps only those, so an exponent form would read back as another
+// number. EOverflow for an infinity and EInvalidOp for a not-a-number, which
+// have no such text.
+AnsiString PlainNumberText(double Value) {
+    TFloatRec r = FloatToDecimal(CheckFloat(Value), 15, 9999);
+    if (r.Digits.empty()) return "0";
+    const AnsiString& d = r.Digits;
+    char sep = FormatSettings().DecimalSeparator;
+    AnsiString text = r.Negative ? "-" : "";
+    if (r.Exponent <= 0) text += AnsiString("0") + sep + AnsiString(size_t(-r.Exponent), '0') + d;
+    else if (size_t(r.Exponent) >= d.size()) text += d + AnsiString(size_t(r.Exponent) - d.size(), '0');
+    else text += d.substr(0, size_t(r.Exponent)) + sep + d.substr(size_t(r.Exponent));
+    return text;
+}
+}  // namespace
+
+void TOvcCustomNumberEdit::SetAsFloat(double Value) { SetText(PlainNumberText(Value)); }
 void TOvcCustomNumberEdit::SetAsInteger(int32_t Value) { SetText(IntToStr(Value)); }
 
 void TOvcCustomNumberEdit::SetReadOnly(bool Value) {
@@ -117,7 +138,15 @@ void TOvcCustomNumberEdit::Refocus(bool CaretToEnd) {
 
 void TOvcCustomNumberEdit::PopupButtonPressed(TObject*, TOvcCalculatorButton Button) {
     if (Button != cbEqual) return;
-    SetText(FloatToStr(static_cast<double>(FCalculator->Display())));
+    // A calculation that ended in the error display, or a result beyond what
+    // the edit's value holds, is not written: the calculator stays open with
+    // it, and Escape leaves the edit as it was.
+    double result = static_cast<double>(FCalculator->Display());
+    if (FCalculator->Engine()->State.Contains(csLocked) || !std::isfinite(result)) {
+        MessageBeep(0);
+        return;
+    }
+    SetAsFloat(result);
     SetModified(true);
     PopupClose();
     Refocus(true);

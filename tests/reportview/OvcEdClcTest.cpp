@@ -3,6 +3,9 @@
 // its value from text and its button's width.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "OvcTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/sys/Sound.h"
@@ -126,6 +129,75 @@ TEST_F(OvcNumberEdit, AltArrowsAndTabOpenAndCloseTheCalculator) {
     Ui.Key(VK_TAB);
     Ui.RunUntilIdle();
     EXPECT_FALSE(calc->Visible());
+}
+
+// What SetAsFloat writes, GetAsFloat reads back: the text holds only what
+// the edit takes from the keyboard (no exponent, which the reader drops).
+TEST_F(OvcNumberEdit, ValuesWrittenReadBackTheSame) {
+    struct Case {
+        double Value;
+        std::string Text;
+    } cases[] = {
+        {1e20, "100000000000000000000"},
+        {1e-5, "0,00001"},
+        {-2.5e-7, "-0,00000025"},
+        {1.5, "1,5"},
+        {0, "0"},
+        {123456789012345.0, "123456789012345"},
+        {0.1 + 0.2, "0,3"},
+        {1.7e308, "17" + std::string(307, '0')},
+        {-1.25e-300, "-0," + std::string(299, '0') + "125"},
+    };
+    for (const Case& c : cases) {
+        N->SetAsFloat(c.Value);
+        EXPECT_EQ(N->Text(), c.Text) << c.Value;
+        EXPECT_DOUBLE_EQ(N->GetAsFloat(), c.Value) << c.Text << ": 15 digits, as FloatToStr keeps";
+    }
+    N->SetText("12");
+    EXPECT_THROW(N->SetAsFloat(HUGE_VAL), EOverflow);
+    EXPECT_THROW(N->SetAsFloat(std::nan("")), EInvalidOp);
+    EXPECT_EQ(N->Text(), "12") << "nothing written";
+}
+
+// The calculator's "=" writes its result to the edit only when the edit can
+// hold it: on "30" alone it gives 30 back; an error or a result beyond a
+// double stays in the calculator.
+TEST_F(OvcNumberEdit, EqualsWritesBackOnlyWhatTheEditHolds) {
+    TOvcCalculator* calc = N->Calculator();
+    N->SetText("30");
+    N->SetFocus();
+    Ui.Click(N->Button());
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(calc->Visible());
+    Type("=");
+    EXPECT_FALSE(calc->Visible());
+    EXPECT_EQ(N->Text(), "30") << "= on the edit's value alone gives it back";
+
+    TBeepRecorder beeps;
+    N->SetText("1" + std::string(200, '0'));
+    N->SetModified(false);
+    Ui.Click(N->Button());
+    Ui.RunUntilIdle();
+    Type("*=");
+    EXPECT_TRUE(calc->Visible()) << "1e400 is no double: the calculator keeps it";
+    EXPECT_EQ(beeps.Beeps().size(), 1u);
+    EXPECT_EQ(N->Text(), "1" + std::string(200, '0'));
+    EXPECT_FALSE(N->Modified());
+    Ui.Key(VK_ESCAPE);
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(calc->Visible());
+    EXPECT_EQ(N->Text(), "1" + std::string(200, '0'));
+
+    N->SetText("5");
+    Ui.Click(N->Button());
+    Ui.RunUntilIdle();
+    Type("/0=");
+    EXPECT_TRUE(calc->Visible()) << "the error display is no value";
+    EXPECT_EQ(calc->DisplayStr(), "****** ");
+    EXPECT_EQ(N->Text(), "5");
+    Ui.Key(VK_ESCAPE);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(N->Text(), "5");
 }
 
 TEST_F(OvcNumberEdit, NearTheBottomOpensAboveAndNearTheRightIsPulledLeft) {
