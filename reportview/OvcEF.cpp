@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/classes/Filer.h"
 #include "platform/gfx/Bitmap.h"
@@ -46,6 +47,38 @@ T LoadAs(const void* P) {
 
 bool IsNumericSub(uint8_t Sub) { return Sub >= fsubLongInt && Sub <= fsubComp; }
 bool IsIntegerSub(uint8_t Sub) { return Sub >= fsubLongInt && Sub <= fsubShortInt; }
+
+// Value in the bytes of a float sub-type ("Real", "Extended", "Double",
+// "Single", "Comp" rounded to a 64-bit integer). A value the type cannot hold
+// ("Comp" beyond 64 bits, "Single" beyond its range, an infinity or a
+// not-a-number) raises EEntryFieldError "Value is not valid for this field
+// type", as the same value given as text does, and Buf is left alone.
+void StoreFloat(uint8_t Sub, long double Value, uint8_t* Buf) {
+    auto refuse = [] { throw EEntryFieldError(GetRvLibStr(30180)); };
+    if (!std::isfinite(Value)) refuse();
+    switch (Sub) {
+    case fsubSingle: {
+        if (std::fabs(Value) > std::numeric_limits<float>::max()) refuse();
+        auto v = static_cast<float>(Value);
+        std::memcpy(Buf, &v, 4);
+        break;
+    }
+    case fsubComp: {
+        long double whole = std::round(Value);
+        if (!(whole >= -0x1p63L && whole < 0x1p63L)) refuse();
+        auto v = static_cast<int64_t>(whole);
+        std::memcpy(Buf, &v, 8);
+        break;
+    }
+    case fsubExtended: std::memcpy(Buf, &Value, 10); break;
+    default: {
+        if (std::fabs(Value) > std::numeric_limits<double>::max()) refuse();
+        auto v = static_cast<double>(Value);
+        std::memcpy(Buf, &v, 8);
+        break;
+    }
+    }
+}
 
 AnsiString TrimSpaces(const AnsiString& S) {
     size_t b = S.find_first_not_of(' ');
@@ -406,34 +439,14 @@ void TOvcBaseEntryField::SetAsInteger(int32_t Value) {
 void TOvcBaseEntryField::SetAsFloat(double Value) {
     CheckSubTypes({fsubReal, fsubExtended, fsubDouble, fsubSingle, fsubComp});
     uint8_t buf[16]{};
-    switch (SubType()) {
-    case fsubSingle: {
-        float v = static_cast<float>(Value);
-        std::memcpy(buf, &v, 4);
-        break;
-    }
-    case fsubComp: {
-        int64_t v = std::llround(Value);
-        std::memcpy(buf, &v, 8);
-        break;
-    }
-    case fsubExtended: {
-        long double v = Value;
-        std::memcpy(buf, &v, 10);
-        break;
-    }
-    default: std::memcpy(buf, &Value, 8); break;
-    }
+    StoreFloat(SubType(), Value, buf);
     SetValue(buf);
 }
 
 void TOvcBaseEntryField::SetAsExtended(long double Value) {
     CheckSubTypes({fsubExtended, fsubComp});
     uint8_t buf[16]{};
-    if (SubType() == fsubComp) {
-        int64_t v = std::llround(Value);
-        std::memcpy(buf, &v, 8);
-    } else std::memcpy(buf, &Value, 10);
+    StoreFloat(SubType(), Value, buf);
     SetValue(buf);
 }
 
@@ -483,21 +496,9 @@ void TOvcBaseEntryField::SetAsString(const AnsiString& Value) {
     switch (sub) {
     case fsubChar: buf[0] = r.Bytes[0]; break;
     case fsubReal: std::memcpy(buf, r.Bytes.data(), 8); break;
-    case fsubDouble: {
-        double v = static_cast<double>(RangeAsExtended(r));
-        std::memcpy(buf, &v, 8);
-        break;
-    }
-    case fsubSingle: {
-        float v = static_cast<float>(RangeAsExtended(r));
-        std::memcpy(buf, &v, 4);
-        break;
-    }
-    case fsubComp: {
-        int64_t v = std::llround(RangeAsExtended(r));
-        std::memcpy(buf, &v, 8);
-        break;
-    }
+    case fsubDouble:
+    case fsubSingle:
+    case fsubComp: StoreFloat(sub, RangeAsExtended(r), buf); break;
     case fsubExtended: std::memcpy(buf, r.Bytes.data(), 10); break;
     default: std::memcpy(buf, r.Bytes.data(), 4); break;
     }
@@ -519,24 +520,8 @@ void TOvcBaseEntryField::SetInitialValue() {
     } else if (IsNumericSub(sub)) {
         long double lo = RangeAsExtended(FRangeLo), hi = RangeAsExtended(FRangeHi);
         long double v = lo > 0 || hi < 0 ? lo : 0;
-        switch (sub) {
-        case fsubDouble: {
-            double d = static_cast<double>(v);
-            std::memcpy(r.Bytes.data(), &d, 8);
-            break;
-        }
-        case fsubSingle: {
-            float f = static_cast<float>(v);
-            std::memcpy(r.Bytes.data(), &f, 4);
-            break;
-        }
-        case fsubComp: {
-            int64_t c = std::llround(v);
-            std::memcpy(r.Bytes.data(), &c, 8);
-            break;
-        }
-        default: ExtendedToRange(v, r); break;
-        }
+        if (sub == fsubExtended) ExtendedToRange(v, r);
+        else StoreFloat(sub, v, r.Bytes.data());
     } else if (sub == fsubDate || sub == fsubTime) LongToRange(-1, r);
     SetValue(r.Bytes.data());
 }
@@ -606,18 +591,15 @@ AnsiString TOvcBaseEntryField::efRangeToStRange(const TRangeType& R) {
                 if (PictureChars.Contains(FPictureMask[i])) ++places;
         }
         long double v = sub == fsubReal ? RangeAsReal(R) : RangeAsExtended(R);
-        char buf[128];
         AnsiString s;
         if (FPictureMask.find('E') == AnsiString::npos) {
-            std::snprintf(buf, sizeof buf, "%.*Lf", places, v);
-            s = TrimTrailingZeros(buf);
+            s = TrimTrailingZeros(PrintfText("%.*Lf", places, v));
             if (s.size() > FMaxLength) s.clear();
         }
         if (s.empty()) {
             int width = places + 9;
             if (places == 0 || width >= FMaxLength) width = FMaxLength;
-            std::snprintf(buf, sizeof buf, "%*.*Le", width, std::max(width - 8, 1), v);
-            s = TrimEmbeddedZeros(TrimSpaces(buf));
+            s = TrimEmbeddedZeros(TrimSpaces(PrintfText("%*.*Le", width, std::max(width - 8, 1), v)));
         }
         std::replace(s.begin(), s.end(), '.', FIntlSup->DecimalSep);
         return s;
@@ -800,7 +782,15 @@ void TOvcBaseEntryField::SetMaxLength(uint16_t Value) {
     if (Value == 0 || Value > MaxEditLen || Value < FPictureMask.size() || Value == FMaxLength) return;
     FMaxLength = Value;
     FDataSize = 0;
-    if (FEditString.size() > Value) FEditString.resize(Value);
+    if (FEditString.size() > Value) {
+        FEditString.resize(Value);
+        // Without a window nothing resets the caret and the selection: keep them in the text.
+        int len = int(Value);
+        FCurrentPos = std::min(FCurrentPos, len);
+        FHOffset = std::min(FHOffset, len);
+        FSelStart = std::min(FSelStart, len);
+        FSelEnd = std::min(FSelEnd, len);
+    }
     if (HandleAllocated()) RecreateWnd();
 }
 

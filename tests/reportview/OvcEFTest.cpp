@@ -5,6 +5,7 @@
 // menu, the focus protocol with its error report, and the drawing by formula.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "OvcTestSupport.h"
@@ -264,6 +265,97 @@ TEST_F(OvcEntryField, CompBoundsAreWholeNumbersOfSixtyFourBits) {
     EXPECT_EQ(E->GetEditString(), "123456789012345678");
     EXPECT_EQ(RaisedBy<EInvalidRangeValue>([&] { E->SetRangeHiStr("9.3e18"); }),
               "Invalid range. Enter a value between (-9.2e+18) and (+9.2e+18)");
+}
+
+// A bound's text is as long as the field lets it be, and reads back as the
+// same bound: 1.7e308 in 200 characters is not cut to a smaller number.
+TEST_F(OvcEntryField, LongBoundTextsReadBackAsTheSameBound) {
+    struct Case {
+        uint16_t MaxLength;
+        const char* Bound;
+        size_t Length;  // of the bound's text; 0: at most MaxLength
+    } cases[] = {
+        {200, "1,7e308", 0},  // 309 digits do not fit: the exponent form in 200
+        {255, "1e250", 250},  // 250 digits fit (the long double below 1e250)
+        {255, "-1,7e308", 0},
+        {15, "1,7e308", 0},
+    };
+    for (const Case& c : cases) {
+        auto* f = NewComponent<TTestEntryField>(F);
+        f->SetDataType(fcSimple, fsubDouble);
+        f->SetMaxLength(c.MaxLength);
+        f->SetRangeHiStr(c.Bound);
+        long double bound = RangeAsExtended(f->RangeHi());
+        AnsiString text = f->GetRangeHiStr();
+        if (c.Length) {
+            EXPECT_EQ(text.size(), c.Length) << c.Bound;
+        }
+        EXPECT_LE(text.size(), c.MaxLength) << c.Bound;
+        f->SetRangeHiStr(text);
+        EXPECT_EQ(RangeAsExtended(f->RangeHi()), bound) << c.Bound << " came back from " << text;
+        f->Free();
+    }
+}
+
+// A float type takes only what it holds: "Comp" 64 bits, "Single" its range,
+// no type an infinity or a not-a-number. The refused value leaves the field.
+TEST_F(OvcEntryField, ValuesTheTypeCannotHoldAreRefused) {
+    auto refused = [&](auto Call) {
+        return RaisedBy<EEntryFieldError>(Call) == "Value is not valid for this field type";
+    };
+    E->SetDataType(fcSimple, fsubComp);
+    E->SetMaxLength(25);
+    E->SetAsString("5");
+    EXPECT_TRUE(refused([&] { E->SetAsFloat(1e19); }));
+    EXPECT_TRUE(refused([&] { E->SetAsExtended(-1e19L); }));
+    EXPECT_TRUE(refused([&] { E->SetAsExtended(0x1p63L); }));
+    EXPECT_TRUE(refused([&] { E->SetAsFloat(std::nan("")); }));
+    EXPECT_TRUE(refused([&] { E->SetAsVariant(TVariant(1e19)); }));
+    EXPECT_EQ(E->GetEditString(), "5");
+    E->SetAsExtended(0x1p63L - 1);
+    EXPECT_EQ(E->GetEditString(), "9223372036854775807");
+    E->SetAsFloat(-0x1p63);
+    EXPECT_EQ(E->GetEditString(), "-9223372036854775808");
+    E->SetAsExtended(-2.5L);
+    EXPECT_EQ(E->GetEditString(), "-3") << "half away from zero";
+
+    struct Case {
+        uint8_t Sub;
+        long double Refused;
+    } others[] = {
+        {fsubSingle, 1e39L},  {fsubSingle, -3.5e38L}, {fsubDouble, HUGE_VALL},
+        {fsubDouble, 1e309L}, {fsubReal, -HUGE_VALL}, {fsubExtended, HUGE_VALL},
+    };
+    for (const Case& c : others) {
+        E->SetDataType(fcSimple, c.Sub);
+        E->SetAsString("7");
+        const AnsiString before = E->GetEditString();
+        if (c.Sub == fsubExtended) {
+            EXPECT_TRUE(refused([&] { E->SetAsExtended(c.Refused); }));
+        } else {
+            EXPECT_TRUE(refused([&] { E->SetAsFloat(double(c.Refused)); })) << double(c.Refused);
+        }
+        EXPECT_TRUE(refused([&] { E->SetAsFloat(std::nan("")); }));
+        EXPECT_EQ(E->GetEditString(), before);
+    }
+}
+
+// Without a window nothing resets the selection: a shorter MaxLength takes
+// the selection and the caret into the text it cut.
+TEST_F(OvcEntryField, ACutTextWithoutAWindowKeepsItsSelectionInside) {
+    auto* f = NewComponent<TTestEntryField>(F);
+    f->SetMaxLength(20);
+    f->MergeWithPicture("abcdefghijkl");
+    f->SetSelection(3, 12);
+    ASSERT_FALSE(f->HandleAllocated());
+    EXPECT_EQ(f->GetSelText(), "defghijkl");
+    f->SetMaxLength(8);
+    EXPECT_EQ(f->GetEditString(), "abcdefgh");
+    EXPECT_EQ(f->GetSelText(), "defgh");
+    f->SetMaxLength(2);
+    EXPECT_EQ(f->GetSelText(), "");
+    EXPECT_EQ(f->GetSelStart(), 2);
+    f->Free();
 }
 
 TEST_F(OvcEntryField, BoundsTravelAsTenBytesOfFormData) {
