@@ -53,8 +53,14 @@ std::vector<int> TOvcSliderGeometry::Marks(double Min, double Max, double Step, 
         return marks;
     }
     int travel = std::max(L - T - 1, 0);
-    for (double v = Min; v <= Max + Step / 2; v += Step)
+    // The values are counted, not summed: a step that the values absorb (Min
+    // 1e17, Step 1) would never move a sum on. The count stops one past the
+    // whole steps, where the sum's rounding may still have given a mark.
+    for (int i = 0; i <= int(steps) + 1; ++i) {
+        double v = Min + i * Step;
+        if (v > Max + Step / 2) break;
         marks.push_back(static_cast<int>(Nearest((v - Min) / (Max - Min) * travel)) + T / 2);
+    }
     return marks;
 }
 
@@ -246,8 +252,13 @@ void TOvcCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         Invalidate();
         return;
     }
-    if (FOrientation == soHorizontal) StepBy(X >= FThumbRect.Right ? 1 : -1);
-    else StepBy(Y < FThumbRect.Top ? 1 : -1);
+    // Towards the press along the bar; a press across from the thumb (above a
+    // horizontal one, beside a vertical one) is neither way and moves nothing.
+    if (FOrientation == soHorizontal) {
+        if (X >= FThumbRect.Right) StepBy(1);
+        else if (X < FThumbRect.Left) StepBy(-1);
+    } else if (Y < FThumbRect.Top) StepBy(1);
+    else if (Y >= FThumbRect.Bottom) StepBy(-1);
 }
 
 void TOvcCustomSlider::MouseMove(TShiftState Shift, int X, int Y) {

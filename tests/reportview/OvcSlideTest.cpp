@@ -52,6 +52,19 @@ TEST(OvcSliderGeometry, MarksPerStepOrEveryMinimumSpacing) {
     EXPECT_EQ(spaced.back(), 6 + 5 * (int(spaced.size()) - 1));
 }
 
+// A step the values absorb (1e17 + 1 is 1e17) still ends the marks: one per
+// value that the steps reach, never past Max.
+TEST(OvcSliderGeometry, MarksEndWhenTheStepIsAbsorbed) {
+    double min = 1e17, max = std::nextafter(min, 2e17);  // 16 apart
+    std::vector<int> marks = G::Marks(min, max, 1, 150, 13, 5);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_LE(marks.size(), 18u);
+    EXPECT_EQ(marks.front(), 6);
+    for (int m : marks) EXPECT_LE(m, 6 + 136);
+    // A fraction that sums past Max: 0.1 three times is above 0.3, and its mark is kept.
+    EXPECT_EQ(G::Marks(0, 0.3, 0.1, 150, 13, 5).size(), 4u);
+}
+
 class OvcSlider : public OvcFormTest {
 protected:
     OvcSlider() {
@@ -147,6 +160,52 @@ TEST_F(OvcSlider, KeysWheelAndDragging) {
     Ui.Click(S, TPoint(5, 15));
     Ui.RunUntilIdle();
     EXPECT_EQ(S->Position(), 9);
+}
+
+// A press across from the thumb is neither towards Min nor towards Max: it
+// moves nothing, horizontal or vertical; beside it the step goes its way.
+TEST_F(OvcSlider, APressAcrossFromTheThumbMovesNothing) {
+    S->SetPosition(5);
+    Ui.RunUntilIdle();
+    TRect t = S->ThumbRect();  // x 68 to 81, y 10 to 20
+    struct Press {
+        TPoint At;
+        double Position;
+    } horizontal[] = {
+        {{t.Left, 2}, 5},       // above the thumb's left edge
+        {{t.Right - 1, 2}, 5},  // above its right edge
+        {{t.Right, 2}, 6},      // right of it, at the top
+        {{t.Left - 1, 2}, 5},   // left of it: back to 5
+    };
+    for (const Press& p : horizontal) {
+        Ui.Click(S, p.At);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(S->Position(), p.Position) << p.At.x << "," << p.At.y;
+    }
+    S->SetOrientation(TOvcSliderOrientation::soVertical);
+    Ui.RunUntilIdle();
+    t = S->ThumbRect();
+    Press vertical[] = {
+        {{2, t.Top}, 5},          // left of the thumb's top
+        {{2, t.Bottom - 1}, 5},   // left of its bottom
+        {{2, t.Top - 1}, 6},      // above it: up
+        {{2, t.Bottom + 10}, 5},  // below where it was: down
+    };
+    for (const Press& p : vertical) {
+        Ui.Click(S, p.At);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(S->Position(), p.Position) << p.At.x << "," << p.At.y;
+    }
+}
+
+// Painting a slider whose step the values absorb ends (the marks did not).
+TEST_F(OvcSlider, PaintsWhenTheStepIsAbsorbed) {
+    S->SetRangeHi(std::nextafter(1e17, 2e17));
+    S->SetRangeLo(1e17);
+    S->SetStep(1);
+    S->Invalidate();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelAt(F, 6, 0), Rgb(clBtnText)) << "the first mark";
 }
 
 TEST_F(OvcSlider, ThumbAndMarksAreDrawnWhereTheFormulasPutThem) {
