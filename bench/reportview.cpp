@@ -5,8 +5,9 @@
 //
 // Goals: the cost per item at 16,386 items is at most 2.5 times the cost at
 // 1,024 (n log n at most); a repaint of a 40-row view costs at most 1.5
-// times the repaint at 1,024 items, expanded or collapsed. And the reload of
-// a data-aware view over a 16,385-record table sorted on a text field.
+// times the repaint at 1,024 items, expanded or collapsed; a key search at
+// 1,000,000 items costs at most 10 times one at 10,000. And the reload of a
+// data-aware view over a 16,385-record table sorted on a text field.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -257,6 +258,54 @@ void KeySearch(benchmark::State& State) {
     Report(State, c, compares);
 }
 
+// A key search at scale: a plain view of N items with distinct keys, sorted
+// on the key, searched for keys between them (a probe that is no item). The
+// items come in descending order, so that the index they make is in order
+// already and the setup of a million stays cheap. Goal: a search at
+// 1,000,000 items costs at most 10 times one at 10,000 (a binary search).
+void KeySearchAtScale(benchmark::State& State) {
+    World();
+    const int n = int(State.range(0));
+    std::vector<TItem> items(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) items[size_t(i)].Key = Format("k%07d", {2 * i});
+    TForm* f = TForm::CreateNew(Application);
+    f->SetBounds(0, 0, 700, 800);
+    NewComponent<TOvcController>(f);
+    auto* rv = NewComponent<TOvcReportView>(f);
+    rv->SetParent(f);
+    rv->SetBounds(0, 0, 600, 600);
+    int64_t compares = 0;
+    rv->OnCompareFields = [&](TObject*, void* A, void* B, int32_t, int32_t& Res) {
+        ++compares;
+        Res = static_cast<TItem*>(A)->Key.compare(static_cast<TItem*>(B)->Key);
+    };
+    static_cast<TOvcRvField*>(rv->Fields()->Add())->SetName("KEY");
+    auto* v = static_cast<TOvcRVView*>(rv->Views()->Add());
+    v->SetName("K");
+    auto* vf = static_cast<TOvcRvViewField*>(v->ViewFields()->Add());
+    vf->SetName("KKEY");
+    vf->SetFieldName("KEY");
+    f->Show();
+    World().Ui->RunUntilIdle();
+    rv->SetActiveView("K");
+    rv->BeginUpdate();
+    for (int i = n; i-- > 0;) rv->AddData(&items[size_t(i)]);
+    rv->EndUpdate();
+    // Odd numbers fall between the keys; a fixed walk over the whole range.
+    std::vector<TItem> probes(64);
+    std::mt19937 rng(11);
+    for (TItem& p : probes) p.Key = Format("k%07d", {int(rng() % unsigned(2 * n)) | 1});
+    size_t next = 0;
+    compares = 0;
+    for (auto _ : State) {
+        rv->GotoNearest(&probes[next]);
+        next = (next + 1) % probes.size();
+    }
+    State.counters["compares"] = benchmark::Counter(double(compares) / double(State.iterations()));
+    State.counters["items"] = n;
+    f->Free();
+}
+
 void Repaint(benchmark::State& State) {
     TViewCase c(int(State.range(0)), int(State.range(1)));
     c.Load();
@@ -334,6 +383,7 @@ BENCHMARK(ChangeItemsInOneUpdate)->Apply([](benchmark::internal::Benchmark* B) {
 BENCHMARK(RemoveAThousand)->Apply(Sizes);
 BENCHMARK(SelectAllAndEnumerate)->Apply(Sizes);
 BENCHMARK(KeySearch)->Apply(Sizes);
+BENCHMARK(KeySearchAtScale)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Repaint)->Apply([](benchmark::internal::Benchmark* B) {
     for (int expanded : {1, 0})
         for (int groups : {1, 100, 5000})

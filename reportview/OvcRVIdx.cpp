@@ -471,31 +471,46 @@ void TRvIndex::Claim(TOvcRvIndexGroup* Group, std::vector<TCandidate>& Candidate
     Register(Group);
 }
 
-int TRvIndex::CompareElements(TOvcRvIndexGroup* Group, void* E1, void* E2) {
+int TRvIndex::CompareOnSortField(TOvcRvIndexGroup* Group, void* E1, void* E2) {
     TOvcRvEngineHost& host = FOwner->Host();
-    void* d1 = E1;
-    void* d2 = E2;
     auto* g1 = static_cast<TOvcRvIndexGroup*>(E1);
     auto* g2 = static_cast<TOvcRvIndexGroup*>(E2);
-    if (Group->FHasSubGroups) {
-        d1 = g1->GetData();
-        d2 = g2->GetData();
+    if (!FSortByTotals) {
+        if (Group->FHasSubGroups) return Sign(host.DoCompareFields(g1->GetData(), g2->GetData(), FSortField));
+        return Sign(host.DoCompareFields(E1, E2, FSortField));
     }
-    int r;
-    if (!FSortByTotals) r = Sign(host.DoCompareFields(d1, d2, FSortField));
-    else {
-        double v1 = Group->FHasSubGroups ? g1->GetTotal(FSortField) : host.DoGetFieldAsFloat(E1, FSortField);
-        double v2 = Group->FHasSubGroups ? g2->GetTotal(FSortField) : host.DoGetFieldAsFloat(E2, FSortField);
-        r = v1 < v2 ? -1 : (v1 > v2 ? 1 : 0);
+    double v1 = Group->FHasSubGroups ? g1->GetTotal(FSortField) : host.DoGetFieldAsFloat(E1, FSortField);
+    double v2 = Group->FHasSubGroups ? g2->GetTotal(FSortField) : host.DoGetFieldAsFloat(E2, FSortField);
+    return v1 < v2 ? -1 : (v1 > v2 ? 1 : 0);
+}
+
+int TRvIndex::CompareElements(TOvcRvIndexGroup* Group, void* E1, void* E2) {
+    TOvcRvEngineHost& host = FOwner->Host();
+    int r = CompareOnSortField(Group, E1, E2);
+    if (r == 0) {
+        void* d1 = Group->FHasSubGroups ? static_cast<TOvcRvIndexGroup*>(E1)->GetData() : E1;
+        void* d2 = Group->FHasSubGroups ? static_cast<TOvcRvIndexGroup*>(E2)->GetData() : E2;
+        const int fields = host.RvFieldCount();
+        for (int i = 0; r == 0 && i < fields; ++i)
+            if (i != FSortField) r = Sign(host.DoCompareFields(d1, d2, i));
     }
-    const int fields = host.RvFieldCount();
-    for (int i = 0; r == 0 && i < fields; ++i)
-        if (i != FSortField) r = Sign(host.DoCompareFields(d1, d2, i));
     return FSortColumn < 0 ? -r : r;
 }
 
+int TRvIndex::ProbePosition(TOvcRvIndexGroup* Leaf, void* Probe) {
+    const std::vector<void*>& items = Leaf->FElements;
+    if (!Sorted()) return static_cast<int>(items.size());
+    // The leaf is in order on the sort field (in its direction) before any
+    // tie-break, so the items before the probe are a leading run.
+    auto before = [&](void* Item) {
+        int r = CompareOnSortField(Leaf, Item, Probe);
+        return (FSortColumn < 0 ? -r : r) < 0;
+    };
+    return static_cast<int>(std::partition_point(items.begin(), items.end(), before) - items.begin());
+}
+
 void TRvIndex::SortGroup(TOvcRvIndexGroup* Group) {
-    if (FView->ShapeFieldCount() == 0 || FSortField < 0) return;
+    if (!Sorted()) return;
     std::vector<void*>& a = Group->FElements;
     const int n = static_cast<int>(a.size());
     Group->OrderChanged();
@@ -745,7 +760,7 @@ void TOvcRvEngine::PopulateIndex(TRvIndex* Index) {
 }
 
 void TOvcRvEngine::UpdateIndex() {
-    if (FFindDepth == 0) FHost.DoLinesWillChange();
+    FHost.DoLinesWillChange();
     try {
         TBusy busy(*this);
         for (TRvIndex* index : IndexesInKeyOrder()) {
@@ -794,30 +809,28 @@ void TOvcRvEngine::UpdateIndex() {
     FRemovals.Clear();
     FChanges.Clear();
     if (FAllCount == 0) DeleteInactiveIndexes(FActive);
-    if (FFindDepth == 0) FHost.DoLinesChanged(0, -1);
+    FHost.DoLinesChanged(0, -1);
 }
 
 int TOvcRvEngine::Find(void* Data) {
     int line = GetOffsetOfData(Data);
-    // An item that is there but hidden or filtered out is not added a second time.
+    // An item that is there but hidden or filtered out is not placed a second time.
     if (line >= 0 || Contains(Data) || !FActive) return line;
-    ++FFindDepth;
-    try {
-        AddDataPrim(Data);
-        line = GetOffsetOfData(Data);
-    } catch (...) {
-        if (Contains(Data)) RemoveDataPrim(Data);
-        --FFindDepth;
-        throw;
+    // The probe is not added: where it would go is read from the active
+    // index as it stands, with no sort, no update and no notice. It would
+    // join the group of its keys on every level (none: a new group, which
+    // starts collapsed, and the probe no line) and in its leaf come before
+    // the first item at or after it on the sort field.
+    TRvIndex& index = *FActive;
+    const int filter = index.View()->ShapeFilterIndex();
+    if (filter != -1 && !FHost.DoFilter(Data, filter)) return -1;
+    TOvcRvIndexGroup* g = index.Root();
+    while (g->FHasSubGroups) {
+        size_t insert = 0;
+        g = index.FindSubGroup(g, index.View()->ShapeFieldIndex(g->FLevel), Data, insert);
+        if (!g) return -1;
     }
-    try {
-        RemoveDataPrim(Data);
-    } catch (...) {
-        --FFindDepth;
-        throw;
-    }
-    --FFindDepth;
-    return line;
+    return LineInLeaf(g, index.ProbePosition(g, Data));
 }
 
 void TOvcRvEngine::BeginTemporaryIndex(TRvEnumMode Mode) {
@@ -1103,14 +1116,17 @@ int TOvcRvEngine::LineOfGroup(TOvcRvIndexGroup* Group) {
     return line + 1 + parent->Prefix()[size_t(parent->PositionOf(Group))];
 }
 
+int TOvcRvEngine::LineInLeaf(TOvcRvIndexGroup* Leaf, int Position) {
+    if (!Leaf->Expanded()) return -1;
+    int line = LineOfGroup(Leaf);
+    return line == -2 ? -1 : line + 1 + Position;
+}
+
 int TOvcRvEngine::GetOffsetOfData(void* Data) {
     CheckUpdate();
     if (!FActive) return -1;
     TOvcRvIndexGroup* leaf = FActive->LeafOf(Data);
-    if (!leaf || !leaf->Expanded()) return -1;
-    int line = LineOfGroup(leaf);
-    if (line == -2) return -1;
-    return line + 1 + leaf->PositionOf(Data);
+    return leaf ? LineInLeaf(leaf, leaf->PositionOf(Data)) : -1;
 }
 
 int TOvcRvEngine::GetOffsetOfGroup(TOvcRvIndexGroup* GroupRef) {

@@ -226,7 +226,17 @@ private:
     // The sub-group whose key (report field Key) equals Item's; else where a new one goes.
     TOvcRvIndexGroup* FindSubGroup(TOvcRvIndexGroup* Group, int Key, void* Item, size_t& Insert);
     void SortGroup(TOvcRvIndexGroup* Group);
+    // Elements sort on this index at all (else they keep the order they came in).
+    bool Sorted() const { return FView->ShapeFieldCount() > 0 && FSortField >= 0; }
+    // The sort field alone (or its totals), ascending: the part of the order
+    // that a probe's other fields do not decide.
+    int CompareOnSortField(TOvcRvIndexGroup* Group, void* E1, void* E2);
+    // Then the other fields; the whole negated when descending.
     int CompareElements(TOvcRvIndexGroup* Group, void* E1, void* E2);
+    // Where Probe would go among the items of Leaf: before the first item at
+    // or after it on the sort field in the sort's direction (a binary
+    // search); at the end when the index is unsorted.
+    int ProbePosition(TOvcRvIndexGroup* Leaf, void* Probe);
     void SortAll(TOvcRvIndexGroup* Group);
     void ReverseAll(TOvcRvIndexGroup* Group);
 
@@ -290,8 +300,10 @@ public:
     void PopulateIndex(TRvIndex* Index);
     // Applies the queues to every index.
     void UpdateIndex();
-    // The line of Data in the active index; an item not added is added, its
-    // line read and taken out again (the key search's probe).
+    // The line of Data in the active index; for an item not added (the key
+    // search's probe) the line it would take, which is the first record at
+    // or after it in sort order: -1 when its groups are collapsed or would
+    // be new, or the view's filter rejects it. Nothing changes.
     int Find(void* Data);
     void BeginTemporaryIndex(TRvEnumMode Mode);
     void EndTemporaryIndex();
@@ -365,6 +377,8 @@ private:
     void DropItem(void* Data);
     // The line of a group's header (-1 for the root), or -2 when hidden.
     int LineOfGroup(TOvcRvIndexGroup* Group);
+    // The line of the element at Position in Leaf; -1 when hidden.
+    int LineInLeaf(TOvcRvIndexGroup* Leaf, int Position);
     TOvcRvIndexGroup* CheckedActive();
     // Locates Line: the group whose header it is, or the item on it.
     bool Locate(int Line, TOvcRvIndexGroup*& Group, void*& Item);
@@ -381,7 +395,6 @@ private:
     int FBusy = 0;
     TRvIndex* FSaved = nullptr;            // the index put aside for a temporary one
     std::unique_ptr<TRvIndex> FTemporary;  // the temporary index while it is active
-    int FFindDepth = 0;
     int FSortColumn = 1;
     int FUpdateDepth = 0;
     TOvcRvQueue FAdditions, FRemovals, FChanges;

@@ -3,6 +3,8 @@
 // known, and the view's answers from its items.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "OvcTestSupport.h"
 #include "platform/classes/Filer.h"
 #include "platform/rtl/DateTime.h"
@@ -27,6 +29,18 @@ protected:
         f->SetDataType(Type);
         f->SetFormat(Format);
         return f;
+    }
+    // A view of the fields named, each view field called View_Field, made the active view.
+    TOvcRVView* AddActiveView(const char* Name, std::initializer_list<const char*> Fields) {
+        auto* view = static_cast<TOvcRVView*>(V->Views()->Add());
+        view->SetName(Name);
+        for (const char* n : Fields) {
+            auto* vf = static_cast<TOvcRvViewField*>(view->ViewFields()->Add());
+            vf->SetName(std::string(Name) + "_" + n);
+            vf->SetFieldName(n);
+        }
+        V->SetActiveView(Name);
+        return view;
     }
     std::string Bytes() {
         TMemoryStream s;
@@ -142,14 +156,7 @@ TEST_F(RvData, AnUnchangedValueTellsTheViewNothing) {
 TEST_F(RvData, AFormsDataIsReadOnceTheFieldsAreKnown) {
     AddField("A", dtString);
     AddField("N", dtInteger);
-    auto* view = static_cast<TOvcRVView*>(V->Views()->Add());
-    view->SetName("V1");
-    for (const char* n : {"A", "N"}) {
-        auto* vf = static_cast<TOvcRvViewField*>(view->ViewFields()->Add());
-        vf->SetName(std::string("V1_") + n);
-        vf->SetFieldName(n);
-    }
-    V->SetActiveView("V1");
+    AddActiveView("V1", {"A", "N"});
     for (auto [a, n] : {std::pair{"b", 2}, std::pair{"a", 1}}) {
         TOvcDataRvItem* item = V->Items()->Add();
         item->SetAsString(0, a);
@@ -199,6 +206,44 @@ TEST_F(RvData, TheViewAnswersFromItsItems) {
     EXPECT_TRUE(V->OnEnumerate) << "the handler is put back";
     view->SetFilterIndex(0);
     EXPECT_THROW(V->RebuildIndexes(), EOnFilterNotAsgnd);
+}
+
+// A key typed into a text column goes to the first record at or after it
+// in sort order, in either direction: on the first of equal texts (case does
+// not count), on the first line for a key before all, on the last for a key
+// after all.
+TEST_F(RvData, AKeySearchGoesToTheFirstRecordAtOrAfterTheKey) {
+    AddField("A", dtString);
+    AddField("N", dtFloat);
+    AddActiveView("P", {"A", "N"});
+    std::map<std::string, TOvcDataRvItem*> items;
+    for (auto [a, n] : {std::pair{"b", 3.0}, std::pair{"ab", 1.0}, std::pair{"c", 1.0}, std::pair{"B", 2.0},
+                        std::pair{"b", 1.0}}) {
+        TOvcDataRvItem* item = V->Items()->Add();
+        item->SetAsString(0, a);
+        item->SetAsFloat(1, n);
+        items[std::string(a) + std::to_string(int(n))] = item;
+    }
+    F->Show();
+    Ui.RunUntilIdle();
+    struct Case {
+        const char* Key;
+        const char* Ascending;   // ab1 b1 B2 b3 c1
+        const char* Descending;  // c1 b3 B2 b1 ab1
+    } cases[] = {
+        {"0", "ab1", "ab1"}, {"a", "ab1", "ab1"}, {"AB", "ab1", "ab1"}, {"b", "b1", "b3"},
+        {"ba", "c1", "b3"},  {"c", "c1", "c1"},   {"zz", "c1", "c1"},
+    };
+    for (bool descending : {false, true}) {
+        V->SetSortDescending(descending);
+        for (const Case& c : cases) {
+            V->SetCurrentItem(nullptr);
+            V->DoKeySearch(0, c.Key);
+            EXPECT_EQ(V->GetCurrentItem(), items[descending ? c.Descending : c.Ascending])
+                << c.Key << (descending ? " descending" : " ascending");
+        }
+    }
+    EXPECT_EQ(V->Engine().ItemCount(), 5);
 }
 
 }  // namespace

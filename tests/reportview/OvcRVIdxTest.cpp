@@ -520,6 +520,126 @@ TEST(RvEngine, FindPlacesAProbeAndTakesItOutAgain) {
     EXPECT_EQ(h.Engine.Find(h.Rows[1].get()), 1);
 }
 
+// A key search's probe lands on the first record at or after its key in
+// sort order: before the first, after the last, on the first of equal keys
+// whatever the probe's other fields, in either direction.
+TEST(RvEngine, FindAnswersTheFirstRecordAtOrAfterTheKey) {
+    Host h;
+    StandardViews(h);
+    AddAll(h, MakeRows(h, "c2 a1 e1 c3 c1"));
+    h.Engine.SetActiveIndexerView("P");
+    ASSERT_EQ(h.Lines(), (Lines{"I:a1", "I:c1", "I:c2", "I:c3", "I:e1"}));
+    struct Case {
+        const char* Key;
+        const char* Y;  // the probe's other fields decide nothing
+        int Ascending, Descending;
+    } cases[] = {
+        {"0", "", 0, 5},  // before the first (after the last when descending)
+        {"a", "", 0, 4},  {"b", "", 1, 4}, {"c", "", 1, 1}, {"c", "9", 1, 1},
+        {"c", "0", 1, 1}, {"d", "", 4, 1}, {"e", "", 4, 0}, {"f", "", 5, 0},  // after the last
+    };
+    for (int column : {1, -1}) {
+        h.Engine.SetInternalSortColumn(column);
+        for (const Case& c : cases) {
+            Row probe{"probe", c.Key, c.Y, 0};
+            EXPECT_EQ(h.Engine.Find(&probe), column > 0 ? c.Ascending : c.Descending)
+                << "key " << c.Key << " Y " << c.Y << " column " << column;
+        }
+    }
+    EXPECT_EQ(h.Lines(), (Lines{"I:e1", "I:c3", "I:c2", "I:c1", "I:a1"}));
+    // An unsorted index keeps the order the items came in: a probe goes last.
+    h.CanSort = {false, false, false};
+    h.Engine.SetInternalSortColumn(2);
+    ASSERT_EQ(h.Engine.SortColumn(), 0);
+    Row probe{"probe", "0", "", 0};
+    EXPECT_EQ(h.Engine.Find(&probe), 5);
+}
+
+// In a grouped view the probe joins the group of its keys and takes its
+// place among the group's items; a group that is collapsed or that it would
+// make anew (new groups start collapsed) gives it no line. The view's filter
+// may refuse it.
+TEST(RvEngine, FindInGroupedAndFilteredViews) {
+    Host h;
+    StandardViews(h);
+    h.AddView("F", {{0}, {1}, {2}}, 0);
+    AddAll(h, MakeRows(h, "b3 a2 c1 a1 b1", {2, 4, 6, 8, 10}));
+    h.Engine.SetActiveIndexerView("G");
+    h.Engine.SetInternalSortColumn(2);
+    h.Engine.ExpandAll(true);
+    ASSERT_EQ(h.Lines(), (Lines{"G:a+", "I:a1", "I:a2", "G:b+", "I:b1", "I:b3", "G:c+", "I:c1"}));
+    struct Case {
+        const char* X;
+        const char* Y;
+        int Line;
+    } cases[] = {
+        {"b", "0", 4}, {"b", "1", 4}, {"b", "2", 5},   {"b", "9", 6},  // 6: the next group's line
+        {"a", "3", 3}, {"c", "0", 7}, {"bb", "1", -1},                 // no group bb
+    };
+    for (const Case& c : cases) {
+        Row probe{"probe", c.X, c.Y, 0};
+        EXPECT_EQ(h.Engine.Find(&probe), c.Line) << c.X << c.Y;
+    }
+    h.Engine.SetInternalSortColumn(-2);
+    ASSERT_EQ(h.Lines(), (Lines{"G:c+", "I:c1", "G:b+", "I:b3", "I:b1", "G:a+", "I:a2", "I:a1"}));
+    Row b2{"probe", "b", "2", 0};
+    EXPECT_EQ(h.Engine.Find(&b2), 4) << "descending: b1 is the first at or after b2";
+    Row a9{"probe", "a", "9", 0};
+    EXPECT_EQ(h.Engine.Find(&a9), 6);
+    h.Engine.SetExpanded(h.Engine.GetGroupRef(2), false);
+    EXPECT_EQ(h.Engine.Find(&b2), -1) << "b is collapsed";
+    EXPECT_EQ(h.Engine.Find(&a9), 4);
+
+    h.Engine.SetInternalSortColumn(1);
+    h.Engine.SetActiveIndexerView("F");  // even N only
+    ASSERT_EQ(h.Lines(), (Lines{"I:a1", "I:a2", "I:b1", "I:b3", "I:c1"}));
+    Row odd{"probe", "b", "2", 1}, even{"probe", "b", "2", 0};
+    EXPECT_EQ(h.Engine.Find(&odd), -1);
+    EXPECT_EQ(h.Engine.Find(&even), 2);
+}
+
+// A search is a binary search of the active index: nothing is added, sorted
+// or told, in it or in the other cached indexes, and it costs comparisons
+// in proportion to the logarithm of the items. Every key lands where a walk
+// over the lines says, with many equal keys, ascending and descending.
+TEST(RvEngine, FindIsABinarySearchThatChangesNothing) {
+    Host h;
+    StandardViews(h);
+    std::mt19937 rng(5);
+    std::vector<Row*> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back(h.NewRow("r" + std::to_string(i), std::to_string(100 + rng() % 900),
+                                std::to_string(rng() % 10), int(rng() % 50)));
+    AddAll(h, rows);
+    h.Engine.SetActiveIndexerView("G");
+    h.Engine.SetActiveIndexerView("P");
+    std::vector<std::string> keys;
+    for (int line = 0; line < h.Engine.GetLines(); ++line)
+        keys.push_back(static_cast<Row*>(h.Engine.GetData(line))->X);
+    for (int column : {1, -1}) {
+        h.Engine.SetInternalSortColumn(column);
+        if (column < 0) std::reverse(keys.begin(), keys.end());
+        const int lines = h.Engine.GetLines();
+        h.Changed.clear();
+        h.WillChange = 0;
+        for (int k = 0; k < 300; ++k) {
+            // Now and then a key before the first ("0") or after the last ("x").
+            std::string key = k % 50 == 0 ? "0" : k % 50 == 1 ? "x" : std::to_string(95 + rng() % 910);
+            Row probe{"probe", key, std::to_string(rng() % 10), int(rng() % 50)};
+            int expected = 0;
+            while (expected < lines &&
+                   (column > 0 ? keys[size_t(expected)] < key : keys[size_t(expected)] > key))
+                ++expected;
+            int compares = h.Compares;
+            ASSERT_EQ(h.Engine.Find(&probe), expected) << key << " column " << column;
+            EXPECT_LE(h.Compares - compares, 16) << "log2 of 20,000 is 14.3";
+        }
+        EXPECT_TRUE(h.Changed.empty());
+        EXPECT_EQ(h.WillChange, 0);
+        EXPECT_EQ(h.Engine.ItemCount(), 20000);
+    }
+}
+
 TEST(RvEngine, MissingEventsOfAPlainViewAreErrors) {
     EXPECT_EQ(EGetAsFloatNotAsg(30384).Message(), "Unknown") << "the table holds no text for it";
     EXPECT_EQ(EOnCompareNotAsgnd(30382).Message(), "OnCompareFields not assigned");
