@@ -406,6 +406,24 @@ private:
     bool IsValidPartValue(TWork& W, int Value);
     bool IsTerminalFirstDigit(const TWork& W, int Digit) const;
     void ReadWork(TWork& W);
+    // The steps of KeyDown.
+    // Inside a grid, the keys the grid moves by go back to it; true when the
+    // key is done with (handed on, or F2 served here).
+    bool RouteKeyToGrid(WORD& Key, TShiftState Shift);
+    // A required field refuses Backspace and Delete (but for the time of a
+    // general-format text); true when the key was refused.
+    bool RefusedByRequiredField(WORD& Key);
+    // Before an edit character: an empty editor takes its first-key default,
+    // a wholly selected text goes back to its first part.
+    void BeforeEditChar(WORD Key);
+    // "+", "=" and "-" step; pad digits are digits; a separator finishes a part.
+    void TranslateKey(WORD& Key, TShiftState Shift) const;
+    // The key's action on the current part, then the apply step.
+    void EditPart(WORD& Key, TShiftState Shift);
+    void TakeDigitKey(TWork& W, WORD& Key);
+    // PendingValue for the digits that now wait (a time editor takes them at once).
+    void NotePendingValue(TWork& W);
+    void ApplyKey(TWork& W, WORD Key, TDateTime OldValue);
     void PassKeyToGrid(WORD& Key);
     void FireGridOnKeyDown(WORD& Key, TShiftState Shift);
     bool AllTextSelected() const;
