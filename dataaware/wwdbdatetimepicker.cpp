@@ -1850,11 +1850,14 @@ bool TwwDBCustomDateTimePicker::TypeLetter(TWork& W, char Letter) {
         };
         auto typeMonthName = [&](bool AnyDay) {
             const int before = W.M;
+            // The first later month that matches ends this search, also when
+            // the limits refuse it; then the earlier months are tried.
             for (int m = before + 1; m <= 12; ++m)
                 if (matches(m) && (AnyDay || W.D <= DaysInMonth(m, W.Y))) {
                     StepDatePart(W, token, m - before, false);
-                    return W.M != before;
+                    break;
                 }
+            if (W.M != before) return true;
             for (int m = 1; m < before; ++m)
                 if (matches(m) && (AnyDay || W.D <= DaysInMonth(m, W.Y))) {
                     StepDatePart(W, token, m - before, false);

@@ -226,6 +226,15 @@ TEST_F(DateTimePicker, EnglishNamesAndTwelveHourClock) {
                    {"mmmm d, yyyy", Ymd(2024, 2, 10), "jj", "July 10, 2024", Ymd(2024, 7, 10), 1},
                    {"mmmm d, yyyy", Ymd(2024, 2, 10), "jjj", "January 10, 2024", Ymd(2024, 1, 10), 1},
                });
+    // A later month that the limit refuses gives way to an earlier one.
+    Picker->SetMaxDate(Ymd(2024, 5, 31));
+    RunScripts(wwDTEdtDate,
+               {
+                   {"mmmm d, yyyy", Ymd(2024, 2, 10), "j", "January 10, 2024", Ymd(2024, 1, 10), 1},
+                   {"mmmm d, yyyy", Ymd(2024, 2, 10), "jj", "January 10, 2024", Ymd(2024, 1, 10), 1},
+                   {"mmmm d, yyyy", Ymd(2024, 4, 10), "a", "April 10, 2024", Ymd(2024, 4, 10), 1},
+               });
+    Picker->SetMaxDate(0);
     RunScripts(wwDTEdtTime, {
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}p", "10:00 pm", Hm(22, 0), 3},
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}a", "10:00 am", Hm(10, 0), 3},
