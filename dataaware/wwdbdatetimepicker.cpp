@@ -2115,9 +2115,9 @@ bool TwwDBCustomDateTimePicker::RefusedByRequiredField(WORD& Key) {
 
 void TwwDBCustomDateTimePicker::BeforeEditChar(WORD Key) {
     if (!IsDateTimeEditChar(static_cast<unsigned char>(MapVirtualKey(Key, 2)))) return;
-    const bool empty = Text().empty() || FDateTime == 0 || (!EditsTimeOnly() && WholeDays(FDateTime) == 0) ||
-                       (EditsTimeOnly() && TimeOf(FDateTime) == 0 && false);
-    if (empty && (Text().empty() || FDateTime == 0)) {
+    // Only an editor that shows nothing is empty: a time editor at midnight
+    // shows 00:00, and its keys edit the part they are typed into.
+    if (Text().empty()) {
         FirstKeyDefault(Key);
     } else if (SelText() == Text()) {
         FCurrentPart = 1;

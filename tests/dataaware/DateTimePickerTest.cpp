@@ -175,9 +175,20 @@ TEST_F(DateTimePicker, TheFirstKeyOnAnEmptyEditorTakesTodayWithinTheLimits) {
     Picker->SetMinDate(0);
     // Space on an empty editor fills today and moves on.
     RunScripts(wwDTEdtDate, {{"dd/mm/yyyy", 0, " ", "14/03/2024", Ymd(2024, 3, 14), 2}});
-    // A time editor starts from midnight for a digit, from now for other keys.
-    RunScripts(wwDTEdtTime,
-               {{"hh:nn", 0, "9", "09:00", Hm(9, 0), 2}, {"hh:nn", 0, "a", "10:30", Hm(10, 30), 1}});
+    // An emptied time editor starts from midnight for a digit, from now for other keys.
+    RunScripts(wwDTEdtTime, {{"hh:nn", Hm(8, 15), "{S+End}{Back}9", "09:00", Hm(9, 0), 2},
+                             {"hh:nn", Hm(8, 15), "{S+End}{Back}a", "10:30", Hm(10, 30), 1}});
+}
+
+// Midnight is a time like any other: a time editor that shows it is not
+// empty, and its keys edit the part they are typed into.
+TEST_F(DateTimePicker, ATimeEditorAtMidnightIsNotEmpty) {
+    RunScripts(wwDTEdtTime, {
+                                {"hh:nn", 0, "{Right}3{Enter}", "00:03", Hm(0, 3), 2},
+                                {"hh:nn", 0, "{Right}45", "00:45", Hm(0, 45), 2},
+                                {"hh:nn", 0, "a", "00:00", 0, 1},
+                                {"hh:nn", 0, "7", "07:00", Hm(7, 0), 2},
+                            });
 }
 
 TEST_F(DateTimePicker, MinutesStepByTheirInterval) {
