@@ -955,9 +955,15 @@ void TwwDBCustomDateTimePicker::SelectCurrentPart() {
     }
 }
 
+void TwwDBCustomDateTimePicker::DropPendingDigits() {
+    FDigitsPending = false;
+    FPendingValue = 0;
+}
+
 void TwwDBCustomDateTimePicker::CommitPendingDigits() {
     if (IsDroppedDown() || !FDigitsPending) return;
-    FDigitsPending = false;
+    // From here the digits are applied or refused: what they stood for is spent either way.
+    DropPendingDigits();
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
     DecodeDate(FDateTime, y, m, d);
     DecodeTime(FDateTime, h, n, s, ms);
@@ -1066,6 +1072,9 @@ bool TwwDBCustomDateTimePicker::EditCanModify() {
 void TwwDBCustomDateTimePicker::DataChange(TObject*) {
     TField* f = Field();
     if (f) {
+        // The text shows the field again: digits typed before (a post or a
+        // move to another record while they waited) are gone with it.
+        DropPendingDigits();
         if (f->Alignment() != FTextAlignment) {
             SetText("");
             FTextAlignment = f->Alignment();
@@ -1399,8 +1408,7 @@ void TwwDBCustomDateTimePicker::WMLButtonDown(TMessage& Message) {
     if (FPendingValue != 0) {
         FDateTime = FPendingValue;
         RefreshText();
-        FPendingValue = 0;
-        FDigitsPending = false;
+        DropPendingDigits();
     }
     CommitPendingDigits();
     const TDateTime value = IsDroppedDown() && FCalendar ? FCalendar->Date() : FDateTime;
@@ -2225,12 +2233,18 @@ void TwwDBCustomDateTimePicker::TakeDigitKey(TWork& W, WORD& Key) {
 }
 
 void TwwDBCustomDateTimePicker::NotePendingValue(TWork& W) {
+    // Digits that stand for no date within the limits stand for nothing: no
+    // value of earlier digits may outlive them.
+    FPendingValue = 0;
     if (EditsTimeOnly()) {
         TDateTime t = 0;
         if (TryEncodeTime(W.h, W.n, W.s, W.ms, t)) FDateTime = t;
         return;
     }
-    if (W.Y <= 99) W.Y = ExpandTwoDigitYear(W.Y, FEpoch);
+    // One or two digits of a year read as a two-digit year; three are the
+    // year they spell, as applying them reads it.
+    const bool shortYear = W.Part.Token != "yyyy" || SelStart() - W.Part.Start < 3;
+    if (W.Y <= 99 && shortYear) W.Y = ExpandTwoDigitYear(W.Y, FEpoch);
     TDateTime date = 0;
     if (W.M != 0 && W.D != 0 && TryEncodeDate(W.Y, W.M, W.D, date)) {
         const TDateTime v = JoinDateTime(date, W.h, W.n, W.s, W.ms);
@@ -2343,7 +2357,7 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
         RevertValue();
         SetText(GetDisplayText(FDateTime));
         SelectCurrentPart();
-        FDigitsPending = false;
+        DropPendingDigits();
         Key = 0;
         if (!Text().empty()) FIsBlank = false;
         if (inGrid && !IsInInspector(this)) {
@@ -2440,7 +2454,7 @@ void TwwDBCustomDateTimePicker::DropDown() {
     TCustomEdit::SetReadOnly(false);
     FValueBeforeDropDown = FDateTime;
     CommitPendingDigits();
-    FDigitsPending = false;
+    DropPendingDigits();
     HideCaret(Handle());
     TRect window;
     GetWindowRect(Handle(), window);

@@ -280,6 +280,10 @@ public:
     // --- state the keyboard and the tests read ---
     int CurrentPart() const { return FCurrentPart; }
     bool DigitsPending() const { return FDigitsPending; }
+    // The value the waiting digits stand for: 0 when none wait or they stand
+    // for no date within the limits (three digits of a year are the year they
+    // spell). A click and a post take it; the digits applied, refused,
+    // cancelled or left, or the field shown again, end it.
     TDateTime PendingValue() const { return FPendingValue; }
     bool IsBlank() const { return FIsBlank; }
     bool IsFocused() const { return FIsFocused; }
@@ -393,6 +397,8 @@ private:
     TwwDTPartKinds Kinds() const;
     bool Unlinked() const;
     bool IsRequiredField() const;
+    // Pending digits given up (cancelled, refused or spent): no value stands for them any more.
+    void DropPendingDigits();
     // Keyboard editing (the rules of each key).
     struct TWork;
     void FirstKeyDefault(WORD Key);

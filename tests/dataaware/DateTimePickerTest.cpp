@@ -43,6 +43,14 @@ TFormatSettings English() {
     return s;
 }
 
+// A single click (never the second of a double click: the clock moves past
+// the double-click time first), and what it sets off.
+void ClickOnce(TUiDriver& Ui, TManualClock& Clock, TControl* Control) {
+    Clock.SetTickCount(Clock.TickCount() + 1000);
+    Ui.Click(Control);
+    Ui.RunUntilIdle();
+}
+
 struct TScript {
     const char* Format;
     TDateTime Start;
@@ -137,6 +145,40 @@ TEST_F(DateTimePicker, DigitsFillPartsAndWaitForTheirSecondDigit) {
                    {"d/m/y", Ymd(2024, 5, 10), "{Right}{Right}49", "10/5/49", Ymd(2049, 5, 10), 3},
                    {"d/m/y", Ymd(2024, 5, 10), "{Right}{Right}50", "10/5/50", Ymd(1950, 5, 10), 3},
                });
+}
+
+// Digits that were cancelled, refused or left never come back: the click
+// that returns to the editor applies only digits still waiting, and only
+// what they stand for (a year of three digits is no two-digit year).
+TEST_F(DateTimePicker, DigitsGivenUpAreNeverAppliedLater) {
+    struct Case {
+        const char* Keys;
+        bool LeaveFirst;  // the focus goes to another editor before the click
+        TDateTime Value;
+    } cases[] = {
+        {"3{Esc}", false, Ymd(2024, 5, 10)},                    // cancelled
+        {"{Right}{Right}199{Enter}", false, Ymd(2024, 5, 10)},  // refused: year 199
+        {"{Right}{Right}199", false, Ymd(2024, 5, 10)},         // refused by the click itself
+        {"{Right}{Right}019", false, Ymd(2024, 5, 10)},         // year 19, not 2019
+        {"{Right}{Right}199", true, Ymd(2024, 5, 10)},          // left
+        {"{Right}{Right}199{Esc}", false, Ymd(2024, 5, 10)},    // cancelled after a refusal
+        {"{Right}{Right}19{Right}{Left}{Esc}", false, Ymd(2024, 5, 10)},
+        // Applied, then a date from the calendar.
+        {"3{Right}{F4}{Down}{Down}{Enter}", false, Ymd(2024, 5, 17)},
+        // Digits still waiting are the user's: the click applies them.
+        {"3", false, Ymd(2024, 5, 3)},
+        {"{Right}{Right}19", false, Ymd(2019, 5, 10)},
+    };
+    for (const Case& c : cases) {
+        Start(wwDTEdtDate, "dd/mm/yyyy", Ymd(2024, 5, 10));
+        Keys(c.Keys);
+        if (c.LeaveFirst) ClickOnce(Ui, Clock, Other);
+        ClickOnce(Ui, Clock, Picker);
+        EXPECT_DOUBLE_EQ(Picker->DateTime(), c.Value) << c.Keys;
+        EXPECT_EQ(Picker->Text(), FormatDateTime("dd/mm/yyyy", c.Value)) << c.Keys;
+        EXPECT_FALSE(Picker->DigitsPending()) << c.Keys;
+        EXPECT_EQ(Picker->PendingValue(), 0) << c.Keys;
+    }
 }
 
 TEST_F(DateTimePicker, UpDownHomeAndEndStayWithinTheLimits) {
@@ -554,6 +596,55 @@ TEST_F(DateTimePickerBound, KeysEditTheFieldAndPostingWritesIt) {
     Ui().RunUntilIdle();
     Table->Post();
     EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 2, 15));
+}
+
+// Digits that made no date, then the focus elsewhere and a post: the field
+// keeps its value, in the file too.
+TEST_F(DateTimePickerBound, DigitsLeftBehindAreNotPosted) {
+    Keys("{Esc}{Right}{Right}199");
+    ClickOnce(Ui(), Clock, Other);
+    ASSERT_EQ(Table->State(), dsEdit);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 1, 2));
+    Table->Close();
+    Table->Open();
+    EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 1, 2));
+    EXPECT_EQ(Picker->Text(), "02/01/2024");
+}
+
+// A post while digits wait (a navigator's button takes no focus) stores what
+// they stand for, or the old value when they stand for no date, and ends
+// them: the click back into the editor changes nothing (with the year first,
+// reading the digits again from the text the post left would give 2000).
+TEST_F(DateTimePickerBound, APostWhileDigitsWaitStoresOnlyWhatTheyStandFor) {
+    struct Case {
+        const char* Format;
+        const char* Keys;
+        TDateTime Stored;
+    } cases[] = {
+        {"dd/mm/yyyy", "{Right}{Right}19", EncodeDate(2019, 1, 2)},
+        {"dd/mm/yyyy", "{Right}{Right}199", EncodeDate(2024, 1, 2)},
+        {"yyyy/mm/dd", "19", EncodeDate(2019, 1, 2)},
+        {"yyyy/mm/dd", "199", EncodeDate(2024, 1, 2)},
+        {"yyyy/mm/dd", "{Right}{Right}3", EncodeDate(2024, 1, 3)},
+    };
+    TField* field = Table->FieldByName("FECHA");
+    for (const Case& c : cases) {
+        Table->Edit();
+        field->SetAsDateTime(EncodeDate(2024, 1, 2));
+        Table->Post();
+        Picker->SetDisplayFormat(c.Format);
+        Keys("{Esc}");
+        Keys(c.Keys);
+        ASSERT_TRUE(Picker->DigitsPending()) << c.Format << " " << c.Keys;
+        Table->Post();
+        EXPECT_EQ(field->AsDateTime(), c.Stored) << c.Format << " " << c.Keys;
+        ClickOnce(Ui(), Clock, Picker);
+        EXPECT_EQ(Picker->DateTime(), c.Stored) << c.Format << " " << c.Keys;
+        EXPECT_EQ(Picker->Text(), FormatDateTime(c.Format, c.Stored)) << c.Format << " " << c.Keys;
+        if (Table->State() == dsEdit) Table->Post();
+        EXPECT_EQ(field->AsDateTime(), c.Stored) << c.Format << " " << c.Keys;
+    }
 }
 
 TEST_F(DateTimePickerBound, ARequiredFieldRefusesClearing) {
