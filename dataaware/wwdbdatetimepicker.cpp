@@ -1501,6 +1501,7 @@ void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
     PrepareEdit();
     TCustomEdit::WMCut(Message);
     if (!CanEditValue()) return;
+    DropPendingDigits();
     SetDateTime(0);
     SetText("");
     Update();
@@ -1512,6 +1513,8 @@ void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
 void TwwDBCustomDateTimePicker::WMPaste(TMessage& Message) {
     if (!CanEditValue()) return;
     PrepareEdit();
+    // The pasted text takes the place of any digits typed before it.
+    DropPendingDigits();
     const AnsiString before = Text();
     SelectAll();
     TCustomEdit::WMPaste(Message);

@@ -647,6 +647,28 @@ TEST_F(DateTimePickerBound, APostWhileDigitsWaitStoresOnlyWhatTheyStandFor) {
     }
 }
 
+// Digits the user cut or pasted over are gone: neither the click back into
+// the editor nor a post brings back the value they stood for.
+TEST_F(DateTimePickerBound, DigitsCutOrPastedOverAreGone) {
+    TField* field = Table->FieldByName("FECHA");
+    ClipboardSetText("20/07/2024");
+    Keys("{Esc}3{S+Ins}");
+    EXPECT_EQ(Picker->Text(), "20/07/2024");
+    ClickOnce(Ui(), Clock, Picker);
+    EXPECT_EQ(Picker->DateTime(), EncodeDate(2024, 7, 20));
+    Table->Post();
+    EXPECT_EQ(field->AsDateTime(), EncodeDate(2024, 7, 20));
+    // A cut (the edit menu's) takes the value away, and a post (a navigator's
+    // button, the focus staying) stores no value.
+    Keys("{Esc}3");
+    Picker->SelectAll();
+    Picker->Perform(WM_CUT, 0, 0);
+    Ui().RunUntilIdle();
+    EXPECT_EQ(Picker->Text(), "");
+    Table->Post();
+    EXPECT_TRUE(field->IsNull()) << FormatDateTime("dd/mm/yyyy", field->AsDateTime());
+}
+
 TEST_F(DateTimePickerBound, ARequiredFieldRefusesClearing) {
     Table->FieldByName("FECHA")->SetRequired(true);
     Keys("{S+End}{Back}{S+End}{Del}");
