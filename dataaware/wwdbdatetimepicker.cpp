@@ -955,9 +955,15 @@ void TwwDBCustomDateTimePicker::SelectCurrentPart() {
     }
 }
 
+void TwwDBCustomDateTimePicker::DropPendingDigits() {
+    FDigitsPending = false;
+    FPendingValue = 0;
+}
+
 void TwwDBCustomDateTimePicker::CommitPendingDigits() {
     if (IsDroppedDown() || !FDigitsPending) return;
-    FDigitsPending = false;
+    // From here the digits are applied or refused: what they stood for is spent either way.
+    DropPendingDigits();
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
     DecodeDate(FDateTime, y, m, d);
     DecodeTime(FDateTime, h, n, s, ms);
@@ -1066,6 +1072,9 @@ bool TwwDBCustomDateTimePicker::EditCanModify() {
 void TwwDBCustomDateTimePicker::DataChange(TObject*) {
     TField* f = Field();
     if (f) {
+        // The text shows the field again: digits typed before (a post or a
+        // move to another record while they waited) are gone with it.
+        DropPendingDigits();
         if (f->Alignment() != FTextAlignment) {
             SetText("");
             FTextAlignment = f->Alignment();
@@ -1399,8 +1408,7 @@ void TwwDBCustomDateTimePicker::WMLButtonDown(TMessage& Message) {
     if (FPendingValue != 0) {
         FDateTime = FPendingValue;
         RefreshText();
-        FPendingValue = 0;
-        FDigitsPending = false;
+        DropPendingDigits();
     }
     CommitPendingDigits();
     const TDateTime value = IsDroppedDown() && FCalendar ? FCalendar->Date() : FDateTime;
@@ -1493,6 +1501,7 @@ void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
     PrepareEdit();
     TCustomEdit::WMCut(Message);
     if (!CanEditValue()) return;
+    DropPendingDigits();
     SetDateTime(0);
     SetText("");
     Update();
@@ -1504,6 +1513,8 @@ void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
 void TwwDBCustomDateTimePicker::WMPaste(TMessage& Message) {
     if (!CanEditValue()) return;
     PrepareEdit();
+    // The pasted text takes the place of any digits typed before it.
+    DropPendingDigits();
     const AnsiString before = Text();
     SelectAll();
     TCustomEdit::WMPaste(Message);
@@ -1850,11 +1861,14 @@ bool TwwDBCustomDateTimePicker::TypeLetter(TWork& W, char Letter) {
         };
         auto typeMonthName = [&](bool AnyDay) {
             const int before = W.M;
+            // The first later month that matches ends this search, also when
+            // the limits refuse it; then the earlier months are tried.
             for (int m = before + 1; m <= 12; ++m)
                 if (matches(m) && (AnyDay || W.D <= DaysInMonth(m, W.Y))) {
                     StepDatePart(W, token, m - before, false);
-                    return W.M != before;
+                    break;
                 }
+            if (W.M != before) return true;
             for (int m = 1; m < before; ++m)
                 if (matches(m) && (AnyDay || W.D <= DaysInMonth(m, W.Y))) {
                     StepDatePart(W, token, m - before, false);
@@ -2047,74 +2061,229 @@ int TwwDBCustomDateTimePicker::TypeDigit(TWork& W, int Digit) {
     return -1;
 }
 
+bool TwwDBCustomDateTimePicker::RouteKeyToGrid(WORD& Key, TShiftState Shift) {
+    TWinControl* grid = Parent();
+    const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt);
+    const bool inspector = IsInInspector(this);
+    const bool alwaysShowEditor = GridOptionSet(grid, "dgAlwaysShowEditor") && !IsDroppedDown();
+    const int length = static_cast<int>(Text().size());
+    switch (Key) {
+    case VK_ESCAPE:
+        if (!Modified()) PassKeyToGrid(Key);
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (!IsDroppedDown() && !alt) PassKeyToGrid(Key);
+        break;
+    case VK_END:
+    case VK_HOME:
+        if (alwaysShowEditor && (ctrl || AllTextSelected())) PassKeyToGrid(Key);
+        break;
+    case VK_LEFT:
+        if (inspector) break;
+        if (alwaysShowEditor && (ctrl || SelStart() == 0)) PassKeyToGrid(Key);
+        break;
+    case VK_RIGHT:
+        if (inspector) break;
+        if (alwaysShowEditor && (ctrl || SelStart() + SelLength() == length)) PassKeyToGrid(Key);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        if (ctrl || AllTextSelected()) PassKeyToGrid(Key);
+        break;
+    case VK_INSERT:
+        if (!Shift.Contains(ssShift)) PassKeyToGrid(Key);
+        break;
+    case VK_DELETE:
+        if (ctrl) PassKeyToGrid(Key);
+        break;
+    case VK_F2:
+        FireGridOnKeyDown(Key, Shift);
+        if (Key == VK_F2) {
+            SetSelStart(0);
+            SetSelLength(0);
+            FCurrentPart = 1;
+            SelectCurrentPart();
+            return true;
+        }
+        break;
+    default: break;
+    }
+    if (Key != 0 && !CanEditValue() && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT))
+        PassKeyToGrid(Key);
+    if (Key != 0) FireGridOnKeyDown(Key, Shift);
+    return Key == 0;
+}
+
+bool TwwDBCustomDateTimePicker::RefusedByRequiredField(WORD& Key) {
+    if (!IsRequiredField() || (Key != VK_BACK && Key != VK_DELETE)) return false;
+    // Only the time of a general-format text may go.
+    if (!AllTextSelected() && UsesGeneralFormat() && IsTextComplete() && IsTimePartOfGeneralText())
+        return false;
+    Key = 0;
+    return true;
+}
+
+void TwwDBCustomDateTimePicker::BeforeEditChar(WORD Key) {
+    if (!IsDateTimeEditChar(static_cast<unsigned char>(MapVirtualKey(Key, 2)))) return;
+    // Only an editor that shows nothing is empty: a time editor at midnight
+    // shows 00:00, and its keys edit the part they are typed into.
+    if (Text().empty()) {
+        FirstKeyDefault(Key);
+    } else if (SelText() == Text()) {
+        FCurrentPart = 1;
+        SelectCurrentPart();
+    }
+}
+
+void TwwDBCustomDateTimePicker::TranslateKey(WORD& Key, TShiftState Shift) const {
+    const char mapped = static_cast<char>(MapVirtualKey(Key, 2));
+    if (mapped == '+' || mapped == '=') Key = VK_UP;
+    else if (mapped == '-') Key = VK_DOWN;
+    else if (mapped == '/' && FDigitsPending && FormatSettings().DateSeparator == '/') Key = VK_RIGHT;
+    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) Key = static_cast<WORD>('0' + (Key - VK_NUMPAD0));
+    if (FDigitsPending) {
+        // Typing a separator finishes the part.
+        const int code = Key + (Shift.Contains(ssShift) ? 256 : 0);
+        const int dateKey = VkKeyScan(FormatSettings().DateSeparator) & 0x1FF;
+        const int timeKey = VkKeyScan(FormatSettings().TimeSeparator) & 0x1FF;
+        if (code == dateKey || code == timeKey) Key = VK_RIGHT;
+    }
+}
+
+void TwwDBCustomDateTimePicker::EditPart(WORD& Key, TShiftState Shift) {
+    const bool editing = Key == VK_BACK || Key == VK_DELETE || Key == VK_UP || Key == VK_DOWN ||
+                         Key == VK_HOME || Key == VK_END || IsLetterKey(Key) || IsDigitKey(Key);
+    TWork W;
+    if (editing) {
+        FIsBlank = false;
+        if (Shift.Contains(ssShift) && (Key == VK_HOME || Key == VK_END)) {
+            SelectAll();
+            Key = 0;
+            return;
+        }
+        if (Key == VK_DELETE && FDigitsPending) {
+            Key = 0;
+            return;
+        }
+        if (IsLetterKey(Key) || IsDigitKey(Key)) {
+            W.P = FDigitsPending;
+            FDigitsPending = false;
+        }
+        // Stepping an empty value starts from today, within the limits.
+        if (FDateTime == 0 && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN)) {
+            FDateTime = std::clamp(::Date(), WholeDays(GetLowerBound()), WholeDays(GetUpperBound()));
+            SetText(FormatValue(FDateTime));
+        }
+        ReadWork(W);
+        PrepareEdit();
+    }
+    const TDateTime oldValue = FDateTime;
+    switch (Key) {
+    case VK_BACK:
+    case VK_DELETE: ClearValue(W); break;
+    case VK_SPACE:
+    case VK_RIGHT: NextPart(); break;
+    case VK_LEFT:
+        CommitPendingDigits();
+        FCurrentPart = std::max(1, std::min(FCurrentPart - 1, GetLastPart()));
+        SelectCurrentPart();
+        break;
+    case VK_UP:
+    case VK_DOWN: StepPart(W, Key); break;
+    case VK_HOME:
+    case VK_END: HomeEndPart(W, Key); break;
+    case VK_F2: SelectCurrentPart(); break;
+    default:
+        if (IsLetterKey(Key)) {
+            if (!TypeLetter(W, static_cast<char>(Key))) {
+                FDigitsPending = W.P;
+                Key = 0;
+            }
+        } else if (IsDigitKey(Key)) {
+            TakeDigitKey(W, Key);
+        }
+        break;
+    }
+    ApplyKey(W, Key, oldValue);
+}
+
+void TwwDBCustomDateTimePicker::TakeDigitKey(TWork& W, WORD& Key) {
+    const int result = TypeDigit(W, Key - '0');
+    if (result < 0) {
+        MessageBeep(0);
+        FDigitsPending = W.P;
+        Key = 0;
+        return;
+    }
+    switch (TokenLetter(W.Part.Token)) {
+    case 'D': W.D = result; break;
+    case 'M': W.M = result; break;
+    case 'Y':
+        W.Y = W.Part.Token == "yy" && !FDigitsPending ? ExpandTwoDigitYear(result, FEpoch) : result;
+        break;
+    case 'N': W.n = result; break;
+    case 'S': W.s = result; break;
+    case 'H': W.h = AdjustHourForAmPm(W.h, result); break;
+    default: break;
+    }
+    if (!FDigitsPending && FCurrentPart != GetLastPart()) {
+        SetFromParts(W.Y, W.M, W.D, W.h, W.n, W.s, W.ms);
+        ++FCurrentPart;
+        SelectCurrentPart();
+    }
+    if (FDigitsPending) NotePendingValue(W);
+}
+
+void TwwDBCustomDateTimePicker::NotePendingValue(TWork& W) {
+    // Digits that stand for no date within the limits stand for nothing: no
+    // value of earlier digits may outlive them.
+    FPendingValue = 0;
+    if (EditsTimeOnly()) {
+        TDateTime t = 0;
+        if (TryEncodeTime(W.h, W.n, W.s, W.ms, t)) FDateTime = t;
+        return;
+    }
+    // One or two digits of a year read as a two-digit year; three are the
+    // year they spell, as applying them reads it.
+    const bool shortYear = W.Part.Token != "yyyy" || SelStart() - W.Part.Start < 3;
+    if (W.Y <= 99 && shortYear) W.Y = ExpandTwoDigitYear(W.Y, FEpoch);
+    TDateTime date = 0;
+    if (W.M != 0 && W.D != 0 && TryEncodeDate(W.Y, W.M, W.D, date)) {
+        const TDateTime v = JoinDateTime(date, W.h, W.n, W.s, W.ms);
+        if (DayNotBefore(v, W.L) && DayNotBefore(W.U, v)) FPendingValue = v;
+    }
+}
+
+void TwwDBCustomDateTimePicker::ApplyKey(TWork& W, WORD Key, TDateTime OldValue) {
+    const bool applies = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
+                         Key == VK_HOME || Key == VK_END || (Key != 0 && IsLetterKey(Key)) ||
+                         (IsDigitKey(Key) && !FDigitsPending);
+    if (!applies) return;
+    if (Key != VK_DELETE && Key != VK_BACK) {
+        SetFromParts(W.Y, W.M, W.D, W.h, W.n, W.s, W.ms);
+        int h = 0, n = 0, s = 0, ms = 0;
+        DecodeTime(FDateTime, h, n, s, ms);
+        // A general-format value whose time went to midnight no longer shows it.
+        if (IsDateTimeKind() && UsesGeneralFormat() && TimeOf(OldValue) != 0 && h == 0 && n == 0 && s == 0) {
+            FCurrentPart = GetLastPart();
+            SelectCurrentPart();
+        }
+    }
+    FPendingValue = 0;
+    SetModifiedState(true);
+}
+
 void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     HandleDropDownKeys(Key, Shift);
     if (Key == 0) return;
-    const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt);
-    if (InGrid()) {
-        TWinControl* grid = Parent();
-        const bool inspector = IsInInspector(this);
-        const bool alwaysShowEditor = GridOptionSet(grid, "dgAlwaysShowEditor") && !IsDroppedDown();
-        const int length = static_cast<int>(Text().size());
-        switch (Key) {
-        case VK_ESCAPE:
-            if (!Modified()) PassKeyToGrid(Key);
-            break;
-        case VK_PRIOR:
-        case VK_NEXT:
-            if (!IsDroppedDown() && !alt) PassKeyToGrid(Key);
-            break;
-        case VK_END:
-        case VK_HOME:
-            if (alwaysShowEditor && (ctrl || AllTextSelected())) PassKeyToGrid(Key);
-            break;
-        case VK_LEFT:
-            if (inspector) break;
-            if (alwaysShowEditor && (ctrl || SelStart() == 0)) PassKeyToGrid(Key);
-            break;
-        case VK_RIGHT:
-            if (inspector) break;
-            if (alwaysShowEditor && (ctrl || SelStart() + SelLength() == length)) PassKeyToGrid(Key);
-            break;
-        case VK_UP:
-        case VK_DOWN:
-            if (ctrl || AllTextSelected()) PassKeyToGrid(Key);
-            break;
-        case VK_INSERT:
-            if (!Shift.Contains(ssShift)) PassKeyToGrid(Key);
-            break;
-        case VK_DELETE:
-            if (ctrl) PassKeyToGrid(Key);
-            break;
-        case VK_F2:
-            FireGridOnKeyDown(Key, Shift);
-            if (Key == VK_F2) {
-                SetSelStart(0);
-                SetSelLength(0);
-                FCurrentPart = 1;
-                SelectCurrentPart();
-                return;
-            }
-            break;
-        default: break;
-        }
-        if (Key != 0 && !CanEditValue() &&
-            (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT))
-            PassKeyToGrid(Key);
-        if (Key != 0) FireGridOnKeyDown(Key, Shift);
-        if (Key == 0) return;
-    }
+    if (InGrid() && RouteKeyToGrid(Key, Shift)) return;
     TCustomEdit::KeyDown(Key, Shift);
     if (Key == 0) return;
+    // Backspace steps back a part; only with all the text selected does it clear.
     if (Key == VK_BACK && !AllTextSelected()) Key = VK_LEFT;
-    if (Unlinked()) return;
-    if (IsRequiredField() && (Key == VK_BACK || Key == VK_DELETE)) {
-        if (!(!AllTextSelected() && UsesGeneralFormat() && IsTextComplete() && IsTimePartOfGeneralText())) {
-            Key = 0;
-            return;
-        }
-    }
+    if (Unlinked() || RefusedByRequiredField(Key)) return;
     if (Shift.Contains(ssShift) && Key == VK_RIGHT && FCurrentPart == 1) {
         SelectAll();
         Key = 0;
@@ -2125,138 +2294,15 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    if (ctrl || (Key == VK_TAB && InGrid())) return;
-    const bool dropped = IsDroppedDown();
-    if (!dropped) {
-        if (IsDateTimeEditChar(static_cast<unsigned char>(MapVirtualKey(Key, 2))) && !alt) {
-            const bool empty = Text().empty() || FDateTime == 0 ||
-                               (!EditsTimeOnly() && WholeDays(FDateTime) == 0) ||
-                               (EditsTimeOnly() && TimeOf(FDateTime) == 0 && false);
-            if (empty && (Text().empty() || FDateTime == 0)) FirstKeyDefault(Key);
-            else if (!Text().empty() && SelText() == Text()) {
-                FCurrentPart = 1;
-                SelectCurrentPart();
-            }
-        }
-        if (alt) return;
-        const char mapped = static_cast<char>(MapVirtualKey(Key, 2));
-        if (mapped == '+' || mapped == '=') Key = VK_UP;
-        else if (mapped == '-') Key = VK_DOWN;
-        else if (mapped == '/' && FDigitsPending && FormatSettings().DateSeparator == '/') Key = VK_RIGHT;
-        if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) Key = static_cast<WORD>('0' + (Key - VK_NUMPAD0));
-        if (FDigitsPending) {
-            const int code = Key + (Shift.Contains(ssShift) ? 256 : 0);
-            const int dateKey = VkKeyScan(FormatSettings().DateSeparator) & 0x1FF;
-            const int timeKey = VkKeyScan(FormatSettings().TimeSeparator) & 0x1FF;
-            if (code == dateKey || code == timeKey) Key = VK_RIGHT;
-        }
-        const bool editing = Key == VK_BACK || Key == VK_DELETE || Key == VK_UP || Key == VK_DOWN ||
-                             Key == VK_HOME || Key == VK_END || IsLetterKey(Key) || IsDigitKey(Key);
-        TWork W;
-        if (editing) {
-            FIsBlank = false;
-            if (Shift.Contains(ssShift) && (Key == VK_HOME || Key == VK_END)) {
-                SelectAll();
-                Key = 0;
-                return;
-            }
-            if (Key == VK_DELETE && FDigitsPending) {
-                Key = 0;
-                return;
-            }
-            if (IsLetterKey(Key) || IsDigitKey(Key)) {
-                W.P = FDigitsPending;
-                FDigitsPending = false;
-            }
-            // Stepping an empty value starts from today, within the limits.
-            if (FDateTime == 0 && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN)) {
-                FDateTime = std::clamp(::Date(), WholeDays(GetLowerBound()), WholeDays(GetUpperBound()));
-                SetText(FormatValue(FDateTime));
-            }
-            ReadWork(W);
-            PrepareEdit();
-        }
-        const TDateTime oldValue = FDateTime;
-        switch (Key) {
-        case VK_BACK:
-        case VK_DELETE: ClearValue(W); break;
-        case VK_SPACE:
-        case VK_RIGHT: NextPart(); break;
-        case VK_LEFT:
-            CommitPendingDigits();
-            FCurrentPart = std::max(1, std::min(FCurrentPart - 1, GetLastPart()));
-            SelectCurrentPart();
-            break;
-        case VK_UP:
-        case VK_DOWN: StepPart(W, Key); break;
-        case VK_HOME:
-        case VK_END: HomeEndPart(W, Key); break;
-        case VK_F2: SelectCurrentPart(); break;
-        default:
-            if (IsLetterKey(Key)) {
-                if (!TypeLetter(W, static_cast<char>(Key))) {
-                    FDigitsPending = W.P;
-                    Key = 0;
-                }
-            } else if (IsDigitKey(Key)) {
-                const int result = TypeDigit(W, Key - '0');
-                if (result < 0) {
-                    MessageBeep(0);
-                    FDigitsPending = W.P;
-                    Key = 0;
-                } else {
-                    switch (TokenLetter(W.Part.Token)) {
-                    case 'D': W.D = result; break;
-                    case 'M': W.M = result; break;
-                    case 'Y':
-                        W.Y = W.Part.Token == "yy" && !FDigitsPending ? ExpandTwoDigitYear(result, FEpoch)
-                                                                      : result;
-                        break;
-                    case 'N': W.n = result; break;
-                    case 'S': W.s = result; break;
-                    case 'H': W.h = AdjustHourForAmPm(W.h, result); break;
-                    default: break;
-                    }
-                    if (!FDigitsPending && FCurrentPart != GetLastPart()) {
-                        SetFromParts(W.Y, W.M, W.D, W.h, W.n, W.s, W.ms);
-                        ++FCurrentPart;
-                        SelectCurrentPart();
-                    }
-                    if (FDigitsPending) {
-                        if (EditsTimeOnly()) {
-                            TDateTime t = 0;
-                            if (TryEncodeTime(W.h, W.n, W.s, W.ms, t)) FDateTime = t;
-                        } else {
-                            if (W.Y <= 99) W.Y = ExpandTwoDigitYear(W.Y, FEpoch);
-                            TDateTime date = 0;
-                            if (W.M != 0 && W.D != 0 && TryEncodeDate(W.Y, W.M, W.D, date)) {
-                                const TDateTime v = JoinDateTime(date, W.h, W.n, W.s, W.ms);
-                                if (DayNotBefore(v, W.L) && DayNotBefore(W.U, v)) FPendingValue = v;
-                            }
-                        }
-                    }
-                }
-            }
-            break;
-        }
-        const bool applies = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
-                             Key == VK_HOME || Key == VK_END || (Key != 0 && IsLetterKey(Key)) ||
-                             (IsDigitKey(Key) && !FDigitsPending);
-        if (applies) {
-            if (Key != VK_DELETE && Key != VK_BACK) {
-                SetFromParts(W.Y, W.M, W.D, W.h, W.n, W.s, W.ms);
-                int h = 0, n = 0, s = 0, ms = 0;
-                DecodeTime(FDateTime, h, n, s, ms);
-                if (IsDateTimeKind() && UsesGeneralFormat() && TimeOf(oldValue) != 0 && h == 0 && n == 0 &&
-                    s == 0) {
-                    FCurrentPart = GetLastPart();
-                    SelectCurrentPart();
-                }
-            }
-            FPendingValue = 0;
-            SetModifiedState(true);
-        }
+    if (Shift.Contains(ssCtrl) || (Key == VK_TAB && InGrid())) return;
+    if (!IsDroppedDown()) {
+        if (Shift.Contains(ssAlt)) return;
+        BeforeEditChar(Key);
+        TranslateKey(Key, Shift);
+        EditPart(Key, Shift);
     }
+    // What the editor did with is not the edit window's any more; a digit goes
+    // on to KeyPress, which swallows it.
     if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
         Key == VK_END)
         Key = 0;
@@ -2314,7 +2360,7 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
         RevertValue();
         SetText(GetDisplayText(FDateTime));
         SelectCurrentPart();
-        FDigitsPending = false;
+        DropPendingDigits();
         Key = 0;
         if (!Text().empty()) FIsBlank = false;
         if (inGrid && !IsInInspector(this)) {
@@ -2411,7 +2457,7 @@ void TwwDBCustomDateTimePicker::DropDown() {
     TCustomEdit::SetReadOnly(false);
     FValueBeforeDropDown = FDateTime;
     CommitPendingDigits();
-    FDigitsPending = false;
+    DropPendingDigits();
     HideCaret(Handle());
     TRect window;
     GetWindowRect(Handle(), window);

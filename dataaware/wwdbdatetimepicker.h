@@ -280,6 +280,10 @@ public:
     // --- state the keyboard and the tests read ---
     int CurrentPart() const { return FCurrentPart; }
     bool DigitsPending() const { return FDigitsPending; }
+    // The value the waiting digits stand for: 0 when none wait or they stand
+    // for no date within the limits (three digits of a year are the year they
+    // spell). A click and a post take it; the digits applied, refused,
+    // cancelled or left, or the field shown again, end it.
     TDateTime PendingValue() const { return FPendingValue; }
     bool IsBlank() const { return FIsBlank; }
     bool IsFocused() const { return FIsFocused; }
@@ -393,6 +397,8 @@ private:
     TwwDTPartKinds Kinds() const;
     bool Unlinked() const;
     bool IsRequiredField() const;
+    // Pending digits given up (cancelled, refused or spent): no value stands for them any more.
+    void DropPendingDigits();
     // Keyboard editing (the rules of each key).
     struct TWork;
     void FirstKeyDefault(WORD Key);
@@ -406,6 +412,24 @@ private:
     bool IsValidPartValue(TWork& W, int Value);
     bool IsTerminalFirstDigit(const TWork& W, int Digit) const;
     void ReadWork(TWork& W);
+    // The steps of KeyDown.
+    // Inside a grid, the keys the grid moves by go back to it; true when the
+    // key is done with (handed on, or F2 served here).
+    bool RouteKeyToGrid(WORD& Key, TShiftState Shift);
+    // A required field refuses Backspace and Delete (but for the time of a
+    // general-format text); true when the key was refused.
+    bool RefusedByRequiredField(WORD& Key);
+    // Before an edit character: an empty editor takes its first-key default,
+    // a wholly selected text goes back to its first part.
+    void BeforeEditChar(WORD Key);
+    // "+", "=" and "-" step; pad digits are digits; a separator finishes a part.
+    void TranslateKey(WORD& Key, TShiftState Shift) const;
+    // The key's action on the current part, then the apply step.
+    void EditPart(WORD& Key, TShiftState Shift);
+    void TakeDigitKey(TWork& W, WORD& Key);
+    // PendingValue for the digits that now wait (a time editor takes them at once).
+    void NotePendingValue(TWork& W);
+    void ApplyKey(TWork& W, WORD Key, TDateTime OldValue);
     void PassKeyToGrid(WORD& Key);
     void FireGridOnKeyDown(WORD& Key, TShiftState Shift);
     bool AllTextSelected() const;

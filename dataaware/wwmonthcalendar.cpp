@@ -366,6 +366,9 @@ bool TwwMonthCalendar::SelectRange(TDateTime Start, TDateTime End) {
         TSystemTime range[2] = {ToSystemTime(Start), ToSystemTime(End)};
         accepted = SendMessage(Handle(), MCM_SETSELRANGE, 0, PointerToLParam(range)) != 0;
     }
+    // A range the window refused (longer than MaxSelectCount, past a limit)
+    // is not the selection: the fields keep the one the window shows.
+    if (!accepted) return false;
     FSelStart = std::min(Day(Start), Day(End));
     FSelEnd = std::max(Day(Start), Day(End));
     return accepted;

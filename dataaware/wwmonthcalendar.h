@@ -155,6 +155,8 @@ public:
     bool IsMenuShowing() const;
     // Moves the window's selection to the day; false when it refused.
     bool SelectDay(TDateTime Value);
+    // The same for a range (multi-selection only); SelectionStart and
+    // SelectionEnd take it only when the window took it.
     bool SelectRange(TDateTime Start, TDateTime End);
     void FitToMinimumSize();
     void ApplyDate(TDateTime Value);

@@ -43,6 +43,14 @@ TFormatSettings English() {
     return s;
 }
 
+// A single click (never the second of a double click: the clock moves past
+// the double-click time first), and what it sets off.
+void ClickOnce(TUiDriver& Ui, TManualClock& Clock, TControl* Control) {
+    Clock.SetTickCount(Clock.TickCount() + 1000);
+    Ui.Click(Control);
+    Ui.RunUntilIdle();
+}
+
 struct TScript {
     const char* Format;
     TDateTime Start;
@@ -139,6 +147,40 @@ TEST_F(DateTimePicker, DigitsFillPartsAndWaitForTheirSecondDigit) {
                });
 }
 
+// Digits that were cancelled, refused or left never come back: the click
+// that returns to the editor applies only digits still waiting, and only
+// what they stand for (a year of three digits is no two-digit year).
+TEST_F(DateTimePicker, DigitsGivenUpAreNeverAppliedLater) {
+    struct Case {
+        const char* Keys;
+        bool LeaveFirst;  // the focus goes to another editor before the click
+        TDateTime Value;
+    } cases[] = {
+        {"3{Esc}", false, Ymd(2024, 5, 10)},                    // cancelled
+        {"{Right}{Right}199{Enter}", false, Ymd(2024, 5, 10)},  // refused: year 199
+        {"{Right}{Right}199", false, Ymd(2024, 5, 10)},         // refused by the click itself
+        {"{Right}{Right}019", false, Ymd(2024, 5, 10)},         // year 19, not 2019
+        {"{Right}{Right}199", true, Ymd(2024, 5, 10)},          // left
+        {"{Right}{Right}199{Esc}", false, Ymd(2024, 5, 10)},    // cancelled after a refusal
+        {"{Right}{Right}19{Right}{Left}{Esc}", false, Ymd(2024, 5, 10)},
+        // Applied, then a date from the calendar.
+        {"3{Right}{F4}{Down}{Down}{Enter}", false, Ymd(2024, 5, 17)},
+        // Digits still waiting are the user's: the click applies them.
+        {"3", false, Ymd(2024, 5, 3)},
+        {"{Right}{Right}19", false, Ymd(2019, 5, 10)},
+    };
+    for (const Case& c : cases) {
+        Start(wwDTEdtDate, "dd/mm/yyyy", Ymd(2024, 5, 10));
+        Keys(c.Keys);
+        if (c.LeaveFirst) ClickOnce(Ui, Clock, Other);
+        ClickOnce(Ui, Clock, Picker);
+        EXPECT_DOUBLE_EQ(Picker->DateTime(), c.Value) << c.Keys;
+        EXPECT_EQ(Picker->Text(), FormatDateTime("dd/mm/yyyy", c.Value)) << c.Keys;
+        EXPECT_FALSE(Picker->DigitsPending()) << c.Keys;
+        EXPECT_EQ(Picker->PendingValue(), 0) << c.Keys;
+    }
+}
+
 TEST_F(DateTimePicker, UpDownHomeAndEndStayWithinTheLimits) {
     RunScripts(wwDTEdtDate,
                {
@@ -175,9 +217,20 @@ TEST_F(DateTimePicker, TheFirstKeyOnAnEmptyEditorTakesTodayWithinTheLimits) {
     Picker->SetMinDate(0);
     // Space on an empty editor fills today and moves on.
     RunScripts(wwDTEdtDate, {{"dd/mm/yyyy", 0, " ", "14/03/2024", Ymd(2024, 3, 14), 2}});
-    // A time editor starts from midnight for a digit, from now for other keys.
-    RunScripts(wwDTEdtTime,
-               {{"hh:nn", 0, "9", "09:00", Hm(9, 0), 2}, {"hh:nn", 0, "a", "10:30", Hm(10, 30), 1}});
+    // An emptied time editor starts from midnight for a digit, from now for other keys.
+    RunScripts(wwDTEdtTime, {{"hh:nn", Hm(8, 15), "{S+End}{Back}9", "09:00", Hm(9, 0), 2},
+                             {"hh:nn", Hm(8, 15), "{S+End}{Back}a", "10:30", Hm(10, 30), 1}});
+}
+
+// Midnight is a time like any other: a time editor that shows it is not
+// empty, and its keys edit the part they are typed into.
+TEST_F(DateTimePicker, ATimeEditorAtMidnightIsNotEmpty) {
+    RunScripts(wwDTEdtTime, {
+                                {"hh:nn", 0, "{Right}3{Enter}", "00:03", Hm(0, 3), 2},
+                                {"hh:nn", 0, "{Right}45", "00:45", Hm(0, 45), 2},
+                                {"hh:nn", 0, "a", "00:00", 0, 1},
+                                {"hh:nn", 0, "7", "07:00", Hm(7, 0), 2},
+                            });
 }
 
 TEST_F(DateTimePicker, MinutesStepByTheirInterval) {
@@ -226,6 +279,15 @@ TEST_F(DateTimePicker, EnglishNamesAndTwelveHourClock) {
                    {"mmmm d, yyyy", Ymd(2024, 2, 10), "jj", "July 10, 2024", Ymd(2024, 7, 10), 1},
                    {"mmmm d, yyyy", Ymd(2024, 2, 10), "jjj", "January 10, 2024", Ymd(2024, 1, 10), 1},
                });
+    // A later month that the limit refuses gives way to an earlier one.
+    Picker->SetMaxDate(Ymd(2024, 5, 31));
+    RunScripts(wwDTEdtDate,
+               {
+                   {"mmmm d, yyyy", Ymd(2024, 2, 10), "j", "January 10, 2024", Ymd(2024, 1, 10), 1},
+                   {"mmmm d, yyyy", Ymd(2024, 2, 10), "jj", "January 10, 2024", Ymd(2024, 1, 10), 1},
+                   {"mmmm d, yyyy", Ymd(2024, 4, 10), "a", "April 10, 2024", Ymd(2024, 4, 10), 1},
+               });
+    Picker->SetMaxDate(0);
     RunScripts(wwDTEdtTime, {
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}p", "10:00 pm", Hm(22, 0), 3},
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}a", "10:00 am", Hm(10, 0), 3},
@@ -534,6 +596,77 @@ TEST_F(DateTimePickerBound, KeysEditTheFieldAndPostingWritesIt) {
     Ui().RunUntilIdle();
     Table->Post();
     EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 2, 15));
+}
+
+// Digits that made no date, then the focus elsewhere and a post: the field
+// keeps its value, in the file too.
+TEST_F(DateTimePickerBound, DigitsLeftBehindAreNotPosted) {
+    Keys("{Esc}{Right}{Right}199");
+    ClickOnce(Ui(), Clock, Other);
+    ASSERT_EQ(Table->State(), dsEdit);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 1, 2));
+    Table->Close();
+    Table->Open();
+    EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 1, 2));
+    EXPECT_EQ(Picker->Text(), "02/01/2024");
+}
+
+// A post while digits wait (a navigator's button takes no focus) stores what
+// they stand for, or the old value when they stand for no date, and ends
+// them: the click back into the editor changes nothing (with the year first,
+// reading the digits again from the text the post left would give 2000).
+TEST_F(DateTimePickerBound, APostWhileDigitsWaitStoresOnlyWhatTheyStandFor) {
+    struct Case {
+        const char* Format;
+        const char* Keys;
+        TDateTime Stored;
+    } cases[] = {
+        {"dd/mm/yyyy", "{Right}{Right}19", EncodeDate(2019, 1, 2)},
+        {"dd/mm/yyyy", "{Right}{Right}199", EncodeDate(2024, 1, 2)},
+        {"yyyy/mm/dd", "19", EncodeDate(2019, 1, 2)},
+        {"yyyy/mm/dd", "199", EncodeDate(2024, 1, 2)},
+        {"yyyy/mm/dd", "{Right}{Right}3", EncodeDate(2024, 1, 3)},
+    };
+    TField* field = Table->FieldByName("FECHA");
+    for (const Case& c : cases) {
+        Table->Edit();
+        field->SetAsDateTime(EncodeDate(2024, 1, 2));
+        Table->Post();
+        Picker->SetDisplayFormat(c.Format);
+        Keys("{Esc}");
+        Keys(c.Keys);
+        ASSERT_TRUE(Picker->DigitsPending()) << c.Format << " " << c.Keys;
+        Table->Post();
+        EXPECT_EQ(field->AsDateTime(), c.Stored) << c.Format << " " << c.Keys;
+        ClickOnce(Ui(), Clock, Picker);
+        EXPECT_EQ(Picker->DateTime(), c.Stored) << c.Format << " " << c.Keys;
+        EXPECT_EQ(Picker->Text(), FormatDateTime(c.Format, c.Stored)) << c.Format << " " << c.Keys;
+        if (Table->State() == dsEdit) Table->Post();
+        EXPECT_EQ(field->AsDateTime(), c.Stored) << c.Format << " " << c.Keys;
+    }
+}
+
+// Digits the user cut or pasted over are gone: neither the click back into
+// the editor nor a post brings back the value they stood for.
+TEST_F(DateTimePickerBound, DigitsCutOrPastedOverAreGone) {
+    TField* field = Table->FieldByName("FECHA");
+    ClipboardSetText("20/07/2024");
+    Keys("{Esc}3{S+Ins}");
+    EXPECT_EQ(Picker->Text(), "20/07/2024");
+    ClickOnce(Ui(), Clock, Picker);
+    EXPECT_EQ(Picker->DateTime(), EncodeDate(2024, 7, 20));
+    Table->Post();
+    EXPECT_EQ(field->AsDateTime(), EncodeDate(2024, 7, 20));
+    // A cut (the edit menu's) takes the value away, and a post (a navigator's
+    // button, the focus staying) stores no value.
+    Keys("{Esc}3");
+    Picker->SelectAll();
+    Picker->Perform(WM_CUT, 0, 0);
+    Ui().RunUntilIdle();
+    EXPECT_EQ(Picker->Text(), "");
+    Table->Post();
+    EXPECT_TRUE(field->IsNull()) << FormatDateTime("dd/mm/yyyy", field->AsDateTime());
 }
 
 TEST_F(DateTimePickerBound, ARequiredFieldRefusesClearing) {

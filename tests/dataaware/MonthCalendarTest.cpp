@@ -3,6 +3,8 @@
 // title's month and year menus and the year input box.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "LibraryTestSupport.h"
 #include "dataaware/Wwintl.h"
 #include "dataaware/wwmonthcalendar.h"
@@ -13,6 +15,7 @@
 #include "platform/sys/Sound.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MonthCal.h"
+#include "platform/win/Display.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/ui/KeyScript.h"
 #include "tests/support/ui/UiDriver.h"
@@ -67,6 +70,12 @@ protected:
         Cal->SetFocus();
         PlayKeys(Ui, Script);
         Ui.RunUntilIdle();
+    }
+    // The range the window shows selected.
+    std::pair<TDateTime, TDateTime> Range() {
+        TSystemTime r[2];
+        SendMessage(Cal->Handle(), MCM_GETSELRANGE, 0, PointerToLParam(r));
+        return std::pair(SystemTimeToDateTime(r[0]), SystemTimeToDateTime(r[1]));
     }
     TDateTime Shown() {
         TSystemTime t;
@@ -276,11 +285,6 @@ TEST_F(MonthCalendar, TheYearMenuMovesToTheChosenYear) {
 TEST_F(MonthCalendar, MultiSelectionMovesItsRangeAndTellsRealChanges) {
     Cal->SetOptions(TwwMonthOptions{mdoDayState, mdoMultiSelect});
     Ui.RunUntilIdle();
-    auto Range = [this] {
-        TSystemTime r[2];
-        SendMessage(Cal->Handle(), MCM_GETSELRANGE, 0, PointerToLParam(r));
-        return std::pair(SystemTimeToDateTime(r[0]), SystemTimeToDateTime(r[1]));
-    };
     EXPECT_EQ(Range(), std::pair(D(2003, 6, 12), D(2003, 6, 12)));
     Changes = 0;
     Keys("{S+Right}{S+Right}");
@@ -302,6 +306,52 @@ TEST_F(MonthCalendar, MultiSelectionMovesItsRangeAndTellsRealChanges) {
     EXPECT_GT(afterClick, 3);
     Click(Where(D(2003, 6, 18)));
     EXPECT_EQ(Changes, afterClick);
+}
+
+// However the user stretches a range (a Shift+click, Shift and an arrow, a
+// drag), it holds no more than MaxSelectCount days, on either side of where
+// it started.
+TEST_F(MonthCalendar, TheUserSelectsNoMoreDaysThanMaxSelectCount) {
+    Cal->SetOptions(TwwMonthOptions{mdoDayState, mdoMultiSelect});
+    Cal->SetMaxSelectCount(5);
+    Ui.RunUntilIdle();
+    auto ShiftClick = [this](TDateTime Day) {
+        Ui.KeyDown(VK_SHIFT);
+        Click(Where(Day));
+        Ui.KeyUp(VK_SHIFT);
+        Ui.RunUntilIdle();
+    };
+    Click(Where(D(2003, 6, 10)));
+    ShiftClick(D(2003, 6, 25));
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 10), D(2003, 6, 14)));
+    EXPECT_EQ(Cal->SelectionEnd(), D(2003, 6, 14));
+    ShiftClick(D(2003, 6, 2));
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 6), D(2003, 6, 10)));
+    // Within the count a Shift+click takes the day asked.
+    ShiftClick(D(2003, 6, 12));
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 10), D(2003, 6, 12)));
+    // Shift and the arrows, from a new anchor: a step that would pass the
+    // count is refused whole.
+    Click(Where(D(2003, 6, 18)));
+    Keys("{S+Right}{S+Right}{S+Right}{S+Right}{S+Right}{S+Right}");
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 18), D(2003, 6, 22)));
+    EXPECT_EQ(Cal->SelectionEnd(), D(2003, 6, 22));
+    Keys("{S+Up}{S+Up}");
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 15), D(2003, 6, 18)));
+    Keys("{S+Down}{S+Down}{S+Down}");
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 18), D(2003, 6, 22)));
+    // A drag from the 5th across the month, and back past its start.
+    const TPoint from = Cal->ClientToScreen(Where(D(2003, 6, 5)));
+    InputMouseMove(from);
+    InputMouseButton(0, true, from);
+    InputMouseMove(Cal->ClientToScreen(Where(D(2003, 6, 27))));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 5), D(2003, 6, 9)));
+    const TPoint back = Cal->ClientToScreen(Where(D(2003, 6, 2)));
+    InputMouseMove(back);
+    InputMouseButton(0, false, back);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Range(), std::pair(D(2003, 6, 2), D(2003, 6, 5)));
 }
 
 // The mouse over days past the maximum reports nothing.
