@@ -168,6 +168,19 @@ AnsiString PadRight(const AnsiString& Text, int Width) {
 
 AnsiString DoubleSemicolons(std::string_view Text) { return StringReplace(Text, ";", ";;", rfReplaceAll); }
 
+// The text with every ";" doubled, cut to at most Limit bytes between two
+// characters of the text: a pair is never parted, since a lone ";" would
+// end the value there and make the rest of it fields of the record.
+AnsiString DoubleSemicolonsWithin(std::string_view Text, size_t Limit) {
+    AnsiString Out;
+    for (char Ch : Text) {
+        const size_t Size = Ch == ';' ? 2 : 1;
+        if (Out.size() + Size > Limit) break;
+        Out.append(Size, Ch);
+    }
+    return Out;
+}
+
 // 15 significant digits with "." as the decimal point.
 AnsiString SylkNumber(double Value) {
     TFormatSettings S = FormatSettings();
@@ -671,7 +684,7 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
         TWinControl* Control = T == ftAutoInc ? nullptr : G->FindCellControl(ControlName(F, Kind));
         if (Kind != "CustomEdit") Control = nullptr;
         if (auto* Combo = dynamic_cast<TwwDBComboBox*>(Control)) {
-            if (Combo->MapList() && Has(esoAddControls)) return "C;K" + Quoted(Text);
+            if (Combo->MapList() && Has(esoAddControls)) return "C;K" + Quoted(DoubleSemicolons(Text));
             return "C;K" + IntToStr(F->AsInteger());
         }
         if (auto* Box = dynamic_cast<TwwCheckBox*>(Control)) {
@@ -680,8 +693,9 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
                                                                        : Box->DisplayValueUnchecked()));
         }
         if (dynamic_cast<TwwRadioGroup*>(Control))
-            return Has(esoAddControls) ? "C;K" + Quoted(Text) : "C;K" + IntToStr(F->AsInteger());
-        return "C;K" + Text;
+            return Has(esoAddControls) ? "C;K" + Quoted(DoubleSemicolons(Text))
+                                       : "C;K" + IntToStr(F->AsInteger());
+        return "C;K" + DoubleSemicolons(Text);
     }
     if (T == ftBoolean) return AnsiString("C;K") + (F->AsBoolean() ? "\"TRUE\"" : "\"FALSE\"");
     if (T == ftFloat || T == ftCurrency || T == ftDateTime) return "C;K" + SylkNumber(F->AsFloat());
@@ -694,7 +708,7 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
     AnsiString S = StringReplace(Text, "\r\n", " ", rfReplaceAll);
     std::replace(S.begin(), S.end(), '\r', ' ');
     std::replace(S.begin(), S.end(), '\n', ' ');
-    if (S.size() > 255) S.resize(255);
+    S = DoubleSemicolonsWithin(S, 255);
     return S.empty() ? AnsiString("C;K\"\"") : "C;K" + Quoted(S);
 }
 
@@ -725,8 +739,7 @@ void TExportWriter::SylkRow() {
             Out += "F;P" + IntToStr(SylkFormats[I]) + ";SLTRBM" + IntToStr(M) + ";FG0" + A + YX +
                    IntToStr(X) + "\r\n";
         else Out += "F;SLTRBM" + IntToStr(M) + ";FG0" + A + YX + IntToStr(X) + "\r\n";
-        Out +=
-            (F ? SylkValue(F, DoubleSemicolons(G->GetCellDisplayText(I))) : AnsiString("C;K\"\"")) + "\r\n";
+        Out += (F ? SylkValue(F, G->GetCellDisplayText(I)) : AnsiString("C;K\"\"")) + "\r\n";
     }
 }
 

@@ -28,7 +28,7 @@
 // - Quoted text doubles the double quotes inside it; SYLK text values are
 //   always quoted (as a spreadsheet reads them), ";" doubled, and every line
 //   break in them (CR LF, a lone CR or LF) is a blank, so that a value never
-//   ends its record.
+//   ends its record; cut to 255 bytes, a value never loses half of a ";;".
 #include <cstdint>
 
 #include "platform/classes/Properties.h"

@@ -407,6 +407,45 @@ TEST_F(GridExport, SylkTextsStayOnTheirRecordLine) {
     }
 }
 
+// A text cut to the 255 bytes of a SYLK value is cut between two characters
+// of the cell, never inside the ";;" that stands for one ";": the value
+// read back (pairs made single again) is the start of the cell's text.
+TEST_F(GridExport, SylkTextsCutAt255KeepTheirSemicolonPairs) {
+    CreateTable("expl", {{"TEXTO", ftString, 250}});
+    struct TCase {
+        std::string Text;
+        size_t Kept;  // the characters of the text the value keeps
+    };
+    const TCase Cases[] = {
+        {"ab" + std::string(127, ';'), 128},  // 256 bytes doubled: the last pair goes whole
+        {"ab" + std::string(127, ';') + "z", 128},
+        {"abc" + std::string(126, ';'), 129},  // 255 bytes doubled: all of it
+        {std::string(128, ';'), 127},
+        {std::string(250, 'x'), 250},  // nothing to double, nothing cut
+        {std::string(200, 'x') + std::string(50, ';'), 227},
+    };
+    std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
+    for (const TCase& C : Cases) Rows.push_back({{"TEXTO", C.Text}});
+    AddRows("expl", Rows);
+    T->Close();
+    T->SetTableName("expl");
+    G->Selected()->SetText("TEXTO\t30\tTexto\tF\n");
+    T->Open();
+    G->ApplySelected();
+    Idle();
+    const std::string Sylk = Export(wwgetSYLK, {});
+    std::vector<std::string> Values;
+    std::istringstream In(Sylk);
+    for (std::string L; std::getline(In, L);)
+        if (L.rfind("C;K\"", 0) == 0) Values.push_back(L.substr(4, L.size() - 6));
+    ASSERT_EQ(Values.size(), std::size(Cases));
+    for (size_t I = 0; I < Values.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_LE(Values[I].size(), 255u);
+        EXPECT_EQ(Values[I], StringReplace(Cases[I].Text.substr(0, Cases[I].Kept), ";", ";;", rfReplaceAll));
+    }
+}
+
 // The clipboard: text as CF_TEXT, SYLK also as CF_SYLK, HTML with its
 // header, whose offsets cut out the fragment: the document in UTF-8.
 TEST_F(GridExport, TheClipboardHoldsTheBlocksWithTheirHtmlHeader) {
