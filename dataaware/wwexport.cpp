@@ -198,8 +198,10 @@ bool IsNumberFormatType(TFieldType T) {
 // One export of one grid: the working state lives while it runs.
 class TExportWriter {
 public:
-    TExportWriter(TwwExportOptions* Options, TwwDBGrid* Grid)
-        : O(Options), G(Grid), Opt(Options->Options()) {}
+    // With a Sink the export is written to it as it goes (SYLK once it is
+    // whole); without one it is gathered and Run answers it.
+    TExportWriter(TwwExportOptions* Options, TwwDBGrid* Grid, TStream* Sink)
+        : O(Options), G(Grid), Opt(Options->Options()), Sink(Sink) {}
     AnsiString Run();
 
 private:
@@ -225,10 +227,14 @@ private:
     AnsiString SylkValue(TField* F, const AnsiString& Text);
     int FontNumber(TFont* Font);
     void SylkFinish();
+    // Hands what was made to the sink: at the end, or once a piece of some
+    // size has gathered, except for SYLK, whose head is finished last.
+    void Flush(bool Final);
 
     TwwExportOptions* O;
     TwwDBGrid* G;
     TwwExportSaveOptions Opt;
+    TStream* Sink;
     std::vector<bool> Exported;
     int TotalWidth = 0;
     std::vector<int> SylkFormats;
@@ -281,6 +287,7 @@ AnsiString TExportWriter::Run() {
         else if (Type == wwgetHTML) HtmlRow();
         else SylkRow();
         ++Written;
+        Flush(false);
         // Paint only: input waits until the export has ended.
         TMsg Msg;
         while (PeekMessage(Msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(Msg);
@@ -307,7 +314,15 @@ AnsiString TExportWriter::Run() {
     }
     if (Type == wwgetHTML) Out += "</TBODY>\r\n</BODY>\r\n</TABLE>\r\n</HTML>\r\n";
     if (Type == wwgetSYLK) SylkFinish();
+    Flush(true);
     return Out;
+}
+
+void TExportWriter::Flush(bool Final) {
+    static constexpr size_t Piece = 64 * 1024;
+    if (!Sink || (!Final && (O->ExportType() == wwgetSYLK || Out.size() < Piece))) return;
+    Sink->WriteBuffer(Out.data(), static_cast<int64_t>(Out.size()));
+    Out.clear();
 }
 
 // --- text ---
@@ -780,10 +795,18 @@ bool PutOnClipboard(const std::vector<std::pair<unsigned, std::string>>& Blocks)
 
 }  // namespace
 
-bool TwwExportOptions::MakeExport(AnsiString& Text) {
-    Text.clear();
+TwwDBGrid* TwwExportOptions::ExportableGrid() const {
     auto* Grid = dynamic_cast<TwwDBGrid*>(FGrid);
-    if (!Grid || FExporting || FExportType == wwgetXML || !Grid->DataLink()->Active()) return false;
+    if (!Grid || FExporting || FExportType == wwgetXML || !Grid->DataLink()->Active()) return nullptr;
+    return Grid;
+}
+
+bool TwwExportOptions::MakeExport(AnsiString& Text) { return Export(nullptr, Text); }
+
+bool TwwExportOptions::Export(TStream* Sink, AnsiString& Text) {
+    Text.clear();
+    TwwDBGrid* Grid = ExportableGrid();
+    if (!Grid) return false;
     TDataSet* DS = Grid->DataLink()->DataSet();
     FExporting = true;
     struct TDone {
@@ -807,7 +830,7 @@ bool TwwExportOptions::MakeExport(AnsiString& Text) {
             }
         }
     } Restore{Grid, DS, Place, Row};
-    Text = TExportWriter(this, Grid).Run();
+    Text = TExportWriter(this, Grid, Sink).Run();
     return true;
 }
 
@@ -818,8 +841,8 @@ bool TwwExportOptions::Save() {
         return false;
     }
     AnsiString Text;
-    if (!MakeExport(Text)) return false;
     if (FOptions.Contains(esoClipboard)) {
+        if (!MakeExport(Text)) return false;
         std::vector<std::pair<unsigned, std::string>> Blocks;
         if (FExportType == wwgetHTML) {
             // The plain text keeps the program's bytes; "HTML Format" is UTF-8.
@@ -832,7 +855,9 @@ bool TwwExportOptions::Save() {
         }
         return PutOnClipboard(Blocks);
     }
-    TFileStream Stream(EffectiveFileName(), fmCreate);
-    Stream.WriteBuffer(Text.data(), static_cast<int>(Text.size()));
+    if (!ExportableGrid()) return false;
+    TReplacingFileStream Stream(EffectiveFileName());
+    if (!Export(&Stream, Text)) return false;
+    Stream.Commit();
     return true;
 }

@@ -446,6 +446,68 @@ TEST_F(GridExport, SylkTextsCutAt255KeepTheirSemicolonPairs) {
     }
 }
 
+// A file is written while the walk goes, under a name of its own beside it,
+// and takes its name when the walk has ended: the old file stays until then,
+// and stays when the export fails half-way. What the file gets is what the
+// export makes in memory, in every format.
+TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
+    std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
+    for (int N = 4; N <= 400; ++N) Rows.push_back({{"N", IntToStr(N)}, {"NOMBRE", "Alumno " + IntToStr(N)}});
+    T->Close();
+    AddRows("expo", Rows);
+    T->Open();
+    std::ofstream(File(), std::ios::binary) << "old";
+    const auto Folder = File().parent_path();
+    auto Bytes = [&] {
+        uintmax_t Sum = 0;
+        for (const auto& E : std::filesystem::directory_iterator(Folder))
+            if (E.is_regular_file()) Sum += E.file_size();
+        return Sum;
+    };
+    auto Names = [&] {
+        std::vector<std::string> V;
+        for (const auto& E : std::filesystem::directory_iterator(Folder)) V.push_back(E.path().filename());
+        std::sort(V.begin(), V.end());
+        return V;
+    };
+    const uintmax_t Before = Bytes();
+    const std::vector<std::string> Entries = Names();
+    uintmax_t Written = 0;
+    std::string Seen;
+    G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
+        if (T->FieldByName("N")->AsInteger() != 390) return;
+        Written = Bytes() - Before;
+        Seen = ReadFile(File());
+    };
+    const std::string Html = Export(wwgetHTML, {esoDynamicColors, esoShowHeader});
+    EXPECT_GT(Written, 64u * 1024) << "nothing on disk before the walk ended";
+    EXPECT_TRUE(Seen == "old") << "the file changed during the walk: " << Seen.size() << " bytes";
+    EXPECT_EQ(Names(), Entries);
+    AnsiString Made;
+    ASSERT_TRUE(Options()->MakeExport(Made));
+    // Whole files compared as one fact: their bytes would drown the report.
+    EXPECT_TRUE(Html == Made) << Html.size() << " bytes written, " << Made.size() << " made";
+    EXPECT_NE(Html.find(">Alumno 400</TD>"), std::string::npos);
+    EXPECT_EQ(Html.substr(Html.size() - 9), "</HTML>\r\n");
+    for (TwwGridExportType Type : {wwgetTxt, wwgetSYLK}) {
+        const std::string Text = Export(Type, {esoShowHeader, esoShowRecordNo});
+        ASSERT_TRUE(Options()->MakeExport(Made));
+        EXPECT_TRUE(Text == Made) << int(Type) << ": " << Text.size() << " bytes written, " << Made.size()
+                                  << " made";
+    }
+
+    const std::string Last = ReadFile(File());
+    G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
+        if (T->FieldByName("N")->AsInteger() == 390) throw Exception("Disco lleno");
+    };
+    Options()->SetExportType(wwgetHTML);
+    Options()->SetOptions({esoDynamicColors});
+    EXPECT_THROW(Options()->Save(), Exception);
+    EXPECT_TRUE(ReadFile(File()) == Last)
+        << "the file of the failed export: " << ReadFile(File()).size() << " bytes";
+    EXPECT_EQ(Names(), Entries);
+}
+
 // The clipboard: text as CF_TEXT, SYLK also as CF_SYLK, HTML with its
 // header, whose offsets cut out the fragment: the document in UTF-8.
 TEST_F(GridExport, TheClipboardHoldsTheBlocksWithTheirHtmlHeader) {
