@@ -7,10 +7,23 @@
 //   selected and with none. Goal, as the counter "selected_over_none":
 //   within 1.2 times, since painting reads the per-row cache (one search of
 //   the selection per buffered row) and never walks the list.
+// - ExportToFile/HTML and /Text: the export of a table of 1,000,000 rows
+//   (the argument) to a file, run in a process of its own forked for it,
+//   whose peak resident memory is the counter "peak_MB" (what it took over
+//   from the benchmark's process counted in; "before_MB": its peak with the
+//   grid open, just before the export; "file_MB": what it wrote). Goal: a
+//   peak under 200 MB, since a file export is written as it goes and holds
+//   little more than one piece of it. Under the sanitizers,
+//   where the suite runs each benchmark once only to see it work and their
+//   memory says nothing of ours, 100,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -32,6 +45,20 @@
 namespace {
 
 constexpr int Small = 1000, Large = 10000, Columns = 10;
+
+// The address sanitizer is in: GCC says so one way, clang another.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELMOR_BENCH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELMOR_BENCH_SANITIZED 1
+#endif
+#endif
+#ifdef ZELMOR_BENCH_SANITIZED
+constexpr int Huge = 100000;
+#else
+constexpr int Huge = 1000000;
+#endif
 
 AnsiString TableName(int Rows) { return "C:\\EXPO\\t" + IntToStr(Rows); }
 
@@ -171,6 +198,95 @@ void PaintSelected(benchmark::State& State) {
     State.counters["selected"] = static_cast<double>(B.SelectedScreen->Grid->SelectedList().size());
 }
 BENCHMARK(PaintSelected)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+double PeakMegabytes() {
+    rusage Usage{};
+    ::getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss / 1024.0;
+}
+
+// What the forked export tells its parent.
+struct TChildReport {
+    double BeforeMB = 0, Seconds = 0;
+    bool Saved = false;
+};
+
+void ExportToFile(benchmark::State& State, TwwGridExportType Type) {
+    TBench& B = Bench();
+    const int Rows = static_cast<int>(State.range(0));
+    static const bool Made = [Rows] {
+        MakeTable(Rows);
+        return true;
+    }();
+    benchmark::DoNotOptimize(Made);
+    const AnsiString FileName = "C:\\EXPO\\export.out";
+    const std::filesystem::path Machine = B.Root / "EXPO" / "export.out";
+    double Peak = 0, Before = 0, Bytes = 0;
+    for (auto _ : State) {
+        int Pipe[2];
+        if (::pipe(Pipe) != 0) {
+            State.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t Child = ::fork();
+        if (Child < 0) {
+            ::close(Pipe[0]);
+            ::close(Pipe[1]);
+            State.SkipWithError("no process for the export");
+            break;
+        }
+        if (Child == 0) {
+            // The child never returns into the harness: whatever happens, it ends here.
+            ::close(Pipe[0]);
+            TChildReport Report;
+            try {
+                TGridScreen Screen(Rows);
+                B.Ui.RunUntilIdle();
+                TwwExportOptions* O = Screen.Grid->ExportOptions();
+                O->SetExportType(Type);
+                O->SetOptions({esoShowHeader, esoDblQuoteFields, esoShowAlternating});
+                O->SetFileName(FileName);
+                Report.BeforeMB = PeakMegabytes();
+                Report.Seconds = Seconds([&] { Report.Saved = O->Save(); });
+            } catch (...) {
+                ::_exit(2);
+            }
+            const ssize_t Sent = ::write(Pipe[1], &Report, sizeof Report);
+            ::_exit(Sent == static_cast<ssize_t>(sizeof Report) ? 0 : 1);
+        }
+        ::close(Pipe[1]);
+        TChildReport Report;
+        const ssize_t Got = ::read(Pipe[0], &Report, sizeof Report);
+        ::close(Pipe[0]);
+        int Status = 0;
+        rusage Usage{};
+        ::wait4(Child, &Status, 0, &Usage);
+        if (Got != static_cast<ssize_t>(sizeof Report) || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0 ||
+            !Report.Saved) {
+            State.SkipWithError("the export's process failed");
+            break;
+        }
+        State.SetIterationTime(Report.Seconds);
+        Peak = std::max(Peak, Usage.ru_maxrss / 1024.0);
+        Before = Report.BeforeMB;
+        Bytes = static_cast<double>(std::filesystem::file_size(Machine));
+    }
+    std::error_code Ec;
+    std::filesystem::remove(Machine, Ec);
+    State.counters["peak_MB"] = Peak;
+    State.counters["before_MB"] = Before;
+    State.counters["file_MB"] = Bytes / (1024 * 1024);
+}
+BENCHMARK_CAPTURE(ExportToFile, HTML, wwgetHTML)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportToFile, Text, wwgetTxt)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -168,6 +168,19 @@ AnsiString PadRight(const AnsiString& Text, int Width) {
 
 AnsiString DoubleSemicolons(std::string_view Text) { return StringReplace(Text, ";", ";;", rfReplaceAll); }
 
+// The text with every ";" doubled, cut to at most Limit bytes between two
+// characters of the text: a pair is never parted, since a lone ";" would
+// end the value there and make the rest of it fields of the record.
+AnsiString DoubleSemicolonsWithin(std::string_view Text, size_t Limit) {
+    AnsiString Out;
+    for (char Ch : Text) {
+        const size_t Size = Ch == ';' ? 2 : 1;
+        if (Out.size() + Size > Limit) break;
+        Out.append(Size, Ch);
+    }
+    return Out;
+}
+
 // 15 significant digits with "." as the decimal point.
 AnsiString SylkNumber(double Value) {
     TFormatSettings S = FormatSettings();
@@ -185,8 +198,10 @@ bool IsNumberFormatType(TFieldType T) {
 // One export of one grid: the working state lives while it runs.
 class TExportWriter {
 public:
-    TExportWriter(TwwExportOptions* Options, TwwDBGrid* Grid)
-        : O(Options), G(Grid), Opt(Options->Options()) {}
+    // With a Sink the export is written to it as it goes (SYLK once it is
+    // whole); without one it is gathered and Run answers it.
+    TExportWriter(TwwExportOptions* Options, TwwDBGrid* Grid, TStream* Sink)
+        : O(Options), G(Grid), Opt(Options->Options()), Sink(Sink) {}
     AnsiString Run();
 
 private:
@@ -212,10 +227,14 @@ private:
     AnsiString SylkValue(TField* F, const AnsiString& Text);
     int FontNumber(TFont* Font);
     void SylkFinish();
+    // Hands what was made to the sink: at the end, or once a piece of some
+    // size has gathered, except for SYLK, whose head is finished last.
+    void Flush(bool Final);
 
     TwwExportOptions* O;
     TwwDBGrid* G;
     TwwExportSaveOptions Opt;
+    TStream* Sink;
     std::vector<bool> Exported;
     int TotalWidth = 0;
     std::vector<int> SylkFormats;
@@ -268,6 +287,7 @@ AnsiString TExportWriter::Run() {
         else if (Type == wwgetHTML) HtmlRow();
         else SylkRow();
         ++Written;
+        Flush(false);
         // Paint only: input waits until the export has ended.
         TMsg Msg;
         while (PeekMessage(Msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(Msg);
@@ -294,7 +314,15 @@ AnsiString TExportWriter::Run() {
     }
     if (Type == wwgetHTML) Out += "</TBODY>\r\n</BODY>\r\n</TABLE>\r\n</HTML>\r\n";
     if (Type == wwgetSYLK) SylkFinish();
+    Flush(true);
     return Out;
+}
+
+void TExportWriter::Flush(bool Final) {
+    static constexpr size_t Piece = 64 * 1024;
+    if (!Sink || (!Final && (O->ExportType() == wwgetSYLK || Out.size() < Piece))) return;
+    Sink->WriteBuffer(Out.data(), static_cast<int64_t>(Out.size()));
+    Out.clear();
 }
 
 // --- text ---
@@ -671,7 +699,7 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
         TWinControl* Control = T == ftAutoInc ? nullptr : G->FindCellControl(ControlName(F, Kind));
         if (Kind != "CustomEdit") Control = nullptr;
         if (auto* Combo = dynamic_cast<TwwDBComboBox*>(Control)) {
-            if (Combo->MapList() && Has(esoAddControls)) return "C;K" + Quoted(Text);
+            if (Combo->MapList() && Has(esoAddControls)) return "C;K" + Quoted(DoubleSemicolons(Text));
             return "C;K" + IntToStr(F->AsInteger());
         }
         if (auto* Box = dynamic_cast<TwwCheckBox*>(Control)) {
@@ -680,8 +708,9 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
                                                                        : Box->DisplayValueUnchecked()));
         }
         if (dynamic_cast<TwwRadioGroup*>(Control))
-            return Has(esoAddControls) ? "C;K" + Quoted(Text) : "C;K" + IntToStr(F->AsInteger());
-        return "C;K" + Text;
+            return Has(esoAddControls) ? "C;K" + Quoted(DoubleSemicolons(Text))
+                                       : "C;K" + IntToStr(F->AsInteger());
+        return "C;K" + DoubleSemicolons(Text);
     }
     if (T == ftBoolean) return AnsiString("C;K") + (F->AsBoolean() ? "\"TRUE\"" : "\"FALSE\"");
     if (T == ftFloat || T == ftCurrency || T == ftDateTime) return "C;K" + SylkNumber(F->AsFloat());
@@ -694,7 +723,7 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
     AnsiString S = StringReplace(Text, "\r\n", " ", rfReplaceAll);
     std::replace(S.begin(), S.end(), '\r', ' ');
     std::replace(S.begin(), S.end(), '\n', ' ');
-    if (S.size() > 255) S.resize(255);
+    S = DoubleSemicolonsWithin(S, 255);
     return S.empty() ? AnsiString("C;K\"\"") : "C;K" + Quoted(S);
 }
 
@@ -725,8 +754,7 @@ void TExportWriter::SylkRow() {
             Out += "F;P" + IntToStr(SylkFormats[I]) + ";SLTRBM" + IntToStr(M) + ";FG0" + A + YX +
                    IntToStr(X) + "\r\n";
         else Out += "F;SLTRBM" + IntToStr(M) + ";FG0" + A + YX + IntToStr(X) + "\r\n";
-        Out +=
-            (F ? SylkValue(F, DoubleSemicolons(G->GetCellDisplayText(I))) : AnsiString("C;K\"\"")) + "\r\n";
+        Out += (F ? SylkValue(F, G->GetCellDisplayText(I)) : AnsiString("C;K\"\"")) + "\r\n";
     }
 }
 
@@ -767,10 +795,18 @@ bool PutOnClipboard(const std::vector<std::pair<unsigned, std::string>>& Blocks)
 
 }  // namespace
 
-bool TwwExportOptions::MakeExport(AnsiString& Text) {
-    Text.clear();
+TwwDBGrid* TwwExportOptions::ExportableGrid() const {
     auto* Grid = dynamic_cast<TwwDBGrid*>(FGrid);
-    if (!Grid || FExporting || FExportType == wwgetXML || !Grid->DataLink()->Active()) return false;
+    if (!Grid || FExporting || FExportType == wwgetXML || !Grid->DataLink()->Active()) return nullptr;
+    return Grid;
+}
+
+bool TwwExportOptions::MakeExport(AnsiString& Text) { return Export(nullptr, Text); }
+
+bool TwwExportOptions::Export(TStream* Sink, AnsiString& Text) {
+    Text.clear();
+    TwwDBGrid* Grid = ExportableGrid();
+    if (!Grid) return false;
     TDataSet* DS = Grid->DataLink()->DataSet();
     FExporting = true;
     struct TDone {
@@ -794,7 +830,7 @@ bool TwwExportOptions::MakeExport(AnsiString& Text) {
             }
         }
     } Restore{Grid, DS, Place, Row};
-    Text = TExportWriter(this, Grid).Run();
+    Text = TExportWriter(this, Grid, Sink).Run();
     return true;
 }
 
@@ -805,8 +841,8 @@ bool TwwExportOptions::Save() {
         return false;
     }
     AnsiString Text;
-    if (!MakeExport(Text)) return false;
     if (FOptions.Contains(esoClipboard)) {
+        if (!MakeExport(Text)) return false;
         std::vector<std::pair<unsigned, std::string>> Blocks;
         if (FExportType == wwgetHTML) {
             // The plain text keeps the program's bytes; "HTML Format" is UTF-8.
@@ -819,7 +855,9 @@ bool TwwExportOptions::Save() {
         }
         return PutOnClipboard(Blocks);
     }
-    TFileStream Stream(EffectiveFileName(), fmCreate);
-    Stream.WriteBuffer(Text.data(), static_cast<int>(Text.size()));
+    if (!ExportableGrid()) return false;
+    TReplacingFileStream Stream(EffectiveFileName());
+    if (!Export(&Stream, Text)) return false;
+    Stream.Commit();
     return true;
 }

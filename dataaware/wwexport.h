@@ -11,10 +11,14 @@
 // the offsets of its header counted in its UTF-8 bytes.
 //
 // How an export keeps the data and the files sound:
-// - The whole export is made in memory and the file is written once the walk
-//   has ended: an export that fails half-way, or writes nothing, leaves an
-//   existing file as it was. Save answers false when nothing was exported
-//   (the grid has no open data set, XML was asked, or an export is running).
+// - A file is written as the walk goes, a piece at a time, into a new file
+//   beside it that takes its name once the walk has ended: an export of a
+//   million rows needs little more memory than one piece, and an export
+//   that fails half-way, or writes nothing, leaves an existing file as it
+//   was. A SYLK file is made whole first (its font table and its row count
+//   stand before the rows), and so is every clipboard block. Save answers
+//   false when nothing was exported (the grid has no open data set, XML was
+//   asked, or an export is running).
 // - XML is not exported: Save shows "XML export is not supported" and
 //   changes nothing.
 // - During the walk only paint messages are handled: input waits in the
@@ -28,13 +32,15 @@
 // - Quoted text doubles the double quotes inside it; SYLK text values are
 //   always quoted (as a spreadsheet reads them), ";" doubled, and every line
 //   break in them (CR LF, a lone CR or LF) is a blank, so that a value never
-//   ends its record.
+//   ends its record; cut to 255 bytes, a value never loses half of a ";;".
 #include <cstdint>
 
 #include "platform/classes/Properties.h"
 #include "platform/rtl/Object.h"
 
 class TComponent;
+class TStream;
+class TwwDBGrid;
 
 enum TwwGridExportType : uint8_t { wwgetTxt, wwgetHTML, wwgetSYLK, wwgetXML };
 ZELMOR_DECLARE_ENUM(TwwGridExportType);
@@ -93,6 +99,11 @@ public:
     bool Exporting() const { return FExporting; }
 
 private:
+    // The grid when an export can run now, else none.
+    TwwDBGrid* ExportableGrid() const;
+    // The export, to Sink as it goes or, without one, into Text.
+    bool Export(TStream* Sink, AnsiString& Text);
+
     TComponent* FGrid;
     TwwGridExportType FExportType = wwgetTxt;
     AnsiString FDelimiter = ",";

@@ -623,13 +623,12 @@ bool TwwFilterDialog::DateCondition(const AnsiString& Column, TFieldType Type, c
 }
 
 AnsiString TwwFilterDialog::JoinConditions(const AnsiString& Value, const AnsiString& Operator,
-                                           bool DoubleQuotes,
                                            const std::function<bool(AnsiString, AnsiString&)>& Make) {
     AnsiString Text;
     int Written = 0;
     for (int Pos = 0; Pos != -1;) {
         AnsiString Piece = NextValuePiece(Value, Operator, Pos);
-        Piece = Trimmed(DoubleQuotes ? Doubled(Piece, '\'') : Piece);
+        Piece = Trimmed(Piece);
         if (Piece.empty()) continue;
         AnsiString Condition;
         if (!Make(Piece, Condition)) continue;
@@ -720,7 +719,7 @@ bool TwwFilterDialog::BuildSQLLines(TStrings* Lines) {
                 Value = AnsiUpperCase(Value);
             }
             const AnsiString Text =
-                JoinConditions(Value, Operator, false, [&](AnsiString Piece, AnsiString& Condition) {
+                JoinConditions(Value, Operator, [&](AnsiString Piece, AnsiString& Condition) {
                     if (AnsiSameText(Piece, FFieldOperators->NullChar())) {
                         Condition = Column + " is NULL";
                     } else {
@@ -925,7 +924,7 @@ bool TwwFilterDialog::BuildFilterLines(TDataSet* DataSet, TStrings* Lines) {
                 Value = AnsiUpperCase(Value);
             }
             const AnsiString Text =
-                JoinConditions(Value, Operator, true, [&](AnsiString Piece, AnsiString& Condition) {
+                JoinConditions(Value, Operator, [&](AnsiString Piece, AnsiString& Condition) {
                     if (AnsiSameText(Piece, FFieldOperators->NullChar())) {
                         Condition = Col + " is NULL";
                     } else {
@@ -934,18 +933,21 @@ bool TwwFilterDialog::BuildFilterLines(TDataSet* DataSet, TStrings* Lines) {
                         if (Info.MatchType == fdMatchStart) Piece += Wild;
                         else if (Info.MatchType == fdMatchAny) Piece = Wild + Piece + Wild;
                         if (Assigned(OnEncodeValue)) OnEncodeValue(Type, Col, Piece);
+                        // Cut to the field's width before the quotes are doubled: a cut
+                        // between the two would leave one alone and end the literal early.
                         if (dynamic_cast<TStringField*>(Field) && Field->Size() > 0 &&
                             int(Piece.size()) > Field->Size())
                             Piece.resize(size_t(Field->Size()));
+                        const AnsiString Literal = "'" + Doubled(Piece, '\'') + "'";
                         if (IsUnquotedNumberType(Type)) {
                             Condition = Col + "=" + NumberOrLiteral(Piece, true);
                         } else if (DateCondition(Col, Type, Piece, Info.FieldName, Condition)) {
                         } else if (Info.MatchType == fdMatchExact) {
-                            Condition = Col + "='" + Piece + "'";
+                            Condition = Col + "=" + Literal;
                         } else if (P->UseLikeOperator()) {
-                            Condition = Col + " like '" + Piece + "'";
+                            Condition = Col + " like " + Literal;
                         } else if (Info.MatchType == fdMatchStart) {
-                            Condition = Col + "='" + Piece + "'";
+                            Condition = Col + "=" + Literal;
                         } else {
                             // A match anywhere has no form without LIKE: the callback judges it.
                             return false;

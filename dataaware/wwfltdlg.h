@@ -335,9 +335,10 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // The pieces of a value, each made a condition by Make (false: none),
-    // joined by the value's operator in parentheses; empty when none is made.
-    AnsiString JoinConditions(const AnsiString& Value, const AnsiString& Operator, bool DoubleQuotes,
+    // The pieces of a value (trimmed, as typed), each made a condition by
+    // Make (false: none), joined by the value's operator in parentheses;
+    // empty when none is made. Make quotes its piece last, after any cut.
+    AnsiString JoinConditions(const AnsiString& Value, const AnsiString& Operator,
                               const std::function<bool(AnsiString, AnsiString&)>& Make);
     // The equality of a date, time or date-time column with the piece read as one.
     bool DateCondition(const AnsiString& Column, TFieldType Type, const AnsiString& Piece,

@@ -25,6 +25,31 @@ private:
     AnsiString FFileName;
 };
 
+// A new file for FileName, written under a name of its own beside it, that
+// takes FileName's place only at Commit and in one step: until then, and
+// when the writer fails half-way, a file already there stays as it was and
+// nobody sees the new one cut. Raises as fmCreate does (EFCreateError, with
+// the name the program gave) before anything is written when the file could
+// not be made there: its folder is missing or cannot be written, or a
+// folder or a file the user may not write stands at the name. Freed without
+// Commit, the new file goes.
+class TReplacingFileStream : public THandleStream {
+public:
+    explicit TReplacingFileStream(std::string_view FileName);
+    ~TReplacingFileStream() override;
+    TReplacingFileStream(const TReplacingFileStream&) = delete;
+    TReplacingFileStream& operator=(const TReplacingFileStream&) = delete;
+    const AnsiString& FileName() const { return FFileName; }
+    // The file, written whole, takes its name; EFCreateError (and the new
+    // file gone, the old one kept) when it cannot.
+    void Commit();
+
+private:
+    AnsiString FFileName;
+    std::string FTarget, FNew;
+    bool FCommitted = false;
+};
+
 // The lines of a text file (CR LF, LF or CR), and back with CR LF.
 // Raise as TFileStream does.
 void LoadStringsFromFile(TStrings& Strings, std::string_view FileName);

@@ -245,6 +245,7 @@ TEST_F(FilterDialogTest, TheFilterExpressionAsText) {
         {"a number that is no number",
          {Value("N", "1) or (1=1", fdMatchExact)},
          {"([N]='1)' or [N]='(1=1')"}},
+        {"a quote in a number that is no number", {Value("N", "O'B", fdMatchExact)}, {"([N]='O''B')"}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -279,6 +280,51 @@ TEST_F(FilterDialogTest, TheExpressionAndBothFilterTheTable) {
         Dialog->ApplyCriteria(C.Criteria);
         EXPECT_EQ(Kept(), C.Kept) << Table->Filter();
         EXPECT_EQ(Dialog->CallbackInstalled(), C.Kind == fdUseBothFilterTypes);
+    }
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
+// A value longer than its field is cut to the field's width before its
+// quotes are doubled, so that the cut never leaves a quote alone: the
+// expression stays whole and the table is filtered by it.
+TEST_F(FilterDialogTest, AValueIsCutToItsFieldBeforeItsQuotesAreDoubled) {
+    CreateTable("codigos", {{"N", ftFloat}, {"COD", ftString, 4}});
+    AddRows("codigos",
+            {{{"N", "1"}, {"COD", "abc'"}}, {{"N", "2"}, {"COD", "abcd"}}, {{"N", "3"}, {"COD", "a''"}}});
+    TwwTable* Codes = NewWwTable("codigos");
+    auto* CodesSource = NewComponent<TwwDataSource>(Form);
+    CodesSource->SetDataSet(Codes);
+    auto* D = NewComponent<TwwFilterDialog>(Form);
+    D->SetDataSource(CodesSource);
+    D->FilterPropertyOptions()->SetDatasetFilterType(fdUseFilterProp);
+    Codes->Open();
+    struct TCase {
+        const char* Value;
+        TwwFilterMatchType Match;
+        const char* Line;
+        std::set<int> Kept;
+    };
+    const TCase Cases[] = {
+        {"abc'", fdMatchExact, "([COD]='abc''')", {1}},
+        {"abc'de", fdMatchExact, "([COD]='abc''')", {1}},
+        {"a''", fdMatchExact, "([COD]='a''''')", {3}},
+        {"a'''", fdMatchExact, "([COD]='a''''''')", {}},
+        {"abcd'", fdMatchExact, "([COD]='abcd')", {2}},
+        // The wildcard of a start match is cut first when the value fills the field.
+        {"abc'", fdMatchStart, "([COD]='abc''')", {1}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Value);
+        D->FieldInfo() = {Value("COD", C.Value, C.Match, true)};
+        TStringList Lines;
+        ASSERT_TRUE(D->BuildFilterLines(Codes, &Lines));
+        ASSERT_EQ(Lines.Count(), 1);
+        EXPECT_EQ(Lines.Strings(0), C.Line);
+        D->ApplyCriteria({Value("COD", C.Value, C.Match, true)});
+        EXPECT_TRUE(Codes->Filtered());
+        std::set<int> Ns;
+        for (Codes->First(); !Codes->Eof(); Codes->Next()) Ns.insert(Codes->FieldByName("N")->AsInteger());
+        EXPECT_EQ(Ns, C.Kept) << Codes->Filter();
     }
     EXPECT_TRUE(Answers.Texts().empty());
 }

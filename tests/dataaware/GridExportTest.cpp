@@ -407,6 +407,107 @@ TEST_F(GridExport, SylkTextsStayOnTheirRecordLine) {
     }
 }
 
+// A text cut to the 255 bytes of a SYLK value is cut between two characters
+// of the cell, never inside the ";;" that stands for one ";": the value
+// read back (pairs made single again) is the start of the cell's text.
+TEST_F(GridExport, SylkTextsCutAt255KeepTheirSemicolonPairs) {
+    CreateTable("expl", {{"TEXTO", ftString, 250}});
+    struct TCase {
+        std::string Text;
+        size_t Kept;  // the characters of the text the value keeps
+    };
+    const TCase Cases[] = {
+        {"ab" + std::string(127, ';'), 128},  // 256 bytes doubled: the last pair goes whole
+        {"ab" + std::string(127, ';') + "z", 128},
+        {"abc" + std::string(126, ';'), 129},  // 255 bytes doubled: all of it
+        {std::string(128, ';'), 127},
+        {std::string(250, 'x'), 250},  // nothing to double, nothing cut
+        {std::string(200, 'x') + std::string(50, ';'), 227},
+    };
+    std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
+    for (const TCase& C : Cases) Rows.push_back({{"TEXTO", C.Text}});
+    AddRows("expl", Rows);
+    T->Close();
+    T->SetTableName("expl");
+    G->Selected()->SetText("TEXTO\t30\tTexto\tF\n");
+    T->Open();
+    G->ApplySelected();
+    Idle();
+    const std::string Sylk = Export(wwgetSYLK, {});
+    std::vector<std::string> Values;
+    std::istringstream In(Sylk);
+    for (std::string L; std::getline(In, L);)
+        if (L.rfind("C;K\"", 0) == 0) Values.push_back(L.substr(4, L.size() - 6));
+    ASSERT_EQ(Values.size(), std::size(Cases));
+    for (size_t I = 0; I < Values.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_LE(Values[I].size(), 255u);
+        EXPECT_EQ(Values[I], StringReplace(Cases[I].Text.substr(0, Cases[I].Kept), ";", ";;", rfReplaceAll));
+    }
+}
+
+// A file is written while the walk goes, under a name of its own beside it,
+// and takes its name when the walk has ended: the old file stays until then,
+// and stays when the export fails half-way. What the file gets is what the
+// export makes in memory, in every format.
+TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
+    std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
+    for (int N = 4; N <= 400; ++N) Rows.push_back({{"N", IntToStr(N)}, {"NOMBRE", "Alumno " + IntToStr(N)}});
+    T->Close();
+    AddRows("expo", Rows);
+    T->Open();
+    std::ofstream(File(), std::ios::binary) << "old";
+    const auto Folder = File().parent_path();
+    auto Bytes = [&] {
+        uintmax_t Sum = 0;
+        for (const auto& E : std::filesystem::directory_iterator(Folder))
+            if (E.is_regular_file()) Sum += E.file_size();
+        return Sum;
+    };
+    auto Names = [&] {
+        std::vector<std::string> V;
+        for (const auto& E : std::filesystem::directory_iterator(Folder)) V.push_back(E.path().filename());
+        std::sort(V.begin(), V.end());
+        return V;
+    };
+    const uintmax_t Before = Bytes();
+    const std::vector<std::string> Entries = Names();
+    uintmax_t Written = 0;
+    std::string Seen;
+    G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
+        if (T->FieldByName("N")->AsInteger() != 390) return;
+        Written = Bytes() - Before;
+        Seen = ReadFile(File());
+    };
+    const std::string Html = Export(wwgetHTML, {esoDynamicColors, esoShowHeader});
+    EXPECT_GT(Written, 64u * 1024) << "nothing on disk before the walk ended";
+    EXPECT_TRUE(Seen == "old") << "the file changed during the walk: " << Seen.size() << " bytes";
+    EXPECT_EQ(Names(), Entries);
+    AnsiString Made;
+    ASSERT_TRUE(Options()->MakeExport(Made));
+    // Whole files compared as one fact: their bytes would drown the report.
+    EXPECT_TRUE(Html == Made) << Html.size() << " bytes written, " << Made.size() << " made";
+    EXPECT_NE(Html.find(">Alumno 400</TD>"), std::string::npos);
+    EXPECT_EQ(Html.substr(Html.size() - 9), "</HTML>\r\n");
+    for (TwwGridExportType Type : {wwgetTxt, wwgetSYLK}) {
+        const std::string Text = Export(Type, {esoShowHeader, esoShowRecordNo});
+        ASSERT_TRUE(Options()->MakeExport(Made));
+        EXPECT_TRUE(Text == Made) << int(Type) << ": " << Text.size() << " bytes written, " << Made.size()
+                                  << " made";
+    }
+
+    const std::string Last = ReadFile(File());
+    G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
+        if (T->FieldByName("N")->AsInteger() == 390) throw Exception("Disco lleno");
+    };
+    Options()->SetExportType(wwgetHTML);
+    Options()->SetOptions({esoDynamicColors});
+    EXPECT_THROW(Options()->Save(), Exception);
+    EXPECT_TRUE(ReadFile(File()) == Last)
+        << "the file of the failed export: " << ReadFile(File()).size() << " bytes";
+    EXPECT_EQ(Names(), Entries);
+}
+
 // The clipboard: text as CF_TEXT, SYLK also as CF_SYLK, HTML with its
 // header, whose offsets cut out the fragment: the document in UTF-8.
 TEST_F(GridExport, TheClipboardHoldsTheBlocksWithTheirHtmlHeader) {

@@ -122,7 +122,9 @@ private:
 };
 
 // Freed, a grid stores one entry per column ("6;;1;;F;;ASIGNATURAS"); the
-// next grid of that form and name loads them at its window's creation.
+// next grid of that form and name loads them at its window's creation. A
+// layout saved over an older one replaces it whole: a column the user has
+// removed since does not come back.
 TEST_P(GridLayout, ASavedLayoutComesBackInTheNextGrid) {
     TwwDBGrid* G = NewGrid();
     G->Selected()->SetText("TURNO\t9\tTurno\tT\nABREV\t6\t1\tF\tASIGNATURAS\nNOMBRE\t20\tNombre\tF\n");
@@ -133,6 +135,12 @@ TEST_P(GridLayout, ASavedLayoutComesBackInTheNextGrid) {
     EXPECT_EQ(Lines(G->Selected()),
               (V{"TURNO\t9\tTurno\tT", "ABREV\t6\t1\tF\tASIGNATURAS", "NOMBRE\t20\tNombre\tF"}));
     EXPECT_EQ(G->GetColumnFieldName(G->IndicatorOffset()), "TURNO");
+
+    G->Selected()->SetText("NOMBRE\t18\tNombre\tF\n");
+    G->Free();
+    EXPECT_EQ(Stored(), V{"NOMBRE=18;;Nombre;;F"});
+    G = NewGrid();
+    EXPECT_EQ(Lines(G->Selected()), V{"NOMBRE\t18\tNombre\tF"});
 }
 
 // With the data set's fields as columns, each field is stored with its

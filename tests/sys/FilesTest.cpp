@@ -219,3 +219,64 @@ TEST_F(FilesTest, FileStreamsOpenByWindowsNames) {
     std::fclose(f);
     EXPECT_EQ(OpenStdFile("C:\\nohay\\x", "rb"), nullptr);
 }
+
+// A replacing file is written under a name of its own beside its target and
+// takes the target's place (its spelling kept) only when committed; freed
+// uncommitted or refused at the commit, it leaves the old file and nothing
+// of itself. Where no file can be made the constructor raises as fmCreate.
+TEST_F(FilesTest, AReplacingFileTakesItsNameOnlyWhenCommitted) {
+    auto Entries = [&] {
+        std::set<std::string> Names;
+        for (const auto& E : fs::directory_iterator(DriveC)) Names.insert(E.path().filename().string());
+        return Names;
+    };
+    Touch(DriveC / "Informe.TXT", "viejo");
+    const std::set<std::string> Before = Entries();
+    {
+        TReplacingFileStream f("C:\\informe.txt");
+        f.WriteString("nuevo");
+        EXPECT_EQ(Contents(DriveC / "Informe.TXT"), "viejo");
+        // Two writers of one name at once: each has its own new file, the last commit stays.
+        TReplacingFileStream g("C:\\INFORME.TXT");
+        g.WriteString("otro");
+        g.Commit();
+        EXPECT_EQ(Contents(DriveC / "Informe.TXT"), "otro");
+        f.Commit();
+    }
+    EXPECT_EQ(Contents(DriveC / "Informe.TXT"), "nuevo");
+    EXPECT_EQ(Entries(), Before);
+    {
+        TReplacingFileStream f("C:\\Informe.TXT");
+        f.WriteString("a medias");
+    }
+    EXPECT_EQ(Contents(DriveC / "Informe.TXT"), "nuevo");
+    EXPECT_EQ(Entries(), Before);
+    {
+        TReplacingFileStream f("C:\\Nuevo.txt");
+        f.Commit();
+    }
+    EXPECT_EQ(Contents(DriveC / "Nuevo.txt"), "");
+    fs::remove(DriveC / "Nuevo.txt");
+
+    {
+        TReplacingFileStream f("C:\\Tarde.txt");
+        f.WriteString("x");
+        // A folder took the name meanwhile: the commit is refused and its file goes.
+        Touch(DriveC / "Tarde.txt" / "dentro", "");
+        EXPECT_THROW(f.Commit(), EFCreateError);
+    }
+    fs::remove_all(DriveC / "Tarde.txt");
+    EXPECT_EQ(Entries(), Before);
+
+    fs::create_directories(DriveC / "Carpeta");
+    for (const char* Name : {"C:\\NOHAY\\x.txt", "C:\\Carpeta"}) {
+        try {
+            TReplacingFileStream f(Name);
+            ADD_FAILURE() << Name;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), std::string("No se puede crear el archivo ") + Name);
+        }
+    }
+    fs::remove(DriveC / "Carpeta");
+    EXPECT_EQ(Entries(), Before);
+}
