@@ -51,7 +51,11 @@
 // table for its write session, until its flush or close; another program's
 // write meanwhile raises dbeInUse, naming the table, and changes nothing. A
 // reader takes in the other program's rows when its cursors go to First or
-// Last or refresh their record (see DbfTable.cpp for the locks). A program
+// Last or refresh their record (see DbfTable.cpp for the locks). Programs
+// that take no locks (other dBase writers) may write during our session: it
+// takes in what they wrote before each of its changes outside a hold, at
+// the start of a hold and before its flush, so that none of their rows is
+// written over and the index written fits the rows. A program
 // that moves a table's files aside (an import putting a new set in place)
 // holds the table with Claim first; a table whose .dbf was moved away while
 // it was open refuses every later write with dbeReplaced, so that nothing is

@@ -475,16 +475,13 @@ TEST(DbfTwoPrograms, HoldersInOneProgramShareTheWriteSession) {
     EXPECT_EQ(Names(c), "dos,uno");
 }
 
-// Another program that knows nothing of our stamp rewrites a name in place:
-// same size, same count, header untouched.
-TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
-    TTempFolder dir;
-    CreateWithThreeRows(dir);
-    {
-        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
-        EXPECT_TRUE(t->State().MdxTrusted);  // our own flush leaves an index that is trusted
-    }
-    const std::string path = dir / "t.dbf";
+namespace {
+
+// Another program that knows nothing of our stamp rewrites the name of
+// record 2 of the table t (blas) in place, as zoe: same size, same count,
+// header untouched.
+void RenameSecondRowInPlace(const TTempFolder& Dir) {
+    const std::string path = Dir / "t.dbf";
     const std::string dbf = ReadBytes(path);
     const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
     const size_t recordLength = uint8_t(dbf[10]) | (uint8_t(dbf[11]) << 8);
@@ -505,19 +502,64 @@ TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
     }
     ::close(fd);
     ASSERT_EQ(ReadBytes(path).size(), dbf.size());
+}
 
-    auto t = TDbfTable::Open(dir / "t");
-    EXPECT_FALSE(t->State().MdxTrusted);
-    TDbfCursor c(t);
-    c.SetOrder(t->FindTag("NAME"));
+// The table takes the row as rewritten: along the tag NAME record 2 is zoe.
+void ExpectSecondRowRenamed(const std::shared_ptr<TDbfTable>& Table) {
+    TDbfCursor c(Table);
+    c.SetOrder(Table->FindTag("NAME"));
     EXPECT_TRUE(Finds(c, "zoe"));
     EXPECT_EQ(c.RecNo(), 2u);
     EXPECT_FALSE(Finds(c, "blas"));
     EXPECT_EQ(Names(c), "alba,carmen,zoe");
+}
+
+}  // namespace
+
+// The stamp keeps the .dbf's modification time: the rewrite makes the index
+// untrusted, and the table rebuilds it.
+TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    {
+        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        EXPECT_TRUE(t->State().MdxTrusted);  // our own flush leaves an index that is trusted
+    }
+    RenameSecondRowInPlace(dir);
+
+    auto t = TDbfTable::Open(dir / "t");
+    EXPECT_FALSE(t->State().MdxTrusted);
+    ExpectSecondRowRenamed(t);
     t->Flush();  // a table opened for writing repairs its index
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
     t.reset();
     EXPECT_TRUE(TDbfTable::Open(dir / "t", dbfReadOnly)->State().MdxTrusted);
+}
+
+// An older engine kept its write session's index in memory while another
+// program rewrote a row in place, and its flush stamped that index as
+// fitting the file: the key of the row stayed stale for good. Such an index
+// (stamped with the older mark) is rebuilt at the next write-opening, and
+// trusted again once written anew.
+TEST(DbfIndexStamp, AnIndexAnOlderEngineLeftStaleIsRebuiltAtTheNextWriteOpening) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    RenameSecondRowInPlace(dir);
+    // The older engine's flush: its mark, and the time of the file as the rewrite left it.
+    struct stat now {};
+    ASSERT_EQ(::stat((dir / "t.dbf").c_str(), &now), 0);
+    const uint64_t modified = uint64_t(now.st_mtim.tv_sec) * 1000000000u + uint64_t(now.st_mtim.tv_nsec);
+    std::string mdx = ReadBytes(dir / "t.mdx");
+    ASSERT_EQ(mdx.substr(264, 3), "MTI");
+    mdx.replace(264, 4, "MTIM");
+    for (int i = 0; i < 8; ++i) mdx[size_t(268 + i)] = char(uint8_t(modified >> (8 * i)));
+    WriteBytes(dir / "t.mdx", mdx);
+    EXPECT_NE(TDbfTable::Open(dir / "t", dbfReadOnly)->CheckTags(), std::vector<AnsiString>{});
+
+    ExpectSecondRowRenamed(TDbfTable::Open(dir / "t"));  // let go: the index is written anew
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    EXPECT_TRUE(t->State().MdxTrusted);
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
 
 // An index written before the stamp kept the modification time is rebuilt
