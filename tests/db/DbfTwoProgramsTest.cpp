@@ -562,6 +562,53 @@ TEST(DbfIndexStamp, AnIndexAnOlderEngineLeftStaleIsRebuiltAtTheNextWriteOpening)
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
 
+// Another program that raises the header's count before its row reaches
+// the file (a writer that takes no locks, caught between its two writes): a
+// reader that looks meanwhile keeps the rows it has, and takes the new one
+// in once it is there.
+TEST(DbfTwoPrograms, AReaderKeepsItsRowsWhileAnotherProgramsCountRunsAheadOfItsRows) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    const std::string path = dir / "t.dbf";
+    TPeer other([&](TPeer& P) {
+        std::string dbf = ReadBytes(path);
+        const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
+        const size_t recordLength = uint8_t(dbf[10]) | (uint8_t(dbf[11]) << 8);
+        const uint32_t count = DbfGet32(reinterpret_cast<const uint8_t*>(dbf.data()) + 4);
+        // Record 1 with another name and no note: the fourth row.
+        std::string row = dbf.substr(headerLength, recordLength);
+        row.replace(7, 12, "dora        ");
+        row.replace(19, 10, std::string(10, ' '));
+        row += '\x1A';
+        int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) throw std::runtime_error("open");
+        P.Hear();
+        uint8_t raised[4];
+        DbfPut32(raised, count + 1);
+        if (::pwrite(fd, raised, 4, 4) != 4) throw std::runtime_error("count");
+        P.Say("counted");
+        P.Hear();
+        if (::pwrite(fd, row.data(), row.size(), off_t(headerLength + count * recordLength)) !=
+            ssize_t(row.size()))
+            throw std::runtime_error("row");
+        ::close(fd);
+        P.Say("written");
+    });
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    TDbfCursor c(t);
+    c.SetOrder(t->FindTag("NAME"));
+    EXPECT_EQ(Names(c), "alba,blas,carmen");
+    other.Say("count");
+    ASSERT_EQ(other.Hear(), "counted");
+    EXPECT_EQ(Names(c), "alba,blas,carmen");
+    EXPECT_EQ(t->PhysicalCount(), 3u);
+    other.Say("row");
+    ASSERT_EQ(other.Hear(), "written");
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_EQ(Names(c), "alba,blas,carmen,dora");
+    EXPECT_EQ(c.RecordCount(), 4u);
+}
+
 // An index written before the stamp kept the modification time is rebuilt
 // once, then trusted again.
 TEST(DbfIndexStamp, AnIndexWithoutTheModificationTimeIsRebuiltOnce) {
