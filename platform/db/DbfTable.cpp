@@ -1127,8 +1127,10 @@ void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
 
 // Reads the header and the field list of the state's file (Size bytes
 // long) into the state: dbeDamaged when they cannot be read. The record
-// count is the header's, unchecked.
-void ReadStructure(TDbfTableState& S, uint64_t Size) {
+// count is the header's, unchecked. A header with our mark over a structure
+// that is not the one written with it is damaged too; with Rewritten it is
+// read as another program's file instead, and Rewritten says so.
+void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten = nullptr) {
     const std::string& Path = S.Path;
     const uint64_t size = Size;
     if (size < 32 || S.File->Read(0, S.Header.data(), 32) != 32)
@@ -1183,12 +1185,16 @@ void ReadStructure(TDbfTableState& S, uint64_t Size) {
     if (offset != S.RecordLength)
         DbfRaiseDamaged(Path, "los anchos de los campos no suman la longitud de los registros");
 
+    if (Rewritten) *Rewritten = false;
     if (h[24] == OwnMark[0] && h[25] == OwnMark[1]) {
         // A file of ours: its structure must be exactly as written.
-        if (!strict || DbfGet32(h + 20) != StructureChecksum(h, S.Descriptors))
-            DbfRaiseDamaged(Path, "la cabecera no corresponde a su lista de campos");
-        S.TableId = DbfGet32(h + 16);
-        S.Generation = DbfGet16(h + 12);
+        if (!strict || DbfGet32(h + 20) != StructureChecksum(h, S.Descriptors)) {
+            if (!Rewritten) DbfRaiseDamaged(Path, "la cabecera no corresponde a su lista de campos");
+            *Rewritten = true;
+        } else {
+            S.TableId = DbfGet32(h + 16);
+            S.Generation = DbfGet16(h + 12);
+        }
     }
     S.Strict = strict;
     S.StaleMark = S.TableId != 0 && h[14] != 0;
@@ -1290,20 +1296,47 @@ TDbfTableEnd TDbfTable::MeasureEnd(const std::string& Path, TDbfFileSystem* Fs) 
     S.File = fs.Open(real, false);
     TReadLock lock(S, dbfLockShared);
     const uint64_t size = S.File->Size();
-    ReadStructure(S, size);
-    return MeasureFileEnd(S, size);
+    bool rewritten = false;
+    ReadStructure(S, size, &rewritten);
+    TDbfTableEnd end = MeasureFileEnd(S, size);
+    end.Rewritten = rewritten;
+    return end;
+}
+
+namespace {
+
+// The state of a table that is not open in this program, for a mending of
+// its file: the table taken (dbeInUse while another program writes it),
+// nothing read yet.
+void ClaimToMend(TDbfTableState& S, TDbfFileSystem& Fs, const std::string& Path) {
+    std::string real = TDbfTable::Find(Path, &Fs);
+    if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
+    if (OpenInstance(Fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
+    S.Fs = &Fs;
+    S.Path = real;
+    S.File = ClaimTable(Fs, real);
+    if (!S.File) DbfRaise(dbeReadOnly, "La tabla " + Quoted(real) + " es de solo lectura");
+}
+
+}  // namespace
+
+void TDbfTable::AcceptStructure(const std::string& Path, TDbfFileSystem* Fs) {
+    TDbfTableState S;
+    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
+    TReadLock lock(S, dbfLockExclusive);
+    bool rewritten = false;
+    ReadStructure(S, S.File->Size(), &rewritten);
+    if (!rewritten) return;
+    // Without the mark the file is another program's: its index is rebuilt
+    // from the rows, and its next write session makes it ours again, with
+    // a table id and a checksum of the structure as it is now.
+    const uint8_t none[2] = {0, 0};
+    S.File->Write(24, none, sizeof none);
 }
 
 uint32_t TDbfTable::RepairEnd(const std::string& Path, TDbfFileSystem* Fs) {
-    TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
-    std::string real = Find(Path, &fs);
-    if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
-    if (OpenInstance(fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
     TDbfTableState S;
-    S.Fs = &fs;
-    S.Path = real;
-    S.File = ClaimTable(fs, real);
-    if (!S.File) DbfRaise(dbeReadOnly, "La tabla " + Quoted(real) + " es de solo lectura");
+    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
     TReadLock lock(S, dbfLockExclusive);
     const uint64_t size = S.File->Size();
     ReadStructure(S, size);

@@ -232,6 +232,11 @@ struct TDbfTableEnd {
     // after them that starts with its deletion flag.
     uint32_t Held = 0;
     bool Whole = true;  // nothing after the held records but their end mark
+    // The header carries our mark, but the field list is not the one written
+    // with it: another program changed the table's layout (or a byte of the
+    // list is damaged). Open refuses such a table (dbeDamaged) until
+    // AcceptStructure takes the list as it is.
+    bool Rewritten = false;
     bool Damaged() const { return Held != Counted || !Whole; }
 };
 
@@ -274,6 +279,13 @@ public:
     // more whole records than its header counts with all of them, and
     // refuses one whose count goes past the end of its file.
     static TDbfTableEnd MeasureEnd(const std::string& Path, TDbfFileSystem* Fs = nullptr);
+    // Takes the field list of a table that MeasureEnd finds Rewritten as
+    // the table's own: our mark goes from its header, so that it opens as
+    // another program's table (its index rebuilt from the rows; its next
+    // write session makes it ours again). Nothing else changes; nothing at
+    // all when the table is not Rewritten. The table must not be open here
+    // (dbeTableOpen); dbeInUse while another program writes it.
+    static void AcceptStructure(const std::string& Path, TDbfFileSystem* Fs = nullptr);
     // Mends a table damaged at its end: the file is cut after the records it
     // holds whole (a part of a record goes), gets its end mark, and the
     // header counts them. Gives that count. Nothing else changes (the index
