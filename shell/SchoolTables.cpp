@@ -197,8 +197,13 @@ AnsiString DefectoDeTabla(TTable& Tabla, const TTablaEscolar& Diseno, bool& Mend
     Mended = false;
     try {
         TDbfTableEnd fin = TDbfTable::MeasureEnd(Tabla.TablePath());
+        // The layout first: another dBase program that adds, removes or
+        // changes a field leaves a sound file that is not the table's.
         AnsiString diferencia = DiferenciaDeDiseno(fin.Fields, Diseno);
         if (!diferencia.empty()) return "no tiene los campos que le corresponden (" + diferencia + ")";
+        // Its fields are the table's, though another program wrote them
+        // again (one added and then removed): the file serves as it is.
+        if (fin.Rewritten) TDbfTable::AcceptStructure(Tabla.TablePath());
         if (fin.Damaged()) {
             ReparaFinal(Tabla);
             Mended = true;

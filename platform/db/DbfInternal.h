@@ -361,9 +361,16 @@ struct TDbfTableState {
     int Holds = 0;              // nested holds (TDbfTable::BeginHold): the read lock is kept
     bool CountOwed = false;     // rows appended in a hold whose count the header does not show yet
 
-    // The .dbf as this state last took it in (or, writing, last flushed it).
+    // The .dbf as this state last took it in or wrote it. Programs that take
+    // no locks write while a session is open here too: before each change
+    // outside a hold, at the start of a hold and before the session's flush
+    // the file is looked at against these (TakeInChanges), so after each
+    // change outside a hold they are taken again (NoteOwnWrites).
     uint64_t KnownSize = 0;
     uint64_t KnownModified = 0;
+    // This state wrote to the .dbf since KnownSize and KnownModified were
+    // taken: a file that differs from them may differ by its own writes.
+    bool WroteSinceKnown = false;
     int ReadLocks = 0;  // nested holders of the read lock
     TDbfLockKind ReadLockKind = dbfUnlock;
 
@@ -418,10 +425,12 @@ struct TDbfTableState {
     void LockRead(TDbfLockKind Kind);
     void UnlockRead() noexcept;
     // Takes in what another program wrote since this state last looked, under
-    // a shared read lock; nothing while this state writes.
+    // a shared read lock; nothing in a hold.
     void Reread();
     // The same with the read lock held: true when something changed.
     bool TakeInChanges();
+    // Takes KnownSize and KnownModified again after this state's own writes.
+    void NoteOwnWrites() noexcept;
     bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;
     void TryMoveCompanionsHome();
     void RemoveDeadSideFiles();

@@ -27,7 +27,20 @@
 //   takes the write lock: it drops its cached blocks, re-reads the header and
 //   reloads its orders (from the .mdx when its stamp fits the table, else from
 //   the rows). Rows another writer appends show there before that writer's
-//   flush too: a record is whole before the header counts it.
+//   flush too: a record is whole before the header counts it. A header that
+//   counts more records than the file holds yet (a writer caught between its
+//   count and its row) is taken in only once the rows are there.
+// - Other dBase programs take none of these locks and write whenever they
+//   like, also while our write session is open. So a session looks at the
+//   file too (its size and modification time, and the 32 bytes of its
+//   header: one read) before each change outside a hold, when a hold begins,
+//   before its flush writes the index, and whenever a cursor goes to First
+//   or Last: their rows are appended after, what they rewrote or deleted is
+//   read again before a row is written back, a table they emptied is taken
+//   as empty, and the index is made again from the rows before it is
+//   written. After each change outside a hold the session takes the size
+//   and time its own writes left. Inside a hold nothing is looked at again:
+//   what such a program writes during a batch is not seen until the next.
 // - A batch of work holds its tables (BeginHold) and keeps the read lock
 //   for its whole length: exclusive on a table it writes (its write session
 //   open from the start), shared on one it only reads. Nothing needs taking
@@ -45,7 +58,11 @@
 //   write lock is also taken while a table is replaced, deleted or renamed.
 // - The .mdx stamp keeps the .dbf's modification time: a program that knows
 //   nothing of the stamp and rewrites a record in place (same count, same
-//   size, perhaps the same header) still makes the index untrusted.
+//   size, perhaps the same header) still makes the index untrusted. An index
+//   stamped by an engine that did not yet look at the file during its own
+//   write sessions (the older mark of the stamp) may hold such a row's old
+//   key under a stamp that fits: it is never trusted, and is written anew by
+//   the next program that opens the table for writing.
 #include "platform/db/DbfTable.h"
 
 #include <algorithm>
@@ -58,6 +75,7 @@
 #include <mutex>
 #include <random>
 #include <signal.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/db/DbfInternal.h"
@@ -442,6 +460,7 @@ void TDbfTableState::ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, c
 void TDbfTableState::WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending) {
     if (Holds == 0) {
         WriteGathered();
+        WroteSinceKnown = true;
         File->Write(Offset, Data, Count);
     } else {
         // Up to a few hundred records in one write; a change inside the run
@@ -485,6 +504,7 @@ bool TDbfTableState::GatherCached(uint64_t From, uint64_t To) {
 
 void TDbfTableState::WriteGathered() {
     if (Gathered.empty()) return;
+    WroteSinceKnown = true;
     try {
         File->Write(GatheredAt, Gathered.data(), Gathered.size());
     } catch (...) {
@@ -552,6 +572,7 @@ void TDbfTableState::WriteHeader() {
         h[24] = OwnMark[0];
         h[25] = OwnMark[1];
     }
+    WroteSinceKnown = true;
     File->Write(0, h.data(), h.size());
     Cache.Wrote(0, reinterpret_cast<const char*>(h.data()), h.size());
     Header = h;
@@ -593,11 +614,15 @@ private:
 };
 
 // One change to the table's files: the write session opened (or refused) and
-// readers kept out until the change is whole.
+// readers kept out until the change is whole. Outside a hold the file is
+// taken as the change left it, before another program may change it.
 class TChange {
 public:
     explicit TChange(TDbfTableState& S) : FState(S) { S.BeginWrite(); }
-    ~TChange() { FState.UnlockRead(); }
+    ~TChange() {
+        if (FState.Holds == 0) FState.NoteOwnWrites();
+        FState.UnlockRead();
+    }
     TChange(const TChange&) = delete;
     TChange& operator=(const TChange&) = delete;
 
@@ -629,6 +654,11 @@ void TDbfTableState::BeginWrite() {
                 // The session starts from what the last writer left.
                 TakeInChanges();
                 MoveCompanionsHome();
+            } else if (Holds == 0) {
+                // Programs that take no locks write while the session is
+                // open: each change, or batch of them, starts from the file
+                // as it is (their rows appended, rewritten or emptied).
+                TakeInChanges();
             }
             EnsureOrders();
             if (starting) {
@@ -654,17 +684,30 @@ void TDbfTableState::BeginWrite() {
 }
 
 void TDbfTableState::Reread() {
-    if (Memo) Memo->Forget();               // memos are read again from here on
-    if (SessionDirty || Holds > 0) return;  // nobody else writes meanwhile
+    if (Memo) Memo->Forget();  // memos are read again from here on
+    if (Holds > 0) return;     // nobody else writes meanwhile
     TReadLock lock(*this, dbfLockShared);
     TakeInChanges();
+}
+
+void TDbfTableState::NoteOwnWrites() noexcept {
+    if (!WroteSinceKnown) return;
+    try {
+        std::tie(KnownSize, KnownModified) = File->SizeAndModified();
+        WroteSinceKnown = false;
+    } catch (const EDatabaseError&) {
+        // The next look takes the file in whole, as another program's.
+    }
 }
 
 bool TDbfTableState::TakeInChanges() {
     const auto [size, modified] = File->SizeAndModified();
     std::array<uint8_t, 32> h{};
     if (File->Read(0, h.data(), h.size()) != h.size()) return false;
-    if (size == KnownSize && modified == KnownModified && h == Header) return false;
+    if (size == KnownSize && modified == KnownModified && h == Header) {
+        WroteSinceKnown = false;
+        return false;
+    }
     // A header half written by a program that takes no locks, or another
     // table put in this one's place: the view stays as it was until next time.
     const uint32_t count = DbfGet32(h.data() + 4);
@@ -685,6 +728,7 @@ bool TDbfTableState::TakeInChanges() {
     }
     KnownSize = size;
     KnownModified = modified;
+    WroteSinceKnown = false;
     Cache.Drop();
     if (Memo) Memo->Forget();
     DeletedCount = -1;
@@ -703,7 +747,8 @@ bool TDbfTableState::TakeInChanges() {
         }
     }
     MdxTrusted = trusted;
-    MdxNeedsWrite = !trusted && TableId != 0;
+    // A session's own changes still owe the index too.
+    MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
     EnsureOrders();
     return true;
 }
@@ -712,7 +757,7 @@ bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modifie
     const TMdxStamp& stamp = Reader.Stamp();
     if (!(TableId != 0 && !StaleMark && stamp.Present && stamp.TableId == TableId && stamp.Count == Count &&
           stamp.DbfSize == Size && stamp.Generation == Generation && stamp.HasModified &&
-          stamp.Modified == Modified && Reader.HeaderSumMatches()))
+          stamp.TakesInOthers && stamp.Modified == Modified && Reader.HeaderSumMatches()))
         return false;
     // A tag whose key compiles differently here than it was stored is not read from the file.
     for (const TMdxTagDef& t : Reader.Tags()) {
@@ -1082,8 +1127,10 @@ void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
 
 // Reads the header and the field list of the state's file (Size bytes
 // long) into the state: dbeDamaged when they cannot be read. The record
-// count is the header's, unchecked.
-void ReadStructure(TDbfTableState& S, uint64_t Size) {
+// count is the header's, unchecked. A header with our mark over a structure
+// that is not the one written with it is damaged too; with Rewritten it is
+// read as another program's file instead, and Rewritten says so.
+void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten = nullptr) {
     const std::string& Path = S.Path;
     const uint64_t size = Size;
     if (size < 32 || S.File->Read(0, S.Header.data(), 32) != 32)
@@ -1138,12 +1185,16 @@ void ReadStructure(TDbfTableState& S, uint64_t Size) {
     if (offset != S.RecordLength)
         DbfRaiseDamaged(Path, "los anchos de los campos no suman la longitud de los registros");
 
+    if (Rewritten) *Rewritten = false;
     if (h[24] == OwnMark[0] && h[25] == OwnMark[1]) {
         // A file of ours: its structure must be exactly as written.
-        if (!strict || DbfGet32(h + 20) != StructureChecksum(h, S.Descriptors))
-            DbfRaiseDamaged(Path, "la cabecera no corresponde a su lista de campos");
-        S.TableId = DbfGet32(h + 16);
-        S.Generation = DbfGet16(h + 12);
+        if (!strict || DbfGet32(h + 20) != StructureChecksum(h, S.Descriptors)) {
+            if (!Rewritten) DbfRaiseDamaged(Path, "la cabecera no corresponde a su lista de campos");
+            *Rewritten = true;
+        } else {
+            S.TableId = DbfGet32(h + 16);
+            S.Generation = DbfGet16(h + 12);
+        }
     }
     S.Strict = strict;
     S.StaleMark = S.TableId != 0 && h[14] != 0;
@@ -1245,20 +1296,47 @@ TDbfTableEnd TDbfTable::MeasureEnd(const std::string& Path, TDbfFileSystem* Fs) 
     S.File = fs.Open(real, false);
     TReadLock lock(S, dbfLockShared);
     const uint64_t size = S.File->Size();
-    ReadStructure(S, size);
-    return MeasureFileEnd(S, size);
+    bool rewritten = false;
+    ReadStructure(S, size, &rewritten);
+    TDbfTableEnd end = MeasureFileEnd(S, size);
+    end.Rewritten = rewritten;
+    return end;
+}
+
+namespace {
+
+// The state of a table that is not open in this program, for a mending of
+// its file: the table taken (dbeInUse while another program writes it),
+// nothing read yet.
+void ClaimToMend(TDbfTableState& S, TDbfFileSystem& Fs, const std::string& Path) {
+    std::string real = TDbfTable::Find(Path, &Fs);
+    if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
+    if (OpenInstance(Fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
+    S.Fs = &Fs;
+    S.Path = real;
+    S.File = ClaimTable(Fs, real);
+    if (!S.File) DbfRaise(dbeReadOnly, "La tabla " + Quoted(real) + " es de solo lectura");
+}
+
+}  // namespace
+
+void TDbfTable::AcceptStructure(const std::string& Path, TDbfFileSystem* Fs) {
+    TDbfTableState S;
+    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
+    TReadLock lock(S, dbfLockExclusive);
+    bool rewritten = false;
+    ReadStructure(S, S.File->Size(), &rewritten);
+    if (!rewritten) return;
+    // Without the mark the file is another program's: its index is rebuilt
+    // from the rows, and its next write session makes it ours again, with
+    // a table id and a checksum of the structure as it is now.
+    const uint8_t none[2] = {0, 0};
+    S.File->Write(24, none, sizeof none);
 }
 
 uint32_t TDbfTable::RepairEnd(const std::string& Path, TDbfFileSystem* Fs) {
-    TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
-    std::string real = Find(Path, &fs);
-    if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
-    if (OpenInstance(fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
     TDbfTableState S;
-    S.Fs = &fs;
-    S.Path = real;
-    S.File = ClaimTable(fs, real);
-    if (!S.File) DbfRaise(dbeReadOnly, "La tabla " + Quoted(real) + " es de solo lectura");
+    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
     TReadLock lock(S, dbfLockExclusive);
     const uint64_t size = S.File->Size();
     ReadStructure(S, size);
@@ -1540,6 +1618,7 @@ uint32_t TDbfTable::Append(const char* Buffer) {
         S.CountOwed = true;
     } else try {
             S.WriteGathered();
+            S.WroteSinceKnown = true;
             S.File->Write(offset, data.data(), data.size());
             S.Cache.Appended(offset, data.data(), data.size());
             S.Count = r;
@@ -1646,7 +1725,11 @@ void TDbfTable::Flush() {
     }
     try {
         TReadLock lock(S, dbfLockExclusive);
-        if (!session) S.TakeInChanges();
+        // The index goes out with the rows as they are: a program that takes
+        // no locks may have written since the session's last change. At the
+        // end of a hold the run just written is the session's own, and the
+        // batch looked at the file when it began.
+        if (!session || !S.WroteSinceKnown) S.TakeInChanges();
         std::unique_ptr<TDbfFile> mdx;
         if (S.MdxNeedsWrite && S.TagCount > 0) {
             S.EnsureOrders();
@@ -1663,6 +1746,7 @@ void TDbfTable::Flush() {
         if (mdx) MdxWriteModified(*mdx, modified);
         S.KnownSize = size;
         S.KnownModified = modified;
+        S.WroteSinceKnown = false;
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.
         if (!session) LetGoOfWriteLock(*S.File);
@@ -1680,7 +1764,7 @@ void TDbfTable::BeginHold(bool Write) {
         S.BeginWrite();  // leaves the read lock held exclusive
     } else {
         TReadLock lock(S, dbfLockShared);
-        if (S.Holds == 0 && !S.SessionDirty) S.TakeInChanges();
+        if (S.Holds == 0) S.TakeInChanges();
         S.LockRead(dbfLockShared);  // nested in the one above: no wait
     }
     ++S.Holds;

@@ -51,7 +51,11 @@
 // table for its write session, until its flush or close; another program's
 // write meanwhile raises dbeInUse, naming the table, and changes nothing. A
 // reader takes in the other program's rows when its cursors go to First or
-// Last or refresh their record (see DbfTable.cpp for the locks). A program
+// Last or refresh their record (see DbfTable.cpp for the locks). Programs
+// that take no locks (other dBase writers) may write during our session: it
+// takes in what they wrote before each of its changes outside a hold, at
+// the start of a hold and before its flush, so that none of their rows is
+// written over and the index written fits the rows. A program
 // that moves a table's files aside (an import putting a new set in place)
 // holds the table with Claim first; a table whose .dbf was moved away while
 // it was open refuses every later write with dbeReplaced, so that nothing is
@@ -228,6 +232,11 @@ struct TDbfTableEnd {
     // after them that starts with its deletion flag.
     uint32_t Held = 0;
     bool Whole = true;  // nothing after the held records but their end mark
+    // The header carries our mark, but the field list is not the one written
+    // with it: another program changed the table's layout (or a byte of the
+    // list is damaged). Open refuses such a table (dbeDamaged) until
+    // AcceptStructure takes the list as it is.
+    bool Rewritten = false;
     bool Damaged() const { return Held != Counted || !Whole; }
 };
 
@@ -270,6 +279,13 @@ public:
     // more whole records than its header counts with all of them, and
     // refuses one whose count goes past the end of its file.
     static TDbfTableEnd MeasureEnd(const std::string& Path, TDbfFileSystem* Fs = nullptr);
+    // Takes the field list of a table that MeasureEnd finds Rewritten as
+    // the table's own: our mark goes from its header, so that it opens as
+    // another program's table (its index rebuilt from the rows; its next
+    // write session makes it ours again). Nothing else changes; nothing at
+    // all when the table is not Rewritten. The table must not be open here
+    // (dbeTableOpen); dbeInUse while another program writes it.
+    static void AcceptStructure(const std::string& Path, TDbfFileSystem* Fs = nullptr);
     // Mends a table damaged at its end: the file is cut after the records it
     // holds whole (a part of a record goes), gets its end mark, and the
     // header counts them. Gives that count. Nothing else changes (the index

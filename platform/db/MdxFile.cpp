@@ -55,7 +55,10 @@ uint32_t WalkTree(const TBlockSource& Block, uint32_t Root, int ItemLength, uint
 
 // The mark of the stamp's modification time and where it lies (past the
 // sums of 47 tags). Outside the header checksum: it is written last, in place.
-constexpr uint8_t ModifiedMark[4] = {'M', 'T', 'I', 'M'};
+// Files written before the engine took in other programs' writes during its
+// own write sessions carry the older mark (TMdxStamp::TakesInOthers).
+constexpr uint8_t ModifiedMark[4] = {'M', 'T', 'I', '2'};
+constexpr uint8_t OlderModifiedMark[4] = {'M', 'T', 'I', 'M'};
 constexpr size_t ModifiedAt = 264;
 
 void PutModified(uint8_t* At, uint64_t Modified) {
@@ -151,7 +154,8 @@ TMdxReader::TMdxReader(TDbfFile& File) : FFile(File), FPath(File.Path()) {
     FStamp.Generation = DbfGet32(head + 72);
     FStamp.Present = FStamp.TableId != 0 && stampedTags == tags;
     const uint8_t* modified = head + ModifiedAt;
-    FStamp.HasModified = std::memcmp(modified, ModifiedMark, 4) == 0;
+    FStamp.TakesInOthers = std::memcmp(modified, ModifiedMark, 4) == 0;
+    FStamp.HasModified = FStamp.TakesInOthers || std::memcmp(modified, OlderModifiedMark, 4) == 0;
     if (FStamp.HasModified)
         FStamp.Modified = uint64_t(DbfGet32(modified + 4)) | (uint64_t(DbfGet32(modified + 8)) << 32);
     if (FStamp.Present)

@@ -25,7 +25,8 @@
 // Stamp (bytes 48..): table id, record count and .dbf size when the file was
 // written, the number of tags, a checksum of the header and tag headers, the
 // table's write generation and one checksum of each tag's tree; at 264 a mark
-// and the .dbf's modification time (files written before it have no mark). A
+// and the .dbf's modification time (files written before it have no mark, and
+// those of an engine that did not yet take in others' writes an older one). A
 // .mdx whose stamp does not match its table is stale: the engine rebuilds it
 // from the .dbf.
 #include <cstdint>
@@ -62,6 +63,11 @@ struct TMdxStamp {
     // that rewrites a record in place changes neither the count nor the size.
     bool HasModified = false;
     uint64_t Modified = 0;
+    // Written by an engine that takes in other programs' writes before it
+    // writes the index. An older one did not while its write session was
+    // open, and could stamp as fitting the key of a row that another program
+    // had rewritten in place meanwhile: such a file is rebuilt once.
+    bool TakesInOthers = false;
 };
 
 class TMdxReader {

@@ -2,10 +2,15 @@
 // XBase append, rewrite, delete and empty the rows of our tables, leave the
 // header bytes the format reserves as they found them and never touch the
 // .mdx. Every row they wrote is read, by a program that had the table open
-// as by one that opens it afterwards, and the stale index is rebuilt.
+// as by one that opens it afterwards, and the stale index is rebuilt; a
+// program that writes the table meanwhile loses none of them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
 
 namespace {
 
@@ -101,4 +106,140 @@ TEST(DbfOtherWriters, RowsAppendedRewrittenDeletedOrEmptiedByOtherWritersAreAllR
         }
     }
     ZELMOR_NEED_TOOL(ran == 2, "python3-dbf, Perl XBase and python3-dbfread");
+}
+
+namespace {
+
+// Runs another writer on the table as OtherWriterWrites does. On a file
+// system whose clock ticks coarsely its write could take the very time of
+// our last one; another program works later than that.
+void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
+                            const std::vector<std::string>& Steps) {
+    struct stat before {};
+    ASSERT_EQ(::stat(Dbf.c_str(), &before), 0);
+    std::string said;
+    ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
+    struct stat after {};
+    ASSERT_EQ(::stat(Dbf.c_str(), &after), 0);
+    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        const timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Dbf.c_str(), later, 0), 0);
+    }
+}
+
+// Whether the tag NOMBRE finds the name.
+bool FindsName(TDbfTable& Table, const std::string& Name) {
+    TDbfCursor c(Table.shared_from_this());
+    c.SetOrder(Table.FindTag("NOMBRE"));
+    return c.Seek(Table.MakeKey(Table.FindTag("NOMBRE"), {TDbfValue::FromText(Name)}), dbfSeekExact);
+}
+
+// Record numbers whose deletion byte is neither blank nor '*': rows no
+// writer wrote (a hole in the file).
+std::vector<uint32_t> StrangeRows(TDbfTable& Table) {
+    std::vector<uint32_t> strange;
+    std::vector<char> buf(size_t(Table.RecordLength()));
+    for (uint32_t r = 1; r <= Table.PhysicalCount(); ++r) {
+        Table.Read(r, buf.data());
+        if (buf[0] != ' ' && buf[0] != '*') strange.push_back(r);
+    }
+    return strange;
+}
+
+}  // namespace
+
+// A write session stays open from its first change until the table is let
+// go, and programs that take no locks write meanwhile: python3-dbf and Perl
+// XBase append, rewrite, delete or empty rows between two of its changes.
+// The session shows what they wrote when its cursor goes back to the start,
+// its next changes start from the file as it is (appended after their rows,
+// their deletions kept, a row read again before it is written back), and
+// the index it leaves fits the rows, also at the next opening.
+TEST(DbfOtherWriters, AWriteSessionTakesInWhatOtherWritersWroteBetweenTwoOfItsChanges) {
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Steps;
+        uint32_t Seen;     // visible rows after their write (the 27, and our first)
+        const char* Name;  // a name they wrote, "" for none
+    };
+    const TCase cases[] = {
+        {"one row appended",
+         {"append:N=31,EXPED=E1031,NOMBRE=Ib\xE1\xF1"
+          "ez Ruiz Ana,TNC=DESO4,REPITE=T,ASIG1=LEN,DIV1=B"},
+         29,
+         "Ib\xE1\xF1"
+         "ez Ruiz Ana"},
+        {"a row rewritten in place", {"update:2:NOMBRE=Zubiri Otra,REPITE=T"}, 28, "Zubiri Otra"},
+        {"a row deleted in place", {"delete:3"}, 27, ""},
+        {"emptied", {"empty"}, 0, ""},
+    };
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases)
+            for (bool looks : {true, false}) {
+                SCOPED_TRACE(std::string(writer) + ", " + c.What +
+                             (looks ? ", looked at before the next change" : ", the next change first"));
+                TTempFolder dir;
+                MakeStudentsTable(dir);
+                {
+                    auto t = TDbfTable::Open(dir / "alum");
+                    TDbfCursor cursor(t);
+                    ASSERT_EQ(Snapshot(*t).size(), 27u);  // every row read, as a screen shows them
+                    AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Mart\xEDn Primera"}, {"TNC", "DESO4"}});
+
+                    OtherWriterWritesLater(writer, t->FileName(), c.Steps);
+
+                    if (looks) {
+                        cursor.First();
+                        EXPECT_EQ(cursor.RecordCount(), c.Seen);
+                    }
+                    AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
+                    if (t->PhysicalCount() >= 3) {
+                        // A row another screen edits: what it writes back is the row as it is now.
+                        std::vector<char> row(size_t(t->RecordLength()));
+                        t->Read(3, row.data());
+                        t->SetText(row.data(), t->FieldIndex("GRUPO"), "B");
+                        t->Update(3, row.data());
+                    }
+                    cursor.First();
+                    EXPECT_EQ(cursor.RecordCount(), c.Seen + 1);
+                    EXPECT_EQ(StrangeRows(*t), std::vector<uint32_t>{});
+                    EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+                    EXPECT_TRUE(FindsName(*t, "Mart\xEDn Segunda"));
+                    if (*c.Name) {
+                        EXPECT_TRUE(FindsName(*t, c.Name));
+                    }
+                    t->Flush();
+                    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+                    EXPECT_EQ(OutsideView(*t, t->FileName()), TheirView(*t));
+                }  // let go: the next opening reads the files anew
+
+                auto again = TDbfTable::Open(dir / "alum", dbfReadOnly);
+                EXPECT_TRUE(again->State().MdxTrusted);
+                EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+                EXPECT_EQ(TDbfCursor(again).RecordCount(), c.Seen + 1);
+                EXPECT_EQ(OutsideView(*again, again->FileName()), TheirView(*again));
+            }
+}
+
+// A row rewritten in place after the session's last change, before its
+// flush: the index written at the flush holds the row as it is now.
+TEST(DbfOtherWriters, TheIndexAWriteSessionLeavesHoldsARowRewrittenAfterItsLastChange) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        MakeStudentsTable(dir);
+        {
+            auto t = TDbfTable::Open(dir / "alum");
+            ASSERT_EQ(Snapshot(*t).size(), 27u);
+            AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Mart\xEDn Primera"}, {"TNC", "DESO4"}});
+            OtherWriterWritesLater(writer, t->FileName(), {"update:2:NOMBRE=Zubiri Otra"});
+        }  // the session ends
+        auto t = TDbfTable::Open(dir / "alum");
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        EXPECT_TRUE(FindsName(*t, "Zubiri Otra"));
+        EXPECT_FALSE(FindsName(*t, "Alonso 2"));
+    }
 }

@@ -475,16 +475,13 @@ TEST(DbfTwoPrograms, HoldersInOneProgramShareTheWriteSession) {
     EXPECT_EQ(Names(c), "dos,uno");
 }
 
-// Another program that knows nothing of our stamp rewrites a name in place:
-// same size, same count, header untouched.
-TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
-    TTempFolder dir;
-    CreateWithThreeRows(dir);
-    {
-        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
-        EXPECT_TRUE(t->State().MdxTrusted);  // our own flush leaves an index that is trusted
-    }
-    const std::string path = dir / "t.dbf";
+namespace {
+
+// Another program that knows nothing of our stamp rewrites the name of
+// record 2 of the table t (blas) in place, as zoe: same size, same count,
+// header untouched.
+void RenameSecondRowInPlace(const TTempFolder& Dir) {
+    const std::string path = Dir / "t.dbf";
     const std::string dbf = ReadBytes(path);
     const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
     const size_t recordLength = uint8_t(dbf[10]) | (uint8_t(dbf[11]) << 8);
@@ -505,19 +502,111 @@ TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
     }
     ::close(fd);
     ASSERT_EQ(ReadBytes(path).size(), dbf.size());
+}
 
-    auto t = TDbfTable::Open(dir / "t");
-    EXPECT_FALSE(t->State().MdxTrusted);
-    TDbfCursor c(t);
-    c.SetOrder(t->FindTag("NAME"));
+// The table takes the row as rewritten: along the tag NAME record 2 is zoe.
+void ExpectSecondRowRenamed(const std::shared_ptr<TDbfTable>& Table) {
+    TDbfCursor c(Table);
+    c.SetOrder(Table->FindTag("NAME"));
     EXPECT_TRUE(Finds(c, "zoe"));
     EXPECT_EQ(c.RecNo(), 2u);
     EXPECT_FALSE(Finds(c, "blas"));
     EXPECT_EQ(Names(c), "alba,carmen,zoe");
+}
+
+}  // namespace
+
+// The stamp keeps the .dbf's modification time: the rewrite makes the index
+// untrusted, and the table rebuilds it.
+TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    {
+        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        EXPECT_TRUE(t->State().MdxTrusted);  // our own flush leaves an index that is trusted
+    }
+    RenameSecondRowInPlace(dir);
+
+    auto t = TDbfTable::Open(dir / "t");
+    EXPECT_FALSE(t->State().MdxTrusted);
+    ExpectSecondRowRenamed(t);
     t->Flush();  // a table opened for writing repairs its index
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
     t.reset();
     EXPECT_TRUE(TDbfTable::Open(dir / "t", dbfReadOnly)->State().MdxTrusted);
+}
+
+// An older engine kept its write session's index in memory while another
+// program rewrote a row in place, and its flush stamped that index as
+// fitting the file: the key of the row stayed stale for good. Such an index
+// (stamped with the older mark) is rebuilt at the next write-opening, and
+// trusted again once written anew.
+TEST(DbfIndexStamp, AnIndexAnOlderEngineLeftStaleIsRebuiltAtTheNextWriteOpening) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    RenameSecondRowInPlace(dir);
+    // The older engine's flush: its mark, and the time of the file as the rewrite left it.
+    struct stat now {};
+    ASSERT_EQ(::stat((dir / "t.dbf").c_str(), &now), 0);
+    const uint64_t modified = uint64_t(now.st_mtim.tv_sec) * 1000000000u + uint64_t(now.st_mtim.tv_nsec);
+    std::string mdx = ReadBytes(dir / "t.mdx");
+    ASSERT_EQ(mdx.substr(264, 3), "MTI");
+    mdx.replace(264, 4, "MTIM");
+    for (int i = 0; i < 8; ++i) mdx[size_t(268 + i)] = char(uint8_t(modified >> (8 * i)));
+    WriteBytes(dir / "t.mdx", mdx);
+    EXPECT_NE(TDbfTable::Open(dir / "t", dbfReadOnly)->CheckTags(), std::vector<AnsiString>{});
+
+    ExpectSecondRowRenamed(TDbfTable::Open(dir / "t"));  // let go: the index is written anew
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    EXPECT_TRUE(t->State().MdxTrusted);
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+}
+
+// Another program that raises the header's count before its row reaches
+// the file (a writer that takes no locks, caught between its two writes): a
+// reader that looks meanwhile keeps the rows it has, and takes the new one
+// in once it is there.
+TEST(DbfTwoPrograms, AReaderKeepsItsRowsWhileAnotherProgramsCountRunsAheadOfItsRows) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    const std::string path = dir / "t.dbf";
+    TPeer other([&](TPeer& P) {
+        std::string dbf = ReadBytes(path);
+        const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
+        const size_t recordLength = uint8_t(dbf[10]) | (uint8_t(dbf[11]) << 8);
+        const uint32_t count = DbfGet32(reinterpret_cast<const uint8_t*>(dbf.data()) + 4);
+        // Record 1 with another name and no note: the fourth row.
+        std::string row = dbf.substr(headerLength, recordLength);
+        row.replace(7, 12, "dora        ");
+        row.replace(19, 10, std::string(10, ' '));
+        row += '\x1A';
+        int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) throw std::runtime_error("open");
+        P.Hear();
+        uint8_t raised[4];
+        DbfPut32(raised, count + 1);
+        if (::pwrite(fd, raised, 4, 4) != 4) throw std::runtime_error("count");
+        P.Say("counted");
+        P.Hear();
+        if (::pwrite(fd, row.data(), row.size(), off_t(headerLength + count * recordLength)) !=
+            ssize_t(row.size()))
+            throw std::runtime_error("row");
+        ::close(fd);
+        P.Say("written");
+    });
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    TDbfCursor c(t);
+    c.SetOrder(t->FindTag("NAME"));
+    EXPECT_EQ(Names(c), "alba,blas,carmen");
+    other.Say("count");
+    ASSERT_EQ(other.Hear(), "counted");
+    EXPECT_EQ(Names(c), "alba,blas,carmen");
+    EXPECT_EQ(t->PhysicalCount(), 3u);
+    other.Say("row");
+    ASSERT_EQ(other.Hear(), "written");
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_EQ(Names(c), "alba,blas,carmen,dora");
+    EXPECT_EQ(c.RecordCount(), 4u);
 }
 
 // An index written before the stamp kept the modification time is rebuilt

@@ -90,6 +90,19 @@ std::string ComoLeenOtros(const std::filesystem::path& Carpeta, const std::vecto
     return suyo;
 }
 
+// The students' N along the tag NOMBRE of the data folder Carpeta (a
+// machine path): as we walk it, and as Perl XBase walks the index file.
+std::pair<std::string, std::string> AlumnosPorNombre(const std::filesystem::path& Carpeta) {
+    auto alum = TDbfTable::Open((Carpeta / "alum").string(), dbfReadOnly);
+    TDbfCursor c(alum);
+    c.SetOrder(alum->FindTag("NOMBRE"));
+    std::string nuestro, suyo;
+    for (bool en = c.First(); en; en = c.Next())
+        nuestro += alum->GetText(c.Record(), alum->FieldIndex("N")) + "\n";
+    EXPECT_EQ(PerlReadTag(alum->FileName(), (Carpeta / "alum.mdx").string(), "NOMBRE", "N", suyo), 0);
+    return {nuestro, suyo};
+}
+
 }  // namespace
 
 class Samples : public ShellFixture {
@@ -100,6 +113,15 @@ protected:
         TEscuelaEjemplo e = GeneraEscuela();
         EscribeIntercambio(e.Intercambio, Generada + "\\qtemp");
         PreparaCarpetaDatos(e, Generada + "\\qtemp", Generada + "\\datos");
+    }
+    // The shipped sample's data folder copied to C:\muestras, and a school of
+    // the generator at a real size made in C:\grande\datos.
+    void PreparaMuestraYGrande() {
+        std::filesystem::copy(Muestras / "datos", Maquina("C:\\muestras"),
+                              std::filesystem::copy_options::recursive);
+        TEscuelaEjemplo e = GeneraEscuela(SemillaEjemplo, 2640);
+        EscribeIntercambio(e.Intercambio, "C:\\grande\\qtemp");
+        PreparaCarpetaDatos(e, "C:\\grande\\qtemp", "C:\\grande\\datos");
     }
 };
 
@@ -190,12 +212,7 @@ TEST_F(Samples, AFolderOtherDBaseProgramsWroteToOpensWithEveryRowTheyWrote) {
     ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
     ZELMOR_NEED_TOOL(PerlHasXBase(), "the Perl XBase module");
     namespace fs = std::filesystem;
-    fs::copy(Muestras / "datos", Maquina("C:\\muestras"), fs::copy_options::recursive);
-    {
-        TEscuelaEjemplo e = GeneraEscuela(SemillaEjemplo, 2640);
-        EscribeIntercambio(e.Intercambio, "C:\\grande\\qtemp");
-        PreparaCarpetaDatos(e, "C:\\grande\\qtemp", "C:\\grande\\datos");
-    }
+    PreparaMuestraYGrande();
     const std::vector<std::string> guardadas = {"nomasg.dbf", "cursos.dbf", "grupos.dbf",
                                                 "prof.dbf",   "aulas.dbf",  "asigcur.dbf",
                                                 "alum.dbf",   "tipos.dbf",  "tipgrup.dbf"};
@@ -243,15 +260,84 @@ TEST_F(Samples, AFolderOtherDBaseProgramsWroteToOpensWithEveryRowTheyWrote) {
                 auto dbf = TDbfTable::Open(MapPath(Estado->CarpetaDatos + t.Nombre));
                 EXPECT_EQ(dbf->CheckTags(), std::vector<AnsiString>{}) << t.Nombre;
             }
-            auto alum = TDbfTable::Open((carpeta / "alum").string(), dbfReadOnly);
-            TDbfCursor c(alum);
-            c.SetOrder(alum->FindTag("NOMBRE"));
-            std::string nuestro, suyoEnOrden;
-            for (bool en = c.First(); en; en = c.Next())
-                nuestro += alum->GetText(c.Record(), alum->FieldIndex("N")) + "\n";
-            ASSERT_EQ(
-                PerlReadTag(alum->FileName(), (carpeta / "alum.mdx").string(), "NOMBRE", "N", suyoEnOrden),
-                0);
+            const auto [nuestro, suyoEnOrden] = AlumnosPorNombre(carpeta);
             EXPECT_EQ(suyoEnOrden, nuestro);
         }
+}
+
+// The program holds a write session on the students' table (a user typing
+// students in, one post after another) and on the teachers' table while
+// python3-dbf and Perl XBase, which take no locks, write them between two
+// posts: they append, rewrite and delete students and empty the teachers.
+// Every row each of them wrote is there at the next opening, after the
+// user's rows (no row of theirs written over, no blank rows where the
+// emptied rows were), and our tag checker finds the indexes whole. On the
+// shipped sample and on a school of the generator at a real size.
+TEST_F(Samples, AFolderOtherDBaseProgramsWriteIntoDuringAWriteSessionKeepsEveryRowTheyWrote) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "the Perl XBase module");
+    namespace fs = std::filesystem;
+    PreparaMuestraYGrande();
+    int n = 0;
+    for (const char* origen : {"C:\\muestras", "C:\\grande\\datos"}) {
+        SCOPED_TRACE(origen);
+        const AnsiString nombre = "sesion" + std::to_string(++n);
+        const fs::path carpeta = Maquina(AnsiString(Programa) + nombre);
+        fs::copy(Maquina(origen), carpeta, fs::copy_options::recursive);
+        ASSERT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion), TApertura::Actual);
+        const int alumnos = Cuenta(NombreBaseDatos, "alum");
+        ASSERT_GT(Cuenta(NombreBaseDatos, "prof"), 1);
+        auto escriben = [&](const char* Escritor, const char* Fichero,
+                            const std::vector<std::string>& Pasos) {
+            std::string dijo;
+            ASSERT_EQ(OtherWriterWrites(Escritor, (carpeta / Fichero).string(), Pasos, dijo), 0) << dijo;
+        };
+        {
+            TTempTable alum = OpenTempTable(NombreBaseDatos, "alum");
+            TTempTable prof = OpenTempTable(NombreBaseDatos, "prof");
+            auto anade = [](TTable& Tabla, const TFilaIntercambio& Fila) {
+                Tabla.Append();
+                for (const auto& [campo, valor] : Fila) Tabla.FieldByName(campo)->SetValue(valor);
+                Tabla.Post();
+            };
+            anade(*alum, {{"N", 9001}, {"NOMBRE", "Usuario Primera"}, {"TNC", "DESO4"}});
+            anade(*prof, {{"N", 901}, {"ABREV", "UNO"}, {"NOMBRE", "Profesor que se vaciar\xE1"}});
+            escriben("python3-dbf", "alum.dbf",
+                     {"append:N=9101,EXPED=P9101,NOMBRE=Python Uno,TNC=DESO4",
+                      "update:5:NOMBRE=Cambiada Python,REPITE=T"});
+            escriben("python3-dbf", "prof.dbf", {"empty"});
+            anade(*alum, {{"N", 9002}, {"NOMBRE", "Usuario Segunda"}, {"TNC", "DESO4"}});
+            anade(*prof, {{"N", 902}, {"ABREV", "DOS"}, {"NOMBRE", "Profesor tras vaciar"}});
+            escriben("perl-xbase", "alum.dbf",
+                     {"append:N=9201,EXPED=X9201,NOMBRE=Perl Uno,TNC=DESO4", "update:6:NOMBRE=Cambiada Perl",
+                      "delete:7"});
+            anade(*alum, {{"N", 9003}, {"NOMBRE", "Usuario Tercera"}, {"TNC", "DESO4"}});
+        }  // the screen closes: the sessions end
+        const std::vector<std::string> anadidos = {"Usuario Primera", "Python Uno", "Usuario Segunda",
+                                                   "Perl Uno", "Usuario Tercera"};
+
+        ASSERT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion), TApertura::Actual);
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), alumnos + 5 - 1);
+        std::vector<std::string> nombres = Columna(NombreBaseDatos, "alum", "NOMBRE");
+        // In the order they were written, after the rows that were there.
+        std::vector<std::string> ultimos(nombres.end() - 5, nombres.end());
+        EXPECT_EQ(ultimos, anadidos);
+        for (const char* cambiada : {"Cambiada Python", "Cambiada Perl"})
+            EXPECT_EQ(std::count(nombres.begin(), nombres.end(), cambiada), 1) << cambiada;
+        EXPECT_EQ(Columna(NombreBaseDatos, "prof", "NOMBRE"),
+                  std::vector<std::string>{"Profesor tras vaciar"});
+        for (const char* tabla : {"alum", "prof"}) {
+            auto dbf = TDbfTable::Open(MapPath(Estado->CarpetaDatos + tabla));
+            EXPECT_EQ(dbf->CheckTags(), std::vector<AnsiString>{}) << tabla;
+            // No row that nobody wrote (a hole where the emptied rows were).
+            std::vector<char> fila(size_t(dbf->RecordLength()));
+            for (uint32_t r = 1; r <= dbf->PhysicalCount(); ++r) {
+                dbf->Read(r, fila.data());
+                EXPECT_TRUE(fila[0] == ' ' || fila[0] == '*') << tabla << " " << r;
+            }
+        }
+        // Another reader walks the name tag in our order.
+        const auto [nuestro, suyo] = AlumnosPorNombre(carpeta);
+        EXPECT_EQ(suyo, nuestro);
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/sys/Files.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -230,6 +231,72 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
         EXPECT_TRUE(std::is_sorted(nombres.begin(), nombres.end()));
         EXPECT_EQ(nombres.size(), alumPierde ? 2u : 3u);
     }
+}
+
+// Another dBase program adds, removes or retypes a field of the students'
+// table: the file is sound, so the user is told what differs from the
+// table's layout, never that the table was damaged (python3-dbf changes the
+// file in place and keeps the mark our header carries; Perl XBase writes a
+// new file without it). A layout that comes back to the table's own (a field
+// added and removed again in place) keeps every row, without a word.
+TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamage) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    namespace fs = std::filesystem;
+    struct TCaso {
+        const char* Nombre;
+        std::vector<std::string> Cambios;
+        const char* Diferencia;  // "" when the layout is the table's again
+        // Perl XBase makes a new file: one of the table's own layout is then
+        // another program's table, told apart by nothing.
+        bool SoloEnSitio = false;
+    };
+    const TCaso casos[] = {
+        {"a field added", {"add:EXTRA C 10"}, "le sobra el campo EXTRA"},
+        {"a field removed", {"drop:OPCION"}, "le falta el campo OPCION"},
+        {"a field's type changed", {"retype:REPITE C 1"}, "el campo REPITE es C 1 y debe ser L 1"},
+        {"a field added and removed again", {"add:EXTRA C 10", "drop:EXTRA"}, "", true},
+    };
+    for (const char* escritor : OtherWriters)
+        for (const TCaso& caso : casos) {
+            if (caso.SoloEnSitio && std::string(escritor) != "python3-dbf") continue;
+            SCOPED_TRACE(std::string(escritor) + ", " + caso.Nombre);
+            for (const auto& e : fs::directory_iterator(Maquina(Datos))) fs::remove_all(e.path());
+            CreaTablasNuevas(NombreBaseDatos);
+            std::vector<TFilaIntercambio> alumnos;
+            for (int i = 1; i <= 12; ++i)
+                alumnos.push_back(
+                    {{"N", i}, {"NOMBRE", "Alumno " + std::to_string(100 - i)}, {"TNC", "DESO4"}});
+            Anade(NombreBaseDatos, "alum", alumnos);
+            const fs::path alum = Maquina(Datos) / "alum.dbf";
+            std::string dijo;
+            ASSERT_EQ(OtherWriterChangesLayout(escritor, alum.string(), caso.Cambios, dijo), 0) << dijo;
+            const std::string escrito = Bytes(alum);
+            const size_t avisos = Dialogs.Asked().size();
+
+            CreaTablas(NombreBaseDatos);
+
+            const std::vector<AnsiString> textos = Dialogs.Texts();
+            for (size_t i = avisos; i < textos.size(); ++i)
+                EXPECT_EQ(textos[i].find("da\xF1"), std::string::npos) << textos[i];
+            if (*caso.Diferencia) {
+                ASSERT_EQ(textos.size(), avisos + 1);
+                EXPECT_EQ(textos.back(), "La tabla alum no tiene los campos que le corresponden (" +
+                                             AnsiString(caso.Diferencia) +
+                                             "). Se ha creado vac\xED"
+                                             "a y el fichero anterior se ha guardado como alum.dbf.bak.");
+                EXPECT_EQ(Bytes(Maquina(Datos) / "alum.dbf.bak"), escrito);
+                EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 0);
+            } else {
+                EXPECT_EQ(textos.size(), avisos) << textos.back();
+                EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 12);
+            }
+            // The table serves: a new row, the name tag in order, the index whole.
+            Anade(NombreBaseDatos, "alum", {{{"N", 13}, {"NOMBRE", "Alumno 00"}}});
+            const std::vector<std::string> nombres = Columna(NombreBaseDatos, "alum", "NOMBRE", "NOMBRE");
+            EXPECT_TRUE(std::is_sorted(nombres.begin(), nombres.end()));
+            EXPECT_EQ(nombres.size(), *caso.Diferencia ? 1u : 13u);
+            EXPECT_EQ(TDbfTable::Open(alum.string())->CheckTags(), std::vector<AnsiString>{});
+        }
 }
 
 // A students' table damaged only at the end of its file keeps every whole

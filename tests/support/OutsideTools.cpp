@@ -126,9 +126,72 @@ for my $step (@ARGV[1 .. $#ARGV]) {
 $t->close or die $t->errstr;
 )";
 
+// The layout changes of OtherWriterChangesLayout. python3-dbf changes the
+// table in place (keeping its header's other bytes); Perl XBase has no such
+// call, so it makes a table of the new layout beside it, copies the rows and
+// puts it in the table's place, as a user of it would.
+const char* const PythonLayout = R"py(import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_WRITE)
+for change in sys.argv[2:]:
+    kind, _, rest = change.partition(":")
+    name, _, spec = rest.partition(" ")
+    if kind in ("drop", "retype"):
+        t.delete_fields(name.lower())
+    if kind in ("add", "retype"):
+        kind, _, width = spec.partition(" ")
+        t.add_fields(name.lower() + " " + kind + ("(" + width + ")" if width else ""))
+t.close()
+)py";
+
+const char* const PerlLayout = R"(use XBase;
+my ($path, @changes) = @ARGV;
+my $t = new XBase $path or die XBase->errstr;
+my @names = $t->field_names;
+my @types = $t->field_types;
+my @lengths = $t->field_lengths;
+my @decimals = $t->field_decimals;
+for my $change (@changes) {
+    my ($kind, $name, $type, $length) = split /[: ]/, $change;
+    if ($kind eq "drop" or $kind eq "retype") {
+        my ($at) = grep { $names[$_] eq $name } 0 .. $#names;
+        splice @$_, $at, 1 for \@names, \@types, \@lengths, \@decimals;
+    }
+    if ($kind eq "add" or $kind eq "retype") {
+        push @names, $name; push @types, $type; push @lengths, $length || 1; push @decimals, 0;
+    }
+}
+my $new = XBase->create(name => "$path.new", field_names => \@names, field_types => \@types,
+    field_lengths => \@lengths, field_decimals => \@decimals, codepage => 0x57) or die XBase->errstr;
+for my $r (0 .. $t->last_record) {
+    my %row = $t->get_record_as_hash($r);
+    next if $row{_DELETED};
+    delete $row{_DELETED};
+    $new->set_record_hash($new->last_record + 1, %row) or die $new->errstr;
+}
+$new->close or die $new->errstr;
+$t->close;
+rename "$path.new.dbf", $path or die "rename: $!";
+)";
+
+// Runs the writer's script on the table with the arguments; its exit status.
+int RunWriter(const std::string& Writer, const char* Python, const char* Perl, const std::string& Dbf,
+              const std::vector<std::string>& Arguments, std::string& Output) {
+    std::string command = Writer == "python3-dbf" ? PythonWith("dbf") + " -c " + ShellWord(Python)
+                                                  : "perl -e " + ShellWord(Perl);
+    command += " " + ShellWord(Dbf);
+    for (const std::string& argument : Arguments) command += " " + ShellWord(argument);
+    return RunCommand("(" + command + " 2>&1)", Output);
+}
+
 }  // namespace
 
 const char* const OtherWriters[2] = {"python3-dbf", "perl-xbase"};
+
+int OtherWriterChangesLayout(const std::string& Writer, const std::string& Dbf,
+                             const std::vector<std::string>& Changes, std::string& Output) {
+    return RunWriter(Writer, PythonLayout, PerlLayout, Dbf, Changes, Output);
+}
 
 bool OtherWriterAvailable(const std::string& Writer) {
     return Writer == "python3-dbf" ? !PythonWith("dbf").empty() : PerlHasXBase();
@@ -136,11 +199,7 @@ bool OtherWriterAvailable(const std::string& Writer) {
 
 int OtherWriterWrites(const std::string& Writer, const std::string& Dbf,
                       const std::vector<std::string>& Steps, std::string& Output) {
-    std::string command = Writer == "python3-dbf" ? PythonWith("dbf") + " -c " + ShellWord(PythonWriter)
-                                                  : "perl -e " + ShellWord(PerlWriter);
-    command += " " + ShellWord(Dbf);
-    for (const std::string& step : Steps) command += " " + ShellWord(step);
-    return RunCommand("(" + command + " 2>&1)", Output);
+    return RunWriter(Writer, PythonWriter, PerlWriter, Dbf, Steps, Output);
 }
 
 bool OutsideToolsRequired() {

@@ -30,6 +30,13 @@ int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::strin
 // what it said.
 int OtherWriterWrites(const std::string& Writer, const std::string& Dbf,
                       const std::vector<std::string>& Steps, std::string& Output);
+// Another dBase program changing a table's layout, its rows kept: each
+// change is "add:NAME TYPE WIDTH" (TYPE a dBase type letter; no width for
+// L), "drop:NAME", or "retype:NAME TYPE WIDTH" (the field removed and added
+// again, last, with the new type). Writer and the result as for
+// OtherWriterWrites.
+int OtherWriterChangesLayout(const std::string& Writer, const std::string& Dbf,
+                             const std::vector<std::string>& Changes, std::string& Output);
 // The two writers, and whether one is installed.
 extern const char* const OtherWriters[2];
 bool OtherWriterAvailable(const std::string& Writer);
