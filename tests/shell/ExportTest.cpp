@@ -7,6 +7,7 @@
 #include "shell/AppState.h"
 #include "shell/Export.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -361,4 +362,139 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
         EXPECT_EQ(dialogos.Asked()[0].Text, caso.Texto);
         EXPECT_EQ(dialogos.Asked()[0].Caption, TituloAtencion);
     }
+}
+
+namespace {
+
+// The management program's tables in its DOS code pages, as python3-dbf
+// writes them: the students in 850 (one of them with a file number that
+// only code page 850 spells the way we do), the subject names in 437.
+const char* const IntercambioDos = R"(
+import dbf, os, sys
+d = sys.argv[1]
+def tabla(nombre, campos, filas, codepage):
+    t = dbf.Table(os.path.join(d, nombre), campos, codepage=codepage, dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    for f in filas:
+        t.append(f)
+    t.close()
+tabla('AsigNomt.DBF', 'NOMBRE C(40); COD C(4); CODLARGO C(8)', [('Mates', 'MAT', 'M')], 'cp437')
+asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
+tabla('ALUMNOST.DBF', 'EXPED C(20); NOMBRE C(50); TURNO C(1); NIVEL C(5); CURSO C(3); GRUPO C(2); '
+      'OPCION C(1); REPITE L; ' + asig,
+      [{'exped': 'N\u00ba7', 'nombre': 'Antiguo', 'turno': 'D', 'nivel': 'BACH', 'curso': '1'}], 'cp850')
+)";
+
+// What python3-dbfread reads of exchange tables, each decoded by its own
+// mark: "# table codepage" and the first three fields of its rows.
+const char* const LectorDbfread = R"(
+import os, sys, dbfread
+out = []
+for path in sys.argv[1:]:
+    t = dbfread.DBF(path, char_decode_errors='strict')
+    out.append('# %s %s' % (os.path.basename(path), t.encoding))
+    for r in t:
+        out.append('|'.join(str(r[k]).rstrip(' ') for k in list(r)[:3]))
+sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
+)";
+
+std::string LeeConDbfread(const std::vector<std::filesystem::path>& Tablas) {
+    std::string orden = PythonWith("dbfread") + " -c " + ShellWord(LectorDbfread), salida;
+    for (const auto& t : Tablas) orden += " " + ShellWord(t.string());
+    EXPECT_EQ(RunCommand(orden, salida), 0) << salida;
+    return salida;
+}
+
+}  // namespace
+
+// Tables of the DOS code pages get our texts in their own code page, and
+// keep saying so; their keys are found in it. A table without a mark gets
+// the program's texts and the mark that says so. Another reader, decoding
+// each table by its mark, reads every name as we hold it.
+TEST_F(Export, TablesOfTheDosCodePagesGetOurTextsInTheirOwnCodePage) {
+    const std::string python = PythonWith("dbf");
+    ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
+    ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+    const std::filesystem::path guion = Root / "dos.py";
+    std::ofstream(guion) << IntercambioDos;
+    std::string salida;
+    ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " + ShellWord(Maquina(Qtemp).string()),
+                         salida),
+              0)
+        << salida;
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "Antiguo", "Antiguo"}});
+    Anade(NombreBaseDatos, "alum",
+          {{{"EXPED", "N\xBA"
+                      "7"},
+            {"NOMBRE", "G\xFC"
+                       "ell Nu\xF1"
+                       "ez, \xCD\xF1igo"},
+            {"TNC", "DBACH1"}}});
+
+    const TResultadoExportar r = Exporta();
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+
+    const std::filesystem::path q = Maquina(Qtemp);
+    EXPECT_EQ(LeeConDbfread({q / "AsigNomt.DBF", q / "ALUMNOST.DBF", q / "PROFT.DBF"}),
+              ToUtf8("# AsigNomt.DBF cp437\n"
+                     "Matem\xE1ticas II|MAT|MATE2\n"
+                     "Filosof\xED"
+                     "a|fil|FILOSOF\n"
+                     "# ALUMNOST.DBF cp850\n"
+                     "N\xBA"
+                     "7|G\xFC"
+                     "ell Nu\xF1"
+                     "ez, \xCD\xF1igo|D\n"
+                     "501|Ib\xE1\xF1"
+                     "ez, Ana|D\n"
+                     "502|Ruiz, Pablo|N\n"
+                     "503|Sin curso|\n"
+                     "# PROFT.DBF cp1252\n"
+                     "JLP|L\xF3pez, Jos\xE9|Cl\xE1sicas\n"
+                     "jlp|Lara, Juan|Lengua\n"));
+    EXPECT_EQ(MarcaIdioma(q / "PROFT.DBF"), 0x57);
+    EXPECT_EQ(MarcaIdioma(q / "ALUMNOST.DBF"), 0x02);
+    EXPECT_EQ(MarcaIdioma(q / "AsigNomt.DBF"), 0x01);
+    EXPECT_EQ(Filas(Qtemp, "alumnost")[0]["NOMBRE"], "G\x81"
+                                                     "ell Nu\xA4"
+                                                     "ez, \xD6\xA4igo")
+        << "the bytes of code page 850";
+}
+
+// A table of a code page the program does not write, or a text of ours
+// that the code page of its exchange table has not, would come out
+// changed: nothing is exported, and the user learns which.
+TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "x", "x"}}, {}, 0xC9);
+    EXPECT_EQ(Exporta().Fin, TFinExportar::NadaExportado);
+    EXPECT_EQ(Dialogs.Texts().back(),
+              "No se ha exportado nada. La tabla de intercambio C:\\QTEMP\\PROFT.DBF "
+              "est\xE1 escrita en la p\xE1gina de c\xF3"
+              "digos 1251, que Zelmor no sabe leer. Zelmor lee las p\xE1ginas de c\xF3"
+              "digos 437, 850 y 1252 (Windows).");
+
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "L\xA2pez", "Cl\xA0sicas"}}, {}, 0x02);
+    Anade(NombreBaseDatos, "prof",
+          {{{"N", 7},
+            {"ABREV", "OBR"},
+            {"NOMBRE", "O\x92"
+                       "Brien, Sean"}}});
+    const std::string antes = Bytes(Maquina(Qtemp) / "PROFT.DBF");
+
+    const TResultadoExportar r = Exporta();
+
+    EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
+    EXPECT_EQ(Dialogs.Texts().back(),
+              "No se ha exportado nada. En la fila 7 de la tabla prof, el campo NOMBRE vale \"O\x92"
+              "Brien, Sean\": lleva un car\xE1"
+              "cter (el n.\xBA 2) que la tabla de intercambio "
+              "C:\\QTEMP\\PROFT.DBF no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3"
+              "digos 850. "
+              "C\xE1mbielo y vuelva a exportar.");
+    EXPECT_EQ(Bytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
+    EXPECT_EQ(Filas(Qtemp, "AsigNomt").size(), 3u) << "no stage before it written either";
+    EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
 }
