@@ -189,7 +189,8 @@ struct TCursoClave {
     AnsiString Turno, Nivel, Curso;
 };
 
-void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio) {
+void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio,
+                    std::vector<TExpedienteSinExportar>& SinExportar) {
     // The first course of each key, as a key search on the TNC tag finds it.
     std::unordered_map<AnsiString, TCursoClave> cursos;
     {
@@ -202,11 +203,34 @@ void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio) {
     }
     TTempTable de = OpenTempTable(Datos, "alum");
     TTempTable a = AbreDestino(Intercambio, "alumnost");
+    // A file number carried twice on either side is left out whole.
+    std::unordered_map<AnsiString, TExpedienteSinExportar> cuantos;
+    std::vector<AnsiString> orden;
+    for (de->First(); !de->Eof(); de->Next()) {
+        const AnsiString exped = de->FieldByName("EXPED")->AsString();
+        TExpedienteSinExportar& c = cuantos[exped];
+        if (c.Nuestros++ == 0) orden.push_back(exped);
+    }
+    const int pagina = PaginaDe(*a);
+    for (a->First(); !a->Eof(); a->Next()) {
+        auto it = cuantos.find(Lee(a->FieldByName("EXPED"), pagina));
+        if (it != cuantos.end()) ++it->second.Suyos;
+    }
+    for (const AnsiString& exped : orden) {
+        TExpedienteSinExportar& c = cuantos[exped];
+        if (c.Nuestros > 1 || c.Suyos > 1) SinExportar.push_back({exped, c.Nuestros, c.Suyos});
+    }
+    auto fuera = [&](const AnsiString& Exped) {
+        const TExpedienteSinExportar& c = cuantos[Exped];
+        return c.Nuestros > 1 || c.Suyos > 1;
+    };
+
     TMezcla m(*a, {"EXPED"});
     std::vector<AnsiString> huecos = Numerados("ASIG", HuecosAsignatura),
                             div = Numerados("DIV", HuecosAsignatura);
     huecos.insert(huecos.end(), div.begin(), div.end());
     for (de->First(); !de->Eof(); de->Next()) {
+        if (fuera(de->FieldByName("EXPED")->AsString())) continue;
         // A student known to the exchange keeps the course it has there.
         if (!m.Abre({de->FieldByName("EXPED")->AsString()})) {
             Textos(*de, m, {{"EXPED", "EXPED"}});
@@ -303,7 +327,7 @@ TResultadoExportar ExportaDatos(const AnsiString& DatabaseName, const AnsiString
         {{"aulat"},
          {"aulas"},
          [&] { ExportaLista(DatabaseName, "aulas", Intercambio, "aulat", "EDIFICIO"); }},
-        {{"alumnost"}, {"alum"}, [&] { ExportaAlumnos(DatabaseName, Intercambio); }},
+        {{"alumnost"}, {"alum"}, [&] { ExportaAlumnos(DatabaseName, Intercambio, r.SinExportar); }},
     };
     auto presente = [&](const TEtapa& Etapa) {
         for (const char* t : Etapa.Tablas)
@@ -356,16 +380,43 @@ TResultadoExportar ExportaDatos(const AnsiString& DatabaseName, const AnsiString
 }
 
 AnsiString MensajeExportar(const TResultadoExportar& R) {
+    AnsiString texto;
     switch (R.Fin) {
-    case TFinExportar::Hecha: return "";
-    case TFinExportar::NadaExportado: return "No se ha exportado nada. " + R.Error;
-    case TFinExportar::Detenida: return ExportacionDetenida(R.Intercambio, R.Fallidas, R.Escritas, R.Error);
+    case TFinExportar::Hecha: break;
+    case TFinExportar::NadaExportado: texto = "No se ha exportado nada. " + R.Error; break;
+    case TFinExportar::Detenida:
+        texto = ExportacionDetenida(R.Intercambio, R.Fallidas, R.Escritas, R.Error);
+        break;
     case TFinExportar::CopiasFallidas:
-        return "No se ha podido copiar en " + R.Intercambio + ": " + Lista(R.NoCopiados) + ".";
+        texto = "No se ha podido copiar en " + R.Intercambio + ": " + Lista(R.NoCopiados) + ".";
+        break;
     }
-    return "";
+    if (R.SinExportar.empty()) return texto;
+    if (!texto.empty()) texto += "\n\n";
+    const AnsiString alumnost = TablaIntercambio("alumnost").Fichero;
+    texto +=
+        R.SinExportar.size() == 1
+            ? AnsiString(
+                  "No se han exportado los alumnos de este expediente (EXPED), porque lo lleva m\xE1s de "
+                  "un alumno y la exportaci\xF3n no sabr\xED"
+                  "a en qu\xE9 fila de ") +
+                  alumnost + " escribir cada uno:"
+            : "No se han exportado los alumnos de estos " + IntToStr(int(R.SinExportar.size())) +
+                  " expedientes (EXPED), porque cada uno lo lleva m\xE1s de un alumno y la "
+                  "exportaci\xF3n no sabr\xED"
+                  "a en qu\xE9 fila de " +
+                  alumnost + " escribir cada uno:";
+    for (const auto& s : R.SinExportar) {
+        texto += "\n" + (s.Exped.empty() ? AnsiString("en blanco") : "\"" + s.Exped + "\"") + ": ";
+        if (s.Nuestros > 1) texto += IntToStr(s.Nuestros) + " alumnos en Zelmor";
+        if (s.Nuestros > 1 && s.Suyos > 1) texto += " y ";
+        if (s.Suyos > 1) texto += IntToStr(s.Suyos) + " filas en " + alumnost;
+    }
+    return texto + "\nD\xE9 a cada alumno un expediente propio y vuelva a exportar; sus filas de " +
+           alumnost + " siguen como estaban.";
 }
 
 void AvisaResultadoExportar(const TResultadoExportar& R) {
-    if (!R.Exportado()) Aviso(MensajeExportar(R));
+    const AnsiString texto = MensajeExportar(R);
+    if (!texto.empty()) Aviso(texto);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,20 +169,58 @@ AnsiString CabeceraCortados(size_t Cuantos) {
                               "han guardado cortados (tabla, fila, campo y texto completo):";
 }
 
-// Writes the whole list of the cut names into the data folder (for people
-// to read: in UTF-8), or removes the list an earlier import left when
-// nothing was cut. Answers the file's Windows path, "" when none.
-AnsiString EscribeListaCortados(const AnsiString& Carpeta, const std::vector<TTextoCortado>& Cortados) {
-    const AnsiString fichero = Carpeta + "\\" + FicheroCortados;
+// "ALUMNOST.DBF, expediente "501": fila 3 (Gil, Ana), fila 9 (Ruiz, Eva)".
+AnsiString LineaRepetido(const TExpedienteRepetido& R) {
+    AnsiString linea = TablaIntercambio("alumnost").Fichero + AnsiString(", expediente ") +
+                       (R.Exped.empty() ? AnsiString("en blanco") : "\"" + R.Exped + "\"") + ":";
+    for (size_t i = 0; i < R.Filas.size(); ++i)
+        linea += (i ? ", fila " : " fila ") + IntToStr(int(R.Filas[i])) + " (" + R.Nombres[i] + ")";
+    return linea;
+}
+
+AnsiString CabeceraRepetidos(size_t Cuantos) {
+    const AnsiString despues =
+        ": se han importado todos, pero la exportaci\xF3n no escribir\xE1 los datos de ninguno de esos "
+        "alumnos mientras su expediente no sea solo suyo (tabla, expediente, filas y nombres):";
+    return Cuantos == 1
+               ? "En la carpeta de intercambio, un expediente (EXPED) lo llevan varios alumnos" + despues
+               : "En la carpeta de intercambio, estos " + IntToStr(int(Cuantos)) +
+                     " expedientes (EXPED) los llevan varios alumnos cada uno" + despues;
+}
+
+// A list the import tells the user: its head and one line for each thing.
+struct TListaAviso {
+    const char* Fichero;  // where the whole list is written in the data folder
+    AnsiString Cabecera;
+    std::vector<AnsiString> Lineas;
+};
+
+TListaAviso ListaCortados(const std::vector<TTextoCortado>& Cortados) {
+    TListaAviso l{FicheroCortados, CabeceraCortados(Cortados.size()), {}};
+    for (const auto& c : Cortados) l.Lineas.push_back(LineaCortado(c));
+    return l;
+}
+
+TListaAviso ListaRepetidos(const std::vector<TExpedienteRepetido>& Repetidos) {
+    TListaAviso l{FicheroRepetidos, CabeceraRepetidos(Repetidos.size()), {}};
+    for (const auto& r : Repetidos) l.Lineas.push_back(LineaRepetido(r));
+    return l;
+}
+
+// Writes the whole list into the data folder (for people to read: in
+// UTF-8), or removes the list an earlier import left when this one has
+// nothing to tell. Answers the file's Windows path, "" when none.
+AnsiString EscribeLista(const AnsiString& Carpeta, const TListaAviso& Lista) {
+    const AnsiString fichero = Carpeta + "\\" + Lista.Fichero;
     const std::string maquina = MapPath(fichero);
     std::error_code ec;
-    if (Cortados.empty()) {
+    if (Lista.Lineas.empty()) {
         if (!maquina.empty()) std::filesystem::remove(maquina, ec);
         return {};
     }
     if (maquina.empty()) return {};
-    std::string texto = ToUtf8(CabeceraCortados(Cortados.size())) + "\n";
-    for (const auto& c : Cortados) texto += ToUtf8(LineaCortado(c)) + "\n";
+    std::string texto = ToUtf8(Lista.Cabecera) + "\n";
+    for (const auto& l : Lista.Lineas) texto += ToUtf8(l) + "\n";
     {
         std::ofstream f(maquina, std::ios::binary | std::ios::trunc);
         f << texto;
@@ -191,19 +230,43 @@ AnsiString EscribeListaCortados(const AnsiString& Carpeta, const std::vector<TTe
     return {};
 }
 
-// The most names the message shows: more would not fit on the screen.
-constexpr size_t CortadosEnMensaje = 20;
+// The most lines the message shows of a list: more would not fit on the screen.
+constexpr size_t LineasEnMensaje = 20;
 
-AnsiString MensajeCortados(const TImportacion& I) {
-    const auto& c = I.Cortados;
-    // Without the file the message is the only list: it shows them all.
-    const size_t mostrados = I.ListaCortados.empty() ? c.size() : std::min(c.size(), CortadosEnMensaje);
-    AnsiString texto = CabeceraCortados(c.size());
-    for (size_t i = 0; i < mostrados; ++i) texto += "\n" + LineaCortado(c[i]);
-    if (mostrados < c.size()) texto += "\n... y " + IntToStr(int(c.size() - mostrados)) + " m\xE1s.";
-    if (!I.ListaCortados.empty())
-        texto += "\nLa lista completa est\xE1 en el fichero " + I.ListaCortados + ".";
+// The list as the message shows it; Escrita is its file ("" when it could
+// not be written: the message is then the only list, and shows it all).
+AnsiString MensajeLista(const TListaAviso& Lista, const AnsiString& Escrita) {
+    const auto& l = Lista.Lineas;
+    const size_t mostradas = Escrita.empty() ? l.size() : std::min(l.size(), LineasEnMensaje);
+    AnsiString texto = Lista.Cabecera;
+    for (size_t i = 0; i < mostradas; ++i) texto += "\n" + l[i];
+    if (mostradas < l.size()) texto += "\n... y " + IntToStr(int(l.size() - mostradas)) + " m\xE1s.";
+    if (!Escrita.empty()) texto += "\nLa lista completa est\xE1 en el fichero " + Escrita + ".";
     return texto;
+}
+
+// The file numbers that more than one student of the exchange carries.
+std::vector<TExpedienteRepetido> BuscaRepetidos(const AnsiString& Intercambio) {
+    std::vector<TExpedienteRepetido> todos;
+    std::unordered_map<AnsiString, size_t> posicion;
+    const TTablaIntercambio& alumnos = TablaIntercambio("alumnost");
+    size_t ancho = 0;
+    for (const auto& c : alumnos.Campos)
+        if (c.Nombre == "NOMBRE") ancho = size_t(c.Ancho);
+    TLectorIntercambio t(Intercambio, alumnos);
+    while (t.Siguiente()) {
+        const AnsiString exped = t.Texto("EXPED");
+        auto [it, nuevo] = posicion.emplace(exped, todos.size());
+        if (nuevo) todos.push_back({exped, {}, {}});
+        TExpedienteRepetido& r = todos[it->second];
+        r.Filas.push_back(t.Fila());
+        // As the import keeps it: cut to our field.
+        r.Nombres.push_back(TrimRight(t.Texto("NOMBRE").substr(0, ancho)));
+    }
+    std::vector<TExpedienteRepetido> repetidos;
+    for (auto& r : todos)
+        if (r.Filas.size() > 1) repetidos.push_back(std::move(r));
+    return repetidos;
 }
 
 }  // namespace
@@ -226,6 +289,7 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
     TImportacion r;
     AnsiString error = CompruebaIntercambio(Intercambio, TUsoIntercambio::Importar, &r.Cortados);
     if (!error.empty()) throw EDatabaseError(error);
+    r.Repetidos = BuscaRepetidos(Intercambio);
 
     const AnsiString carpeta = ExcludeTrailingBackslash(Carpeta);
     const bool nueva = !DirectoryExists(carpeta);
@@ -263,7 +327,8 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         }
         throw;
     }
-    r.ListaCortados = EscribeListaCortados(carpeta, r.Cortados);
+    r.ListaCortados = EscribeLista(carpeta, ListaCortados(r.Cortados));
+    r.ListaRepetidos = EscribeLista(carpeta, ListaRepetidos(r.Repetidos));
     return r;
 }
 
@@ -329,7 +394,8 @@ AnsiString MensajeImportar(const TResultadoImportar& R) {
     }
     const TImportacion& i = R.Importacion;
     AnsiString texto = "Proceso terminado";
-    if (!i.Cortados.empty()) texto += "\n\n" + MensajeCortados(i);
+    if (!i.Cortados.empty()) texto += "\n\n" + MensajeLista(ListaCortados(i.Cortados), i.ListaCortados);
+    if (!i.Repetidos.empty()) texto += "\n\n" + MensajeLista(ListaRepetidos(i.Repetidos), i.ListaRepetidos);
     // The import is done: only the removal of the tables it replaced is owed.
     if (!i.Limpieza.empty())
         texto += "\n\nLas tablas que ten\xED"
@@ -342,7 +408,8 @@ AnsiString MensajeImportar(const TResultadoImportar& R) {
 void AvisaResultadoImportar(const TResultadoImportar& R) {
     const AnsiString texto = MensajeImportar(R);
     if (texto.empty()) return;
-    const bool limpia = R.Importado() && R.Importacion.Cortados.empty() && R.Importacion.Limpieza.empty();
+    const TImportacion& i = R.Importacion;
+    const bool limpia = R.Importado() && i.Cortados.empty() && i.Repetidos.empty() && i.Limpieza.empty();
     if (limpia) ShowMessage(texto);
     else Aviso(texto);
 }

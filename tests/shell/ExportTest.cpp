@@ -189,7 +189,8 @@ TEST_F(Export, EveryStageMergesWithoutDeletingAndCaseCounts) {
 
 // A key new to the exchange that two school rows carry: the first row adds
 // it, the second updates the row just added instead of adding another, in
-// every stage that merges.
+// every stage that merges but the students' (a student's file number
+// carried twice is not exported at all: the test below).
 TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
     Anade(NombreBaseDatos, "nomasg",
           {{{"ABREV", "GEO"}, {"NOMBRE", "Geo uno"}}, {{"ABREV", "GEO"}, {"NOMBRE", "Geo dos"}}});
@@ -197,8 +198,6 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
           {{{"ABREV", "ZZZ"}, {"NOMBRE", "Prof uno"}}, {{"ABREV", "ZZZ"}, {"NOMBRE", "Prof dos"}}});
     Anade(NombreBaseDatos, "aulas",
           {{{"ABREV", "AU1"}, {"NOMBRE", "Aula uno"}}, {{"ABREV", "AU1"}, {"NOMBRE", "Aula dos"}}});
-    Anade(NombreBaseDatos, "alum",
-          {{{"EXPED", "900"}, {"NOMBRE", "Alumno uno"}}, {{"EXPED", "900"}, {"NOMBRE", "Alumno dos"}}});
     Anade(NombreBaseDatos, "cursos",
           {{{"ABREV", "2BD"}, {"TURNO", "D"}, {"NIVEL", "BACH"}, {"CURSO", "2"}, {"TNC", "DBACH2"}},
            {{"ABREV", "2BD"}, {"TURNO", "T"}, {"NIVEL", "BACH"}, {"CURSO", "2"}, {"TNC", "TBACH2"}}});
@@ -214,8 +213,8 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
         const char* Espera;
     } casos[] = {
         {"AsigNomt", "COD", "GEO", "NOMBRE", "Geo dos"}, {"proft", "ABREV", "ZZZ", "NOMBRE", "Prof dos"},
-        {"aulat", "ABREV", "AU1", "NOMBRE", "Aula dos"}, {"alumnost", "EXPED", "900", "NOMBRE", "Alumno dos"},
-        {"Cursost", "ABREV", "2BD", "TURNO", "T"},       {"Asigcurt", "ASIG", "LAT", "HORAS", "5"},
+        {"aulat", "ABREV", "AU1", "NOMBRE", "Aula dos"}, {"Cursost", "ABREV", "2BD", "TURNO", "T"},
+        {"Asigcurt", "ASIG", "LAT", "HORAS", "5"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Tabla);
@@ -225,6 +224,56 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
         ASSERT_EQ(conClave.size(), 1u);
         EXPECT_EQ(conClave[0][c.Campo], c.Espera);
     }
+}
+
+// A student's file number that two of our students carry, or two rows of
+// the exchange, cannot tell whose row is whose: those students are not
+// written, the rows the exchange has for them stay as they were, and the
+// user learns which file numbers and why. Every other student is merged.
+TEST_F(Export, AFileNumberCarriedTwiceIsNeverWrittenIntoAnyonesRow) {
+    std::vector<TFilaIntercambio> suyos = Intercambio()["alumnost"];
+    suyos.push_back({{"EXPED", "777"}, {"NOMBRE", "Fila uno"}, {"GRUPO", "A"}});
+    suyos.push_back({{"EXPED", "888"}, {"NOMBRE", "Mora, Luis"}, {"GRUPO", "A"}});
+    suyos.push_back({{"EXPED", "777"}, {"NOMBRE", "Fila dos"}, {"GRUPO", "B"}});
+    suyos.push_back({{"EXPED", "888"},
+                     {"NOMBRE", "Mora, Lu\xED"
+                                "s"},
+                     {"GRUPO", "B"}});
+    EscribeIntercambio({{"alumnost", suyos}}, Qtemp);
+    Anade(NombreBaseDatos, "alum",
+          {{{"EXPED", "900"}, {"NOMBRE", "Alumno uno"}, {"GRUPO", "C"}},
+           {{"EXPED", "888"}, {"NOMBRE", "Mora, Luis"}, {"GRUPO", "C"}},
+           {{"EXPED", "900"}, {"NOMBRE", "Alumno dos"}, {"GRUPO", "D"}},
+           {{"EXPED", "777"}, {"NOMBRE", "Solo uno"}, {"GRUPO", "E"}},
+           {{"EXPED", "888"},
+            {"NOMBRE", "Mora, Lu\xED"
+                       "s"},
+            {"GRUPO", "D"}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha);
+    ASSERT_EQ(r.SinExportar.size(), 3u);
+    EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
+    EXPECT_EQ(
+        Dialogs.Texts().back(),
+        "No se han exportado los alumnos de estos 3 expedientes (EXPED), porque cada uno lo lleva m\xE1s de "
+        "un alumno y la exportaci\xF3n no sabr\xED"
+        "a en qu\xE9 fila de ALUMNOST.DBF escribir cada uno:\n"
+        "\"900\": 2 alumnos en Zelmor\n"
+        "\"888\": 2 alumnos en Zelmor y 2 filas en ALUMNOST.DBF\n"
+        "\"777\": 2 filas en ALUMNOST.DBF\n"
+        "D\xE9 a cada alumno un expediente propio y vuelva a exportar; sus filas de ALUMNOST.DBF siguen como "
+        "estaban.");
+    std::vector<std::string> filas;
+    for (auto& f : Filas(Qtemp, "alumnost"))
+        filas.push_back(f["EXPED"] + " " + f["NOMBRE"] + " " + f["GRUPO"]);
+    EXPECT_EQ(filas, (std::vector<std::string>{"501 Ib\xE1\xF1"
+                                               "ez, Ana A",
+                                               "777 Fila uno A", "888 Mora, Luis A", "777 Fila dos B",
+                                               "888 Mora, Lu\xED"
+                                               "s B",
+                                               "502 Ruiz, Pablo B", "503 Sin curso "}));
 }
 
 TEST_F(Export, AStageWhoseExchangeFileIsMissingIsSkipped) {
@@ -348,6 +397,13 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
          "ha escrito nada m\xE1s."},
         {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"TIPGRUP.DBF", "CONEX.MDX"}},
          "No se ha podido copiar en C:\\QTEMP: TIPGRUP.DBF, CONEX.MDX."},
+        // Students left out are told after what else went wrong; a blank
+        // file number is named as such.
+        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"CONEX.MDX"}, {{"", 3, 0}}},
+         "No se ha podido copiar en C:\\QTEMP: CONEX.MDX.\n\nNo se han exportado los alumnos de este "
+         "expediente (EXPED), porque lo lleva m\xE1s de un alumno y la exportaci\xF3n no sabr\xED"
+         "a en qu\xE9 fila de ALUMNOST.DBF escribir cada uno:\nen blanco: 3 alumnos en Zelmor\nD\xE9 a cada "
+         "alumno un expediente propio y vuelva a exportar; sus filas de ALUMNOST.DBF siguen como estaban."},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Texto);

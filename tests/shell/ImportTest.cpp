@@ -606,6 +606,62 @@ TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
     EXPECT_FALSE(std::filesystem::exists(Maquina(fichero)));
 }
 
+// File numbers (EXPED) that more than one student carries, a blank one
+// among them: every student is imported, and the user learns, after the
+// names that were cut, which numbers repeat, on which rows and whose they
+// are, in the message and in a file of the data folder. An import without
+// them leaves no list behind.
+TEST_F(Import, FileNumbersThatMoreThanOneStudentCarriesAreListed) {
+    Escribe(Intercambio());
+    EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnosCompletos(60),
+               {{"501", "Gil, Ana", "D", "BACH", "1"},
+                {"777", "Ruiz, Eva", "D", "BACH", "1"},
+                {"501",
+                 "Gil, Ana Mar\xED"
+                 "a",
+                 "D", "BACH", "1"},
+                {"", "Sin expediente", "D", "BACH", "1"},
+                {"777", "Ruiz, Eva", "N", "BACH", "1"},
+                {"", std::string(NombreLargo) + " Teresa", "D", "BACH", "1"},
+                {"900", "Vera, Luis", "D", "BACH", "1"},
+                {"777", "Soto, Irene", "D", "BACH", "1"}});
+
+    ASSERT_TRUE(Importa("nuevo"));
+
+    EXPECT_EQ(Cuenta(Nuevo, "alum"), 8);
+    ASSERT_EQ(Resultado.Importacion.Repetidos.size(), 3u);
+    EXPECT_EQ(Resultado.Importacion.Repetidos[1].Filas, (std::vector<uint32_t>{2, 5, 8}));
+    const AnsiString fichero = AnsiString(Nuevo) + "\\" + FicheroRepetidos;
+    const AnsiString lista =
+        "En la carpeta de intercambio, estos 3 expedientes (EXPED) los llevan varios alumnos cada uno: se "
+        "han "
+        "importado todos, pero la exportaci\xF3n no escribir\xE1 los datos de ninguno de esos alumnos "
+        "mientras "
+        "su expediente no sea solo suyo (tabla, expediente, filas y nombres):\n"
+        "ALUMNOST.DBF, expediente \"501\": fila 1 (Gil, Ana), fila 3 (Gil, Ana Mar\xED"
+        "a)\n"
+        "ALUMNOST.DBF, expediente \"777\": fila 2 (Ruiz, Eva), fila 5 (Ruiz, Eva), fila 8 (Soto, Irene)\n"
+        "ALUMNOST.DBF, expediente en blanco: fila 4 (Sin expediente), fila 6 (" +
+        AnsiString(NombreLargo) + ")";
+    const AnsiString texto = Dialogs.Texts().back();
+    EXPECT_EQ(texto.rfind("Proceso terminado\n\nUn nombre de la carpeta de intercambio era m\xE1s largo", 0),
+              0u)
+        << texto;
+    EXPECT_NE(texto.find("\n\n" + lista + "\nLa lista completa est\xE1 en el fichero " + fichero + "."),
+              std::string::npos)
+        << texto;
+    EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
+    std::string enFichero;
+    for (const std::string& l : Lineas(Maquina(fichero))) enFichero += (enFichero.empty() ? "" : "\n") + l;
+    EXPECT_EQ(enFichero, ToUtf8(lista));
+
+    Escribe(Intercambio());
+    Dialogs.Then(IDOK);
+    ASSERT_TRUE(Importa("nuevo"));
+    EXPECT_EQ(Dialogs.Texts().back(), "Proceso terminado");
+    EXPECT_FALSE(std::filesystem::exists(Maquina(fichero)));
+}
+
 // At a school's size: the message shows the first twenty names cut and
 // sends the user to the file for the rest.
 TEST_F(Import, ASchoolOfThousandsWithLongNamesImportsAndListsEveryCut) {
