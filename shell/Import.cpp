@@ -119,6 +119,18 @@ void RellenaTablas(const AnsiString& Intercambio, const AnsiString& Datos) {
     });
 }
 
+// The new tables are built in a folder of their own inside the data folder
+// and moved into it once whole: a message about one of their files names it
+// where it was going, in the folder the user gave.
+AnsiString SinCarpetaAparte(const AnsiString& Texto, const AnsiString& Aparte, const AnsiString& Carpeta) {
+    // As the engine names the files in it.
+    const AnsiString mostrada = ExtractFilePath(DbfShownPath(MapPath(Aparte + "\\x")));
+    AnsiString texto = StringReplace(Texto, mostrada, IncludeTrailingBackslash(Carpeta), rfReplaceAll);
+    texto = StringReplace(texto, IncludeTrailingBackslash(Aparte), IncludeTrailingBackslash(Carpeta),
+                          rfReplaceAll);
+    return StringReplace(texto, Aparte, Carpeta, rfReplaceAll);
+}
+
 void BorraCarpeta(const AnsiString& Carpeta) {
     std::string maquina = MapPath(Carpeta);
     std::error_code ec;
@@ -272,15 +284,38 @@ std::vector<TExpedienteRepetido> BuscaRepetidos(const AnsiString& Intercambio) {
 }  // namespace
 
 AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiString& Nombre) {
-    if (Nombre.empty()) return "Escriba el nombre de la carpeta.";
-    if (Nombre.find_first_of("\\/:") != AnsiString::npos || Nombre == "." || Nombre == ".." ||
-        !IsPlainFolderName(Nombre))
-        return "\"" + Nombre +
-               "\" no sirve como nombre de carpeta: escriba un solo nombre, sin unidad, sin \"\\\" ni "
-               "\"/\", sin \"..\" y sin los caracteres < > : \" | ? *.";
-    if (IncludeTrailingBackslash(CarpetaPrograma + Nombre).size() > static_cast<size_t>(MAX_PATH_LENGTH))
-        return "El nombre de la carpeta es demasiado largo: la ruta completa no puede pasar de " +
-               IntToStr(MAX_PATH_LENGTH) + " caracteres.";
+    const AnsiString rechazo = "\"" + Nombre + "\" no sirve como nombre de carpeta: ";
+    switch (FolderNameFault(Nombre)) {
+    case TFolderNameFault::None: break;
+    case TFolderNameFault::Empty: return "Escriba el nombre de la carpeta.";
+    case TFolderNameFault::NotOneName:
+        return rechazo + "escriba un solo nombre, sin unidad, sin \"\\\" ni \"/\" y sin \"..\".";
+    case TFolderNameFault::BadCharacter: {
+        const char c = FolderNameBadChar(Nombre);
+        const AnsiString cual = static_cast<unsigned char>(c) < 32 ? AnsiString("un car\xE1"
+                                                                                "cter de control")
+                                                                   : AnsiString("el car\xE1"
+                                                                                "cter ") +
+                                                                         c;
+        return rechazo + "lleva " + cual +
+               ", y un nombre de carpeta no puede llevar ninguno de estos: < > \" | ? * ni caracteres de "
+               "control.";
+    }
+    case TFolderNameFault::TrailingBlank: return rechazo + "no puede terminar en un espacio en blanco.";
+    case TFolderNameFault::TrailingDot: return rechazo + "no puede terminar en un punto.";
+    case TFolderNameFault::DeviceName:
+        return rechazo + UpperCase(Nombre.substr(0, Nombre.find('.'))) +
+               " es el nombre de un dispositivo de Windows, y no puede serlo de una carpeta, ni siquiera con "
+               "una extensi\xF3n detr\xE1s.";
+    case TFolderNameFault::TooLong: break;
+    }
+    // The data folder with its trailing "\".
+    const int cabe = std::max(0, MAX_PATH_LENGTH - int(IncludeTrailingBackslash(CarpetaPrograma).size()) - 1);
+    if (int(Nombre.size()) > cabe)
+        return "El nombre de la carpeta es demasiado largo: tiene " + IntToStr(int(Nombre.size())) +
+               " caracteres, y dentro de " + IncludeTrailingBackslash(CarpetaPrograma) + " cabe uno de " +
+               IntToStr(cabe) + " como mucho (la ruta completa no puede pasar de " +
+               IntToStr(MAX_PATH_LENGTH) + " caracteres).";
     return {};
 }
 
@@ -295,7 +330,13 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
     const bool nueva = !DirectoryExists(carpeta);
     TTablasRetenidas tablas(carpeta, fs);
     if (!nueva) tablas.Retiene();
-    if (!ForceDirectories(carpeta)) throw EDatabaseError("No se puede crear la carpeta " + carpeta + ".");
+    if (!ForceDirectories(carpeta)) {
+        // A name taken by a file or by a link to nowhere: the user learns which.
+        const AnsiString problema = FolderProblem(MapPath(carpeta));
+        throw EDatabaseError(
+            "No se puede crear la carpeta " + carpeta +
+            (problema.empty() || problema == "no existe" ? AnsiString(".") : ": " + problema + "."));
+    }
     std::optional<TReservaImportacion> reserva;
     try {
         reserva.emplace(carpeta, fs);
@@ -311,11 +352,15 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         // builds its own set where that one kept its files; tables it put
         // back are held as well.
         if (ResuelveCambioPendiente(carpeta, fs) != TCambioPendiente::Ninguno) tablas.Retiene();
-        if (!ForceDirectories(provisional))
-            throw EDatabaseError("No se puede crear la carpeta " + provisional + ".");
-        CreaTablasNuevas(provisional);
-        RellenaTablas(Intercambio, provisional);
-        CalculaDivisiones(provisional);
+        try {
+            if (!ForceDirectories(provisional))
+                throw EDatabaseError("No se puede crear la carpeta " + provisional + ".");
+            CreaTablasNuevas(provisional);
+            RellenaTablas(Intercambio, provisional);
+            CalculaDivisiones(provisional);
+        } catch (const EDatabaseError& E) {
+            throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta));
+        }
         r.Limpieza = ColocaTablasNuevas(carpeta, fs);
     } catch (...) {
         try {
@@ -389,7 +434,8 @@ AnsiString MensajeImportar(const TResultadoImportar& R) {
     switch (R.Fin) {
     case TFinImportar::Cancelada: return "";
     case TFinImportar::Rechazada: return R.Error;
-    case TFinImportar::Fallida: return "No se han importado los datos. " + R.Error;
+    case TFinImportar::Fallida:
+        return "No se han importado los datos. " + R.Error + (R.Error.ends_with('.') ? "" : ".");
     case TFinImportar::Hecha: break;
     }
     const TImportacion& i = R.Importacion;
