@@ -379,9 +379,10 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
            "No se encuentra la carpeta de intercambio C:\\QTEMP.",
            {},
            {},
+           {},
            {}},
          "No se ha exportado nada. No se encuentra la carpeta de intercambio C:\\QTEMP."},
-        {R{TFinExportar::Detenida, "C:\\QTEMP", "Disco lleno", {"AsigNomt.DBF"}, {}, {}},
+        {R{TFinExportar::Detenida, "C:\\QTEMP", "Disco lleno", {"AsigNomt.DBF"}, {}, {}, {}},
          "La exportaci\xF3n se ha detenido al escribir AsigNomt.DBF: Disco lleno. No se hab\xED"
          "a escrito ninguna otra tabla en C:\\QTEMP. AsigNomt.DBF puede haber quedado a medias; no se ha "
          "escrito nada m\xE1s."},
@@ -390,12 +391,13 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
            "Disco lleno.",
            {"CURSOSt.DBF", "ASIGCURt.DBF"},
            {"AsigNomt.DBF"},
+           {},
            {}},
          "La exportaci\xF3n se ha detenido al escribir CURSOSt.DBF, ASIGCURt.DBF: Disco lleno. Se hab\xED"
          "an escrito en C:\\QTEMP: AsigNomt.DBF. CURSOSt.DBF, ASIGCURt.DBF puede haber quedado a medias; no "
          "se "
          "ha escrito nada m\xE1s."},
-        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"TIPGRUP.DBF", "CONEX.MDX"}},
+        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"TIPGRUP.DBF", "CONEX.MDX"}, {}},
          "No se ha podido copiar en C:\\QTEMP: TIPGRUP.DBF, CONEX.MDX."},
         // Students left out are told after what else went wrong; a blank
         // file number is named as such.
