@@ -157,7 +157,9 @@ TEST_F(Mensajes, AChangeToATableWhoseFileMayNotBeWrittenNamesTheTable) {
     CreaTablasNuevas(carpeta);
     Anade(carpeta, "alum", {{{"N", 5}, {"EXPED", "1"}}, {{"N", 3}, {"EXPED", "2"}}});
     TFicheroSoloLectura soloLectura(Maquina(carpeta) / "alum.dbf");
-    ASSERT_TRUE(soloLectura.Hecho()) << "the file system takes no immutable flag here";
+    // The superuser needs the immutable flag, which some file systems and
+    // containers refuse.
+    if (!soloLectura.Hecho()) GTEST_SKIP() << "running as root where a file cannot be made immutable";
     TTempTable alum = OpenTempTable(carpeta, "alum");
     ASSERT_FALSE(alum->CanModify());
     try {
