@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "platform/db/DbfLanguage.h"
 #include "platform/db/DbfTable.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
@@ -100,6 +102,23 @@ AnsiString Muestra(const AnsiString& Valor) {
     return "\"" + m + (Valor.size() > Largo ? "...\"" : "\"");
 }
 
+// The message for a table whose texts the program cannot read; "" when it can.
+AnsiString CompruebaPagina(const TLectorIntercambio& Tabla) {
+    const int pagina = Tabla.PaginaCodigos();
+    if (IsConvertibleCodePage(pagina)) return {};
+    const AnsiString leidas = "Zelmor lee las p\xE1ginas de c\xF3"
+                              "digos 437, 850 y 1252 (Windows).";
+    if (pagina == 0)
+        return "La tabla de intercambio " + Tabla.Fichero() +
+               " lleva en su cabecera una marca de p\xE1gina de c\xF3"
+               "digos (" +
+               "0x" + IntToHex(Tabla.Marca(), 2) + ") que Zelmor no conoce. " + leidas;
+    return "La tabla de intercambio " + Tabla.Fichero() +
+           " est\xE1 escrita en la p\xE1gina de c\xF3"
+           "digos " +
+           IntToStr(pagina) + ", que Zelmor no sabe leer. " + leidas;
+}
+
 // The message for the first field the use relies on that the table lacks or
 // holds in a kind it cannot use; "" when none.
 AnsiString CompruebaCampos(const TLectorIntercambio& Tabla, const TTablaIntercambio& Diseno,
@@ -131,9 +150,17 @@ AnsiString CompruebaValores(TLectorIntercambio& Tabla, const TTablaIntercambio& 
     std::vector<TTextoCortado> cortados;
     while (Tabla.Siguiente()) {
         for (const auto& [c, i] : campos) {
-            AnsiString v = Tabla.Texto(i);
+            size_t perdido;
+            AnsiString v = Tabla.Texto(i, &perdido);
             AnsiString fallo;
-            if (c->Clase != TClaseIntercambio::Texto) {
+            if (perdido != AnsiString::npos) {
+                fallo = "lleva un car\xE1"
+                        "cter (el n.\xBA " +
+                        IntToStr(int(perdido + 1)) +
+                        ") de la p\xE1gina de c\xF3"
+                        "digos " +
+                        IntToStr(Tabla.PaginaCodigos()) + " que Zelmor no puede guardar";
+            } else if (c->Clase != TClaseIntercambio::Texto) {
                 if (Tabla.Ilegible(i)) {
                     v = Tabla.Bytes(i);
                     fallo = c->Clase == TClaseIntercambio::Numero ? "no es un n\xFAmero"
@@ -195,7 +222,8 @@ AnsiString CompruebaIntercambio(const AnsiString& Carpeta, TUsoIntercambio Uso,
         AnsiString error;
         try {
             TLectorIntercambio tabla(Carpeta, t);
-            error = CompruebaCampos(tabla, t, Uso);
+            error = CompruebaPagina(tabla);
+            if (error.empty()) error = CompruebaCampos(tabla, t, Uso);
             if (error.empty() && Uso == TUsoIntercambio::Importar)
                 error = CompruebaValores(tabla, t, Cortados);
         } catch (const EDatabaseError& E) {
@@ -210,7 +238,12 @@ TLectorIntercambio::TLectorIntercambio(const AnsiString& Carpeta, const TTablaIn
     : FFichero(FicheroIntercambio(Carpeta, Tabla)) {
     FTabla = TDbfTable::Open(MapPath(FFichero), dbfReadOnly);
     FRegistro.resize(static_cast<size_t>(FTabla->RecordLength()));
+    FPagina = DbfCodePageOf(FTabla->LanguageDriver());
 }
+
+int TLectorIntercambio::PaginaCodigos() const { return FPagina; }
+
+uint8_t TLectorIntercambio::Marca() const { return FTabla->LanguageDriver(); }
 
 TLectorIntercambio::~TLectorIntercambio() = default;
 
@@ -226,7 +259,9 @@ bool TLectorIntercambio::Siguiente() {
     return false;
 }
 
-AnsiString TLectorIntercambio::Texto(int Campo) const { return FTabla->GetText(FRegistro.data(), Campo); }
+AnsiString TLectorIntercambio::Texto(int Campo, size_t* Perdido) const {
+    return CodePageToAnsi(FTabla->GetText(FRegistro.data(), Campo), FPagina, Perdido);
+}
 
 AnsiString TLectorIntercambio::Texto(const AnsiString& Nombre) const { return Texto(CampoObligado(Nombre)); }
 

@@ -18,6 +18,17 @@
 // refused instead: cut, two codes could become one (two subjects counted as
 // one in the types), and the export could not find its row again. A number
 // or logical that cannot be read is refused too, never taken as 0 or false.
+//
+// Code pages: an exchange table says in its header (the language driver)
+// which code page its texts are in. Tables of the DOS code pages 437 and 850
+// are read as the program's Windows-1252 and written back in their own code
+// page, which their header goes on saying; tables of Windows-1252 and tables
+// that say nothing are read and written as they are, and the export marks
+// the second kind as Windows-1252 when it writes into them, so that the
+// header says what they hold. A table of any other code page is refused,
+// naming it, and so is a text with a character the other side has not: the
+// import refuses a character Windows-1252 lacks, the export writes nothing
+// while a text of ours holds one the exchange table's code page lacks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,11 +77,12 @@ struct TTextoCortado {
 };
 
 // Checks what the import or the export is about to rely on: the folder, the
-// tables the import needs, and every present table's fields. The export
+// tables the import needs, and every present table's code page and fields. The export
 // needs texts, numbers and logicals where it writes them; the import needs
 // a text of every field it reads and reads every row, refusing a code that
 // would be cut, a text that holds a NUL byte followed by more text, and a
-// number or logical that cannot be read. Gives the message for the user,
+// number or logical that cannot be read, and a character Windows-1252
+// lacks. Gives the message for the user,
 // naming table, field, row and value, or "" when all is well; the names the
 // import will cut go to Cortados (in table and row order) when given.
 // Nothing is written.
@@ -88,6 +100,10 @@ public:
     TLectorIntercambio& operator=(const TLectorIntercambio&) = delete;
 
     const AnsiString& Fichero() const { return FFichero; }
+    // The code page its texts are in (DbfCodePageOf its language driver).
+    int PaginaCodigos() const;
+    // Its language-driver byte.
+    uint8_t Marca() const;
     // The stored field of that name (without regard to case), -1 when none.
     int Campo(const AnsiString& Nombre) const;
     // Its dBase type letter ('C', 'N', 'L', 'D', 'M' ...).
@@ -96,9 +112,11 @@ public:
     bool Siguiente();
     // The record number of the row, as dBase tools number them.
     uint32_t Fila() const { return FFila; }
-    // Characters without trailing blanks; numbers as written; dates as
-    // YYYYMMDD; logicals T or F; a memo's text. Blank fields give "".
-    AnsiString Texto(int Campo) const;
+    // Characters without trailing blanks, in Windows-1252; numbers as
+    // written; dates as YYYYMMDD; logicals T or F; a memo's text. Blank
+    // fields give "". A character Windows-1252 lacks comes as '?', and
+    // *Perdido (when given) is the position of the first, else npos.
+    AnsiString Texto(int Campo, size_t* Perdido = nullptr) const;
     // The field's bytes as stored (for a memo, its block number).
     AnsiString Bytes(int Campo) const;
     // A number or logical field whose bytes hold neither a value nor a blank.
@@ -112,6 +130,7 @@ private:
     int CampoObligado(const AnsiString& Nombre) const;
     AnsiString FFichero;
     std::shared_ptr<TDbfTable> FTabla;
+    int FPagina;
     std::vector<char> FRegistro;
     uint32_t FFila = 0;
 };

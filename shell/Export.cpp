@@ -4,7 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/db/DbfLanguage.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Files.h"
@@ -14,6 +17,25 @@
 
 namespace {
 
+// The code page an open exchange table's texts are in.
+int PaginaDe(const TTable& Tabla) { return DbfCodePageOf(Tabla.Handle()->Table().LanguageDriver()); }
+
+// An exchange table opened for writing. One whose header says nothing of
+// its code page is marked as holding the program's own texts, which the
+// export writes into it.
+TTempTable AbreDestino(const AnsiString& Intercambio, const char* Tabla) {
+    TTempTable t = OpenTempTable(Intercambio, Tabla);
+    TDbfTable& dbf = t->Handle()->Table();
+    if (dbf.LanguageDriver() == 0) dbf.SetLanguageDriver(DbfLanguageAnsi);
+    return t;
+}
+
+// A text field of an exchange table read and written in the program's texts.
+AnsiString Lee(const TField* Campo, int Pagina) { return CodePageToAnsi(Campo->AsString(), Pagina); }
+void Escribe(TField* Campo, const AnsiString& Valor, int Pagina) {
+    Campo->SetAsString(AnsiToCodePage(Valor, Pagina));
+}
+
 // The merge of a school table into an exchange table: each school row
 // updates the first exchange row with its key (texts compared exactly, case
 // counting) or, when none has it, adds a row. Exchange rows are never
@@ -21,7 +43,8 @@ namespace {
 // remembered, rows added by the merge included.
 class TMezcla {
 public:
-    TMezcla(TTable& Intercambio, std::vector<const char*> Claves) : FTabla(Intercambio) {
+    TMezcla(TTable& Intercambio, std::vector<const char*> Claves)
+        : FTabla(Intercambio), FPagina(PaginaDe(Intercambio)) {
         for (const char* c : Claves) FClaves.push_back(FTabla.FieldByName(c));
         for (FTabla.First(); !FTabla.Eof(); FTabla.Next())
             FPrimera.emplace(ClaveActual(), FTabla.GetBookmark());
@@ -46,6 +69,9 @@ public:
     }
 
     TField* Campo(const char* Nombre) const { return FTabla.FieldByName(Nombre); }
+    // A text field of the row, in the program's texts.
+    AnsiString Texto(const char* Nombre) const { return Lee(Campo(Nombre), FPagina); }
+    void PonTexto(const char* Nombre, const AnsiString& Valor) { Escribe(Campo(Nombre), Valor, FPagina); }
 
 private:
     static AnsiString Une(const std::vector<AnsiString>& Valores) {
@@ -55,11 +81,12 @@ private:
     }
     AnsiString ClaveActual() const {
         std::vector<AnsiString> v;
-        for (TField* f : FClaves) v.push_back(f->AsString());
+        for (TField* f : FClaves) v.push_back(Lee(f, FPagina));
         return Une(v);
     }
 
     TTable& FTabla;
+    int FPagina;
     std::vector<TField*> FClaves;
     std::unordered_map<AnsiString, TBookmark> FPrimera;
 };
@@ -73,10 +100,9 @@ bool EsCorteDe(const AnsiString& Nuestro, const AnsiString& Suyo, int Ancho) {
 void Textos(TDataSet& De, TMezcla& A, std::initializer_list<std::pair<const char*, const char*>> Pares) {
     for (const auto& [de, a] : Pares) {
         TField* origen = De.FieldByName(de);
-        TField* destino = A.Campo(a);
         const AnsiString valor = origen->AsString();
-        if (origen->DataType() == ftString && EsCorteDe(valor, destino->AsString(), origen->Size())) continue;
-        destino->SetAsString(valor);
+        if (origen->DataType() == ftString && EsCorteDe(valor, A.Texto(a), origen->Size())) continue;
+        A.PonTexto(a, valor);
     }
 }
 
@@ -86,7 +112,7 @@ bool Existe(const AnsiString& Intercambio, const char* Tabla) {
 
 void ExportaNombres(const AnsiString& Datos, const AnsiString& Intercambio) {
     TTempTable de = OpenTempTable(Datos, "nomasg");
-    TTempTable a = OpenTempTable(Intercambio, "AsigNomt");
+    TTempTable a = AbreDestino(Intercambio, "AsigNomt");
     TMezcla m(*a, {"COD"});
     for (de->First(); !de->Eof(); de->Next()) {
         if (!m.Abre({de->FieldByName("ABREV")->AsString()})) Textos(*de, m, {{"ABREV", "COD"}});
@@ -109,8 +135,8 @@ void ExportaCursos(const AnsiString& Datos, const AnsiString& Intercambio) {
                                    t->FieldByName("HORAS")->AsFloat()});
     }
     TTempTable cursos = OpenTempTable(Datos, "cursos");
-    TTempTable cursost = OpenTempTable(Intercambio, "Cursost");
-    TTempTable asigcurt = OpenTempTable(Intercambio, "Asigcurt");
+    TTempTable cursost = AbreDestino(Intercambio, "Cursost");
+    TTempTable asigcurt = AbreDestino(Intercambio, "Asigcurt");
     TMezcla mc(*cursost, {"ABREV"});
     TMezcla ma(*asigcurt, {"NIVEL", "CURSO", "ASIG"});
     for (cursos->First(); !cursos->Eof(); cursos->Next()) {
@@ -119,14 +145,14 @@ void ExportaCursos(const AnsiString& Datos, const AnsiString& Intercambio) {
         mc.Guarda();
         // The key as the exchange row holds it now (cut to its widths): the
         // course's subjects are the rows of asigcur with that key.
-        AnsiString nivel = mc.Campo("NIVEL")->AsString(), curso = mc.Campo("CURSO")->AsString();
-        AnsiString clave = ClaveCurso(mc.Campo("TURNO")->AsString(), nivel, curso);
+        AnsiString nivel = mc.Texto("NIVEL"), curso = mc.Texto("CURSO");
+        AnsiString clave = ClaveCurso(mc.Texto("TURNO"), nivel, curso);
         for (const auto& s : asignaturas) {
             if (s.TNC != clave) continue;
             if (!ma.Abre({nivel, curso, s.Asig})) {
-                ma.Campo("NIVEL")->SetAsString(nivel);
-                ma.Campo("CURSO")->SetAsString(curso);
-                ma.Campo("ASIG")->SetAsString(s.Asig);
+                ma.PonTexto("NIVEL", nivel);
+                ma.PonTexto("CURSO", curso);
+                ma.PonTexto("ASIG", s.Asig);
             }
             ma.Campo("HORAS")->SetAsFloat(s.Horas);
             ma.Guarda();
@@ -136,12 +162,13 @@ void ExportaCursos(const AnsiString& Datos, const AnsiString& Intercambio) {
 
 void ExportaGrupos(const AnsiString& Datos, const AnsiString& Intercambio) {
     TTempTable de = OpenTempTable(Datos, "grupos");
-    TTempTable a = OpenTempTable(Intercambio, "grupost");
+    TTempTable a = AbreDestino(Intercambio, "grupost");
+    const int pagina = PaginaDe(*a);
     a->EmptyTable();
     for (de->First(); !de->Eof(); de->Next()) {
         a->Append();
         for (const char* c : {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"})
-            a->FieldByName(c)->SetAsString(de->FieldByName(c)->AsString());
+            Escribe(a->FieldByName(c), de->FieldByName(c)->AsString(), pagina);
         a->Post();
     }
 }
@@ -149,7 +176,7 @@ void ExportaGrupos(const AnsiString& Datos, const AnsiString& Intercambio) {
 void ExportaLista(const AnsiString& Datos, const char* Tabla, const AnsiString& Intercambio,
                   const char* TablaInt, const char* Tercero) {
     TTempTable de = OpenTempTable(Datos, Tabla);
-    TTempTable a = OpenTempTable(Intercambio, TablaInt);
+    TTempTable a = AbreDestino(Intercambio, TablaInt);
     TMezcla m(*a, {"ABREV"});
     for (de->First(); !de->Eof(); de->Next()) {
         if (!m.Abre({de->FieldByName("ABREV")->AsString()})) Textos(*de, m, {{"ABREV", "ABREV"}});
@@ -162,7 +189,8 @@ struct TCursoClave {
     AnsiString Turno, Nivel, Curso;
 };
 
-void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio) {
+void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio,
+                    std::vector<TExpedienteSinExportar>& SinExportar) {
     // The first course of each key, as a key search on the TNC tag finds it.
     std::unordered_map<AnsiString, TCursoClave> cursos;
     {
@@ -174,27 +202,81 @@ void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio) {
                                        t->FieldByName("CURSO")->AsString()});
     }
     TTempTable de = OpenTempTable(Datos, "alum");
-    TTempTable a = OpenTempTable(Intercambio, "alumnost");
+    TTempTable a = AbreDestino(Intercambio, "alumnost");
+    // A file number carried twice on either side is left out whole.
+    std::unordered_map<AnsiString, TExpedienteSinExportar> cuantos;
+    std::vector<AnsiString> orden;
+    for (de->First(); !de->Eof(); de->Next()) {
+        const AnsiString exped = de->FieldByName("EXPED")->AsString();
+        TExpedienteSinExportar& c = cuantos[exped];
+        if (c.Nuestros++ == 0) orden.push_back(exped);
+    }
+    const int pagina = PaginaDe(*a);
+    for (a->First(); !a->Eof(); a->Next()) {
+        auto it = cuantos.find(Lee(a->FieldByName("EXPED"), pagina));
+        if (it != cuantos.end()) ++it->second.Suyos;
+    }
+    for (const AnsiString& exped : orden) {
+        TExpedienteSinExportar& c = cuantos[exped];
+        if (c.Nuestros > 1 || c.Suyos > 1) SinExportar.push_back({exped, c.Nuestros, c.Suyos});
+    }
+    auto fuera = [&](const AnsiString& Exped) {
+        const TExpedienteSinExportar& c = cuantos[Exped];
+        return c.Nuestros > 1 || c.Suyos > 1;
+    };
+
     TMezcla m(*a, {"EXPED"});
     std::vector<AnsiString> huecos = Numerados("ASIG", HuecosAsignatura),
                             div = Numerados("DIV", HuecosAsignatura);
     huecos.insert(huecos.end(), div.begin(), div.end());
     for (de->First(); !de->Eof(); de->Next()) {
+        if (fuera(de->FieldByName("EXPED")->AsString())) continue;
         // A student known to the exchange keeps the course it has there.
         if (!m.Abre({de->FieldByName("EXPED")->AsString()})) {
             Textos(*de, m, {{"EXPED", "EXPED"}});
             auto it = cursos.find(de->FieldByName("TNC")->AsString());
             if (it != cursos.end()) {
-                m.Campo("TURNO")->SetAsString(it->second.Turno);
-                m.Campo("NIVEL")->SetAsString(it->second.Nivel);
-                m.Campo("CURSO")->SetAsString(it->second.Curso);
+                m.PonTexto("TURNO", it->second.Turno);
+                m.PonTexto("NIVEL", it->second.Nivel);
+                m.PonTexto("CURSO", it->second.Curso);
             }
         }
         Textos(*de, m, {{"NOMBRE", "NOMBRE"}, {"GRUPO", "GRUPO"}, {"OPCION", "OPCION"}});
         m.Campo("REPITE")->SetAsBoolean(de->FieldByName("REPITE")->AsBoolean());
-        for (const auto& h : huecos) m.Campo(h.c_str())->SetAsString(de->FieldByName(h)->AsString());
+        for (const auto& h : huecos) m.PonTexto(h.c_str(), de->FieldByName(h)->AsString());
         m.Guarda();
     }
+}
+
+// The message for the first text of the school tables that an exchange
+// table of a DOS code page could not hold; "" when there is none.
+AnsiString CompruebaCaracteres(const AnsiString& Datos, const AnsiString& Intercambio, const char* Tabla,
+                               const std::vector<const char*>& Escolares) {
+    const AnsiString fichero = FicheroIntercambio(Intercambio, TablaIntercambio(Tabla));
+    int pagina;
+    {
+        TTempTable t = OpenTempTable(Intercambio, Tabla);
+        pagina = PaginaDe(*t);
+    }
+    if (pagina == 1252) return {};
+    for (const char* escolar : Escolares) {
+        TTempTable t = OpenTempTable(Datos, escolar);
+        for (t->First(); !t->Eof(); t->Next())
+            for (int i = 0; i < t->FieldCount(); ++i) {
+                TField* f = t->Fields()->Fields(i);
+                if (f->DataType() != ftString) continue;
+                size_t perdido;
+                const AnsiString valor = f->AsString();
+                AnsiToCodePage(valor, pagina, &perdido);
+                if (perdido == AnsiString::npos) continue;
+                return "En la fila " + t->FieldByName("N")->AsString() + " de la tabla " + escolar +
+                       ", el campo " + f->FieldName() + " vale \"" + valor + "\": lleva un car\xE1" +
+                       "cter (el n.\xBA " + IntToStr(int(perdido + 1)) + ") que la tabla de intercambio " +
+                       fichero + " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3" + "digos " +
+                       IntToStr(pagina) + ". C\xE1mbielo y vuelva a exportar.";
+            }
+    }
+    return {};
 }
 
 AnsiString Lista(const std::vector<AnsiString>& Nombres) {
@@ -227,36 +309,55 @@ TResultadoExportar ExportaDatos(const AnsiString& DatabaseName, const AnsiString
     r.Intercambio = Intercambio;
     RehaceGrupos(DatabaseName);
 
-    r.Error = CompruebaIntercambio(Intercambio, TUsoIntercambio::Exportar);
-    if (!r.Error.empty()) {
-        r.Fin = TFinExportar::NadaExportado;
-        return r;
-    }
     // Each stage writes its exchange tables whole; a stage that fails
     // midway (a file the machine will not write, a full disk) stops the
     // export, and the user learns which tables were written before it.
     struct TEtapa {
         std::vector<const char*> Tablas;
+        std::vector<const char*> Escolares;  // the school tables it writes from
         std::function<void()> Escribe;
     };
     const std::vector<TEtapa> etapas = {
-        {{"AsigNomt"}, [&] { ExportaNombres(DatabaseName, Intercambio); }},
+        {{"AsigNomt"}, {"nomasg"}, [&] { ExportaNombres(DatabaseName, Intercambio); }},
         // Courses without their subjects (or the reverse) would leave the
         // exchange half-told: the stage needs both tables.
-        {{"Cursost", "Asigcurt"}, [&] { ExportaCursos(DatabaseName, Intercambio); }},
-        {{"grupost"}, [&] { ExportaGrupos(DatabaseName, Intercambio); }},
-        {{"proft"}, [&] { ExportaLista(DatabaseName, "prof", Intercambio, "proft", "DEPART"); }},
-        {{"aulat"}, [&] { ExportaLista(DatabaseName, "aulas", Intercambio, "aulat", "EDIFICIO"); }},
-        {{"alumnost"}, [&] { ExportaAlumnos(DatabaseName, Intercambio); }},
+        {{"Cursost", "Asigcurt"}, {"cursos", "asigcur"}, [&] { ExportaCursos(DatabaseName, Intercambio); }},
+        {{"grupost"}, {"grupos"}, [&] { ExportaGrupos(DatabaseName, Intercambio); }},
+        {{"proft"}, {"prof"}, [&] { ExportaLista(DatabaseName, "prof", Intercambio, "proft", "DEPART"); }},
+        {{"aulat"},
+         {"aulas"},
+         [&] { ExportaLista(DatabaseName, "aulas", Intercambio, "aulat", "EDIFICIO"); }},
+        {{"alumnost"}, {"alum"}, [&] { ExportaAlumnos(DatabaseName, Intercambio, r.SinExportar); }},
     };
-    for (const TEtapa& etapa : etapas) {
-        std::vector<AnsiString> ficheros;
-        bool presentes = true;
-        for (const char* t : etapa.Tablas) {
-            presentes = presentes && Existe(Intercambio, t);
-            ficheros.push_back(TablaIntercambio(t).Fichero);
+    auto presente = [&](const TEtapa& Etapa) {
+        for (const char* t : Etapa.Tablas)
+            if (!Existe(Intercambio, t)) return false;
+        return true;
+    };
+
+    r.Error = CompruebaIntercambio(Intercambio, TUsoIntercambio::Exportar);
+    // A text that a table of a DOS code page cannot hold would come out
+    // changed: nothing is written until the user has changed it.
+    try {
+        for (const TEtapa& etapa : etapas) {
+            if (!r.Error.empty()) break;
+            if (!presente(etapa)) continue;
+            for (const char* t : etapa.Tablas) {
+                r.Error = CompruebaCaracteres(DatabaseName, Intercambio, t, etapa.Escolares);
+                if (!r.Error.empty()) break;
+            }
         }
-        if (!presentes) continue;
+    } catch (const Exception& E) {
+        r.Error = E.Message();
+    }
+    if (!r.Error.empty()) {
+        r.Fin = TFinExportar::NadaExportado;
+        return r;
+    }
+    for (const TEtapa& etapa : etapas) {
+        if (!presente(etapa)) continue;
+        std::vector<AnsiString> ficheros;
+        for (const char* t : etapa.Tablas) ficheros.push_back(TablaIntercambio(t).Fichero);
         try {
             etapa.Escribe();
         } catch (const Exception& E) {
@@ -279,16 +380,43 @@ TResultadoExportar ExportaDatos(const AnsiString& DatabaseName, const AnsiString
 }
 
 AnsiString MensajeExportar(const TResultadoExportar& R) {
+    AnsiString texto;
     switch (R.Fin) {
-    case TFinExportar::Hecha: return "";
-    case TFinExportar::NadaExportado: return "No se ha exportado nada. " + R.Error;
-    case TFinExportar::Detenida: return ExportacionDetenida(R.Intercambio, R.Fallidas, R.Escritas, R.Error);
+    case TFinExportar::Hecha: break;
+    case TFinExportar::NadaExportado: texto = "No se ha exportado nada. " + R.Error; break;
+    case TFinExportar::Detenida:
+        texto = ExportacionDetenida(R.Intercambio, R.Fallidas, R.Escritas, R.Error);
+        break;
     case TFinExportar::CopiasFallidas:
-        return "No se ha podido copiar en " + R.Intercambio + ": " + Lista(R.NoCopiados) + ".";
+        texto = "No se ha podido copiar en " + R.Intercambio + ": " + Lista(R.NoCopiados) + ".";
+        break;
     }
-    return "";
+    if (R.SinExportar.empty()) return texto;
+    if (!texto.empty()) texto += "\n\n";
+    const AnsiString alumnost = TablaIntercambio("alumnost").Fichero;
+    texto +=
+        R.SinExportar.size() == 1
+            ? AnsiString(
+                  "No se han exportado los alumnos de este expediente (EXPED), porque lo lleva m\xE1s de "
+                  "un alumno y la exportaci\xF3n no sabr\xED"
+                  "a en qu\xE9 fila de ") +
+                  alumnost + " escribir cada uno:"
+            : "No se han exportado los alumnos de estos " + IntToStr(int(R.SinExportar.size())) +
+                  " expedientes (EXPED), porque cada uno lo lleva m\xE1s de un alumno y la "
+                  "exportaci\xF3n no sabr\xED"
+                  "a en qu\xE9 fila de " +
+                  alumnost + " escribir cada uno:";
+    for (const auto& s : R.SinExportar) {
+        texto += "\n" + (s.Exped.empty() ? AnsiString("en blanco") : "\"" + s.Exped + "\"") + ": ";
+        if (s.Nuestros > 1) texto += IntToStr(s.Nuestros) + " alumnos en Zelmor";
+        if (s.Nuestros > 1 && s.Suyos > 1) texto += " y ";
+        if (s.Suyos > 1) texto += IntToStr(s.Suyos) + " filas en " + alumnost;
+    }
+    return texto + "\nD\xE9 a cada alumno un expediente propio y vuelva a exportar; sus filas de " +
+           alumnost + " siguen como estaban.";
 }
 
 void AvisaResultadoExportar(const TResultadoExportar& R) {
-    if (!R.Exportado()) Aviso(MensajeExportar(R));
+    const AnsiString texto = MensajeExportar(R);
+    if (!texto.empty()) Aviso(texto);
 }

@@ -20,6 +20,15 @@ enum class TFinExportar {
     CopiasFallidas  // every stage written, some copies not made
 };
 
+// A file number (EXPED) of our students that the export did not write: more
+// than one of our students or of the exchange's rows carries it, and a merge
+// on it could write one student's data into another's row.
+struct TExpedienteSinExportar {
+    AnsiString Exped;
+    int Nuestros = 0;  // our students that carry it
+    int Suyos = 0;     // rows of the exchange's students that carry it
+};
+
 struct TResultadoExportar {
     TFinExportar Fin = TFinExportar::Hecha;
     AnsiString Intercambio;  // the exchange folder, as the user named it
@@ -30,6 +39,9 @@ struct TResultadoExportar {
     std::vector<AnsiString> Fallidas, Escritas;
     // CopiasFallidas: the files that could not be copied, in order.
     std::vector<AnsiString> NoCopiados;
+    // The students left out of the students' table, whatever the end, in
+    // the order of our first student of each.
+    std::vector<TExpedienteSinExportar> SinExportar;
 
     bool Exportado() const { return Fin == TFinExportar::Hecha; }
 };
@@ -43,12 +55,19 @@ struct TResultadoExportar {
 // writes nothing there. A stage that fails midway stops the export, with the
 // tables written before it kept. Answers how it ended; it tells the user
 // nothing.
+//
+// Students are merged on their file number (EXPED) alone, so a file number
+// that more than one of our students carries, or more than one row of the
+// exchange's students, cannot tell whose row is whose: the students that
+// carry it are not written at all (the exchange's rows stay as they were),
+// and the result names them. Every other student is merged as usual.
 TResultadoExportar ExportaDatos(const AnsiString& DatabaseName = NombreBaseDatos,
                                 const AnsiString& Intercambio = CarpetaIntercambio);
 
-// The warning for an export that did not end well; empty when it did.
+// The warning for an export that did not end well, or that left students
+// out; empty when it ended well with every student.
 AnsiString MensajeExportar(const TResultadoExportar& R);
 
 // What the screen tells the user after ExportaDatos: MensajeExportar in a
-// warning captioned "Atenci\xF3n", nothing when the export ended well.
+// warning captioned "Atenci\xF3n", nothing when it is empty.
 void AvisaResultadoExportar(const TResultadoExportar& R);

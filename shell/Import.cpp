@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,18 @@ void RellenaTablas(const AnsiString& Intercambio, const AnsiString& Datos) {
     });
 }
 
+// The new tables are built in a folder of their own inside the data folder
+// and moved into it once whole: a message about one of their files names it
+// where it was going, in the folder the user gave.
+AnsiString SinCarpetaAparte(const AnsiString& Texto, const AnsiString& Aparte, const AnsiString& Carpeta) {
+    // As the engine names the files in it.
+    const AnsiString mostrada = ExtractFilePath(DbfShownPath(MapPath(Aparte + "\\x")));
+    AnsiString texto = StringReplace(Texto, mostrada, IncludeTrailingBackslash(Carpeta), rfReplaceAll);
+    texto = StringReplace(texto, IncludeTrailingBackslash(Aparte), IncludeTrailingBackslash(Carpeta),
+                          rfReplaceAll);
+    return StringReplace(texto, Aparte, Carpeta, rfReplaceAll);
+}
+
 void BorraCarpeta(const AnsiString& Carpeta) {
     std::string maquina = MapPath(Carpeta);
     std::error_code ec;
@@ -168,20 +181,58 @@ AnsiString CabeceraCortados(size_t Cuantos) {
                               "han guardado cortados (tabla, fila, campo y texto completo):";
 }
 
-// Writes the whole list of the cut names into the data folder (for people
-// to read: in UTF-8), or removes the list an earlier import left when
-// nothing was cut. Answers the file's Windows path, "" when none.
-AnsiString EscribeListaCortados(const AnsiString& Carpeta, const std::vector<TTextoCortado>& Cortados) {
-    const AnsiString fichero = Carpeta + "\\" + FicheroCortados;
+// "ALUMNOST.DBF, expediente "501": fila 3 (Gil, Ana), fila 9 (Ruiz, Eva)".
+AnsiString LineaRepetido(const TExpedienteRepetido& R) {
+    AnsiString linea = TablaIntercambio("alumnost").Fichero + AnsiString(", expediente ") +
+                       (R.Exped.empty() ? AnsiString("en blanco") : "\"" + R.Exped + "\"") + ":";
+    for (size_t i = 0; i < R.Filas.size(); ++i)
+        linea += (i ? ", fila " : " fila ") + IntToStr(int(R.Filas[i])) + " (" + R.Nombres[i] + ")";
+    return linea;
+}
+
+AnsiString CabeceraRepetidos(size_t Cuantos) {
+    const AnsiString despues =
+        ": se han importado todos, pero la exportaci\xF3n no escribir\xE1 los datos de ninguno de esos "
+        "alumnos mientras su expediente no sea solo suyo (tabla, expediente, filas y nombres):";
+    return Cuantos == 1
+               ? "En la carpeta de intercambio, un expediente (EXPED) lo llevan varios alumnos" + despues
+               : "En la carpeta de intercambio, estos " + IntToStr(int(Cuantos)) +
+                     " expedientes (EXPED) los llevan varios alumnos cada uno" + despues;
+}
+
+// A list the import tells the user: its head and one line for each thing.
+struct TListaAviso {
+    const char* Fichero;  // where the whole list is written in the data folder
+    AnsiString Cabecera;
+    std::vector<AnsiString> Lineas;
+};
+
+TListaAviso ListaCortados(const std::vector<TTextoCortado>& Cortados) {
+    TListaAviso l{FicheroCortados, CabeceraCortados(Cortados.size()), {}};
+    for (const auto& c : Cortados) l.Lineas.push_back(LineaCortado(c));
+    return l;
+}
+
+TListaAviso ListaRepetidos(const std::vector<TExpedienteRepetido>& Repetidos) {
+    TListaAviso l{FicheroRepetidos, CabeceraRepetidos(Repetidos.size()), {}};
+    for (const auto& r : Repetidos) l.Lineas.push_back(LineaRepetido(r));
+    return l;
+}
+
+// Writes the whole list into the data folder (for people to read: in
+// UTF-8), or removes the list an earlier import left when this one has
+// nothing to tell. Answers the file's Windows path, "" when none.
+AnsiString EscribeLista(const AnsiString& Carpeta, const TListaAviso& Lista) {
+    const AnsiString fichero = Carpeta + "\\" + Lista.Fichero;
     const std::string maquina = MapPath(fichero);
     std::error_code ec;
-    if (Cortados.empty()) {
+    if (Lista.Lineas.empty()) {
         if (!maquina.empty()) std::filesystem::remove(maquina, ec);
         return {};
     }
     if (maquina.empty()) return {};
-    std::string texto = ToUtf8(CabeceraCortados(Cortados.size())) + "\n";
-    for (const auto& c : Cortados) texto += ToUtf8(LineaCortado(c)) + "\n";
+    std::string texto = ToUtf8(Lista.Cabecera) + "\n";
+    for (const auto& l : Lista.Lineas) texto += ToUtf8(l) + "\n";
     {
         std::ofstream f(maquina, std::ios::binary | std::ios::trunc);
         f << texto;
@@ -191,33 +242,80 @@ AnsiString EscribeListaCortados(const AnsiString& Carpeta, const std::vector<TTe
     return {};
 }
 
-// The most names the message shows: more would not fit on the screen.
-constexpr size_t CortadosEnMensaje = 20;
+// The most lines the message shows of a list: more would not fit on the screen.
+constexpr size_t LineasEnMensaje = 20;
 
-AnsiString MensajeCortados(const TImportacion& I) {
-    const auto& c = I.Cortados;
-    // Without the file the message is the only list: it shows them all.
-    const size_t mostrados = I.ListaCortados.empty() ? c.size() : std::min(c.size(), CortadosEnMensaje);
-    AnsiString texto = CabeceraCortados(c.size());
-    for (size_t i = 0; i < mostrados; ++i) texto += "\n" + LineaCortado(c[i]);
-    if (mostrados < c.size()) texto += "\n... y " + IntToStr(int(c.size() - mostrados)) + " m\xE1s.";
-    if (!I.ListaCortados.empty())
-        texto += "\nLa lista completa est\xE1 en el fichero " + I.ListaCortados + ".";
+// The list as the message shows it; Escrita is its file ("" when it could
+// not be written: the message is then the only list, and shows it all).
+AnsiString MensajeLista(const TListaAviso& Lista, const AnsiString& Escrita) {
+    const auto& l = Lista.Lineas;
+    const size_t mostradas = Escrita.empty() ? l.size() : std::min(l.size(), LineasEnMensaje);
+    AnsiString texto = Lista.Cabecera;
+    for (size_t i = 0; i < mostradas; ++i) texto += "\n" + l[i];
+    if (mostradas < l.size()) texto += "\n... y " + IntToStr(int(l.size() - mostradas)) + " m\xE1s.";
+    if (!Escrita.empty()) texto += "\nLa lista completa est\xE1 en el fichero " + Escrita + ".";
     return texto;
+}
+
+// The file numbers that more than one student of the exchange carries.
+std::vector<TExpedienteRepetido> BuscaRepetidos(const AnsiString& Intercambio) {
+    std::vector<TExpedienteRepetido> todos;
+    std::unordered_map<AnsiString, size_t> posicion;
+    const TTablaIntercambio& alumnos = TablaIntercambio("alumnost");
+    size_t ancho = 0;
+    for (const auto& c : alumnos.Campos)
+        if (c.Nombre == "NOMBRE") ancho = size_t(c.Ancho);
+    TLectorIntercambio t(Intercambio, alumnos);
+    while (t.Siguiente()) {
+        const AnsiString exped = t.Texto("EXPED");
+        auto [it, nuevo] = posicion.emplace(exped, todos.size());
+        if (nuevo) todos.push_back({exped, {}, {}});
+        TExpedienteRepetido& r = todos[it->second];
+        r.Filas.push_back(t.Fila());
+        // As the import keeps it: cut to our field.
+        r.Nombres.push_back(TrimRight(t.Texto("NOMBRE").substr(0, ancho)));
+    }
+    std::vector<TExpedienteRepetido> repetidos;
+    for (auto& r : todos)
+        if (r.Filas.size() > 1) repetidos.push_back(std::move(r));
+    return repetidos;
 }
 
 }  // namespace
 
 AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiString& Nombre) {
-    if (Nombre.empty()) return "Escriba el nombre de la carpeta.";
-    if (Nombre.find_first_of("\\/:") != AnsiString::npos || Nombre == "." || Nombre == ".." ||
-        !IsPlainFolderName(Nombre))
-        return "\"" + Nombre +
-               "\" no sirve como nombre de carpeta: escriba un solo nombre, sin unidad, sin \"\\\" ni "
-               "\"/\", sin \"..\" y sin los caracteres < > : \" | ? *.";
-    if (IncludeTrailingBackslash(CarpetaPrograma + Nombre).size() > static_cast<size_t>(MAX_PATH_LENGTH))
-        return "El nombre de la carpeta es demasiado largo: la ruta completa no puede pasar de " +
-               IntToStr(MAX_PATH_LENGTH) + " caracteres.";
+    const AnsiString rechazo = "\"" + Nombre + "\" no sirve como nombre de carpeta: ";
+    switch (FolderNameFault(Nombre)) {
+    case TFolderNameFault::None: break;
+    case TFolderNameFault::Empty: return "Escriba el nombre de la carpeta.";
+    case TFolderNameFault::NotOneName:
+        return rechazo + "escriba un solo nombre, sin unidad, sin \"\\\" ni \"/\" y sin \"..\".";
+    case TFolderNameFault::BadCharacter: {
+        const char c = FolderNameBadChar(Nombre);
+        const AnsiString cual = static_cast<unsigned char>(c) < 32 ? AnsiString("un car\xE1"
+                                                                                "cter de control")
+                                                                   : AnsiString("el car\xE1"
+                                                                                "cter ") +
+                                                                         c;
+        return rechazo + "lleva " + cual +
+               ", y un nombre de carpeta no puede llevar ninguno de estos: < > \" | ? * ni caracteres de "
+               "control.";
+    }
+    case TFolderNameFault::TrailingBlank: return rechazo + "no puede terminar en un espacio en blanco.";
+    case TFolderNameFault::TrailingDot: return rechazo + "no puede terminar en un punto.";
+    case TFolderNameFault::DeviceName:
+        return rechazo + UpperCase(Nombre.substr(0, Nombre.find('.'))) +
+               " es el nombre de un dispositivo de Windows, y no puede serlo de una carpeta, ni siquiera con "
+               "una extensi\xF3n detr\xE1s.";
+    case TFolderNameFault::TooLong: break;
+    }
+    // The data folder with its trailing "\".
+    const int cabe = std::max(0, MAX_PATH_LENGTH - int(IncludeTrailingBackslash(CarpetaPrograma).size()) - 1);
+    if (int(Nombre.size()) > cabe)
+        return "El nombre de la carpeta es demasiado largo: tiene " + IntToStr(int(Nombre.size())) +
+               " caracteres, y dentro de " + IncludeTrailingBackslash(CarpetaPrograma) + " cabe uno de " +
+               IntToStr(cabe) + " como mucho (la ruta completa no puede pasar de " +
+               IntToStr(MAX_PATH_LENGTH) + " caracteres).";
     return {};
 }
 
@@ -226,12 +324,19 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
     TImportacion r;
     AnsiString error = CompruebaIntercambio(Intercambio, TUsoIntercambio::Importar, &r.Cortados);
     if (!error.empty()) throw EDatabaseError(error);
+    r.Repetidos = BuscaRepetidos(Intercambio);
 
     const AnsiString carpeta = ExcludeTrailingBackslash(Carpeta);
     const bool nueva = !DirectoryExists(carpeta);
     TTablasRetenidas tablas(carpeta, fs);
     if (!nueva) tablas.Retiene();
-    if (!ForceDirectories(carpeta)) throw EDatabaseError("No se puede crear la carpeta " + carpeta + ".");
+    if (!ForceDirectories(carpeta)) {
+        // A name taken by a file or by a link to nowhere: the user learns which.
+        const AnsiString problema = FolderProblem(MapPath(carpeta));
+        throw EDatabaseError(
+            "No se puede crear la carpeta " + carpeta +
+            (problema.empty() || problema == "no existe" ? AnsiString(".") : ": " + problema + "."));
+    }
     std::optional<TReservaImportacion> reserva;
     try {
         reserva.emplace(carpeta, fs);
@@ -247,11 +352,15 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         // builds its own set where that one kept its files; tables it put
         // back are held as well.
         if (ResuelveCambioPendiente(carpeta, fs) != TCambioPendiente::Ninguno) tablas.Retiene();
-        if (!ForceDirectories(provisional))
-            throw EDatabaseError("No se puede crear la carpeta " + provisional + ".");
-        CreaTablasNuevas(provisional);
-        RellenaTablas(Intercambio, provisional);
-        CalculaDivisiones(provisional);
+        try {
+            if (!ForceDirectories(provisional))
+                throw EDatabaseError("No se puede crear la carpeta " + provisional + ".");
+            CreaTablasNuevas(provisional);
+            RellenaTablas(Intercambio, provisional);
+            CalculaDivisiones(provisional);
+        } catch (const EDatabaseError& E) {
+            throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta));
+        }
         r.Limpieza = ColocaTablasNuevas(carpeta, fs);
     } catch (...) {
         try {
@@ -263,7 +372,8 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         }
         throw;
     }
-    r.ListaCortados = EscribeListaCortados(carpeta, r.Cortados);
+    r.ListaCortados = EscribeLista(carpeta, ListaCortados(r.Cortados));
+    r.ListaRepetidos = EscribeLista(carpeta, ListaRepetidos(r.Repetidos));
     return r;
 }
 
@@ -324,12 +434,14 @@ AnsiString MensajeImportar(const TResultadoImportar& R) {
     switch (R.Fin) {
     case TFinImportar::Cancelada: return "";
     case TFinImportar::Rechazada: return R.Error;
-    case TFinImportar::Fallida: return "No se han importado los datos. " + R.Error;
+    case TFinImportar::Fallida:
+        return "No se han importado los datos. " + R.Error + (R.Error.ends_with('.') ? "" : ".");
     case TFinImportar::Hecha: break;
     }
     const TImportacion& i = R.Importacion;
     AnsiString texto = "Proceso terminado";
-    if (!i.Cortados.empty()) texto += "\n\n" + MensajeCortados(i);
+    if (!i.Cortados.empty()) texto += "\n\n" + MensajeLista(ListaCortados(i.Cortados), i.ListaCortados);
+    if (!i.Repetidos.empty()) texto += "\n\n" + MensajeLista(ListaRepetidos(i.Repetidos), i.ListaRepetidos);
     // The import is done: only the removal of the tables it replaced is owed.
     if (!i.Limpieza.empty())
         texto += "\n\nLas tablas que ten\xED"
@@ -342,7 +454,8 @@ AnsiString MensajeImportar(const TResultadoImportar& R) {
 void AvisaResultadoImportar(const TResultadoImportar& R) {
     const AnsiString texto = MensajeImportar(R);
     if (texto.empty()) return;
-    const bool limpia = R.Importado() && R.Importacion.Cortados.empty() && R.Importacion.Limpieza.empty();
+    const TImportacion& i = R.Importacion;
+    const bool limpia = R.Importado() && i.Cortados.empty() && i.Repetidos.empty() && i.Limpieza.empty();
     if (limpia) ShowMessage(texto);
     else Aviso(texto);
 }

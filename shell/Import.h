@@ -20,6 +20,18 @@ AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiS
 // The file of a data folder that lists the names its last import cut.
 inline constexpr const char* FicheroCortados = "Textos cortados.txt";
 
+// The file of a data folder that lists the students' file numbers (EXPED)
+// its last import found on more than one student.
+inline constexpr const char* FicheroRepetidos = "Expedientes repetidos.txt";
+
+// A file number of the exchange's students that more than one row carries.
+// They are all imported; the export writes none of them back (Export.h).
+struct TExpedienteRepetido {
+    AnsiString Exped;
+    std::vector<uint32_t> Filas;      // their record numbers in the students' table
+    std::vector<AnsiString> Nombres;  // their names, as imported
+};
+
 // What an import did besides filling the tables.
 struct TImportacion {
     // The names cut to the width of their fields, in table and row order.
@@ -27,6 +39,10 @@ struct TImportacion {
     // When there are some: the file of the data folder that lists them all
     // (FicheroCortados), or "" when it could not be written.
     AnsiString ListaCortados;
+    // The file numbers more than one student carries, in the order of their
+    // first row; the file that lists them all (FicheroRepetidos), or "".
+    std::vector<TExpedienteRepetido> Repetidos;
+    AnsiString ListaRepetidos;
     // Why the old tables that the import set aside could not be removed ("" when
     // they were); the next opening of the folder removes them.
     AnsiString Limpieza;
@@ -73,9 +89,9 @@ TResultadoImportar ImportaDatos(TAppState& Estado, const AnsiString& Nombre,
                                 const std::function<bool()>& ConfirmaReemplazo,
                                 const AnsiString& Intercambio = CarpetaIntercambio);
 // What the user reads after ImportaDatos: "Proceso terminado", followed by
-// the names that were cut and the old tables that are still to be removed
-// when there are some; why nothing was imported otherwise; "" when the user
-// cancelled.
+// the names that were cut, the file numbers more than one student carries
+// and the old tables that are still to be removed when there are some; why
+// nothing was imported otherwise; "" when the user cancelled.
 AnsiString MensajeImportar(const TResultadoImportar& R);
 // What the screen tells the user after ImportaDatos: MensajeImportar, as a
 // plain message when the import ended with nothing to add, in a warning

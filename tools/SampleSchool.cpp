@@ -540,4 +540,9 @@ void PreparaCarpetaDatos(const TEscuelaEjemplo& Escuela, const AnsiString& Inter
             }
         }
     }
+    // The groups are those of the distribution of the types (the groups
+    // screen and the export rebuild them from it), and no type is in a
+    // group before the user organizes: the groups the exchange planned,
+    // which the import brought, would vanish at the first rebuild.
+    RehaceGrupos(db);
 }

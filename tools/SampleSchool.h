@@ -51,7 +51,9 @@ void EscribeIntercambio(const TDatosIntercambio& Datos, const AnsiString& Carpet
 // The data folder Carpeta as the staff would leave it before organizing:
 // imported from the exchange folder, every course's subjects classified
 // (as opening the subjects screen does), the figures of the common and
-// unused subjects fixed (as closing it does) and the optional blocks with
-// their subjects per student filled in.
+// unused subjects fixed (as closing it does), the optional blocks with
+// their subjects per student filled in, and the groups rebuilt from the
+// distribution of the types, which has none yet (as the groups screen
+// does): no types, no groups, until the user organizes.
 void PreparaCarpetaDatos(const TEscuelaEjemplo& Escuela, const AnsiString& Intercambio,
                          const AnsiString& Carpeta);

@@ -746,8 +746,10 @@ bool TDataSet::IsSequenced() { return !(FFiltered && (!FFilterText.empty() || As
 bool TDataSet::CanModify() const { return Active() && !FReadOnlyCursor; }
 
 void TDataSet::CheckCanModify() const {
-    if (!CanModify()) Error(DBText::DataSetReadOnly);
+    if (!CanModify()) RefuseChange();
 }
+
+void TDataSet::RefuseChange() const { Error(DBText::DataSetReadOnly); }
 
 void TDataSet::CheckBrowseMode() {
     CheckActive();

@@ -306,6 +306,9 @@ protected:
     void PositionNear(TDbfCursor& Cursor, uint32_t RecNo, const std::string& Data);
     [[noreturn]] void Error(const AnsiString& Message) const;
     void CheckCanModify() const;
+    // Raises the error that refuses a change of a data set that cannot be
+    // modified; a table whose file refuses writing says so.
+    [[noreturn]] virtual void RefuseChange() const;
     bool ReadOnlyDataSet() const { return FReadOnlyCursor; }
     void SetReadOnlyCursor(bool Value) { FReadOnlyCursor = Value; }
     void InitRecord(TRecordBuffer& Buffer) const;

@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 
 ZELMOR_IMPLEMENT_COMPONENT(TDatabase, TComponent)
@@ -115,7 +116,8 @@ void TDatabase::SetConnected(bool Value) {
     if (!FDriverName.empty() && !SameText(FDriverName, "STANDARD"))
         DatabaseErrorFmt(DBText::NotSupported, {"the driver " + FDriverName}, this);
     const std::string folder = Folder();
-    if (!IsFolder(folder)) DatabaseErrorFmt("Directory not found: %s", {Directory()}, this);
+    const AnsiString problema = FolderProblem(folder);
+    if (!problema.empty()) DatabaseError("La carpeta " + Directory() + " " + problema + ".", this);
     FConnected = true;
     FFolderOf = Directory();
     FFolder = folder;

@@ -260,6 +260,15 @@ public:
 
 AnsiString DbfShownPath(const std::string& Path) {
     std::string full = Path;
+    // A side file the engine writes a file through ("t.mdx.<pid>_<random>.new",
+    // "t.mdx.new") is named as the file it becomes: the user knows no other.
+    if (full.size() > 4 && LowerCase(full.substr(full.size() - 4)) == ".new") {
+        full.resize(full.size() - 4);
+        const size_t punto = full.find_last_of("./");
+        if (punto != std::string::npos && full[punto] == '.' && full.find('_', punto) != std::string::npos &&
+            full.find_first_not_of("0123456789abcdef_", punto + 1) == std::string::npos)
+            full.resize(punto);
+    }
     if (full.empty() || full[0] != '/') {
         char buf[4096];
         if (::getcwd(buf, sizeof buf)) full = std::string(buf) + "/" + full;

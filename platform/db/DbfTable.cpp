@@ -1588,6 +1588,21 @@ int TDbfTable::RepeatedField() const {
 int TDbfTable::RecordLength() const { return FState->RecordLength; }
 bool TDbfTable::HasMemo() const { return !FState->MemoPath.empty(); }
 uint32_t TDbfTable::PhysicalCount() const { return FState->Count; }
+uint8_t TDbfTable::LanguageDriver() const { return FState->Header[29]; }
+
+void TDbfTable::SetLanguageDriver(uint8_t Driver) {
+    TDbfTableState& S = *FState;
+    if (S.Header[29] == Driver) return;
+    TChange change(S);
+    const uint8_t old = S.Header[29];
+    S.Header[29] = Driver;
+    try {
+        S.WriteHeader();
+    } catch (...) {
+        S.Header[29] = old;
+        throw;
+    }
+}
 uint64_t TDbfTable::Version() const { return FState->Version; }
 
 void TDbfTable::Read(uint32_t RecNo, char* Buffer) const { FState->ReadRecord(RecNo, Buffer); }

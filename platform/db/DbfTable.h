@@ -31,7 +31,8 @@
 //
 // Files as written
 // - .dbf: version 0x03, or 0x83 with memo fields; language byte 0x57
-//   (Windows ANSI, code page 1252; 0x03, 0x58 and 0x59 read as the same);
+//   (Windows ANSI, code page 1252; the bytes of other code pages are
+//   platform/db/DbfLanguage.h's to tell);
 //   production-index flag at byte 28 and, in each field descriptor, the flag
 //   "this field has a tag" (byte 31; byte 30 marks the tag descending, so a
 //   lost .mdx is rebuilt with the right direction). Texts are stored as the
@@ -309,6 +310,10 @@ public:
     int RepeatedField() const;
     int RecordLength() const;
     bool HasMemo() const;
+    // The language-driver byte of the header: the code page of the texts
+    // (platform/db/DbfLanguage.h). Setting it writes the header at once.
+    uint8_t LanguageDriver() const;
+    void SetLanguageDriver(uint8_t Driver);
 
     // --- records (1-based physical numbers) ---
     uint32_t PhysicalCount() const;

@@ -171,6 +171,15 @@ void TTable::SetExclusive(bool Value) {
 
 bool TTable::CanModify() const { return TDBDataSet::CanModify() && !FReadOnly; }
 
+void TTable::RefuseChange() const {
+    // Opened for reading because its file may not be written (CreateHandle).
+    if (Active() && !FReadOnly && !Handle()->Table().Writable())
+        throw EDatabaseError("No se puede modificar la tabla " +
+                             ChangeFileExt(ExtractFileName(FTableName), "") + ": su fichero " +
+                             DbfShownPath(Handle()->Table().FileName()) + " es de solo lectura.");
+    TDBDataSet::RefuseChange();
+}
+
 void TTable::CheckDBase() const {
     bool paradox = FTableType == ttParadox;
     if (FTableType == ttDefault) {

@@ -158,6 +158,7 @@ protected:
     void DoOnNewRecord() override;
     void SetFieldData(TField* Field, TFieldData& Data) override;
     void PostKeyBuffer(bool Commit) override;
+    [[noreturn]] void RefuseChange() const override;
 
 private:
     enum TKeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCount };

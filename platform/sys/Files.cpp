@@ -136,6 +136,19 @@ bool DirectoryExists(std::string_view Directory) {
     return StatPath(MapPath(Directory), st) && S_ISDIR(st.st_mode);
 }
 
+AnsiString FolderProblem(const std::string& MachinePath) {
+    struct stat st {};
+    if (StatPath(MachinePath, st)) return S_ISDIR(st.st_mode) ? "" : "es un fichero, no una carpeta";
+    const int error = MachinePath.empty() ? ENOENT : errno;
+    struct stat enlace {};
+    const bool esEnlace =
+        !MachinePath.empty() && ::lstat(MachinePath.c_str(), &enlace) == 0 && S_ISLNK(enlace.st_mode);
+    if (esEnlace && error == ENOENT) return "es un enlace a una carpeta que ya no existe";
+    if (error == ELOOP) return "es un enlace que, de enlace en enlace, vuelve a s\xED mismo";
+    if (error == ENOENT) return "no existe";
+    return "no se puede abrir: " + SystemErrorText(error);
+}
+
 bool CreateDir(std::string_view Directory) {
     std::string p = MapPath(Directory);
     return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
@@ -351,6 +364,7 @@ AnsiString SystemErrorText(int Error) {
     case EMFILE:
     case ENFILE: return "hay demasiados ficheros abiertos";
     case ENAMETOOLONG: return "el nombre es demasiado largo";
+    case ELOOP: return "la ruta tiene un enlace que, de enlace en enlace, vuelve a s\xED mismo";
     case EBUSY:
     case ETXTBSY: return "est\xE1 en uso";
     case EXDEV: return "no se puede llevar a otro disco";

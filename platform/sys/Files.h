@@ -53,6 +53,10 @@ void FindClose(TSearchRec& F);
 
 bool FileExists(std::string_view FileName);        // a file, not a folder
 bool DirectoryExists(std::string_view Directory);  // a folder
+// Why the folder at a machine path cannot be used as one, in words for the
+// user that follow "La carpeta X" ("no existe", "es un enlace a una carpeta
+// que ya no existe" ...); "" when it is a folder.
+AnsiString FolderProblem(const std::string& MachinePath);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(std::string_view Directory);
 bool CreateDir(std::string_view Directory);

@@ -283,24 +283,37 @@ AnsiString ExcludeTrailingBackslash(std::string_view S) {
     return AnsiString(S);
 }
 
-bool IsPlainFolderName(std::string_view Name, std::string_view ParentFolder) {
-    if (Name.empty() || Name == "." || Name == "..") return false;
+char FolderNameBadChar(std::string_view Name) {
     for (char c : Name) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
+        if (u < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return c;
     }
-    if (Name.back() == ' ' || Name.back() == '.') return false;
+    return '\0';
+}
+
+TFolderNameFault FolderNameFault(std::string_view Name, std::string_view ParentFolder) {
+    if (Name.empty()) return TFolderNameFault::Empty;
+    if (Name == "." || Name == ".." || Name.find_first_of("\\/:") != std::string_view::npos)
+        return TFolderNameFault::NotOneName;
+    if (FolderNameBadChar(Name) != '\0') return TFolderNameFault::BadCharacter;
+    if (Name.back() == ' ') return TFolderNameFault::TrailingBlank;
+    if (Name.back() == '.') return TFolderNameFault::TrailingDot;
     // Device names that Windows would never let a folder carry.
     AnsiString stem = UpperCase(Name.substr(0, Name.find('.')));
     static const char* const reserved[] = {"CON", "PRN", "AUX", "NUL"};
     for (const char* r : reserved)
-        if (stem == r) return false;
+        if (stem == r) return TFolderNameFault::DeviceName;
     if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
         stem[3] <= '9')
-        return false;
+        return TFolderNameFault::DeviceName;
     size_t joined =
         ParentFolder.empty() ? Name.size() : IncludeTrailingBackslash(ParentFolder).size() + Name.size();
-    return joined <= static_cast<size_t>(MAX_PATH_LENGTH);
+    return joined <= static_cast<size_t>(MAX_PATH_LENGTH) ? TFolderNameFault::None
+                                                          : TFolderNameFault::TooLong;
+}
+
+bool IsPlainFolderName(std::string_view Name, std::string_view ParentFolder) {
+    return FolderNameFault(Name, ParentFolder) == TFolderNameFault::None;
 }
 
 AnsiString ProgramFileName() {

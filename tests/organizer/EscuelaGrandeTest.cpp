@@ -23,6 +23,7 @@
 #include "shell/DataFolders.h"
 #include "shell/Export.h"
 #include "shell/SchoolTables.h"
+#include "tests/organizer/OrganizaTodos.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TempMachine.h"
 #include "tools/SampleSchool.h"
@@ -82,14 +83,8 @@ TEST_F(EscuelaGrande, ImportOrganizePlaceAndExportKeepEveryTableAndTagWhole) {
     for (const auto& tnc : cursos) {
         SCOPED_TRACE(tnc);
         TMotorTipos motor(NombreBaseDatos, tnc);
-        motor.Abre();
-        motor.RecuentaTipos(PreguntaBorrarTipos);
-        bool todos = false;
-        ASSERT_TRUE(EjecutaOrganizar(motor, {}, {}, [&](ISesionOrganizar& S) {
-                        todos = S.TodosOfrecido();
-                        S.Organiza(TModoOrganizar::Todos, {});
-                        return TOpcionesOrganizar{};
-                    }).Escrito);
+        const auto [todos, escrito] = OrganizaTodos(motor);
+        ASSERT_TRUE(escrito);
         EXPECT_TRUE(todos);
         // The students the organizer could not fit stay in their types; the
         // rows of the groups hold the others, and placing gives each of

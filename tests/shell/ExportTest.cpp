@@ -7,6 +7,7 @@
 #include "shell/AppState.h"
 #include "shell/Export.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -188,7 +189,8 @@ TEST_F(Export, EveryStageMergesWithoutDeletingAndCaseCounts) {
 
 // A key new to the exchange that two school rows carry: the first row adds
 // it, the second updates the row just added instead of adding another, in
-// every stage that merges.
+// every stage that merges but the students' (a student's file number
+// carried twice is not exported at all: the test below).
 TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
     Anade(NombreBaseDatos, "nomasg",
           {{{"ABREV", "GEO"}, {"NOMBRE", "Geo uno"}}, {{"ABREV", "GEO"}, {"NOMBRE", "Geo dos"}}});
@@ -196,8 +198,6 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
           {{{"ABREV", "ZZZ"}, {"NOMBRE", "Prof uno"}}, {{"ABREV", "ZZZ"}, {"NOMBRE", "Prof dos"}}});
     Anade(NombreBaseDatos, "aulas",
           {{{"ABREV", "AU1"}, {"NOMBRE", "Aula uno"}}, {{"ABREV", "AU1"}, {"NOMBRE", "Aula dos"}}});
-    Anade(NombreBaseDatos, "alum",
-          {{{"EXPED", "900"}, {"NOMBRE", "Alumno uno"}}, {{"EXPED", "900"}, {"NOMBRE", "Alumno dos"}}});
     Anade(NombreBaseDatos, "cursos",
           {{{"ABREV", "2BD"}, {"TURNO", "D"}, {"NIVEL", "BACH"}, {"CURSO", "2"}, {"TNC", "DBACH2"}},
            {{"ABREV", "2BD"}, {"TURNO", "T"}, {"NIVEL", "BACH"}, {"CURSO", "2"}, {"TNC", "TBACH2"}}});
@@ -213,8 +213,8 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
         const char* Espera;
     } casos[] = {
         {"AsigNomt", "COD", "GEO", "NOMBRE", "Geo dos"}, {"proft", "ABREV", "ZZZ", "NOMBRE", "Prof dos"},
-        {"aulat", "ABREV", "AU1", "NOMBRE", "Aula dos"}, {"alumnost", "EXPED", "900", "NOMBRE", "Alumno dos"},
-        {"Cursost", "ABREV", "2BD", "TURNO", "T"},       {"Asigcurt", "ASIG", "LAT", "HORAS", "5"},
+        {"aulat", "ABREV", "AU1", "NOMBRE", "Aula dos"}, {"Cursost", "ABREV", "2BD", "TURNO", "T"},
+        {"Asigcurt", "ASIG", "LAT", "HORAS", "5"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Tabla);
@@ -224,6 +224,56 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
         ASSERT_EQ(conClave.size(), 1u);
         EXPECT_EQ(conClave[0][c.Campo], c.Espera);
     }
+}
+
+// A student's file number that two of our students carry, or two rows of
+// the exchange, cannot tell whose row is whose: those students are not
+// written, the rows the exchange has for them stay as they were, and the
+// user learns which file numbers and why. Every other student is merged.
+TEST_F(Export, AFileNumberCarriedTwiceIsNeverWrittenIntoAnyonesRow) {
+    std::vector<TFilaIntercambio> suyos = Intercambio()["alumnost"];
+    suyos.push_back({{"EXPED", "777"}, {"NOMBRE", "Fila uno"}, {"GRUPO", "A"}});
+    suyos.push_back({{"EXPED", "888"}, {"NOMBRE", "Mora, Luis"}, {"GRUPO", "A"}});
+    suyos.push_back({{"EXPED", "777"}, {"NOMBRE", "Fila dos"}, {"GRUPO", "B"}});
+    suyos.push_back({{"EXPED", "888"},
+                     {"NOMBRE", "Mora, Lu\xED"
+                                "s"},
+                     {"GRUPO", "B"}});
+    EscribeIntercambio({{"alumnost", suyos}}, Qtemp);
+    Anade(NombreBaseDatos, "alum",
+          {{{"EXPED", "900"}, {"NOMBRE", "Alumno uno"}, {"GRUPO", "C"}},
+           {{"EXPED", "888"}, {"NOMBRE", "Mora, Luis"}, {"GRUPO", "C"}},
+           {{"EXPED", "900"}, {"NOMBRE", "Alumno dos"}, {"GRUPO", "D"}},
+           {{"EXPED", "777"}, {"NOMBRE", "Solo uno"}, {"GRUPO", "E"}},
+           {{"EXPED", "888"},
+            {"NOMBRE", "Mora, Lu\xED"
+                       "s"},
+            {"GRUPO", "D"}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha);
+    ASSERT_EQ(r.SinExportar.size(), 3u);
+    EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
+    EXPECT_EQ(
+        Dialogs.Texts().back(),
+        "No se han exportado los alumnos de estos 3 expedientes (EXPED), porque cada uno lo lleva m\xE1s de "
+        "un alumno y la exportaci\xF3n no sabr\xED"
+        "a en qu\xE9 fila de ALUMNOST.DBF escribir cada uno:\n"
+        "\"900\": 2 alumnos en Zelmor\n"
+        "\"888\": 2 alumnos en Zelmor y 2 filas en ALUMNOST.DBF\n"
+        "\"777\": 2 filas en ALUMNOST.DBF\n"
+        "D\xE9 a cada alumno un expediente propio y vuelva a exportar; sus filas de ALUMNOST.DBF siguen como "
+        "estaban.");
+    std::vector<std::string> filas;
+    for (auto& f : Filas(Qtemp, "alumnost"))
+        filas.push_back(f["EXPED"] + " " + f["NOMBRE"] + " " + f["GRUPO"]);
+    EXPECT_EQ(filas, (std::vector<std::string>{"501 Ib\xE1\xF1"
+                                               "ez, Ana A",
+                                               "777 Fila uno A", "888 Mora, Luis A", "777 Fila dos B",
+                                               "888 Mora, Lu\xED"
+                                               "s B",
+                                               "502 Ruiz, Pablo B", "503 Sin curso "}));
 }
 
 TEST_F(Export, AStageWhoseExchangeFileIsMissingIsSkipped) {
@@ -329,9 +379,10 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
            "No se encuentra la carpeta de intercambio C:\\QTEMP.",
            {},
            {},
+           {},
            {}},
          "No se ha exportado nada. No se encuentra la carpeta de intercambio C:\\QTEMP."},
-        {R{TFinExportar::Detenida, "C:\\QTEMP", "Disco lleno", {"AsigNomt.DBF"}, {}, {}},
+        {R{TFinExportar::Detenida, "C:\\QTEMP", "Disco lleno", {"AsigNomt.DBF"}, {}, {}, {}},
          "La exportaci\xF3n se ha detenido al escribir AsigNomt.DBF: Disco lleno. No se hab\xED"
          "a escrito ninguna otra tabla en C:\\QTEMP. AsigNomt.DBF puede haber quedado a medias; no se ha "
          "escrito nada m\xE1s."},
@@ -340,13 +391,21 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
            "Disco lleno.",
            {"CURSOSt.DBF", "ASIGCURt.DBF"},
            {"AsigNomt.DBF"},
+           {},
            {}},
          "La exportaci\xF3n se ha detenido al escribir CURSOSt.DBF, ASIGCURt.DBF: Disco lleno. Se hab\xED"
          "an escrito en C:\\QTEMP: AsigNomt.DBF. CURSOSt.DBF, ASIGCURt.DBF puede haber quedado a medias; no "
          "se "
          "ha escrito nada m\xE1s."},
-        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"TIPGRUP.DBF", "CONEX.MDX"}},
+        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"TIPGRUP.DBF", "CONEX.MDX"}, {}},
          "No se ha podido copiar en C:\\QTEMP: TIPGRUP.DBF, CONEX.MDX."},
+        // Students left out are told after what else went wrong; a blank
+        // file number is named as such.
+        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"CONEX.MDX"}, {{"", 3, 0}}},
+         "No se ha podido copiar en C:\\QTEMP: CONEX.MDX.\n\nNo se han exportado los alumnos de este "
+         "expediente (EXPED), porque lo lleva m\xE1s de un alumno y la exportaci\xF3n no sabr\xED"
+         "a en qu\xE9 fila de ALUMNOST.DBF escribir cada uno:\nen blanco: 3 alumnos en Zelmor\nD\xE9 a cada "
+         "alumno un expediente propio y vuelva a exportar; sus filas de ALUMNOST.DBF siguen como estaban."},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Texto);
@@ -361,4 +420,139 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
         EXPECT_EQ(dialogos.Asked()[0].Text, caso.Texto);
         EXPECT_EQ(dialogos.Asked()[0].Caption, TituloAtencion);
     }
+}
+
+namespace {
+
+// The management program's tables in its DOS code pages, as python3-dbf
+// writes them: the students in 850 (one of them with a file number that
+// only code page 850 spells the way we do), the subject names in 437.
+const char* const IntercambioDos = R"(
+import dbf, os, sys
+d = sys.argv[1]
+def tabla(nombre, campos, filas, codepage):
+    t = dbf.Table(os.path.join(d, nombre), campos, codepage=codepage, dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    for f in filas:
+        t.append(f)
+    t.close()
+tabla('AsigNomt.DBF', 'NOMBRE C(40); COD C(4); CODLARGO C(8)', [('Mates', 'MAT', 'M')], 'cp437')
+asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
+tabla('ALUMNOST.DBF', 'EXPED C(20); NOMBRE C(50); TURNO C(1); NIVEL C(5); CURSO C(3); GRUPO C(2); '
+      'OPCION C(1); REPITE L; ' + asig,
+      [{'exped': 'N\u00ba7', 'nombre': 'Antiguo', 'turno': 'D', 'nivel': 'BACH', 'curso': '1'}], 'cp850')
+)";
+
+// What python3-dbfread reads of exchange tables, each decoded by its own
+// mark: "# table codepage" and the first three fields of its rows.
+const char* const LectorDbfread = R"(
+import os, sys, dbfread
+out = []
+for path in sys.argv[1:]:
+    t = dbfread.DBF(path, char_decode_errors='strict')
+    out.append('# %s %s' % (os.path.basename(path), t.encoding))
+    for r in t:
+        out.append('|'.join(str(r[k]).rstrip(' ') for k in list(r)[:3]))
+sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
+)";
+
+std::string LeeConDbfread(const std::vector<std::filesystem::path>& Tablas) {
+    std::string orden = PythonWith("dbfread") + " -c " + ShellWord(LectorDbfread), salida;
+    for (const auto& t : Tablas) orden += " " + ShellWord(t.string());
+    EXPECT_EQ(RunCommand(orden, salida), 0) << salida;
+    return salida;
+}
+
+}  // namespace
+
+// Tables of the DOS code pages get our texts in their own code page, and
+// keep saying so; their keys are found in it. A table without a mark gets
+// the program's texts and the mark that says so. Another reader, decoding
+// each table by its mark, reads every name as we hold it.
+TEST_F(Export, TablesOfTheDosCodePagesGetOurTextsInTheirOwnCodePage) {
+    const std::string python = PythonWith("dbf");
+    ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
+    ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+    const std::filesystem::path guion = Root / "dos.py";
+    std::ofstream(guion) << IntercambioDos;
+    std::string salida;
+    ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " + ShellWord(Maquina(Qtemp).string()),
+                         salida),
+              0)
+        << salida;
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "Antiguo", "Antiguo"}});
+    Anade(NombreBaseDatos, "alum",
+          {{{"EXPED", "N\xBA"
+                      "7"},
+            {"NOMBRE", "G\xFC"
+                       "ell Nu\xF1"
+                       "ez, \xCD\xF1igo"},
+            {"TNC", "DBACH1"}}});
+
+    const TResultadoExportar r = Exporta();
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+
+    const std::filesystem::path q = Maquina(Qtemp);
+    EXPECT_EQ(LeeConDbfread({q / "AsigNomt.DBF", q / "ALUMNOST.DBF", q / "PROFT.DBF"}),
+              ToUtf8("# AsigNomt.DBF cp437\n"
+                     "Matem\xE1ticas II|MAT|MATE2\n"
+                     "Filosof\xED"
+                     "a|fil|FILOSOF\n"
+                     "# ALUMNOST.DBF cp850\n"
+                     "N\xBA"
+                     "7|G\xFC"
+                     "ell Nu\xF1"
+                     "ez, \xCD\xF1igo|D\n"
+                     "501|Ib\xE1\xF1"
+                     "ez, Ana|D\n"
+                     "502|Ruiz, Pablo|N\n"
+                     "503|Sin curso|\n"
+                     "# PROFT.DBF cp1252\n"
+                     "JLP|L\xF3pez, Jos\xE9|Cl\xE1sicas\n"
+                     "jlp|Lara, Juan|Lengua\n"));
+    EXPECT_EQ(MarcaIdioma(q / "PROFT.DBF"), 0x57);
+    EXPECT_EQ(MarcaIdioma(q / "ALUMNOST.DBF"), 0x02);
+    EXPECT_EQ(MarcaIdioma(q / "AsigNomt.DBF"), 0x01);
+    EXPECT_EQ(Filas(Qtemp, "alumnost")[0]["NOMBRE"], "G\x81"
+                                                     "ell Nu\xA4"
+                                                     "ez, \xD6\xA4igo")
+        << "the bytes of code page 850";
+}
+
+// A table of a code page the program does not write, or a text of ours
+// that the code page of its exchange table has not, would come out
+// changed: nothing is exported, and the user learns which.
+TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "x", "x"}}, {}, 0xC9);
+    EXPECT_EQ(Exporta().Fin, TFinExportar::NadaExportado);
+    EXPECT_EQ(Dialogs.Texts().back(),
+              "No se ha exportado nada. La tabla de intercambio C:\\QTEMP\\PROFT.DBF "
+              "est\xE1 escrita en la p\xE1gina de c\xF3"
+              "digos 1251, que Zelmor no sabe leer. Zelmor lee las p\xE1ginas de c\xF3"
+              "digos 437, 850 y 1252 (Windows).");
+
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "L\xA2pez", "Cl\xA0sicas"}}, {}, 0x02);
+    Anade(NombreBaseDatos, "prof",
+          {{{"N", 7},
+            {"ABREV", "OBR"},
+            {"NOMBRE", "O\x92"
+                       "Brien, Sean"}}});
+    const std::string antes = Bytes(Maquina(Qtemp) / "PROFT.DBF");
+
+    const TResultadoExportar r = Exporta();
+
+    EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
+    EXPECT_EQ(Dialogs.Texts().back(),
+              "No se ha exportado nada. En la fila 7 de la tabla prof, el campo NOMBRE vale \"O\x92"
+              "Brien, Sean\": lleva un car\xE1"
+              "cter (el n.\xBA 2) que la tabla de intercambio "
+              "C:\\QTEMP\\PROFT.DBF no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3"
+              "digos 850. "
+              "C\xE1mbielo y vuelva a exportar.");
+    EXPECT_EQ(Bytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
+    EXPECT_EQ(Filas(Qtemp, "AsigNomt").size(), 3u) << "no stage before it written either";
+    EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
 }

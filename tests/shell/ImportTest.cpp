@@ -329,6 +329,34 @@ TEST_F(Import, RefusalsAndFailuresChangeNothingAndSayWhy) {
          "En la fila 2 de la tabla de intercambio C:\\QTEMP\\GRUPT.DBF, el campo GRUPO vale \"12\": tiene 2 "
          "caracteres y Zelmor guarda como mucho 1; un c\xF3"
          "digo no se corta"},
+        // A code page the program has no table for, and a mark that names none.
+        {"a code page not read", "nuevo", nullptr,
+         [] {
+             EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+                        {{"JLP", "\x8F\xA0\xE2\xA8\xE1", "x"}}, {}, 0x65);
+         },
+         "La tabla de intercambio C:\\QTEMP\\PROFT.DBF est\xE1 escrita en la p\xE1gina de c\xF3"
+         "digos 866, que Zelmor no sabe leer. Zelmor lee las p\xE1ginas de c\xF3"
+         "digos 437, 850 y 1252 (Windows)."},
+        {"an unknown code page mark", "nuevo", nullptr,
+         [] {
+             EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+                        {{"JLP", "L\xA2pez", "x"}}, {}, 0xF0);
+         },
+         "La tabla de intercambio C:\\QTEMP\\PROFT.DBF lleva en su cabecera una marca de p\xE1gina de c\xF3"
+         "digos (0xF0) que Zelmor no conoce."},
+        // Code page 437's alpha, which Windows-1252 has not.
+        {"a character Windows-1252 lacks", "nuevo", nullptr,
+         [] {
+             EscribeDbf(
+                 "C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnos(50),
+                 {{"1", "\xA0lvarez, Ana", "D", "BACH", "1"}, {"2", "\xE0lvarez, Eva", "D", "BACH", "1"}}, {},
+                 0x01);
+         },
+         "En la fila 2 de la tabla de intercambio C:\\QTEMP\\ALUMNOST.DBF, el campo NOMBRE vale \"?lvarez, "
+         "Eva\": lleva un car\xE1"
+         "cter (el n.\xBA 1) de la p\xE1gina de c\xF3"
+         "digos 437 que Zelmor no puede guardar."},
         {"late failure into the open folder", "viejo", horasEnormes, nullptr, "no cabe en el campo HORAS"},
         // A folder made for the import goes with it.
         {"late failure into a new folder", "nuevo", horasEnormes, nullptr, "no cabe en el campo HORAS"},
@@ -578,6 +606,62 @@ TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
     EXPECT_FALSE(std::filesystem::exists(Maquina(fichero)));
 }
 
+// File numbers (EXPED) that more than one student carries, a blank one
+// among them: every student is imported, and the user learns, after the
+// names that were cut, which numbers repeat, on which rows and whose they
+// are, in the message and in a file of the data folder. An import without
+// them leaves no list behind.
+TEST_F(Import, FileNumbersThatMoreThanOneStudentCarriesAreListed) {
+    Escribe(Intercambio());
+    EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnosCompletos(60),
+               {{"501", "Gil, Ana", "D", "BACH", "1"},
+                {"777", "Ruiz, Eva", "D", "BACH", "1"},
+                {"501",
+                 "Gil, Ana Mar\xED"
+                 "a",
+                 "D", "BACH", "1"},
+                {"", "Sin expediente", "D", "BACH", "1"},
+                {"777", "Ruiz, Eva", "N", "BACH", "1"},
+                {"", std::string(NombreLargo) + " Teresa", "D", "BACH", "1"},
+                {"900", "Vera, Luis", "D", "BACH", "1"},
+                {"777", "Soto, Irene", "D", "BACH", "1"}});
+
+    ASSERT_TRUE(Importa("nuevo"));
+
+    EXPECT_EQ(Cuenta(Nuevo, "alum"), 8);
+    ASSERT_EQ(Resultado.Importacion.Repetidos.size(), 3u);
+    EXPECT_EQ(Resultado.Importacion.Repetidos[1].Filas, (std::vector<uint32_t>{2, 5, 8}));
+    const AnsiString fichero = AnsiString(Nuevo) + "\\" + FicheroRepetidos;
+    const AnsiString lista =
+        "En la carpeta de intercambio, estos 3 expedientes (EXPED) los llevan varios alumnos cada uno: se "
+        "han "
+        "importado todos, pero la exportaci\xF3n no escribir\xE1 los datos de ninguno de esos alumnos "
+        "mientras "
+        "su expediente no sea solo suyo (tabla, expediente, filas y nombres):\n"
+        "ALUMNOST.DBF, expediente \"501\": fila 1 (Gil, Ana), fila 3 (Gil, Ana Mar\xED"
+        "a)\n"
+        "ALUMNOST.DBF, expediente \"777\": fila 2 (Ruiz, Eva), fila 5 (Ruiz, Eva), fila 8 (Soto, Irene)\n"
+        "ALUMNOST.DBF, expediente en blanco: fila 4 (Sin expediente), fila 6 (" +
+        AnsiString(NombreLargo) + ")";
+    const AnsiString texto = Dialogs.Texts().back();
+    EXPECT_EQ(texto.rfind("Proceso terminado\n\nUn nombre de la carpeta de intercambio era m\xE1s largo", 0),
+              0u)
+        << texto;
+    EXPECT_NE(texto.find("\n\n" + lista + "\nLa lista completa est\xE1 en el fichero " + fichero + "."),
+              std::string::npos)
+        << texto;
+    EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
+    std::string enFichero;
+    for (const std::string& l : Lineas(Maquina(fichero))) enFichero += (enFichero.empty() ? "" : "\n") + l;
+    EXPECT_EQ(enFichero, ToUtf8(lista));
+
+    Escribe(Intercambio());
+    Dialogs.Then(IDOK);
+    ASSERT_TRUE(Importa("nuevo"));
+    EXPECT_EQ(Dialogs.Texts().back(), "Proceso terminado");
+    EXPECT_FALSE(std::filesystem::exists(Maquina(fichero)));
+}
+
 // At a school's size: the message shows the first twenty names cut and
 // sends the user to the file for the rest.
 TEST_F(Import, ASchoolOfThousandsWithLongNamesImportsAndListsEveryCut) {
@@ -690,4 +774,107 @@ TEST_F(Import, AnExchangeWrittenByAnotherDbaseWriterImportsWithItsCutNamesShown)
     EXPECT_EQ(alum[1]["REPITE"], "False");
     EXPECT_EQ(Columna(NombreBaseDatos, "grupos", "TNCG"), (std::vector<std::string>{"DBACH11", "DBACH12"}));
     EXPECT_EQ(Columna(NombreBaseDatos, "asigcur", "HORAS"), (std::vector<std::string>{"3", "4,5"}));
+}
+
+namespace {
+
+// An exchange folder in code page 850, as a DOS management program leaves
+// it, written by python3-dbf (which converts the texts to the code page and
+// marks the tables 0x02) and by Perl XBase (which writes the bytes as given
+// and marks the tables as told). The subject names' table is in code page
+// 437 (python3-dbf) or unmarked Windows-1252 (XBase).
+const char* const Intercambio850Python = R"(
+import dbf, os, sys
+d = sys.argv[1]
+def tabla(nombre, campos, filas, codepage='cp850'):
+    t = dbf.Table(os.path.join(d, nombre), campos, codepage=codepage, dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    for f in filas:
+        t.append(f)
+    t.close()
+tabla('AsigNomt.DBF', 'NOMBRE C(40); COD C(4); CODLARGO C(8)',
+      [('Educaci\u00f3n F\u00edsica', 'EF', 'EDFISICA'), ('Lat\u00edn', 'LAT', 'LATIN')], 'cp437')
+tabla('CURSOSt.DBF', 'ABREV C(3); TURNO C(1); NIVEL C(5); CURSO C(3)', [('1BD', 'D', 'BACH', '1')])
+tabla('ASIGCURt.DBF', 'NIVEL C(5); CURSO C(3); ASIG C(4); HORAS N(4,1)', [('BACH', '1', 'LAT', 4)])
+tabla('PROFT.DBF', 'ABREV C(4); NOMBRE C(40); DEPART C(40)',
+      [('JNP', 'N\u00fa\u00f1ez Pe\u00f1a, Jes\u00fas', 'Educaci\u00f3n F\u00edsica')])
+asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
+tabla('ALUMNOST.DBF', 'EXPED C(20); NOMBRE C(50); TURNO C(1); NIVEL C(5); CURSO C(3); GRUPO C(2); '
+      'OPCION C(1); REPITE L; ' + asig,
+      [{'exped': '501', 'nombre': 'G\u00f3mez S\u00e1ez, \u00c1ngel', 'turno': 'D', 'nivel': 'BACH',
+        'curso': '1', 'repite': False, 'asig1': 'LAT'},
+       {'exped': '502', 'nombre': 'Ord\u00f3\u00f1ez M\u00fcller, \u00cd\u00f1igo', 'turno': 'D',
+        'nivel': 'BACH', 'curso': '1', 'repite': True, 'asig1': 'EF'}])
+)";
+
+const char* const Intercambio850Perl = R"(use XBase;
+my $d = $ARGV[0];
+sub tabla {
+    my ($nombre, $pagina, $campos, @filas) = @_;
+    my (@n, @t, @l, @dec);
+    for my $c (@$campos) { push @n, $c->[0]; push @t, $c->[1]; push @l, $c->[2]; push @dec, $c->[3] // 0; }
+    (my $base = $nombre) =~ s/\.DBF$//;
+    my $t = XBase->create('name' => "$d/$base", 'field_names' => \@n, 'field_types' => \@t,
+                          'field_lengths' => \@l, 'field_decimals' => \@dec, 'codepage' => $pagina)
+        or die XBase->errstr;
+    for my $f (@filas) { $t->set_record($t->last_record + 1, @$f) or die $t->errstr; }
+    $t->close or die $t->errstr;
+    rename "$d/$base.dbf", "$d/$nombre" or die "$!";
+}
+tabla('AsigNomt.DBF', 0, [['NOMBRE', 'C', 40], ['COD', 'C', 4], ['CODLARGO', 'C', 8]],
+      ["Educaci\xF3n F\xEDsica", 'EF', 'EDFISICA'], ["Lat\xEDn", 'LAT', 'LATIN']);
+tabla('CURSOSt.DBF', 2, [['ABREV', 'C', 3], ['TURNO', 'C', 1], ['NIVEL', 'C', 5], ['CURSO', 'C', 3]],
+      ['1BD', 'D', 'BACH', '1']);
+tabla('ASIGCURt.DBF', 2, [['NIVEL', 'C', 5], ['CURSO', 'C', 3], ['ASIG', 'C', 4], ['HORAS', 'N', 4, 1]],
+      ['BACH', '1', 'LAT', 4]);
+tabla('PROFT.DBF', 2, [['ABREV', 'C', 4], ['NOMBRE', 'C', 40], ['DEPART', 'C', 40]],
+      ['JNP', "N\xA3\xA4" . "ez Pe\xA4" . "a, Jes\xA3s", "Educaci\xA2n F\xA1sica"]);
+my @campos = (['EXPED', 'C', 20], ['NOMBRE', 'C', 50], ['TURNO', 'C', 1], ['NIVEL', 'C', 5],
+              ['CURSO', 'C', 3], ['GRUPO', 'C', 2], ['OPCION', 'C', 1], ['REPITE', 'L', 1]);
+for my $i (1 .. 20) { push @campos, ["ASIG$i", 'C', 4], ["DIV$i", 'C', 1]; }
+tabla('ALUMNOST.DBF', 2, \@campos,
+      ['501', "G\xA2mez S\xA0" . "ez, \xB5ngel", 'D', 'BACH', '1', '', '', 0, 'LAT'],
+      ['502', "Ord\xA2\xA4" . "ez M\x81ller, \xD6\xA4igo", 'D', 'BACH', '1', '', '', 1, 'EF']);
+)";
+
+}  // namespace
+
+// The names come in with their accents, from whichever writer; the tables'
+// marks are what the writers made them.
+TEST_F(Import, AnExchangeInCodePage850ImportsWithItsAccentsRight) {
+    const std::string python = PythonWith("dbf");
+    ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "the Perl XBase module");
+    const std::filesystem::path guion = Root / "intercambio850.py";
+    std::ofstream(guion) << Intercambio850Python;
+    const std::string escritores[][2] = {
+        {"python3-dbf", python + " " + ShellWord(guion.string())},
+        {"perl-xbase", "perl -e " + ShellWord(Intercambio850Perl)},
+    };
+    for (const auto& [escritor, orden] : escritores) {
+        SCOPED_TRACE(escritor);
+        std::filesystem::remove_all(Maquina(Qtemp));
+        std::filesystem::create_directories(Maquina(Qtemp));
+        std::string salida;
+        ASSERT_EQ(RunCommand(orden + " " + ShellWord(Maquina(Qtemp).string()), salida), 0) << salida;
+        EXPECT_EQ(MarcaIdioma(Maquina(Qtemp) / "ALUMNOST.DBF"), 0x02);
+
+        ASSERT_TRUE(Importa(escritor)) << Dialogs.Texts().back();
+        EXPECT_EQ(Dialogs.Texts().back(), "Proceso terminado");
+
+        EXPECT_EQ(Columna(NombreBaseDatos, "alum", "NOMBRE"),
+                  (std::vector<std::string>{"G\xF3mez S\xE1"
+                                            "ez, \xC1ngel",
+                                            "Ord\xF3\xF1"
+                                            "ez M\xFCller, \xCD\xF1igo"}));
+        EXPECT_EQ(Columna(NombreBaseDatos, "alum", "REPITE"), (std::vector<std::string>{"False", "True"}));
+        EXPECT_EQ(Columna(NombreBaseDatos, "prof", "NOMBRE"), std::vector<std::string>{"N\xFA\xF1"
+                                                                                       "ez Pe\xF1"
+                                                                                       "a, Jes\xFAs"});
+        EXPECT_EQ(Columna(NombreBaseDatos, "prof", "DEPART"),
+                  std::vector<std::string>{"Educaci\xF3n F\xEDsica"});
+        EXPECT_EQ(Columna(NombreBaseDatos, "nomasg", "NOMBRE"),
+                  (std::vector<std::string>{"Educaci\xF3n F\xEDsica", "Lat\xEDn"}));
+        EXPECT_EQ(Columna(NombreBaseDatos, "asigcur", "HORAS"), std::vector<std::string>{"4"});
+    }
 }

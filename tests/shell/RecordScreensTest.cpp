@@ -140,9 +140,16 @@ TEST_F(RecordScreens, EachOpensInItsPlaceNumberedAndWiredToTheGridMenu) {
 
 // The groups are rebuilt from the stored types in group at each opening:
 // the sample school has none stored, so the screen opens on an empty table
-// and the rows on disk go too.
+// and a group left in the table on disk goes too.
 TEST_F(RecordScreens, TheGroupsScreenRebuildsItsTableFromTheTypesInGroup) {
     Abre();
+    {
+        TTempTable grupos = OpenTempTable(Ejemplo, "grupos");
+        grupos->Append();
+        grupos->FieldByName("N")->SetAsInteger(1);
+        grupos->FieldByName("TNCG")->SetAsString("DESO4A");
+        grupos->Post();
+    }
     ASSERT_FALSE(Columna(Ejemplo, "grupos", "N").empty());
     TCustomForm* P = Paso(F->Grupos1);
     ASSERT_NE(P, nullptr);

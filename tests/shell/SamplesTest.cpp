@@ -6,13 +6,18 @@
 #include <set>
 
 #include "ShellFixture.h"
+#include "organizer/Colocar.h"
+#include "organizer/MotorTipos.h"
 #include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Paths.h"
 #include "shell/AppState.h"
 #include "shell/DataFolders.h"
+#include "shell/Export.h"
+#include "shell/RecordRules.h"
 #include "shell/SchoolTables.h"
+#include "tests/organizer/OrganizaTodos.h"
 #include "tests/support/OutsideTools.h"
 
 namespace {
@@ -187,6 +192,51 @@ TEST_F(Samples, SampleSchoolHasWhatTheRoadNeeds) {
     }
     EXPECT_TRUE(clases["NBACH1"].count("3"));
     EXPECT_GT(bloques, 10);
+}
+
+// The sample's groups are those its distribution of the types gives, as
+// the groups screen and the export rebuild them from it: none, since no
+// type is in a group yet (the organizer is there for the user to run). So
+// nothing the user saw vanishes when either rebuilds them, and the groups
+// the management program planned are still in the sample's exchange folder.
+TEST_F(Samples, TheSamplesGroupsAreThoseItsDistributionGives) {
+    std::filesystem::copy(Muestras, Maquina("C:\\") / "muestras", std::filesystem::copy_options::recursive);
+    const AnsiString datos = "C:\\muestras\\datos";
+    const std::string antes = Volcado(datos, "grupos.dbf");
+    RehaceGrupos(datos);
+    EXPECT_EQ(Volcado(datos, "grupos.dbf"), antes);
+    EXPECT_EQ(Cuenta(datos, "tipgrup"), 0);
+    EXPECT_EQ(Cuenta(datos, "grupos"), 0);
+    EXPECT_GE(Cuenta("C:\\muestras\\qtemp", "GRUPT.DBF"), 8);
+}
+
+// The whole road on the sample as shipped: its types are counted and
+// organized with the organizer's run on them all, the students placed, and
+// the export writes the groups the organizer made, each course's in
+// grupos and in the exchange's groups table alike.
+TEST_F(Samples, TheSampleIsOrganizedPlacedAndExportedWithItsGroups) {
+    namespace fs = std::filesystem;
+    fs::copy(Muestras / "datos", Maquina(AnsiString(Programa) + "ejemplo"), fs::copy_options::recursive);
+    fs::copy(Muestras / "qtemp", Maquina(Qtemp), fs::copy_options::recursive);
+    ASSERT_EQ(SeleccionaCarpeta(*Estado, "ejemplo", PreguntaConversion), TApertura::Actual);
+    std::map<std::string, int> grupos;  // TNC to NGRUP
+    for (auto& c : Filas(NombreBaseDatos, "cursos")) grupos[c["TNC"]] = std::stoi(c["NGRUP"]);
+    for (const auto& [tnc, ngrup] : grupos) {
+        SCOPED_TRACE(tnc);
+        TMotorTipos motor(NombreBaseDatos, tnc);
+        const auto [todos, escrito] = OrganizaTodos(motor);
+        ASSERT_TRUE(escrito);
+        EXPECT_TRUE(todos) << "no type of the sample is in a group before the user organizes";
+        motor.MezclaTrabajo();
+        PreparaColocar(NombreBaseDatos, tnc);
+        ColocaAlumnosDelCurso(NombreBaseDatos, tnc);
+    }
+    const TResultadoExportar r = ExportaDatos();
+    ASSERT_TRUE(r.Exportado()) << MensajeExportar(r);
+    std::map<std::string, int> hechos;
+    for (auto& g : Filas(NombreBaseDatos, "grupos")) ++hechos[g["TNC"]];
+    EXPECT_EQ(hechos, grupos);
+    EXPECT_EQ(Columna(Qtemp, "grupost", "ABREV"), Columna(NombreBaseDatos, "grupos", "ABREV"));
 }
 
 TEST_F(Samples, OtherReadersReadTheImportedFolderAsWeDo) {

@@ -74,9 +74,15 @@ void ShellFixture::CreaTablaLibre(const AnsiString& Carpeta, const AnsiString& N
     Anade(Carpeta, Nombre, Filas);
 }
 
+uint8_t ShellFixture::MarcaIdioma(const std::filesystem::path& Fichero) {
+    std::ifstream f(Fichero, std::ios::binary);
+    f.seekg(29);
+    return uint8_t(f.get());
+}
+
 void ShellFixture::EscribeDbf(const AnsiString& Fichero, const std::vector<TCampoDbf>& Campos,
                               const std::vector<std::vector<std::string>>& Filas,
-                              const std::set<size_t>& Borradas) {
+                              const std::set<size_t>& Borradas, uint8_t Idioma) {
     auto pon16 = [](std::string& b, size_t at, size_t v) {
         b[at] = char(v & 0xFF);
         b[at + 1] = char((v >> 8) & 0xFF);
@@ -91,6 +97,7 @@ void ShellFixture::EscribeDbf(const AnsiString& Fichero, const std::vector<TCamp
     pon16(b, 4, Filas.size());
     pon16(b, 8, 32 * Campos.size() + 33);
     pon16(b, 10, largo);
+    b[29] = char(Idioma);
     for (const auto& c : Campos) {
         std::string d(32, '\0');
         d.replace(0, std::string(c.Nombre).size(), c.Nombre);

@@ -63,10 +63,13 @@ protected:
     // A dBase III table written byte by byte, as another program may write
     // it: any field type, each value given as its stored bytes (numbers are
     // right-aligned, the rest left-aligned, blank-padded to the width). The
-    // rows numbered in Borradas (from 0) are marked deleted.
+    // rows numbered in Borradas (from 0) are marked deleted. Idioma is the
+    // language-driver byte (the code page; 0, no mark, as dBase III leaves it).
     static void EscribeDbf(const AnsiString& Fichero, const std::vector<TCampoDbf>& Campos,
                            const std::vector<std::vector<std::string>>& Filas,
-                           const std::set<size_t>& Borradas = {});
+                           const std::set<size_t>& Borradas = {}, uint8_t Idioma = 0);
+    // The language-driver byte (header byte 29) of a table file.
+    static uint8_t MarcaIdioma(const std::filesystem::path& Fichero);
     // A folder of the older M2 layout: two courses, their subjects, three
     // students with groups and divisions.
     static void CreaCarpetaM2(const AnsiString& Carpeta);

@@ -112,3 +112,29 @@ TEST(PathNames, PlainFolderNamesForWhatTheUserTypes) {
     EXPECT_TRUE(IsPlainFolderName("abcd", parent));    // 254 characters, a backslash and 4 make 259
     EXPECT_FALSE(IsPlainFolderName("abcde", parent));  // 260
 }
+
+// The first rule a name breaks, and the character Windows refuses in it.
+TEST(PathNames, EachRefusedFolderNameTellsTheRuleItBreaks) {
+    using F = TFolderNameFault;
+    const std::pair<std::string, F> cases[] = {
+        {"", F::Empty},
+        {"..", F::NotOneName},
+        {"a\\b", F::NotOneName},
+        {"C:x", F::NotOneName},
+        {"que?", F::BadCharacter},
+        {"tab\there", F::BadCharacter},
+        {"punto.", F::TrailingDot},
+        {"blanco ", F::TrailingBlank},
+        {"CON", F::DeviceName},
+        {"nul.txt", F::DeviceName},
+        {"LPT1", F::DeviceName},
+        {"lpt0", F::None},
+        {std::string(260, 'x'), F::TooLong},
+        {"datos", F::None},
+    };
+    for (const auto& [name, fault] : cases) EXPECT_EQ(FolderNameFault(name), fault) << name;
+    EXPECT_EQ(FolderNameFault("abcde", "C:\\" + AnsiString(251, 'p')), F::TooLong);
+    EXPECT_EQ(FolderNameBadChar("a<b>"), '<');
+    EXPECT_EQ(FolderNameBadChar("tab\there"), '\t');
+    EXPECT_EQ(FolderNameBadChar("bien"), '\0');
+}
