@@ -7,6 +7,7 @@
 #include "dataaware/wwcommon.h"
 #include "dataaware/wwriched.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/RichDocument.h"
 #include "platform/ui/StdCtrls.h"
 
 ZELMOR_IMPLEMENT_CLASS(TwwRichParagraphDialog, TForm)
@@ -168,12 +169,20 @@ void TwwRichParagraphDialog::OKBtnClick() {
         e->SetFocus();
         return;
     }
-    if (!WithinParagraphEdit->Text().empty() && LineSpacingComboBox->ItemIndex() != 5 &&
-        !IsValidMeasure(WithinParagraphEdit->Text())) {
+    const AnsiString within = WithinParagraphEdit->Text();
+    const bool multiple = LineSpacingComboBox->ItemIndex() == 5;
+    if (!within.empty() && (multiple ? !IsValidMultiple(within) : !IsValidMeasure(within))) {
         WithinParagraphEdit->SetFocus();
         return;
     }
     SetModalResult(mrOk);
+}
+
+bool TwwRichParagraphDialog::IsValidMultiple(const AnsiString& Text) {
+    const AnsiString bare = TwwCustomRichEdit::StripUnitMarks(Text);
+    if (bare.empty() || !IsFloatText(bare)) return true;
+    const double twentieths = std::trunc(StrToFloat(bare) * 20);
+    return twentieths >= 0 && twentieths <= MaxRichMeasure;
 }
 
 bool TwwCustomRichEdit::ExecuteParagraphDialog() {

@@ -42,6 +42,9 @@ public:
     // Whether a text is a measure the dialog accepts: a number (unit marks
     // aside) within 22 inches either way.
     bool IsValidMeasure(const AnsiString& Text) const;
+    // Whether a number of lines for "Multiple" is one the dialog accepts:
+    // no number at all (single spacing), or lines the control takes.
+    static bool IsValidMultiple(const AnsiString& Text);
 
 private:
     void OKBtnClick();

@@ -22,6 +22,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PrintDialog.h"
+#include "platform/ui/RichDocument.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/WindowManager.h"
 
@@ -879,8 +880,9 @@ void TwwRichEditForm::FontSizeComboChange(TObject*) {
     if (text.empty()) return;
     int size = 0;
     if (!TryStrToInt(text, size) || size <= 0) return;
+    // A size beyond what the control takes is its largest.
     TRichCharFormat f;
-    f.Height = size * 20;
+    f.Height = RichFontHeight(size);
     RichEdit1->BeginEdit();
     RichEdit1->SetSelCharFormat(f, cmSize);
     RichEdit1->SetModified(true);

@@ -1,6 +1,7 @@
 #include "dataaware/wwriched.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -596,7 +597,7 @@ void TwwCustomRichEdit::SetSelFont(const AnsiString& Name, int Size, TColor Colo
     TRichCharFormat f;
     uint32_t mask = cmBold | cmItalic | cmUnderline | cmStrikeOut | cmFace | cmSize | cmCharset;
     f.FaceName = Name.substr(0, 31);
-    f.Height = Size * 20;
+    f.Height = RichFontHeight(Size);
     f.Charset = GetFontCharset(Name);
     if (Color != clNone) {
         mask |= cmColor;
@@ -915,19 +916,20 @@ AnsiString TwwCustomRichEdit::StripUnitMarks(AnsiString Text) {
 }
 
 bool TwwCustomRichEdit::IsValidMeasure(const AnsiString& Text) const {
-    // Tab stops and indents go no further than 22 inches either way.
-    constexpr int MaxMeasureTwips = 31680;
+    // Tab stops and indents go no further than the control takes, 22 inches either way.
     const AnsiString bare = StripUnitMarks(Text);
     if (bare.empty() || !IsFloatText(bare)) return false;
     const int twips = TextToTwips(bare);
-    return twips >= -MaxMeasureTwips && twips <= MaxMeasureTwips;
+    return twips >= -MaxRichMeasure && twips <= MaxRichMeasure;
 }
 
 int TwwCustomRichEdit::TextToTwips(const AnsiString& Text) const {
     double value = StrToFloat(StripUnitMarks(Text)) * 1440;
     // Centimetres as the library counts them: 2.537 to the inch.
     if (FMeasurementUnits == muCentimeters) value /= 2.537;
-    return static_cast<int>(std::trunc(value));
+    // A number no integer holds stops at the largest one (which no measure takes).
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(value), double{INT_MIN}, double{INT_MAX}));
 }
 
 double TwwCustomRichEdit::TwipsToUnits(int Twips) const {
@@ -1840,9 +1842,13 @@ TwwRulerPanel::TwwRulerPanel(TComponent* AOwner) : TPanel(AOwner) {
 
 void TwwRulerPanel::ComputeRect() { FRulerRect = TRect(6, 4, Width() - 6, Height() - 4); }
 
-int TwwRulerPanel::ToTwips(int Pixels) const { return Pixels * 1440 / FPixelsPerInch; }
+int TwwRulerPanel::ToTwips(int Pixels) const {
+    return static_cast<int>(int64_t{Pixels} * 1440 / FPixelsPerInch);
+}
 
-int TwwRulerPanel::ToPixels(int Twips) const { return Twips * FPixelsPerInch / 1440; }
+int TwwRulerPanel::ToPixels(int Twips) const {
+    return static_cast<int>(int64_t{Twips} * FPixelsPerInch / 1440);
+}
 
 double TwwRulerPanel::PixelsPerUnit() const {
     const bool cm = FRichEdit && FRichEdit->MeasurementUnits() == muCentimeters;
@@ -1949,7 +1955,7 @@ void TwwRulerPanel::Paint() {
 }
 
 void TwwRulerPanel::UpdateMarkers() {
-    if (!FRichEdit || !LeftMarker) return;
+    if (!FRichEdit || !LeftMarker || FDropping) return;
     int offset = 0, right = 0, start = 0;
     FRichEdit->GetIndents(offset, right, start);
     const int left = FRulerRect.Left;
@@ -1974,6 +1980,10 @@ void TwwRulerPanel::MarkerDropped(TwwTrackIcon* Marker) {
     else position = std::min(position, RightMarker->Left() - MarkerGap);
     Marker->SetLeft(position);
 
+    // The indents told as a change bring the form up to date, but the
+    // markers stay where they were dropped.
+    FDropping = true;
+    TwwFinally dropped([this] { FDropping = false; });
     if (Marker == RightMarker) {
         const int half = Marker->Width() / 2;
         const int pixels = FRichEdit->UsesPrinterWidth()

@@ -649,6 +649,7 @@ private:
     TwwCustomRichEdit* FRichEdit = nullptr;
     TRect FRulerRect;
     int FPixelsPerInch = 96;
+    bool FDropping = false;  // the indents of a dropped marker are being applied
 };
 
 // The page setup of the editor window: the margins in the control's units,

@@ -1126,7 +1126,8 @@ void TWinControl::DefaultHandler(TMessage& Message) {
         TControl::DefaultHandler(Message);
         return;
     }
-    if (Message.Msg == WM_SETTEXT) TControl::DefaultHandler(Message);
+    // The text lives in the window while there is one (DestroyWnd takes it
+    // back): no copy of it here, which would hold a long memo's text twice.
     Message.Result = CallWindowProc(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
 }
 

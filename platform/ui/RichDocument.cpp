@@ -6,6 +6,25 @@
 #include "platform/ui/RtfReader.h"
 #include "platform/ui/RtfWriter.h"
 
+int RichFontHeight(int Points) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{Points} * 20, MinRichFontHeight, MaxRichFontHeight));
+}
+
+void TRichCharFormat::Bound() { Height = std::clamp(Height, MinRichFontHeight, MaxRichFontHeight); }
+
+void TRichParaFormat::Bound() {
+    auto within = [](int& Value, int Least, int Most) { Value = std::clamp(Value, Least, Most); };
+    within(StartIndent, -2 * MaxRichMeasure, 2 * MaxRichMeasure);
+    within(Offset, -MaxRichMeasure, MaxRichMeasure);
+    within(RightIndent, -MaxRichMeasure, MaxRichMeasure);
+    if (Tabs.size() > static_cast<size_t>(MaxRichTabStops)) Tabs.resize(MaxRichTabStops);
+    for (int& t : Tabs) within(t, -MaxRichMeasure, MaxRichMeasure);
+    within(SpaceBefore, 0, MaxRichMeasure);
+    within(SpaceAfter, 0, MaxRichMeasure);
+    within(LineSpacing, 0, MaxRichMeasure);
+    if (LineSpacingRule > 5) LineSpacingRule = 0;
+}
+
 void TRichCharFormat::Apply(const TRichCharFormat& Source, uint32_t Mask) {
     if (Mask & cmBold) Bold = Source.Bold;
     if (Mask & cmItalic) Italic = Source.Italic;
@@ -86,7 +105,8 @@ TRichDocument::TRichDocument() { Clear(); }
 
 void TRichDocument::SetDefaultFormat(const TRichCharFormat& Value) {
     FDefault = Value;
-    if (FParagraphs.size() == 1 && FParagraphs[0].Runs.empty()) FParagraphs[0].EndFormat = Value;
+    FDefault.Bound();
+    if (FParagraphs.size() == 1 && FParagraphs[0].Runs.empty()) FParagraphs[0].EndFormat = FDefault;
 }
 
 void TRichDocument::Clear() {
@@ -175,37 +195,20 @@ TRichCharFormat TRichDocument::FormatBefore(const TSpot& At) const {
     return p.EndFormat;
 }
 
-void TRichDocument::SetPlainText(std::string_view Text) {
-    Clear();
-    Replace(0, 0, Text);
-}
-
-void TRichDocument::SetParagraphs(std::vector<TRichParagraph> Paragraphs) {
-    FParagraphs = std::move(Paragraphs);
-    if (FParagraphs.empty()) Clear();
-    for (TRichParagraph& p : FParagraphs) Normalize(p);
-    Measure();
-}
-
-std::vector<TRichParagraph> TRichDocument::ReplaceParagraphs(int First, int Count,
-                                                             std::vector<TRichParagraph> With) {
-    const auto first = static_cast<std::ptrdiff_t>(First);
-    const auto last = first + static_cast<std::ptrdiff_t>(Count);
-    std::vector<TRichParagraph> removed(std::make_move_iterator(FParagraphs.begin() + first),
-                                        std::make_move_iterator(FParagraphs.begin() + last));
-    FParagraphs.erase(FParagraphs.begin() + first, FParagraphs.begin() + last);
-    std::vector<int> lengths;
-    lengths.reserve(With.size());
-    for (const TRichParagraph& p : With) lengths.push_back(p.Length());
-    FParagraphs.insert(FParagraphs.begin() + first, std::make_move_iterator(With.begin()),
-                       std::make_move_iterator(With.end()));
-    FLengths.erase(FLengths.begin() + first, FLengths.begin() + last);
-    FLengths.insert(FLengths.begin() + first, lengths.begin(), lengths.end());
-    if (FParagraphs.empty()) Clear();
-    return removed;
-}
-
 namespace {
+// The wide characters of [From, To) of a paragraph, counted from From.
+std::vector<TRichWideChar> WideWithin(const std::vector<TRichWideChar>& Wide, int From, int To) {
+    std::vector<TRichWideChar> within;
+    for (const TRichWideChar& w : Wide)
+        if (w.Offset >= From && w.Offset < To) within.push_back(TRichWideChar{w.Offset - From, w.Code});
+    return within;
+}
+
+// Adds More, counted from Shift, after the wide characters of Wide.
+void AppendWide(std::vector<TRichWideChar>& Wide, const std::vector<TRichWideChar>& More, int Shift) {
+    for (const TRichWideChar& w : More) Wide.push_back(TRichWideChar{w.Offset + Shift, w.Code});
+}
+
 // Breaks plain text into its paragraphs' texts.
 std::vector<std::string_view> SplitPlain(std::string_view Text) {
     std::vector<std::string_view> parts;
@@ -220,6 +223,55 @@ std::vector<std::string_view> SplitPlain(std::string_view Text) {
     return parts;
 }
 }  // namespace
+
+void TRichDocument::SetPlainText(std::string_view Text) {
+    // Built in place: the paragraphs are the only copy of the text.
+    const std::vector<std::string_view> parts = SplitPlain(Text);
+    FParagraphs.assign(parts.size(), TRichParagraph{});
+    for (size_t i = 0; i < parts.size(); ++i) {
+        TRichParagraph& p = FParagraphs[i];
+        p.EndFormat = FDefault;
+        if (!parts[i].empty()) p.Runs.push_back(TRichRun{AnsiString(parts[i]), FDefault});
+    }
+    Measure();
+}
+
+void TRichDocument::Bound(TRichParagraph& P) {
+    P.Format.Bound();
+    P.EndFormat.Bound();
+    for (TRichRun& r : P.Runs) r.Format.Bound();
+}
+
+void TRichDocument::SetParagraphs(std::vector<TRichParagraph> Paragraphs) {
+    FParagraphs = std::move(Paragraphs);
+    if (FParagraphs.empty()) Clear();
+    for (TRichParagraph& p : FParagraphs) {
+        Bound(p);
+        Normalize(p);
+    }
+    Measure();
+}
+
+std::vector<TRichParagraph> TRichDocument::ReplaceParagraphs(int First, int Count,
+                                                             std::vector<TRichParagraph> With) {
+    const auto first = static_cast<std::ptrdiff_t>(First);
+    const auto last = first + static_cast<std::ptrdiff_t>(Count);
+    std::vector<TRichParagraph> removed(std::make_move_iterator(FParagraphs.begin() + first),
+                                        std::make_move_iterator(FParagraphs.begin() + last));
+    FParagraphs.erase(FParagraphs.begin() + first, FParagraphs.begin() + last);
+    std::vector<int> lengths;
+    lengths.reserve(With.size());
+    for (TRichParagraph& p : With) {
+        Bound(p);
+        lengths.push_back(p.Length());
+    }
+    FParagraphs.insert(FParagraphs.begin() + first, std::make_move_iterator(With.begin()),
+                       std::make_move_iterator(With.end()));
+    FLengths.erase(FLengths.begin() + first, FLengths.begin() + last);
+    FLengths.insert(FLengths.begin() + first, lengths.begin(), lengths.end());
+    if (FParagraphs.empty()) Clear();
+    return removed;
+}
 
 void TRichDocument::Replace(int Start, int End, std::string_view Text) {
     TRichDocument piece;
@@ -252,8 +304,13 @@ void TRichDocument::ReplaceWith(int Start, int End, const TRichDocument& Other) 
 
     const std::vector<TRichParagraph>& in = Other.FParagraphs;
     std::vector<TRichParagraph> made(in.begin(), in.end());
-    made.front().Runs.insert(made.front().Runs.begin(), head.Runs.begin(), head.Runs.end());
+    TRichParagraph& front = made.front();
+    front.Runs.insert(front.Runs.begin(), head.Runs.begin(), head.Runs.end());
+    std::vector<TRichWideChar> wide = WideWithin(head.Wide, 0, a.Offset);
+    AppendWide(wide, front.Wide, a.Offset);
+    front.Wide = std::move(wide);
     TRichParagraph& last = made.back();
+    AppendWide(last.Wide, WideWithin(tail.Wide, b.Offset, tail.Length() + b.Offset), last.Length());
     last.Runs.insert(last.Runs.end(), tail.Runs.begin(), tail.Runs.end());
     last.Format = tail.Format;
     std::vector<int> lengths;
@@ -288,10 +345,12 @@ TRichDocument TRichDocument::Range(int Start, int End) const {
         if (i == b.Paragraph) {
             size_t cut = SplitRunAt(p, b.Offset);
             p.Runs.resize(cut);
+            p.Wide = WideWithin(p.Wide, 0, b.Offset);
         }
         if (i == a.Paragraph) {
             size_t cut = SplitRunAt(p, a.Offset);
             p.Runs.erase(p.Runs.begin(), p.Runs.begin() + static_cast<std::ptrdiff_t>(cut));
+            p.Wide = WideWithin(p.Wide, a.Offset, a.Offset + p.Length());
         }
         if (p.Runs.empty()) p.EndFormat = FormatBefore(TSpot{i, i == a.Paragraph ? a.Offset : 0});
         Normalize(p);
@@ -301,7 +360,9 @@ TRichDocument TRichDocument::Range(int Start, int End) const {
     return d;
 }
 
-void TRichDocument::SetCharFormat(int Start, int End, const TRichCharFormat& Format, uint32_t Mask) {
+void TRichDocument::SetCharFormat(int Start, int End, const TRichCharFormat& Given, uint32_t Mask) {
+    TRichCharFormat Format = Given;
+    Format.Bound();
     if (End < Start) std::swap(Start, End);
     TSpot a = Locate(Start), b = Locate(End);
     if (Start == End) {
@@ -352,7 +413,9 @@ TRichCharFormat TRichDocument::CharFormat(int Start, int End, uint32_t* Mask) co
     return result;
 }
 
-void TRichDocument::SetParaFormat(int Start, int End, const TRichParaFormat& Format, uint32_t Mask) {
+void TRichDocument::SetParaFormat(int Start, int End, const TRichParaFormat& Given, uint32_t Mask) {
+    TRichParaFormat Format = Given;
+    Format.Bound();
     if (End < Start) std::swap(Start, End);
     size_t a = Locate(Start).Paragraph, b = Locate(End).Paragraph;
     for (size_t i = a; i <= b; ++i) FParagraphs[i].Format.Apply(Format, Mask);

@@ -20,6 +20,20 @@ enum TRichNumbering : uint8_t { rnNone, rnBullet };
 // The control keeps no more tab stops in a paragraph than this.
 constexpr int MaxRichTabStops = 32;
 
+// The measures the control takes; whatever comes in (rich text, a dialog,
+// a program's call) is brought within them, so that what is written reads
+// back the same and no layout of them overflows. A paragraph's indents and
+// tab stops stand at most 22 inches either way, the first line (the left
+// indent plus its own) twice that; the space before and after it and its
+// line spacing (twips, or twentieths of a line for rule 5) from none to 22
+// inches: no paragraph reaches into the one before. Characters are from
+// half a point (the least rich text can say) to 1638 points high.
+constexpr int MaxRichMeasure = 31680;
+constexpr int MinRichFontHeight = 10;
+constexpr int MaxRichFontHeight = 32760;
+// The height in twips of a font of Points points, within those bounds.
+int RichFontHeight(int Points);
+
 // Which attributes a format carries when it is applied or asked for: an
 // attribute outside the mask is left as it is (applying) or differs within
 // the range (asking).
@@ -59,6 +73,8 @@ struct TRichCharFormat {
     TColorRef BackColor = 0xFFFFFF;  // the highlight when not AutoBackColor
 
     bool operator==(const TRichCharFormat&) const = default;
+    // The height within what the control takes.
+    void Bound();
     // Copies the attributes of Mask from Source.
     void Apply(const TRichCharFormat& Source, uint32_t Mask);
     // The attributes that are the same in both.
@@ -79,6 +95,8 @@ struct TRichParaFormat {
     uint8_t LineSpacingRule = 0;
 
     bool operator==(const TRichParaFormat&) const = default;
+    // Every measure within what the control takes (MaxRichMeasure).
+    void Bound();
     void Apply(const TRichParaFormat& Source, uint32_t Mask);
     uint32_t SameAs(const TRichParaFormat& Other) const;
 };
@@ -89,11 +107,22 @@ struct TRichRun {
     bool operator==(const TRichRun&) const = default;
 };
 
+// A character that Windows-1252 has none for: the text shows "?" in its
+// place, and rich text gives it back as it came, one UTF-16 code unit (a
+// character beyond them takes two, as the window's own text counts them).
+struct TRichWideChar {
+    int Offset = 0;  // in the paragraph's text
+    char16_t Code = 0;
+    bool operator==(const TRichWideChar&) const = default;
+};
+
 struct TRichParagraph {
     TRichParaFormat Format;
     std::vector<TRichRun> Runs;  // no empty run, no two neighbours of one format
     // The format a character typed at the end takes when there are no runs.
     TRichCharFormat EndFormat;
+    // The wide characters of the text, by ascending offset.
+    std::vector<TRichWideChar> Wide;
 
     int Length() const;
     AnsiString Text() const;
@@ -136,7 +165,8 @@ public:
     void ReplaceWith(int Start, int End, const TRichDocument& Other);
     // The part [Start, End) as a document of its own.
     TRichDocument Range(int Start, int End) const;
-    // The paragraphs as they stand, for readers that build a document whole.
+    // The paragraphs as they stand (their measures bounded), for readers that
+    // build a document whole.
     void SetParagraphs(std::vector<TRichParagraph> Paragraphs);
     // Puts With in place of the Count paragraphs from First on and gives the
     // ones it took out (With may not be empty where it would leave none).
@@ -164,6 +194,8 @@ private:
     // Splits the run at the spot so that a run begins there; gives its index.
     static size_t SplitRunAt(TRichParagraph& P, int Offset);
     static void Normalize(TRichParagraph& P);
+    // Brings the paragraph's formats within what the control takes.
+    static void Bound(TRichParagraph& P);
     TRichCharFormat FormatBefore(const TSpot& At) const;
 
     void Measure();

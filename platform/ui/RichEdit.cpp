@@ -40,15 +40,29 @@ public:
     void SetText(std::string_view Text) override { Memo()->SetText(Text); }
 
     void LoadFromStream(TStream& Stream) override {
-        AnsiString bytes(static_cast<size_t>(std::max<int64_t>(Stream.Size() - Stream.Position(), 0)), '\0');
-        bytes.resize(static_cast<size_t>(Stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
+        // A stream in memory is read where it stands, not copied first.
+        AnsiString copy;
+        std::string_view bytes;
+        const int64_t at = Stream.Position(), left = std::max<int64_t>(Stream.Size() - at, 0);
+        if (auto* memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
+            bytes =
+                std::string_view(static_cast<const char*>(memory->Memory()) + at, static_cast<size_t>(left));
+            Stream.SetPosition(at + left);
+        } else if (auto* text = dynamic_cast<TStringStream*>(&Stream)) {
+            bytes = std::string_view(text->DataString()).substr(static_cast<size_t>(at));
+            Stream.SetPosition(at + static_cast<int64_t>(bytes.size()));
+        } else {
+            copy.resize(static_cast<size_t>(left));
+            copy.resize(static_cast<size_t>(Stream.Read(copy.data(), left)));
+            bytes = copy;
+        }
         if (!FEdit->PlainText() && IsRichText(bytes)) {
             FEdit->SetDocument(ReadRtf(bytes, FEdit->DefaultCharFormat()));
         } else {
             TRichDocument plain;
             plain.SetDefaultFormat(FEdit->DefaultCharFormat());
             plain.SetPlainText(bytes);
-            FEdit->SetDocument(plain);
+            FEdit->SetDocument(std::move(plain));
         }
     }
     void SaveToStream(TStream& Stream) const override {
@@ -64,7 +78,11 @@ private:
 
 // The window's lines and painting: each paragraph laid out once, and again
 // only when it changes (or the width does); the lines of the whole text are
-// the paragraphs' lines one after another.
+// the paragraphs' lines one after another. Where each line breaks, its top
+// and height are kept for every paragraph; where each piece of a line
+// stands only for the paragraphs painted last and the ones laid out since,
+// up to MaxPieces pieces: the others lay out again when they are painted or
+// the caret comes to them, which breaks their lines as before.
 class TRichEditView : public TEditView {
 public:
     explicit TRichEditView(TCustomRichEdit* Edit) : FEdit(Edit), FMeasure(1, 1) {}
@@ -73,6 +91,7 @@ public:
     void Replaced(int First, int Count, int Added) {
         if (First + Count > static_cast<int>(FLayouts.size())) return Reset();
         const auto at = FLayouts.begin() + First;
+        for (auto slot = at; slot != at + Count; ++slot) FPieces -= slot->Pieces;
         FLayouts.erase(at, at + Count);
         FLayouts.insert(FLayouts.begin() + First, static_cast<size_t>(Added), TSlot{});
         FLinesValid = false;
@@ -80,6 +99,7 @@ public:
     void Reset() {
         FSeen = ~uint64_t{0};
         FLayouts.clear();
+        FPieces = 0;
         FLinesValid = false;
     }
 
@@ -89,17 +109,19 @@ public:
         if (!FEdit->WordWrap()) Width = 0x3FFFFFFF;
         const TRichDocument& d = FEdit->FDocument;
         if (Width != FWidth || static_cast<int>(FLayouts.size()) != d.ParagraphCount()) {
-            if (Width != FWidth) FLayouts.clear();
+            if (Width != FWidth) {
+                FLayouts.clear();
+                FPieces = 0;
+            }
             FLayouts.resize(static_cast<size_t>(d.ParagraphCount()));
             FWidth = Width;
             FLinesValid = false;
         }
-        for (int p = 0; p < d.ParagraphCount(); ++p) {
-            TSlot& slot = FLayouts[static_cast<size_t>(p)];
-            if (slot.Valid) continue;
-            slot.Layout = LayoutRichParagraph(*FMeasure.Canvas(), d.Paragraph(p), FWidth);
-            slot.Valid = true;
+        for (size_t p = 0; p < FLayouts.size(); ++p) {
+            if (FLayouts[p].Valid) continue;
+            Lay(p);
             FLinesValid = false;
+            if (FPieces > FKeep) Forget();
         }
         if (!FLinesValid) Gather();
         return FLines;
@@ -119,39 +141,91 @@ public:
     }
     void Paint(HDC DC, const TRect& Area, int TopY, int SelStart, int SelEnd, bool ShowSel) override {
         if (!ShowSel) SelStart = SelEnd = 0;
-        for (size_t p = 0; p < FLayouts.size() && p < FParaTop.size(); ++p) {
+        const size_t count = std::min(FLayouts.size(), FParaTop.size());
+        // The paragraphs that end above the top are passed over at once: the
+        // first one drawn is the one before the first that starts at it or below.
+        size_t p = static_cast<size_t>(std::lower_bound(FParaTop.begin(), FParaTop.begin() + count, TopY) -
+                                       FParaTop.begin());
+        p = p > 0 ? p - 1 : 0;
+        FShownFirst = FShownLast = p;
+        for (; p < count; ++p) {
             const int y = Area.Top + FParaTop[p] - TopY;
-            const TRichParagraphLayout& layout = FLayouts[p].Layout;
             if (y >= Area.Bottom) break;
-            if (y + layout.Height < Area.Top) continue;
+            if (y + FLayouts[p].Layout.Height < Area.Top) continue;
             const int start = FParaStart[p];
-            DrawRichParagraph(*DC, FEdit->FDocument.Paragraph(static_cast<int>(p)), layout, Area.Left, y,
+            DrawRichParagraph(*DC, FEdit->FDocument.Paragraph(static_cast<int>(p)), Full(p), Area.Left, y,
                               Area.Top, Area.Bottom, std::max(SelStart - start, 0),
                               std::max(SelEnd - start, 0));
+            FShownLast = p;
         }
     }
 
 private:
     struct TSlot {
-        TRichParagraphLayout Layout;
-        bool Valid = false;
+        TRichParagraphLayout Layout;  // its lines, with their pieces while Whole
+        int Widest = 0;               // the right edge of its widest line
+        size_t Pieces = 0;            // how many its lines hold
+        bool Valid = false, Whole = false;
     };
     struct TRow {
         int Para = 0, Line = 0, Top = 0, Height = 0;
     };
+    // The pieces kept of paragraphs not shown: a few pages' worth.
+    static constexpr size_t MaxPieces = size_t{1} << 16;
 
     const TRow& Row(int Line) const {
         return FRows[static_cast<size_t>(std::clamp(Line, 0, static_cast<int>(FRows.size()) - 1))];
     }
     const TRichParagraph& Paragraph(const TRow& R) const { return FEdit->FDocument.Paragraph(R.Para); }
-    const TRichLine& LineOf(const TRow& R) const {
-        return FLayouts[static_cast<size_t>(R.Para)].Layout.Lines[static_cast<size_t>(R.Line)];
+    const TRichLine& LineOf(const TRow& R) {
+        return Full(static_cast<size_t>(R.Para)).Lines[static_cast<size_t>(R.Line)];
+    }
+
+    // Lays out paragraph P with the pieces of its lines.
+    void Lay(size_t P) {
+        TSlot& slot = FLayouts[P];
+        FPieces -= slot.Pieces;
+        slot.Layout =
+            LayoutRichParagraph(*FMeasure.Canvas(), FEdit->FDocument.Paragraph(static_cast<int>(P)), FWidth);
+        slot.Layout.Lines.shrink_to_fit();
+        slot.Widest = 0;
+        slot.Pieces = 0;
+        for (const TRichLine& line : slot.Layout.Lines) {
+            slot.Widest = std::max(slot.Widest, line.Left);
+            for (const TRichPiece& piece : line.Pieces)
+                slot.Widest = std::max(slot.Widest, piece.X + piece.Width);
+            slot.Pieces += line.Pieces.size();
+        }
+        slot.Valid = slot.Whole = true;
+        FPieces += slot.Pieces;
+    }
+    // The layout of paragraph P with its pieces, laid out again without them.
+    const TRichParagraphLayout& Full(size_t P) {
+        if (!FLayouts[P].Whole) Lay(P);
+        return FLayouts[P].Layout;
+    }
+    // Drops the pieces of the paragraphs not shown; the next time when as
+    // many again have come.
+    void Forget() {
+        for (size_t p = 0; p < FLayouts.size(); ++p) {
+            TSlot& slot = FLayouts[p];
+            if (!slot.Whole || (p >= FShownFirst && p <= FShownLast)) continue;
+            for (TRichLine& line : slot.Layout.Lines) std::vector<TRichPiece>().swap(line.Pieces);
+            FPieces -= slot.Pieces;
+            slot.Pieces = 0;
+            slot.Whole = false;
+        }
+        FKeep = std::max(MaxPieces, 2 * FPieces);
     }
 
     void Gather() {
         const TRichDocument& d = FEdit->FDocument;
         FLines.clear();
         FRows.clear();
+        size_t lines = 0;
+        for (const TSlot& slot : FLayouts) lines += slot.Layout.Lines.size();
+        FLines.reserve(lines);
+        FRows.reserve(lines);
         FParaStart.assign(FLayouts.size(), 0);
         FParaTop.assign(FLayouts.size(), 0);
         FWidest = 0;
@@ -166,12 +240,11 @@ private:
                 const bool last = i + 1 == layout.Lines.size();
                 FLines.push_back(TEditLine{start + line.Start, start + line.End,
                                            last ? start + length + 2 : start + line.End});
-                FRows.push_back(TRow{static_cast<int>(p), static_cast<int>(i), top + line.Top, line.Height});
-                FWidest = std::max(FWidest, line.Left);
-                for (const TRichPiece& piece : line.Pieces)
-                    FWidest = std::max(FWidest, piece.X + piece.Width);
+                FRows.push_back(TRow{static_cast<int>(p), static_cast<int>(i), AddRichExtent(top, line.Top),
+                                     line.Height});
             }
-            top += layout.Height;
+            FWidest = std::max(FWidest, FLayouts[p].Widest);
+            top = AddRichExtent(top, layout.Height);
             start += length + 2;
         }
         FLinesValid = true;
@@ -182,6 +255,9 @@ private:
     int FWidth = -1;
     uint64_t FSeen = ~uint64_t{0};  // the version of the window's text followed last
     std::vector<TSlot> FLayouts;
+    size_t FPieces = 0;                      // the pieces the slots hold
+    size_t FKeep = MaxPieces;                // how many before the ones not shown go
+    size_t FShownFirst = 0, FShownLast = 0;  // the paragraphs painted last
     bool FLinesValid = false;
     std::vector<TEditLine> FLines;
     std::vector<TRow> FRows;
@@ -231,7 +307,7 @@ TRichCharFormat TCustomRichEdit::DefaultCharFormat() const {
     TFont* font = Font();
     TRichCharFormat f;
     f.FaceName = font->Name();
-    f.Height = font->Size() * 20;
+    f.Height = RichFontHeight(font->Size());
     f.Charset = static_cast<uint8_t>(font->Charset());
     f.Bold = font->Style().Contains(fsBold);
     f.Italic = font->Style().Contains(fsItalic);
@@ -277,19 +353,23 @@ void TCustomRichEdit::Follow(const AnsiString& Now) {
     const std::string_view text = std::string_view(now).substr(head, now.size() - tail - head);
     const int first = FDocument.ParagraphAt(start), last = FDocument.ParagraphAt(end);
     // Typing on at the end of the last step's typing is part of that step.
+    // Text set whole is no step (nothing of what it replaced is kept).
     const bool typing = end == start && inserted > 0 && text.find_first_of("\r\n") == std::string_view::npos;
-    if (!(typing && !FUndo.empty() && FUndo.back().TypedTo == start && FUndo.back().First == first &&
-          FUndo.back().Count == 1))
-        Remember(first, last, start, end - start);
-    FUndo.back().TypedTo = typing ? start + inserted : -1;
-    FRedo.clear();
+    if (!FSettingText) {
+        if (!(typing && !FUndo.empty() && FUndo.back().TypedTo == start && FUndo.back().First == first &&
+              FUndo.back().Count == 1))
+            Remember(first, last, start, end - start);
+        FUndo.back().TypedTo = typing ? start + inserted : -1;
+        FRedo.clear();
+    }
     FDocument.Replace(start, end, text);
     if (FHasCaretFormat && start == FCaretFormatAt && inserted > 0)
         FDocument.SetCharFormat(start, start + inserted, FCaretFormat, FCaretMask);
     FHasCaretFormat = false;
     FFollowed = now;
-    FUndo.back().Count = FDocument.ParagraphAt(start + inserted) - first + 1;
-    ParagraphsChanged(first, last - first + 1, FUndo.back().Count);
+    const int added = FDocument.ParagraphAt(start + inserted) - first + 1;
+    if (!FSettingText) FUndo.back().Count = added;
+    ParagraphsChanged(first, last - first + 1, added);
 }
 
 void TCustomRichEdit::Remember(int First, int Last, int SelStart, int SelLength) {
@@ -343,6 +423,23 @@ void TCustomRichEdit::Redo() {
 
 void TCustomRichEdit::WndProc(TMessage& Message) {
     switch (Message.Msg) {
+    case WM_SETTEXT: {
+        // The text set whole ends what there was to undo, as in the window
+        // (the formats stay where the text stays, as with typing). The
+        // control sets the text of a document it put in place itself.
+        const char* text = LParamToPointer<const char>(Message.LParam);
+        if (FFollowed == std::string_view(text ? text : "")) break;
+        FSettingText = true;
+        struct TSet {
+            TCustomRichEdit* Edit;
+            ~TSet() { Edit->FSettingText = false; }
+        } set{this};
+        TCustomMemo::WndProc(Message);
+        Follow();
+        FUndo.clear();
+        FRedo.clear();
+        return;
+    }
     case EM_CANUNDO:
         Follow();
         Message.Result = FUndo.empty() ? 0 : 1;
@@ -376,8 +473,12 @@ const TRichDocument& TCustomRichEdit::Document() const {
     return FDocument;
 }
 
-void TCustomRichEdit::SetDocument(const TRichDocument& Value) {
-    FDocument = Value;
+void TCustomRichEdit::SetDocument(TRichDocument Value) {
+    FDocument = std::move(Value);
+    ContentReplaced();
+}
+
+void TCustomRichEdit::ContentReplaced() {
     FUndo.clear();
     FRedo.clear();
     FView->Reset();
@@ -427,14 +528,18 @@ void TCustomRichEdit::SetSelCharFormat(const TRichCharFormat& Format, uint32_t M
         FCaretFormatAt = start;
         FHasCaretFormat = true;
         const int p = FDocument.ParagraphAt(start);
+        // Only an empty paragraph keeps the format (as the one it is typed in).
+        const TRichCharFormat before = FDocument.Paragraph(p).EndFormat;
         FDocument.SetCharFormat(start, start, Format, Mask);
         ParagraphsChanged(p, 1, 1);
+        if (!(FDocument.Paragraph(p).EndFormat == before)) FormatChanged();
         return;
     }
     const int first = FDocument.ParagraphAt(start), last = FDocument.ParagraphAt(start + length);
     Remember(first, last, start, length);
     FDocument.SetCharFormat(start, start + length, Format, Mask);
     ParagraphsChanged(first, last - first + 1, last - first + 1);
+    if (!Unchanged(FUndo.back())) FormatChanged();
 }
 
 TRichParaFormat TCustomRichEdit::SelParaFormat(uint32_t* Mask) const {
@@ -449,6 +554,19 @@ void TCustomRichEdit::SetSelParaFormat(const TRichParaFormat& Format, uint32_t M
     Remember(first, last, start, length);
     FDocument.SetParaFormat(start, start + length, Format, Mask);
     ParagraphsChanged(first, last - first + 1, last - first + 1);
+    if (!Unchanged(FUndo.back())) FormatChanged();
+}
+
+bool TCustomRichEdit::Unchanged(const TUndoStep& Step) const {
+    const auto now = FDocument.Paragraphs().begin() + Step.First;
+    return std::equal(Step.Paragraphs.begin(), Step.Paragraphs.end(), now, now + Step.Count);
+}
+
+void TCustomRichEdit::FormatChanged() {
+    // Told as the window tells a change of its text, and not while the
+    // window's change notification is off.
+    if (HandleAllocated() && !(static_cast<DWORD>(Perform(EM_GETEVENTMASK)) & ENM_CHANGE)) return;
+    Change();
 }
 
 bool TCustomRichEdit::StreamIn(const TRichStreamIn& In, bool Rich, bool SelectionOnly) {
@@ -473,13 +591,12 @@ bool TCustomRichEdit::StreamIn(const TRichStreamIn& In, bool Rich, bool Selectio
         read.SetPlainText(bytes);
     }
     if (!SelectionOnly) {
-        SetDocument(read);
+        SetDocument(std::move(read));
         return true;
     }
     const int start = SelStart(), length = SelLength();
-    TRichDocument merged = FDocument;
-    merged.ReplaceWith(start, start + length, read);
-    SetDocument(merged);
+    FDocument.ReplaceWith(start, start + length, read);
+    ContentReplaced();
     SetSelStart(start + read.Length());
     return true;
 }

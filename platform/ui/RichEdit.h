@@ -3,9 +3,11 @@
 // (RichDocument.h). The typing, the caret and the selection are the memo's;
 // the document follows every change of the text (typed text takes the
 // format before it, or the one set for the caret), and the formats are set
-// and asked for on the selection. Rich text (RTF) and plain text stream in
-// and out, whole or over the selection, through a block callback; the lines
-// load and save rich text unless PlainText is set.
+// and asked for on the selection; a format that changes the content is told
+// as a change of the text is (OnChange), so that whoever keeps the content
+// takes it. Rich text (RTF) and plain text stream in and out, whole or over
+// the selection, through a block callback; the lines load and save rich
+// text unless PlainText is set, a stream in memory read where it stands.
 //
 // The window shows the document formatted (RichLayout.h), word-wrapped in
 // its formatting rectangle (EM_SETRECT; the whole width of it, no margins),
@@ -14,7 +16,8 @@
 // rectangle wider than the window (a page's width), or lines that do not
 // wrap, scroll sideways with the caret and the horizontal bar.
 // Undo and redo go back and forth over the edits, typing, formats and
-// paragraph formats alike (EM_UNDO, EM_REDO, Ctrl+Z, Ctrl+Y).
+// paragraph formats alike (EM_UNDO, EM_REDO, Ctrl+Z, Ctrl+Y); text set
+// whole (WM_SETTEXT, Clear) ends them, as a new document does.
 #include <memory>
 #include <vector>
 
@@ -51,7 +54,7 @@ public:
 
     const TRichDocument& Document() const;
     // The whole content anew: the text shows it, the caret at the start.
-    void SetDocument(const TRichDocument& Value);
+    void SetDocument(TRichDocument Value);
 
     // The selection's character format with the mask of what all of it
     // shares; with nothing selected, what typing at the caret takes.
@@ -111,16 +114,24 @@ private:
     };
     void Follow();
     void Follow(const AnsiString& Now);
+    // The document was put in place whole: nothing to undo, the text anew.
+    void ContentReplaced();
     // Before the paragraphs [First, Last] change: a step back to them.
     void Remember(int First, int Last, int SelStart, int SelLength);
     void ParagraphsChanged(int First, int Removed, int Added);
     bool Step(std::vector<TUndoStep>& From, std::vector<TUndoStep>& To);
+    // Whether the paragraphs a step took back are as they were.
+    bool Unchanged(const TUndoStep& Step) const;
+    // A format changed the content: the change is told (Change) as one of
+    // the text is, so that whoever keeps the content takes it.
+    void FormatChanged();
     std::unique_ptr<TRichEditView> FView;
     std::vector<TUndoStep> FUndo, FRedo;
     std::unique_ptr<TRichEditStrings> FRichLines;
     TStrings* FFrontLines = nullptr;
     bool FPlainText = false;
     bool FHideScrollBars = true;
+    bool FSettingText = false;  // WM_SETTEXT: the change is no step to undo
     mutable TRichDocument FDocument;
     // The text the document was last brought in line with.
     mutable AnsiString FFollowed;

@@ -7,6 +7,10 @@
 int TwipsToPixels(int Twips, int PixelsPerInch) { return MulDiv(Twips, PixelsPerInch, 1440); }
 int PixelsToTwips(int Pixels, int PixelsPerInch) { return MulDiv(Pixels, 1440, PixelsPerInch); }
 
+int AddRichExtent(int Top, int Height) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{Top} + Height, 0, MaxRichExtent));
+}
+
 namespace {
 
 // A bullet, and the room it takes when the paragraph leaves none.
@@ -38,14 +42,18 @@ TMetrics MetricsFor(TCanvas& Canvas, const TRichCharFormat& F) {
 
 // The line's height by the paragraph's spacing rule, from its natural height.
 int SpacedHeight(const TRichParaFormat& P, int Natural, int Ppi) {
+    int64_t h = Natural;
     switch (P.LineSpacingRule) {
-    case 1: return Natural * 3 / 2;
-    case 2: return Natural * 2;
-    case 3: return std::max(Natural, TwipsToPixels(P.LineSpacing, Ppi));
-    case 4: return TwipsToPixels(P.LineSpacing, Ppi);
-    case 5: return P.LineSpacing > 0 ? Natural * P.LineSpacing / 20 : Natural;
-    default: return Natural;
+    case 1: h = h * 3 / 2; break;
+    case 2: h = h * 2; break;
+    case 3: h = std::max(Natural, TwipsToPixels(P.LineSpacing, Ppi)); break;
+    case 4: h = TwipsToPixels(P.LineSpacing, Ppi); break;
+    case 5:
+        if (P.LineSpacing > 0) h = h * P.LineSpacing / 20;
+        break;
+    default: break;
     }
+    return static_cast<int>(std::clamp<int64_t>(h, 0, MaxRichExtent));
 }
 
 int NextTab(const TRichParaFormat& P, int X, int Ppi) {
@@ -105,7 +113,7 @@ public:
         }
         if (FP.Runs.empty()) Use(FP.EndFormat);
         EndLine(offset);
-        FLayout.Height = FTop + TwipsToPixels(FP.Format.SpaceAfter, FPpi);
+        FLayout.Height = AddRichExtent(FTop, TwipsToPixels(FP.Format.SpaceAfter, FPpi));
         return std::move(FLayout);
     }
 
@@ -174,7 +182,7 @@ private:
         FLine.Height = SpacedHeight(FP.Format, natural, FPpi);
         FLine.Top = FTop;
         Align();
-        FTop += FLine.Height;
+        FTop = AddRichExtent(FTop, FLine.Height);
         FLayout.Lines.push_back(std::move(FLine));
         FInkRight = 0;
     }

@@ -37,6 +37,14 @@ struct TRichParagraphLayout {
 // Default tab stops stand this far apart where a paragraph sets none.
 constexpr int RichDefaultTabTwips = 720;
 
+// How far down a layout reaches, in pixels: a line's height, a paragraph's
+// and the tops of the lines of a whole document stop here (a document
+// would need millions of lines of the largest font and spacing to), so
+// that no sum of them leaves the integers the windows count in.
+constexpr int MaxRichExtent = 1 << 29;
+// Top + Height, stopping at MaxRichExtent.
+int AddRichExtent(int Top, int Height);
+
 int TwipsToPixels(int Twips, int PixelsPerInch);
 int PixelsToTwips(int Pixels, int PixelsPerInch);
 

@@ -59,6 +59,7 @@ bool IsSkippedDestination(std::string_view Word) {
                                                    "nonshppict",
                                                    "userprops",
                                                    "docvar",
+                                                   "nonesttables",
                                                    "mmathPr"};
     for (std::string_view s : skipped)
         if (Word == s) return true;
@@ -100,18 +101,36 @@ void TRtfReader::Read(std::string_view Rtf) {
     std::vector<TState> states{TState{}};
     int fallback = 0;              // fallback characters still to pass over
     bool destinationNext = false;  // after "\*": the next word names a destination to skip
+    // A reader that keeps no tables reads a row as a line of its cells'
+    // texts with a tab between two cells: the tab of an ended cell waits
+    // for the next cell's text, and the row's end drops the last cell's.
+    int cells = 0;
     AnsiString text;
     auto flush = [&] {
         if (!text.empty()) Characters(text);
         text.clear();
     };
-    auto emit = [&](char C) {
-        if (states.back().Skip) return;
+    auto placeCells = [&] {
+        for (; cells > 0; --cells) text += '\t';
+    };
+    // Whether a character comes now (not skipped, not a fallback passed
+    // over); the tabs of the cells before it come first.
+    auto comes = [&] {
+        if (states.back().Skip) return false;
         if (fallback > 0) {
             --fallback;
-            return;
+            return false;
         }
-        text += C;
+        placeCells();
+        return true;
+    };
+    auto emit = [&](char C) {
+        if (comes()) text += C;
+    };
+    auto lineBreak = [&] {
+        flush();
+        cells = 0;
+        ParagraphBreak();
     };
     size_t i = 0;
     while (i < Rtf.size()) {
@@ -166,8 +185,7 @@ void TRtfReader::Read(std::string_view Rtf) {
             case '-': break;  // an optional hyphen shows only at a line's end
             case '\r':
             case '\n':
-                flush();
-                if (!states.back().Skip) ParagraphBreak();
+                if (!states.back().Skip) lineBreak();
                 break;
             default: emit(next); break;  // \\ \{ \} and the like stand for themselves
             }
@@ -199,6 +217,12 @@ void TRtfReader::Read(std::string_view Rtf) {
             if (!states.back().Skip) ControlWord(word, hasParameter, parameter);
             continue;
         }
+        if (destinationNext && word == "nesttableprops") {
+            // The end of a nested table's row is written among its row's
+            // properties, in a group that readers without them pass over.
+            destinationNext = false;
+            continue;
+        }
         if (destinationNext || IsSkippedDestination(word)) {
             // An unknown "\*" destination is skipped whole, as are the known
             // ones that hold no text.
@@ -211,18 +235,33 @@ void TRtfReader::Read(std::string_view Rtf) {
         }
         if (state.Skip) continue;
         if (word == "par" || word == "line") {
+            lineBreak();
+        } else if (word == "row" || word == "nestrow") {
+            if (cells > 1) {
+                --cells;
+                placeCells();
+            }
+            lineBreak();
+        } else if (word == "cell" || word == "nestcell") {
+            ++cells;
+        } else if (word == "page" || word == "sect") {
+            // Pages and sections are not kept: their breaks end a paragraph.
             flush();
-            ParagraphBreak();
+            cells = 0;
+            PageBreak();
         } else if (word == "uc") {
             state.UnicodeSkip = hasParameter ? parameter : 1;
         } else if (word == "u" && hasParameter) {
-            int code = parameter < 0 ? parameter + 65536 : parameter;
-            int ansi = UnicodeToAnsiChar(static_cast<char32_t>(code));
-            if (ansi >= 0) {
+            // A 16-bit number, negative above 32767; the characters beyond
+            // come as two of them (a surrogate pair), as the window counts them.
+            const auto code = static_cast<char16_t>(parameter);
+            if (const int ansi = UnicodeToAnsiChar(code); ansi >= 0) {
                 emit(static_cast<char>(ansi));
-                fallback = state.UnicodeSkip;
+            } else if (comes()) {
+                flush();
+                WideCharacter(code);
             }
-            // Without a Windows-1252 byte, the fallback that follows stands for it.
+            fallback = state.UnicodeSkip;
         } else if (int symbol = SymbolOf(word); symbol >= 0) {
             emit(static_cast<char>(symbol));
         } else {
@@ -286,6 +325,7 @@ protected:
             if (!FParagraph.Runs.empty() && FParagraph.Runs.back().Format == st.Format)
                 FParagraph.Runs.back().Text += Text;
             else FParagraph.Runs.push_back(TRichRun{AnsiString(Text), st.Format});
+            FLength += static_cast<int>(Text.size());
             FEndedByMark = false;
             break;
         case dnFontTable:
@@ -305,9 +345,18 @@ protected:
     void ParagraphBreak() override {
         if (FStates.back().Destination != dnText) return;
         EndParagraph();
-        TRichParagraph next;
-        FParagraph = next;
         FEndedByMark = true;
+    }
+
+    // A page or section break where a paragraph has just begun adds no empty one.
+    void PageBreak() override {
+        if (!FParagraph.Runs.empty()) ParagraphBreak();
+    }
+
+    void WideCharacter(char16_t Code) override {
+        if (FStates.back().Destination != dnText) return;
+        FParagraph.Wide.push_back(TRichWideChar{FLength, Code});
+        Characters("?");
     }
 
     void ControlWord(std::string_view Word, bool HasParameter, int Parameter) override {
@@ -345,7 +394,8 @@ protected:
                 f.Charset = it->second.Charset;
             }
         } else if (Word == "fs") {
-            if (Parameter > 0 && Parameter <= 3276) f.Height = Parameter * 10;
+            // Half points; a size beyond what the control takes is its largest.
+            if (Parameter > 0) f.Height = std::min(Parameter, MaxRichFontHeight / 10) * 10;
         } else if (Word == "cf") {
             f.AutoColor = !ColorAt(Parameter, f.Color);
             if (f.AutoColor) f.Color = TRichCharFormat{}.Color;
@@ -410,12 +460,14 @@ private:
         FParagraph.EndFormat = FStates.back().Format;
         FParagraphs.push_back(std::move(FParagraph));
         FParagraph = TRichParagraph{};
+        FLength = 0;
     }
 
     TRichCharFormat FDefault;
     std::vector<TState> FStates;
     std::vector<TRichParagraph> FParagraphs;
     TRichParagraph FParagraph;
+    int FLength = 0;  // of FParagraph's text
     bool FEndedByMark = false;
     TRichParaFormat FPara;
     int FLeft = 0, FFirst = 0, FLine = 0;

@@ -89,9 +89,21 @@ private:
         default: break;
         }
         for (int t : f.Tabs) Word("\\tx", t);
+        int offset = 0;
+        auto wide = P.Wide.begin();
         for (const TRichRun& r : P.Runs) {
             Format(r.Format);
-            Text(r.Text);
+            for (char c : r.Text) {
+                if (wide != P.Wide.end() && wide->Offset == offset) {
+                    // A 16-bit number, negative above 32767; "?" for readers without it.
+                    Word("\\u", static_cast<int16_t>(wide->Code));
+                    FOut += '?';
+                    ++wide;
+                } else {
+                    Character(c);
+                }
+                ++offset;
+            }
         }
         if (P.Runs.empty()) Format(P.EndFormat);
         FOut += "\\par\r\n";
@@ -111,21 +123,22 @@ private:
     }
 
     void Text(const AnsiString& T) {
+        for (char c : T) Character(c);
+    }
+    void Character(char c) {
         static const char hex[] = "0123456789abcdef";
-        for (char c : T) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '\\' || c == '{' || c == '}') {
-                FOut += '\\';
-                FOut += c;
-            } else if (c == '\t') {
-                FOut += "\\tab ";
-            } else if (u >= 0x80 || u < 0x20) {
-                FOut += "\\'";
-                FOut += hex[u >> 4];
-                FOut += hex[u & 15];
-            } else {
-                FOut += c;
-            }
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '{' || c == '}') {
+            FOut += '\\';
+            FOut += c;
+        } else if (c == '\t') {
+            FOut += "\\tab ";
+        } else if (u >= 0x80 || u < 0x20) {
+            FOut += "\\'";
+            FOut += hex[u >> 4];
+            FOut += hex[u & 15];
+        } else {
+            FOut += c;
         }
     }
 

@@ -740,12 +740,15 @@ LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_NCDESTROY: Edits().erase(Wnd); return DefWindowProc(Wnd, Msg, WParam, LParam);
     case WM_SETTEXT: {
+        // The text lives in the model alone (the window's own copy would
+        // hold a long memo's text twice), copied once.
         const char* S = LParamToPointer<const char>(LParam);
-        E.M.SetText(WithCase(E, S ? S : ""));
+        const std::string_view Text = S ? S : "";
+        if (E.Style() & (ES_UPPERCASE | ES_LOWERCASE)) E.M.SetText(WithCase(E, Text));
+        else E.M.SetText(Text);
         E.Modified = false;
         E.ScrollX = 0;
         E.TopLine = 0;
-        DefWindowProc(Wnd, Msg, WParam, LParam);
         Refresh(E, false);
         Notify(E, EN_UPDATE);
         Notify(E, EN_CHANGE);

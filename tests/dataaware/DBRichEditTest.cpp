@@ -3,9 +3,12 @@
 // formats, measures, search loop, links and popup menu.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include "RichNotesFixture.h"
 #include "dataaware/Wwdatsrc.h"
@@ -100,6 +103,16 @@ protected:
         if (C.Focus == InEdit) {
             EXPECT_EQ(Edit->Text(), C.Key == VK_RETURN ? "no\r\nta" : "nota");
         }
+    }
+    // Clicks a menu item whose modal dialog of class T Answer fills and closes.
+    template <class T>
+    void Answering(TMenuItem* Item, const std::function<void(T*)>& Answer) {
+        Ui().Then([&] {
+            auto* D = dynamic_cast<T*>(Screen->ActiveForm());
+            ASSERT_NE(D, nullptr);
+            Answer(D);
+        });
+        Item->Click();
     }
     // The form's control after the grid in the tab order.
     TEdit* NextControl() {
@@ -259,11 +272,17 @@ TEST_F(DBRichEdit, MeasuresInInchesAndCentimetres) {
         TwwMeasurementUnits Units;
         const char* Text;
         int Twips;
-    } Cases[] = {{muCentimeters, "3 cm", 1702}, {muInches, "1''", 1440}, {muInches, "0,5", 720}};
+    } Cases[] = {{muCentimeters, "3 cm", 1702},
+                 {muInches, "1''", 1440},
+                 {muInches, "0,5", 720},
+                 // A number no integer holds stops at the largest one.
+                 {muInches, "1e300", INT_MAX},
+                 {muInches, "-1e300", INT_MIN}};
     for (const TCase& C : Cases) {
         Edit->SetMeasurementUnits(C.Units);
         EXPECT_EQ(Edit->TextToTwips(C.Text), C.Twips) << C.Text;
     }
+    EXPECT_FALSE(Edit->IsValidMeasure("1e300"));
     Edit->SetMeasurementUnits(muInches);
     EXPECT_DOUBLE_EQ(Edit->TwipsToUnits(1800), 1.25);
     EXPECT_EQ(Edit->UnitsToText(1.25), "1,25''");
@@ -319,6 +338,107 @@ TEST_F(DBRichEdit, FormatsOnTheSelection) {
     Edit->SetSelLength(3);
     EXPECT_EQ(Edit->GetSelBackColor(), static_cast<TColor>(ColorToRGB(Edit->Color())));
     EXPECT_EQ(Edit->Text(), "uno dos");
+}
+
+// A format set by the popup menu, its dialogs or a program's call changes
+// the content as typing does: the table goes into edit mode and the post
+// writes the format into the memo.
+TEST_F(DBRichEdit, FormatChangesArePostedLikeTyping) {
+    Bind("TEXTO");
+    auto Item = [&](int Index) { return Edit->OwnPopupMenu()->Items()->Items(Index); };
+    TScriptedDialogScript Script;
+    const AnsiString Right = DefaultIntl->RichEdit()->ParagraphDialog()->AlignRight();
+    using TStored = std::function<bool(const TRichParagraph&)>;
+    const std::vector<std::tuple<const char*, std::function<void()>, TStored>> Cases = {
+        {"popup Bold", [&] { Item(6)->Click(); },
+         [](const TRichParagraph& P) { return P.Runs[0].Format.Bold; }},
+        {"popup Italic", [&] { Item(7)->Click(); },
+         [](const TRichParagraph& P) { return P.Runs[0].Format.Italic; }},
+        {"popup Underline", [&] { Item(8)->Click(); },
+         [](const TRichParagraph& P) { return P.Runs[0].Format.Underline; }},
+        {"popup Bullet", [&] { Item(11)->Click(); },
+         [](const TRichParagraph& P) { return P.Format.Numbering == rnBullet; }},
+        {"popup Font",
+         [&] {
+             Script.Then([](TComponent* D) {
+                 static_cast<TFontDialog*>(D)->Font()->SetSize(16);
+                 return true;
+             });
+             Item(10)->Click();
+         },
+         [](const TRichParagraph& P) { return P.Runs[0].Format.Height == 320; }},
+        {"popup Paragraph",
+         [&] {
+             Answering<TwwRichParagraphDialog>(Item(12), [&](TwwRichParagraphDialog* D) {
+                 D->LeftEdit->SetText("1''");
+                 Ui().Click(D->OKBtn);
+             });
+         },
+         [](const TRichParagraph& P) { return P.Format.StartIndent + P.Format.Offset == 1440; }},
+        {"popup Tabs",
+         [&] {
+             Answering<TwwRichTabDialog>(Item(13), [&](TwwRichTabDialog* D) {
+                 D->Edit1->SetText("2");
+                 Ui().Click(D->OKButton);
+             });
+         },
+         [](const TRichParagraph& P) { return P.Format.Tabs == std::vector<int>{2880}; }},
+        {"SetSelFont", [&] { Edit->SetSelFont("Courier New", 12, clNone, {}); },
+         [](const TRichParagraph& P) { return P.Runs[0].Format.FaceName == "Courier New"; }},
+        {"SetSelEffect", [&] { Edit->SetSelEffect(3, true); },
+         [](const TRichParagraph& P) { return P.Runs[0].Format.StrikeOut; }},
+        {"SetSelBackColor", [&] { Edit->SetSelBackColor(clYellow); },
+         [](const TRichParagraph& P) { return !P.Runs[0].Format.AutoBackColor; }},
+        {"SetParagraphFormat",
+         [&] { Edit->SetParagraphFormat(wwpmAlignment, Right, false, 0, 0, 0, 0, nullptr, 0, 0, 0, 0); },
+         [](const TRichParagraph& P) { return P.Format.Alignment == raRight; }},
+        {"SetBullets", [&] { Edit->SetBullets(false); },
+         [](const TRichParagraph& P) { return P.Format.Numbering == rnNone; }},
+    };
+    for (const auto& [Name, Change, IsStored] : Cases) {
+        ASSERT_EQ(Table->State(), dsBrowse) << Name;
+        Edit->SetSelStart(0);
+        Edit->SetSelLength(4);
+        Change();
+        Idle();
+        EXPECT_EQ(Ui().StepsLeft(), 0u) << Name;
+        EXPECT_EQ(Table->State(), dsEdit) << Name;
+        if (Table->State() != dsBrowse) Table->Post();
+        Idle();
+        const AnsiString Saved = Stored(1);
+        const TRichDocument Back = ReadRtf(Saved);
+        EXPECT_EQ(Back.Text(), "Hola mundo") << Name;
+        EXPECT_TRUE(IsStored(Back.Paragraph(0))) << Name << "\n" << Saved;
+    }
+    EXPECT_EQ(Script.Pending(), 0u);
+}
+
+// A memo another program wrote, with characters that Windows-1252 has none
+// for and a table: they show as "?" and the cells a tab apart, and an edit
+// and a post keep the characters as they came and the cells apart.
+TEST_F(DBRichEdit, WideCharactersAndTableCellsSurviveAnEditAndAPost) {
+    Bind("TEXTO");
+    Table->Edit();
+    Table->FieldByName("TEXTO")->SetAsString(
+        "{\\rtf1\\ansi \\u945?\\u946? y \\u-10179?\\u-8704?\\par"
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl A1\\cell B1\\cell\\row"
+        "\\pard fin\\par}");
+    Table->Post();
+    Idle();
+    EXPECT_EQ(Edit->Text(), "?? y ??\r\nA1\tB1\r\nfin");
+    Edit->SetFocus();
+    Edit->SetSelStart(Edit->GetTextLen());
+    Ui().Type("!");
+    Idle();
+    ASSERT_EQ(Table->State(), dsEdit);
+    Table->Post();
+    const AnsiString Saved = Stored(1);
+    for (const char* Word : {"\\u945?", "\\u946?", "\\u-10179?", "\\u-8704?"})
+        EXPECT_NE(Saved.find(Word), AnsiString::npos) << Word << "\n" << Saved;
+    const TRichDocument Back = ReadRtf(Saved);
+    EXPECT_EQ(Back.Text(), "?? y ??\r\nA1\tB1\r\nfin!");
+    EXPECT_EQ(Back.Paragraph(0).Wide,
+              (std::vector<TRichWideChar>{{0, 945}, {1, 946}, {5, 0xD83D}, {6, 0xDE00}}));
 }
 
 // The line of a long paragraph comes back whole, and replacing it loses nothing.

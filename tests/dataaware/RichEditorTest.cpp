@@ -20,6 +20,7 @@
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Printers.h"
+#include "platform/rtl/Streams.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
@@ -364,6 +365,56 @@ TEST_F(RichEditor, RulerMarkersFollowTheIndentsAndSnapWhenDropped) {
         // And the others stop 48 pixels left of it.
         DragMarker(L, 2000);
         EXPECT_EQ(L->Left(), Right->Left() - 48);
+        F->SaveExit1Click(F);
+    }));
+}
+
+// What a program, the size box, the paragraph dialog or rich text give
+// beyond what the control takes: a size becomes the largest, a "Multiple"
+// of lines beyond it is refused as a measure too long is, and the ruler
+// places the markers of the widest indents (the sanitizer build stopped at
+// an overflow in each).
+TEST_F(RichEditor, SizesSpacingAndIndentsBeyondTheControlAreBounded) {
+    Frm->Show();
+    Edit->Lines()->SetText("texto");
+    Edit->SelectAll();
+    Edit->SetSelFont("Arial", 200000000, clNone, {});
+    EXPECT_EQ(Edit->SelCharFormat().Height, MaxRichFontHeight);
+
+    Ui().Then([&] {
+        auto* D = dynamic_cast<TwwRichParagraphDialog*>(Screen->ActiveForm());
+        ASSERT_NE(D, nullptr);
+        D->LineSpacingComboBox->SetItemIndex(5);
+        D->LineSpacingComboBox->OnChange(D->LineSpacingComboBox);
+        for (const char* Lines : {"100000000", "1e300", "-1", "1585"}) {
+            D->WithinParagraphEdit->SetText(Lines);
+            Ui().Click(D->OKBtn);
+            Ui().RunUntilIdle();
+            EXPECT_EQ(D->ModalResult(), mrNone) << Lines;
+            EXPECT_TRUE(D->WithinParagraphEdit->Focused()) << Lines;
+        }
+        D->WithinParagraphEdit->SetText("1584");
+        Ui().Click(D->OKBtn);
+    });
+    EXPECT_TRUE(Edit->ExecuteParagraphDialog());
+    EXPECT_EQ(Edit->GetParagraphFormat().LineSpacing, 1584 * 20);
+    Idle();
+
+    TStringStream Wide("{\\rtf1\\pard\\li30000000\\fi999999 texto\\par}");
+    Edit->Lines()->LoadFromStream(Wide);
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwRulerPanel* P = F->RulerPanel;
+        const int Left = P->RulerRect().Left;
+        F->RichEdit1->SelectAll();
+        F->UpdateControls();
+        // The first line 44 inches in (twice 22), the next lines 22.
+        EXPECT_EQ(P->FirstLineMarker->Left(), Left + 44 * 96 - 5);
+        EXPECT_EQ(P->LeftMarker->Left(), Left + 22 * 96 - 5);
+        F->FontSizeCombo->SetText("200000000");
+        F->FontSizeCombo->OnChange(F->FontSizeCombo);
+        EXPECT_EQ(F->RichEdit1->SelCharFormat().Height, MaxRichFontHeight);
+        F->UpdateControls();
+        EXPECT_EQ(F->FontSizeCombo->Text(), "1638");
         F->SaveExit1Click(F);
     }));
 }

@@ -2,6 +2,7 @@
 // back, plain text, the block streams, and what unrtf makes of what we write.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 
@@ -100,6 +101,20 @@ std::vector<std::pair<const char*, TRichDocument>> Documents() {
     TRichParagraph boldEnd = Para({});
     boldEnd.EndFormat = bold;
     docs.emplace_back("an empty paragraph's typing format", Doc({Para({{"a", Char()}}), boldEnd}));
+    TRichParagraph greek = Para({{"?? y ?", Char()}, {"?", bold}});
+    greek.Wide = {{0, 0x3B1}, {1, 0x3B2}, {5, 0xD83D}, {6, 0xDE00}};
+    docs.emplace_back("characters without a Windows-1252 byte", Doc({greek}));
+    TRichParaFormat widest;
+    widest.StartIndent = -2 * MaxRichMeasure;
+    widest.Offset = MaxRichMeasure;
+    widest.RightIndent = MaxRichMeasure;
+    widest.SpaceBefore = widest.SpaceAfter = MaxRichMeasure;
+    widest.Tabs = {-MaxRichMeasure, MaxRichMeasure};
+    widest.LineSpacingRule = 5;
+    widest.LineSpacing = MaxRichMeasure;
+    docs.emplace_back("the largest measures and font",
+                      Doc({Para({{"grande", Char("Arial", MaxRichFontHeight)}}, widest),
+                           Para({{"chica", Char("Arial", MinRichFontHeight)}})}));
     return docs;
 }
 
@@ -214,6 +229,97 @@ TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     EXPECT_EQ(d.Text(), "xb\r\nc");
     EXPECT_EQ(d.Paragraph(0).Format.Alignment, raCenter);
     EXPECT_EQ(d.Paragraph(1).Format.Alignment, raLeft);
+}
+
+// A character that Windows-1252 has none for shows as "?" and is written
+// back as it came, through reading, editing around it and writing.
+TEST(RichDocument, CharactersWithoutAWindows1252ByteAreKept) {
+    TRichDocument d = ReadRtf("{\\rtf1\\ansi a\\u945?b\\u-10179?\\u-8704?\\par\\uc0\\u8364\\u946 c\\par}");
+    EXPECT_EQ(d.Text(), "a?b??\r\n\x80?c");
+    using W = std::vector<TRichWideChar>;
+    EXPECT_EQ(d.Paragraph(0).Wide, (W{{1, 945}, {3, 0xD83D}, {4, 0xDE00}}));
+    EXPECT_EQ(d.Paragraph(1).Wide, (W{{1, 946}}));
+    const AnsiString rtf = WriteRtf(d);
+    for (const char* word : {"\\u945?", "\\u-10179?", "\\u-8704?", "\\u946?"})
+        EXPECT_NE(rtf.find(word), AnsiString::npos) << word << "\n" << rtf;
+    EXPECT_EQ(ReadRtf(rtf), d);
+
+    // Typed text before them moves them; a "?" of one replaced takes it away.
+    d.Replace(0, 0, "xy");
+    EXPECT_EQ(d.Paragraph(0).Wide, (W{{3, 945}, {5, 0xD83D}, {6, 0xDE00}}));
+    d.Replace(3, 4, "?");
+    EXPECT_EQ(d.Text(), "xya?b??\r\n\x80?c");
+    EXPECT_EQ(d.Paragraph(0).Wide, (W{{5, 0xD83D}, {6, 0xDE00}}));
+    // Joining the paragraphs brings the second one's after the first one's.
+    d.Replace(7, 9, "");
+    EXPECT_EQ(d.Paragraph(0).Wide, (W{{5, 0xD83D}, {6, 0xDE00}, {8, 946}}));
+    // A range keeps those within it, and goes in elsewhere with them.
+    TRichDocument piece = d.Range(6, 9);
+    EXPECT_EQ(piece.Text(), "?\x80?");
+    EXPECT_EQ(piece.Paragraph(0).Wide, (W{{0, 0xDE00}, {2, 946}}));
+    d.ReplaceWith(0, 0, piece);
+    EXPECT_EQ(d.Paragraph(0).Wide, (W{{0, 0xDE00}, {2, 946}, {8, 0xD83D}, {9, 0xDE00}, {11, 946}}));
+    d.ReplaceWith(1, 3, Doc({Para({{"uno", Char()}}), Para({{"dos", Char()}})}));
+    EXPECT_EQ(d.Text(), "?uno\r\ndosxya?b??\x80?c");
+    EXPECT_EQ(d.Paragraph(0).Wide, (W{{0, 0xDE00}}));
+    EXPECT_EQ(d.Paragraph(1).Wide, (W{{8, 0xD83D}, {9, 0xDE00}, {11, 946}}));
+    EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
+}
+
+// Whatever comes in is brought within what the control takes, so that it
+// is written as it reads back (a font above 1638 points came back as the
+// default size) and laid out without leaving the integers.
+TEST(RichDocument, MeasuresComeWithinWhatTheControlTakes) {
+    TRichDocument read = ReadRtf("{\\rtf1\\pard\\li30000000\\fi-999999999\\ri99999999\\sb999999999\\sa-5"
+                                 "\\sl-999999999\\slmult0\\tx999999999{\\fs99999 a}\\par}");
+    const TRichParagraph& p = read.Paragraph(0);
+    EXPECT_EQ(p.Format.StartIndent, -2 * MaxRichMeasure);
+    EXPECT_EQ(p.Format.Offset, MaxRichMeasure);
+    EXPECT_EQ(p.Format.RightIndent, MaxRichMeasure);
+    EXPECT_EQ(p.Format.SpaceBefore, MaxRichMeasure);
+    EXPECT_EQ(p.Format.SpaceAfter, 0);
+    EXPECT_EQ(p.Format.LineSpacingRule, 4);
+    EXPECT_EQ(p.Format.LineSpacing, MaxRichMeasure);
+    EXPECT_EQ(p.Format.Tabs, std::vector<int>{MaxRichMeasure});
+    EXPECT_EQ(p.Runs[0].Format.Height, MaxRichFontHeight);
+    EXPECT_EQ(ReadRtf(WriteRtf(read)), read);
+
+    // A program's formats, a font of 2000 points among them.
+    TRichDocument d = Doc({Para({{"texto", Char()}})});
+    TRichCharFormat huge = Char("Arial", 2000 * 20);
+    d.SetCharFormat(0, 2, huge, cmSize);
+    TRichCharFormat tiny = Char("Arial", -5);
+    d.SetCharFormat(2, 5, tiny, cmSize);
+    TRichParaFormat wild;
+    wild.StartIndent = INT_MAX;
+    wild.Offset = INT_MIN;
+    wild.RightIndent = INT_MIN;
+    wild.SpaceBefore = -100;
+    wild.SpaceAfter = INT_MAX;
+    wild.LineSpacing = INT_MAX;
+    wild.LineSpacingRule = 5;
+    wild.Tabs = {INT_MIN, 0, INT_MAX};
+    d.SetParaFormat(0, 0, wild, pmAllPara);
+    TRichDocument back = ReadRtf(WriteRtf(d));
+    EXPECT_EQ(back, d);
+    EXPECT_EQ(back.Paragraph(0).Runs[0].Format.Height, MaxRichFontHeight);
+    EXPECT_EQ(back.Paragraph(0).Runs[1].Format.Height, MinRichFontHeight);
+    const TRichParaFormat& f = back.Paragraph(0).Format;
+    EXPECT_EQ(f.StartIndent, 2 * MaxRichMeasure);
+    EXPECT_EQ(f.Offset, -MaxRichMeasure);
+    EXPECT_EQ(f.RightIndent, -MaxRichMeasure);
+    EXPECT_EQ(f.SpaceBefore, 0);
+    EXPECT_EQ(f.SpaceAfter, MaxRichMeasure);
+    EXPECT_EQ(f.LineSpacing, MaxRichMeasure);
+    EXPECT_EQ(f.Tabs, (std::vector<int>{-MaxRichMeasure, 0, MaxRichMeasure}));
+    // So do a document's default format and paragraphs a program builds.
+    TRichCharFormat big = Char("Arial", INT_MAX);
+    d.SetDefaultFormat(big);
+    EXPECT_EQ(d.DefaultFormat().Height, MaxRichFontHeight);
+    TRichParagraph built = Para({{"x", big}}, wild);
+    EXPECT_EQ(Doc({built}).Paragraph(0).Format, f);
+    EXPECT_EQ(RichFontHeight(INT_MAX), MaxRichFontHeight);
+    EXPECT_EQ(RichFontHeight(12), 240);
 }
 
 TEST(RichDocument, StreamsThroughBlocks) {
@@ -341,4 +447,25 @@ TEST(RichLayout, IndentsTabsAndLinesFromTwips) {
     Short.Format.Alignment = raCenter;
     TRichParagraphLayout M = LayoutRichParagraph(C, Short, Width);
     EXPECT_EQ(M.Lines[0].Pieces[0].X, (Width - 48 - M.Lines[0].Pieces[0].Width) / 2);
+}
+
+// A paragraph a program builds with measures no document keeps is laid out
+// all the same: a line's height and the paragraph's stop at MaxRichExtent.
+TEST(RichLayout, HeightsStopAtTheLargestExtent) {
+    TBitmap Bmp(10, 10);
+    TCanvas& C = *Bmp.Canvas();
+    TRichParagraph P;
+    P.Runs.push_back(TRichRun{"uno dos tres cuatro cinco seis", Char()});
+    P.Format.LineSpacingRule = 5;
+    P.Format.LineSpacing = INT_MAX;
+    P.Format.SpaceBefore = P.Format.SpaceAfter = INT_MAX / 2;
+    TRichParagraphLayout L = LayoutRichParagraph(C, P, 60);
+    ASSERT_GT(L.Lines.size(), 1u);
+    for (const TRichLine& Each : L.Lines) {
+        EXPECT_GE(Each.Height, 0);
+        EXPECT_LE(Each.Height, MaxRichExtent);
+        EXPECT_LE(Each.Top, MaxRichExtent);
+    }
+    EXPECT_EQ(L.Height, MaxRichExtent);
+    EXPECT_EQ(AddRichExtent(MaxRichExtent, MaxRichExtent), MaxRichExtent);
 }

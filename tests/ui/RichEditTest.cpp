@@ -1,11 +1,14 @@
 // The rich edit's plain-text face: what the text of rich text is.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "FormTestSupport.h"
 #include "platform/classes/Filer.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/RtfReader.h"
 
@@ -21,13 +24,19 @@ TRichEdit* FocusedRichEdit(TForm* F) {
     return Rich;
 }
 
+// Rich text and the plain text it reads as.
+struct TPlainCase {
+    const char* Rtf;
+    const char* Text;
+};
+void ExpectPlainTexts(std::initializer_list<TPlainCase> Cases) {
+    for (const TPlainCase& c : Cases) EXPECT_EQ(RtfToPlainText(c.Rtf), c.Text) << c.Rtf;
+}
+
 }  // namespace
 
 TEST(RtfReader, KeepsTheTextOfTheDocument) {
-    struct Case {
-        const char* Rtf;
-        const char* Text;
-    } cases[] = {
+    ExpectPlainTexts({
         {"{\\rtf1\\ansi Hola mundo\\par}", "Hola mundo"},
         {"{\\rtf1 Uno\\par Dos\\par}", "Uno\r\nDos"},
         {"{\\rtf1 Uno\\par\\par}", "Uno\r\n"},  // the last mark adds no line, the one before does
@@ -52,10 +61,37 @@ TEST(RtfReader, KeepsTheTextOfTheDocument) {
         {"texto llano", "texto llano"},
         {"{\\rtf1 sin cerrar", "sin cerrar"},
         {"{\\rtf1 roto\\", "roto"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(RtfToPlainText(c.Rtf), c.Text) << c.Rtf;
+    });
     EXPECT_TRUE(IsRichText("{\\rtf1}"));
     EXPECT_FALSE(IsRichText("{\\rt"));
+}
+
+// Tables, pages and sections are not kept, but their texts do not run
+// together: a row is a line of its cells' texts with a tab between two
+// cells, and a page or section break ends the paragraph it stands in (one
+// that has just begun stays as it is).
+TEST(RtfReader, RowsCellsPagesAndSectionsBreakTheText) {
+    ExpectPlainTexts({
+        {"{\\rtf1 A1\\cell B1\\cell\\row}", "A1\tB1"},
+        {"{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl A1\\cell B1\\cell\\row"
+         "\\trowd\\cellx1000\\cellx2000\\pard\\intbl A2\\cell B2\\cell\\row\\pard fin\\par}",
+         "A1\tB1\r\nA2\tB2\r\nfin"},
+        // Cells without text keep their places; the formats and groups between
+        // cells bring no tab of their own.
+        {"{\\rtf1 \\cell B\\cell\\cell\\row}", "\tB\t"},
+        {"{\\rtf1 {\\b A\\cell}{\\i B}\\cell\\trowd\\cellx1\\row x}", "A\tB\r\nx"},
+        // A paragraph inside a cell.
+        {"{\\rtf1 a\\par b\\cell c\\cell\\row}", "a\r\nb\tc"},
+        // A nested table's cells and rows (their properties come in a "\\*"
+        // group); the text for readers without nested tables is not read.
+        {"{\\rtf1\\pard\\intbl\\itap2 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\\row fin}",
+         "a\tb\r\n\r\nfin"},
+        {"{\\rtf1 uno\\page dos\\sect tres}", "uno\r\ndos\r\ntres"},
+        {"{\\rtf1 uno\\par\\page dos\\par\\sect\\sectd tres\\par}", "uno\r\ndos\r\ntres"},
+        {"{\\rtf1 uno\\page}", "uno"},
+        {"{\\rtf1 {\\*\\oculto uno\\cell\\page}dos}", "dos"},
+    });
 }
 
 TEST(RtfReader, DeepNestingAndBigParametersEndInText) {
@@ -373,6 +409,116 @@ TEST_F(FormTest, TheRichEditWrapsInItsFormattingRectangle) {
     }
 }
 
+// Paragraphs spaced as far as rich text or a program can say, many of them:
+// the control takes them within its measures, lays them out without an
+// overflow (the sanitizer build stops at one: in a line's height, in the
+// tops of the lines, which stop at MaxRichExtent) and scrolls to the last.
+TEST_F(FormTest, TheRichEditLaysOutTheWidestSpacingWithoutOverflow) {
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    TRichEdit* Rich = FocusedRichEdit(F);
+    auto LastShows = [&] {
+        Rich->SetFocus();
+        Ui.Key(VK_END, TShiftState{ssCtrl});
+        Ui.RunUntilIdle();
+        const TPoint At = PosFromChar(Rich, Rich->GetTextLen());
+        EXPECT_GE(At.y, 0);
+        EXPECT_LT(At.y, Rich->ClientHeight());
+    };
+    AnsiString Rtf = "{\\rtf1";
+    for (int I = 0; I < 40; ++I) Rtf += "\\pard\\sb999999999\\sa999999999\\sl999999999\\slmult1 linea\\par";
+    TStringStream In(Rtf + "}");
+    Rich->Lines()->LoadFromStream(In);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 40);
+    EXPECT_EQ(Rich->SelParaFormat().SpaceBefore, MaxRichMeasure);
+    EXPECT_EQ(Rich->SelParaFormat().LineSpacing, MaxRichMeasure);
+    LastShows();
+
+    // The widest a program can ask for, on 5000 lines of 200 points: half
+    // a million pixels each.
+    AnsiString Lines = "a";
+    for (int I = 1; I < 5000; ++I) Lines += "\r\na";
+    Rich->SetText(Lines);
+    Rich->SelectAll();
+    TRichParaFormat Wild;
+    Wild.SpaceBefore = Wild.SpaceAfter = Wild.LineSpacing = INT_MAX;
+    Wild.LineSpacingRule = 5;
+    Rich->SetSelParaFormat(Wild, pmSpaceBefore | pmSpaceAfter | pmLineSpacing);
+    TRichCharFormat Size;
+    Size.Height = INT_MAX;
+    Rich->SetSelCharFormat(Size, cmSize);
+    EXPECT_EQ(Rich->SelCharFormat().Height, MaxRichFontHeight);
+    Size.Height = RichFontHeight(200);
+    Rich->SetSelCharFormat(Size, cmSize);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 5000);
+    LastShows();
+}
+
+// A long document keeps where its lines break but not where every piece of
+// them stands: the pages shown lay out again. It shows, scrolls and places
+// the caret as a short one of its first paragraphs does, and again after
+// going to its end and back.
+TEST_F(FormTest, TheRichEditShowsALongDocumentAsAShortOne) {
+    TRichCharFormat Plain, Bold;
+    Bold.Bold = true;
+    auto Document = [&](int Paragraphs) {
+        std::vector<TRichParagraph> Ps(static_cast<size_t>(Paragraphs));
+        for (int P = 0; P < Paragraphs; ++P) {
+            Ps[static_cast<size_t>(P)].Format.StartIndent = (P % 3) * 360;
+            for (int W = 0; W < 10; ++W) {
+                Ps[static_cast<size_t>(P)].Runs.push_back(TRichRun{"palabra " + IntToStr(P) + " ", Plain});
+                Ps[static_cast<size_t>(P)].Runs.push_back(TRichRun{"negrita ", Bold});
+            }
+        }
+        TRichDocument D;
+        D.SetParagraphs(std::move(Ps));
+        return D;
+    };
+    auto Show = [&](const char* Name, int Paragraphs) {
+        TForm* F = NewPlainForm(Name, 300, 200);
+        auto* Rich = NewComponent<TRichEdit>(F);
+        Rich->SetParent(F);
+        Rich->SetBounds(0, 0, 280, 180);
+        Rich->SetDocument(Document(Paragraphs));
+        F->Show();
+        Rich->SetFocus();
+        Ui.RunUntilIdle();
+        return Rich;
+    };
+    // Some 80000 pieces (a word or a blank each), and a page of them.
+    TRichEdit* Long = Show("Largo", 2000);
+    TRichEdit* Short = Show("Corto", 12);
+    auto Pixels = [&](TRichEdit* Rich) {
+        Rich->SetFocus();
+        Ui.RunUntilIdle();
+        TCustomForm* F = GetParentForm(Rich);
+        const TSurface& Shot = Ui.Picture(F);
+        const TPoint At = Rich->ClientToScreen(TPoint(0, 0)), FormAt = F->ClientToScreen(TPoint(0, 0));
+        std::vector<uint32_t> Seen;
+        for (int Y = 0; Y < Rich->ClientHeight(); ++Y)
+            for (int X = 0; X < Rich->ClientWidth(); ++X)
+                Seen.push_back(Shot.GetPixel(At.x - FormAt.x + X, At.y - FormAt.y + Y));
+        return Seen;
+    };
+    const std::vector<uint32_t> Page = Pixels(Short);
+    EXPECT_EQ(Pixels(Long), Page);
+    const int Length = Short->GetTextLen();
+    for (int Pos = 0; Pos < Length; Pos += 7)
+        EXPECT_EQ(PosFromChar(Long, Pos), PosFromChar(Short, Pos)) << Pos;
+    Ui.Click(Long, TPoint(60, 50));
+    Ui.Click(Short, TPoint(60, 50));
+    EXPECT_EQ(Long->SelStart(), Short->SelStart());
+    Long->SetFocus();
+    Ui.Key(VK_END, TShiftState{ssCtrl});
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Long->SelStart(), Long->GetTextLen());
+    Ui.Key(VK_HOME, TShiftState{ssCtrl});
+    Ui.RunUntilIdle();
+    Short->SetSelStart(0);
+    EXPECT_EQ(Pixels(Long), Pixels(Short));
+}
+
 // Undo goes back over typing (a run of typed characters is one step),
 // formats and paragraph formats; redo forward again; a new edit ends what
 // could be redone. Ctrl+Z and Ctrl+Y do the same.
@@ -430,6 +576,16 @@ TEST_F(FormTest, TheRichEditUndoesAndRedoesEditsAndFormats) {
     Ui.RunUntilIdle();
     EXPECT_FALSE(Rich->CanRedo()) << "a new edit ends the way forward";
     EXPECT_EQ(Rich->Text(), "xuno");
+
+    // Text set whole, or cleared, is no step: nothing of what it replaced
+    // is kept to go back to (a long text would be held twice).
+    Rich->SetText("otro");
+    EXPECT_FALSE(Rich->CanUndo());
+    Ui.Type("s");
+    Ui.RunUntilIdle();
+    Rich->Clear();
+    EXPECT_FALSE(Rich->CanUndo());
+    EXPECT_EQ(Rich->Document().Text(), "");
 }
 
 // The control tells each change of its selection's start or length, once,
