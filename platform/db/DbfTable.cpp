@@ -663,6 +663,10 @@ void TDbfTableState::BeginWrite() {
             EnsureOrders();
             if (starting) {
                 if (TagCount > 0 && TableId == 0 && Strict) TableId = NewTableId();
+                // Tags taken from an index file the header did not flag (a
+                // table another program made anew): the index this session
+                // writes is the table's production index from here on.
+                if (TagCount > 0 && TableId != 0) Header[28] = 1;
                 if (TableId != 0) {
                     // Every session shows in the header, for the readers.
                     StaleMark = TagCount > 0;
@@ -1075,7 +1079,11 @@ void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
     std::string found = FindCompanion(*S.Fs, S.Path, "mdx");
     S.MdxHome = found.empty() ? CompanionPath(S.Path, "mdx") : found;
     S.MdxPath = S.MdxHome;
-    if (!production && fromFlags.empty()) return;
+    // Another dBase program that makes a table anew (its rows copied into a
+    // new file of the same fields) writes no production flag, and leaves
+    // the table's .mdx beside it: its tags are the table's still, their keys
+    // made again from the rows. Our own tables always flag their tags.
+    if (!production && fromFlags.empty() && (found.empty() || S.TableId != 0)) return;
 
     std::vector<TDbfIndexSpec> specs = fromFlags;
     bool trusted = false;

@@ -237,8 +237,9 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
 // table: the file is sound, so the user is told what differs from the
 // table's layout, never that the table was damaged (python3-dbf changes the
 // file in place and keeps the mark our header carries; Perl XBase writes a
-// new file without it). A layout that comes back to the table's own (a field
-// added and removed again in place) keeps every row, without a word.
+// new file without it, nor the flag of its index). A layout that comes back
+// to the table's own (a field added and removed again) keeps every row and
+// its tags, without a word.
 TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamage) {
     for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
     namespace fs = std::filesystem;
@@ -246,19 +247,15 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
         const char* Nombre;
         std::vector<std::string> Cambios;
         const char* Diferencia;  // "" when the layout is the table's again
-        // Perl XBase makes a new file: one of the table's own layout is then
-        // another program's table, told apart by nothing.
-        bool SoloEnSitio = false;
     };
     const TCaso casos[] = {
         {"a field added", {"add:EXTRA C 10"}, "le sobra el campo EXTRA"},
         {"a field removed", {"drop:OPCION"}, "le falta el campo OPCION"},
         {"a field's type changed", {"retype:REPITE C 1"}, "el campo REPITE es C 1 y debe ser L 1"},
-        {"a field added and removed again", {"add:EXTRA C 10", "drop:EXTRA"}, "", true},
+        {"a field added and removed again", {"add:EXTRA C 10", "drop:EXTRA"}, ""},
     };
     for (const char* escritor : OtherWriters)
         for (const TCaso& caso : casos) {
-            if (caso.SoloEnSitio && std::string(escritor) != "python3-dbf") continue;
             SCOPED_TRACE(std::string(escritor) + ", " + caso.Nombre);
             for (const auto& e : fs::directory_iterator(Maquina(Datos))) fs::remove_all(e.path());
             CreaTablasNuevas(NombreBaseDatos);
