@@ -102,9 +102,14 @@ struct TBench {
     }
 };
 
+// Made on first use and freed when the benchmarks have run, before the
+// program's end: freed by a static's destructor, the screens' grids would
+// leave a registry that is gone.
+std::unique_ptr<TBench> TheBench;
+
 TBench& Bench() {
-    static TBench B;
-    return B;
+    if (!TheBench) TheBench = std::make_unique<TBench>();
+    return *TheBench;
 }
 
 // One letter typed into an empty search edit, until the grid is painted on
@@ -138,13 +143,18 @@ void BM_LookupSearchKeystroke(benchmark::State& State) {
         State.SetIterationTime(Large);
     }
     State.counters["large_over_small"] = SmallSum > 0 ? LargeSum / SmallSum : 0;
-    // The screens go before the program's end: freed from the static
-    // bench's destructor, their grids would leave a registry that is gone.
-    B.SmallScreen.reset();
-    B.LargeScreen.reset();
 }
 BENCHMARK(BM_LookupSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The harness runs the benchmark function more than once (to size its runs,
+// then for each repetition): the screens live until every run is over.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    TheBench.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -103,15 +103,17 @@ set(ZELMOR_TEST_ENVIRONMENT
   "ZELMOR_BACKEND=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # zelmor_bench(<name> [deps...]): bench/<name>.cpp with Google Benchmark.
-# Where tests are built too, CTest runs each benchmark once with a tiny
+# Where tests are built too, CTest runs each benchmark twice with a tiny
 # minimum time (label "bench"): not to measure, but so that a benchmark that
-# no longer builds, crashes or trips a sanitizer is seen.
+# no longer builds, crashes or trips a sanitizer is seen. Twice, as a plain
+# run calls each benchmark function more than once (to size the run, then to
+# measure): one that frees what its next call needs is seen too.
 function(zelmor_bench name)
   add_executable(bench_${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
   target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark Threads::Threads)
   target_compile_definitions(bench_${name} PRIVATE ZELMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ZELMOR_TESTS)
-    add_test(NAME bench_${name} COMMAND bench_${name} --benchmark_min_time=0.000001)
+    add_test(NAME bench_${name} COMMAND bench_${name} --benchmark_min_time=0.000001 --benchmark_repetitions=2)
     set_tests_properties(bench_${name} PROPERTIES ENVIRONMENT "${ZELMOR_TEST_ENVIRONMENT}" LABELS bench)
   endif()
 endfunction()

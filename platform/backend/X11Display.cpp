@@ -9,7 +9,8 @@
 // puts there it offers as the CLIPBOARD selection (CF_TEXT as UTF8_STRING,
 // STRING and TEXT, registered formats under their names), answering other
 // programs while its loop runs; what it reads there it asks of the
-// selection's owner when that is another program.
+// selection's owner when that is another program. And the beep
+// (MessageBeep) rings the display's bell.
 //
 // Our headers come first: the X headers define short macros (None, Bool,
 // Status ...) that must not reach them.
@@ -28,6 +29,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Clipboard.h"
+#include "platform/sys/Sound.h"
 #include "platform/win/MessageQueue.h"
 
 #include <X11/XKBlib.h>
@@ -374,6 +376,26 @@ private:
     std::vector<std::pair<unsigned, std::vector<uint8_t>>> FItems;
 };
 
+// The beep sink of a display: it rings the bell of the display's connection.
+// A recorder installed after the display puts it back when it goes, maybe
+// after the display itself is gone: it then hands the beep to the sink the
+// display had replaced, as the display would have done.
+struct TX11BellState {
+    Display* Connection = nullptr;  // null once the display is gone
+    TBeepSink Previous;
+};
+struct TX11Bell {
+    std::shared_ptr<TX11BellState> State;
+    void operator()(unsigned Type) const {
+        if (State->Connection) {
+            XBell(State->Connection, 0);
+            XFlush(State->Connection);
+        } else if (State->Previous) {
+            State->Previous(Type);
+        }
+    }
+};
+
 class TX11Display : public TDisplay {
 public:
     explicit TX11Display(Display* D) : FDpy(D), FClipboard(std::make_unique<TX11Clipboard>(D)) {
@@ -389,8 +411,15 @@ public:
         FNetWmStateAbove = XInternAtom(FDpy, "_NET_WM_STATE_ABOVE", False);
         FUtf8 = XInternAtom(FDpy, "UTF8_STRING", False);
         FPreviousStore = SetClipboardStore(FClipboard.get());
+        FBell->Connection = FDpy;
+        FBell->Previous = SetBeepSink(TX11Bell{FBell});
     }
     ~TX11Display() override {
+        // Likewise the beep: ours gives way to the one before, another stays.
+        FBell->Connection = nullptr;
+        TBeepSink CurrentBeep = SetBeepSink(FBell->Previous);
+        const TX11Bell* Bell = CurrentBeep.target<TX11Bell>();
+        if (!Bell || Bell->State != FBell) SetBeepSink(std::move(CurrentBeep));
         // Another store installed after ours stays; ours gives way to the one before.
         TClipboardStore* Current = SetClipboardStore(FPreviousStore);
         if (Current != FClipboard.get()) SetClipboardStore(Current);
@@ -692,6 +721,7 @@ private:
     // Gone before the connection closes.
     std::unique_ptr<TX11Clipboard> FClipboard;
     TClipboardStore* FPreviousStore = nullptr;
+    std::shared_ptr<TX11BellState> FBell = std::make_shared<TX11BellState>();
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/gfx/CanvasImpl.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Dialogs.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 
@@ -174,6 +175,7 @@ void TPrinter::EndDoc() {
         AbortJob();
         throw;
     }
+    JobEnded();
 }
 
 void TPrinter::Abort() {
@@ -347,6 +349,14 @@ void TPdfPrinter::EndJob() {
 }
 
 void TPdfPrinter::AbortJob() noexcept { FJob.reset(); }
+
+// The printer here is a folder of files: whoever printed is told which one the
+// job became, wherever the job came from. Where no box can be shown (no
+// display: a tool, a test of the printer alone) the job ends without one.
+void TPdfPrinter::JobEnded() {
+    if (DialogAnswerer())
+        ShowMessage("El documento se ha guardado en el archivo\n" + UnmapPath(FLastFileName));
+}
 
 // --- the printer of the process ---
 namespace {

@@ -106,6 +106,9 @@ protected:
     virtual void PageDone(TSurface&& Page, TTextLayer&& Text) = 0;
     virtual void EndJob() = 0;
     virtual void AbortJob() noexcept = 0;
+    // After a job ended well, with the printer no longer printing: what the
+    // user is to hear of it.
+    virtual void JobEnded() {}
 
 private:
     void CheckPrinting(bool Value) const;
@@ -154,7 +157,10 @@ private:
 // earlier listing stays; an aborted or failed job leaves no file behind. A
 // folder that cannot be made or written raises EFCreateError at BeginDoc; a
 // failure while the file is written raises EWriteError from NewPage or
-// EndDoc. The messages name the file by its Windows path, in Spanish.
+// EndDoc. The messages name the file by its Windows path, in Spanish. A job
+// that ended well is told in a message naming its file ("El documento se ha
+// guardado en el archivo" and the Windows path), when a message can be shown
+// (platform/sys/Dialogs.h: an answerer is installed).
 class TPdfPrinter : public TPrinter {
 public:
     // Folder: a machine folder (UTF-8); empty for the per-user Zelmor folder.
@@ -178,6 +184,7 @@ protected:
     void PageDone(TSurface&& Page, TTextLayer&& Text) override;
     void EndJob() override;
     void AbortJob() noexcept override;
+    void JobEnded() override;
 
 private:
     struct TJob;

@@ -1,7 +1,8 @@
 #pragma once
-// The system beeps. There is no sound here: each beep goes to the sink in
-// force, which by default does nothing; tests install a recorder and read
-// which beeps the code asked for.
+// The system beeps. Each beep goes to the sink in force: none by default (a
+// silent beep), the display's bell while an X display is in force
+// (platform/backend), a recorder in the tests, which read which beeps the code
+// asked for.
 #include <functional>
 #include <vector>
 

@@ -287,6 +287,19 @@ void TCSpinEdit::CMExit(TMessage& Message) {
     if (CheckValue(Value()) != Value()) SetValue(Value());
 }
 
+// Multi-line only to leave room for the button, it does not keep Escape as a
+// multi-line edit does: Escape is the form's, for its cancel button. Enter
+// stays its own (a key it refuses), as it always was.
+void TCSpinEdit::WMGetDlgCode(TMessage& Message) {
+    TCustomEdit::WMGetDlgCode(Message);
+    Message.Result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+}
+
+void TCSpinEdit::CMWantSpecialKey(TMessage& Message) {
+    TCustomEdit::CMWantSpecialKey(Message);
+    if (Message.CharCode() == VK_RETURN) Message.Result = 1;
+}
+
 void RegisterSpinControls() {
     RegisterClasses({&TCSpinEdit::StaticClassInfo(), &TCSpinButton::StaticClassInfo()});
 }

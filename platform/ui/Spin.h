@@ -56,7 +56,8 @@ private:
 // MaxValue unless the two are equal (then any number goes). Up and Down (the
 // keys and the spin button) add or take Increment; only digits, signs and
 // the decimal separator may be typed (others beep); with EditorEnabled off
-// nothing may be typed, pasted or cut at all.
+// nothing may be typed, pasted or cut at all. Escape is its form's (the
+// cancel button's), as from any one-line edit; Enter is not a dialog key in it.
 class TCSpinEdit : public TCustomEdit {
     ZELMOR_CLASS(TCSpinEdit, TCustomEdit)
 public:
@@ -91,6 +92,8 @@ protected:
     void WMCut(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void CMWantSpecialKey(TMessage& Message) override;
 
 private:
     void SetEditRect();

@@ -1080,6 +1080,19 @@ TEST_F(RichPrinting, PdfReadersFindThePagesAndTheHeader) {
     EXPECT_NE(Text.find("Notas del curso"), std::string::npos) << Text;
 }
 
+// The printer here is a folder of PDF files: a print tells which one it became.
+TEST_F(RichPrinting, APrintTellsWhereItsFileWent) {
+    const std::filesystem::path Folder = Root / "pdf";
+    TPrinterOverride UsePdf{std::make_unique<TPdfPrinter>(Folder.string(), Dpi)};
+    Fill(3);
+    Edit->Print("Notas");
+    Edit->Print("Notas");
+    EXPECT_EQ(Answers.Texts(), (std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" +
+                                                            UnmapPath((Folder / "Notas.pdf").string()),
+                                                        "El documento se ha guardado en el archivo\n" +
+                                                            UnmapPath((Folder / "Notas 2.pdf").string())}));
+}
+
 TEST_F(RichPrinting, PrintingThroughAWordProcessorIsNotAvailable) {
     Answers.Then(mrOk);
     EXPECT_FALSE(Edit->PrintThroughWord(""));

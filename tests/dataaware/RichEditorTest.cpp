@@ -22,6 +22,7 @@
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Streams.h"
 #include "platform/sys/Clipboard.h"
+#include "platform/sys/Paths.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/CommonDialogs.h"
@@ -830,6 +831,25 @@ TEST_F(RichEditor, PrintAsksTheEventAndTheDialog) {
     EXPECT_EQ(Dialogs.Pending(), 0u);
     ASSERT_EQ(Recorder->Documents().size(), 1u);
     EXPECT_EQ(Recorder->Documents()[0].Title, "Nota de Ana");
+}
+
+// The editor window's print, on the PDF printer, tells which file it became.
+TEST_F(RichEditor, PrintTellsWhereTheDocumentWent) {
+    Bind("TEXTO");
+    const std::filesystem::path Folder = Root / "pdf";
+    TPrinterOverride UsePdf{std::make_unique<TPdfPrinter>(Folder.string(), 100)};
+    Edit->SetPrintJobName("Nota de Ana");
+    TScriptedDialogScript Dialogs;
+    Dialogs.Then([](TComponent* D) { return dynamic_cast<TPrintDialog*>(D) != nullptr; });
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        Ui().Click(F->PrintButton);
+        Idle();
+        Ui().Key(VK_ESCAPE);
+    }));
+    EXPECT_EQ(Dialogs.Pending(), 0u);
+    EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" +
+                                                       UnmapPath((Folder / "Nota de Ana.pdf").string())});
+    EXPECT_TRUE(std::filesystem::exists(Folder / "Nota de Ana.pdf"));
 }
 
 }  // namespace

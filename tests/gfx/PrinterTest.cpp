@@ -13,6 +13,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/StringList.h"
+#include "platform/sys/Dialogs.h"
 #include "platform/sys/Paths.h"
 
 namespace fs = std::filesystem;
@@ -450,4 +451,66 @@ TEST(PdfPrinter, AFailedOrAbortedJobKeepsTheEarlierFileAndLeavesNoPartialOne) {
     EXPECT_EQ(q.LastFileName(), "");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Informe.pdf"});
     EXPECT_EQ(p.LastFileName(), file.string());
+}
+
+namespace {
+
+// Hears the boxes asked, and whether the printer was still printing then.
+class TPrintNotices : public TDialogAnswerer {
+public:
+    explicit TPrintNotices(const TPrinter& P) : FPrinter(P), FPrevious(SetDialogAnswerer(this)) {}
+    ~TPrintNotices() override { SetDialogAnswerer(FPrevious); }
+    TDialogAnswer Answer(const TDialogRequest& R) override {
+        Heard.push_back(R.Text);
+        EXPECT_EQ(R.Kind, TDialogRequest::ShowMessage);
+        EXPECT_FALSE(FPrinter.Printing()) << "told once the job is over";
+        return {};
+    }
+    std::vector<AnsiString> Heard;
+
+private:
+    const TPrinter& FPrinter;
+    TDialogAnswerer* FPrevious;
+};
+
+}  // namespace
+
+// Every job that ends well says where its file went; an aborted or failed job,
+// and a printer that writes no file, say nothing; with nobody to tell (no
+// display) the job ends all the same.
+TEST(PdfPrinter, EveryJobThatEndsWellTellsWhereItsFileWent) {
+    TTempFolder folder;
+    TPdfPrinter p(folder.Path.string(), TestPpi);
+    p.SetTitle("Informe");
+    const AnsiString Saved = "El documento se ha guardado en el archivo\n";
+    {
+        TPrintNotices notices(p);
+        for (int job = 1; job <= 2; ++job) {
+            p.BeginDoc();
+            p.EndDoc();
+        }
+        p.BeginDoc();
+        p.Abort();
+        EXPECT_EQ(notices.Heard,
+                  (std::vector<AnsiString>{Saved + UnmapPath((folder.Path / "Informe.pdf").string()),
+                                           Saved + UnmapPath((folder.Path / "Informe 2.pdf").string())}));
+
+        const fs::path gone = folder.Path / "ida";
+        TPdfPrinter q(gone.string(), TestPpi);
+        TPrintNotices failed(q);
+        q.BeginDoc();
+        fs::remove_all(gone);
+        EXPECT_THROW(q.EndDoc(), EWriteError);
+        TRecordingPrinter r(TestPpi);
+        TPrintNotices recorded(r);
+        r.BeginDoc();
+        r.EndDoc();
+        EXPECT_TRUE(failed.Heard.empty());
+        EXPECT_TRUE(recorded.Heard.empty());
+    }
+    TDialogAnswerer* answerer = SetDialogAnswerer(nullptr);
+    p.BeginDoc();
+    EXPECT_NO_THROW(p.EndDoc());
+    SetDialogAnswerer(answerer);
+    EXPECT_EQ(fs::path(p.LastFileName()).filename(), "Informe 3.pdf");
 }

@@ -18,6 +18,7 @@
 #include "platform/sys/Paths.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/TempMachine.h"
 
 using namespace gradient_test;
 
@@ -86,6 +87,18 @@ TEST_F(GradientOutput, APrintedPanelKeepsItsProportionsWithinThePageMargins) {
     TRect M = P->CalcProportionalMargins();
     EXPECT_EQ(TPoint(M.Top, M.Bottom), TPoint(15, 15));
     EXPECT_EQ(M.Left, static_cast<int>(std::nearbyint((4800 - 0.6 * 6600 * 0.5) * 100 / 4800)) / 2);
+}
+
+// On the PDF printer the panel's print tells which file it became.
+TEST_F(GradientOutput, APrintTellsWhereItsFileWent) {
+    TTempMachine Machine("gradprint");
+    TPrinterOverride UsePdf{std::make_unique<TPdfPrinter>((Machine.DriveC() / "impresos").string(), 100)};
+    TScriptedDialogs& Boxes = Answers();
+    TDraw3D* P = NewPanel();
+    P->PrintLandscape();
+    EXPECT_EQ(Boxes.Texts(), std::vector<AnsiString>{
+                                 "El documento se ha guardado en el archivo\nC:\\impresos\\Grafico.pdf"});
+    EXPECT_TRUE(std::filesystem::exists(Machine.DriveC() / "impresos" / "Grafico.pdf"));
 }
 
 TEST_F(GradientOutput, WhilePrintingTheSolidBackgroundAndTheBevelsAreLeftOutUnlessAskedFor) {

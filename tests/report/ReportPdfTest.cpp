@@ -9,6 +9,7 @@
 #include "ReportTestSupport.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Paths.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/PdfText.h"
 
@@ -36,9 +37,13 @@ TEST_F(ReportPdfTest, PrintedTextsAreTextAtTheirPlaces) {
     F->QR->Prepare();
     ASSERT_GT(F->QR->PageCount(), 10);
     TPdfPrinter Printer(Folder.string());
+    TScriptedDialogs& Boxes = Answers();
     F->QR->Print(Printer, 1, F->QR->PageCount());
     std::string File = (Folder / "Listado de alumnos.pdf").string();
     ASSERT_EQ(Printer.LastFileName(), File);
+    EXPECT_EQ(Boxes.Texts(),
+              std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" + UnmapPath(File)})
+        << "the user is told where the job went";
 
     std::vector<std::vector<TPdfWord>> Pages;
     ASSERT_TRUE(ReadPdfWords(File, Pages));
@@ -80,6 +85,7 @@ TEST_F(ReportPdfTest, CopiesRepeatTheRangeOfPagesAskedFor) {
     F->QR->Prepare();
     ASSERT_GE(F->QR->PageCount(), 4);
     TPdfPrinter Printer(Folder.string());
+    Answers();  // the message that names the file
     F->QR->Print(Printer, 2, 3, 2);
     std::vector<std::vector<TPdfWord>> Pages;
     ASSERT_TRUE(ReadPdfWords(Printer.LastFileName(), Pages));

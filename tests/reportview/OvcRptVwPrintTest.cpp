@@ -7,6 +7,7 @@
 #include "RvFixture.h"
 #include "platform/gfx/Printers.h"
 #include "reportview/OvcExcpt.h"
+#include "tests/support/TempMachine.h"
 
 using namespace rvtest;
 
@@ -161,6 +162,22 @@ TEST_F(RvPrint, AnAbortLeavesNoDocument) {
     EXPECT_THROW(RV->Print(pmCurrent, true), ENotMultiSelect);
     EXPECT_TRUE(P->Documents().empty());
     EXPECT_FALSE(P->Printing());
+}
+
+// On the PDF printer a print tells which file it became; an aborted one
+// leaves none and says nothing.
+TEST_F(RvPrint, APrintTellsWhereItsFileWentAndAnAbortSaysNothing) {
+    TTempMachine Machine("rvprint");
+    TPrinterOverride UsePdf{std::make_unique<TPdfPrinter>((Machine.DriveC() / "impresos").string(), 100)};
+    TScriptedDialogs& Boxes = Answers();
+    AddRows("a1 b2");
+    RV->SetActiveView("P");
+    RV->Print(pmCurrent, false);
+    AbortOn = 1;
+    RV->Print(pmCurrent, false);
+    EXPECT_EQ(Boxes.Texts(),
+              std::vector<AnsiString>{"El documento se ha guardado en el archivo\nC:\\impresos\\Zelmor.pdf"});
+    EXPECT_TRUE(P->Documents().empty()) << "the recording printer is not the one in force";
 }
 
 TEST_F(RvPrint, GroupLinesOfLaterBandsPrintTheirTotalsUnderTheirColumns) {

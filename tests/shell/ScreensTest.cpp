@@ -54,6 +54,24 @@ private:
     TDialogAnswerer* FAntes;
 };
 
+// Hears when a component is freed, so that a test never compares a pointer
+// to a form that is gone (the next form may take its address).
+class TVigilaLiberacion : public TComponent {
+public:
+    using TComponent::TComponent;
+    void Vigila(TComponent* C) {
+        Liberado = false;
+        C->FreeNotification(this);
+    }
+    bool Liberado = false;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove) Liberado = true;
+    }
+};
+
 }  // namespace
 
 class Screens : public ScreensFixture {};
@@ -246,11 +264,17 @@ TEST_F(Screens, EveryModalStepBlocksTheWholeStrip) {
     ASSERT_EQ(SeleccionaCarpeta(F->Estado(), "ejemplo", [] { return false; }), TApertura::Actual);
     F->Estado().TNCSeleccionado = "DESO4";
     THelpRecorder ayuda;
-    for (TMenuItem* paso : {F->MIDatos, F->MIExportar, F->MIColocar}) {
+    auto* vigia = NewComponent<TVigilaLiberacion>(nullptr);
+    // The step each dialog leads to, however it closes.
+    const std::pair<TMenuItem*, int> pasos[] = {{F->MIDatos, PasoCursos},
+                                                {F->MIExportar, PasoAlumnosConGrupos},
+                                                {F->MIColocar, PasoAlumnosConGrupos}};
+    for (auto [paso, siguiente] : pasos) {
         SCOPED_TRACE(paso->Caption());
         TCustomForm* dialogo = nullptr;
         Luego([&](TCustomForm* D) {
             dialogo = D;
+            vigia->Vigila(D);
             for (TfcShapeBtn* b : {F->BSalir, F->BSiguiente, F->BIrA, F->BAyuda, F->BAnterior}) {
                 Clock.Advance(1000);
                 Ui.Click(b);
@@ -271,8 +295,11 @@ TEST_F(Screens, EveryModalStepBlocksTheWholeStrip) {
         EXPECT_FALSE(Application->Terminated());
         EXPECT_EQ(Mensajes, std::vector<std::string>{});
         EXPECT_EQ(ayuda.Requests().size(), 0u);
-        EXPECT_NE(F->PantallaDelPaso(), dialogo) << "the machine moved on";
+        EXPECT_TRUE(vigia->Liberado) << "the dialog is freed";
+        EXPECT_EQ(F->Estado().Paso, siguiente) << "the machine moved on";
+        EXPECT_NE(F->PantallaDelPaso(), nullptr);
     }
+    vigia->Free();
 }
 
 // The folder name is asked until the folder can be made; Cancel imports

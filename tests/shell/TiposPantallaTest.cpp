@@ -170,41 +170,44 @@ TEST_F(TiposPantalla, EachViewEnablesTheButtonThatMovesOutOfIt) {
         bool Abajo, Arriba;
         bool CambiaTablas;
     };
+    // A move down of the first subtype with students: the dialog, and what comes after it.
+    auto Abajo = [&](std::function<void(TCustomForm*)> Dialogo, std::function<void()> Despues = {}) {
+        PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
+        Pulsa(T->BTrasladarAbajo);
+        Luego(std::move(Dialogo));
+        if (Despues) Despues();
+        Ui.RunUntilIdle();
+    };
     const TCaso casos[] = {
         {"a line of the types", [&] { PulsaLinea(T->ODBRVTipos, 0); }, true, false, false},
         {"a line of the types in groups", [&] { PulsaLinea(T->ODBRVTipGrup, 0); }, false, true, false},
         {"the types again", [&] { PulsaLinea(T->ODBRVTipos, 0); }, true, false, false},
-        {"a move down cancelled",
+        {"a move down cancelled", [&] { Abajo([&](TCustomForm* D) { Ui.Click(D, "BCancelar"); }); }, true,
+         false, false},
+        {"a move down cancelled by Escape in the number box, where the dialog opens",
          [&] {
-             PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
-             Pulsa(T->BTrasladarAbajo);
-             Luego([&](TCustomForm* D) { Ui.Click(D, "BCancelar"); });
-             Ui.RunUntilIdle();
+             Abajo([&](TCustomForm* D) {
+                 EXPECT_EQ(D->ActiveControl(), static_cast<TTrasladarForm*>(D)->SENumero);
+                 Ui.Key(VK_ESCAPE);
+             });
          },
          true, false, false},
         {"no student, told, then cancelled",
          [&] {
-             PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
-             Pulsa(T->BTrasladarAbajo);
-             Luego([&](TCustomForm* D) {
-                 auto* d = static_cast<TTrasladarForm*>(D);
-                 d->SENumero->SetText("0");
-                 Ui.Click(D, "BOK");
-             });
-             Responde();  // "Número de alumnos incorrecto"; the dialog stays
-             Luego([&](TCustomForm* D) { Ui.Click(D, "BCancelar"); });
-             Ui.RunUntilIdle();
+             Abajo(
+                 [&](TCustomForm* D) {
+                     static_cast<TTrasladarForm*>(D)->SENumero->SetText("0");
+                     Ui.Click(D, "BOK");
+                 },
+                 [&] {
+                     Responde();  // "Número de alumnos incorrecto"; the dialog stays
+                     Luego([&](TCustomForm* D) { Ui.Click(D, "BCancelar"); });
+                 });
          },
          true, false, false},
         {"no group typed, answered Cancel",
-         [&] {
-             PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
-             Pulsa(T->BTrasladarAbajo);
-             Luego([&](TCustomForm* D) { Ui.Click(D, "BOK"); });
-             Responde("Cancel");
-             Ui.RunUntilIdle();
-         },
-         true, false, false},
+         [&] { Abajo([&](TCustomForm* D) { Ui.Click(D, "BOK"); }, [&] { Responde("Cancel"); }); }, true,
+         false, false},
         {"the types in groups, a move up cancelled",
          [&] {
              PulsaLinea(T->ODBRVTipGrup, 0);

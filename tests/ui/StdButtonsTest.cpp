@@ -3,6 +3,8 @@
 
 #include "FormTestSupport.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/Spin.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/StdWindows.h"
 #include "tests/support/ui/KeyScript.h"
@@ -88,6 +90,55 @@ TEST_F(DialogButtons, AMouseClickPressesAndReleasesOverTheButton) {
     Ui.Then([this] { Ui.Click(Ok); });
     EXPECT_EQ(Dialog->ShowModal(), mrOk);
     EXPECT_EQ(OtherClicks, 1);
+}
+
+// Escape goes from every one-line edit to the cancel button, whatever the
+// edit is made of (a spin edit is multi-line inside, to leave room for its
+// arrows), and Enter to the default button but from a spin edit, where it
+// is no dialog key. The controls that use them keep them: a multi-line
+// memo, a drop-down list that is down, a masked edit with a change to take
+// back.
+TEST_F(DialogButtons, EscapeReachesTheCancelButtonFromEveryOneLineEdit) {
+    auto* Spin = Make<TCSpinEdit>(Dialog, Dialog, "Spin", Bounds(170, 10, 60, 0));
+    auto* Masked = Make<TMaskEdit>(Dialog, Dialog, "Masked", Bounds(10, 35, 60, 0));
+    Masked->SetEditMask("99;1;_");
+    auto* Combo = Make<TComboBox>(Dialog, Dialog, "Combo", Bounds(80, 35, 80, 0));
+    Combo->Items()->Add("Madrid");
+    Combo->Items()->Add("Murcia");
+    auto* Memo = Make<TMemo>(Dialog, Dialog, "Memo", Bounds(240, 10, 50, 45));
+    struct TCase {
+        TWinControl* Control;
+        bool WantReturns;  // of the memo
+        const char* Before;
+        // What Escape and Enter typed after Before do; mrIgnore: the dialog stays open.
+        TModalResult Escape, Enter;
+    };
+    const TCase Cases[] = {
+        {Name, true, "ab", mrCancel, mrOk},
+        {Spin, true, "5", mrCancel, mrIgnore},
+        {Masked, true, "", mrCancel, mrOk},
+        {Masked, true, "1", mrIgnore, mrOk},  // Escape puts back the text of before
+        {Combo, true, "", mrCancel, mrOk},
+        {Combo, true, "{F4}", mrIgnore, mrIgnore},  // either closes the list
+        {Memo, true, "", mrIgnore, mrIgnore},       // Enter makes a new line
+        {Memo, false, "", mrCancel, mrOk},
+    };
+    for (const TCase& C : Cases) {
+        Memo->SetWantReturns(C.WantReturns);
+        for (auto [Key, Result] : {std::pair{"{Esc}", C.Escape}, std::pair{"{Enter}", C.Enter}}) {
+            const std::string Keys = C.Before + std::string(Key);
+            SCOPED_TRACE(C.Control->Name() + " " + Keys);
+            Ui.Then([&] {
+                C.Control->SetFocus();
+                Ui.RunUntilIdle();
+                PlayKeys(Ui, Keys.c_str());
+                Ui.RunUntilIdle();
+                if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrIgnore);
+            });
+            EXPECT_EQ(Dialog->ShowModal(), Result);
+            EXPECT_EQ(Ui.StepsLeft(), 0u);
+        }
+    }
 }
 
 class Choices : public FormTest {

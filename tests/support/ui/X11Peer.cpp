@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -15,6 +16,7 @@ struct TX11Peer::TState {
     Atom Clipboard = 0;
     std::thread Owner;
     std::atomic<bool> Ready{false}, Stop{false};
+    int XkbEvent = -1;  // the keyboard extension's event code, once bells are heard
 };
 
 TX11Peer::TX11Peer(const std::string& Display) : F(std::make_unique<TState>()) {
@@ -127,4 +129,25 @@ void TX11Peer::StopOwning() {
     F->Stop = true;
     F->Owner.join();
     XSync(F->D, False);
+}
+
+bool TX11Peer::HearBells() {
+    int Opcode = 0, Error = 0, Major = XkbMajorVersion, Minor = XkbMinorVersion;
+    if (!XkbQueryExtension(F->D, &Opcode, &F->XkbEvent, &Error, &Major, &Minor)) return false;
+    if (!XkbSelectEvents(F->D, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask)) return false;
+    XSync(F->D, False);
+    return true;
+}
+
+int TX11Peer::BellsRung(const std::function<void()>& Settle) {
+    Settle();
+    // The server sent each ring's notice before it answers this round trip.
+    XSync(F->D, False);
+    int Rung = 0;
+    while (XPending(F->D)) {
+        XEvent E;
+        XNextEvent(F->D, &E);
+        if (E.type == F->XkbEvent && reinterpret_cast<XkbAnyEvent&>(E).xkb_type == XkbBellNotify) ++Rung;
+    }
+    return Rung;
 }

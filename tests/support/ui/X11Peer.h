@@ -1,7 +1,8 @@
 #pragma once
-// For the X clipboard's tests: another X program, on a connection of its own,
-// that asks for the CLIPBOARD selection, or owns it and answers requests on a
-// thread of its own. No X type shows here: the window layer's names clash
+// For the tests of what the program shows other X programs: another X
+// program, on a connection of its own, that asks for the CLIPBOARD selection,
+// or owns it and answers requests on a thread of its own, and that hears the
+// keyboard's bell ring. No X type shows here: the window layer's names clash
 // with Xlib's.
 #include <functional>
 #include <memory>
@@ -32,6 +33,14 @@ public:
     // the owner's connection (so nobody owns the clipboard after it).
     void StartOwning(const std::string& Utf8Text);
     void StopOwning();
+
+    // Asks the server to tell of every ring of the keyboard's bell (the
+    // keyboard extension's bell notices); false when the server cannot.
+    bool HearBells();
+    // The rings heard since the last call. Settle must have the server
+    // take what the program sent it (the program's own connection synced);
+    // then every ring the program asked for until then is counted.
+    int BellsRung(const std::function<void()>& Settle);
 
 private:
     struct TState;

@@ -66,6 +66,14 @@ bool X11ReadBack(TDisplay& Target, HWND Wnd, int X, int Y, uint32_t& Pixel) {
     return true;
 }
 
+bool X11Sync(TDisplay& Target, HWND Wnd) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    XSync(static_cast<Display*>(Connection), False);
+    return true;
+}
+
 bool X11SendKey(TDisplay& Target, HWND Wnd, bool Press, unsigned long KeySymbol) {
     void* Connection = nullptr;
     unsigned long W = 0;

@@ -26,6 +26,10 @@ private:
 // coordinates of its X window), as 0x00RRGGBB. False when Target is no X
 // display or Wnd has no X window.
 bool X11ReadBack(TDisplay& Target, HWND Wnd, int X, int Y, uint32_t& Pixel);
+// Waits until the X server has taken every request the display Target sent
+// (Wnd names a window of it). False when Target is no X display or Wnd has
+// no X window.
+bool X11Sync(TDisplay& Target, HWND Wnd);
 // A press or release of the key of KeySymbol, sent to Wnd's X window as the
 // server would send it.
 bool X11SendKey(TDisplay& Target, HWND Wnd, bool Press, unsigned long KeySymbol);
