@@ -552,7 +552,7 @@ TEST_F(DBRichEdit, AClickPastTheFirst65536CharactersFindsItsLink) {
         return true;
     });
     AnsiString Text;
-    while (Text.size() < 70000) Text += AnsiString(98, 'x') + "\r\n";
+    while (Text.size() < 70000) Text.append(98, 'x').append("\r\n");
     const int At = static_cast<int>(Text.size()) + 4;
     Text += "ver https://lejos.es";
     Edit->Lines()->SetText(Text);

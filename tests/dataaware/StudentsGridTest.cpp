@@ -389,7 +389,7 @@ TEST_F(StudentsGrid, ACheckBoxTogglesByClickAndSpaceButNotInAReadOnlyColumn) {
     for (const Case& K : Cases) {
         for (bool ReadOnly : {false, true}) {
             TStrings* Lines = G()->Selected();
-            Lines->SetStrings(Anular - 1, AnsiString("ANULAR\t5\tAnular\t") + (ReadOnly ? "T" : "F"));
+            Lines->SetStrings(Anular - 1, ReadOnly ? "ANULAR\t5\tAnular\tT" : "ANULAR\t5\tAnular\tF");
             G()->ApplySelected();
             G()->SetEditControlOptions(K.SingleClickOption ? TwwEditControlOptions{ecoCheckboxSingleClick}
                                                            : TwwEditControlOptions{});

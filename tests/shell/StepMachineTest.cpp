@@ -174,7 +174,9 @@ TEST_F(StepMachine, EveryMoveEndsWhereTheChecksAndTheModalStepsLeadIt) {
 // loop: however long it goes on, the machine never calls itself.
 TEST_F(StepMachine, CancellingTheFolderDialogAgainAndAgainStaysInOneLoop) {
     Estado->Paso = PasoBienvenida;
-    TPantallasDePrueba pantallas(*Estado, std::string(15, 'c') + "x");
+    std::string respuestas(15, 'c');
+    respuestas += 'x';
+    TPantallasDePrueba pantallas(*Estado, respuestas);
     EXPECT_TRUE(MuevePaso(*Estado, pantallas, TMovimiento::Siguiente));
     EXPECT_EQ(pantallas.Abiertos, std::vector<int>(16, PasoDatos));
     EXPECT_EQ(Dialogs.Texts(), std::vector<AnsiString>(15, SinCarpeta));

@@ -47,9 +47,10 @@ int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::strin
                          "my $t = new XBase $dbf or die XBase->errstr;"
                          "my $c = $t->prepare_select_with_index([$mdx, $tag], $field) or die $t->errstr;"
                          "while (my @r = $c->fetch) { print $r[0], \"\\n\"; }";
-    return RunCommand(std::string("perl -e '") + script + "' '" + Dbf + "' '" + Mdx + "' '" + Tag + "' '" +
-                          Field + "'",
-                      Output);
+    std::string command = "perl -e '";
+    for (const std::string& part : {std::string(script), Dbf, Mdx, Tag}) command += part + "' '";
+    command += Field + "'";
+    return RunCommand(command, Output);
 }
 
 std::string ShellWord(const std::string& Text) {
