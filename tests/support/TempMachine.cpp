@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/sys/Clipboard.h"
+
 TTempMachine::TTempMachine(const std::string& Tag) {
     std::string pattern = "/tmp/zelmor-" + Tag + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for " + Tag);
@@ -13,6 +15,8 @@ TTempMachine::TTempMachine(const std::string& Tag) {
     FDriveC = FRoot / "c";
     std::filesystem::create_directories(FDriveC);
     SetVariable("ZELMOR_DRIVE_C", FDriveC);
+    // A new machine's clipboard holds nothing an earlier test put there.
+    ClipboardStore().Clear();
 }
 
 TTempMachine::~TTempMachine() {
@@ -25,6 +29,7 @@ TTempMachine::~TTempMachine() {
     // A test may have taken the write bit from the folder to see a refusal.
     std::filesystem::permissions(FRoot, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(FRoot, ec);
+    ClipboardStore().Clear();
 }
 
 std::filesystem::path TTempMachine::UseUserDir() {

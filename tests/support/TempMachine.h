@@ -2,8 +2,9 @@
 // A private machine for one test: a temporary folder holding drive C: and,
 // where the test asks, the per-user folder and a program folder made
 // current. The environment and the current folder are put back and the
-// whole folder is removed when the machine goes, so no test sees another's
-// files or settings.
+// whole folder is removed when the machine goes, and the clipboard emptied
+// when it comes and goes, so no test sees another's files, settings or
+// clipboard.
 #include <filesystem>
 #include <string>
 #include <vector>

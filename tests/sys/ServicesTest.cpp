@@ -181,6 +181,9 @@ TEST(Services, FixedSystemAnswers) {
     RegisterModuleProc("USER32", "AnimateWindow", &marker);
     EXPECT_EQ(GetProcAddress(user, "AnimateWindow"), &marker);
     EXPECT_EQ(GetProcAddress(12345, "AnimateWindow"), nullptr);
+    // The process's table is left as the test found it, for the tests after it.
+    RegisterModuleProc("USER32", "AnimateWindow", nullptr);
+    EXPECT_EQ(GetProcAddress(user, "AnimateWindow"), nullptr);
 }
 
 TEST(Services, TickCountWrapsAsAnUnsigned32BitCount) {

@@ -1,6 +1,7 @@
 #include "tests/support/ui/ScreenSession.h"
 
 #include "platform/classes/Resources.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/win/MessageQueue.h"
 
@@ -23,12 +24,16 @@ TUiSession::TUiSession(std::unique_ptr<TDisplay> Display) {
     EndApplication();
     SetDisplay(std::move(Display));
     EnsureApplication();
+    // The clipboard is the process's: what an earlier test put there would
+    // enable a Paste button here.
+    ClipboardStore().Clear();
 }
 
 TUiSession::~TUiSession() {
     EndApplication();
     SetDisplay(nullptr);
     EnsureApplication();
+    ClipboardStore().Clear();
 }
 
 TForm* NewPlainForm(const char* Name, int Width, int Height) {
