@@ -7,13 +7,14 @@
 //   selected and with none. Goal, as the counter "selected_over_none":
 //   within 1.2 times, since painting reads the per-row cache (one search of
 //   the selection per buffered row) and never walks the list.
-// - ExportToFile/HTML and /Text: the export of a table of 1,000,000 rows
-//   (the argument) to a file, run in a process of its own forked for it,
-//   whose peak resident memory is the counter "peak_MB" (what it took over
-//   from the benchmark's process counted in; "before_MB": its peak with the
-//   grid open, just before the export; "file_MB": what it wrote). Goal: a
-//   peak under 200 MB, since a file export is written as it goes and holds
-//   little more than one piece of it. Under the sanitizers,
+// - ExportToFile/HTML, /Text and /SYLK: the export of a table of 1,000,000
+//   rows (the argument) to a file, run in a process of its own forked for
+//   it, whose peak resident memory is the counter "peak_MB" (what it took
+//   over from the benchmark's process counted in; "before_MB": its peak with
+//   the grid open, just before the export; "file_MB": what it wrote). Goal:
+//   a peak under 200 MB, since a file export is written as it goes and holds
+//   little more than one piece of it (SYLK's rows too: they wait on disk
+//   until its head is whole). Under the sanitizers,
 //   where the suite runs each benchmark once only to see it work and their
 //   memory says nothing of ours, 100,000 rows.
 #include <benchmark/benchmark.h>
@@ -283,6 +284,11 @@ BENCHMARK_CAPTURE(ExportToFile, HTML, wwgetHTML)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExportToFile, Text, wwgetTxt)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportToFile, SYLK, wwgetSYLK)
     ->Arg(Huge)
     ->UseManualTime()
     ->Iterations(1)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "dataaware/Wwdbcomb.h"
@@ -198,10 +199,13 @@ bool IsNumberFormatType(TFieldType T) {
 // One export of one grid: the working state lives while it runs.
 class TExportWriter {
 public:
-    // With a Sink the export is written to it as it goes (SYLK once it is
-    // whole); without one it is gathered and Run answers it.
-    TExportWriter(TwwExportOptions* Options, TwwDBGrid* Grid, TStream* Sink)
-        : O(Options), G(Grid), Opt(Options->Options()), Sink(Sink) {}
+    // With a Sink the export is written to it as it goes; without one it is
+    // gathered and Run answers it. A SYLK head is whole only after the last
+    // row (its font table and row count): with a Sink, the rows wait in
+    // Rows, a stream of their own, and follow the head into the Sink at the
+    // end.
+    TExportWriter(TwwExportOptions* Options, TwwDBGrid* Grid, TStream* Sink, TStream* Rows)
+        : O(Options), G(Grid), Opt(Options->Options()), Sink(Sink), Rows(Rows) {}
     AnsiString Run();
 
 private:
@@ -227,14 +231,15 @@ private:
     AnsiString SylkValue(TField* F, const AnsiString& Text);
     int FontNumber(TFont* Font);
     void SylkFinish();
-    // Hands what was made to the sink: at the end, or once a piece of some
-    // size has gathered, except for SYLK, whose head is finished last.
+    // Hands what was made to the sink (SYLK rows to Rows): at the end, or
+    // once a piece of some size has gathered.
     void Flush(bool Final);
 
     TwwExportOptions* O;
     TwwDBGrid* G;
     TwwExportSaveOptions Opt;
     TStream* Sink;
+    TStream* Rows;
     std::vector<bool> Exported;
     int TotalWidth = 0;
     std::vector<int> SylkFormats;
@@ -242,6 +247,9 @@ private:
     int Counter = 0;
     int Written = 0;
     AnsiString Out;
+    // The SYLK head, and where its bounds record stands in it.
+    AnsiString SylkHead;
+    size_t Bounds = 0;
 };
 
 void TExportWriter::GroupOf(int I, int& First, int& Last) {
@@ -280,7 +288,10 @@ AnsiString TExportWriter::Run() {
     const TwwGridExportType Type = O->ExportType();
     if (Type == wwgetTxt && Has(esoShowHeader)) TextHeader();
     if (Type == wwgetHTML) HtmlHead();
-    if (Type == wwgetSYLK) SylkHeader();
+    if (Type == wwgetSYLK) {
+        SylkHeader();
+        SylkHead.swap(Out);
+    }
     TDataSet* DS = G->DataLink()->DataSet();
     auto MakeRow = [&] {
         if (Type == wwgetTxt) TextRow();
@@ -314,14 +325,15 @@ AnsiString TExportWriter::Run() {
     }
     if (Type == wwgetHTML) Out += "</TBODY>\r\n</BODY>\r\n</TABLE>\r\n</HTML>\r\n";
     if (Type == wwgetSYLK) SylkFinish();
-    Flush(true);
+    else Flush(true);
     return Out;
 }
 
 void TExportWriter::Flush(bool Final) {
     static constexpr size_t Piece = 64 * 1024;
-    if (!Sink || (!Final && (O->ExportType() == wwgetSYLK || Out.size() < Piece))) return;
-    Sink->WriteBuffer(Out.data(), static_cast<int64_t>(Out.size()));
+    TStream* To = O->ExportType() == wwgetSYLK ? Rows : Sink;
+    if (!To || (!Final && Out.size() < Piece)) return;
+    To->WriteBuffer(Out.data(), static_cast<int64_t>(Out.size()));
     Out.clear();
 }
 
@@ -612,6 +624,7 @@ void TExportWriter::SylkHeader() {
         SylkFormats[I] = static_cast<int>(It - Formats.begin());
     }
     for (const AnsiString& Format : Formats) Out += "P;P" + Format + "\r\n";
+    Bounds = Out.size();
     Out += "B;Y;X" + IntToStr(TitleColumns()) + "\r\n";
     Out += "F;G;M255\r\n";
     int K = 0;
@@ -758,14 +771,21 @@ void TExportWriter::SylkRow() {
     }
 }
 
+// The head takes the font table and the bounds, and the rows follow it.
 void TExportWriter::SylkFinish() {
     Out += "E";
-    const size_t At = Out.find("\r\nB;Y;") + 2;
-    const size_t End = Out.find("\r\n", At);
+    const size_t End = SylkHead.find("\r\n", Bounds);
     AnsiString Fonts;
     for (const AnsiString& D : this->Fonts) Fonts += D + "\r\n";
-    const int Rows = Written + (Has(esoShowHeader) ? G->TitleLines() : 0);
-    Out.replace(At, End - At, Fonts + "B;Y" + IntToStr(Rows) + ";X" + IntToStr(TitleColumns()));
+    const int Lines = Written + (Has(esoShowHeader) ? G->TitleLines() : 0);
+    SylkHead.replace(Bounds, End - Bounds, Fonts + "B;Y" + IntToStr(Lines) + ";X" + IntToStr(TitleColumns()));
+    if (!Sink) {
+        Out.insert(0, SylkHead);
+        return;
+    }
+    Flush(true);
+    Sink->WriteBuffer(SylkHead.data(), static_cast<int64_t>(SylkHead.size()));
+    Sink->CopyFrom(*Rows, 0);
 }
 
 bool PutOnClipboard(const std::vector<std::pair<unsigned, std::string>>& Blocks) {
@@ -801,9 +821,9 @@ TwwDBGrid* TwwExportOptions::ExportableGrid() const {
     return Grid;
 }
 
-bool TwwExportOptions::MakeExport(AnsiString& Text) { return Export(nullptr, Text); }
+bool TwwExportOptions::MakeExport(AnsiString& Text) { return Export(nullptr, nullptr, Text); }
 
-bool TwwExportOptions::Export(TStream* Sink, AnsiString& Text) {
+bool TwwExportOptions::Export(TStream* Sink, TStream* Rows, AnsiString& Text) {
     Text.clear();
     TwwDBGrid* Grid = ExportableGrid();
     if (!Grid) return false;
@@ -830,7 +850,7 @@ bool TwwExportOptions::Export(TStream* Sink, AnsiString& Text) {
             }
         }
     } Restore{Grid, DS, Place, Row};
-    Text = TExportWriter(this, Grid, Sink).Run();
+    Text = TExportWriter(this, Grid, Sink, Rows).Run();
     return true;
 }
 
@@ -857,7 +877,11 @@ bool TwwExportOptions::Save() {
     }
     if (!ExportableGrid()) return false;
     TReplacingFileStream Stream(EffectiveFileName());
-    if (!Export(&Stream, Text)) return false;
+    // SYLK rows wait in a second new file beside it until the head before
+    // them is whole; never committed, it goes when the export ends.
+    std::optional<TReplacingFileStream> Rows;
+    if (FExportType == wwgetSYLK) Rows.emplace(EffectiveFileName());
+    if (!Export(&Stream, Rows ? &*Rows : nullptr, Text)) return false;
     Stream.Commit();
     return true;
 }

@@ -15,10 +15,13 @@
 //   beside it that takes its name once the walk has ended: an export of a
 //   million rows needs little more memory than one piece, and an export
 //   that fails half-way, or writes nothing, leaves an existing file as it
-//   was. A SYLK file is made whole first (its font table and its row count
-//   stand before the rows), and so is every clipboard block. Save answers
-//   false when nothing was exported (the grid has no open data set, XML was
-//   asked, or an export is running).
+//   was. A SYLK file's head (its font table and its row count) is whole only
+//   after the last row: its rows are written as they go to a second new file
+//   beside it, copied after the head at the end (so the export needs room
+//   for the file twice over for a moment), and that file goes. Every
+//   clipboard block is made whole in memory. Save answers false when
+//   nothing was exported (the grid has no open data set, XML was asked, or
+//   an export is running).
 // - XML is not exported: Save shows "XML export is not supported" and
 //   changes nothing.
 // - During the walk only paint messages are handled: input waits in the
@@ -101,8 +104,9 @@ public:
 private:
     // The grid when an export can run now, else none.
     TwwDBGrid* ExportableGrid() const;
-    // The export, to Sink as it goes or, without one, into Text.
-    bool Export(TStream* Sink, AnsiString& Text);
+    // The export, to Sink as it goes or, without one, into Text. A SYLK
+    // export to a Sink needs Rows, where its rows wait until its head is whole.
+    bool Export(TStream* Sink, TStream* Rows, AnsiString& Text);
 
     TComponent* FGrid;
     TwwGridExportType FExportType = wwgetTxt;

@@ -4,6 +4,9 @@
 // module, and the cases where an export must leave things as they were.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -102,6 +105,23 @@ protected:
         Options()->SetDelimiter(Delimiter);
         EXPECT_TRUE(Options()->Save());
         return ReadFile(File());
+    }
+    // Rows 4 to Last with a number and a name.
+    void AddNumberedRows(int Last) {
+        std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
+        for (int N = 4; N <= Last; ++N)
+            Rows.push_back({{"N", IntToStr(N)}, {"NOMBRE", "Alumno " + IntToStr(N)}});
+        T->Close();
+        AddRows("expo", Rows);
+        T->Open();
+    }
+    // The names in the export's folder, sorted.
+    std::vector<std::string> Names() {
+        std::vector<std::string> V;
+        for (const auto& E : std::filesystem::directory_iterator(File().parent_path()))
+            V.push_back(E.path().filename());
+        std::sort(V.begin(), V.end());
+        return V;
     }
     void NoGroups() {
         G->Selected()->SetText("N\t4\tN\xFAm.\tF\nNOMBRE\t12\tNombre\tF\nNOTA\t6\tNota\tF\n");
@@ -448,14 +468,12 @@ TEST_F(GridExport, SylkTextsCutAt255KeepTheirSemicolonPairs) {
 
 // A file is written while the walk goes, under a name of its own beside it,
 // and takes its name when the walk has ended: the old file stays until then,
-// and stays when the export fails half-way. What the file gets is what the
-// export makes in memory, in every format.
+// and stays when the export fails half-way. A SYLK file's rows are on disk
+// before its head is whole too (they wait in a file of their own, which
+// goes). What the file gets is what the export makes in memory, in every
+// format.
 TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
-    std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
-    for (int N = 4; N <= 400; ++N) Rows.push_back({{"N", IntToStr(N)}, {"NOMBRE", "Alumno " + IntToStr(N)}});
-    T->Close();
-    AddRows("expo", Rows);
-    T->Open();
+    AddNumberedRows(400);
     std::ofstream(File(), std::ios::binary) << "old";
     const auto Folder = File().parent_path();
     auto Bytes = [&] {
@@ -463,12 +481,6 @@ TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
         for (const auto& E : std::filesystem::directory_iterator(Folder))
             if (E.is_regular_file()) Sum += E.file_size();
         return Sum;
-    };
-    auto Names = [&] {
-        std::vector<std::string> V;
-        for (const auto& E : std::filesystem::directory_iterator(Folder)) V.push_back(E.path().filename());
-        std::sort(V.begin(), V.end());
-        return V;
     };
     const uintmax_t Before = Bytes();
     const std::vector<std::string> Entries = Names();
@@ -479,16 +491,27 @@ TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
         Written = Bytes() - Before;
         Seen = ReadFile(File());
     };
-    const std::string Html = Export(wwgetHTML, {esoDynamicColors, esoShowHeader});
-    EXPECT_GT(Written, 64u * 1024) << "nothing on disk before the walk ended";
-    EXPECT_TRUE(Seen == "old") << "the file changed during the walk: " << Seen.size() << " bytes";
-    EXPECT_EQ(Names(), Entries);
     AnsiString Made;
-    ASSERT_TRUE(Options()->MakeExport(Made));
-    // Whole files compared as one fact: their bytes would drown the report.
-    EXPECT_TRUE(Html == Made) << Html.size() << " bytes written, " << Made.size() << " made";
-    EXPECT_NE(Html.find(">Alumno 400</TD>"), std::string::npos);
-    EXPECT_EQ(Html.substr(Html.size() - 9), "</HTML>\r\n");
+    for (TwwGridExportType Type : {wwgetHTML, wwgetSYLK}) {
+        SCOPED_TRACE(int(Type));
+        Written = 0;
+        const std::string Text = Export(Type, {esoDynamicColors, esoShowHeader});
+        EXPECT_GT(Written, 64u * 1024) << "nothing on disk before the walk ended";
+        EXPECT_TRUE(Seen == "old") << "the file changed during the walk: " << Seen.size() << " bytes";
+        EXPECT_EQ(Names(), Entries);
+        ASSERT_TRUE(Options()->MakeExport(Made));
+        // Whole files compared as one fact: their bytes would drown the report.
+        EXPECT_TRUE(Text == Made) << Text.size() << " bytes written, " << Made.size() << " made";
+        if (Type == wwgetHTML) {
+            EXPECT_NE(Text.find(">Alumno 400</TD>"), std::string::npos);
+            EXPECT_EQ(Text.substr(Text.size() - 9), "</HTML>\r\n");
+        } else {
+            EXPECT_NE(Text.find("\r\nB;Y401;X6\r\n"), std::string::npos);
+            EXPECT_NE(Text.find("\r\nC;K\"Alumno 400\"\r\n"), std::string::npos);
+            EXPECT_EQ(Text.back(), 'E');
+        }
+        std::ofstream(File(), std::ios::binary) << "old";
+    }
     for (TwwGridExportType Type : {wwgetTxt, wwgetSYLK}) {
         const std::string Text = Export(Type, {esoShowHeader, esoShowRecordNo});
         ASSERT_TRUE(Options()->MakeExport(Made));
@@ -500,12 +523,57 @@ TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
     G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
         if (T->FieldByName("N")->AsInteger() == 390) throw Exception("Disco lleno");
     };
-    Options()->SetExportType(wwgetHTML);
-    Options()->SetOptions({esoDynamicColors});
-    EXPECT_THROW(Options()->Save(), Exception);
-    EXPECT_TRUE(ReadFile(File()) == Last)
-        << "the file of the failed export: " << ReadFile(File()).size() << " bytes";
-    EXPECT_EQ(Names(), Entries);
+    for (TwwGridExportType Type : {wwgetHTML, wwgetSYLK}) {
+        SCOPED_TRACE(int(Type));
+        Options()->SetExportType(Type);
+        Options()->SetOptions({esoDynamicColors});
+        EXPECT_THROW(Options()->Save(), Exception);
+        EXPECT_TRUE(ReadFile(File()) == Last)
+            << "the file of the failed export: " << ReadFile(File()).size() << " bytes";
+        EXPECT_EQ(Names(), Entries);
+    }
+}
+
+// A disk that fills while the file is written (a size limit on files stands
+// for it): the export raises the stream's write error, whether the walk
+// is under way or, for SYLK, the rows are being copied after the head; the
+// old file stays and neither new file is left behind.
+TEST_F(GridExport, AFullDiskRaisesAndLeavesTheOldFile) {
+    AddNumberedRows(400);
+    const std::vector<std::string> Entries = [&] {
+        std::ofstream(File(), std::ios::binary) << "old";
+        return Names();
+    }();
+    struct TLimit {
+        explicit TLimit(uintmax_t Bytes) {
+            Signal = ::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &Saved);
+            rlimit Room = Saved;
+            Room.rlim_cur = Bytes;
+            ::setrlimit(RLIMIT_FSIZE, &Room);
+        }
+        ~TLimit() {
+            ::setrlimit(RLIMIT_FSIZE, &Saved);
+            ::signal(SIGXFSZ, Signal);
+        }
+        rlimit Saved{};
+        sighandler_t Signal;
+    };
+    for (TwwGridExportType Type : {wwgetTxt, wwgetHTML, wwgetSYLK}) {
+        const size_t Whole = Export(Type, {esoShowHeader}).size();
+        std::ofstream(File(), std::ios::binary) << "old";
+        // Full at once, half-way, and at the file's last byte.
+        for (const uintmax_t Room : {uintmax_t(0), uintmax_t(Whole / 2), uintmax_t(Whole - 1)}) {
+            SCOPED_TRACE(std::to_string(int(Type)) + " with room for " + std::to_string(Room));
+            {
+                TLimit Limit(Room);
+                EXPECT_THROW(Options()->Save(), EWriteError);
+            }
+            const std::string Left = ReadFile(File());
+            EXPECT_TRUE(Left == "old") << "the file of the failed export: " << Left.size() << " bytes";
+            EXPECT_EQ(Names(), Entries);
+        }
+    }
 }
 
 // The clipboard: text as CF_TEXT, SYLK also as CF_SYLK, HTML with its
