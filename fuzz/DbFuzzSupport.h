@@ -1,18 +1,113 @@
 #pragma once
 // A file system in memory for the engine's fuzz targets: no disk work per run.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/db/DbfTable.h"
 
+// A file of TMemoryFs: its length and the runs of bytes written, apart from
+// one another; the rest reads as zeros. A write far past the end costs only
+// its own bytes, as in a sparse file on disk, so the engine may write
+// anywhere a file's offsets reach and the target sees where it wrote.
+class TSparseBytes {
+public:
+    TSparseBytes() = default;
+    explicit TSparseBytes(std::string Bytes) : FSize(Bytes.size()), FStored(Bytes.size()) {
+        if (!Bytes.empty()) FRuns.emplace(0, std::move(Bytes));
+    }
+    uint64_t Size() const { return FSize; }
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) const {
+        if (Offset >= FSize) return 0;
+        const size_t n = size_t(std::min<uint64_t>(Count, FSize - Offset));
+        char* out = static_cast<char*>(Buffer);
+        std::memset(out, 0, n);
+        auto it = FRuns.upper_bound(Offset);
+        if (it != FRuns.begin()) --it;
+        for (; it != FRuns.end() && it->first < Offset + n; ++it) {
+            const uint64_t from = std::max(it->first, Offset);
+            const uint64_t to = std::min<uint64_t>(it->first + it->second.size(), Offset + n);
+            if (from < to)
+                std::memcpy(out + (from - Offset), it->second.data() + (from - it->first), to - from);
+        }
+        return n;
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) {
+        if (Count == 0) return;
+        if (Offset > UINT64_MAX - Count) throw EDBEngineError(dbeIO, "write past the largest offset");
+        uint64_t low = Offset, high = Offset + Count;
+        // The runs the write touches or meets end to end become one.
+        auto first = FRuns.upper_bound(Offset);
+        if (first != FRuns.begin() && std::prev(first)->first + std::prev(first)->second.size() >= Offset)
+            --first;
+        auto last = first;
+        size_t replaced = 0;
+        for (; last != FRuns.end() && last->first <= high; ++last) {
+            low = std::min(low, last->first);
+            high = std::max<uint64_t>(high, last->first + last->second.size());
+            replaced += last->second.size();
+        }
+        // Memory is what is fuzzed here, not the disk: refuse absurd amounts.
+        if (FStored - replaced + (high - low) > StoredMost) throw EDBEngineError(dbeIO, "file too large");
+        std::string run;
+        if (first != last && first->first == low) run = std::move(first->second);
+        run.resize(size_t(high - low), '\0');
+        for (auto it = first; it != last; ++it)
+            if (it->first != low)
+                std::memcpy(run.data() + (it->first - low), it->second.data(), it->second.size());
+        std::memcpy(run.data() + (Offset - low), Buffer, Count);
+        FRuns.erase(first, last);
+        FRuns.emplace(low, std::move(run));
+        FStored = FStored - replaced + size_t(high - low);
+        FSize = std::max(FSize, Offset + Count);
+    }
+    void Truncate(uint64_t Size) {
+        while (!FRuns.empty()) {
+            auto last = std::prev(FRuns.end());
+            if (last->first + last->second.size() <= Size) break;
+            FStored -= last->second.size();
+            if (last->first >= Size) {
+                FRuns.erase(last);
+                continue;
+            }
+            last->second.resize(size_t(Size - last->first));
+            FStored += last->second.size();
+            break;
+        }
+        FSize = Size;
+    }
+    // The whole file, holes as zeros: for the files a target makes itself.
+    std::string Bytes() const {
+        std::string all(size_t(FSize), '\0');
+        Read(0, all.data(), all.size());
+        return all;
+    }
+
+private:
+    static constexpr size_t StoredMost = size_t(64) << 20;
+    std::map<uint64_t, std::string> FRuns;
+    uint64_t FSize = 0;
+    size_t FStored = 0;
+};
+
 class TMemoryFs : public TDbfFileSystem {
 public:
-    std::map<std::string, std::shared_ptr<std::string>> Files;
+    std::map<std::string, std::shared_ptr<TSparseBytes>> Files;
 
     void Put(const std::string& Path, const uint8_t* Data, size_t Size) {
-        Files[Path] = std::make_shared<std::string>(reinterpret_cast<const char*>(Data), Size);
+        Files[Path] = std::make_shared<TSparseBytes>(std::string(reinterpret_cast<const char*>(Data), Size));
+    }
+    void Put(const std::string& Path, std::string Bytes) {
+        Files[Path] = std::make_shared<TSparseBytes>(std::move(Bytes));
+    }
+    // The bytes of a file the target made ("" when there is none).
+    std::string Bytes(const std::string& Path) const {
+        auto it = Files.find(Path);
+        return it == Files.end() ? std::string() : it->second->Bytes();
     }
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool) override {
         auto it = Files.find(Path);
@@ -20,7 +115,7 @@ public:
         return std::make_unique<TFile>(it->second, Path);
     }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
-        Files[Path] = std::make_shared<std::string>();
+        Files[Path] = std::make_shared<TSparseBytes>();
         return Open(Path, true);
     }
     bool Exists(const std::string& Path) override { return Files.count(Path) != 0; }
@@ -44,29 +139,20 @@ public:
 private:
     class TFile : public TDbfFile {
     public:
-        TFile(std::shared_ptr<std::string> Data, std::string Path)
+        TFile(std::shared_ptr<TSparseBytes> Data, std::string Path)
             : FData(std::move(Data)), FPath(std::move(Path)) {}
         size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
-            if (Offset >= FData->size()) return 0;
-            size_t n = std::min<uint64_t>(Count, FData->size() - Offset);
-            std::memcpy(Buffer, FData->data() + Offset, n);
-            return n;
+            return FData->Read(Offset, Buffer, Count);
         }
         void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-            // Memory is what is fuzzed here, not the disk: refuse absurd growth.
-            if (Offset + Count > (64u << 20)) throw EDBEngineError(dbeIO, "file too large");
-            if (FData->size() < Offset + Count) FData->resize(Offset + Count, '\0');
-            std::memcpy(FData->data() + Offset, Buffer, Count);
+            FData->Write(Offset, Buffer, Count);
         }
-        uint64_t Size() override { return FData->size(); }
-        void Truncate(uint64_t Size) override {
-            if (Size > (64u << 20)) throw EDBEngineError(dbeIO, "file too large");
-            FData->resize(Size);
-        }
+        uint64_t Size() override { return FData->Size(); }
+        void Truncate(uint64_t Size) override { FData->Truncate(Size); }
         const std::string& Path() const override { return FPath; }
 
     private:
-        std::shared_ptr<std::string> FData;
+        std::shared_ptr<TSparseBytes> FData;
         std::string FPath;
     };
 };

@@ -6,10 +6,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TMemoryFs fs;
     MakeIndexedTable(fs, 8, false);
-    fs.Put("/m/t.mdx", Data, Size);
     // The stamp names the table's id (new with every creation): give the input that id.
-    std::string& index = *fs.Files["/m/t.mdx"];
-    if (index.size() >= 52) index.replace(48, 4, fs.Files["/m/t.dbf"]->substr(16, 4));
+    std::string index(reinterpret_cast<const char*>(Data), Size);
+    if (index.size() >= 52) index.replace(48, 4, fs.Bytes("/m/t.dbf").substr(16, 4));
+    fs.Put("/m/t.mdx", std::move(index));
     try {
         auto table = TDbfTable::Open("/m/t", dbfReadOnly, &fs);
         table->CheckTags();

@@ -18,7 +18,7 @@ namespace {
 std::string ForeignTable() {
     TMemoryFs fs;
     MakeIndexedTable(fs, 60, true);
-    std::string dbf = *fs.Files["/m/t.dbf"];
+    std::string dbf = fs.Bytes("/m/t.dbf");
     for (size_t i = 12; i < 32; ++i)
         if (i != 28 && i != 29) dbf[i] = '\0';
     return dbf;

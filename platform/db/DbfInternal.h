@@ -453,6 +453,15 @@ struct TDbfTableState {
 // block: FF FF 08 00, the length (text + 8) and the text. We write the older
 // layout (see DbfTable.cpp for why) unless the table is a level-4 memo table
 // of another writer (version 0x8B); both are read.
+//
+// A new memo goes at the end of the file: its blocks say where the memos
+// end. The header's pointer to the next free block is written after each
+// memo, for other programs, but not trusted: one past the end of the file
+// (a damaged header, FF FF FF FF, would put the memo terabytes away in a
+// sparse file) or at block 0 (the header itself) is taken for the file's
+// end, and the next memo puts it right; so is one that lags behind the end
+// (a crash between the text and the header), which would lead to writing
+// over memos. Reading needs no pointer at all.
 class TDbfMemo {
 public:
     // Strict: every memo must be whole (our own tables).
@@ -463,12 +472,15 @@ public:
     // The id of the table the file was made for (0 when unknown).
     uint32_t TableId() const { return FTableId; }
     AnsiString Read(uint32_t Block);
+    // Writes the text at the end of the file and gives its first block.
     // Held: the table is held (TDbfTable::BeginHold) and nobody else writes
     // the file until EndHeld, so the end of the file is known after the
     // first write, and the header's pointer to the next free block is
-    // written once, by EndHeld (a pointer that lags is never written over:
-    // a write starts past the end of the file).
-    uint32_t Write(std::string_view Text, bool Held = false);
+    // written once, by EndHeld. LastBlock: the largest first block the
+    // caller's pointer holds (a memo field's digits). Gives 0 and writes
+    // nothing when the memo would start past LastBlock or end past the
+    // header's 32-bit pointer.
+    uint32_t Write(std::string_view Text, bool Held = false, uint64_t LastBlock = 0xFFFFFFFFu);
     void EndHeld();
     void Reset();
     // The bytes read ahead go: another program may have written the file
@@ -490,7 +502,7 @@ private:
     bool FStrict;
     bool FLevel4;
     uint32_t FBlockSize = 512;
-    uint32_t FNextFree = 1;
+    uint32_t FNextFree = 1;  // the pointer this object writes: the end after its last memo
     uint32_t FTableId = 0;
     uint64_t FHeldBlocks = 0;  // the blocks the file holds, known while held (0: not known)
     bool FPointerOwed = false;

@@ -1993,10 +1993,17 @@ void TDbfTable::SetMemo(char* Buffer, int Field, std::string_view Text) {
         S.Memo = std::make_unique<TDbfMemo>(S.Fs->Open(S.MemoPath, true), S.TableId != 0,
                                             S.Header[0] == VersionLevel4Memo);
     }
-    uint32_t block = S.Memo->Write(Text, S.Holds > 0);
-    std::string digits = std::to_string(block);
-    if (digits.size() > size_t(f.Length))
-        DbfRaise(dbeValueRange, "El fichero de memos es demasiado grande para el campo " + f.Name);
+    // The largest block number the field's digits hold; past it, or past the
+    // memo file's 32-bit pointer, nothing is written and the row keeps its memo.
+    uint64_t lastBlock = 0;
+    for (int d = 0; d < f.Length && lastBlock < 0xFFFFFFFFu; ++d) lastBlock = lastBlock * 10 + 9;
+    const uint32_t block = S.Memo->Write(Text, S.Holds > 0, lastBlock);
+    if (block == 0)
+        DbfRaise(dbeValueRange, "La tabla " + FromUtf8(DbfNameOf(StripExtension(S.Path))) +
+                                    " no admite m\xE1s memos en el campo " + f.Name +
+                                    ": su fichero de memos ha llegado al mayor n\xFAmero de bloque que "
+                                    "se puede guardar. El memo no se ha guardado.");
+    const std::string digits = std::to_string(block);
     std::memset(Buffer + f.Offset, ' ', size_t(f.Length));
     std::memcpy(Buffer + f.Offset + f.Length - int(digits.size()), digits.data(), digits.size());
 }

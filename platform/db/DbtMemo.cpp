@@ -24,10 +24,9 @@ TDbfMemo::TDbfMemo(std::unique_ptr<TDbfFile> File, bool Strict, bool Level4Block
     if (blockSize % MemoBlock != 0 || blockSize > 32768 || (FStrict && blockSize != MemoBlock))
         DbfRaiseDamaged(FFile->Path(), "el tama\xF1o de bloque de los memos no es v\xE1lido");
     FBlockSize = blockSize;
-    FNextFree = DbfGet32(head);
+    // The header's pointer to the next free block is not read: the file's
+    // blocks say where the memos end (see DbfInternal.h).
     FTableId = DbfGet32(head + 24);
-    if (FNextFree == 0 && FStrict)
-        DbfRaiseDamaged(FFile->Path(), "la cabecera del fichero de memos no es v\xE1lida");
 }
 
 void TDbfMemo::WriteEmpty(TDbfFile& File, const std::string& TableBaseName, uint32_t TableId) {
@@ -91,17 +90,17 @@ AnsiString TDbfMemo::Read(uint32_t Block) {
     return text;
 }
 
-uint32_t TDbfMemo::Write(std::string_view Text, bool Held) {
+uint32_t TDbfMemo::Write(std::string_view Text, bool Held, uint64_t LastBlock) {
     const std::string& path = FFile->Path();
     if (Text.size() > 0x7FFFFFF0u) DbfRaise(dbeValueRange, "Memo demasiado largo para " + DbfShownPath(path));
     if (!FLevel4 && Text.find(EndOfText) != std::string_view::npos)
         DbfRaise(dbeValueRange, "Un texto de memo no puede contener el car\xE1"
                                 "cter de fin de texto (26): " +
                                     DbfShownPath(path));
-    // Never below what the file holds: a header pointer that lags (a crash
-    // between the text and the header) must not lead to overwriting.
-    uint64_t used = Held && FHeldBlocks > 0 ? FHeldBlocks : (FFile->Size() + FBlockSize - 1) / FBlockSize;
-    uint32_t start = uint32_t(std::max<uint64_t>({FNextFree, used, 1}));
+    // At the end of what the file holds, whatever its header says.
+    const uint64_t used =
+        Held && FHeldBlocks > 0 ? FHeldBlocks : (FFile->Size() + FBlockSize - 1) / FBlockSize;
+    const uint64_t start = std::max<uint64_t>(used, 1);
     std::vector<uint8_t> data;
     if (FLevel4) {
         data.resize(8);
@@ -113,10 +112,11 @@ uint32_t TDbfMemo::Write(std::string_view Text, bool Held) {
         data.push_back(EndOfText);
         data.push_back(EndOfText);
     }
-    size_t blocks = (data.size() + FBlockSize - 1) / FBlockSize;
+    const size_t blocks = (data.size() + FBlockSize - 1) / FBlockSize;
+    if (start > std::min<uint64_t>(LastBlock, 0xFFFFFFFFu) || start + blocks > 0xFFFFFFFFu) return 0;
     data.resize(blocks * FBlockSize, 0);
     Forget();
-    FFile->Write(uint64_t(start) * FBlockSize, data.data(), data.size());
+    FFile->Write(start * FBlockSize, data.data(), data.size());
     FNextFree = uint32_t(start + blocks);
     if (Held) {
         FHeldBlocks = FNextFree;
@@ -126,7 +126,7 @@ uint32_t TDbfMemo::Write(std::string_view Text, bool Held) {
         DbfPut32(next, FNextFree);
         FFile->Write(0, next, 4);
     }
-    return start;
+    return uint32_t(start);
 }
 
 void TDbfMemo::EndHeld() {

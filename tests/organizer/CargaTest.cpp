@@ -235,3 +235,59 @@ TEST_F(Carga, SubjectsSharedByAStudentAreTabledOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A course of one group whose one optional subject, spelt Curso in its
+// list, is taken by twelve students who typed it Alumno: two divisions of
+// six.
+TDatosOrganizar UnaOptativa(const AnsiString& Curso, const AnsiString& Alumno) {
+    TDatosOrganizar d = Datos(apoyo::Curso(TNC, 1, 30), {Optativa(TNC, Curso, 2, 6, 2, 1, 1)},
+                              {Subtipo(TNC, 12, "A", {Alumno.c_str()})});
+    // The types screen's lists: the counted ones from the course's subjects,
+    // the others from the students' slots.
+    d.AsigOptativas = {Alumno};
+    return d;
+}
+
+}  // namespace
+
+// A subject code names one subject whatever the case of its letters, up to
+// both ends of the alphabet: the students' optional subject is counted
+// against the course's list and they are placed in its divisions (a
+// subject that is not the course's is no type's and has none). The
+// characters next to the letters (@ [ ` {) are no letters: they fold to
+// nothing else.
+TEST(CodigosSinCaso, AStudentsSubjectTypedInEitherCaseIsTheCoursesSubject) {
+    struct Caso {
+        const char* Curso;
+        const char* Alumno;
+        bool Misma;
+    } casos[] = {
+        {"ABZ", "ABz", true},  {"ABz", "ABZ", true},  {"ZZZ", "zzz", true},  {"ABA", "ABa", true},
+        {"ABa", "ABA", true},  {"AAA", "aaa", true},  {"ABZ", "ABZ", true},  {"AB\xD1", "AB\xF1", true},
+        {"AB@", "AB`", false}, {"AB`", "AB@", false}, {"AB[", "AB{", false}, {"AB{", "AB[", false},
+        {"AB`", "AB`", true},  {"AB{", "AB{", true},  {"ABY", "ABy", true},  {"ABB", "ABb", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.Curso) + " / " + c.Alumno);
+        TMensajes m;
+        TOrganizadorPrueba o;
+        const TDatosOrganizar d = UnaOptativa(c.Curso, c.Alumno);
+        ASSERT_TRUE(o.CargaDatos(d));
+        o.AgrupaTipos(false);
+        ASSERT_EQ(o.CuentaTipos(), 1);
+        EXPECT_EQ(o.Memo.Tipos[0].Slots[0].Asig, c.Misma ? c.Alumno : "");  // the type's counted subjects
+
+        const TCorrida r = Corre(d);
+        ASSERT_TRUE(r.Resultado);
+        int enDivision = 0, alumnos = 0;
+        for (const auto& f : r.Resultado->TipGrup) {
+            alumnos += static_cast<int>(f.NALUM);
+            if (AnsiSameText(f.ASIG[0], c.Alumno) && !f.DIV[0].empty())
+                enDivision += static_cast<int>(f.NALUM);
+        }
+        EXPECT_EQ(alumnos, 12);
+        EXPECT_EQ(enDivision, c.Misma ? 12 : 0);
+    }
+}

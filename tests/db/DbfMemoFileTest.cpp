@@ -1,0 +1,299 @@
+// Where new memos go in a memo file (.dbt) whatever its header says, and a
+// memo whose block number no pointer can hold: refused, naming the table,
+// with nothing written.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "DbTestSupport.h"
+#include "tests/db/DatasetFixture.h"
+
+namespace {
+
+uint32_t Pointer(const std::string& Dbt) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(Dbt[size_t(i)]);
+    return v;
+}
+
+void SetPointer(const std::string& Path, uint32_t Value) {
+    std::string dbt = ReadBytes(Path);
+    for (int i = 0; i < 4; ++i) dbt[size_t(i)] = char(Value >> (8 * i));
+    WriteBytes(Path, dbt);
+}
+
+uint64_t SizeOf(const std::string& Path) { return std::filesystem::file_size(Path); }
+
+// The first and the last block of a file: all of a memo file that a refused
+// write could have touched, where the file is too big to compare whole.
+std::string Ends(const std::string& Path) {
+    std::string ends(1024, '\0');
+    FILE* f = std::fopen(Path.c_str(), "rb");
+    if (!f) return "";
+    size_t got = std::fread(ends.data(), 1, 512, f);
+    std::fseek(f, -512, SEEK_END);
+    got += std::fread(ends.data() + 512, 1, 512, f);
+    std::fclose(f);
+    return got == 1024 ? ends : "";
+}
+
+// Grows a file to Size bytes without writing them (a sparse file); false
+// where the file system cannot.
+bool Grow(const std::string& Path, uint64_t Size) {
+    std::error_code ec;
+    std::filesystem::resize_file(Path, Size, ec);
+    return !ec;
+}
+
+const std::string Long(600, 'm');
+const std::string Longer(700, 'x');
+
+}  // namespace
+
+// A pointer to the next free block past the file's end (a damaged header:
+// FF FF FF FF once sent the memo 2 TiB away, in a sparse file, and wrapped
+// the pointer to 0), at block 0 or lagging behind the end: the memo goes at
+// the end of the file all the same, the pointer is put right, and every memo
+// reads back, in our tables and in other writers', in a batch or not.
+TEST(DbfMemoFile, NewMemosGoAtTheFilesEndWhateverTheHeaderSays) {
+    const uint32_t pointers[] = {0xFFFFFFFFu, 0x80000000u, 0x00800000u, 5, 4, 0, 1};
+    for (bool ours : {true, false})
+        for (bool held : {false, true})
+            for (uint32_t pointer : pointers) {
+                SCOPED_TRACE((ours ? "ours, " : "foreign, ") + std::string(held ? "held, " : "") +
+                             "pointer " + std::to_string(pointer));
+                TTempFolder dir;
+                TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+                {
+                    auto t = TDbfTable::Open(dir / "t");
+                    AppendRow(*t, {{"N", "1"}, {"NOTE", "first"}});
+                    AppendRow(*t, {{"N", "2"}, {"NOTE", Long}});
+                }
+                if (!ours) {
+                    std::string dbf = ReadBytes(dir / "t.dbf");
+                    dbf[24] = dbf[25] = 0;  // without our mark the files are another writer's
+                    WriteBytes(dir / "t.dbf", dbf);
+                }
+                const uint64_t before = SizeOf(dir / "t.dbt");
+                ASSERT_EQ(before, 4u * 512);  // the header, one block and two
+                SetPointer(dir / "t.dbt", pointer);
+                {
+                    auto t = TDbfTable::Open(dir / "t");
+                    if (held) t->BeginHold(true);
+                    AppendRow(*t, {{"N", "3"}, {"NOTE", "third"}});
+                    AppendRow(*t, {{"N", "4"}, {"NOTE", Longer}});
+                    if (held) t->EndHold();
+                }
+                // The size first: a memo sent past the end leaves a file of terabytes.
+                ASSERT_EQ(SizeOf(dir / "t.dbt"), before + 3 * 512);
+                EXPECT_EQ(Pointer(ReadBytes(dir / "t.dbt")), before / 512 + 3);
+                auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+                EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|first", "2:2|" + Long, "3:3|third",
+                                                                  "4:4|" + Longer}));
+            }
+}
+
+// Block numbers at the limits: a field of one digit points at blocks 1 to 9,
+// and the memo file's header holds a 32-bit pointer to the block past the
+// last memo. The memo that would pass either is refused naming the table,
+// and neither file changes; the one before it is written.
+TEST(DbfMemoFile, AMemoPastTheLastBlockAPointerHoldsIsRefusedAndNothingIsWritten) {
+    auto refused = [](TDbfTable& T, const std::string& Field) {
+        try {
+            AppendRow(T, {{"N", "9"}, {"NOTE", "one too many"}});
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), dbeValueRange);
+            EXPECT_NE(e.Message().find("La tabla t no admite m\xE1s memos en el campo " + Field),
+                      std::string::npos)
+                << e.Message();
+            return true;
+        }
+        return false;
+    };
+
+    // A table of another writer whose memo field has one digit.
+    {
+        TTempFolder dir;
+        std::string dbf(32, '\0');
+        dbf[0] = char(0x83);
+        dbf[8] = char(32 + 2 * 32 + 1);
+        dbf[10] = 1 + 4 + 1;
+        auto descriptor = [](const char* Name, char Type, int Length) {
+            std::string d(32, '\0');
+            d.replace(0, std::strlen(Name), Name);
+            d[11] = Type;
+            d[16] = char(Length);
+            return d;
+        };
+        dbf += descriptor("N", 'N', 4) + descriptor("NOTE", 'M', 1) + "\r\x1A";
+        WriteBytes(dir / "t.dbf", dbf);
+        std::string dbt(512, '\0');
+        dbt[0] = 1;
+        WriteBytes(dir / "t.dbt", dbt);
+        auto t = TDbfTable::Open(dir / "t");
+        for (int i = 1; i <= 9; ++i)
+            AppendRow(*t, {{"N", std::to_string(i)}, {"NOTE", "memo " + std::to_string(i)}});
+        const std::string dbfBefore = ReadBytes(dir / "t.dbf"), dbtBefore = ReadBytes(dir / "t.dbt");
+        EXPECT_EQ(dbtBefore.size(), 10u * 512);
+        EXPECT_TRUE(refused(*t, "NOTE"));
+        EXPECT_EQ(ReadBytes(dir / "t.dbt"), dbtBefore);
+        EXPECT_EQ(ReadBytes(dir / "t.dbf"), dbfBefore);
+        EXPECT_EQ(t->PhysicalCount(), 9u);
+        EXPECT_EQ(Snapshot(*t).back(), "9:9|memo 9");
+    }
+
+    // Our table's memo file grown, sparse, to two blocks short of the
+    // pointer's end: one more memo fits (the pointer after it is FFFFFFFF).
+    {
+        TTempFolder dir;
+        TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+        if (!Grow(dir / "t.dbt", uint64_t(0xFFFFFFFEu) * 512))
+            GTEST_SKIP() << "the file system keeps no sparse file of 2 TiB";
+        auto t = TDbfTable::Open(dir / "t");
+        AppendRow(*t, {{"N", "1"}, {"NOTE", "the last block"}});
+        EXPECT_EQ(SizeOf(dir / "t.dbt"), uint64_t(0xFFFFFFFFu) * 512);
+        EXPECT_EQ(Pointer(Ends(dir / "t.dbt")), 0xFFFFFFFFu);
+        const std::string dbfBefore = ReadBytes(dir / "t.dbf"), dbtEnds = Ends(dir / "t.dbt");
+        EXPECT_TRUE(refused(*t, "NOTE"));
+        EXPECT_EQ(SizeOf(dir / "t.dbt"), uint64_t(0xFFFFFFFFu) * 512);
+        EXPECT_EQ(Ends(dir / "t.dbt"), dbtEnds);
+        EXPECT_EQ(ReadBytes(dir / "t.dbf"), dbfBefore);
+        EXPECT_EQ(Snapshot(*t), std::vector<std::string>{"1:1|the last block"});
+    }
+}
+
+namespace {
+
+// A table of two rows with memos, as another dBase program makes it: its
+// own memo file, the memos unpadded at its end. Given the table's path
+// without its extension.
+const char* const PythonMakes = R"(import sys, dbf
+t = dbf.Table(sys.argv[1], "n N(4,0); note M", codepage="cp1252", dbf_type="db3")
+t.open(dbf.READ_WRITE)
+t.append({"n": 1, "note": "hola"})
+t.append({"n": 2, "note": "x" * 700})
+t.close()
+)";
+const char* const PerlMakes = R"(use XBase;
+my $t = XBase->create(name => $ARGV[0], field_names => ["N", "NOTE"], field_types => ["N", "M"],
+    field_lengths => [4, 10], field_decimals => [0, 0]) or die XBase->errstr;
+$t->set_record(0, 1, "hola") or die $t->errstr;
+$t->set_record(1, 2, "x" x 700) or die $t->errstr;
+$t->close or die $t->errstr;
+)";
+// The rows as that program reads them: "N|memo", one a line.
+const char* const PythonReads = R"(import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+for r in t:
+    if not dbf.is_deleted(r):
+        print("%d|%s" % (r.n, r.note))
+t.close()
+)";
+const char* const PerlReads = R"(use XBase;
+my $t = new XBase $ARGV[0] or die XBase->errstr;
+for my $r (0 .. $t->last_record) {
+    my ($deleted, $n, $note) = $t->get_record($r);
+    print "$n|$note\n" unless $deleted;
+}
+)";
+
+int RunScript(const std::string& Writer, const char* Python, const char* Perl, const std::string& Path,
+              std::string& Output) {
+    const std::string command = Writer == "python3-dbf" ? PythonWith("dbf") + " -c " + ShellWord(Python)
+                                                        : "perl -e " + ShellWord(Perl);
+    return RunCommand("(" + command + " " + ShellWord(Path) + " 2>&1)", Output);
+}
+
+}  // namespace
+
+// The same on a memo file another dBase program wrote: with FF FF FF FF in
+// its header, rows appended with memos keep every memo, for us and for that
+// program, which then appends after them.
+TEST(DbfMemoFile, AnotherWritersMemoFileWithABadHeaderKeepsEveryMemo) {
+    for (const std::string writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        TTempFolder dir;
+        std::string said;
+        ASSERT_EQ(RunScript(writer, PythonMakes, PerlMakes, dir / "t", said), 0) << said;
+        const uint64_t before = SizeOf(dir / "t.dbt");
+        ASSERT_GT(before, 512u);
+        SetPointer(dir / "t.dbt", 0xFFFFFFFFu);
+        {
+            auto t = TDbfTable::Open(dir / "t");
+            AppendRow(*t, {{"N", "3"}, {"NOTE", "tercera"}});
+            AppendRow(*t, {{"N", "4"}, {"NOTE", Long}});
+        }
+        ASSERT_EQ(SizeOf(dir / "t.dbt"), ((before + 511) / 512 + 3) * 512);
+        EXPECT_EQ(Pointer(ReadBytes(dir / "t.dbt")), (before + 511) / 512 + 3);
+        ASSERT_EQ(OtherWriterWrites(writer, dir / "t.dbf", {"append:N=5,NOTE=quinta"}, said), 0) << said;
+
+        const std::string expected = "1|hola\n2|" + Longer + "\n3|tercera\n4|" + Long + "\n5|quinta\n";
+        ASSERT_EQ(RunScript(writer, PythonReads, PerlReads, dir / "t.dbf", said), 0) << said;
+        EXPECT_EQ(said, expected);
+        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|hola", "2:2|" + Longer, "3:3|tercera",
+                                                          "4:4|" + Long, "5:5|quinta"}));
+    }
+}
+
+namespace {
+
+class MemoPost : public DatasetFixture {};
+
+// The bytes of a table's rows: what a post writes (a write session also
+// counts itself in the header).
+std::string Rows(const std::string& Dbf) {
+    const std::string bytes = ReadBytes(Dbf);
+    return bytes.size() < 10 ? bytes : bytes.substr(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+}
+
+}  // namespace
+
+// A post whose memo no pointer can hold fails whole: the row keeps its
+// fields and its memo, the appended row is not there, the files are as
+// they were.
+TEST_F(MemoPost, ARowWhoseMemoCannotBeWrittenIsNotPosted) {
+    CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+    AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}}});
+    const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
+    if (!Grow(dbt, uint64_t(0xFFFFFFFFu) * 512))
+        GTEST_SKIP() << "the file system keeps no sparse file of 2 TiB";
+    const std::string rowsBefore = Rows(dbf), dbtEnds = Ends(dbt);
+
+    TTable* t = NewTable("notas");
+    t->Open();
+    auto post = [&] {
+        t->FieldByName("NOMBRE")->SetAsString("Blas");
+        t->FieldByName("NOTA")->SetAsString("segunda");
+        try {
+            t->Post();
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(e.Message().find("La tabla notas no admite m\xE1s memos en el campo NOTA"),
+                      std::string::npos)
+                << e.Message();
+            t->Cancel();
+            return false;
+        }
+        return true;
+    };
+    t->Edit();
+    EXPECT_FALSE(post());
+    t->Append();
+    EXPECT_FALSE(post());
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName("NOMBRE")->AsString(), "Ana");
+    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
+    EXPECT_EQ(Rows(dbf), rowsBefore);
+    EXPECT_EQ(SizeOf(dbt), uint64_t(0xFFFFFFFFu) * 512);
+    EXPECT_EQ(Ends(dbt), dbtEnds);
+}
