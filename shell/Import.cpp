@@ -304,9 +304,9 @@ AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiS
     case TFolderNameFault::TrailingBlank: return rechazo + "no puede terminar en un espacio en blanco.";
     case TFolderNameFault::TrailingDot: return rechazo + "no puede terminar en un punto.";
     case TFolderNameFault::DeviceName:
-        return rechazo + UpperCase(Nombre.substr(0, Nombre.find('.'))) +
+        return rechazo + FolderNameDevice(Nombre) +
                " es el nombre de un dispositivo de Windows, y no puede serlo de una carpeta, ni siquiera con "
-               "una extensi\xF3n detr\xE1s.";
+               "espacios o una extensi\xF3n detr\xE1s.";
     case TFolderNameFault::TooLong: break;
     }
     // The data folder with its trailing "\".

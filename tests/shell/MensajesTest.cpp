@@ -95,13 +95,22 @@ TEST_F(Mensajes, AFolderNameIsRefusedForItsOwnReason) {
         {"abc ", "\"abc \" no sirve como nombre de carpeta: no puede terminar en un espacio en blanco."},
         {"CON",
          "\"CON\" no sirve como nombre de carpeta: CON es el nombre de un dispositivo de Windows, y no "
-         "puede serlo de una carpeta, ni siquiera con una extensi\xF3n detr\xE1s."},
+         "puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
         {"nul.txt",
          "\"nul.txt\" no sirve como nombre de carpeta: NUL es el nombre de un dispositivo de Windows, "
-         "y no puede serlo de una carpeta, ni siquiera con una extensi\xF3n detr\xE1s."},
+         "y no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
         {"com7",
          "\"com7\" no sirve como nombre de carpeta: COM7 es el nombre de un dispositivo de Windows, y no "
-         "puede serlo de una carpeta, ni siquiera con una extensi\xF3n detr\xE1s."},
+         "puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
+        {"CON .txt",
+         "\"CON .txt\" no sirve como nombre de carpeta: CON es el nombre de un dispositivo de Windows, y "
+         "no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
+        {"conin$",
+         "\"conin$\" no sirve como nombre de carpeta: CONIN$ es el nombre de un dispositivo de Windows, y "
+         "no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
+        {"ConOut$ .log",
+         "\"ConOut$ .log\" no sirve como nombre de carpeta: CONOUT$ es el nombre de un dispositivo de "
+         "Windows, y no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
         {largo,
          "El nombre de la carpeta es demasiado largo: tiene 260 caracteres, y dentro de C:\\PROG\\ cabe "
          "uno de 250 como mucho (la ruta completa no puede pasar de 259 caracteres)."},
@@ -111,6 +120,7 @@ TEST_F(Mensajes, AFolderNameIsRefusedForItsOwnReason) {
         {justo, ""},
         {"Curso 2025-26", ""},
         {"consola", ""},
+        {"CON x", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nombre);
