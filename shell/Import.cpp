@@ -361,7 +361,7 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         } catch (const EDatabaseError& E) {
             throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta));
         }
-        r.Limpieza = ColocaTablasNuevas(carpeta, fs);
+        r.Limpieza = ColocaTablasNuevas(carpeta, fs, nueva);
     } catch (...) {
         try {
             // A folder made for this import goes whole; in another only an
