@@ -717,8 +717,10 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         EXPECT_NE(Dialogs.Texts().back().find("ALUMNOST.DBF, fila 1, NOMBRE (12 caracteres): \"Ruiz Moreno, "
                                               "Eva\""),
                   std::string::npos);
-        EXPECT_EQ(r.ListaCortados, AnsiString(Datos) + "\\" + FicheroCortadosExportar);
-        const std::string lista = Bytes(Maquina(r.ListaCortados));
+        // The whole list in the data folder, the message naming its file.
+        EXPECT_FALSE(r.ListaCortados.empty());
+        EXPECT_NE(Dialogs.Texts().back().find(r.ListaCortados), std::string::npos);
+        const std::string lista = Bytes(Maquina(Datos) / FicheroCortadosExportar);
         EXPECT_NE(lista.find(ToUtf8("PROFT.DBF, fila 1, NOMBRE (10 caracteres): \"L\xF3pez, Jos\xE9\"")),
                   std::string::npos)
             << lista;
