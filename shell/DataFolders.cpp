@@ -54,6 +54,18 @@ bool Listable(const AnsiString& Carpeta, TDbfFileSystem& Fs) {
     }
 }
 
+// Why a folder's layout is not known, for the user: the table that tells
+// the layout (cursos) is missing, cannot be read, or has a count of fields
+// that is neither layout's.
+AnsiString FormatoDesconocido(const AnsiString& Carpeta, bool Falta, int Campos, const AnsiString& Ilegible) {
+    const AnsiString desconocido = "Formato de datos desconocido";
+    if (Falta) return desconocido + ": en la carpeta " + Carpeta + " falta la tabla cursos (cursos.dbf).";
+    if (!Ilegible.empty()) return desconocido + ". La tabla cursos no se puede leer: " + Ilegible;
+    return desconocido + ": la tabla cursos de la carpeta " + Carpeta + " tiene " + IntToStr(Campos) +
+           " campos, y Zelmor solo conoce el formato actual (" + IntToStr(CamposCursosActual) +
+           " campos) y el de la versi\xF3n M2 (" + IntToStr(CamposCursosM2) + " campos).";
+}
+
 }  // namespace
 
 std::vector<AnsiString> ListaCarpetasDatos(const AnsiString& Carpeta, TDbfFileSystem* Fs) {
@@ -84,6 +96,7 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
     // Known once the folder is whole; a failure before then touches no file.
     std::optional<std::set<std::string>> antes;
     int campos = -1;
+    bool falta = false;
     AnsiString ilegible;
     TApertura resultado = TApertura::Rechazada;
     try {
@@ -121,7 +134,8 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
         // The layout is told by the fields of the header alone: a cursos
         // damaged only at its end is mended by CreaTablas with the others.
         TTempTable cursos = NewTempTable(NombreBaseDatos, "cursos");
-        if (cursos->Exists()) {
+        falta = !cursos->Exists();
+        if (!falta) {
             try {
                 campos = int(TDbfTable::MeasureEnd(cursos->TablePath(), &fs).Fields.size());
             } catch (const EDatabaseError& E) {
@@ -145,9 +159,7 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
         return TApertura::Rechazada;
     }
     if (resultado == TApertura::Rechazada) {
-        Aviso(ilegible.empty()
-                  ? AnsiString("Formato de datos desconocido")
-                  : "Formato de datos desconocido. La tabla cursos no se puede leer: " + ilegible);
+        Aviso(FormatoDesconocido(carpeta, falta, campos, ilegible));
         return resultado;
     }
     Estado.CarpetaDatos = IncludeTrailingBackslash(carpeta);

@@ -28,7 +28,9 @@ std::vector<AnsiString> ListaCarpetasDatos(const AnsiString& Carpeta, TDbfFileSy
 enum class TApertura {
     Actual,      // the current layout: missing tables created, working tables emptied
     Convertida,  // the older layout, converted on the user's word
-    Rechazada,   // no `cursos`, an unreadable one, or an unknown layout: "Formato de datos desconocido"
+    Rechazada,   // no `cursos`, an unreadable one, or an unknown layout: "Formato de datos desconocido",
+                 // followed by which of the three and the table's name (the missing one named
+                 // with its file, an unknown layout with its count of fields)
     Declinada,   // the older layout, conversion declined: refused without a message
     SinCambio,   // no folder was chosen: nothing changed
 };

@@ -13,6 +13,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 #include "shell/AppState.h"
+#include "shell/Import.h"
 #include "shell/RecordRules.h"
 
 namespace {
@@ -20,58 +21,175 @@ namespace {
 // The code page an open exchange table's texts are in.
 int PaginaDe(const TTable& Tabla) { return DbfCodePageOf(Tabla.Handle()->Table().LanguageDriver()); }
 
-// An exchange table opened for writing. One whose header says nothing of
-// its code page is marked as holding the program's own texts, which the
-// export writes into it.
-TTempTable AbreDestino(const AnsiString& Intercambio, const char* Tabla) {
-    TTempTable t = OpenTempTable(Intercambio, Tabla);
-    TDbfTable& dbf = t->Handle()->Table();
-    if (dbf.LanguageDriver() == 0) dbf.SetLanguageDriver(DbfLanguageAnsi);
-    return t;
-}
-
 // A text field of an exchange table read and written in the program's texts.
 AnsiString Lee(const TField* Campo, int Pagina) { return CodePageToAnsi(Campo->AsString(), Pagina); }
 void Escribe(TField* Campo, const AnsiString& Valor, int Pagina) {
     Campo->SetAsString(AnsiToCodePage(Valor, Pagina));
 }
 
+// The export goes through its stages twice: first without writing, to look
+// at every text it would write (can the exchange table's code page hold
+// it?), then writing. Both go the same way: the same rows are left out, the
+// same rows found or added.
+struct TPasada {
+    bool Escribe;
+    TResultadoExportar& R;  // what the writing leaves out and cuts is told here
+};
+
+// A text of ours the export writes, and where it comes from: the user is
+// told of a character it cannot write by the school table, row and field.
+struct TValor {
+    AnsiString Texto;
+    const char* Tabla;
+    AnsiString N;
+    const char* Campo;
+};
+
+// A row of a school table, as the export takes its texts.
+class TFilaEscolar {
+public:
+    TFilaEscolar(TDataSet& Tabla, const char* Nombre) : FTabla(Tabla), FNombre(Nombre) {}
+    TField* Campo(const char* Nombre) const { return FTabla.FieldByName(Nombre); }
+    AnsiString Texto(const char* Nombre) const { return Campo(Nombre)->AsString(); }
+    TValor Valor(const char* Nombre) const { return {Texto(Nombre), FNombre, Texto("N"), Nombre}; }
+    // The row as the user finds it: "alum, fila 12 (Gil, Ana)".
+    AnsiString Describe() const {
+        AnsiString d = AnsiString(FNombre) + ", fila " + Texto("N");
+        TField* nombre = FTabla.FindField("NOMBRE");
+        if (nombre && !nombre->AsString().empty()) d += " (" + nombre->AsString() + ")";
+        return d;
+    }
+
+private:
+    TDataSet& FTabla;
+    const char* FNombre;
+};
+
+// An exchange table as a stage writes it. A text longer than its field is
+// cut (the writing tells it); a code is never written cut: Cabe tells the
+// row that holds one to stay out. In the look before the writing nothing is
+// written, and a text the table's code page lacks stops the export.
+class TDestino {
+public:
+    TDestino(const AnsiString& Intercambio, const char* Tabla, TPasada& Pasada)
+        : FTabla(OpenTempTable(Intercambio, Tabla)), FPasada(Pasada),
+          FFichero(TablaIntercambio(Tabla).Fichero),
+          FRuta(FicheroIntercambio(Intercambio, TablaIntercambio(Tabla))) {
+        // One whose header says nothing of its code page is marked as
+        // holding the program's own texts, which the export writes into it.
+        TDbfTable& dbf = FTabla->Handle()->Table();
+        if (FPasada.Escribe && dbf.LanguageDriver() == 0) dbf.SetLanguageDriver(DbfLanguageAnsi);
+        FPagina = PaginaDe(*FTabla);
+    }
+
+    TTable& Tabla() const { return *FTabla; }
+    bool Escribiendo() const { return FPasada.Escribe; }
+    int Pagina() const { return FPagina; }
+    // The characters a text field takes; 0 for a field of another kind (no
+    // text is cut to it).
+    int Ancho(const char* Campo) const {
+        const TDbfTable& dbf = FTabla->Handle()->Table();
+        const int i = dbf.FieldIndex(Campo);
+        return i >= 0 && dbf.Field(i).Type == 'C' ? dbf.Field(i).Length : 0;
+    }
+    // Whether the codes fit their fields, each given as field and value.
+    // When one does not, the row stays out and the writing tells it.
+    // Fila is the row as the user finds it.
+    bool Cabe(const std::vector<std::pair<const char*, AnsiString>>& Codigos, const AnsiString& Fila) {
+        for (const auto& [campo, codigo] : Codigos) {
+            const int ancho = Ancho(campo);
+            if (ancho == 0 || codigo.size() <= size_t(ancho)) continue;
+            if (FPasada.Escribe) FPasada.R.NoCaben.push_back({FFichero, campo, ancho, codigo, Fila});
+            return false;
+        }
+        return true;
+    }
+
+    // A fresh row, not written until Guarda.
+    void Nueva() {
+        FNueva = true;
+        if (FPasada.Escribe) FTabla->Append();
+    }
+    // The row's text of a field in the program's texts; "" in a fresh row
+    // of the look, which writes none.
+    AnsiString Texto(const char* Campo) const {
+        return FNueva && !FPasada.Escribe ? AnsiString() : Lee(FTabla->FieldByName(Campo), FPagina);
+    }
+    void PonTexto(const char* Campo, const TValor& Valor) {
+        if (!FPasada.Escribe) {
+            size_t perdido;
+            AnsiToCodePage(Valor.Texto, FPagina, &perdido);
+            if (perdido != AnsiString::npos)
+                throw EDatabaseError("En la fila " + Valor.N + " de la tabla " + Valor.Tabla + ", el campo " +
+                                     Valor.Campo + " vale \"" + Valor.Texto + "\": lleva un car\xE1" +
+                                     "cter (el n.\xBA " + IntToStr(int(perdido + 1)) +
+                                     ") que la tabla de intercambio " + FRuta +
+                                     " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3" + "digos " +
+                                     IntToStr(FPagina) + ". C\xE1mbielo y vuelva a exportar.");
+            return;
+        }
+        const int ancho = Ancho(Campo);
+        if (ancho > 0 && Valor.Texto.size() > size_t(ancho))
+            FPasada.R.Cortados.push_back({FFichero, 0, Campo, ancho, Valor.Texto});
+        Escribe(FTabla->FieldByName(Campo), Valor.Texto, FPagina);
+    }
+    void PonNumero(const char* Campo, double Valor) {
+        if (FPasada.Escribe) FTabla->FieldByName(Campo)->SetAsFloat(Valor);
+    }
+    void PonLogico(const char* Campo, bool Valor) {
+        if (FPasada.Escribe) FTabla->FieldByName(Campo)->SetAsBoolean(Valor);
+    }
+    // Writes the row; the texts cut in it are told with its record number.
+    void Guarda() {
+        FNueva = false;
+        if (!FPasada.Escribe) return;
+        FTabla->Post();
+        const uint32_t fila = TDataSet::RecNoOfBookmark(FTabla->GetBookmark());
+        for (auto& c : FPasada.R.Cortados)
+            if (c.Fila == 0) c.Fila = fila;
+    }
+
+protected:
+    TTempTable FTabla;
+    TPasada& FPasada;
+    AnsiString FFichero, FRuta;
+    int FPagina = 1252;
+    bool FNueva = false;
+};
+
 // The merge of a school table into an exchange table: each school row
 // updates the first exchange row with its key (texts compared exactly, case
 // counting) or, when none has it, adds a row. Exchange rows are never
 // deleted. The exchange table is read once; the first row of every key is
 // remembered, rows added by the merge included.
-class TMezcla {
+class TMezcla : public TDestino {
 public:
-    TMezcla(TTable& Intercambio, std::vector<const char*> Claves)
-        : FTabla(Intercambio), FPagina(PaginaDe(Intercambio)) {
-        for (const char* c : Claves) FClaves.push_back(FTabla.FieldByName(c));
-        for (FTabla.First(); !FTabla.Eof(); FTabla.Next())
-            FPrimera.emplace(ClaveActual(), FTabla.GetBookmark());
+    TMezcla(const AnsiString& Intercambio, const char* Tabla, std::vector<const char*> Claves,
+            TPasada& Pasada)
+        : TDestino(Intercambio, Tabla, Pasada) {
+        for (const char* c : Claves) FClaves.push_back(FTabla->FieldByName(c));
+        for (FTabla->First(); !FTabla->Eof(); FTabla->Next())
+            FPrimera.emplace(ClaveActual(), FTabla->GetBookmark());
     }
 
-    // Puts the table in edit on the row with the key, or appends a row: true
-    // when the row was there.
+    // Puts the table in edit on the row with the key, or starts a fresh
+    // row: true when the row was there.
     bool Abre(const std::vector<AnsiString>& Valores) {
         auto it = FPrimera.find(Une(Valores));
-        if (it != FPrimera.end()) {
-            FTabla.GotoBookmark(it->second);
-            FTabla.Edit();
-            return true;
+        if (it == FPrimera.end()) {
+            Nueva();
+            return false;
         }
-        FTabla.Append();
-        return false;
+        FTabla->GotoBookmark(it->second);
+        FNueva = false;
+        if (Escribiendo()) FTabla->Edit();
+        return true;
     }
 
     void Guarda() {
-        FTabla.Post();
-        FPrimera.emplace(ClaveActual(), FTabla.GetBookmark());
+        TDestino::Guarda();
+        if (Escribiendo()) FPrimera.emplace(ClaveActual(), FTabla->GetBookmark());
     }
-
-    TField* Campo(const char* Nombre) const { return FTabla.FieldByName(Nombre); }
-    // A text field of the row, in the program's texts.
-    AnsiString Texto(const char* Nombre) const { return Lee(Campo(Nombre), FPagina); }
-    void PonTexto(const char* Nombre, const AnsiString& Valor) { Escribe(Campo(Nombre), Valor, FPagina); }
 
 private:
     static AnsiString Une(const std::vector<AnsiString>& Valores) {
@@ -85,8 +203,6 @@ private:
         return Une(v);
     }
 
-    TTable& FTabla;
-    int FPagina;
     std::vector<TField*> FClaves;
     std::unordered_map<AnsiString, TBookmark> FPrimera;
 };
@@ -97,11 +213,12 @@ bool EsCorteDe(const AnsiString& Nuestro, const AnsiString& Suyo, int Ancho) {
     return Ancho > 0 && Suyo.size() > size_t(Ancho) && TrimRight(Suyo.substr(0, size_t(Ancho))) == Nuestro;
 }
 
-void Textos(TDataSet& De, TMezcla& A, std::initializer_list<std::pair<const char*, const char*>> Pares) {
+void Textos(const TFilaEscolar& De, TDestino& A,
+            std::initializer_list<std::pair<const char*, const char*>> Pares) {
     for (const auto& [de, a] : Pares) {
-        TField* origen = De.FieldByName(de);
-        const AnsiString valor = origen->AsString();
-        if (origen->DataType() == ftString && EsCorteDe(valor, A.Texto(a), origen->Size())) continue;
+        const TField* origen = De.Campo(de);
+        const TValor valor = De.Valor(de);
+        if (origen->DataType() == ftString && EsCorteDe(valor.Texto, A.Texto(a), origen->Size())) continue;
         A.PonTexto(a, valor);
     }
 }
@@ -110,173 +227,159 @@ bool Existe(const AnsiString& Intercambio, const char* Tabla) {
     return FileExists(FicheroIntercambio(Intercambio, TablaIntercambio(Tabla)));
 }
 
-void ExportaNombres(const AnsiString& Datos, const AnsiString& Intercambio) {
+void ExportaNombres(const AnsiString& Datos, const AnsiString& Intercambio, TPasada& P) {
     TTempTable de = OpenTempTable(Datos, "nomasg");
-    TTempTable a = AbreDestino(Intercambio, "AsigNomt");
-    TMezcla m(*a, {"COD"});
+    TMezcla m(Intercambio, "AsigNomt", {"COD"}, P);
     for (de->First(); !de->Eof(); de->Next()) {
-        if (!m.Abre({de->FieldByName("ABREV")->AsString()})) Textos(*de, m, {{"ABREV", "COD"}});
-        Textos(*de, m, {{"NOMBRE", "NOMBRE"}, {"ABREV8", "CODLARGO"}});
+        const TFilaEscolar f(*de, "nomasg");
+        if (!m.Cabe({{"COD", f.Texto("ABREV")}}, f.Describe())) continue;
+        if (!m.Abre({f.Texto("ABREV")})) Textos(f, m, {{"ABREV", "COD"}});
+        Textos(f, m, {{"NOMBRE", "NOMBRE"}, {"ABREV8", "CODLARGO"}});
         m.Guarda();
     }
 }
 
 struct TAsignaturaCurso {
-    AnsiString TNC, Asig;
+    AnsiString TNC;
+    TValor Asig;
     double Horas;
+    AnsiString Fila;  // as the user finds it
 };
 
-void ExportaCursos(const AnsiString& Datos, const AnsiString& Intercambio) {
+void ExportaCursos(const AnsiString& Datos, const AnsiString& Intercambio, TPasada& P) {
     std::vector<TAsignaturaCurso> asignaturas;
     {
         TTempTable t = OpenTempTable(Datos, "asigcur");
-        for (t->First(); !t->Eof(); t->Next())
-            asignaturas.push_back({t->FieldByName("TNC")->AsString(), t->FieldByName("ASIG")->AsString(),
-                                   t->FieldByName("HORAS")->AsFloat()});
+        for (t->First(); !t->Eof(); t->Next()) {
+            const TFilaEscolar f(*t, "asigcur");
+            asignaturas.push_back(
+                {f.Texto("TNC"), f.Valor("ASIG"), f.Campo("HORAS")->AsFloat(), f.Describe()});
+        }
     }
     TTempTable cursos = OpenTempTable(Datos, "cursos");
-    TTempTable cursost = AbreDestino(Intercambio, "Cursost");
-    TTempTable asigcurt = AbreDestino(Intercambio, "Asigcurt");
-    TMezcla mc(*cursost, {"ABREV"});
-    TMezcla ma(*asigcurt, {"NIVEL", "CURSO", "ASIG"});
+    TMezcla mc(Intercambio, "Cursost", {"ABREV"}, P);
+    TMezcla ma(Intercambio, "Asigcurt", {"NIVEL", "CURSO", "ASIG"}, P);
     for (cursos->First(); !cursos->Eof(); cursos->Next()) {
-        if (!mc.Abre({cursos->FieldByName("ABREV")->AsString()})) Textos(*cursos, mc, {{"ABREV", "ABREV"}});
-        Textos(*cursos, mc, {{"TURNO", "TURNO"}, {"NIVEL", "NIVEL"}, {"CURSO", "CURSO"}});
+        const TFilaEscolar f(*cursos, "cursos");
+        const AnsiString turno = f.Texto("TURNO"), nivel = f.Texto("NIVEL"), curso = f.Texto("CURSO");
+        // The course's subjects are found by its shift, level and year: a
+        // course whose codes do not fit goes out whole, with its subjects.
+        const AnsiString fila = f.Describe() + ", con sus asignaturas";
+        if (!mc.Cabe({{"ABREV", f.Texto("ABREV")}, {"TURNO", turno}, {"NIVEL", nivel}, {"CURSO", curso}},
+                     fila) ||
+            !ma.Cabe({{"NIVEL", nivel}, {"CURSO", curso}}, fila))
+            continue;
+        if (!mc.Abre({f.Texto("ABREV")})) Textos(f, mc, {{"ABREV", "ABREV"}});
+        Textos(f, mc, {{"TURNO", "TURNO"}, {"NIVEL", "NIVEL"}, {"CURSO", "CURSO"}});
         mc.Guarda();
-        // The key as the exchange row holds it now (cut to its widths): the
+        // Written whole, the key is the exchange row's as it stands now: the
         // course's subjects are the rows of asigcur with that key.
-        AnsiString nivel = mc.Texto("NIVEL"), curso = mc.Texto("CURSO");
-        AnsiString clave = ClaveCurso(mc.Texto("TURNO"), nivel, curso);
+        const AnsiString clave = ClaveCurso(turno, nivel, curso);
         for (const auto& s : asignaturas) {
             if (s.TNC != clave) continue;
-            if (!ma.Abre({nivel, curso, s.Asig})) {
-                ma.PonTexto("NIVEL", nivel);
-                ma.PonTexto("CURSO", curso);
+            if (!ma.Cabe({{"ASIG", s.Asig.Texto}}, s.Fila)) continue;
+            if (!ma.Abre({nivel, curso, s.Asig.Texto})) {
+                ma.PonTexto("NIVEL", f.Valor("NIVEL"));
+                ma.PonTexto("CURSO", f.Valor("CURSO"));
                 ma.PonTexto("ASIG", s.Asig);
             }
-            ma.Campo("HORAS")->SetAsFloat(s.Horas);
+            ma.PonNumero("HORAS", s.Horas);
             ma.Guarda();
         }
     }
 }
 
-void ExportaGrupos(const AnsiString& Datos, const AnsiString& Intercambio) {
+void ExportaGrupos(const AnsiString& Datos, const AnsiString& Intercambio, TPasada& P) {
     TTempTable de = OpenTempTable(Datos, "grupos");
-    TTempTable a = AbreDestino(Intercambio, "grupost");
-    const int pagina = PaginaDe(*a);
-    a->EmptyTable();
+    TDestino a(Intercambio, "grupost", P);
+    if (P.Escribe) a.Tabla().EmptyTable();
     for (de->First(); !de->Eof(); de->Next()) {
-        a->Append();
-        for (const char* c : {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"})
-            Escribe(a->FieldByName(c), de->FieldByName(c)->AsString(), pagina);
-        a->Post();
+        const TFilaEscolar f(*de, "grupos");
+        a.Nueva();
+        for (const char* c : {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"}) a.PonTexto(c, f.Valor(c));
+        a.Guarda();
     }
 }
 
 void ExportaLista(const AnsiString& Datos, const char* Tabla, const AnsiString& Intercambio,
-                  const char* TablaInt, const char* Tercero) {
+                  const char* TablaInt, const char* Tercero, TPasada& P) {
     TTempTable de = OpenTempTable(Datos, Tabla);
-    TTempTable a = AbreDestino(Intercambio, TablaInt);
-    TMezcla m(*a, {"ABREV"});
+    TMezcla m(Intercambio, TablaInt, {"ABREV"}, P);
     for (de->First(); !de->Eof(); de->Next()) {
-        if (!m.Abre({de->FieldByName("ABREV")->AsString()})) Textos(*de, m, {{"ABREV", "ABREV"}});
-        Textos(*de, m, {{"NOMBRE", "NOMBRE"}, {Tercero, Tercero}});
+        const TFilaEscolar f(*de, Tabla);
+        if (!m.Cabe({{"ABREV", f.Texto("ABREV")}}, f.Describe())) continue;
+        if (!m.Abre({f.Texto("ABREV")})) Textos(f, m, {{"ABREV", "ABREV"}});
+        Textos(f, m, {{"NOMBRE", "NOMBRE"}, {Tercero, Tercero}});
         m.Guarda();
     }
 }
 
 struct TCursoClave {
-    AnsiString Turno, Nivel, Curso;
+    TValor Turno, Nivel, Curso;
 };
 
-void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio,
-                    std::vector<TExpedienteSinExportar>& SinExportar) {
+void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio, TPasada& P) {
     // The first course of each key, as a key search on the TNC tag finds it.
     std::unordered_map<AnsiString, TCursoClave> cursos;
     {
         TTempTable t = OpenTempTable(Datos, "cursos");
-        for (t->First(); !t->Eof(); t->Next())
-            cursos.emplace(t->FieldByName("TNC")->AsString(),
-                           TCursoClave{t->FieldByName("TURNO")->AsString(),
-                                       t->FieldByName("NIVEL")->AsString(),
-                                       t->FieldByName("CURSO")->AsString()});
+        for (t->First(); !t->Eof(); t->Next()) {
+            const TFilaEscolar f(*t, "cursos");
+            cursos.emplace(f.Texto("TNC"), TCursoClave{f.Valor("TURNO"), f.Valor("NIVEL"), f.Valor("CURSO")});
+        }
     }
     TTempTable de = OpenTempTable(Datos, "alum");
-    TTempTable a = AbreDestino(Intercambio, "alumnost");
-    // A file number carried twice on either side is left out whole.
+    TMezcla m(Intercambio, "alumnost", {"EXPED"}, P);
+    const int ancho = m.Ancho("EXPED");
+    auto cabe = [&](const AnsiString& Exped) { return ancho == 0 || Exped.size() <= size_t(ancho); };
+    // A file number carried twice on either side is left out whole. One
+    // that does not fit the exchange is left out for that, and no exchange
+    // row can carry it.
     std::unordered_map<AnsiString, TExpedienteSinExportar> cuantos;
     std::vector<AnsiString> orden;
     for (de->First(); !de->Eof(); de->Next()) {
         const AnsiString exped = de->FieldByName("EXPED")->AsString();
+        if (!cabe(exped)) continue;
         TExpedienteSinExportar& c = cuantos[exped];
         if (c.Nuestros++ == 0) orden.push_back(exped);
     }
-    const int pagina = PaginaDe(*a);
-    for (a->First(); !a->Eof(); a->Next()) {
-        auto it = cuantos.find(Lee(a->FieldByName("EXPED"), pagina));
+    TTable& a = m.Tabla();
+    for (a.First(); !a.Eof(); a.Next()) {
+        auto it = cuantos.find(Lee(a.FieldByName("EXPED"), m.Pagina()));
         if (it != cuantos.end()) ++it->second.Suyos;
     }
     for (const AnsiString& exped : orden) {
         TExpedienteSinExportar& c = cuantos[exped];
-        if (c.Nuestros > 1 || c.Suyos > 1) SinExportar.push_back({exped, c.Nuestros, c.Suyos});
+        if (P.Escribe && (c.Nuestros > 1 || c.Suyos > 1))
+            P.R.SinExportar.push_back({exped, c.Nuestros, c.Suyos});
     }
     auto fuera = [&](const AnsiString& Exped) {
         const TExpedienteSinExportar& c = cuantos[Exped];
         return c.Nuestros > 1 || c.Suyos > 1;
     };
 
-    TMezcla m(*a, {"EXPED"});
     std::vector<AnsiString> huecos = Numerados("ASIG", HuecosAsignatura),
                             div = Numerados("DIV", HuecosAsignatura);
     huecos.insert(huecos.end(), div.begin(), div.end());
     for (de->First(); !de->Eof(); de->Next()) {
-        if (fuera(de->FieldByName("EXPED")->AsString())) continue;
+        const TFilaEscolar f(*de, "alum");
+        const AnsiString exped = f.Texto("EXPED");
+        if (!m.Cabe({{"EXPED", exped}}, f.Describe()) || fuera(exped)) continue;
         // A student known to the exchange keeps the course it has there.
-        if (!m.Abre({de->FieldByName("EXPED")->AsString()})) {
-            Textos(*de, m, {{"EXPED", "EXPED"}});
-            auto it = cursos.find(de->FieldByName("TNC")->AsString());
+        if (!m.Abre({exped})) {
+            Textos(f, m, {{"EXPED", "EXPED"}});
+            auto it = cursos.find(f.Texto("TNC"));
             if (it != cursos.end()) {
                 m.PonTexto("TURNO", it->second.Turno);
                 m.PonTexto("NIVEL", it->second.Nivel);
                 m.PonTexto("CURSO", it->second.Curso);
             }
         }
-        Textos(*de, m, {{"NOMBRE", "NOMBRE"}, {"GRUPO", "GRUPO"}, {"OPCION", "OPCION"}});
-        m.Campo("REPITE")->SetAsBoolean(de->FieldByName("REPITE")->AsBoolean());
-        for (const auto& h : huecos) m.PonTexto(h.c_str(), de->FieldByName(h)->AsString());
+        Textos(f, m, {{"NOMBRE", "NOMBRE"}, {"GRUPO", "GRUPO"}, {"OPCION", "OPCION"}});
+        m.PonLogico("REPITE", f.Campo("REPITE")->AsBoolean());
+        for (const auto& h : huecos) m.PonTexto(h.c_str(), f.Valor(h.c_str()));
         m.Guarda();
     }
-}
-
-// The message for the first text of the school tables that an exchange
-// table of a DOS code page could not hold; "" when there is none.
-AnsiString CompruebaCaracteres(const AnsiString& Datos, const AnsiString& Intercambio, const char* Tabla,
-                               const std::vector<const char*>& Escolares) {
-    const AnsiString fichero = FicheroIntercambio(Intercambio, TablaIntercambio(Tabla));
-    int pagina;
-    {
-        TTempTable t = OpenTempTable(Intercambio, Tabla);
-        pagina = PaginaDe(*t);
-    }
-    if (pagina == 1252) return {};
-    for (const char* escolar : Escolares) {
-        TTempTable t = OpenTempTable(Datos, escolar);
-        for (t->First(); !t->Eof(); t->Next())
-            for (int i = 0; i < t->FieldCount(); ++i) {
-                TField* f = t->Fields()->Fields(i);
-                if (f->DataType() != ftString) continue;
-                size_t perdido;
-                const AnsiString valor = f->AsString();
-                AnsiToCodePage(valor, pagina, &perdido);
-                if (perdido == AnsiString::npos) continue;
-                return "En la fila " + t->FieldByName("N")->AsString() + " de la tabla " + escolar +
-                       ", el campo " + f->FieldName() + " vale \"" + valor + "\": lleva un car\xE1" +
-                       "cter (el n.\xBA " + IntToStr(int(perdido + 1)) + ") que la tabla de intercambio " +
-                       fichero + " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3" + "digos " +
-                       IntToStr(pagina) + ". C\xE1mbielo y vuelva a exportar.";
-            }
-    }
-    return {};
 }
 
 AnsiString Lista(const std::vector<AnsiString>& Nombres) {
@@ -298,6 +401,70 @@ AnsiString ExportacionDetenida(const AnsiString& Intercambio, const std::vector<
     return texto + " " + Lista(Fallidas) + " puede haber quedado a medias; no se ha escrito nada m\xE1s.";
 }
 
+AnsiString MensajeRepetidos(const std::vector<TExpedienteSinExportar>& SinExportar) {
+    const AnsiString alumnost = TablaIntercambio("alumnost").Fichero;
+    AnsiString texto =
+        SinExportar.size() == 1
+            ? AnsiString(
+                  "No se han exportado los alumnos de este expediente (EXPED), porque lo lleva m\xE1s de "
+                  "un alumno y la exportaci\xF3n no sabr\xED"
+                  "a en qu\xE9 fila de ") +
+                  alumnost + " escribir cada uno:"
+            : "No se han exportado los alumnos de estos " + IntToStr(int(SinExportar.size())) +
+                  " expedientes (EXPED), porque cada uno lo lleva m\xE1s de un alumno y la "
+                  "exportaci\xF3n no sabr\xED"
+                  "a en qu\xE9 fila de " +
+                  alumnost + " escribir cada uno:";
+    for (const auto& s : SinExportar) {
+        texto += "\n" + (s.Exped.empty() ? AnsiString("en blanco") : "\"" + s.Exped + "\"") + ": ";
+        if (s.Nuestros > 1) texto += IntToStr(s.Nuestros) + " alumnos en Zelmor";
+        if (s.Nuestros > 1 && s.Suyos > 1) texto += " y ";
+        if (s.Suyos > 1) texto += IntToStr(s.Suyos) + " filas en " + alumnost;
+    }
+    return texto + "\nD\xE9 a cada alumno un expediente propio y vuelva a exportar; sus filas de " +
+           alumnost + " siguen como estaban.";
+}
+
+// "ALUMNOST.DBF, EXPED (6 caracteres): "0010019" (alum, fila 12 (Gil, Ana))".
+AnsiString LineaNoCabe(const TCodigoSinExportar& C) {
+    return C.Fichero + ", " + C.Campo + " (" + IntToStr(C.Ancho) + " caracteres): \"" + C.Codigo + "\" (" +
+           C.Fila + ")";
+}
+
+AnsiString MensajeNoCaben(const std::vector<TCodigoSinExportar>& NoCaben) {
+    const bool una = NoCaben.size() == 1;
+    AnsiString texto = una ? AnsiString("No se ha exportado esta fila, porque un c\xF3"
+                                        "digo suyo no cabe en su campo de la carpeta de intercambio y, "
+                                        "cortado, podr\xED"
+                                        "a ser el de otra (tabla, campo, c\xF3"
+                                        "digo y fila de Zelmor):")
+                           : "No se han exportado estas " + IntToStr(int(NoCaben.size())) +
+                                 " filas, porque un c\xF3"
+                                 "digo de cada una no cabe en su campo de la carpeta de intercambio y, "
+                                 "cortado, podr\xED"
+                                 "a ser el de otra (tabla, campo, c\xF3"
+                                 "digo y fila de Zelmor):";
+    for (const auto& c : NoCaben) texto += "\n" + LineaNoCabe(c);
+    return texto + (una ? "\nAcorte el c\xF3"
+                          "digo, o ensanche el campo en la carpeta de intercambio, y vuelva a exportar."
+                        : "\nAcorte esos c\xF3"
+                          "digos, o ensanche esos campos en la carpeta de intercambio, y vuelva a exportar.");
+}
+
+TListaAviso ListaCortadosExportar(const std::vector<TTextoCortado>& Cortados) {
+    TListaAviso l{
+        FicheroCortadosExportar,
+        Cortados.size() == 1
+            ? AnsiString("Un texto era m\xE1s largo que su campo de la carpeta de intercambio y se ha "
+                         "escrito cortado (tabla, fila, campo y texto completo):")
+            : "Estos " + IntToStr(int(Cortados.size())) +
+                  " textos eran m\xE1s largos que sus campos de la carpeta de intercambio y se han "
+                  "escrito cortados (tabla, fila, campo y texto completo):",
+        {}};
+    for (const auto& c : Cortados) l.Lineas.push_back(LineaCortado(c));
+    return l;
+}
+
 }  // namespace
 
 bool CopiaFichero(const AnsiString& Destino, const AnsiString& Origen) {
@@ -314,38 +481,42 @@ TResultadoExportar ExportaDatos(const AnsiString& DatabaseName, const AnsiString
     // export, and the user learns which tables were written before it.
     struct TEtapa {
         std::vector<const char*> Tablas;
-        std::vector<const char*> Escolares;  // the school tables it writes from
-        std::function<void()> Escribe;
+        std::function<void(TPasada&)> Escribe;
     };
     const std::vector<TEtapa> etapas = {
-        {{"AsigNomt"}, {"nomasg"}, [&] { ExportaNombres(DatabaseName, Intercambio); }},
+        {{"AsigNomt"}, [&](TPasada& P) { ExportaNombres(DatabaseName, Intercambio, P); }},
         // Courses without their subjects (or the reverse) would leave the
         // exchange half-told: the stage needs both tables.
-        {{"Cursost", "Asigcurt"}, {"cursos", "asigcur"}, [&] { ExportaCursos(DatabaseName, Intercambio); }},
-        {{"grupost"}, {"grupos"}, [&] { ExportaGrupos(DatabaseName, Intercambio); }},
-        {{"proft"}, {"prof"}, [&] { ExportaLista(DatabaseName, "prof", Intercambio, "proft", "DEPART"); }},
+        {{"Cursost", "Asigcurt"}, [&](TPasada& P) { ExportaCursos(DatabaseName, Intercambio, P); }},
+        {{"grupost"}, [&](TPasada& P) { ExportaGrupos(DatabaseName, Intercambio, P); }},
+        {{"proft"},
+         [&](TPasada& P) { ExportaLista(DatabaseName, "prof", Intercambio, "proft", "DEPART", P); }},
         {{"aulat"},
-         {"aulas"},
-         [&] { ExportaLista(DatabaseName, "aulas", Intercambio, "aulat", "EDIFICIO"); }},
-        {{"alumnost"}, {"alum"}, [&] { ExportaAlumnos(DatabaseName, Intercambio, r.SinExportar); }},
+         [&](TPasada& P) { ExportaLista(DatabaseName, "aulas", Intercambio, "aulat", "EDIFICIO", P); }},
+        {{"alumnost"}, [&](TPasada& P) { ExportaAlumnos(DatabaseName, Intercambio, P); }},
     };
     auto presente = [&](const TEtapa& Etapa) {
         for (const char* t : Etapa.Tablas)
             if (!Existe(Intercambio, t)) return false;
         return true;
     };
+    // Every character of Windows-1252 has its place in a table of it: only
+    // a stage that writes into a table of a DOS code page needs the look.
+    auto enPaginaDos = [&](const TEtapa& Etapa) {
+        for (const char* t : Etapa.Tablas)
+            if (PaginaDe(*OpenTempTable(Intercambio, t)) != 1252) return true;
+        return false;
+    };
 
     r.Error = CompruebaIntercambio(Intercambio, TUsoIntercambio::Exportar);
     // A text that a table of a DOS code page cannot hold would come out
-    // changed: nothing is written until the user has changed it.
+    // changed: each such stage is gone through once without writing, and
+    // nothing is written until the user has changed every such text.
     try {
+        TPasada mirada{false, r};
         for (const TEtapa& etapa : etapas) {
             if (!r.Error.empty()) break;
-            if (!presente(etapa)) continue;
-            for (const char* t : etapa.Tablas) {
-                r.Error = CompruebaCaracteres(DatabaseName, Intercambio, t, etapa.Escolares);
-                if (!r.Error.empty()) break;
-            }
+            if (presente(etapa) && enPaginaDos(etapa)) etapa.Escribe(mirada);
         }
     } catch (const Exception& E) {
         r.Error = E.Message();
@@ -354,20 +525,25 @@ TResultadoExportar ExportaDatos(const AnsiString& DatabaseName, const AnsiString
         r.Fin = TFinExportar::NadaExportado;
         return r;
     }
+    TPasada escritura{true, r};
     for (const TEtapa& etapa : etapas) {
         if (!presente(etapa)) continue;
         std::vector<AnsiString> ficheros;
         for (const char* t : etapa.Tablas) ficheros.push_back(TablaIntercambio(t).Fichero);
         try {
-            etapa.Escribe();
+            etapa.Escribe(escritura);
         } catch (const Exception& E) {
             r.Fin = TFinExportar::Detenida;
             r.Fallidas = std::move(ficheros);
             r.Error = E.Message();
-            return r;
+            break;
         }
         r.Escritas.insert(r.Escritas.end(), ficheros.begin(), ficheros.end());
     }
+    // The texts cut by a stage that stopped are told too: what was posted of it stays.
+    r.ListaCortados = EscribeLista(ExcludeTrailingBackslash(CarpetaDeBase(DatabaseName)),
+                                   ListaCortadosExportar(r.Cortados));
+    if (r.Fin == TFinExportar::Detenida) return r;
 
     const AnsiString datos = CarpetaDeBase(DatabaseName);
     for (const char* fichero : {"TIPGRUP.DBF", "TIPGRUP.MDX", "CONEX.DBF", "CONEX.MDX"}) {
@@ -391,29 +567,12 @@ AnsiString MensajeExportar(const TResultadoExportar& R) {
         texto = "No se ha podido copiar en " + R.Intercambio + ": " + Lista(R.NoCopiados) + ".";
         break;
     }
-    if (R.SinExportar.empty()) return texto;
-    if (!texto.empty()) texto += "\n\n";
-    const AnsiString alumnost = TablaIntercambio("alumnost").Fichero;
-    texto +=
-        R.SinExportar.size() == 1
-            ? AnsiString(
-                  "No se han exportado los alumnos de este expediente (EXPED), porque lo lleva m\xE1s de "
-                  "un alumno y la exportaci\xF3n no sabr\xED"
-                  "a en qu\xE9 fila de ") +
-                  alumnost + " escribir cada uno:"
-            : "No se han exportado los alumnos de estos " + IntToStr(int(R.SinExportar.size())) +
-                  " expedientes (EXPED), porque cada uno lo lleva m\xE1s de un alumno y la "
-                  "exportaci\xF3n no sabr\xED"
-                  "a en qu\xE9 fila de " +
-                  alumnost + " escribir cada uno:";
-    for (const auto& s : R.SinExportar) {
-        texto += "\n" + (s.Exped.empty() ? AnsiString("en blanco") : "\"" + s.Exped + "\"") + ": ";
-        if (s.Nuestros > 1) texto += IntToStr(s.Nuestros) + " alumnos en Zelmor";
-        if (s.Nuestros > 1 && s.Suyos > 1) texto += " y ";
-        if (s.Suyos > 1) texto += IntToStr(s.Suyos) + " filas en " + alumnost;
-    }
-    return texto + "\nD\xE9 a cada alumno un expediente propio y vuelva a exportar; sus filas de " +
-           alumnost + " siguen como estaban.";
+    // Then what was left out or cut, each in a paragraph of its own.
+    auto parrafo = [&](const AnsiString& Parrafo) { texto += (texto.empty() ? "" : "\n\n") + Parrafo; };
+    if (!R.SinExportar.empty()) parrafo(MensajeRepetidos(R.SinExportar));
+    if (!R.NoCaben.empty()) parrafo(MensajeNoCaben(R.NoCaben));
+    if (!R.Cortados.empty()) parrafo(MensajeLista(ListaCortadosExportar(R.Cortados), R.ListaCortados));
+    return texto;
 }
 
 void AvisaResultadoExportar(const TResultadoExportar& R) {

@@ -167,11 +167,14 @@ private:
     std::map<std::string, std::unique_ptr<TDbfFile>> FRetenidas;
 };
 
-// "ALUMNOST.DBF, fila 12, NOMBRE (50 caracteres): "the whole text"".
+}  // namespace
+
 AnsiString LineaCortado(const TTextoCortado& C) {
     return C.Fichero + ", fila " + IntToStr(int(C.Fila)) + ", " + C.Campo + " (" + IntToStr(C.Ancho) +
            " caracteres): \"" + C.Texto + "\"";
 }
+
+namespace {
 
 AnsiString CabeceraCortados(size_t Cuantos) {
     return Cuantos == 1 ? AnsiString("Un nombre de la carpeta de intercambio era m\xE1s largo que su campo y "
@@ -200,13 +203,6 @@ AnsiString CabeceraRepetidos(size_t Cuantos) {
                      " expedientes (EXPED) los llevan varios alumnos cada uno" + despues;
 }
 
-// A list the import tells the user: its head and one line for each thing.
-struct TListaAviso {
-    const char* Fichero;  // where the whole list is written in the data folder
-    AnsiString Cabecera;
-    std::vector<AnsiString> Lineas;
-};
-
 TListaAviso ListaCortados(const std::vector<TTextoCortado>& Cortados) {
     TListaAviso l{FicheroCortados, CabeceraCortados(Cortados.size()), {}};
     for (const auto& c : Cortados) l.Lineas.push_back(LineaCortado(c));
@@ -219,9 +215,8 @@ TListaAviso ListaRepetidos(const std::vector<TExpedienteRepetido>& Repetidos) {
     return l;
 }
 
-// Writes the whole list into the data folder (for people to read: in
-// UTF-8), or removes the list an earlier import left when this one has
-// nothing to tell. Answers the file's Windows path, "" when none.
+}  // namespace
+
 AnsiString EscribeLista(const AnsiString& Carpeta, const TListaAviso& Lista) {
     const AnsiString fichero = Carpeta + "\\" + Lista.Fichero;
     const std::string maquina = MapPath(fichero);
@@ -242,11 +237,6 @@ AnsiString EscribeLista(const AnsiString& Carpeta, const TListaAviso& Lista) {
     return {};
 }
 
-// The most lines the message shows of a list: more would not fit on the screen.
-constexpr size_t LineasEnMensaje = 20;
-
-// The list as the message shows it; Escrita is its file ("" when it could
-// not be written: the message is then the only list, and shows it all).
 AnsiString MensajeLista(const TListaAviso& Lista, const AnsiString& Escrita) {
     const auto& l = Lista.Lineas;
     const size_t mostradas = Escrita.empty() ? l.size() : std::min(l.size(), LineasEnMensaje);
@@ -256,6 +246,8 @@ AnsiString MensajeLista(const TListaAviso& Lista, const AnsiString& Escrita) {
     if (!Escrita.empty()) texto += "\nLa lista completa est\xE1 en el fichero " + Escrita + ".";
     return texto;
 }
+
+namespace {
 
 // The file numbers that more than one student of the exchange carries.
 std::vector<TExpedienteRepetido> BuscaRepetidos(const AnsiString& Intercambio) {
@@ -304,9 +296,9 @@ AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiS
     case TFolderNameFault::TrailingBlank: return rechazo + "no puede terminar en un espacio en blanco.";
     case TFolderNameFault::TrailingDot: return rechazo + "no puede terminar en un punto.";
     case TFolderNameFault::DeviceName:
-        return rechazo + UpperCase(Nombre.substr(0, Nombre.find('.'))) +
+        return rechazo + FolderNameDevice(Nombre) +
                " es el nombre de un dispositivo de Windows, y no puede serlo de una carpeta, ni siquiera con "
-               "una extensi\xF3n detr\xE1s.";
+               "espacios o una extensi\xF3n detr\xE1s.";
     case TFolderNameFault::TooLong: break;
     }
     // The data folder with its trailing "\".
@@ -361,7 +353,7 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         } catch (const EDatabaseError& E) {
             throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta));
         }
-        r.Limpieza = ColocaTablasNuevas(carpeta, fs);
+        r.Limpieza = ColocaTablasNuevas(carpeta, fs, nueva);
     } catch (...) {
         try {
             // A folder made for this import goes whole; in another only an

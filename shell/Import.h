@@ -24,6 +24,25 @@ inline constexpr const char* FicheroCortados = "Textos cortados.txt";
 // its last import found on more than one student.
 inline constexpr const char* FicheroRepetidos = "Expedientes repetidos.txt";
 
+// A list the import (or the export) tells the user: its head and one line
+// for each thing.
+struct TListaAviso {
+    const char* Fichero;  // where the whole list is written in the data folder
+    AnsiString Cabecera;
+    std::vector<AnsiString> Lineas;
+};
+// "ALUMNOST.DBF, fila 12, NOMBRE (50 caracteres): "the whole text"".
+AnsiString LineaCortado(const TTextoCortado& C);
+// Writes the whole list into the data folder Carpeta (for people to read:
+// in UTF-8), or removes the list an earlier run left when this one has
+// nothing to tell. Answers the file's Windows path, "" when none.
+AnsiString EscribeLista(const AnsiString& Carpeta, const TListaAviso& Lista);
+// The most lines the message shows of a list: more would not fit on the screen.
+inline constexpr size_t LineasEnMensaje = 20;
+// The list as the message shows it; Escrita is its file ("" when it could
+// not be written: the message is then the only list, and shows it all).
+AnsiString MensajeLista(const TListaAviso& Lista, const AnsiString& Escrita);
+
 // A file number of the exchange's students that more than one row carries.
 // They are all imported; the export writes none of them back (Export.h).
 struct TExpedienteRepetido {

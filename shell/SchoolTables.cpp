@@ -135,16 +135,13 @@ AnsiString DescribeCampo(char Tipo, int Ancho, int Decimales) {
     return Decimales ? d + "," + IntToStr(Decimales) : d;
 }
 
-// How the stored fields differ from the layout (the first difference found),
-// or "" when they are the layout's: the same names, each of the same type
-// and width. Their order is free, since every reader takes fields by name.
-AnsiString DiferenciaDeDiseno(const std::vector<TDbfFieldDef>& Campos, const TTablaEscolar& Diseno) {
-    auto busca = [&](const AnsiString& Nombre) {
-        return std::find_if(Campos.begin(), Campos.end(),
-                            [&](const TDbfFieldDef& F) { return SameText(F.Name, Nombre); });
-    };
+// The first field of the layout that the stored fields lack or hold in
+// another type or width, told; "" when they hold every one. Their order is
+// free, since every reader takes fields by name.
+AnsiString FaltaDelDiseno(const std::vector<TDbfFieldDef>& Campos, const TTablaEscolar& Diseno) {
     for (const auto& c : Diseno.Campos) {
-        auto f = busca(c.Nombre);
+        auto f = std::find_if(Campos.begin(), Campos.end(),
+                              [&](const TDbfFieldDef& F) { return SameText(F.Name, c.Nombre); });
         if (f == Campos.end()) return "le falta el campo " + c.Nombre;
         TDbfFieldSpec e = DbfFieldSpecFor(c.Nombre, ClaseDbf(c.Tipo), c.Ancho);
         // dBase readers take F for N: both are numbers written as digits.
@@ -153,11 +150,21 @@ AnsiString DiferenciaDeDiseno(const std::vector<TDbfFieldDef>& Campos, const TTa
             return "el campo " + c.Nombre + " es " + DescribeCampo(f->Type, f->Length, f->Decimals) +
                    " y debe ser " + DescribeCampo(e.Type, e.Length, e.Decimals);
     }
-    for (const TDbfFieldDef& f : Campos) {
-        bool nuestro = false;
-        for (const auto& c : Diseno.Campos) nuestro = nuestro || SameText(c.Nombre, f.Name);
-        if (!nuestro) return "le sobra el campo " + f.Name;
-    }
+    return {};
+}
+
+// Why the stored fields cannot serve as the table's, or "" when they can:
+// every field of the layout is there, of its type and width. Fields of the
+// table's own besides (another dBase program added one) are kept and left
+// alone: nothing of ours reads or writes them, and every row keeps their
+// values. Only a file that holds exactly the fields of another of the
+// twelve tables is that table's, copied over this one.
+AnsiString DiferenciaDeDiseno(const std::vector<TDbfFieldDef>& Campos, const TTablaEscolar& Diseno) {
+    AnsiString falta = FaltaDelDiseno(Campos, Diseno);
+    if (!falta.empty()) return "no tiene los campos que le corresponden (" + falta + ")";
+    for (const auto& otra : TablasEscolares())
+        if (&otra != &Diseno && otra.Campos.size() == Campos.size() && FaltaDelDiseno(Campos, otra).empty())
+            return "tiene los campos de la tabla " + AnsiString(otra.Nombre) + ", no los suyos";
     return {};
 }
 
@@ -197,12 +204,12 @@ AnsiString DefectoDeTabla(TTable& Tabla, const TTablaEscolar& Diseno, bool& Mend
     Mended = false;
     try {
         TDbfTableEnd fin = TDbfTable::MeasureEnd(Tabla.TablePath());
-        // The layout first: another dBase program that adds, removes or
-        // changes a field leaves a sound file that is not the table's.
+        // The layout first: another dBase program that removes or changes
+        // a field leaves a sound file that is not the table's.
         AnsiString diferencia = DiferenciaDeDiseno(fin.Fields, Diseno);
-        if (!diferencia.empty()) return "no tiene los campos que le corresponden (" + diferencia + ")";
+        if (!diferencia.empty()) return diferencia;
         // Its fields are the table's, though another program wrote them
-        // again (one added and then removed): the file serves as it is.
+        // again (one added, or added and removed): the file serves as it is.
         if (fin.Rewritten) TDbfTable::AcceptStructure(Tabla.TablePath());
         if (fin.Damaged()) {
             ReparaFinal(Tabla);

@@ -73,15 +73,19 @@ void CreaTabla(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, cons
 // tables are made anew and empty, unless another program holds their claim
 // (its types screen or placing dialog is open on them): then they are left
 // as they are and the user is told; a stored table whose data file is there
-// and has the fields of its layout keeps its rows (its index is rebuilt from
-// the data when it was lost or is stale, as after another dBase program
-// wrote the table); one damaged only at the end of its data file (cut
-// short, a header counting more or fewer records than the file holds, a
-// part of a record after the last) keeps every whole row, its former bytes
-// copied to "<name>.dbf.bak"; a stored table whose data file is missing is
-// created empty, and so is one whose header is damaged beyond reading or
-// that holds other fields (another table's file copied over it), after its
-// bytes are kept aside as "<name>.dbf.bak". The user is told of each. A name
+// and has every field of its layout, of its type and width, keeps its rows
+// (its index is rebuilt from the data when it was lost or is stale, as after
+// another dBase program wrote the table), and so do fields of its own that
+// another program added besides them: they are kept as they are, and rows
+// the program adds leave them blank; one damaged only at the end of its
+// data file (cut short, a header counting more or fewer records than the
+// file holds, a part of a record after the last) keeps every whole row, its
+// former bytes copied to "<name>.dbf.bak"; a stored table whose data file
+// is missing is created empty, and so is one whose header is damaged beyond
+// reading, that lacks a field of its layout or holds one of another type or
+// width, or that holds just the fields of another of the twelve (that
+// table's file copied over it), after its bytes are kept aside as
+// "<name>.dbf.bak". The user is told of each. A name
 // of a table's files taken by a folder refuses the whole folder
 // (EDatabaseError) before anything is written.
 void CreaTablas(const AnsiString& DatabaseName);

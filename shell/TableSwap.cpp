@@ -212,6 +212,28 @@ TCambioPendiente Resuelve(TDbfFileSystem& Fs, const TLugares& L) {
     return movidos ? TCambioPendiente::Terminado : TCambioPendiente::Ninguno;
 }
 
+// A failure of the swap as the user reads it. The marks are the import's
+// own: a failure on one is told by its cause alone ("no queda espacio en el
+// disco"). A file in the import's sub-folders is named where it belongs, in
+// the folder the user gave.
+AnsiString SinFicherosPropios(const std::exception& E, const TLugares& L) {
+    AnsiString texto = E.what();
+    for (const char* marca : {MarcaCompleta, MarcaAnulada}) {
+        // As the engine names it: the side file it is written through ("~completa.new") too.
+        const AnsiString mostrada = DbfShownPath(L.En(L.Nuevas, marca)) + ": ";
+        const size_t p = texto.find(mostrada);
+        if (p != AnsiString::npos) return texto.substr(p + mostrada.size());
+    }
+    // The folder's part of a file's name as the engine shows it: "x" stands for the file.
+    auto carpeta = [&](const std::string& Carpeta) {
+        const AnsiString x = DbfShownPath(L.En(Carpeta, "x"));
+        return x.substr(0, x.size() - 1);
+    };
+    for (const std::string& aparte : {L.Nuevas, L.Anteriores})
+        texto = StringReplace(texto, carpeta(aparte), carpeta(L.Datos), rfReplaceAll);
+    return texto;
+}
+
 bool EsDeImportacion(const std::string& Nombre) {
     return Nombre == CarpetaNuevas || Nombre == CarpetaAnteriores || Nombre == FicheroReserva;
 }
@@ -255,18 +277,23 @@ TReservaImportacion::~TReservaImportacion() {
     Reservas().erase(it);
 }
 
-AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs) {
+AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, bool CarpetaNueva) {
     const TLugares L = Lugares(Carpeta);
     std::vector<std::string> nuevos = FicherosDeTablas(Fs, L.Nuevas);
     for (const auto& t : TablasEscolares())
         if (std::find(nuevos.begin(), nuevos.end(), std::string(t.Nombre) + ".dbf") == nuevos.end())
             throw EDatabaseError("Falta la tabla nueva " + AnsiString(t.Nombre) + ".");
+    const bool anteriores = !FicherosDeTablas(Fs, L.Datos).empty();
+    // What the folder holds after a failure: a folder made for the import
+    // goes with it (the caller removes it), so nothing is said of it.
     auto fallo = [&](const std::exception& E, bool Repuestas) {
-        return EDatabaseError("No se han podido colocar las tablas nuevas en " +
-                              ExcludeTrailingBackslash(Carpeta) + " (" + AnsiString(E.what()) + "). " +
-                              (Repuestas
-                                   ? "La carpeta conserva sus tablas anteriores."
-                                   : "La carpeta se pondr\xE1 en orden la pr\xF3xima vez que se abra."));
+        AnsiString texto = "No se han podido colocar las tablas nuevas en " +
+                           ExcludeTrailingBackslash(Carpeta) + " (" + SinFicherosPropios(E, L) + ").";
+        if (CarpetaNueva) return EDatabaseError(texto);
+        if (!Repuestas)
+            return EDatabaseError(texto + " La carpeta se pondr\xE1 en orden la pr\xF3xima vez que se abra.");
+        return EDatabaseError(texto + (anteriores ? " La carpeta conserva sus tablas anteriores."
+                                                  : " La carpeta queda como estaba, sin tablas."));
     };
     try {
         EscribeMarca(Fs, L, nuevos);

@@ -48,12 +48,15 @@ private:
 // Puts the complete new set of Carpeta\~importando in place of the twelve
 // tables of Carpeta (a Windows path); other files of Carpeta stay. Raises
 // EDatabaseError with the message for the user when it cannot: the folder
-// then holds its old tables again or, when even putting them back failed,
-// the next ResuelveCambioPendiente puts the folder in order. Once the new
-// tables are in place the old ones are removed; when that fails the import
-// is done all the same: answers why (the next ResuelveCambioPendiente
-// removes them, without a word), "" when all went.
-AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs);
+// then holds its old tables again (or none, as before) or, when even
+// putting them back failed, the next ResuelveCambioPendiente puts the
+// folder in order. The message names the folder and the cause, never the
+// import's own marks and sub-folders; of a folder made for this import
+// (CarpetaNueva: the caller removes it when the import fails) it says
+// nothing more. Once the new tables are in place the old ones are removed;
+// when that fails the import is done all the same: answers why (the next
+// ResuelveCambioPendiente removes them, without a word), "" when all went.
+AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, bool CarpetaNueva = false);
 
 enum class TCambioPendiente {
     Ninguno,    // nothing was half-done (an unfinished new set, or what a

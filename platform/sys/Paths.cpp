@@ -291,6 +291,24 @@ char FolderNameBadChar(std::string_view Name) {
     return '\0';
 }
 
+AnsiString FolderNameDevice(std::string_view Name) {
+    // Windows takes the part before the first dot, without the blanks that
+    // end it, as the name: "con .txt" is the console as much as "CON" is.
+    std::string_view stem = Name.substr(0, Name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+    const AnsiString device = UpperCase(stem);
+    static const char* const reserved[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* r : reserved)
+        if (device == r) return device;
+    // COM1 .. COM9 and LPT1 .. LPT9, and with the superscript digits 1, 2
+    // and 3 of Windows-1252, which Windows takes for the same ports.
+    const bool port = device.size() == 4 && (device.rfind("COM", 0) == 0 || device.rfind("LPT", 0) == 0);
+    const char digit = port ? device[3] : '\0';
+    if ((digit >= '1' && digit <= '9') || digit == '\xB9' || digit == '\xB2' || digit == '\xB3')
+        return device;
+    return {};
+}
+
 TFolderNameFault FolderNameFault(std::string_view Name, std::string_view ParentFolder) {
     if (Name.empty()) return TFolderNameFault::Empty;
     if (Name == "." || Name == ".." || Name.find_first_of("\\/:") != std::string_view::npos)
@@ -298,14 +316,7 @@ TFolderNameFault FolderNameFault(std::string_view Name, std::string_view ParentF
     if (FolderNameBadChar(Name) != '\0') return TFolderNameFault::BadCharacter;
     if (Name.back() == ' ') return TFolderNameFault::TrailingBlank;
     if (Name.back() == '.') return TFolderNameFault::TrailingDot;
-    // Device names that Windows would never let a folder carry.
-    AnsiString stem = UpperCase(Name.substr(0, Name.find('.')));
-    static const char* const reserved[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* r : reserved)
-        if (stem == r) return TFolderNameFault::DeviceName;
-    if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
-        stem[3] <= '9')
-        return TFolderNameFault::DeviceName;
+    if (!FolderNameDevice(Name).empty()) return TFolderNameFault::DeviceName;
     size_t joined =
         ParentFolder.empty() ? Name.size() : IncludeTrailingBackslash(ParentFolder).size() + Name.size();
     return joined <= static_cast<size_t>(MAX_PATH_LENGTH) ? TFolderNameFault::None

@@ -65,8 +65,9 @@ AnsiString ExcludeTrailingBackslash(std::string_view S);
 // A folder or file name the user typed, to be joined to a folder of ours:
 // not empty, no separator, no drive, not "." or "..", none of the characters
 // Windows refuses in names (< > : " / \ | ? * and control characters), no
-// trailing blank or dot, not a device's name (CON, NUL, COM1 ... with or
-// without an extension), and the joined path not longer than 259 characters.
+// trailing blank or dot, not a device's name (CON, NUL, COM1, CONIN$ ...
+// in any case, with or without blanks and an extension after it: "con .txt"),
+// and the joined path not longer than 259 characters.
 bool IsPlainFolderName(std::string_view Name, std::string_view ParentFolder = {});
 // The first rule of IsPlainFolderName the name breaks, in that order.
 enum class TFolderNameFault {
@@ -76,9 +77,12 @@ enum class TFolderNameFault {
     BadCharacter,   // one Windows refuses (FolderNameBadChar tells which)
     TrailingBlank,  // a blank at the end
     TrailingDot,    // a dot at the end
-    DeviceName,     // CON, PRN, AUX, NUL, COM1..9, LPT1..9
+    DeviceName,     // CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..9, LPT1..9 (FolderNameDevice)
     TooLong,        // the joined path passes 259 characters
 };
 TFolderNameFault FolderNameFault(std::string_view Name, std::string_view ParentFolder = {});
+// The Windows device a name stands for, in capitals ("CON" for "con .txt",
+// "CONIN$", "COM\xB9"), or "" when it stands for none.
+AnsiString FolderNameDevice(std::string_view Name);
 // The first character of the name that Windows refuses in names, or '\0'.
 char FolderNameBadChar(std::string_view Name);

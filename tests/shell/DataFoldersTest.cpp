@@ -50,6 +50,10 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         CreaTablasNuevas(c);
         std::filesystem::resize_file(Maquina(c) / "cursos.dbf", 50);
     };
+    auto sinCursos = [](const AnsiString& c) {
+        CreaTablasNuevas(c);
+        NewTempTable(c, "cursos")->DeleteTable();
+    };
     // Two courses, the file cut inside the second.
     auto cortado = [](const AnsiString& c) {
         CreaTablasNuevas(c);
@@ -63,8 +67,15 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
          "a."},
         {"older, converted", CreaCarpetaM2, IDOK, TApertura::Convertida, ""},
         {"older, declined", CreaCarpetaM2, IDCANCEL, TApertura::Declinada, ""},
-        {"unknown layout", desconocido, 0, TApertura::Rechazada, "Formato de datos desconocido"},
-        {"no cursos", [](const AnsiString&) {}, 0, TApertura::Rechazada, "Formato de datos desconocido"},
+        {"unknown layout", desconocido, 0, TApertura::Rechazada,
+         "Formato de datos desconocido: la tabla cursos de la carpeta C:\\PROG\\carpeta4 tiene 3 campos, y "
+         "Zelmor solo conoce el formato actual (38 campos) y el de la versi\xF3n M2 (6 campos)."},
+        {"no cursos", [](const AnsiString&) {}, 0, TApertura::Rechazada,
+         "Formato de datos desconocido: en la carpeta C:\\PROG\\carpeta5 falta la tabla cursos "
+         "(cursos.dbf)."},
+        {"every table but cursos", sinCursos, 0, TApertura::Rechazada,
+         "Formato de datos desconocido: en la carpeta C:\\PROG\\carpeta6 falta la tabla cursos "
+         "(cursos.dbf)."},
         {"damaged cursos", danado, 0, TApertura::Rechazada, "Formato de datos desconocido. La tabla cursos"},
         {"cursos cut short", cortado, 0, TApertura::Actual,
          "La tabla cursos ten\xED"
@@ -93,8 +104,11 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         if (caso.Respuesta) esperados.push_back("Datos versi\xF3n M2 \xBFTransformar?");
         if (*caso.Mensaje) esperados.push_back(caso.Mensaje);
         ASSERT_EQ(vistos.size(), esperados.size());
-        for (size_t i = 0; i < vistos.size(); ++i)
-            EXPECT_EQ(vistos[i].rfind(esperados[i], 0), 0u) << vistos[i];
+        for (size_t i = 0; i < vistos.size(); ++i) {
+            // A whole message when it ends in its full stop, else its start.
+            if (esperados[i].back() == '.') EXPECT_EQ(vistos[i], esperados[i]);
+            else EXPECT_EQ(vistos[i].rfind(esperados[i], 0), 0u) << vistos[i];
+        }
         for (size_t i = antes; i < Dialogs.Asked().size(); ++i)
             EXPECT_EQ(Dialogs.Asked()[i].Caption, TituloAtencion);
 

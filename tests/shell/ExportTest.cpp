@@ -380,9 +380,12 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
            {},
            {},
            {},
-           {}},
+           {},
+           {},
+           {},
+           ""},
          "No se ha exportado nada. No se encuentra la carpeta de intercambio C:\\QTEMP."},
-        {R{TFinExportar::Detenida, "C:\\QTEMP", "Disco lleno", {"AsigNomt.DBF"}, {}, {}, {}},
+        {R{TFinExportar::Detenida, "C:\\QTEMP", "Disco lleno", {"AsigNomt.DBF"}, {}, {}, {}, {}, {}, ""},
          "La exportaci\xF3n se ha detenido al escribir AsigNomt.DBF: Disco lleno. No se hab\xED"
          "a escrito ninguna otra tabla en C:\\QTEMP. AsigNomt.DBF puede haber quedado a medias; no se ha "
          "escrito nada m\xE1s."},
@@ -392,20 +395,77 @@ TEST(ExportMessages, EachOutcomeIsToldInItsOwnWords) {
            {"CURSOSt.DBF", "ASIGCURt.DBF"},
            {"AsigNomt.DBF"},
            {},
-           {}},
+           {},
+           {},
+           {},
+           ""},
          "La exportaci\xF3n se ha detenido al escribir CURSOSt.DBF, ASIGCURt.DBF: Disco lleno. Se hab\xED"
          "an escrito en C:\\QTEMP: AsigNomt.DBF. CURSOSt.DBF, ASIGCURt.DBF puede haber quedado a medias; no "
          "se "
          "ha escrito nada m\xE1s."},
-        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"TIPGRUP.DBF", "CONEX.MDX"}, {}},
+        {R{TFinExportar::CopiasFallidas,
+           "C:\\QTEMP",
+           "",
+           {},
+           {},
+           {"TIPGRUP.DBF", "CONEX.MDX"},
+           {},
+           {},
+           {},
+           ""},
          "No se ha podido copiar en C:\\QTEMP: TIPGRUP.DBF, CONEX.MDX."},
         // Students left out are told after what else went wrong; a blank
         // file number is named as such.
-        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"CONEX.MDX"}, {{"", 3, 0}}},
+        {R{TFinExportar::CopiasFallidas, "C:\\QTEMP", "", {}, {}, {"CONEX.MDX"}, {{"", 3, 0}}, {}, {}, ""},
          "No se ha podido copiar en C:\\QTEMP: CONEX.MDX.\n\nNo se han exportado los alumnos de este "
          "expediente (EXPED), porque lo lleva m\xE1s de un alumno y la exportaci\xF3n no sabr\xED"
          "a en qu\xE9 fila de ALUMNOST.DBF escribir cada uno:\nen blanco: 3 alumnos en Zelmor\nD\xE9 a cada "
          "alumno un expediente propio y vuelva a exportar; sus filas de ALUMNOST.DBF siguen como estaban."},
+        // A row whose code does not fit is named with the field it does
+        // not fit; a text written cut is named with its whole text.
+        {R{TFinExportar::Hecha,
+           "C:\\QTEMP",
+           "",
+           {},
+           {},
+           {},
+           {},
+           {{"ALUMNOST.DBF", "EXPED", 6, "0010019", "alum, fila 12 (Gil, Ana)"}},
+           {{"ALUMNOST.DBF", 3, "NOMBRE", 10,
+             "Gonz\xE1lez Ruiz, Mar\xED"
+             "a"}},
+           ""},
+         "No se ha exportado esta fila, porque un c\xF3"
+         "digo suyo no cabe en su campo de la carpeta de intercambio y, cortado, podr\xED"
+         "a ser el de otra (tabla, campo, c\xF3"
+         "digo y fila de Zelmor):\nALUMNOST.DBF, EXPED (6 caracteres): \"0010019\" (alum, fila 12 (Gil, "
+         "Ana))\nAcorte el c\xF3"
+         "digo, o ensanche el campo en la carpeta de intercambio, y vuelva a exportar.\n\nUn texto era m\xE1"
+         "s largo que su campo de la carpeta de intercambio y se ha escrito cortado (tabla, fila, campo y "
+         "texto completo):\nALUMNOST.DBF, fila 3, NOMBRE (10 caracteres): \"Gonz\xE1lez Ruiz, Mar\xED"
+         "a\""},
+        // Each after the file numbers carried twice, in the order they come.
+        {R{TFinExportar::Hecha,
+           "C:\\QTEMP",
+           "",
+           {},
+           {},
+           {},
+           {{"77", 2, 0}},
+           {{"CURSOSt.DBF", "NIVEL", 4, "BACH1", "cursos, fila 2, con sus asignaturas"},
+            {"ASIGCURt.DBF", "ASIG", 3, "FILO", "asigcur, fila 9"}},
+           {},
+           ""},
+         "No se han exportado los alumnos de este expediente (EXPED), porque lo lleva m\xE1s de un alumno y "
+         "la exportaci\xF3n no sabr\xED"
+         "a en qu\xE9 fila de ALUMNOST.DBF escribir cada uno:\n\"77\": 2 alumnos en Zelmor\nD\xE9 a cada "
+         "alumno un expediente propio y vuelva a exportar; sus filas de ALUMNOST.DBF siguen como "
+         "estaban.\n\nNo se han exportado estas 2 filas, porque un c\xF3"
+         "digo de cada una no cabe en su campo de la carpeta de intercambio y, cortado, podr\xED"
+         "a ser el de otra (tabla, campo, c\xF3"
+         "digo y fila de Zelmor):\nCURSOSt.DBF, NIVEL (4 caracteres): \"BACH1\" (cursos, fila 2, con sus "
+         "asignaturas)\nASIGCURt.DBF, ASIG (3 caracteres): \"FILO\" (asigcur, fila 9)\nAcorte esos c\xF3"
+         "digos, o ensanche esos campos en la carpeta de intercambio, y vuelva a exportar."},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Texto);
@@ -555,4 +615,228 @@ TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
     EXPECT_EQ(Bytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
     EXPECT_EQ(Filas(Qtemp, "AsigNomt").size(), 3u) << "no stage before it written either";
     EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
+}
+
+namespace {
+
+// An exchange folder as the management program may keep it, written by
+// python3-dbf: narrower fields than ours (a file number of 6, names of 12
+// and 10, codes of 3, a level of 4), one student 001001 already there.
+const char* const IntercambioEstrecho = R"(
+import dbf, os, sys
+d, codepage = sys.argv[1], sys.argv[2]
+def tabla(nombre, campos, filas):
+    t = dbf.Table(os.path.join(d, nombre), campos, codepage=codepage, dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    for f in filas:
+        t.append(f)
+    t.close()
+tabla('AsigNomt.DBF', 'NOMBRE C(40); COD C(3); CODLARGO C(8)', [('Mates', 'MAT', 'M')])
+tabla('CURSOSt.DBF', 'ABREV C(3); TURNO C(1); NIVEL C(4); CURSO C(3)', [('1BD', 'X', 'BACH', '1')])
+tabla('ASIGCURt.DBF', 'NIVEL C(4); CURSO C(3); ASIG C(3); HORAS N(5,2)', [('BACH', '1', 'FIL', 3)])
+tabla('PROFT.DBF', 'ABREV C(3); NOMBRE C(10); DEPART C(40)', [('JLP', 'Antiguo', 'Antiguo')])
+asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
+tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(5); CURSO C(3); GRUPO C(2); '
+      'OPCION C(1); REPITE L; ' + asig, [{'exped': '001001', 'nombre': 'Ruiz, Eva'}])
+)";
+
+}  // namespace
+
+// The exchange's fields are narrower than ours. A code that does not fit
+// its field is never written cut (cut, 0010019 would be 001001, another
+// student's): its row is left out and named, a course with its subjects;
+// each export again finds the same rows, adds no copy and takes no number
+// for repeated. A name longer than its field is written cut and named,
+// with the list of them all in the data folder.
+TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
+    const std::string python = PythonWith("dbf");
+    ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
+    ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+    std::filesystem::remove_all(Maquina(Qtemp));
+    std::filesystem::create_directories(Maquina(Qtemp));
+    const std::filesystem::path guion = Root / "estrecho.py";
+    std::ofstream(guion) << IntercambioEstrecho;
+    std::string salida;
+    ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " + ShellWord(Maquina(Qtemp).string()) +
+                             " cp1252",
+                         salida),
+              0)
+        << salida;
+    Anade(NombreBaseDatos, "nomasg",
+          {{{"N", 4},
+            {"ABREV", "GEOG"},
+            {"NOMBRE", "Geograf\xED"
+                       "a"}}});
+    Anade(NombreBaseDatos, "cursos",
+          {{{"N", 3},
+            {"ABREV", "2E"},
+            {"TURNO", "D"},
+            {"NIVEL", "ESO12"},
+            {"CURSO", "2"},
+            {"TNC", "DESO122"}}});
+    Anade(NombreBaseDatos, "asigcur",
+          {{{"N", 4}, {"TNC", "DBACH1"}, {"ASIG", "GRIE"}, {"HORAS", 2.0}},
+           {{"N", 5}, {"TNC", "DESO122"}, {"ASIG", "MAT"}, {"HORAS", 4.0}}});
+    Anade(NombreBaseDatos, "prof", {{{"N", 3}, {"ABREV", "ABCD"}, {"NOMBRE", "Sanz, Rosa"}}});
+    Anade(
+        NombreBaseDatos, "alum",
+        {{{"N", 4}, {"EXPED", "0010019"}, {"NOMBRE", "Gil, Ana"}, {"TNC", "DBACH1"}},
+         {{"N", 5}, {"EXPED", "001001"}, {"NOMBRE", "Ruiz Moreno, Eva"}, {"TNC", "DBACH1"}, {"GRUPO", "B"}}});
+    const std::vector<std::string> fuera = {
+        "AsigNomt.DBF COD 3 GEOG nomasg, fila 4 (Geograf\xED"
+        "a)",
+        "ASIGCURt.DBF ASIG 3 GRIE asigcur, fila 4",
+        "CURSOSt.DBF NIVEL 4 ESO12 cursos, fila 3, con sus asignaturas",
+        "PROFT.DBF ABREV 3 ABCD prof, fila 3 (Sanz, Rosa)",
+        "ALUMNOST.DBF EXPED 6 0010019 alum, fila 4 (Gil, Ana)",
+    };
+    const std::vector<std::string> cortados = {
+        "PROFT.DBF 1 NOMBRE 10 L\xF3pez, Jos\xE9",
+        "ALUMNOST.DBF 1 NOMBRE 12 Ruiz Moreno, Eva",
+    };
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const TResultadoExportar r = Exporta();
+        ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+        EXPECT_TRUE(r.SinExportar.empty()) << "001001 is one student's alone";
+        std::vector<std::string> vistos;
+        for (const auto& c : r.NoCaben)
+            vistos.push_back(c.Fichero + " " + c.Campo + " " + std::to_string(c.Ancho) + " " + c.Codigo +
+                             " " + c.Fila);
+        EXPECT_EQ(vistos, fuera);
+        vistos.clear();
+        for (const auto& c : r.Cortados)
+            vistos.push_back(c.Fichero + " " + std::to_string(c.Fila) + " " + c.Campo + " " +
+                             std::to_string(c.Ancho) + " " + c.Texto);
+        EXPECT_EQ(vistos, cortados);
+        EXPECT_EQ(Dialogs.Texts().back(), MensajeExportar(r));
+        EXPECT_NE(Dialogs.Texts().back().find("ALUMNOST.DBF, EXPED (6 caracteres): \"0010019\" (alum, fila 4 "
+                                              "(Gil, Ana))"),
+                  std::string::npos);
+        EXPECT_NE(Dialogs.Texts().back().find("ALUMNOST.DBF, fila 1, NOMBRE (12 caracteres): \"Ruiz Moreno, "
+                                              "Eva\""),
+                  std::string::npos);
+        // The whole list in the data folder, the message naming its file.
+        EXPECT_FALSE(r.ListaCortados.empty());
+        EXPECT_NE(Dialogs.Texts().back().find(r.ListaCortados), std::string::npos);
+        const std::string lista = Bytes(Maquina(Datos) / FicheroCortadosExportar);
+        EXPECT_NE(lista.find(ToUtf8("PROFT.DBF, fila 1, NOMBRE (10 caracteres): \"L\xF3pez, Jos\xE9\"")),
+                  std::string::npos)
+            << lista;
+
+        // What another reader finds: no number cut, none twice; 001001
+        // the same row, its name cut; the course that does not fit and
+        // its subjects not there.
+        EXPECT_EQ(LeeConDbfread({Maquina(Qtemp) / "ALUMNOST.DBF", Maquina(Qtemp) / "CURSOSt.DBF",
+                                 Maquina(Qtemp) / "ASIGCURt.DBF", Maquina(Qtemp) / "AsigNomt.DBF"}),
+                  ToUtf8("# ALUMNOST.DBF cp1252\n"
+                         "001001|Ruiz Moreno,|\n"
+                         "501|Ib\xE1\xF1"
+                         "ez, Ana|D\n"
+                         "502|Ruiz, Pablo|N\n"
+                         "503|Sin curso|\n"
+                         "# CURSOSt.DBF cp1252\n"
+                         "1BD|D|BACH\n"
+                         "1bn|N|BACH\n"
+                         "# ASIGCURt.DBF cp1252\n"
+                         "BACH|1|FIL\n"
+                         "BACH|1|LAT\n"
+                         "# AsigNomt.DBF cp1252\n"
+                         "Matem\xE1ticas II|MAT|MATE2\n"
+                         "Filosof\xED"
+                         "a|fil|FILOSOF\n"));
+    }
+}
+
+// Every text the export writes into a table of code page 437 is looked at
+// before anything is written, wherever it comes from: a student's course
+// (shift, level, year) comes from cursos, a group's from the groups, a
+// subject row's level from its course. A character the code page lacks
+// ("\xC1") writes nothing at all, naming where it is.
+TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
+    const std::string python = PythonWith("dbf");
+    ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
+    const std::filesystem::path guion = Root / "estrecho.py";
+    std::ofstream(guion) << IntercambioEstrecho;
+    // Of our course 1BD (TNC DBACH1, the students' key, left as it was)
+    // another program made the level "B\xC1" "CH".
+    const AnsiString nivel = "B\xC1"
+                             "CH";
+    struct {
+        const char* Tabla;  // the one exchange table in code page 437
+        std::function<void()> Prepara;
+        const char* Mensaje;
+    } casos[] = {
+        // A new student of the course: its shift, level and year are the course's.
+        {"ALUMNOST.DBF", [] {},
+         "No se ha exportado nada. En la fila 1 de la tabla cursos, el campo NIVEL vale \"B\xC1"
+         "CH\": lleva un car\xE1"
+         "cter (el n.\xBA 2) que la tabla de intercambio C:\\QTEMP\\ALUMNOST.DBF no puede guardar, porque "
+         "est\xE1 en la p\xE1gina de c\xF3"
+         "digos 437. C\xE1mbielo y vuelva a exportar."},
+        // The groups of the course, rebuilt by the export itself.
+        {"GRUPOST.DBF",
+         [&] {
+             EscribeDbf("C:\\QTEMP\\GRUPOST.DBF",
+                        {{"ABREV", 'C', 4},
+                         {"TURNO", 'C', 1},
+                         {"NIVEL", 'C', 5},
+                         {"CURSO", 'C', 3},
+                         {"GRUPO", 'C', 1}},
+                        {}, {}, 0x01);
+         },
+         "No se ha exportado nada. En la fila 1 de la tabla grupos, el campo NIVEL vale \"B\xC1"
+         "CH\": lleva un car\xE1"
+         "cter (el n.\xBA 2) que la tabla de intercambio C:\\QTEMP\\GRUPOST.DBF no puede guardar, porque "
+         "est\xE1 en la p\xE1gina de c\xF3"
+         "digos 437. C\xE1mbielo y vuelva a exportar."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tabla);
+        std::filesystem::remove_all(Maquina(Qtemp));
+        std::filesystem::create_directories(Maquina(Qtemp));
+        std::string salida;
+        ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " +
+                                 ShellWord(Maquina(Qtemp).string()) + " cp1252",
+                             salida),
+                  0)
+            << salida;
+        const std::filesystem::path tabla = Maquina(Qtemp) / c.Tabla;
+        if (std::filesystem::exists(tabla)) {
+            // The same table again, in code page 437.
+            const std::filesystem::path dos = Root / "dos";
+            std::filesystem::remove_all(dos);
+            std::filesystem::create_directories(dos);
+            ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " + ShellWord(dos.string()) +
+                                     " cp437",
+                                 salida),
+                      0)
+                << salida;
+            std::filesystem::copy_file(dos / c.Tabla, tabla,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        c.Prepara();
+        ASSERT_EQ(MarcaIdioma(tabla), 0x01);
+        {
+            TTempTable cursos = OpenTempTable(NombreBaseDatos, "cursos");
+            cursos->First();
+            cursos->Edit();
+            cursos->FieldByName("N")->SetAsInteger(1);
+            cursos->FieldByName("NIVEL")->SetAsString(nivel);
+            cursos->Post();
+        }
+        std::map<std::string, std::string> antes;
+        for (const auto& e : std::filesystem::directory_iterator(Maquina(Qtemp)))
+            antes[e.path().filename()] = Bytes(e.path());
+
+        const TResultadoExportar r = Exporta();
+
+        EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
+        EXPECT_EQ(Dialogs.Texts().back(), c.Mensaje);
+        std::map<std::string, std::string> despues;
+        for (const auto& e : std::filesystem::directory_iterator(Maquina(Qtemp)))
+            despues[e.path().filename()] = Bytes(e.path());
+        EXPECT_TRUE(despues == antes) << "nothing written into the exchange folder";
+    }
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The machine's files with failures the test puts in: one move or removal
-// that fails (a file in use, a full disk), a machine that stops (every
-// change from one on never happens, as when the process is killed there), a
-// process that is killed at a change, and folders that answer "not
-// writable" whoever runs the test.
+// that fails (a file in use, a full disk), a file made on a full disk, a
+// machine that stops (every change from one on never happens, as when the
+// process is killed there), a process that is killed at a change, and
+// folders that answer "not writable" whoever runs the test.
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     int StopAt = 0;
     // Machine paths that are not writable.
     std::set<std::string> ReadOnly;
+    // A file of this name is made on a full disk: it is there, empty, and
+    // every write to it fails as the machine's own do then (it is written
+    // through /dev/full).
+    std::string Full;
 
     int Renames = 0, Removes = 0, Changes = 0;
     // Every change asked for, in order: what and the path.
@@ -36,6 +41,17 @@ public:
     }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
         Change("create", Path);
+        if (!Full.empty() && DbfNameOf(Path) == Full) {
+            // Opened through a link, named as the file; the link then gives
+            // way to the empty file a full disk leaves.
+            std::error_code ec;
+            std::filesystem::remove(Path, ec);
+            std::filesystem::create_symlink("/dev/full", Path);
+            auto f = Native().Create(Path);
+            std::filesystem::remove(Path);
+            Native().Create(Path);
+            return std::make_unique<TFile>(std::move(f), *this);
+        }
         return std::make_unique<TFile>(Native().Create(Path), *this);
     }
     bool Exists(const std::string& Path) override { return Native().Exists(Path); }

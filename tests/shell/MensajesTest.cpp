@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <map>
 
+#include "FaultyFiles.h"
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
@@ -95,13 +98,22 @@ TEST_F(Mensajes, AFolderNameIsRefusedForItsOwnReason) {
         {"abc ", "\"abc \" no sirve como nombre de carpeta: no puede terminar en un espacio en blanco."},
         {"CON",
          "\"CON\" no sirve como nombre de carpeta: CON es el nombre de un dispositivo de Windows, y no "
-         "puede serlo de una carpeta, ni siquiera con una extensi\xF3n detr\xE1s."},
+         "puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
         {"nul.txt",
          "\"nul.txt\" no sirve como nombre de carpeta: NUL es el nombre de un dispositivo de Windows, "
-         "y no puede serlo de una carpeta, ni siquiera con una extensi\xF3n detr\xE1s."},
+         "y no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
         {"com7",
          "\"com7\" no sirve como nombre de carpeta: COM7 es el nombre de un dispositivo de Windows, y no "
-         "puede serlo de una carpeta, ni siquiera con una extensi\xF3n detr\xE1s."},
+         "puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
+        {"CON .txt",
+         "\"CON .txt\" no sirve como nombre de carpeta: CON es el nombre de un dispositivo de Windows, y "
+         "no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
+        {"conin$",
+         "\"conin$\" no sirve como nombre de carpeta: CONIN$ es el nombre de un dispositivo de Windows, y "
+         "no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
+        {"ConOut$ .log",
+         "\"ConOut$ .log\" no sirve como nombre de carpeta: CONOUT$ es el nombre de un dispositivo de "
+         "Windows, y no puede serlo de una carpeta, ni siquiera con espacios o una extensi\xF3n detr\xE1s."},
         {largo,
          "El nombre de la carpeta es demasiado largo: tiene 260 caracteres, y dentro de C:\\PROG\\ cabe "
          "uno de 250 como mucho (la ruta completa no puede pasar de 259 caracteres)."},
@@ -111,6 +123,7 @@ TEST_F(Mensajes, AFolderNameIsRefusedForItsOwnReason) {
         {justo, ""},
         {"Curso 2025-26", ""},
         {"consola", ""},
+        {"CON x", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nombre);
@@ -204,4 +217,61 @@ TEST_F(Mensajes, ADiskThatFillsDuringAnImportNamesTheFolderTheUserGave) {
         EXPECT_FALSE(fs::exists(Maquina(AnsiString(Programa) + "lleno")))
             << "a folder made for it goes with it";
     }
+}
+
+// A disk that fills just as the import puts its finished tables in place
+// (the mark it writes first takes no byte): the user learns the cause and
+// the folder, never the import's own mark, and is told of the folder's
+// tables only what is true: an existing folder keeps the tables it had (or
+// stays without any), and a folder made for the import goes with it, with
+// no word of tables it never had.
+TEST_F(Mensajes, ADiskFullAsTheImportPutsItsTablesInPlaceTellsWhatTheFolderKeeps) {
+    EscribeIntercambio(IntercambioMinimo(), Qtemp);
+    const AnsiString viejo = AnsiString(Programa) + "viejo", vacia = AnsiString(Programa) + "vacia",
+                     nueva = AnsiString(Programa) + "nueva";
+    fs::create_directories(Maquina(viejo));
+    CreaTablasNuevas(viejo);
+    Anade(viejo, "alum", {{{"N", 1}, {"EXPED", "antiguo"}}, {{"N", 2}, {"EXPED", "otro"}}});
+    fs::create_directories(Maquina(vacia));
+    std::ofstream(Maquina(vacia) / "notas.txt") << "notas";
+    const AnsiString causa = " (no queda espacio en el disco).";
+    struct {
+        AnsiString Carpeta;
+        AnsiString Mensaje;
+        bool Queda;  // the folder is there afterwards
+    } casos[] = {
+        {viejo,
+         "No se han podido colocar las tablas nuevas en " + viejo + causa +
+             " La carpeta conserva sus tablas anteriores.",
+         true},
+        {vacia,
+         "No se han podido colocar las tablas nuevas en " + vacia + causa +
+             " La carpeta queda como estaba, sin tablas.",
+         true},
+        {nueva, "No se han podido colocar las tablas nuevas en " + nueva + causa, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Carpeta);
+        std::map<std::string, uintmax_t> antes;
+        if (c.Queda)
+            for (const auto& e : fs::directory_iterator(Maquina(c.Carpeta)))
+                antes[e.path().filename()] = fs::file_size(e.path());
+        TFaultyFiles lleno;
+        lleno.Full = "~completa.new";
+        try {
+            ImportaEnCarpeta(Qtemp, c.Carpeta, &lleno);
+            ADD_FAILURE() << "the import did not fail";
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.Message(), c.Mensaje);
+            const TResultadoImportar r{TFinImportar::Fallida, E.Message(), {}};
+            EXPECT_EQ(MensajeImportar(r), "No se han importado los datos. " + c.Mensaje);
+        }
+        EXPECT_EQ(fs::exists(Maquina(c.Carpeta)), c.Queda);
+        if (!c.Queda) continue;
+        std::map<std::string, uintmax_t> despues;
+        for (const auto& e : fs::directory_iterator(Maquina(c.Carpeta)))
+            despues[e.path().filename()] = fs::file_size(e.path());
+        EXPECT_EQ(despues, antes);
+    }
+    EXPECT_EQ(Columna(viejo, "alum", "EXPED"), (std::vector<std::string>{"antiguo", "otro"}));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 #include "ScreensFixture.h"
 #include "buttons/fcShapeBtn.h"
@@ -25,6 +26,7 @@
 #include "shell/forms/AsigCur.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Cursos.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/ui/KeyScript.h"
 #include "tests/support/ui/X11Support.h"
@@ -257,6 +259,55 @@ TEST_F(RecordScreens, TheLineClipboardCarriesAStudentWholeByTheDeclaredFields) {
     Paso(F->Aulas1);
     Teclas("{C+R}");
     EXPECT_EQ(Columna("C:\\ZELMOR\\ejemplo", "aulas", "N").size(), aulas);
+}
+
+// The students' table another program gave a field of its own, on the
+// students' screen (whose fields are the table's layout): the numbering the
+// screen does on opening and an edit keep the field's value in every row,
+// and the rows the screen adds (a line inserted, a line brought back from
+// the clipboard) leave it blank. python3-dbf makes the field, fills it in
+// and reads it back.
+TEST_F(RecordScreens, AFieldAnotherProgramAddedKeepsItsValuesThroughTheScreensWrites) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    PonEjemplo("extra");
+    const std::string fichero = (Programa / "extra" / "alum.dbf").string();
+    std::string dijo;
+    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", fichero, {"add:EXTRA C 10"}, dijo), 0) << dijo;
+    std::vector<std::string> pasos;
+    for (int r = 1; r <= 200; ++r)
+        pasos.push_back("update:" + std::to_string(r) + ":EXTRA=E" + std::to_string(r));
+    ASSERT_EQ(OtherWriterWrites("python3-dbf", fichero, pasos, dijo), 0) << dijo;
+    std::string antes;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", fichero, {"EXPED", "EXTRA"}, antes), 0) << antes;
+
+    Abre("DESO4", "extra");
+    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    TwwTable* alum = P->TAlum;
+    alum->First();
+    const AnsiString editado = alum->FieldByName("EXPED")->AsString();
+    alum->Edit();
+    alum->FieldByName("GRUPO")->SetAsString("B");
+    alum->Post();
+    // A line inserted before the third row, then the fifth row moved into
+    // the clipboard and brought back.
+    Teclas("{Down}{Down}{Ins}{Tab}{Tab}Nuevo{Up}");
+    Teclas("{Down}{Down}{Down}");
+    const AnsiString movido = alum->FieldByName("EXPED")->AsString();
+    Teclas("{C+S}{C+R}");
+    Paso(F->Profesores1);  // the students' screen goes, and its table with it
+
+    std::string despues;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", fichero, {"EXPED", "EXTRA"}, despues), 0) << despues;
+    // Every row kept its value but the one moved, which went and came back
+    // as a new row, blank as the line inserted.
+    std::string esperado;
+    std::istringstream lineas(antes);
+    for (std::string l; std::getline(lineas, l);)
+        if (l.rfind(movido + "|", 0) != 0) esperado += l + "\n";
+    EXPECT_EQ(despues, esperado + "|\n" + movido + "|\n");
+    ASSERT_EQ(OtherWriterReads("python3-dbf", fichero, {"EXPED", "GRUPO"}, despues), 0) << despues;
+    EXPECT_NE(despues.find(editado + "|B\n"), std::string::npos) << despues;
 }
 
 // The clipboard lives in the folder open when the line was moved: once

@@ -391,3 +391,60 @@ TEST_F(Samples, AFolderOtherDBaseProgramsWriteIntoDuringAWriteSessionKeepsEveryR
         EXPECT_EQ(suyo, nuestro);
     }
 }
+
+// Another dBase program gave the sample's students' table a field of its own
+// (python3-dbf adds EXTRA to alum and fills it in): the folder opens with
+// every student and not a word, and the whole road writes the students
+// (types counted and organized, the students placed, the export, a student
+// added) without losing a value of the field: python3-dbf reads the table
+// afterwards, its layout as it made it, every student there with the value
+// it gave, placed in a group, and the new student with the field blank.
+TEST_F(Samples, AStudentsTableWithAFieldOfItsOwnKeepsItsRowsAndItsFieldThroughTheRoad) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    namespace fs = std::filesystem;
+    fs::copy(Muestras / "datos", Maquina(AnsiString(Programa) + "ejemplo"), fs::copy_options::recursive);
+    fs::copy(Muestras / "qtemp", Maquina(Qtemp), fs::copy_options::recursive);
+    const std::string alum = (Maquina(AnsiString(Programa) + "ejemplo") / "alum.dbf").string();
+    std::string dijo;
+    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", alum, {"add:EXTRA C 10"}, dijo), 0) << dijo;
+    std::vector<std::string> pasos;
+    for (int r = 1; r <= 200; ++r)
+        pasos.push_back("update:" + std::to_string(r) + ":EXTRA=E" + std::to_string(r));
+    ASSERT_EQ(OtherWriterWrites("python3-dbf", alum, pasos, dijo), 0) << dijo;
+    std::string antes;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", alum, {"EXPED", "EXTRA"}, antes), 0) << antes;
+    ASSERT_NE(antes.find("|E200\n"), std::string::npos) << antes;
+
+    ASSERT_EQ(SeleccionaCarpeta(*Estado, "ejemplo", PreguntaConversion), TApertura::Actual);
+    EXPECT_TRUE(Dialogs.Asked().empty()) << Dialogs.Texts().back();
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 200);
+    for (auto& c : Filas(NombreBaseDatos, "cursos")) {
+        SCOPED_TRACE(c["TNC"]);
+        TMotorTipos motor(NombreBaseDatos, c["TNC"]);
+        ASSERT_TRUE(OrganizaTodos(motor).second);
+        motor.MezclaTrabajo();
+        PreparaColocar(NombreBaseDatos, c["TNC"]);
+        ColocaAlumnosDelCurso(NombreBaseDatos, c["TNC"]);
+    }
+    const TResultadoExportar r = ExportaDatos();
+    ASSERT_TRUE(r.Exportado()) << MensajeExportar(r);
+    EXPECT_EQ(Cuenta(Qtemp, "alumnost"), 200);
+    // The road wrote the students: they are in their groups now.
+    std::string grupos;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", alum, {"GRUPO"}, grupos), 0) << grupos;
+    std::vector<std::string> enGrupo = Columna(NombreBaseDatos, "alum", "GRUPO");
+    enGrupo.erase(std::remove(enGrupo.begin(), enGrupo.end(), ""), enGrupo.end());
+    EXPECT_GT(enGrupo.size(), 150u);
+    std::string nuestros;
+    for (auto& g : Columna(NombreBaseDatos, "alum", "GRUPO")) nuestros += g + "\n";
+    EXPECT_EQ(grupos, nuestros);
+    Anade(NombreBaseDatos, "alum", {{{"N", 201}, {"EXPED", "NUEVO"}, {"NOMBRE", "Nueva, Alumna"}}});
+
+    // The layout another program made, and every value it wrote, in the file.
+    std::string despues;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", alum, {"EXPED", "EXTRA"}, despues), 0) << despues;
+    EXPECT_EQ(despues, antes + "NUEVO|\n");
+    auto dbf = TDbfTable::Open(alum, dbfReadOnly);
+    EXPECT_EQ(dbf->Field(dbf->FieldCount() - 1).Name, "EXTRA");
+    EXPECT_EQ(dbf->CheckTags(), std::vector<AnsiString>{});
+}

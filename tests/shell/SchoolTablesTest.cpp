@@ -163,7 +163,8 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
              fs::copy_file(c / "tipos2.dbf", c / "tipos.dbf", fs::copy_options::overwrite_existing);
          },
          {"tipos"},
-         "La tabla tipos no tiene los campos que le corresponden (le sobra el campo ASIGS)",
+         "La tabla tipos tiene los campos de la tabla tipos2, no los suyos. Se ha creado vac\xED"
+         "a y el fichero anterior se ha guardado como tipos.dbf.bak.",
          true},
         {"names too narrow",
          [](const fs::path&) {
@@ -237,9 +238,9 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
 // table: the file is sound, so the user is told what differs from the
 // table's layout, never that the table was damaged (python3-dbf changes the
 // file in place and keeps the mark our header carries; Perl XBase writes a
-// new file without it, nor the flag of its index). A layout that comes back
-// to the table's own (a field added and removed again) keeps every row and
-// its tags, without a word.
+// new file without it, nor the flag of its index). A layout that still holds
+// every field of the table's own (a field added, or added and removed
+// again) keeps every row and its tags, without a word.
 TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamage) {
     for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
     namespace fs = std::filesystem;
@@ -249,8 +250,9 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
         const char* Diferencia;  // "" when the layout is the table's again
     };
     const TCaso casos[] = {
-        {"a field added", {"add:EXTRA C 10"}, "le sobra el campo EXTRA"},
+        {"a field added", {"add:EXTRA C 10"}, ""},
         {"a field removed", {"drop:OPCION"}, "le falta el campo OPCION"},
+        {"a field added, one of ours removed", {"add:EXTRA C 10", "drop:OPCION"}, "le falta el campo OPCION"},
         {"a field's type changed", {"retype:REPITE C 1"}, "el campo REPITE es C 1 y debe ser L 1"},
         {"a field added and removed again", {"add:EXTRA C 10", "drop:EXTRA"}, ""},
     };

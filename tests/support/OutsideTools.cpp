@@ -175,6 +175,31 @@ $t->close;
 rename "$path.new.dbf", $path or die "rename: $!";
 )";
 
+// The readings of OtherWriterReads, each printing UTF-8.
+const char* const PythonReader = R"py(import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+names = [n.lower() for n in sys.argv[2:]]
+out = []
+for r in t:
+    if dbf.is_deleted(r):
+        continue
+    out.append("|".join("" if r[n] is None else str(r[n]).rstrip(" ") for n in names))
+t.close()
+sys.stdout.buffer.write("".join(line + "\n" for line in out).encode("utf-8"))
+)py";
+
+const char* const PerlReader = R"(use XBase; use Encode;
+my ($path, @names) = @ARGV;
+my $t = new XBase $path or die XBase->errstr;
+for my $r (0 .. $t->last_record) {
+    my ($deleted, @v) = $t->get_record($r, map { uc } @names);
+    next if $deleted;
+    print encode("UTF-8", decode("cp1252", join("|", map { my $x = defined $_ ? $_ : ""; $x =~ s/ +$//; $x } @v))), "\n";
+}
+$t->close;
+)";
+
 // Runs the writer's script on the table with the arguments; its exit status.
 int RunWriter(const std::string& Writer, const char* Python, const char* Perl, const std::string& Dbf,
               const std::vector<std::string>& Arguments, std::string& Output) {
@@ -192,6 +217,11 @@ const char* const OtherWriters[2] = {"python3-dbf", "perl-xbase"};
 int OtherWriterChangesLayout(const std::string& Writer, const std::string& Dbf,
                              const std::vector<std::string>& Changes, std::string& Output) {
     return RunWriter(Writer, PythonLayout, PerlLayout, Dbf, Changes, Output);
+}
+
+int OtherWriterReads(const std::string& Writer, const std::string& Dbf,
+                     const std::vector<std::string>& Fields, std::string& Output) {
+    return RunWriter(Writer, PythonReader, PerlReader, Dbf, Fields, Output);
 }
 
 bool OtherWriterAvailable(const std::string& Writer) {

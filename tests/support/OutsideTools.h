@@ -37,6 +37,12 @@ int OtherWriterWrites(const std::string& Writer, const std::string& Dbf,
 // OtherWriterWrites.
 int OtherWriterChangesLayout(const std::string& Writer, const std::string& Dbf,
                              const std::vector<std::string>& Changes, std::string& Output);
+// What another dBase program reads of a table: the named fields of each
+// record not deleted, in stored order, one record a line with "|" between
+// its fields, trailing blanks gone, in UTF-8. Writer and the result as for
+// OtherWriterWrites (Output holds what it said when it fails).
+int OtherWriterReads(const std::string& Writer, const std::string& Dbf,
+                     const std::vector<std::string>& Fields, std::string& Output);
 // The two writers, and whether one is installed.
 extern const char* const OtherWriters[2];
 bool OtherWriterAvailable(const std::string& Writer);

@@ -129,11 +129,34 @@ TEST(PathNames, EachRefusedFolderNameTellsTheRuleItBreaks) {
         {"nul.txt", F::DeviceName},
         {"LPT1", F::DeviceName},
         {"lpt0", F::None},
+        // A device before blanks, with or without an extension, is the device.
+        {"CON .txt", F::DeviceName},
+        {"aux  .dat", F::DeviceName},
+        {"nul . x", F::DeviceName},
+        {"conin$", F::DeviceName},
+        {"CONOUT$", F::DeviceName},
+        {"Conout$.log", F::DeviceName},
+        {"com\xB9", F::DeviceName},
+        {"LPT\xB3.txt", F::DeviceName},
+        {"com\xB2 .x", F::DeviceName},
+        {"com\xBD", F::None},
+        {" CON", F::None},
+        {"CON x", F::None},
+        {"CONIN", F::None},
+        {"CONIN$$", F::None},
+        {"conout", F::None},
         {std::string(260, 'x'), F::TooLong},
         {"datos", F::None},
     };
     for (const auto& [name, fault] : cases) EXPECT_EQ(FolderNameFault(name), fault) << name;
     EXPECT_EQ(FolderNameFault("abcde", "C:\\" + AnsiString(251, 'p')), F::TooLong);
+    // The device named as the user's message names it.
+    const std::pair<std::string, std::string> devices[] = {
+        {"con .txt", "CON"},    {"conin$", "CONIN$"}, {"CONOUT$ .a.b", "CONOUT$"},
+        {"lpt\xB9", "LPT\xB9"}, {"Com7.x", "COM7"},   {"consola", ""},
+        {"datos", ""},
+    };
+    for (const auto& [name, device] : devices) EXPECT_EQ(FolderNameDevice(name), device) << name;
     EXPECT_EQ(FolderNameBadChar("a<b>"), '<');
     EXPECT_EQ(FolderNameBadChar("tab\there"), '\t');
     EXPECT_EQ(FolderNameBadChar("bien"), '\0');
