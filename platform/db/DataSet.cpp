@@ -390,6 +390,7 @@ void TDataSet::AllocateBuffers() {
 }
 
 void TDataSet::ClearBuffers() {
+    FRowLost = false;
     FRecordCount = 0;
     FActiveRecord = 0;
     FCurrentRecord = -1;
@@ -773,22 +774,31 @@ void TDataSet::UpdateRecord() {
 
 void TDataSet::Edit() {
     if (FState == dsEdit || FState == dsInsert) return;
-    if (FRecordCount == 0) return Insert();
+    if (FRecordCount == 0) {
+        // An edit of a row that is gone is no new row.
+        if (FRowLost) throw EDBEngineError(dbeRowChanged, RowRefusal(0, FAsRead, TRowChange::Edit));
+        return Insert();
+    }
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeEdit();
-    CheckOperation(
+    TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
+    const uint32_t recNo = active.RecNo;
+    const std::string shown = active.Data;
+    ChangeRowAsRead(
         [&] {
-            // Read the record again: another table object may have changed it.
-            TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
-            if (!PositionAt(active) || !FCursor->Refresh()) {
+            // Read the record again, with what others wrote: the edit starts
+            // only from the row the user sees, as the file holds it.
+            if (!PositionAt(active) || !FCursor->Refresh() ||
+                !Table().SameRow(FCursor->Record(), shown.data())) {
                 CursorPosChanged();
-                Error(DBText::BookmarkNotFound);
+                throw EDBEngineError(dbeRowChanged, RowRefusal(recNo, shown, TRowChange::Edit));
             }
             ReadCurrent(active);
             FCurrentRecord = FActiveRecord;
         },
-        OnEditError);
+        OnEditError, recNo, shown, TRowChange::Edit);
+    FAsRead = active.Data;
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
     DoAfterEdit();
@@ -809,7 +819,104 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
     }
 }
 
+// Two programs on one table: a row has no identity of its own in a dBase
+// file (another program that deletes and packs, or empties, the table puts
+// another row, or none, at its record number), so an edit, a post and a
+// delete each go ahead only while the file holds the row as it was read: the
+// row the window shows when an edit or a delete begins, and the row read
+// again at the edit's start when it is posted. A row gone, or holding other
+// values in any field, is refused whole (dbeRowChanged), nothing written:
+// the values another program wrote are kept, and the user, shown the rows as
+// they are now, repeats the change. Writing only the fields the user changed
+// was weighed and left: where a pack and appends between two looks at the
+// file leave the count as it was, another student's row at the same number
+// cannot be told from the same row changed, and would take the change.
+void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
+                               uint32_t RecNo, const std::string& AsRead, TRowChange Change) {
+    bool refused = false;
+    auto showRowsNow = [&] {
+        SetState(dsBrowse);
+        // The row's place now: along the order, by its key as read (after a
+        // pack the student stands a record higher), the row itself among the
+        // rows of that key when it is there; else its record number.
+        uint32_t anchor = RecNo;
+        if (FCursor->Order() >= 0 && AsRead.size() == FRecordLength) {
+            TDbfTable& table = Table();
+            const TDbfKey key = table.KeyOf(FCursor->Order(), AsRead.data());
+            FCursor->Seek(key, dbfSeekNearest);
+            if (!FCursor->OnRecord()) FCursor->Last();
+            anchor = FCursor->OnRecord() ? FCursor->RecNo() : 0;
+            while (FCursor->OnRecord() && table.CompareKey(key, FCursor->Record()) == 0) {
+                if (table.SameRow(FCursor->Record(), AsRead.data())) {
+                    anchor = FCursor->RecNo();
+                    break;
+                }
+                FCursor->Next();
+            }
+        }
+        ResyncAt(anchor, AsRead, {});
+        FAsRead = AsRead;
+        FRowLost = FRecordCount == 0;
+    };
+    try {
+        CheckOperation(
+            [&] {
+                refused = false;
+                try {
+                    Operation();
+                } catch (const EDBEngineError& e) {
+                    refused = e.ErrorCode() == dbeRowChanged;
+                    throw;
+                }
+            },
+            ErrorEvent);
+    } catch (const EDBEngineError& e) {
+        if (!refused || e.ErrorCode() != dbeRowChanged) throw;
+        const AnsiString message = RowRefusal(RecNo, AsRead, Change);
+        showRowsNow();
+        throw EDBEngineError(dbeRowChanged, message);
+    } catch (...) {
+        if (!refused) throw;
+        showRowsNow();  // ended silently by its event
+        throw;
+    }
+}
+
+AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change) {
+    TDbfTable& table = Table();
+    bool gone = RecNo == 0 || RecNo > table.PhysicalCount();
+    if (!gone) {
+        std::string now(static_cast<size_t>(table.RecordLength()), ' ');
+        table.Read(RecNo, now.data());
+        gone = TDbfTable::IsDeleted(now.data());
+    }
+    std::string name = DbfNameOf(table.FileName());
+    name = name.substr(0, name.find_last_of('.'));
+    // The row by its first fields with a value, as the fields show them.
+    AnsiString row;
+    if (AsRead.size() == FRecordLength)
+        JudgeFilterRecord(AsRead.data(), [&] {
+            int shown = 0;
+            for (TField* field : FFields->List()) {
+                if (shown == 3) break;
+                if (field->FieldKind() != fkData || field->IsBlob()) continue;
+                const AnsiString text = field->AsString();
+                if (!text.empty()) row += (shown++ ? ", " : "") + field->FieldName() + " " + text;
+            }
+            return true;
+        });
+    AnsiString message = Change == TRowChange::Edit   ? "No se puede editar"
+                         : Change == TRowChange::Post ? "No se ha guardado el cambio"
+                                                      : "No se ha borrado nada";
+    message += ": la fila de la tabla " + FromUtf8(name) + (row.empty() ? AnsiString() : " (" + row + ")");
+    message += gone ? " ya no existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
+                    : " ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha puesto otra "
+                      "fila en su lugar.";
+    return message + " Se muestran las filas como est\xE1n ahora.";
+}
+
 void TDataSet::BeginInsertAppend() {
+    FRowLost = false;
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeInsert();
@@ -874,20 +981,11 @@ void TDataSet::CheckRequiredFields() {
 void TDataSet::InternalPost() {
     TRecordBuffer& buffer = *FBuffers[static_cast<size_t>(FActiveRecord)];
     TDbfTable& table = Table();
-    if (FState == dsEdit) {
-        // Another table object, or another program, may have deleted the row
-        // meanwhile: the edit must not go into a row nobody sees. The table is
-        // taken for writing first, so that the look is at the row as it is.
-        table.Reserve();
-        std::string current(static_cast<size_t>(table.RecordLength()), ' ');
-        if (buffer.RecNo == 0 || buffer.RecNo > table.PhysicalCount()) Error(DBText::BookmarkNotFound);
-        table.Read(buffer.RecNo, current.data());
-        if (TDbfTable::IsDeleted(current.data())) Error(DBText::BookmarkNotFound);
-    }
     // Memo texts reach the memo file before the record that points at them.
     for (auto& [field, text] : buffer.Memos) table.SetMemo(buffer.Data.data(), field, text);
     buffer.Memos.clear();
-    if (FState == dsEdit) table.Update(buffer.RecNo, buffer.Data.data());
+    // An edit goes only into the row it began from (ChangeRowAsRead).
+    if (FState == dsEdit) table.Update(buffer.RecNo, buffer.Data.data(), FAsRead.data());
     else buffer.RecNo = table.Append(buffer.Data.data());
     buffer.Flag = bfCurrent;
 }
@@ -898,7 +996,13 @@ void TDataSet::Post() {
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
     CheckRequiredFields();
-    CheckOperation([this] { InternalPost(); }, OnPostError);
+    if (FState == dsEdit) {
+        const std::string asRead = FAsRead;
+        ChangeRowAsRead([this] { InternalPost(); }, OnPostError,
+                        FBuffers[static_cast<size_t>(FActiveRecord)]->RecNo, asRead, TRowChange::Post);
+    } else {
+        CheckOperation([this] { InternalPost(); }, OnPostError);
+    }
     const TRecordBuffer& posted = *FBuffers[static_cast<size_t>(FActiveRecord)];
     uint32_t recNo = posted.RecNo;
     std::string data = posted.Data;
@@ -955,15 +1059,9 @@ void TDataSet::Delete() {
     TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
     uint32_t recNo = active.RecNo;
     std::string data = active.Data;
-    CheckOperation(
-        [&] {
-            if (recNo == 0 || !FCursor->GotoRecord(recNo)) {
-                CursorPosChanged();
-                Error(DBText::BookmarkNotFound);
-            }
-            Table().Delete(recNo);
-        },
-        OnDeleteError);
+    // Only the row the window shows (ChangeRowAsRead).
+    ChangeRowAsRead([&] { Table().Delete(recNo, data.data()); }, OnDeleteError, recNo, data,
+                    TRowChange::Delete);
     SetState(dsBrowse);
     ResyncAt(recNo, data, {});
     DoAfterDelete();

@@ -40,6 +40,12 @@
 //   Delete   BeforeDelete, BeforeScroll, the record deleted, the window read
 //            again on the next record (or the previous one at the end),
 //            AfterDelete, AfterScroll.
+//   Refused  an edit, post or delete whose row the file no longer holds as
+//            it was read (gone, or another value in a field: another
+//            program deleted, changed, packed or emptied the table): its
+//            error event, nothing written, state dsBrowse, the window read
+//            again where the row stood, and EDBEngineError dbeRowChanged
+//            naming the table and the row (ChangeRowAsRead).
 //   A field change: OnValidate, the value written, links RecordChanged(field),
 //   calculated fields again (AutoCalcFields), the field's OnChange.
 //   DisableControls/EnableControls nest; while disabled the links hear
@@ -345,6 +351,17 @@ private:
     // Runs an operation; on a database error its event may ask to retry it
     // or to end silently.
     void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent);
+    // What was asked of a row that is no longer as it was read.
+    enum class TRowChange { Edit, Post, Delete };
+    // Runs an edit, post or delete of record RecNo through CheckOperation;
+    // when the row is refused as gone or changed (dbeRowChanged), the window
+    // is read again where the row stood and the user is told which row of
+    // which table, and that nothing was written.
+    void ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
+                         uint32_t RecNo, const std::string& AsRead, TRowChange Change);
+    // The refusal's text: what was not done, the table, the row as read (its
+    // first fields with a value) and what became of it.
+    AnsiString RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change);
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckRequiredFields();
@@ -375,6 +392,14 @@ private:
     bool FMakingDefaultFields = false;    // CreateFields is at work
     bool FAutoCalcFields = true;
     bool FReadOnlyCursor = false;
+    // The active record as it was read when the edit began: the post writes
+    // only while the file still holds that row.
+    std::string FAsRead;
+    // A change of a row was refused and the window, read again, has no
+    // record: the edit the user began was of that row, so an Edit now does
+    // not turn into an insert (until the window is read anew or a row is
+    // inserted on purpose). FAsRead holds the row.
+    bool FRowLost = false;
     int FCalcFieldCount = 0;
     size_t FRecordLength = 0;  // of the open table's records
     int FDisableCount = 0;

@@ -384,6 +384,7 @@ AnsiString DbfErrorText(int Code) {
     case dbeNotSupported: return "Operaci\xF3n no admitida";
     case dbeInUse: return "La tabla est\xE1 siendo usada por otro usuario";
     case dbeReplaced: return "La tabla ha sido sustituida por otro programa";
+    case dbeRowChanged: return "La fila ya no es la que se ley\xF3";
     default: return "Error " + std::to_string(Code) + " del motor de datos";
     }
 }
@@ -1672,9 +1673,35 @@ uint32_t TDbfTable::Append(const char* Buffer) {
     return r;
 }
 
-void TDbfTable::Update(uint32_t RecNo, const char* Buffer) {
+namespace {
+
+// A change of record RecNo that began from the row AsRead goes ahead only
+// while the record is that row: called inside the change, after the look at
+// the file, so the record compared (read into the scratch buffer, where the
+// change reads it anyway) is the one the change would write.
+void CheckRowAsRead(const TDbfTable& Table, TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
+    if (!AsRead) return;
+    S.Scratch.resize(size_t(S.RecordLength));
+    const bool there = RecNo >= 1 && RecNo <= S.Count;
+    if (there) S.ReadRecord(RecNo, S.Scratch.data());
+    if (there && Table.SameRow(S.Scratch.data(), AsRead)) return;
+    const AnsiString row =
+        "La fila " + std::to_string(RecNo) + " de la tabla " + FromUtf8(DbfNameOf(StripExtension(S.Path)));
+    if (!there || TDbfTable::IsDeleted(S.Scratch.data()))
+        DbfRaise(dbeRowChanged, row +
+                                    " ya no existe: otro programa la ha borrado, o ha vaciado o reorganizado "
+                                    "la tabla. No se ha escrito nada.");
+    DbfRaise(dbeRowChanged,
+             row + " ha cambiado desde que se ley\xF3: otro programa la ha modificado o ha puesto "
+                   "otra fila en su lugar. No se ha escrito nada.");
+}
+
+}  // namespace
+
+void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead) {
     TDbfTableState& S = *FState;
     TChange change(S);  // first: the deletion flag kept is the one on disk now
+    CheckRowAsRead(*this, S, RecNo, AsRead);
     S.Scratch.resize(size_t(S.RecordLength));
     S.ReadRecord(RecNo, S.Scratch.data());
     std::vector<char> data(Buffer, Buffer + S.RecordLength);
@@ -1690,9 +1717,10 @@ void TDbfTable::Update(uint32_t RecNo, const char* Buffer) {
     }
 }
 
-void TDbfTable::Delete(uint32_t RecNo) {
+void TDbfTable::Delete(uint32_t RecNo, const char* AsRead) {
     TDbfTableState& S = *FState;
     TChange change(S);
+    CheckRowAsRead(*this, S, RecNo, AsRead);
     S.Scratch.resize(size_t(S.RecordLength));
     S.ReadRecord(RecNo, S.Scratch.data());
     if (S.Scratch[0] == '*') return;
@@ -1843,6 +1871,41 @@ uint32_t MemoBlockOf(const TDbfTableState& S, const char* Buffer, const TDbfFiel
 }
 
 }  // namespace
+
+bool TDbfTable::SameRow(const char* A, const char* B) const {
+    const TDbfTableState& S = *FState;
+    if (std::memcmp(A, B, size_t(S.RecordLength)) == 0) return true;
+    if (IsDeleted(A) != IsDeleted(B)) return false;
+    for (int i = 0; i < int(S.Fields.size()); ++i) {
+        const TDbfFieldDef& f = S.Fields[size_t(i)];
+        if (Raw(A, f) == Raw(B, f)) continue;
+        bool nullA = false, nullB = false;
+        switch (f.Type) {
+        case 'N':
+        case 'F':
+            if (GetNumber(A, i, &nullA) != GetNumber(B, i, &nullB) || nullA != nullB) return false;
+            break;
+        case 'L':
+            if (GetBoolean(A, i, &nullA) != GetBoolean(B, i, &nullB) || nullA != nullB) return false;
+            break;
+        case 'D':
+            if (GetDate(A, i, &nullA) != GetDate(B, i, &nullB) || nullA != nullB) return false;
+            break;
+        case 'M':
+            // Another writer may have put the same text into other blocks.
+            try {
+                if (GetMemo(A, i) != GetMemo(B, i)) return false;
+            } catch (const EDatabaseError&) {
+                return false;
+            }
+            break;
+        default:
+            if (DbfTextOf(A + f.Offset, size_t(f.Length)) != DbfTextOf(B + f.Offset, size_t(f.Length)))
+                return false;
+        }
+    }
+    return true;
+}
 
 bool TDbfTable::IsBlank(const char* Buffer, int Field) const {
     const TDbfFieldDef& f = FieldOf(*FState, Field);

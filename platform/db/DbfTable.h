@@ -106,6 +106,8 @@ enum TDbfError : int {
     dbeNotSupported = 13012,
     dbeInUse = 13013,     // another program is writing the table
     dbeReplaced = 13014,  // another program put other files in the place of the open table
+    // The row a change was meant for is gone, or holds other values than were read.
+    dbeRowChanged = 13015,
 };
 AnsiString DbfErrorText(int Code);
 
@@ -325,9 +327,19 @@ public:
     // Appends the buffer as a new, undeleted record; gives its number.
     uint32_t Append(const char* Buffer);
     // Overwrites the fields of record RecNo (its deletion flag stays).
-    void Update(uint32_t RecNo, const char* Buffer);
-    // Marks record RecNo deleted.
-    void Delete(uint32_t RecNo);
+    // AsRead, when given, is the record as it was read when the change
+    // began: after what other programs wrote is taken in, record RecNo must
+    // still be that row (SameRow), else nothing is written and dbeRowChanged
+    // is raised, naming the table and the record. Rows have no identity of
+    // their own: another program that deletes, packs or empties the table
+    // puts another row, or none, at that number.
+    void Update(uint32_t RecNo, const char* Buffer, const char* AsRead = nullptr);
+    // Marks record RecNo deleted; AsRead as for Update.
+    void Delete(uint32_t RecNo, const char* AsRead = nullptr);
+    // Whether two record buffers hold the same row: the same deletion flag
+    // and the same value in every field (a number or a text padded another
+    // way by another writer is the same value; memos compare by their texts).
+    bool SameRow(const char* A, const char* B) const;
     // Removes every record (and memo) of the table; keeps its tags.
     void Empty();
     // Writes the production index and clears the stale mark now; ends the

@@ -8,8 +8,10 @@
 #include "dataaware/Wwlocate.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwhelpers.h"
+#include "platform/db/DbfTable.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "tests/support/OutsideTools.h"
 #include "tools/SampleSchool.h"
 
 namespace {
@@ -88,5 +90,49 @@ TEST_F(SchoolSize, FilterBlocksKeepWhatTheEngineKeeps) {
         total += count;
     }
     EXPECT_EQ(total, 3000);
+}
+
+// Another program (python3-dbf, a process of its own) deletes the third row
+// and packs while the screen, one change posted, stands on a student far
+// down the names, past the first pages of the index and of the records: the
+// delete is refused, naming that student, the screen stands on the student
+// at its new record, and the delete repeated takes that student, not the
+// one who moved into its old record.
+TEST_F(SchoolSize, ADeleteAfterAnotherProgramPacksTakesTheStudentTheScreenShows) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    Alum->Edit();
+    Alum->FieldByName("GRUPO")->SetAsString("A");
+    Alum->Post();
+    Alum->SetRecNo(2500);
+    const AnsiString name = Alum->FieldByName("NOMBRE")->AsString(),
+                     exped = Alum->FieldByName("EXPED")->AsString();
+    const uint32_t record = TDataSet::RecNoOfBookmark(Alum->GetBookmark());
+    ASSERT_GT(record, 3u);
+    AnsiString next;  // the student of the record after it, who moves into it
+    {
+        TTempTable physical = OpenTempTable("C:\\GRANDE", "alum");
+        physical->SetRecNo(int(record) + 1);
+        next = physical->FieldByName("EXPED")->AsString();
+    }
+    std::string said;
+    ASSERT_EQ(
+        OtherWriterWrites("python3-dbf", TDbfTable::Find(Alum->TablePath()), {"delete:3", "pack"}, said), 0)
+        << said;
+    try {
+        Alum->Delete();
+        ADD_FAILURE() << "deleted the student who moved into the record";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), dbeRowChanged);
+        EXPECT_NE(e.Message().find("(N "), AnsiString::npos) << e.Message();
+        EXPECT_NE(e.Message().find("EXPED " + exped + ", NOMBRE " + name + ")"), AnsiString::npos)
+            << e.Message();
+    }
+    EXPECT_EQ(Alum->RecordCount(), 2999);
+    EXPECT_EQ(Alum->FieldByName("EXPED")->AsString(), exped);
+    EXPECT_EQ(TDataSet::RecNoOfBookmark(Alum->GetBookmark()), record - 1);
+    Alum->Delete();
+    EXPECT_EQ(Alum->RecordCount(), 2998);
+    EXPECT_FALSE(Alum->Locate("EXPED", exped, {}));
+    EXPECT_TRUE(Alum->Locate("EXPED", next, {}));
 }
 }  // namespace

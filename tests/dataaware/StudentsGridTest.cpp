@@ -18,6 +18,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Sound.h"
 #include "platform/win/Display.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/ReferencePicture.h"
 
 namespace {
@@ -360,6 +361,33 @@ TEST_F(StudentsGrid, CtrlDeleteAsksDeleteRecord) {
     Keys("{C+Del}");
     EXPECT_EQ(Answers.Texts().size(), 2u);
     EXPECT_EQ(T()->RecordCount(), 199);
+}
+
+// Another program (python3-dbf, a process of its own) empties the table
+// while a cell of N 10 is typed into: leaving the row refuses the post,
+// naming the student, and the grid shows the table empty; typing on into it
+// appends no row of what was typed.
+TEST_F(StudentsGrid, TypingIntoARowAnotherProgramEmptiedAppendsNoRow) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    GoTo(10, "GRUPO");
+    Keys("Q");
+    ASSERT_EQ(T()->State(), dsEdit);
+    std::string said;
+    ASSERT_EQ(OtherWriterWrites("python3-dbf", (Data / "alum.dbf").string(), {"empty"}, said), 0) << said;
+    Keys("{Down}");
+    EXPECT_EQ(T()->State(), dsBrowse);
+    EXPECT_TRUE(T()->IsEmpty());
+    Keys("R{Tab}S{Up}");
+    const std::string row = "la fila de la tabla alum (N 10, EXPED 4551, NOMBRE Salcedo Pe\xF1"
+                            "alver, Hugo) ya no existe; otro programa la ha borrado, o ha vaciado o "
+                            "reorganizado la tabla. Se muestran las filas como est\xE1n ahora.";
+    EXPECT_EQ(Answers.Texts(),
+              (std::vector<AnsiString>{"No se ha guardado el cambio: " + row, "No se puede editar: " + row,
+                                       "No se puede editar: " + row}));
+    EXPECT_EQ(T()->State(), dsBrowse);
+    T()->Close();
+    T()->Open();
+    EXPECT_EQ(T()->RecordCount(), 0);
 }
 
 // The expedient's picture "E-####": typing the digits fills in the "E-",

@@ -284,13 +284,13 @@ TEST_F(DatasetState, ChangesThroughAnotherTableObjectShowAfterARefresh) {
     Table->Edit();
     EXPECT_EQ(Table->FieldByName("NOTA")->AsFloat(), 1);
     Table->Cancel();
-    // A row deleted elsewhere while edited here is not written; the edit stays.
+    // A row deleted elsewhere while edited here is not written: the edit
+    // ends and the window is read again, the row gone, the last one left current.
     Table->Edit();
     Table->FieldByName("NOMBRE")->SetAsString("Tarde");
     worker->Delete();
     EXPECT_THROW(Table->Post(), EDatabaseError);
-    EXPECT_EQ(Table->State(), dsEdit);
-    Table->Cancel();  // the window is read again: the row is gone, the last one left is current
+    EXPECT_EQ(Table->State(), dsBrowse);
     EXPECT_EQ(Table->FieldByName("N")->AsString(), "5");
     EXPECT_EQ(Table->RecordCount(), 5);
     // A row deleted elsewhere cannot be put into edit mode here.
@@ -341,10 +341,17 @@ TEST_F(DatasetState, PostErrorEventDecidesBetweenFailAbortAndRetry) {
     Table->OnPostError = [&](TDataSet*, EDatabaseError&, TDataAction& Action) { Action = answers[calls++]; };
     EXPECT_THROW(Table->Post(), EAbort);  // retried once, then ended silently
     EXPECT_EQ(calls, 2u);
-    EXPECT_EQ(Table->State(), dsEdit);
+    // Whatever the event answers, the edit of a row that is gone ends, and
+    // the window is read again.
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Ana");
+    Table->Edit();
+    Table->FieldByName("NOMBRE")->SetAsString("Tarde");
+    worker->First();
+    worker->Delete();  // and now Ana
     Table->OnPostError = nullptr;
     EXPECT_THROW(Table->Post(), EDatabaseError);
-    Table->Cancel();
-    EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Ana");
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Pedro");
 }
 }  // namespace

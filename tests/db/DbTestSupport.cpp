@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/rtl/Strings.h"
@@ -223,6 +224,20 @@ int ReadOutside(const std::string& Module, const std::vector<TDbfTable*>& Tables
         command += " " + ShellWord(t->FileName() + "=" + types);
     }
     return RunCommand(command, Output);
+}
+
+void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
+                            const std::vector<std::string>& Steps) {
+    struct stat before {};
+    ASSERT_EQ(::stat(Dbf.c_str(), &before), 0);
+    std::string said;
+    ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
+    struct stat after {};
+    ASSERT_EQ(::stat(Dbf.c_str(), &after), 0);
+    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        const timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Dbf.c_str(), later, 0), 0);
+    }
 }
 
 namespace {

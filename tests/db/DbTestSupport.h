@@ -74,6 +74,12 @@ std::string OutsideView(TDbfTable& Table, const std::string& Path);
 // What the Python reader Module (dbfread or dbf) makes of the tables, in
 // that form; gives its exit status.
 int ReadOutside(const std::string& Module, const std::vector<TDbfTable*>& Tables, std::string& Output);
+// Runs another writer on the table as OtherWriterWrites does, failing the
+// test when it fails. On a file system whose clock ticks coarsely its write
+// could take the very time of our last one; another program works later
+// than that.
+void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
+                            const std::vector<std::string>& Steps);
 // The twelve school tables as the program creates them.
 struct TSchoolTable {
     std::string Name;

@@ -225,3 +225,59 @@ TEST(DbfFields, BadDefinitionsCreateNothing) {
         EXPECT_EQ(TDbfTable::Find(dir / "bad"), "") << c.why;
     }
 }
+
+// A row is the same row while every field holds the same value, whatever
+// bytes another writer stored it as (Perl XBase writes a blank logical as
+// '?' when it rewrites a row; others pad numbers and texts otherwise); a
+// value changed in any field, or the row deleted, makes it another.
+TEST(DbfFields, TheSameRowIsTheSameValuesWhateverTheirBytes) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "rows", AllKinds(), {});
+    auto t = TDbfTable::Open(dir / "rows");
+    const std::vector<char> read = Row(*t, {{"NAME", "Ana"},
+                                            {"SMALL", "10"},
+                                            {"HOURS", "2.5"},
+                                            {"RATE", ""},
+                                            {"FLAG", ""},
+                                            {"BORN", "20240229"},
+                                            {"NOTES", "a memo"}});
+    struct TCase {
+        const char* What;
+        const char* Field;  // its bytes replaced by Bytes (padded with blanks), or its memo by Bytes
+        std::string Bytes;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {"nothing changed", nullptr, "", true},
+        {"a number padded on the right", "SMALL", "10", true},
+        {"a number with a leading zero", "SMALL", "000010", true},
+        {"a text padded with NULs", "NAME", std::string("Ana\0\0\0\0\0\0\0", 10), true},
+        {"a blank logical written '?'", "FLAG", "?", true},
+        {"the same memo text in other blocks", "NOTES", "a memo", true},
+        {"the row deleted", "", "*", false},
+        {"another number", "SMALL", "11", false},
+        {"zero for a blank number", "RATE", "0.000", false},
+        {"false for a blank logical", "FLAG", "F", false},
+        {"another text", "NAME", "Ane", false},
+        {"a text padded at the start", "NAME", " Ana", false},
+        {"another date", "BORN", "20240301", false},
+        {"another memo text", "NOTES", "a memo too", false},
+        {"no memo", "NOTES", "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<char> now = read;
+        if (c.Field && !*c.Field) {
+            now[0] = c.Bytes[0];
+        } else if (c.Field && t->Field(t->FieldIndex(c.Field)).Type == 'M') {
+            t->SetMemo(now.data(), t->FieldIndex(c.Field), c.Bytes);
+        } else if (c.Field) {
+            const TDbfFieldDef& f = t->Field(t->FieldIndex(c.Field));
+            std::string bytes = c.Bytes;
+            bytes.resize(size_t(f.Length), ' ');
+            std::memcpy(now.data() + f.Offset, bytes.data(), bytes.size());
+        }
+        EXPECT_EQ(t->SameRow(now.data(), read.data()), c.Same);
+        EXPECT_EQ(t->SameRow(read.data(), now.data()), c.Same);
+    }
+}

@@ -6,9 +6,6 @@
 // program that writes the table meanwhile loses none of them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
 
@@ -109,23 +106,6 @@ TEST(DbfOtherWriters, RowsAppendedRewrittenDeletedOrEmptiedByOtherWritersAreAllR
 }
 
 namespace {
-
-// Runs another writer on the table as OtherWriterWrites does. On a file
-// system whose clock ticks coarsely its write could take the very time of
-// our last one; another program works later than that.
-void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
-                            const std::vector<std::string>& Steps) {
-    struct stat before {};
-    ASSERT_EQ(::stat(Dbf.c_str(), &before), 0);
-    std::string said;
-    ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
-    struct stat after {};
-    ASSERT_EQ(::stat(Dbf.c_str(), &after), 0);
-    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
-        const timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, Dbf.c_str(), later, 0), 0);
-    }
-}
 
 // Whether the tag NOMBRE finds the name.
 bool FindsName(TDbfTable& Table, const std::string& Name) {

@@ -98,8 +98,13 @@ TEST_F(TableSharing, AnEditOfARowAnotherProgramDeletedIsNotWrittenIntoIt) {
     table->Delete();
     table->Close();
     other.Say("post");
-    EXPECT_EQ(other.Hear(), std::string(DBText::BookmarkNotFound) + " (still editing)");
+    EXPECT_EQ(other.Hear(),
+              "No se ha guardado el cambio: la fila de la tabla alumnos (N 3, NOMBRE Pedro, TNC M1A) ya no "
+              "existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla. Se muestran las "
+              "filas como est\xE1n ahora.");
     EXPECT_EQ(other.Finish(), 0);
+    table->Open();
+    EXPECT_EQ(Column(table, "NOMBRE"), (std::vector<AnsiString>{"Ana", "Eva", "Juan", "Luis"}));
 }
 
 // A batch of work holds its tables (TTableHold): taking them is refused,

@@ -83,6 +83,8 @@ for step in [os.fsencode(a).decode("cp1252") for a in sys.argv[2:]]:
     kind, _, rest = step.partition(":")
     if kind == "empty":
         t.zap()
+    elif kind == "pack":
+        t.pack()
     elif kind == "delete":
         dbf.delete(t[int(rest) - 1])
     elif kind == "append":
@@ -113,6 +115,19 @@ for my $step (@ARGV[1 .. $#ARGV]) {
     my ($kind, $rest) = split /:/, $step, 2;
     if ($kind eq "empty") {
         for my $r (0 .. $t->last_record) { $t->delete_record($r) or die $t->errstr; }
+    } elsif ($kind eq "pack") {
+        my $n = 0;
+        for my $r (0 .. $t->last_record) {
+            my $raw = $t->XBase::Base::read_record($r);
+            next if substr($raw, 0, 1) eq "*";
+            $t->XBase::Base::write_record($n, $raw) or die $t->errstr if $n != $r;
+            $n++;
+        }
+        $t->XBase::Base::write_record($n, "\x1a") or die $t->errstr;
+        $t->update_last_record($n - 1);
+        $t->update_last_change;
+        $t->{"fh"}->flush;
+        truncate($t->{"fh"}, $t->get_record_offset($n) + 1) or die "truncate: $!";
     } elsif ($kind eq "delete") {
         $t->delete_record($rest - 1) or die $t->errstr;
     } elsif ($kind eq "append") {

@@ -1,0 +1,225 @@
+// The row a screen holds while another dBase program (python3-dbf, Perl
+// XBase, run as processes of their own) writes the table: on the sample
+// school's students, a data set standing on N 10 (one change posted, so its
+// write session is open) edits, posts or deletes after the other program
+// packed, deleted, emptied or rewrote rows. Its change goes only into the
+// row it read: a row gone or changed is refused in Spanish, naming the table
+// and the student, nothing is written, and the data set shows the rows as
+// they are now.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DatasetFixture.h"
+#include "DbTestSupport.h"
+#include "platform/db/DbfTable.h"
+#include "platform/db/Fields.h"
+
+namespace {
+
+// Record 10 of the sample's students, as the messages name it.
+const std::string Ten = "N 10, EXPED 4551, NOMBRE Salcedo Pe\xF1"
+                        "alver, Hugo";
+const std::string Gone =
+    " ya no existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla. Se muestran las filas "
+    "como est\xE1n ahora.";
+const std::string Changed =
+    " ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha puesto otra "
+    "fila en su lugar. Se muestran las filas como est\xE1n ahora.";
+
+enum class TStep { Edit, Post, Delete };
+
+class DatasetOtherWriters : public DatasetFixture {
+protected:
+    TTable* Alum = nullptr;
+    std::string Dbf;
+
+    void SetUp() override {
+        DatasetFixture::SetUp();
+        Dbf = (Data / "alum.dbf").string();
+    }
+    // The sample's students afresh, open in the order of N with one change
+    // posted (as after a first edit: the write session is open), standing
+    // on N 10.
+    void OpenAtTen() {
+        if (Alum) Alum->Free();
+        Alum = nullptr;
+        for (const char* file : {"alum.dbf", "alum.mdx"})
+            std::filesystem::copy_file(std::filesystem::path(ZELMOR_SOURCE_DIR) / "samples" / "datos" / file,
+                                       Data / file, std::filesystem::copy_options::overwrite_existing);
+        Alum = NewTable("alum", "N");
+        Alum->Open();
+        Alum->Edit();
+        Alum->FieldByName("GRUPO")->SetAsString("A");
+        Alum->Post();
+        Alum->SetRecNo(10);
+        ASSERT_EQ(N(), 10);
+    }
+    int N() { return Alum->FieldByName("N")->AsInteger(); }
+    // The step begun before the other program writes (a post's edit) and
+    // the rest of it after.
+    void Begin(TStep Step) {
+        if (Step != TStep::Post) return;
+        Alum->Edit();
+        Alum->FieldByName("GRUPO")->SetAsString("Q");
+    }
+    void Finish(TStep Step) {
+        switch (Step) {
+        case TStep::Edit: Alum->Edit(); break;
+        case TStep::Post: Alum->Post(); break;
+        case TStep::Delete: Alum->Delete(); break;
+        }
+    }
+    // The step whole, where the data set stands.
+    void Do(TStep Step) {
+        Begin(Step);
+        Finish(Step);
+    }
+    // What a step raised: "ok", or the engine's code and the message.
+    static std::string Outcome(const std::function<void()>& Step) {
+        try {
+            Step();
+        } catch (const EDBEngineError& e) {
+            return std::to_string(e.ErrorCode()) + " " + e.Message();
+        }
+        return "ok";
+    }
+    // N 10 opened afresh, the step begun, the other program's Steps written
+    // and the step ended: refused for Why, with nothing written and the data
+    // set browsing. Gives the file as the other program left it.
+    std::string RefusedAfter(const char* Writer, TStep Step, const std::vector<std::string>& Steps,
+                             const std::string& Why) {
+        SCOPED_TRACE(std::string(Writer) + ", " + StepName(Step));
+        OpenAtTen();
+        Begin(Step);
+        OtherWriterWritesLater(Writer, Dbf, Steps);
+        const std::string written = ReadBytes(Dbf);
+        EXPECT_EQ(Outcome([&] { Finish(Step); }), Refused(Step, Why));
+        EXPECT_EQ(ReadBytes(Dbf), written) << "nothing written";
+        EXPECT_EQ(Alum->State(), dsBrowse);
+        return written;
+    }
+    static std::string StepName(TStep Step) {
+        return Step == TStep::Edit ? "edit" : Step == TStep::Post ? "post" : "delete";
+    }
+    static std::string Refused(TStep Step, const std::string& Why) {
+        const char* what = Step == TStep::Edit   ? "No se puede editar"
+                           : Step == TStep::Post ? "No se ha guardado el cambio"
+                                                 : "No se ha borrado nada";
+        return std::to_string(dbeRowChanged) + " " + what + ": la fila de la tabla alum (" + Ten + ")" + Why;
+    }
+    // N, NOMBRE and GRUPO of the rows from N 9 to N 12, as another table
+    // object reads them.
+    static std::vector<std::string> Around() {
+        std::vector<std::string> rows;
+        TTempTable t = OpenTempTable("Zelmor", "alum", "N");
+        for (t->First(); !t->Eof(); t->Next()) {
+            const int n = t->FieldByName("N")->AsInteger();
+            if (n >= 9 && n <= 12)
+                rows.push_back(t->FieldByName("N")->AsString() + " " + t->FieldByName("NOMBRE")->AsString() +
+                               " [" + t->FieldByName("GRUPO")->AsString() + "]");
+        }
+        return rows;
+    }
+};
+
+const std::string Sofia = "9 L\xF3pez Ben\xEDtez, Sof\xED"
+                          "a []",
+                  Hugo = "10 Salcedo Pe\xF1"
+                         "alver, Hugo []",
+                  HugoInGroupQ = "10 Salcedo Pe\xF1"
+                                 "alver, Hugo [Q]",
+                  Julia = "11 Bar\xF3 Ca\xF1izares, Julia []",
+                  Veronica = "12 Hern\xE1ndez Casta\xF1o, Ver\xF3nica []";
+
+}  // namespace
+
+// The road on the sample school: the other program deletes record 3
+// and packs, so N 11 moves into record 10. A delete, or the post of an edit
+// begun before, is refused: N 11 stays, N 10 is not written twice, nothing
+// in the file changes. The data set then stands on N 10 at its new place,
+// and the user's repeated step reaches N 10 alone.
+TEST_F(DatasetOtherWriters, ADeleteOrPostAfterAnotherProgramPacksTheTableLandsOnNoOtherStudent) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (TStep step : {TStep::Delete, TStep::Post}) {
+            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+            RefusedAfter(writer, step, {"delete:3", "pack"}, Changed);
+            EXPECT_EQ(N(), 10);
+            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Hugo, Julia, Veronica}));
+
+            EXPECT_EQ(Outcome([&] { Do(step); }), "ok");
+            if (step == TStep::Delete) {
+                EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
+            } else {
+                EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
+            }
+            EXPECT_EQ(Alum->RecordCount(), step == TStep::Delete ? 198 : 199);
+        }
+}
+
+// Another program changes the name of the student being edited (or shown,
+// before an edit begins): the post, or the edit, is refused and the name it
+// wrote stays; the data set shows it, and the change repeated keeps both.
+// A row the other program rewrote with the values it had (Perl XBase
+// writes its blank logicals anew as '?') is the same row: the post goes in.
+TEST_F(DatasetOtherWriters, APostKeepsWhatAnotherProgramWroteIntoTheRow) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string renamed = "10 Otro Nombre []";
+    for (const char* writer : OtherWriters) {
+        for (TStep step : {TStep::Post, TStep::Edit}) {
+            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+            RefusedAfter(writer, step, {"update:10:NOMBRE=Otro Nombre"}, Changed);
+            EXPECT_EQ(Alum->FieldByName("NOMBRE")->AsString(), "Otro Nombre");
+            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, renamed, Julia, Veronica}));
+
+            EXPECT_EQ(Outcome([&] { Do(TStep::Post); }), "ok");
+            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, "10 Otro Nombre [Q]", Julia, Veronica}));
+        }
+        SCOPED_TRACE(std::string(writer) + ", the same values written anew");
+        OpenAtTen();
+        Begin(TStep::Post);
+        OtherWriterWritesLater(writer, Dbf, {"update:10:GRUPO="});
+        EXPECT_EQ(Outcome([&] { Finish(TStep::Post); }), "ok");
+        EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
+    }
+}
+
+// Another program empties the table (python3-dbf zaps it; Perl XBase marks
+// every row deleted) while the user edits N 10, or while the screen shows
+// it: the post or the edit is refused, and so is every edit after it until
+// the user inserts on purpose (as a control that still holds the typed
+// text asks): the edit of a row that is gone never becomes a new row.
+TEST_F(DatasetOtherWriters, AnEditOfARowInATableAnotherProgramEmptiedInsertsNothing) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (TStep step : {TStep::Post, TStep::Edit}) {
+            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+            const std::string emptied = RefusedAfter(writer, step, {"empty"}, Gone);
+            EXPECT_TRUE(Alum->IsEmpty());
+            for (int again = 0; again < 2; ++again) {
+                EXPECT_EQ(Outcome([&] { Do(TStep::Post); }), Refused(TStep::Edit, Gone));
+                EXPECT_EQ(Alum->State(), dsBrowse);
+            }
+            EXPECT_EQ(ReadBytes(Dbf), emptied) << "nothing written";
+            EXPECT_EQ(Around(), std::vector<std::string>{});
+            // An insert on purpose is one.
+            Alum->Append();
+            EXPECT_EQ(Alum->State(), dsInsert);
+            Alum->Cancel();
+        }
+}
+
+// A row another program deleted in place: edit, post and delete say so in
+// Spanish, naming the table and the student, and the data set goes on to
+// the next student; nothing is written.
+TEST_F(DatasetOtherWriters, ARowAnotherProgramDeletedIsNamedInSpanish) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (TStep step : {TStep::Edit, TStep::Post, TStep::Delete}) {
+            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+            RefusedAfter(writer, step, {"delete:10"}, Gone);
+            EXPECT_EQ(N(), 11);
+            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
+        }
+}
