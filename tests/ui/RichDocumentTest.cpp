@@ -322,6 +322,45 @@ TEST(RichDocument, MeasuresComeWithinWhatTheControlTakes) {
     EXPECT_EQ(RichFontHeight(12), 240);
 }
 
+// A font's name comes after any number of blanks, which are no part of it,
+// and is at most as long as a font's name can be: what is longer is cut,
+// in the document read and in one a program builds, and written so.
+TEST(RichDocument, FontNamesAfterLongRunsOfBlanksAndCutToAFontsLength) {
+    const AnsiString blanks(250000, ' '), longName(250000, 'N'), cut(MaxRichFaceName, 'N');
+    const struct {
+        const char* Case;
+        AnsiString Entry;  // of "{\f0" + Entry + ";}"
+        AnsiString Face;
+    } cases[] = {
+        {"blanks, then the name", blanks + "Courier New", "Courier New"},
+        {"blanks alone", blanks, ""},
+        {"blanks within and after the name stay", " Times  New Roman ", "Times  New Roman "},
+        {"a name in pieces", "\\fcharset0  Gar\\'e7on\\b  Sans", "Gar\xE7on Sans"},
+        {"a long name", " " + longName, cut},
+        {"blanks, then a long name", blanks + longName, cut},
+        {"the longest name whole", " " + cut, cut},
+    };
+    for (const auto& c : cases) {
+        const TRichDocument d = ReadRtf("{\\rtf1{\\fonttbl{\\f0" + c.Entry + ";}}\\f0 x}");
+        ASSERT_EQ(d.Text(), "x") << c.Case;
+        EXPECT_EQ(d.Paragraph(0).Runs[0].Format.FaceName, c.Face) << c.Case;
+        EXPECT_EQ(ReadRtf(WriteRtf(d)), d) << c.Case;
+    }
+    // The font table names no font the text uses: the text is all there is.
+    EXPECT_EQ(ReadRtf("{\\rtf1{\\fonttbl{\\f0" + blanks + ";}}x}").Text(), "x");
+
+    // A program's format, the default format and the one a reader starts from.
+    TRichDocument d = Doc({Para({{"abc", Char()}})});
+    const TRichCharFormat wide = Char(longName.c_str());
+    d.SetCharFormat(0, 3, wide, cmFace);
+    EXPECT_EQ(d.Paragraph(0).Runs[0].Format.FaceName, cut);
+    d.SetDefaultFormat(wide);
+    EXPECT_EQ(d.DefaultFormat().FaceName, cut);
+    EXPECT_EQ(ReadRtf("{\\rtf1 x}", wide).Paragraph(0).Runs[0].Format.FaceName, cut);
+    const AnsiString written = WriteRtf(d);
+    EXPECT_NE(written.find("\\fcharset0 " + cut + ";}"), AnsiString::npos) << written;
+}
+
 TEST(RichDocument, StreamsThroughBlocks) {
     // Reading stops at the first empty block, whatever sizes come before.
     TRichDocument big;
