@@ -361,6 +361,43 @@ TEST(RichDocument, FontNamesAfterLongRunsOfBlanksAndCutToAFontsLength) {
     EXPECT_NE(written.find("\\fcharset0 " + cut + ";}"), AnsiString::npos) << written;
 }
 
+// The font and colour tables list each face (with its character set) and
+// each colour once, in the order the text first uses them, however many
+// there are; each run names its entries by their places there. Twenty
+// thousand fonts and colours are written and read back in order.
+TEST(RichDocument, ManyFontsAndColoursAreWrittenInTheOrderOfUse) {
+    constexpr int Count = 20000;
+    auto format = [](int Font, int Charset, int Colour) {
+        TRichCharFormat f = Char(("Letra " + IntToStr(Font)).c_str());
+        f.Charset = static_cast<uint8_t>(Charset);
+        f.AutoColor = false;
+        f.Color = static_cast<TColorRef>(Colour);
+        return f;
+    };
+    std::vector<TRichRun> first, again;
+    AnsiString fonts = "{\\fonttbl", colours = "{\\colortbl ;";
+    for (int i = 0; i < Count; ++i) {
+        first.push_back(TRichRun{IntToStr(i) + " ", format(i, 0, i)});
+        fonts += "{\\f" + IntToStr(i) + "\\fnil\\fcharset0 Letra " + IntToStr(i) + ";}";
+        colours += "\\red" + IntToStr(i & 255) + "\\green" + IntToStr(i >> 8) + "\\blue0;";
+    }
+    // Used again from the last to the first: no entry more. The same face
+    // in another character set is a font of its own.
+    for (int i = Count - 1; i >= 0; --i) again.push_back(TRichRun{IntToStr(i) + " ", format(i, 0, i)});
+    again.push_back(TRichRun{"griego", format(0, 161, 0)});
+    fonts += "{\\f" + IntToStr(Count) + "\\fnil\\fcharset161 Letra 0;}}";
+    colours += "}";
+    const TRichDocument d = Doc({Para(first), Para(again)});
+    const AnsiString rtf = WriteRtf(d);
+    EXPECT_NE(rtf.find(fonts), AnsiString::npos);
+    EXPECT_NE(rtf.find(colours), AnsiString::npos);
+    EXPECT_NE(rtf.find("\\plain\\f19999\\fs20\\cf20000 19999 "), AnsiString::npos);
+    EXPECT_NE(rtf.find("\\plain\\f20000\\fs20\\cf1 griego"), AnsiString::npos);
+    const TRichDocument back = ReadRtf(rtf);
+    EXPECT_TRUE(back == d);
+    EXPECT_EQ(WriteRtf(back), rtf);
+}
+
 TEST(RichDocument, StreamsThroughBlocks) {
     // Reading stops at the first empty block, whatever sizes come before.
     TRichDocument big;
