@@ -525,6 +525,36 @@ TEST(RichLayout, IndentsTabsAndLinesFromTwips) {
     EXPECT_EQ(M.Lines[0].Pieces[0].X, (Width - 48 - M.Lines[0].Pieces[0].Width) / 2);
 }
 
+// A word wider than the line breaks where each line is full: every line
+// holds as much of it as fits and the next one goes on from there, however
+// long the word.
+TEST(RichLayout, AWordWiderThanTheLineFillsEachLine) {
+    TBitmap Bmp(10, 10);
+    TCanvas& C = *Bmp.Canvas();
+    AnsiString word;
+    for (int I = 0; I < 8000; ++I) word += "WilmWi"[I % 7 % 6];  // characters of many widths
+    TRichParagraph P;
+    P.Runs.push_back(TRichRun{"ab " + word, Char()});
+    const int Width = 1500;  // some two hundred characters a line
+    TRichParagraphLayout L = LayoutRichParagraph(C, P, Width);
+    C.Font()->SetName("Arial");
+    C.Font()->SetSize(10);
+    const std::string_view Text = P.Runs[0].Text;
+    ASSERT_GT(L.Lines.size(), 20u);
+    EXPECT_EQ(L.Lines[0].End, 3) << "the word begins a line of its own";
+    for (size_t I = 1; I < L.Lines.size(); ++I) {
+        const TRichLine& Line = L.Lines[I];
+        ASSERT_EQ(Line.Start, L.Lines[I - 1].End) << I;
+        const auto Start = static_cast<size_t>(Line.Start),
+                   Length = static_cast<size_t>(Line.End - Line.Start);
+        EXPECT_LE(C.TextExtent(Text.substr(Start, Length)).cx, Width) << I;
+        if (I + 1 < L.Lines.size()) {
+            EXPECT_GT(C.TextExtent(Text.substr(Start, Length + 1)).cx, Width) << I;
+        }
+    }
+    EXPECT_EQ(L.Lines.back().End, P.Length());
+}
+
 // A paragraph a program builds with measures no document keeps is laid out
 // all the same: a line's height and the paragraph's stop at MaxRichExtent.
 TEST(RichLayout, HeightsStopAtTheLargestExtent) {
