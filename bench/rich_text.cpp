@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -139,19 +140,24 @@ int64_t LoadIntoRichEdit(benchmark::State& State, const std::function<AnsiString
     Rich->SetScrollBars(ssVertical);
     F->Show();
     Ui.RunUntilIdle();
+    // The highest peak of the loads, each counted from the emptied control
+    // (emptying it has a peak of its own).
+    int64_t peak = 0;
     HeapPeak = HeapLive.load();
     for (auto _ : State) {
         State.PauseTiming();
+        peak = std::max<int64_t>(peak, HeapPeak);
         Rich->Clear();
         Ui.RunUntilIdle();
+        HeapPeak = HeapLive.load();
         State.ResumeTiming();
         rtf.SetPosition(0);
         Rich->Lines()->LoadFromStream(rtf);
         Ui.RunUntilIdle();
     }
-    // Every load takes the same: the peak of all is the peak of one. The
-    // stream's memory comes from the C heap, which the counter does not see.
-    State.counters["peak_MB"] = static_cast<double>(HeapPeak - before + rtf.Size()) / (1 << 20);
+    peak = std::max<int64_t>(peak, HeapPeak);
+    // The stream's memory comes from the C heap, which the counter does not see.
+    State.counters["peak_MB"] = static_cast<double>(peak - before + rtf.Size()) / (1 << 20);
     benchmark::DoNotOptimize(Rich->Text().size());
     F->Free();
     return rtf.Size();
