@@ -9,12 +9,17 @@
 // "bytes_per_second" of 20 MB stays above the one of 1 MB divided by 1.35,
 // twenty to the power 0.1), and the memory it takes at its peak ("peak_MB":
 // the text to load, the control and all it makes of the text) stays under
-// 150 MB for 20 MB.
+// 150 MB for 20 MB. Texts made to cost more than their size (a font name
+// after a long run of blanks, long font names, thousands of fonts and
+// colours, deep groups, long blanks and words) are read, written and loaded
+// at the same cost per byte at 256 KB as at 1 MB ("sec_per_byte").
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "platform/gfx/Bitmap.h"
@@ -111,6 +116,184 @@ void ReadRichText(benchmark::State& State) {
 }
 BENCHMARK(ReadRichText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
+// Rich text loaded into the control of a shown form through its lines, as a
+// field's blob or a file comes in, and painted: the text Make gives, into
+// the emptied control each iteration. Gives the text's size; "peak_MB" is
+// the memory a load takes at its peak (the text to load, the control and
+// all it makes of the text).
+int64_t LoadIntoRichEdit(benchmark::State& State, const std::function<AnsiString()>& Make) {
+    TManualClock Clock{0, 1000};
+    TClockScope UseClock{Clock};
+    TUiDriver& Ui = InstallUiDriver();
+    EnsureApplication();
+    const int64_t before = HeapLive;
+    TMemoryStream rtf;
+    {
+        const AnsiString text = Make();
+        rtf.Write(text.data(), static_cast<int64_t>(text.size()));
+    }
+    TForm* F = TForm::CreateNew(Application);
+    F->SetBounds(0, 0, 700, 500);
+    auto* Rich = NewComponent<TRichEdit>(F);
+    Rich->SetParent(F);
+    Rich->SetBounds(0, 0, 680, 480);
+    Rich->SetScrollBars(ssVertical);
+    F->Show();
+    Ui.RunUntilIdle();
+    // The highest peak of the loads, each counted from the emptied control
+    // (emptying it has a peak of its own).
+    int64_t peak = 0;
+    HeapPeak = HeapLive.load();
+    for (auto _ : State) {
+        State.PauseTiming();
+        peak = std::max<int64_t>(peak, HeapPeak);
+        Rich->Clear();
+        Ui.RunUntilIdle();
+        HeapPeak = HeapLive.load();
+        State.ResumeTiming();
+        rtf.SetPosition(0);
+        Rich->Lines()->LoadFromStream(rtf);
+        Ui.RunUntilIdle();
+    }
+    peak = std::max<int64_t>(peak, HeapPeak);
+    // The stream's memory comes from the C heap, which the counter does not see.
+    State.counters["peak_MB"] = static_cast<double>(peak - before + rtf.Size()) / (1 << 20);
+    benchmark::DoNotOptimize(Rich->Text().size());
+    F->Free();
+    return rtf.Size();
+}
+
+// Rich text made to cost more than its size: a font name of blanks, a long
+// font name carried into group after group, thousands of fonts and of
+// colours, groups nested deep, long runs of blanks in the text, and one word
+// as long as the text. Each is about Bytes bytes.
+enum TCrafted {
+    ckBlankFontName,
+    ckLongFontName,
+    ckManyFonts,
+    ckManyColours,
+    ckDeepGroups,
+    ckBlankText,
+    ckLongWord
+};
+
+AnsiString Crafted(TCrafted Kind, size_t Bytes) {
+    AnsiString rtf = "{\\rtf1";
+    switch (Kind) {
+    case ckBlankFontName:
+        rtf += "{\\fonttbl{\\f0";
+        rtf.append(Bytes, ' ');
+        rtf += ";}}x";
+        break;
+    case ckLongFontName:
+        rtf += "{\\fonttbl{\\f0 ";
+        rtf.append(Bytes / 2, 'N');
+        rtf += ";}}\\f0 ";
+        while (rtf.size() < Bytes) rtf += "{x}{\\b y}";
+        break;
+    case ckManyFonts: {
+        AnsiString text;
+        rtf += "{\\fonttbl";
+        for (int f = 0; rtf.size() + text.size() < Bytes; ++f) {
+            rtf += "{\\f" + IntToStr(f) + "\\fcharset0 Letra " + IntToStr(f) + ";}";
+            text += "\\f" + IntToStr(f) + " x";
+        }
+        rtf += "}" + text;
+        break;
+    }
+    case ckManyColours: {
+        AnsiString text;
+        rtf += "{\\colortbl ;";
+        for (int c = 1; rtf.size() + text.size() < Bytes; ++c) {
+            rtf += "\\red" + IntToStr(c & 255) + "\\green" + IntToStr((c >> 8) & 255) + "\\blue" +
+                   IntToStr(c >> 16) + ";";
+            text += "\\cf" + IntToStr(c) + " x\\highlight" + IntToStr(c) + " y";
+        }
+        rtf += "}" + text;
+        break;
+    }
+    case ckDeepGroups:
+        rtf.append(Bytes / 2, '{');
+        rtf += "x";
+        rtf.append(Bytes / 2, '}');
+        break;
+    case ckBlankText:
+        while (rtf.size() < Bytes) {
+            rtf += "\\pard ";
+            rtf.append(64 * 1024, ' ');
+            rtf += "x\\par ";
+        }
+        break;
+    case ckLongWord:
+        rtf += ' ';
+        rtf.append(Bytes, 'x');
+        break;
+    }
+    return rtf + "}";
+}
+
+// The time per byte ("sec_per_byte") of Bytes bytes done once an iteration.
+void PerByte(benchmark::State& State, size_t Bytes) {
+    State.counters["sec_per_byte"] =
+        benchmark::Counter(static_cast<double>(Bytes),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Reading the crafted texts, writing the documents read from them, and
+// loading them into the control on a shown form, painted, cost the same
+// per byte at 256 KB and at 1 MB: "sec_per_byte" of the two sizes stays
+// within 1.5 of each other (a cost growing with the square of the size
+// would make it four times).
+void ReadCraftedRichText(benchmark::State& State, TCrafted Kind) {
+    const AnsiString rtf = Crafted(Kind, static_cast<size_t>(State.range(0)));
+    for (auto _ : State) {
+        TRichDocument d = ReadRtf(rtf);
+        benchmark::DoNotOptimize(d.ParagraphCount());
+    }
+    PerByte(State, rtf.size());
+}
+
+void WriteCraftedRichText(benchmark::State& State, TCrafted Kind) {
+    const TRichDocument d = ReadRtf(Crafted(Kind, static_cast<size_t>(State.range(0))));
+    size_t bytes = 0;
+    for (auto _ : State) {
+        const AnsiString rtf = WriteRtf(d);
+        bytes = rtf.size();
+        benchmark::DoNotOptimize(rtf.data());
+    }
+    PerByte(State, bytes);
+}
+
+void LoadCraftedRichText(benchmark::State& State, TCrafted Kind) {
+    PerByte(State,
+            LoadIntoRichEdit(State, [&] { return Crafted(Kind, static_cast<size_t>(State.range(0))); }));
+}
+
+constexpr benchmark::TimeUnit kMs = benchmark::kMillisecond;
+#define ZELMOR_CRAFTED(Kind)                                                                                 \
+    BENCHMARK_CAPTURE(ReadCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs);             \
+    BENCHMARK_CAPTURE(WriteCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs)
+ZELMOR_CRAFTED(ckBlankFontName);
+ZELMOR_CRAFTED(ckLongFontName);
+ZELMOR_CRAFTED(ckManyFonts);
+ZELMOR_CRAFTED(ckManyColours);
+ZELMOR_CRAFTED(ckDeepGroups);
+ZELMOR_CRAFTED(ckBlankText);
+ZELMOR_CRAFTED(ckLongWord);
+#undef ZELMOR_CRAFTED
+// Loaded into the control; not the thousands of fonts, whose every face the
+// system's fonts are asked for once when it is drawn (a cost of each face,
+// not of the reader's bytes, and milliseconds each).
+#define ZELMOR_CRAFTED_LOAD(Kind)                                                                            \
+    BENCHMARK_CAPTURE(LoadCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs)
+ZELMOR_CRAFTED_LOAD(ckBlankFontName);
+ZELMOR_CRAFTED_LOAD(ckLongFontName);
+ZELMOR_CRAFTED_LOAD(ckManyColours);
+ZELMOR_CRAFTED_LOAD(ckDeepGroups);
+ZELMOR_CRAFTED_LOAD(ckBlankText);
+ZELMOR_CRAFTED_LOAD(ckLongWord);
+#undef ZELMOR_CRAFTED_LOAD
+
 // A character typed into the middle paragraph, and that paragraph laid out
 // again, in a document of one page and of fifty (about 12 paragraphs a page).
 void TypeIntoDocument(benchmark::State& State) {
@@ -157,46 +340,11 @@ void TypeIntoRichEdit(benchmark::State& State) {
 }
 BENCHMARK(TypeIntoRichEdit)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-// Rich text of Range(0) megabytes loaded into the control of a shown form
-// through its lines, as a field's blob or a file comes in, and painted.
+// Rich text of Range(0) megabytes loaded into the control.
 void LoadRichEdit(benchmark::State& State) {
-    TManualClock Clock{0, 1000};
-    TClockScope UseClock{Clock};
-    TUiDriver& Ui = InstallUiDriver();
-    EnsureApplication();
-    const int64_t before = HeapLive;
-    TMemoryStream rtf;
-    {
-        const AnsiString text = SampleRtf(static_cast<size_t>(State.range(0)) << 20);
-        rtf.Write(text.data(), static_cast<int64_t>(text.size()));
-    }
-    TForm* F = TForm::CreateNew(Application);
-    F->SetBounds(0, 0, 700, 500);
-    auto* Rich = NewComponent<TRichEdit>(F);
-    Rich->SetParent(F);
-    Rich->SetBounds(0, 0, 680, 480);
-    Rich->SetScrollBars(ssVertical);
-    F->Show();
-    Ui.RunUntilIdle();
-    auto load = [&] {
-        rtf.SetPosition(0);
-        Rich->Lines()->LoadFromStream(rtf);
-        Ui.RunUntilIdle();
-    };
-    HeapPeak = HeapLive.load();
-    load();
-    // The stream's memory comes from the C heap, which the counter does not see.
-    State.counters["peak_MB"] = static_cast<double>(HeapPeak - before + rtf.Size()) / (1 << 20);
-    for (auto _ : State) {
-        State.PauseTiming();
-        Rich->Clear();
-        Ui.RunUntilIdle();
-        State.ResumeTiming();
-        load();
-    }
-    benchmark::DoNotOptimize(Rich->Text().size());
-    State.SetBytesProcessed(State.iterations() * rtf.Size());
-    F->Free();
+    const int64_t bytes =
+        LoadIntoRichEdit(State, [&] { return SampleRtf(static_cast<size_t>(State.range(0)) << 20); });
+    State.SetBytesProcessed(State.iterations() * bytes);
 }
 BENCHMARK(LoadRichEdit)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -119,7 +119,8 @@ function(zelmor_bench name)
 endfunction()
 
 # zelmor_fuzz(<name> <seconds> [deps...]): fuzz/<name>.cpp as a libFuzzer target,
-# run by CTest for a bounded time over its seed corpus (fuzz/corpus/<name>, if any).
+# run by CTest for a bounded time over its seed corpus (fuzz/corpus/<name>, if any),
+# with the libFuzzer options of ZELMOR_FUZZ_OPTIONS_<name> (set before the call).
 function(zelmor_fuzz name seconds)
   add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
@@ -131,7 +132,7 @@ function(zelmor_fuzz name seconds)
     set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   endif()
   add_test(NAME fuzz_${name}
-    COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 ${corpus} ${seeds})
+    COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 ${ZELMOR_FUZZ_OPTIONS_${name}} ${corpus} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
   set_property(GLOBAL APPEND PROPERTY ZELMOR_FUZZ_TARGETS fuzz_${name})
 endfunction()

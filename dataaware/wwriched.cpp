@@ -596,7 +596,7 @@ void TwwCustomRichEdit::DoURLOpen(const AnsiString& URL, bool& UseDefault) {
 void TwwCustomRichEdit::SetSelFont(const AnsiString& Name, int Size, TColor Color, TFontStyles Style) {
     TRichCharFormat f;
     uint32_t mask = cmBold | cmItalic | cmUnderline | cmStrikeOut | cmFace | cmSize | cmCharset;
-    f.FaceName = Name.substr(0, 31);
+    f.FaceName = Name.substr(0, MaxRichFaceName);
     f.Height = RichFontHeight(Size);
     f.Charset = GetFontCharset(Name);
     if (Color != clNone) {

@@ -10,7 +10,10 @@ int RichFontHeight(int Points) {
     return static_cast<int>(std::clamp<int64_t>(int64_t{Points} * 20, MinRichFontHeight, MaxRichFontHeight));
 }
 
-void TRichCharFormat::Bound() { Height = std::clamp(Height, MinRichFontHeight, MaxRichFontHeight); }
+void TRichCharFormat::Bound() {
+    Height = std::clamp(Height, MinRichFontHeight, MaxRichFontHeight);
+    if (FaceName.size() > MaxRichFaceName) FaceName.resize(MaxRichFaceName);
+}
 
 void TRichParaFormat::Bound() {
     auto within = [](int& Value, int Least, int Most) { Value = std::clamp(Value, Least, Most); };

@@ -31,6 +31,10 @@ constexpr int MaxRichTabStops = 32;
 constexpr int MaxRichMeasure = 31680;
 constexpr int MinRichFontHeight = 10;
 constexpr int MaxRichFontHeight = 32760;
+// A face name is at most this many characters, as a font of the platform
+// takes it; what is longer is cut there. So no format costs more than a
+// few bytes to copy or compare, whatever names the text comes with.
+constexpr size_t MaxRichFaceName = 31;
 // The height in twips of a font of Points points, within those bounds.
 int RichFontHeight(int Points);
 
@@ -73,7 +77,7 @@ struct TRichCharFormat {
     TColorRef BackColor = 0xFFFFFF;  // the highlight when not AutoBackColor
 
     bool operator==(const TRichCharFormat&) const = default;
-    // The height within what the control takes.
+    // The height and the face name within what the control takes.
     void Bound();
     // Copies the attributes of Mask from Source.
     void Apply(const TRichCharFormat& Source, uint32_t Mask);

@@ -164,9 +164,21 @@ private:
             EndLine(RunOffset + static_cast<int>(fit));
             StartLine(false);
             From = fit;
-            w = Width(Text.substr(From, To - From));
+            w = WidthWithin(Text.substr(From, To - From), FRight - FX);
         }
         Place(Run, From, To, w, RunOffset, true);
+    }
+
+    // The width of Text when it fits in Room pixels; else the width of a
+    // beginning of it that does not fit. Of a long word no more is measured
+    // than about twice what a line holds: a word as long as a whole text,
+    // broken into lines, costs the text a few times over, not once a line.
+    int WidthWithin(std::string_view Text, int Room) {
+        for (size_t n = 64;; n *= 2) {
+            if (n >= Text.size()) return Width(Text);
+            const int w = Width(Text.substr(0, n));
+            if (w > Room) return w;
+        }
     }
 
     void EndLine(int EndOffset) {

@@ -280,8 +280,9 @@ namespace {
 class TDocumentReader : public TRtfReader {
 public:
     explicit TDocumentReader(const TRichCharFormat& Default) : FDefault(Default) {
-        FStates.push_back(TState{Default, dnText});
-        FParagraph.EndFormat = Default;
+        FDefault.Bound();
+        FStates.push_back(TState{FDefault, dnText});
+        FParagraph.EndFormat = FDefault;
     }
 
     TRichDocument Finish() {
@@ -329,9 +330,12 @@ protected:
             FEndedByMark = false;
             break;
         case dnFontTable:
+            // The name's leading blanks are passed over, and what goes
+            // beyond the longest name a font takes is not kept.
             for (char c : Text) {
                 if (c == ';') CommitFont();
-                else FFontName += c;
+                else if ((c != ' ' || !FFontName.empty()) && FFontName.size() < MaxRichFaceName)
+                    FFontName += c;
             }
             break;
         case dnColorTable:
@@ -430,10 +434,7 @@ private:
         return true;
     }
     void CommitFont() {
-        if (FFontIndex >= 0) {
-            while (!FFontName.empty() && FFontName.front() == ' ') FFontName.erase(0, 1);
-            FFonts[FFontIndex] = TFont{FFontName, FFontCharset};
-        }
+        if (FFontIndex >= 0) FFonts[FFontIndex] = TFont{FFontName, FFontCharset};
         FFontIndex = -1;
         FFontName.clear();
     }

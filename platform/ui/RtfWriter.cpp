@@ -1,6 +1,8 @@
 #include "platform/ui/RtfWriter.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,21 +41,22 @@ public:
     }
 
 private:
+    // The tables list fonts and colours in the order the document first
+    // uses them; each run finds its entry through an index of the table.
     void Collect(const TRichCharFormat& F) {
         std::pair<AnsiString, int> font{F.FaceName, F.Charset};
-        if (std::find(FFonts.begin(), FFonts.end(), font) == FFonts.end()) FFonts.push_back(font);
+        if (FFontIndex.try_emplace(font, static_cast<int>(FFonts.size())).second)
+            FFonts.push_back(std::move(font));
         if (!F.AutoColor) ColorIndex(F.Color);
         if (!F.AutoBackColor) ColorIndex(F.BackColor);
     }
     int ColorIndex(TColorRef C) {
-        auto it = std::find(FColors.begin() + 1, FColors.end(), C);
-        if (it != FColors.end()) return static_cast<int>(it - FColors.begin());
-        FColors.push_back(C);
-        return static_cast<int>(FColors.size() - 1);
+        auto [it, added] = FColorIndex.try_emplace(C, static_cast<int>(FColors.size()));
+        if (added) FColors.push_back(C);
+        return it->second;
     }
     int FontIndex(const TRichCharFormat& F) const {
-        std::pair<AnsiString, int> font{F.FaceName, F.Charset};
-        return static_cast<int>(std::find(FFonts.begin(), FFonts.end(), font) - FFonts.begin());
+        return FFontIndex.at(std::pair<AnsiString, int>{F.FaceName, F.Charset});
     }
     void Word(const char* W, int Value) {
         FOut += W;
@@ -144,7 +147,9 @@ private:
 
     const TRichDocument& FDocument;
     std::vector<std::pair<AnsiString, int>> FFonts;
+    std::map<std::pair<AnsiString, int>, int> FFontIndex;
     std::vector<TColorRef> FColors;
+    std::unordered_map<TColorRef, int> FColorIndex;
     AnsiString FOut;
 };
 

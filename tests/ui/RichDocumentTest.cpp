@@ -322,6 +322,82 @@ TEST(RichDocument, MeasuresComeWithinWhatTheControlTakes) {
     EXPECT_EQ(RichFontHeight(12), 240);
 }
 
+// A font's name comes after any number of blanks, which are no part of it,
+// and is at most as long as a font's name can be: what is longer is cut,
+// in the document read and in one a program builds, and written so.
+TEST(RichDocument, FontNamesAfterLongRunsOfBlanksAndCutToAFontsLength) {
+    const AnsiString blanks(250000, ' '), longName(250000, 'N'), cut(MaxRichFaceName, 'N');
+    const struct {
+        const char* Case;
+        AnsiString Entry;  // of "{\f0" + Entry + ";}"
+        AnsiString Face;
+    } cases[] = {
+        {"blanks, then the name", blanks + "Courier New", "Courier New"},
+        {"blanks alone", blanks, ""},
+        {"blanks within and after the name stay", " Times  New Roman ", "Times  New Roman "},
+        {"a name in pieces", "\\fcharset0  Gar\\'e7on\\b  Sans", "Gar\xE7on Sans"},
+        {"a long name", " " + longName, cut},
+        {"blanks, then a long name", blanks + longName, cut},
+        {"the longest name whole", " " + cut, cut},
+    };
+    for (const auto& c : cases) {
+        const TRichDocument d = ReadRtf("{\\rtf1{\\fonttbl{\\f0" + c.Entry + ";}}\\f0 x}");
+        ASSERT_EQ(d.Text(), "x") << c.Case;
+        EXPECT_EQ(d.Paragraph(0).Runs[0].Format.FaceName, c.Face) << c.Case;
+        EXPECT_EQ(ReadRtf(WriteRtf(d)), d) << c.Case;
+    }
+    // The font table names no font the text uses: the text is all there is.
+    EXPECT_EQ(ReadRtf("{\\rtf1{\\fonttbl{\\f0" + blanks + ";}}x}").Text(), "x");
+
+    // A program's format, the default format and the one a reader starts from.
+    TRichDocument d = Doc({Para({{"abc", Char()}})});
+    const TRichCharFormat wide = Char(longName.c_str());
+    d.SetCharFormat(0, 3, wide, cmFace);
+    EXPECT_EQ(d.Paragraph(0).Runs[0].Format.FaceName, cut);
+    d.SetDefaultFormat(wide);
+    EXPECT_EQ(d.DefaultFormat().FaceName, cut);
+    EXPECT_EQ(ReadRtf("{\\rtf1 x}", wide).Paragraph(0).Runs[0].Format.FaceName, cut);
+    const AnsiString written = WriteRtf(d);
+    EXPECT_NE(written.find("\\fcharset0 " + cut + ";}"), AnsiString::npos) << written;
+}
+
+// The font and colour tables list each face (with its character set) and
+// each colour once, in the order the text first uses them, however many
+// there are; each run names its entries by their places there. Twenty
+// thousand fonts and colours are written and read back in order.
+TEST(RichDocument, ManyFontsAndColoursAreWrittenInTheOrderOfUse) {
+    constexpr int Count = 20000;
+    auto format = [](int Font, int Charset, int Colour) {
+        TRichCharFormat f = Char(("Letra " + IntToStr(Font)).c_str());
+        f.Charset = static_cast<uint8_t>(Charset);
+        f.AutoColor = false;
+        f.Color = static_cast<TColorRef>(Colour);
+        return f;
+    };
+    std::vector<TRichRun> first, again;
+    AnsiString fonts = "{\\fonttbl", colours = "{\\colortbl ;";
+    for (int i = 0; i < Count; ++i) {
+        first.push_back(TRichRun{IntToStr(i) + " ", format(i, 0, i)});
+        fonts += "{\\f" + IntToStr(i) + "\\fnil\\fcharset0 Letra " + IntToStr(i) + ";}";
+        colours += "\\red" + IntToStr(i & 255) + "\\green" + IntToStr(i >> 8) + "\\blue0;";
+    }
+    // Used again from the last to the first: no entry more. The same face
+    // in another character set is a font of its own.
+    for (int i = Count - 1; i >= 0; --i) again.push_back(TRichRun{IntToStr(i) + " ", format(i, 0, i)});
+    again.push_back(TRichRun{"griego", format(0, 161, 0)});
+    fonts += "{\\f" + IntToStr(Count) + "\\fnil\\fcharset161 Letra 0;}}";
+    colours += "}";
+    const TRichDocument d = Doc({Para(first), Para(again)});
+    const AnsiString rtf = WriteRtf(d);
+    EXPECT_NE(rtf.find(fonts), AnsiString::npos);
+    EXPECT_NE(rtf.find(colours), AnsiString::npos);
+    EXPECT_NE(rtf.find("\\plain\\f19999\\fs20\\cf20000 19999 "), AnsiString::npos);
+    EXPECT_NE(rtf.find("\\plain\\f20000\\fs20\\cf1 griego"), AnsiString::npos);
+    const TRichDocument back = ReadRtf(rtf);
+    EXPECT_TRUE(back == d);
+    EXPECT_EQ(WriteRtf(back), rtf);
+}
+
 TEST(RichDocument, StreamsThroughBlocks) {
     // Reading stops at the first empty block, whatever sizes come before.
     TRichDocument big;
@@ -447,6 +523,36 @@ TEST(RichLayout, IndentsTabsAndLinesFromTwips) {
     Short.Format.Alignment = raCenter;
     TRichParagraphLayout M = LayoutRichParagraph(C, Short, Width);
     EXPECT_EQ(M.Lines[0].Pieces[0].X, (Width - 48 - M.Lines[0].Pieces[0].Width) / 2);
+}
+
+// A word wider than the line breaks where each line is full: every line
+// holds as much of it as fits and the next one goes on from there, however
+// long the word.
+TEST(RichLayout, AWordWiderThanTheLineFillsEachLine) {
+    TBitmap Bmp(10, 10);
+    TCanvas& C = *Bmp.Canvas();
+    AnsiString word;
+    for (int I = 0; I < 8000; ++I) word += "WilmWi"[I % 7 % 6];  // characters of many widths
+    TRichParagraph P;
+    P.Runs.push_back(TRichRun{"ab " + word, Char()});
+    const int Width = 1500;  // some two hundred characters a line
+    TRichParagraphLayout L = LayoutRichParagraph(C, P, Width);
+    C.Font()->SetName("Arial");
+    C.Font()->SetSize(10);
+    const std::string_view Text = P.Runs[0].Text;
+    ASSERT_GT(L.Lines.size(), 20u);
+    EXPECT_EQ(L.Lines[0].End, 3) << "the word begins a line of its own";
+    for (size_t I = 1; I < L.Lines.size(); ++I) {
+        const TRichLine& Line = L.Lines[I];
+        ASSERT_EQ(Line.Start, L.Lines[I - 1].End) << I;
+        const auto Start = static_cast<size_t>(Line.Start),
+                   Length = static_cast<size_t>(Line.End - Line.Start);
+        EXPECT_LE(C.TextExtent(Text.substr(Start, Length)).cx, Width) << I;
+        if (I + 1 < L.Lines.size()) {
+            EXPECT_GT(C.TextExtent(Text.substr(Start, Length + 1)).cx, Width) << I;
+        }
+    }
+    EXPECT_EQ(L.Lines.back().End, P.Length());
 }
 
 // A paragraph a program builds with measures no document keeps is laid out
