@@ -99,6 +99,7 @@ void TRtfReader::Read(std::string_view Rtf) {
         bool Announced = false;  // GroupStart was called for the group
     };
     std::vector<TState> states{TState{}};
+    size_t deeper = 0;             // groups open past MaxDepth
     int fallback = 0;              // fallback characters still to pass over
     bool destinationNext = false;  // after "\*": the next word names a destination to skip
     // A reader that keeps no tables reads a row as a line of its cells'
@@ -138,8 +139,14 @@ void TRtfReader::Read(std::string_view Rtf) {
         if (c == '{') {
             ++i;
             flush();
-            if (states.size() < MaxDepth) states.push_back(states.back());
             fallback = 0;
+            // Past the deepest group kept, a group is read in the state of
+            // the one around it, and its end must not end that one.
+            if (states.size() >= MaxDepth) {
+                ++deeper;
+                continue;
+            }
+            states.push_back(states.back());
             states.back().Announced = !states.back().Skip;
             if (states.back().Announced) GroupStart();
             continue;
@@ -147,10 +154,14 @@ void TRtfReader::Read(std::string_view Rtf) {
         if (c == '}') {
             ++i;
             flush();
-            bool announced = states.back().Announced;
-            if (states.size() > 1) states.pop_back();
             fallback = 0;
             destinationNext = false;
+            if (deeper > 0) {
+                --deeper;
+                continue;
+            }
+            bool announced = states.back().Announced;
+            if (states.size() > 1) states.pop_back();
             if (announced) GroupEnd();
             continue;
         }
@@ -312,7 +323,7 @@ protected:
     }
 
     void GroupStart() override {
-        if (FStates.size() < 1000) FStates.push_back(FStates.back());
+        if (FStates.size() < MaxDepth) FStates.push_back(FStates.back());
     }
     void GroupEnd() override {
         if (FStates.back().Destination == dnFontTable) CommitFont();

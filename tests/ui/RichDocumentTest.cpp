@@ -179,6 +179,28 @@ TEST(RichDocument, ReadsTheFormatsOfOtherWriters) {
     EXPECT_EQ(ReadRtf(many).Paragraph(0).Format.Tabs.size(), 32u);
 }
 
+// Groups nested past the deepest the reader keeps are read in the format
+// of the group around them, and their ends close them alone: the text after
+// them is in the format of the group they stood in.
+TEST(RichDocument, GroupsNestedPastTheDeepestKeptEndWhereTheyBegan) {
+    for (int depth : {10, 999, 1000, 1500, 5000}) {
+        const AnsiString open(static_cast<size_t>(depth), '{'), close(static_cast<size_t>(depth), '}');
+        const TRichDocument d = ReadRtf("{\\rtf1 a{\\i b" + open + "\\b c" + close + "d}e}");
+        ASSERT_EQ(d.Text(), "abcde") << depth;
+        const std::vector<TRichRun>& runs = d.Paragraph(0).Runs;
+        ASSERT_EQ(runs.size(), 5u) << depth;
+        EXPECT_EQ(runs[1].Text, "b") << depth;
+        EXPECT_TRUE(runs[1].Format.Italic) << depth;
+        EXPECT_EQ(runs[2].Text, "c") << depth;
+        EXPECT_TRUE(runs[2].Format.Italic && runs[2].Format.Bold) << depth;
+        EXPECT_EQ(runs[3].Text, "d") << depth;
+        EXPECT_TRUE(runs[3].Format.Italic) << depth;
+        EXPECT_FALSE(runs[3].Format.Bold) << depth;
+        EXPECT_EQ(runs[4].Text, "e") << depth;
+        EXPECT_FALSE(runs[4].Format.Italic) << depth;
+    }
+}
+
 TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     TRichCharFormat bold = Char();
     bold.Bold = true;
