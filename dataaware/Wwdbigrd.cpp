@@ -3851,8 +3851,11 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
 
 void TwwCustomDBGrid::KeyPress(char& Key) {
     const char Typed = Key;
+    // An Enter that moves as Tab did its whole work on its key-down, the
+    // pending text posted with the move: its character posts nothing more,
+    // or a text the field refuses would be refused (and told) twice.
     if (FKeyOptions.Contains(dgEnterToTab) && Key == '\r') Key = '\t';
-    if (!FOptions.Contains(dgAlwaysShowEditor) && Typed == '\r') UpdateData();
+    if (!FOptions.Contains(dgAlwaysShowEditor) && Key == '\r') UpdateData();
     TCustomGrid::KeyPress(Key);
     if (Typed != '\r' || FOptions.Contains(dgAlwaysShowEditor)) return;
     if (!CanEditShow()) {

@@ -533,6 +533,52 @@ TEST_F(GridData, ATextRefusedOnLeavingTheGridIsShownAndKept) {
     EXPECT_DOUBLE_EQ(Field("FECHA")->AsFloat(), EncodeDate(2026, 2, 1));
 }
 
+// A value its field refuses is told once, however the user ends the cell:
+// an Enter that moves as Tab has posted the text on its key-down, and its
+// character, which reaches the grid after it, must not post it again. The
+// cell keeps the text for the user to mend or abandon; a text the field
+// takes goes in with one key as well.
+TEST_F(GridData, AValueTheFieldRefusesIsToldOnceWhateverKeyEndsTheCell) {
+    const AnsiString TooBig = "123456789012345678901234567890";
+    struct {
+        bool EnterToTab;
+        const char* Key;
+        const char* Goes;  // the column the current cell is in after a good value
+    } Cases[] = {
+        {true, "{Enter}", "HORAS"}, {true, "{Tab}", "HORAS"}, {true, "{S+Tab}", "NOMBRE"},
+        {true, "{Down}", "NOTA"},   {true, "{Up}", "NOTA"},   {false, "{Enter}", "NOTA"},
+        {false, "{Tab}", "HORAS"},
+    };
+    Open();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Key) + (C.EnterToTab ? " moving as Tab" : ""));
+        G->SetKeyOptions(C.EnterToTab ? G->KeyOptions().Include(dgEnterToTab)
+                                      : G->KeyOptions().Exclude(dgEnterToTab));
+        GoTo(2, "NOTA");
+        const size_t Before = Answers.Texts().size();
+        Keys(TooBig);
+        ASSERT_TRUE(G->EditorMode());
+        Keys(C.Key);
+        ASSERT_EQ(Answers.Texts().size(), Before + 1) << "one box for one refusal";
+        EXPECT_NE(Answers.Texts().back().find("no cabe en el campo NOTA"), std::string::npos)
+            << Answers.Texts().back();
+        EXPECT_EQ(G->InplaceEditor()->Text(), TooBig);
+        EXPECT_EQ(G->SelectedField()->FieldName(), "NOTA");
+        EXPECT_EQ(T->State(), dsEdit);
+        Keys("{Esc}");
+        T->Cancel();
+        GoTo(2, "NOTA");
+        Keys("7");
+        Keys(C.Key);
+        EXPECT_EQ(Answers.Texts().size(), Before + 1) << "a good value is no refusal";
+        EXPECT_EQ(G->SelectedField()->FieldName(), C.Goes);
+        T->CheckBrowseMode();
+        T->First();
+        T->Next();
+        EXPECT_DOUBLE_EQ(Field("NOTA")->AsFloat(), 7.0);
+    }
+}
+
 // Backspace over a selection: the picture check judges the text that
 // really results, without the whole selection, not one character less.
 TEST_F(GridData, BackspaceOverASelectionChecksTheTextThatResults) {
