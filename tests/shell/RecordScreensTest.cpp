@@ -231,6 +231,44 @@ TEST_F(RecordScreens, AFigureTooLargeForItsFieldIsRefusedWithOneBox) {
     }
 }
 
+// A figure wider than its cell in the courses grid, one row high: the cell
+// keeps it on one line, Home brings its start into view and Shift+End
+// selects it whole with the caret at its end in view.
+TEST_F(RecordScreens, ALongFigureInTheCoursesGridScrollsWithTheCaret) {
+    Abre("DESO4");
+    auto* P = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
+    ASSERT_NE(P, nullptr);
+    TwwDBGrid* g = P->DBGridCursos;
+    // N, ABREV, TURNO, NIVEL, CURSO, NGRUP.
+    g->SetSelectedIndex(5);
+    Teclas("1234567890");
+    TInplaceEdit* e = g->InplaceEditor();
+    ASSERT_EQ(e->Text(), "1234567890");
+    EXPECT_EQ(e->Perform(EM_GETLINECOUNT), 1);
+    TRect r;
+    e->Perform(EM_GETRECT, 0, PointerToLParam(&r));
+    auto x = [&](int Pos) {
+        return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(e->Perform(EM_POSFROMCHAR, WPARAM(Pos)))));
+    };
+    auto caret = [&] {
+        TPoint c;
+        EXPECT_TRUE(GetCaretPos(c));
+        return c.x;
+    };
+    ASSERT_GT(x(10) - x(0), r.Width()) << "the figure is wider than its cell";
+    EXPECT_LT(x(0), r.Left) << "typing scrolled its start out";
+    EXPECT_EQ(caret(), x(10));
+    EXPECT_LT(caret(), r.Right);
+    Teclas("{Home}");
+    EXPECT_GE(x(0), r.Left);
+    EXPECT_EQ(caret(), x(0));
+    Teclas("{S+End}");
+    EXPECT_EQ(e->SelLength(), 10);
+    EXPECT_EQ(caret(), x(10));
+    EXPECT_LT(caret(), r.Right);
+    Teclas("{Esc}{Esc}");
+}
+
 // The clipboard copies a line by the position of the fields the screen
 // declares (the students' ANULAR last, though the file holds it eighth), so
 // a student comes back whole: into its own course, and into another
