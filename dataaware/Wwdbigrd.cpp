@@ -544,7 +544,7 @@ void TwwCustomDBGrid::SetOptions(TwwDBGridOptions Value) {
     FOptions = Value;
     ApplyGridBaseOptions();
     if (Old.Contains(dgWordWrap) != Value.Contains(dgWordWrap)) {
-        if (auto* E = dynamic_cast<TwwInplaceEdit*>(FInplaceEdit)) E->SetWordWrap(Value.Contains(dgWordWrap));
+        if (auto* E = dynamic_cast<TwwInplaceEdit*>(FInplaceEdit)) E->UpdateWordWrap();
         Invalidate();
     }
     if (Old.Contains(dgIndicator) != Value.Contains(dgIndicator)) ClearProportionalWidths();
@@ -3851,8 +3851,11 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
 
 void TwwCustomDBGrid::KeyPress(char& Key) {
     const char Typed = Key;
+    // An Enter that moves as Tab did its whole work on its key-down, the
+    // pending text posted with the move: its character posts nothing more,
+    // or a text the field refuses would be refused (and told) twice.
     if (FKeyOptions.Contains(dgEnterToTab) && Key == '\r') Key = '\t';
-    if (!FOptions.Contains(dgAlwaysShowEditor) && Typed == '\r') UpdateData();
+    if (!FOptions.Contains(dgAlwaysShowEditor) && Key == '\r') UpdateData();
     TCustomGrid::KeyPress(Key);
     if (Typed != '\r' || FOptions.Contains(dgAlwaysShowEditor)) return;
     if (!CanEditShow()) {
@@ -4527,12 +4530,29 @@ void TwwInplaceEdit::SetWordWrap(bool Value) {
     if (HandleAllocated()) RecreateWnd();
 }
 
-void TwwInplaceEdit::UpdateContents() {
-    TInplaceEdit::UpdateContents();
+// The top of the text in the editor's formatting rectangle (BoundsChanged).
+int TwwInplaceEdit::TextTop() const {
+    TwwCustomDBGrid* G = WwGrid();
+    return G && G->Options().Contains(dgRowLinesDisableFixed) ? 1 : 2;
+}
+
+// The editor wraps where its cell shows more than one line of text, with
+// dgWordWrap and not in a URL-Link column. In a cell one line high a wrapped
+// text would show only its last line, and Home and End would keep to that
+// line: the caret could never bring the start back into view. There the
+// editor stays on one line and scrolls sideways to keep the caret in view.
+void TwwInplaceEdit::UpdateWordWrap() {
     TwwCustomDBGrid* G = WwGrid();
     if (!G) return;
     const TwwCacheColInfoItem* Item = G->CacheItem(G->Col());
-    SetWordWrap(Item && Item->Kind == "URL-Link" ? false : G->Options().Contains(dgWordWrap));
+    const bool Room =
+        G->CellRect(G->Col(), G->Row()).Height() - TextTop() >= 2 * G->TextHeightOf(Font(), "W");
+    SetWordWrap(G->Options().Contains(dgWordWrap) && Room && !(Item && Item->Kind == "URL-Link"));
+}
+
+void TwwInplaceEdit::UpdateContents() {
+    TInplaceEdit::UpdateContents();
+    UpdateWordWrap();
 }
 
 // Whatever the user types is the grid's last edit text at once: the data
@@ -4550,8 +4570,7 @@ void TwwInplaceEdit::BoundsChanged() {
                      SWP_NOZORDER | SWP_NOREDRAW | SWP_SHOWWINDOW);
         UpdateBounds();
     }
-    int T = G && G->Options().Contains(dgRowLinesDisableFixed) ? 1 : 2;
-    TRect R(1, T, Width() - 2, Height());
+    TRect R(1, TextTop(), Width() - 2, Height());
     Perform(EM_SETRECTNP, 0, PointerToLParam(&R));
     Perform(EM_SCROLLCARET, 0, 0);
 }

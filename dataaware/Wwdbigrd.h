@@ -341,6 +341,8 @@ public:
     explicit TwwInplaceEdit(TComponent* AOwner);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
+    // Wraps or not as the current cell asks (UpdateContents).
+    void UpdateWordWrap();
     bool UsesPictureMask() const { return FGridEntry && !FPictureMask.empty(); }
     // Tests a text against the mask and tells OnCheckValue; true when it passes.
     bool CheckPictureValue(const AnsiString& Text);
@@ -363,6 +365,7 @@ protected:
 
 private:
     TwwCustomDBGrid* WwGrid() const;
+    int TextTop() const;
     void FirePictureCheck(bool Passes);
     bool FWordWrap = false;
     bool FGridEntry = false;

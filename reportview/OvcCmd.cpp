@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/sys/FileStream.h"
+#include "platform/sys/Paths.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcMisc.h"
 
@@ -250,7 +251,7 @@ void TOvcCommandTable::LoadFromFile(std::string_view FileName) {
             while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
             AnsiString word = line.substr(at, end - at);
             auto refuse = [&](const char* What) {
-                throw EInOutError(Format("%s, line %d: %s %s", {AnsiString(FileName), i + 1, word, What}));
+                throw EInOutError(Format("%s, line %d: %s %s", {ShownPath(FileName), i + 1, word, What}));
             };
             if (!TryStrToInt64(word, value)) refuse("is not a number");
             const int64_t most = &value == &values[4] ? 65535 : 255;

@@ -25,11 +25,13 @@ AnsiString CarpetaProgramaActual() {
     AnsiString programa = IncludeTrailingBackslash(GetCurrentDir());
     // Every data folder is named under it within the same 259 characters.
     if (programa.size() > static_cast<size_t>(MAX_PATH_LENGTH))
-        throw EInvalidOperation("La carpeta del programa " + programa +
+        throw EInvalidOperation("La carpeta del programa " + ShownPath(programa) +
                                 " es demasiado larga: con su \"\\\" final no puede pasar de " +
                                 IntToStr(MAX_PATH_LENGTH) + " caracteres.");
     return programa;
 }
+
+AnsiString TAppState::RutaDatosMostrada() const { return ShownPath(RutaDatos); }
 
 void TAppState::Inicia() {
     CarpetaPrograma = CarpetaProgramaActual();

@@ -33,6 +33,8 @@ public:
     AnsiString CarpetaDatos;
     // The folder the captions name: the last folder that was accepted.
     AnsiString RutaDatos;
+    // RutaDatos as the captions show it (ShownPath, platform/sys/Paths.h).
+    AnsiString RutaDatosMostrada() const;
     int Paso = 0;
     // The selected course; an empty TNCSeleccionado means none. A new data
     // folder keeps it: the screens then show that key's rows there, if any.

@@ -89,6 +89,7 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
     if (Nombre.empty()) return TApertura::SinCambio;
     TDbfFileSystem& fs = Ficheros(Fs);
     const AnsiString carpeta = Estado.CarpetaPrograma + Nombre;
+    const AnsiString mostrada = ShownPath(carpeta);
     // The database is about to leave the folder that was open: until this
     // one is accepted, none is.
     Estado.CarpetaDatos.clear();
@@ -102,7 +103,7 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
     try {
         Estado.ApuntaBaseDatos(carpeta);
         if (maquina.empty() || !fs.IsWritable(maquina)) {
-            Aviso("La carpeta " + carpeta +
+            Aviso("La carpeta " + mostrada +
                   " es de solo lectura: Zelmor necesita escribir en ella para abrirla.");
             return TApertura::Rechazada;
         }
@@ -110,20 +111,20 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
         // are looked at: a missing one would be made anew, empty.
         switch (ResuelveCambioPendiente(carpeta, fs)) {
         case TCambioPendiente::Terminado:
-            Aviso("En la carpeta " + carpeta +
+            Aviso("En la carpeta " + mostrada +
                   " se hab\xED"
                   "a interrumpido una importaci\xF3n cuando ya estaba completa: se han terminado "
                   "de colocar las tablas importadas.");
             break;
         case TCambioPendiente::Deshecho:
-            Aviso("En la carpeta " + carpeta +
+            Aviso("En la carpeta " + mostrada +
                   " hab\xED"
                   "a quedado a medias una importaci\xF3n que fall\xF3: se han repuesto las tablas "
                   "que ten\xED"
                   "a antes.");
             break;
         case TCambioPendiente::Quitada:
-            Aviso("La carpeta " + carpeta +
+            Aviso("La carpeta " + mostrada +
                   " solo ten\xED"
                   "a una importaci\xF3n que no lleg\xF3 a terminar, y se ha quitado.");
             return TApertura::Rechazada;
@@ -155,7 +156,7 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
         }
     } catch (const Exception& E) {
         if (antes) QuitaLoEscrito(fs, maquina, *antes);
-        Aviso("No se puede abrir la carpeta " + carpeta + ". " + E.Message());
+        Aviso("No se puede abrir la carpeta " + mostrada + ". " + E.Message());
         return TApertura::Rechazada;
     }
     if (resultado == TApertura::Rechazada) {

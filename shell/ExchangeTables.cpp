@@ -208,7 +208,8 @@ AnsiString FicheroIntercambio(const AnsiString& Carpeta, const TTablaIntercambio
 
 AnsiString CompruebaIntercambio(const AnsiString& Carpeta, TUsoIntercambio Uso,
                                 std::vector<TTextoCortado>* Cortados) {
-    if (!DirectoryExists(Carpeta)) return "No se encuentra la carpeta de intercambio " + Carpeta + ".";
+    if (!DirectoryExists(Carpeta))
+        return "No se encuentra la carpeta de intercambio " + ShownPath(Carpeta) + ".";
     for (const auto& t : TablasIntercambio()) {
         bool usada = false;
         for (const auto& c : t.Campos) usada = usada || Usado(c, Uso);
@@ -216,7 +217,7 @@ AnsiString CompruebaIntercambio(const AnsiString& Carpeta, TUsoIntercambio Uso,
         AnsiString fichero = FicheroIntercambio(Carpeta, t);
         if (!FileExists(fichero)) {
             if (Uso == TUsoIntercambio::Importar && t.Obligatoria)
-                return "Falta la tabla de intercambio " + fichero + ".";
+                return "Falta la tabla de intercambio " + ShownPath(fichero) + ".";
             continue;
         }
         AnsiString error;
@@ -227,7 +228,7 @@ AnsiString CompruebaIntercambio(const AnsiString& Carpeta, TUsoIntercambio Uso,
             if (error.empty() && Uso == TUsoIntercambio::Importar)
                 error = CompruebaValores(tabla, t, Cortados);
         } catch (const EDatabaseError& E) {
-            error = "No se puede leer la tabla de intercambio " + fichero + ": " + E.Message();
+            error = "No se puede leer la tabla de intercambio " + ShownPath(fichero) + ": " + E.Message();
         }
         if (!error.empty()) return error;
     }

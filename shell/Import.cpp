@@ -123,12 +123,13 @@ void RellenaTablas(const AnsiString& Intercambio, const AnsiString& Datos) {
 // and moved into it once whole: a message about one of their files names it
 // where it was going, in the folder the user gave.
 AnsiString SinCarpetaAparte(const AnsiString& Texto, const AnsiString& Aparte, const AnsiString& Carpeta) {
-    // As the engine names the files in it.
-    const AnsiString mostrada = ExtractFilePath(DbfShownPath(MapPath(Aparte + "\\x")));
-    AnsiString texto = StringReplace(Texto, mostrada, IncludeTrailingBackslash(Carpeta), rfReplaceAll);
-    texto = StringReplace(texto, IncludeTrailingBackslash(Aparte), IncludeTrailingBackslash(Carpeta),
-                          rfReplaceAll);
-    return StringReplace(texto, Aparte, Carpeta, rfReplaceAll);
+    // As the engine names the files in it, in the spelling on the disk: "x" stands for the file.
+    AnsiString enDisco = DbfShownPath(MapPath(Aparte + "\\x"));
+    if (!enDisco.empty()) enDisco.pop_back();
+    const AnsiString dentro = ShownPath(IncludeTrailingBackslash(Carpeta));
+    AnsiString texto = enDisco.empty() ? Texto : StringReplace(Texto, enDisco, dentro, rfReplaceAll);
+    texto = StringReplace(texto, ShownPath(IncludeTrailingBackslash(Aparte)), dentro, rfReplaceAll);
+    return StringReplace(texto, ShownPath(Aparte), ShownPath(Carpeta), rfReplaceAll);
 }
 
 void BorraCarpeta(const AnsiString& Carpeta) {
@@ -154,7 +155,7 @@ public:
                 if (auto f = TDbfTable::Claim(ruta, &FFs)) FRetenidas[ruta] = std::move(f);
             } catch (const EDBEngineError& E) {
                 if (E.ErrorCode() != dbeInUse) throw;
-                throw EDatabaseError(E.Message() + " en la carpeta " + FCarpeta +
+                throw EDatabaseError(E.Message() + " en la carpeta " + ShownPath(FCarpeta) +
                                      ": vuelva a importar cuando el otro programa haya dejado de "
                                      "modificarla.");
             }
@@ -243,7 +244,7 @@ AnsiString MensajeLista(const TListaAviso& Lista, const AnsiString& Escrita) {
     AnsiString texto = Lista.Cabecera;
     for (size_t i = 0; i < mostradas; ++i) texto += "\n" + l[i];
     if (mostradas < l.size()) texto += "\n... y " + IntToStr(int(l.size() - mostradas)) + " m\xE1s.";
-    if (!Escrita.empty()) texto += "\nLa lista completa est\xE1 en el fichero " + Escrita + ".";
+    if (!Escrita.empty()) texto += "\nLa lista completa est\xE1 en el fichero " + ShownPath(Escrita) + ".";
     return texto;
 }
 
@@ -305,8 +306,8 @@ AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiS
     const int cabe = std::max(0, MAX_PATH_LENGTH - int(IncludeTrailingBackslash(CarpetaPrograma).size()) - 1);
     if (int(Nombre.size()) > cabe)
         return "El nombre de la carpeta es demasiado largo: tiene " + IntToStr(int(Nombre.size())) +
-               " caracteres, y dentro de " + IncludeTrailingBackslash(CarpetaPrograma) + " cabe uno de " +
-               IntToStr(cabe) + " como mucho (la ruta completa no puede pasar de " +
+               " caracteres, y dentro de " + ShownPath(IncludeTrailingBackslash(CarpetaPrograma)) +
+               " cabe uno de " + IntToStr(cabe) + " como mucho (la ruta completa no puede pasar de " +
                IntToStr(MAX_PATH_LENGTH) + " caracteres).";
     return {};
 }
@@ -326,7 +327,7 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         // A name taken by a file or by a link to nowhere: the user learns which.
         const AnsiString problema = FolderProblem(MapPath(carpeta));
         throw EDatabaseError(
-            "No se puede crear la carpeta " + carpeta +
+            "No se puede crear la carpeta " + ShownPath(carpeta) +
             (problema.empty() || problema == "no existe" ? AnsiString(".") : ": " + problema + "."));
     }
     std::optional<TReservaImportacion> reserva;
@@ -346,7 +347,7 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
         if (ResuelveCambioPendiente(carpeta, fs) != TCambioPendiente::Ninguno) tablas.Retiene();
         try {
             if (!ForceDirectories(provisional))
-                throw EDatabaseError("No se puede crear la carpeta " + provisional + ".");
+                throw EDatabaseError("No se puede crear la carpeta " + ShownPath(provisional) + ".");
             CreaTablasNuevas(provisional);
             RellenaTablas(Intercambio, provisional);
             CalculaDivisiones(provisional);

@@ -181,7 +181,8 @@ void ReparaFinal(TTable& Tabla) {
     AnsiString copia = RutaDbf(Tabla) + ".bak";
     DeleteFile(copia);
     if (!CopyFile(RutaDbf(Tabla), copia, true))
-        DatabaseError("No se puede copiar el fichero " + RutaDbf(Tabla) + " en " + copia + ".");
+        DatabaseError("No se puede copiar el fichero " + ShownPath(RutaDbf(Tabla)) + " en " +
+                      ShownPath(copia) + ".");
     TDbfTable::RepairEnd(Tabla.TablePath());
     auto dbf = TDbfTable::Open(Tabla.TablePath(), dbfReadOnly);
     const uint32_t n = TDbfCursor(dbf).RecordCount();
@@ -231,11 +232,11 @@ AnsiString GuardaAparte(TTable& Tabla, bool Mended) {
     AnsiString dbf = RutaDbf(Tabla);
     AnsiString copia = dbf + ".bak";
     if (Mended) {
-        if (!DeleteFile(dbf)) DatabaseError("No se puede borrar el fichero " + dbf + ".");
+        if (!DeleteFile(dbf)) DatabaseError("No se puede borrar el fichero " + ShownPath(dbf) + ".");
         return ExtractFileName(copia);
     }
     DeleteFile(copia);
-    if (!RenameFile(dbf, copia)) DatabaseError("No se puede apartar el fichero " + dbf + ".");
+    if (!RenameFile(dbf, copia)) DatabaseError("No se puede apartar el fichero " + ShownPath(dbf) + ".");
     return ExtractFileName(copia);
 }
 
@@ -250,7 +251,7 @@ void CompruebaNombresLibres(const AnsiString& Carpeta) {
             std::error_code ec;
             if (ruta.empty() || !std::filesystem::exists(ruta, ec)) continue;
             if (std::filesystem::is_regular_file(ruta, ec)) continue;
-            DatabaseError("En la carpeta " + Carpeta +
+            DatabaseError("En la carpeta " + ShownPath(Carpeta) +
                           " hay una carpeta u otra cosa que no es un fichero con el " + "nombre " + nombre +
                           ", que es de la tabla " + t.Nombre + ".");
         }

@@ -29,7 +29,7 @@ struct TLugares {
 
 TLugares Lugares(const AnsiString& Carpeta) {
     std::string datos = MapPath(ExcludeTrailingBackslash(Carpeta));
-    if (datos.empty()) throw EDatabaseError("No se encuentra la carpeta " + Carpeta + ".");
+    if (datos.empty()) throw EDatabaseError("No se encuentra la carpeta " + ShownPath(Carpeta) + ".");
     return {datos, datos + "/" + CarpetaNuevas, datos + "/" + CarpetaAnteriores,
             datos + "/" + FicheroReserva};
 }
@@ -82,7 +82,7 @@ std::vector<std::string> LeeMarca(TDbfFileSystem& Fs, const std::string& Ruta) {
         if (n.empty()) continue;
         // Only table files ever go in: anything else means the mark is not ours.
         if (!EsFicheroDeTablaEscolar(n))
-            throw EDatabaseError("La marca " + FromUtf8(Ruta) +
+            throw EDatabaseError("La marca " + ShownMachinePath(Ruta) +
                                  " est\xE1 da\xF1"
                                  "ada.");
         nombres.push_back(n);
@@ -93,7 +93,8 @@ std::vector<std::string> LeeMarca(TDbfFileSystem& Fs, const std::string& Ruta) {
 void CreaCarpeta(const std::string& Ruta) {
     std::error_code ec;
     std::filesystem::create_directory(Ruta, ec);
-    if (!EsCarpeta(Ruta)) throw EDatabaseError("No se puede crear la carpeta " + FromUtf8(Ruta) + ".");
+    if (!EsCarpeta(Ruta))
+        throw EDatabaseError("No se puede crear la carpeta " + ShownMachinePath(Ruta) + ".");
 }
 
 void QuitaCarpeta(const std::string& Ruta) {
@@ -112,8 +113,8 @@ int Avanza(TDbfFileSystem& Fs, const TLugares& L, const std::vector<std::string>
     if (!entrando) {
         for (const std::string& n : FicherosDeTablas(Fs, L.Datos)) {
             if (Fs.Exists(L.En(L.Anteriores, n)))
-                throw EDatabaseError("Ya hay un " + FromUtf8(n) + " apartado en " + FromUtf8(L.Anteriores) +
-                                     ".");
+                throw EDatabaseError("Ya hay un " + FromUtf8(n) + " apartado en " +
+                                     ShownMachinePath(L.Anteriores) + ".");
             Fs.Rename(L.En(L.Datos, n), L.En(L.Anteriores, n));
             ++movidos;
         }
@@ -121,7 +122,8 @@ int Avanza(TDbfFileSystem& Fs, const TLugares& L, const std::vector<std::string>
     for (const std::string& n : Nuevos) {
         if (!Fs.Exists(L.En(L.Nuevas, n))) continue;
         if (Fs.Exists(L.En(L.Datos, n)))
-            throw EDatabaseError("El fichero " + FromUtf8(L.En(L.Datos, n)) + " no se ha podido apartar.");
+            throw EDatabaseError("El fichero " + ShownMachinePath(L.En(L.Datos, n)) +
+                                 " no se ha podido apartar.");
         Fs.Rename(L.En(L.Nuevas, n), L.En(L.Datos, n));
         ++movidos;
     }
@@ -140,7 +142,7 @@ int Retrocede(TDbfFileSystem& Fs, const TLugares& L, const std::vector<std::stri
     if (!EsCarpeta(L.Anteriores)) return movidos;
     for (const std::string& n : Fs.List(L.Anteriores)) {
         if (Fs.Exists(L.En(L.Datos, n)))
-            throw EDatabaseError("El fichero " + FromUtf8(L.En(L.Datos, n)) +
+            throw EDatabaseError("El fichero " + ShownMachinePath(L.En(L.Datos, n)) +
                                  " ocupa el sitio de la tabla anterior.");
         Fs.Rename(L.En(L.Anteriores, n), L.En(L.Datos, n));
         ++movidos;
@@ -251,7 +253,7 @@ TReservaImportacion::TReservaImportacion(const AnsiString& Carpeta, TDbfFileSyst
         std::unique_ptr<TDbfFile> f = Fs.Create(FRuta);
         if (!f->Lock(0, dbfLockExclusive, false))
             throw EDatabaseError("Otro programa est\xE1 importando datos en la carpeta " +
-                                 ExcludeTrailingBackslash(Carpeta) + ": espere a que termine.");
+                                 ShownPath(ExcludeTrailingBackslash(Carpeta)) + ": espere a que termine.");
         // A holder that has just let go removed the file first: the lock of
         // a file no longer in the folder holds nothing, and its next holder
         // makes the file anew.
@@ -260,7 +262,8 @@ TReservaImportacion::TReservaImportacion(const AnsiString& Carpeta, TDbfFileSyst
             return;
         }
         if (intento == 3)
-            throw EDatabaseError("No se puede reservar la carpeta " + ExcludeTrailingBackslash(Carpeta) +
+            throw EDatabaseError("No se puede reservar la carpeta " +
+                                 ShownPath(ExcludeTrailingBackslash(Carpeta)) +
                                  " para importar: otros programas la est\xE1n usando.");
     }
 }

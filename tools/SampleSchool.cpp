@@ -474,7 +474,8 @@ TEscuelaEjemplo GeneraEscuela(uint64_t Semilla, int Alumnos) {
 }
 
 void EscribeIntercambio(const TDatosIntercambio& Datos, const AnsiString& Carpeta) {
-    if (!ForceDirectories(Carpeta)) throw EDatabaseError("No se puede crear la carpeta " + Carpeta);
+    if (!ForceDirectories(Carpeta))
+        throw EDatabaseError("No se puede crear la carpeta " + ShownPath(Carpeta));
     for (const auto& [nombre, filas] : Datos) {
         const TTablaIntercambio& diseno = TablaIntercambio(nombre);
         TTempTable t = NewTempTable(Carpeta, diseno.Fichero);

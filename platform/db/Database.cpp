@@ -117,7 +117,7 @@ void TDatabase::SetConnected(bool Value) {
         DatabaseErrorFmt(DBText::NotSupported, {"the driver " + FDriverName}, this);
     const std::string folder = Folder();
     const AnsiString problema = FolderProblem(folder);
-    if (!problema.empty()) DatabaseError("La carpeta " + Directory() + " " + problema + ".", this);
+    if (!problema.empty()) DatabaseError("La carpeta " + ShownPath(Directory()) + " " + problema + ".", this);
     FConnected = true;
     FFolderOf = Directory();
     FFolder = folder;

@@ -269,12 +269,7 @@ AnsiString DbfShownPath(const std::string& Path) {
             full.find_first_not_of("0123456789abcdef_", punto + 1) == std::string::npos)
             full.resize(punto);
     }
-    if (full.empty() || full[0] != '/') {
-        char buf[4096];
-        if (::getcwd(buf, sizeof buf)) full = std::string(buf) + "/" + full;
-    }
-    AnsiString shown = UnmapPath(full);
-    return shown.empty() ? FromUtf8(Path) : shown;
+    return ShownMachinePath(full);
 }
 
 TDbfFileSystem& TDbfFileSystem::Native() {

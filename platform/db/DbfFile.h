@@ -85,8 +85,9 @@ public:
 // one; among these the first in byte order.
 std::string DbfFindFile(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name);
 
-// A file as the user's messages name it: the program's Windows form of the
-// path ("C:\PROG\datos\alum.dbf"), as the window captions show folders.
+// A file as the user's messages name it (ShownMachinePath: "C:\QTEMP\alumnost.dbf"
+// on a drive of its own, "/home/ana/zelmor/datos/alum.dbf" elsewhere), the
+// side file the engine writes a file through named as the file it becomes.
 AnsiString DbfShownPath(const std::string& Path);
 
 // Splits "a/b/c.dbf" into "a/b" (or "." for a bare name) and "c.dbf".

@@ -296,7 +296,7 @@ uint32_t StructureChecksum(const uint8_t* Header, const std::vector<uint8_t>& De
     return DbfChecksum(Descriptors.data(), Descriptors.size(), sum);
 }
 
-// Paths in messages take the program's Windows form.
+// Paths in messages take the form the user's messages show (DbfShownPath).
 AnsiString Quoted(const std::string& Path) { return DbfShownPath(Path); }
 
 // The expression of a key made of plain fields.

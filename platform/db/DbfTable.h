@@ -25,7 +25,7 @@
 //
 // Errors: everything raises EDBEngineError (an EDatabaseError) with one of the
 // codes below and a text for the user, in the program's language (Spanish),
-// that names the file in the program's Windows form (DbfShownPath). A damaged or truncated file is
+// that names the file as the user's messages show paths (DbfShownPath). A damaged or truncated file is
 // refused with dbeDamaged when it is opened (or, for a memo, when it is read);
 // nothing is ever read outside the file.
 //

@@ -29,9 +29,9 @@ int PaperPixels(int TenthsOfMm, int PixelsPerInch) { return MulDiv(TenthsOfMm, P
 // one title has more of them than anyone will look through.
 constexpr int MaxFilesPerTitle = 9999;
 
-// A failed job names its file as the program speaks of files.
+// A failed job names its file as the user's messages name files.
 AnsiString FileFailure(const char* What, const std::string& FileName, int Error) {
-    return AnsiString(What) + " " + UnmapPath(FileName) + " (" + SystemErrorText(Error) + ")";
+    return AnsiString(What) + " " + ShownMachinePath(FileName) + " (" + SystemErrorText(Error) + ")";
 }
 
 // Gives the finished file the name Name unless an entry has it: false then.
@@ -355,7 +355,7 @@ void TPdfPrinter::AbortJob() noexcept { FJob.reset(); }
 // display: a tool, a test of the printer alone) the job ends without one.
 void TPdfPrinter::JobEnded() {
     if (DialogAnswerer())
-        ShowMessage("El documento se ha guardado en el archivo\n" + UnmapPath(FLastFileName));
+        ShowMessage("El documento se ha guardado en el archivo\n" + ShownMachinePath(FLastFileName));
 }
 
 // --- the printer of the process ---

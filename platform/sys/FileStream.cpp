@@ -11,7 +11,7 @@
 
 namespace {
 [[noreturn]] void CannotCreate(std::string_view FileName) {
-    throw EFCreateError("No se puede crear el archivo " + AnsiString(FileName));
+    throw EFCreateError("No se puede crear el archivo " + ShownPath(FileName));
 }
 
 int OpenHandle(std::string_view FileName, int Mode) {
@@ -21,7 +21,7 @@ int OpenHandle(std::string_view FileName, int Mode) {
         return h;
     }
     int h = FileOpen(FileName, Mode);
-    if (h < 0) throw EFOpenError("No se puede abrir el archivo " + AnsiString(FileName));
+    if (h < 0) throw EFOpenError("No se puede abrir el archivo " + ShownPath(FileName));
     return h;
 }
 }  // namespace

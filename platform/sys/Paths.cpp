@@ -191,6 +191,32 @@ AnsiString UnmapPath(std::string_view MachinePath) {
     return AnsiString(1, best) + ":\\" + FromUtf8(rest);
 }
 
+AnsiString ShownPath(std::string_view WindowsPath) {
+    std::string_view p = WindowsPath;
+    if (p.size() >= 2 && IsSep(p[0]) && IsSep(p[1])) return AnsiString(p);
+    const bool hasDrive = p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == ':';
+    if (DriveFolder(hasDrive ? p[0] : CurrentDrive()) != "/") return AnsiString(p);
+    // The machine's own tree: its root is "/", and "\" separates as "/" does.
+    AnsiString shown;
+    if (hasDrive) {
+        p.remove_prefix(2);
+        shown = "/";
+        while (!p.empty() && IsSep(p.front())) p.remove_prefix(1);
+    }
+    shown += AnsiString(p);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return shown;
+}
+
+AnsiString ShownMachinePath(std::string_view MachinePath) {
+    if (MachinePath.empty()) return {};
+    std::string full(MachinePath);
+    if (full[0] != '/') full = Join(CurrentMachineDir(), full);
+    const AnsiString windows = UnmapPath(full);
+    if (!windows.empty() && DriveFolder(windows[0]) != "/") return windows;
+    return FromUtf8(full);
+}
+
 AnsiString GetCurrentDir() {
     AnsiString dir = UnmapPath(CurrentMachineDir());
     if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();

@@ -46,6 +46,21 @@ std::string UserFolder();
 // The running program's file as a Windows path ("Z:\usr\bin\zelmor").
 AnsiString ProgramFileName();
 
+// A path as the user's messages and captions show it, in Windows-1252. A
+// path of a drive that is a folder of its own (C: and every other drive
+// whose folder is not the machine's root) keeps the drive form the user
+// knows it by ("C:\QTEMP\alumnost.dbf"); a path of the drive that is the
+// machine's root (Z: unless $ZELMOR_DRIVE_Z says otherwise) is shown as this
+// system writes it ("/home/ana/.local/share/zelmor/Listado de alumnos.pdf"),
+// which the user can paste into a shell or find in a file manager. A path without a drive
+// is taken on the current folder's drive (a relative one stays relative);
+// network names stay as they are. Every message that names a file or a
+// folder of this machine goes through one of the two.
+AnsiString ShownPath(std::string_view WindowsPath);
+// The same for a machine path (UTF-8; relative to the current folder when
+// it does not start at "/").
+AnsiString ShownMachinePath(std::string_view MachinePath);
+
 // The current folder as a Windows path, without a trailing "\" (but "C:\"
 // for a drive root).
 AnsiString GetCurrentDir();

@@ -105,7 +105,7 @@ private:
     }
     // The folders, then the files the filter takes.
     void List() {
-        FFolderLabel->SetCaption(FFolder);
+        FFolderLabel->SetCaption(ShownPath(FFolder));
         FFiles->Items()->BeginUpdate();
         FFiles->Items()->Clear();
         TSearchRec R;
@@ -141,9 +141,9 @@ private:
             Path += "." + FDialog.DefaultExt();
         AnsiString Problem;
         if (!DirectoryExists(ExtractFilePath(Path)))
-            Problem = "La carpeta no existe:\n" + ExtractFilePath(Path);
+            Problem = "La carpeta no existe:\n" + ShownPath(ExtractFilePath(Path));
         else if (!FSave && FDialog.Options().Contains(ofFileMustExist) && !FileExists(Path))
-            Problem = "No se encuentra el archivo:\n" + Path;
+            Problem = "No se encuentra el archivo:\n" + ShownPath(Path);
         if (!Problem.empty()) {
             MessageBox(Problem, FForm->Caption(), MB_OK | MB_ICONEXCLAMATION);
             return false;

@@ -44,7 +44,7 @@ void TAlumForm::FormCreate(TObject*) {
     if (!HayVentanaPrincipal()) return;
     PonMenuRejillas({DBGridAlum});
     const TAppState& estado = EstadoPrograma();
-    SetCaption("Alumnos de [" + estado.RutaDatos + "] " + estado.TNCSeleccionado);
+    SetCaption("Alumnos de [" + estado.RutaDatosMostrada() + "] " + estado.TNCSeleccionado);
     // The course's key is matched whole and quoted, whatever it holds.
     FiltraPorCurso(*TAlum, estado.TNCSeleccionado);
     TAlum->Open();

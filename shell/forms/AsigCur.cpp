@@ -52,7 +52,7 @@ void TAsigCurForm::FormCreate(TObject*) {
     PonMenuRejillas({DBGridAsigCurOpt, DBGridAsigCurCom, DBGridAsigCurNoUs});
     const TAppState& estado = EstadoPrograma();
     const AnsiString& tnc = estado.TNCSeleccionado;
-    SetCaption("Asignaturas de [" + estado.RutaDatos + "] " + tnc);
+    SetCaption("Asignaturas de [" + estado.RutaDatosMostrada() + "] " + tnc);
     for (TwwTable* t : {TAsigCurOpt, TAsigCurCom, TAsigCurNoUs}) t->Close();
     FUltimoN = ClasificaAsignaturas(TAsigCurOpt->DatabaseName(), tnc);
     // The course's key goes into the filters quoted, whatever it holds.

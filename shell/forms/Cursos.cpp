@@ -39,7 +39,7 @@ void TCursosForm::FormCreate(TObject*) {
 }
 
 void TCursosForm::PonTitulo(const AnsiString& TNC) {
-    SetCaption("Cursos [" + EstadoPrograma().RutaDatos + "] " + TNC);
+    SetCaption("Cursos [" + EstadoPrograma().RutaDatosMostrada() + "] " + TNC);
 }
 
 void TCursosForm::FormActivate(TObject*) {

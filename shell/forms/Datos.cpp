@@ -38,7 +38,7 @@ void TDatosForm::WMClose(TMessage& Message) {
 
 void TDatosForm::PonTitulo() {
     const TAppState& estado = ControlaForm->Estado();
-    SetCaption("Datos [" + estado.RutaDatos + "] " + estado.TNCSeleccionado);
+    SetCaption("Datos [" + estado.RutaDatosMostrada() + "] " + estado.TNCSeleccionado);
 }
 
 void TDatosForm::FormActivate(TObject*) {

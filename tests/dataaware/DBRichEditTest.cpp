@@ -1087,10 +1087,10 @@ TEST_F(RichPrinting, APrintTellsWhereItsFileWent) {
     Fill(3);
     Edit->Print("Notas");
     Edit->Print("Notas");
-    EXPECT_EQ(Answers.Texts(), (std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" +
-                                                            UnmapPath((Folder / "Notas.pdf").string()),
-                                                        "El documento se ha guardado en el archivo\n" +
-                                                            UnmapPath((Folder / "Notas 2.pdf").string())}));
+    EXPECT_EQ(Answers.Texts(),
+              (std::vector<AnsiString>{
+                  "El documento se ha guardado en el archivo\n" + (Folder / "Notas.pdf").string(),
+                  "El documento se ha guardado en el archivo\n" + (Folder / "Notas 2.pdf").string()}));
 }
 
 TEST_F(RichPrinting, PrintingThroughAWordProcessorIsNotAvailable) {

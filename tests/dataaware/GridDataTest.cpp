@@ -533,6 +533,125 @@ TEST_F(GridData, ATextRefusedOnLeavingTheGridIsShownAndKept) {
     EXPECT_DOUBLE_EQ(Field("FECHA")->AsFloat(), EncodeDate(2026, 2, 1));
 }
 
+// A value its field refuses is told once, however the user ends the cell:
+// an Enter that moves as Tab has posted the text on its key-down, and its
+// character, which reaches the grid after it, must not post it again. The
+// cell keeps the text for the user to mend or abandon; a text the field
+// takes goes in with one key as well.
+TEST_F(GridData, AValueTheFieldRefusesIsToldOnceWhateverKeyEndsTheCell) {
+    const AnsiString TooBig = "123456789012345678901234567890";
+    struct {
+        bool EnterToTab;
+        const char* Key;
+        const char* Goes;  // the column the current cell is in after a good value
+    } Cases[] = {
+        {true, "{Enter}", "HORAS"}, {true, "{Tab}", "HORAS"}, {true, "{S+Tab}", "NOMBRE"},
+        {true, "{Down}", "NOTA"},   {true, "{Up}", "NOTA"},   {false, "{Enter}", "NOTA"},
+        {false, "{Tab}", "HORAS"},
+    };
+    Open();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Key) + (C.EnterToTab ? " moving as Tab" : ""));
+        G->SetKeyOptions(C.EnterToTab ? G->KeyOptions().Include(dgEnterToTab)
+                                      : G->KeyOptions().Exclude(dgEnterToTab));
+        GoTo(2, "NOTA");
+        const size_t Before = Answers.Texts().size();
+        Keys(TooBig);
+        ASSERT_TRUE(G->EditorMode());
+        Keys(C.Key);
+        ASSERT_EQ(Answers.Texts().size(), Before + 1) << "one box for one refusal";
+        EXPECT_NE(Answers.Texts().back().find("no cabe en el campo NOTA"), std::string::npos)
+            << Answers.Texts().back();
+        EXPECT_EQ(G->InplaceEditor()->Text(), TooBig);
+        EXPECT_EQ(G->SelectedField()->FieldName(), "NOTA");
+        EXPECT_EQ(T->State(), dsEdit);
+        Keys("{Esc}");
+        T->Cancel();
+        GoTo(2, "NOTA");
+        Keys("7");
+        Keys(C.Key);
+        EXPECT_EQ(Answers.Texts().size(), Before + 1) << "a good value is no refusal";
+        EXPECT_EQ(G->SelectedField()->FieldName(), C.Goes);
+        T->CheckBrowseMode();
+        T->First();
+        T->Next();
+        EXPECT_DOUBLE_EQ(Field("NOTA")->AsFloat(), 7.0);
+    }
+}
+
+// A text wider than its cell: in a cell one line high the editor keeps it
+// on one line and scrolls sideways, so that after every key the caret, and
+// the selection where it ends, is in view, and Home brings the start of the
+// text back (a wrapped text showed only its last piece, and Home went to
+// that piece's start). A cell two lines high wraps, the caret still in view.
+TEST_F(GridData, TheCellEditorKeepsTheCaretAndTheSelectionInView) {
+    const AnsiString Long = "1234567890123";
+    const int N = static_cast<int>(Long.size());
+    const struct {
+        const char* Keys;  // "*" selects all, as the editor does on opening
+        int Caret, SelStart, SelLength;
+    } Steps[] = {
+        {"", N, N, 0},
+        {"{Home}", 0, 0, 0},
+        {"{S+End}", N, 0, N},
+        {"{End}{Left}{Left}", N - 2, N - 2, 0},
+        {"{S+Home}", 0, 0, N - 2},
+        {"{S+Right}{S+Right}", 2, 2, N - 4},
+        {"{End}", N, N, 0},
+        {"{S+Left}{S+Left}", N - 2, N - 2, 2},
+        {"{Home}", 0, 0, 0},
+        {"{Right}{Right}5", 3, 3, 0},
+        {"{End}{Back}", N, N, 0},
+        {"*", N, 0, N},
+        {"{End}", N, N, 0},
+    };
+    Open();
+    for (int Percent : {100, 200}) {
+        SCOPED_TRACE(Percent == 100 ? "one line high" : "two lines high");
+        G->SetRowHeightPercent(Percent);
+        GoTo(2, "NOTA");
+        Keys(Long);
+        TInplaceEdit* E = G->InplaceEditor();
+        ASSERT_EQ(E->Text(), Long);
+        TRect R;
+        E->Perform(EM_GETRECT, 0, PointerToLParam(&R));
+        auto At = [&](int Pos) {
+            const LRESULT P = E->Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Pos));
+            return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(P))),
+                          static_cast<int16_t>(HiWord(static_cast<uintptr_t>(P))));
+        };
+        auto Shown = [&](int Pos) {
+            const TPoint P = At(Pos);
+            return P.x >= R.Left && P.x < R.Right && P.y >= R.Top && P.y < E->ClientHeight();
+        };
+        EXPECT_EQ(E->Perform(EM_GETLINECOUNT) > 1, Percent == 200) << "wrapped only where two lines show";
+        for (const auto& S : Steps) {
+            SCOPED_TRACE(S.Keys);
+            if (std::string_view(S.Keys) == "*") E->SelectAll();
+            else Keys(S.Keys);
+            ASSERT_EQ(E->Handle(), ::GetFocus());
+            TPoint Caret;
+            ASSERT_TRUE(GetCaretPos(Caret));
+            EXPECT_TRUE(Caret.x >= R.Left && Caret.x < R.Right && Caret.y >= R.Top &&
+                        Caret.y < E->ClientHeight())
+                << "the caret at " << Caret.x << "," << Caret.y << " in " << R.Left << ".." << R.Right;
+            if (Percent == 200) continue;
+            EXPECT_EQ(Caret, At(S.Caret));
+            EXPECT_EQ(E->SelStart(), S.SelStart);
+            EXPECT_EQ(E->SelLength(), S.SelLength);
+            // The first character shown: the start of the text once the caret is there.
+            int First = 0;
+            while (First < static_cast<int>(E->Text().size()) && !Shown(First)) ++First;
+            if (S.Caret == 0) {
+                EXPECT_EQ(First, 0);
+            } else if (S.Caret == static_cast<int>(E->Text().size())) {
+                EXPECT_GT(First, 0) << "the text is wider than its cell";
+            }
+        }
+        Keys("{Esc}{Esc}");
+    }
+}
+
 // Backspace over a selection: the picture check judges the text that
 // really results, without the whole selection, not one character less.
 TEST_F(GridData, BackspaceOverASelectionChecksTheTextThatResults) {

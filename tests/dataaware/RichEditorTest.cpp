@@ -22,7 +22,6 @@
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Streams.h"
 #include "platform/sys/Clipboard.h"
-#include "platform/sys/Paths.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/CommonDialogs.h"
@@ -848,7 +847,7 @@ TEST_F(RichEditor, PrintTellsWhereTheDocumentWent) {
     }));
     EXPECT_EQ(Dialogs.Pending(), 0u);
     EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" +
-                                                       UnmapPath((Folder / "Nota de Ana.pdf").string())});
+                                                       (Folder / "Nota de Ana.pdf").string()});
     EXPECT_TRUE(std::filesystem::exists(Folder / "Nota de Ana.pdf"));
 }
 

@@ -106,10 +106,8 @@ TEST_F(DbfDamage, TruncatedTablesAreRefused) {
         EXPECT_EQ(e.Message(), "El fichero " + DbfShownPath(Dir / "d.dbf") +
                                    " est\xE1 da\xF1"
                                    "ado: el fichero es demasiado corto para ser una tabla");
-        const AnsiString shown = DbfShownPath(Dir / "d.dbf");  // "Z:\\tmp\\zelmor-db-...\\d.dbf"
-        EXPECT_EQ(shown.substr(1, 2), ":\\") << shown;
-        EXPECT_TRUE(shown.ends_with("\\d.dbf")) << shown;
-        EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
+        // A file of the machine's own tree (under /tmp), named as this system writes it.
+        EXPECT_EQ(DbfShownPath(Dir / "d.dbf"), Dir / "d.dbf");
     }
 }
 

@@ -405,8 +405,8 @@ TEST(PdfPrinter, AFolderThatCannotBeWrittenRaisesAtBeginDocAndLeavesNothing) {
         p.BeginDoc();
         ADD_FAILURE() << "no exception";
     } catch (const EFCreateError& e) {
-        // In Spanish, the file by its Windows path.
-        EXPECT_EQ(e.Message(), "No se puede crear el archivo " + UnmapPath(blocked + "/Informe.pdf") +
+        // In Spanish, the file as this system writes its path.
+        EXPECT_EQ(e.Message(), "No se puede crear el archivo " + blocked + "/Informe.pdf" +
                                    " (una parte de la ruta no es una carpeta)");
     }
     EXPECT_FALSE(p.Printing());
@@ -443,8 +443,7 @@ TEST(PdfPrinter, AFailedOrAbortedJobKeepsTheEarlierFileAndLeavesNoPartialOne) {
         q.EndDoc();
         ADD_FAILURE() << "no exception";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "No se puede escribir el archivo " +
-                                   UnmapPath((gone / "Bloqueado.pdf").string()) +
+        EXPECT_EQ(e.Message(), "No se puede escribir el archivo " + (gone / "Bloqueado.pdf").string() +
                                    " (la carpeta o el fichero no existe)");
     }
     EXPECT_FALSE(q.Printing());
@@ -491,9 +490,8 @@ TEST(PdfPrinter, EveryJobThatEndsWellTellsWhereItsFileWent) {
         }
         p.BeginDoc();
         p.Abort();
-        EXPECT_EQ(notices.Heard,
-                  (std::vector<AnsiString>{Saved + UnmapPath((folder.Path / "Informe.pdf").string()),
-                                           Saved + UnmapPath((folder.Path / "Informe 2.pdf").string())}));
+        EXPECT_EQ(notices.Heard, (std::vector<AnsiString>{Saved + (folder.Path / "Informe.pdf").string(),
+                                                          Saved + (folder.Path / "Informe 2.pdf").string()}));
 
         const fs::path gone = folder.Path / "ida";
         TPdfPrinter q(gone.string(), TestPpi);

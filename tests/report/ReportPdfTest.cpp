@@ -9,7 +9,6 @@
 #include "ReportTestSupport.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Paths.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/PdfText.h"
 
@@ -41,8 +40,7 @@ TEST_F(ReportPdfTest, PrintedTextsAreTextAtTheirPlaces) {
     F->QR->Print(Printer, 1, F->QR->PageCount());
     std::string File = (Folder / "Listado de alumnos.pdf").string();
     ASSERT_EQ(Printer.LastFileName(), File);
-    EXPECT_EQ(Boxes.Texts(),
-              std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" + UnmapPath(File)})
+    EXPECT_EQ(Boxes.Texts(), std::vector<AnsiString>{"El documento se ha guardado en el archivo\n" + File})
         << "the user is told where the job went";
 
     std::vector<std::vector<TPdfWord>> Pages;

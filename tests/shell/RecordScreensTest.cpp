@@ -186,6 +186,91 @@ TEST_F(RecordScreens, TheCourseSelectedIsTheRowUnderTheCursorWithItsEditPosted) 
               (std::vector<std::string>{"DBACH1", "NBACH2", "DESO4"}));
 }
 
+// A figure too large for its field, typed into a grid of a record screen
+// and ended with Enter (which moves on as Tab there), is refused with one
+// box, the user's text kept in the cell and nothing written; Escape gives
+// the row back as it was.
+TEST_F(RecordScreens, AFigureTooLargeForItsFieldIsRefusedWithOneBox) {
+    TScriptedDialogs& cajas = Answers();
+    Abre("DESO4");
+    const struct {
+        TMenuItem* TControlaForm::*Item;
+        const char* Rejilla;
+        const char* Tabla;
+        const char* Campo;
+    } casos[] = {
+        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "NGRUP"},
+        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "MAXALUM"},
+        {&TControlaForm::MIAsiCur, "DBGridAsigCurOpt", "asigcur", "NDIV"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Campo);
+        TCustomForm* P = Paso(F->*c.Item);
+        ASSERT_NE(P, nullptr);
+        auto* g = dynamic_cast<TwwDBGrid*>(TUiDriver::Find(P, c.Rejilla));
+        ASSERT_NE(g, nullptr);
+        const std::vector<std::string> antes = Columna(Ejemplo, c.Tabla, c.Campo);
+        int columna = -1;
+        for (int i = 0; i < g->Selected()->Count(); ++i)
+            if (g->Selected()->Strings(i).rfind(AnsiString(c.Campo) + "\t", 0) == 0) columna = i;
+        ASSERT_GE(columna, 0);
+        g->SetFocus();
+        g->SetSelectedIndex(columna);
+        Ui.RunUntilIdle();
+        const size_t vistas = cajas.Texts().size();
+        Teclas("1234567{Enter}");
+        ASSERT_EQ(cajas.Texts().size(), vistas + 1);
+        EXPECT_EQ(cajas.Texts().back(),
+                  "El valor 1234567 no cabe en el campo " + AnsiString(c.Campo) + " (6,0)");
+        EXPECT_EQ(g->SelectedField()->FieldName(), c.Campo) << "the cell stays";
+        EXPECT_EQ(g->InplaceEditor()->Text(), "1234567");
+        EXPECT_EQ(Columna(Ejemplo, c.Tabla, c.Campo), antes);
+        Teclas("{Esc}{Esc}");
+        EXPECT_EQ(g->DataSource()->DataSet()->State(), dsBrowse);
+        Paso(F->Profesores1);
+        EXPECT_EQ(cajas.Texts().size(), vistas + 1) << "the screen closes with no other box";
+        EXPECT_EQ(Columna(Ejemplo, c.Tabla, c.Campo), antes);
+    }
+}
+
+// A figure wider than its cell in the courses grid, one row high: the cell
+// keeps it on one line, Home brings its start into view and Shift+End
+// selects it whole with the caret at its end in view.
+TEST_F(RecordScreens, ALongFigureInTheCoursesGridScrollsWithTheCaret) {
+    Abre("DESO4");
+    auto* P = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
+    ASSERT_NE(P, nullptr);
+    TwwDBGrid* g = P->DBGridCursos;
+    // N, ABREV, TURNO, NIVEL, CURSO, NGRUP.
+    g->SetSelectedIndex(5);
+    Teclas("1234567890");
+    TInplaceEdit* e = g->InplaceEditor();
+    ASSERT_EQ(e->Text(), "1234567890");
+    EXPECT_EQ(e->Perform(EM_GETLINECOUNT), 1);
+    TRect r;
+    e->Perform(EM_GETRECT, 0, PointerToLParam(&r));
+    auto x = [&](int Pos) {
+        return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(e->Perform(EM_POSFROMCHAR, WPARAM(Pos)))));
+    };
+    auto caret = [&] {
+        TPoint c;
+        EXPECT_TRUE(GetCaretPos(c));
+        return c.x;
+    };
+    ASSERT_GT(x(10) - x(0), r.Width()) << "the figure is wider than its cell";
+    EXPECT_LT(x(0), r.Left) << "typing scrolled its start out";
+    EXPECT_EQ(caret(), x(10));
+    EXPECT_LT(caret(), r.Right);
+    Teclas("{Home}");
+    EXPECT_GE(x(0), r.Left);
+    EXPECT_EQ(caret(), x(0));
+    Teclas("{S+End}");
+    EXPECT_EQ(e->SelLength(), 10);
+    EXPECT_EQ(caret(), x(10));
+    EXPECT_LT(caret(), r.Right);
+    Teclas("{Esc}{Esc}");
+}
+
 // The clipboard copies a line by the position of the fields the screen
 // declares (the students' ANULAR last, though the file holds it eighth), so
 // a student comes back whole: into its own course, and into another

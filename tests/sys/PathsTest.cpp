@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "SysFixture.h"
+#include "platform/rtl/Strings.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 
@@ -72,6 +73,58 @@ TEST_F(PathsTest, CurrentFolderNamesInWindows1252) {
     EXPECT_EQ(ExpandFileName("datos\\..\\x.ini"), "C:\\Programaci\xF3n\\x.ini");
     EXPECT_EQ(ExpandFileName("\\QTEMP\\a.dbf"), "C:\\QTEMP\\a.dbf");
     EXPECT_EQ(ExpandFileName("c:\\a\\.\\b\\..\\c"), "C:\\a\\c");
+}
+
+// Paths as messages show them: those of the machine's own tree (drive Z:)
+// as this system writes them, in Windows-1252; those of a drive that is a
+// folder of its own as the user knows them, spelled as given.
+TEST_F(PathsTest, MessagesShowThePathsOfTheMachinesTreeAsItWritesThem) {
+    ::setenv("ZELMOR_DRIVE_D", (Root / "d").c_str(), 1);
+    const struct {
+        const char* Path;
+        AnsiString Shown;
+    } windows[] = {
+        {"Z:\\home\\ana\\Listado de alumnos.pdf", "/home/ana/Listado de alumnos.pdf"},
+        {"z:\\tmp\\", "/tmp/"},
+        {"Z:\\", "/"},
+        {"Z:", "/"},
+        {"Z:\\A\xF1o 2026\\notas.rtf", "/A\xF1o 2026/notas.rtf"},
+        {"\\tmp\\x.ini", "/tmp/x.ini"},         // the root of the current folder's drive, Z:
+        {"datos\\alum.dbf", "datos/alum.dbf"},  // relative to the current folder, in Z:
+        {"C:\\QTEMP", "C:\\QTEMP"},
+        {"c:\\qtemp\\alumnost.dbf", "c:\\qtemp\\alumnost.dbf"},
+        {"D:\\uno\\", "D:\\uno\\"},
+        {"\\\\servidor\\datos\\x", "\\\\servidor\\datos\\x"},
+        {"", ""},
+    };
+    for (const auto& c : windows) EXPECT_EQ(ShownPath(c.Path), c.Shown) << c.Path;
+    const struct {
+        std::string Path;
+        AnsiString Shown;
+    } machine[] = {
+        {(DriveC / "QTEMP" / "alumnost.dbf").string(), "C:\\QTEMP\\alumnost.dbf"},
+        {DriveC.string(), "C:\\"},
+        {(Root / "d" / "uno").string(), "D:\\uno"},
+        {(User / "A\xC3\xB1o 2026.pdf").string(), FromUtf8(User.string()) + "/A\xF1o 2026.pdf"},
+        {"/", "/"},
+        {"datos/alum.dbf", FromUtf8(Program.string()) + "/datos/alum.dbf"},
+        {"", ""},
+    };
+    for (const auto& c : machine) EXPECT_EQ(ShownMachinePath(c.Path), c.Shown) << c.Path;
+
+    // A folder of drive C: made current: paths without a drive are C:'s.
+    EXPECT_TRUE(SetCurrentDir("C:\\"));
+    EXPECT_EQ(ShownPath("\\QTEMP\\a.dbf"), "\\QTEMP\\a.dbf");
+    EXPECT_EQ(ShownPath("datos\\alum.dbf"), "datos\\alum.dbf");
+    EXPECT_EQ(ShownMachinePath("QTEMP/a.dbf"), "C:\\QTEMP\\a.dbf");
+    // A Z: named in the environment is a drive of its own like any other.
+    ::setenv("ZELMOR_DRIVE_Z", (Root / "z").c_str(), 1);
+    EXPECT_EQ(ShownPath("Z:\\uno"), "Z:\\uno");
+    EXPECT_EQ(ShownMachinePath((Root / "z" / "uno").string()), "Z:\\uno");
+    EXPECT_EQ(ShownMachinePath("/srv/fuera"), "/srv/fuera")
+        << "outside every drive: as the machine writes it";
+    ::unsetenv("ZELMOR_DRIVE_Z");
+    ::unsetenv("ZELMOR_DRIVE_D");
 }
 
 TEST(PathNames, PiecesOfANameComeFromTheTextAlone) {

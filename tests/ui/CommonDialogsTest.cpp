@@ -8,6 +8,7 @@
 #include "FormTestSupport.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/FileDialogs.h"
@@ -254,6 +255,41 @@ TEST_F(FileDialogTest, SavingAddsTheDefaultExtensionAndAsksBeforeOverwriting) {
     });
     ASSERT_TRUE(Dialog.Execute());
     EXPECT_TRUE(SameText(Dialog.FileName(), "C:\\docs\\sub\\nuevo.rtf")) << Dialog.FileName();
+}
+
+// The folder the dialog shows, and the file its refusal names, as the user
+// knows them: a folder of drive C: in its drive form, one of the machine's
+// own tree as Linux writes it (in Windows-1252: "año" shows as one letter).
+TEST_F(FileDialogTest, TheFolderAndTheMissingFileShowAsTheUserKnowsThem) {
+    const std::filesystem::path Own = Machine.Root() / "a\xC3\xB1o";
+    std::filesystem::create_directories(Own);
+    const AnsiString OwnShown = FromUtf8(Own.string());
+    const struct {
+        AnsiString Folder, Shown;
+    } Cases[] = {{"C:\\docs", "C:\\docs"}, {UnmapPath(Own.string()), OwnShown}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Shown);
+        TOpenDialog Dialog(nullptr);
+        Dialog.SetInitialDir(C.Folder);
+        Dialog.SetOptions({ofFileMustExist});
+        AnsiString Label, Refusal;
+        Ui.Then([&] {
+            TForm* D = Screen->ActiveForm();
+            Label = Ui.Find(D, "Folder")->Caption();
+            Retype(D, "FileName", "nada.txt");
+            Ui.Click(D, "OK");
+        });
+        Ui.Then([&] {
+            TForm* Box = Screen->ActiveForm();
+            Refusal = Ui.Find(Box, "Message")->Caption();
+            Ui.Click(Box, "OK");
+        });
+        Ui.Then([&] { Ui.Click(Screen->ActiveForm(), "Cancel"); });
+        EXPECT_FALSE(Dialog.Execute());
+        EXPECT_EQ(Label, C.Shown);
+        const AnsiString Separator = C.Shown == OwnShown ? "/" : "\\";
+        EXPECT_EQ(Refusal, "No se encuentra el archivo:\n" + C.Shown + Separator + "nada.txt");
+    }
 }
 
 // --- page setup ---
