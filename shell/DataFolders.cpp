@@ -59,9 +59,10 @@ bool Listable(const AnsiString& Carpeta, TDbfFileSystem& Fs) {
 // that is neither layout's.
 AnsiString FormatoDesconocido(const AnsiString& Carpeta, bool Falta, int Campos, const AnsiString& Ilegible) {
     const AnsiString desconocido = "Formato de datos desconocido";
-    if (Falta) return desconocido + ": en la carpeta " + Carpeta + " falta la tabla cursos (cursos.dbf).";
+    const AnsiString carpeta = ShownPath(Carpeta);
+    if (Falta) return desconocido + ": en la carpeta " + carpeta + " falta la tabla cursos (cursos.dbf).";
     if (!Ilegible.empty()) return desconocido + ". La tabla cursos no se puede leer: " + Ilegible;
-    return desconocido + ": la tabla cursos de la carpeta " + Carpeta + " tiene " + IntToStr(Campos) +
+    return desconocido + ": la tabla cursos de la carpeta " + carpeta + " tiene " + IntToStr(Campos) +
            " campos, y Zelmor solo conoce el formato actual (" + IntToStr(CamposCursosActual) +
            " campos) y el de la versi\xF3n M2 (" + IntToStr(CamposCursosM2) + " campos).";
 }

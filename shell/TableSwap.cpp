@@ -291,7 +291,8 @@ AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, boo
     // goes with it (the caller removes it), so nothing is said of it.
     auto fallo = [&](const std::exception& E, bool Repuestas) {
         AnsiString texto = "No se han podido colocar las tablas nuevas en " +
-                           ExcludeTrailingBackslash(Carpeta) + " (" + SinFicherosPropios(E, L) + ").";
+                           ShownPath(ExcludeTrailingBackslash(Carpeta)) + " (" + SinFicherosPropios(E, L) +
+                           ").";
         if (CarpetaNueva) return EDatabaseError(texto);
         if (!Repuestas)
             return EDatabaseError(texto + " La carpeta se pondr\xE1 en orden la pr\xF3xima vez que se abra.");

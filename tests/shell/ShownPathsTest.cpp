@@ -83,6 +83,25 @@ TEST_F(ShownPaths, MessagesNameTheFilesOfThisMachineAsItWritesThem) {
              return Dialogs.Texts().back();
          },
          "La carpeta " + Aqui() + "nuevo es de solo lectura"},
+        {"a data folder without cursos",
+         [&] {
+             fs::create_directories(ProgramaEnDisco / "sin cursos");
+             SeleccionaCarpeta(*Estado, "sin cursos", [] { return false; });
+             return Dialogs.Texts().back();
+         },
+         "en la carpeta " + Aqui() + "sin cursos falta la tabla cursos"},
+        {"a folder the import cannot put its tables in",
+         [&] {
+             TFaultyFiles ficheros;
+             ficheros.FailRename = 1;
+             try {
+                 ImportaEnCarpeta(Qtemp, Estado->CarpetaPrograma + "nuevo", &ficheros);
+             } catch (const EDatabaseError& E) {
+                 return E.Message();
+             }
+             return AnsiString("imported");
+         },
+         "No se han podido colocar las tablas nuevas en " + Aqui() + "nuevo ("},
         {"a damaged table of a data folder",
          [&] {
              try {
