@@ -55,13 +55,19 @@
 // Last or refresh their record (see DbfTable.cpp for the locks). Programs
 // that take no locks (other dBase writers) may write during our session: it
 // takes in what they wrote before each of its changes outside a hold, at
-// the start of a hold and before its flush, so that none of their rows is
-// written over and the index written fits the rows. A program
-// that moves a table's files aside (an import putting a new set in place)
-// holds the table with Claim first; a table whose .dbf was moved away while
-// it was open refuses every later write with dbeReplaced, so that nothing is
-// written into a file that is no longer the table.
-// A batch of work holds its tables (BeginHold) so that others see it whole.
+// the start and the end of a hold and before its flush, so that none of their rows is written over and
+// the index written fits the rows. A program that moves a table's files
+// aside (an import putting a new set in place) holds the table with Claim
+// first. A table whose .dbf another program moved away or replaced while it
+// was open refuses every later write with dbeReplaced, and one whose fields
+// another program changed with dbeRelaid, so that nothing is written into a
+// file that is no longer the table, nor over a layout this program did not
+// read; the next Open gives the table in its place. A reader whose move
+// finds records gone from the end of the file (another program packed or
+// emptied it) takes that in.
+// A batch of work holds its tables (BeginHold) so that others see it whole;
+// its end raises dbeInterrupted when another program wrote the table during
+// it (the file then left whole as that program made it, with its index).
 //
 // Crash safety: a record is written before the header count that makes it
 // visible (a whole record a crash left past the count is a row when the
@@ -104,8 +110,10 @@ enum TDbfError : int {
     dbeFilterSyntax = 13010,
     dbeBadKey = 13011,  // a key value of the wrong kind, or too many values
     dbeNotSupported = 13012,
-    dbeInUse = 13013,     // another program is writing the table
-    dbeReplaced = 13014,  // another program put other files in the place of the open table
+    dbeInUse = 13013,        // another program is writing the table
+    dbeReplaced = 13014,     // another program put other files in the place of the open table
+    dbeRelaid = 13016,       // another program changed the fields of the open table
+    dbeInterrupted = 13017,  // another program wrote the table during a batch of changes: not all are there
 };
 AnsiString DbfErrorText(int Code);
 

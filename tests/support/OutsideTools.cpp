@@ -83,6 +83,8 @@ for step in [os.fsencode(a).decode("cp1252") for a in sys.argv[2:]]:
     kind, _, rest = step.partition(":")
     if kind == "empty":
         t.zap()
+    elif kind == "pack":
+        t.pack()
     elif kind == "delete":
         dbf.delete(t[int(rest) - 1])
     elif kind == "append":

@@ -23,9 +23,10 @@ int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::strin
 
 // Another dBase program writing a table in place: Writer is "python3-dbf"
 // or "perl-xbase"; each step is "append:FIELD=value,...",
-// "update:<record>:FIELD=value,..." (records from 1), "delete:<record>" or
+// "update:<record>:FIELD=value,..." (records from 1), "delete:<record>",
 // "empty" (python3-dbf zaps the table; XBase has no such call, so it marks
-// every record deleted). Values are Windows-1252 texts with no ',' or '=';
+// every record deleted) or "pack" (python3-dbf only: the deleted records
+// go, those after them move up, the file shrinks). Values are Windows-1252 texts with no ',' or '=';
 // a logical field takes T or F. Gives the writer's exit status; Output holds
 // what it said.
 int OtherWriterWrites(const std::string& Writer, const std::string& Dbf,
