@@ -269,17 +269,26 @@ void PreparaColocar(const AnsiString& DatabaseName, const AnsiString& TNC) {
 }
 
 TResultadoColocar ColocaAlumnosDelCurso(const AnsiString& DatabaseName, const AnsiString& TNC) {
-    auto tipgrup = OpenTempTable(DatabaseName, "tipgrup2");
-    FilterEqual(*tipgrup, "TNC", TNC);
-    auto alum = OpenTempTable(DatabaseName, "alum");
-    FilterEqual(*alum, "TNC", TNC);
-    const auto filas = LeeTipGrup(*tipgrup);
-    const auto alumnos = LeeAlumnos(*alum);
-    auto filasDespues = filas;
-    auto alumnosDespues = alumnos;
-    auto r = ColocaAlumnos(alumnosDespues, filasDespues);
-    Sincroniza(*alum, alumnos, alumnosDespues);
-    Sincroniza(*tipgrup, filas, filasDespues);
+    // One batch on the two tables it reads and writes (TTableHold): each is
+    // taken in once, the rows go to the file a run at a time and each index
+    // once, at the end; while another program writes one of them the placing
+    // is refused before anything is read, and its readers see it whole.
+    TTableHold lote(DatabaseName, {"alum", "tipgrup2"}, {});
+    TResultadoColocar r;
+    {
+        auto tipgrup = OpenTempTable(DatabaseName, "tipgrup2");
+        FilterEqual(*tipgrup, "TNC", TNC);
+        auto alum = OpenTempTable(DatabaseName, "alum");
+        FilterEqual(*alum, "TNC", TNC);
+        const auto filas = LeeTipGrup(*tipgrup);
+        const auto alumnos = LeeAlumnos(*alum);
+        auto filasDespues = filas;
+        auto alumnosDespues = alumnos;
+        r = ColocaAlumnos(alumnosDespues, filasDespues);
+        Sincroniza(*alum, alumnos, alumnosDespues);
+        Sincroniza(*tipgrup, filas, filasDespues);
+    }
+    lote.End();
     return r;
 }
 

@@ -874,11 +874,12 @@ void TDataSet::CheckRequiredFields() {
 void TDataSet::InternalPost() {
     TRecordBuffer& buffer = *FBuffers[static_cast<size_t>(FActiveRecord)];
     TDbfTable& table = Table();
+    // One change: the table taken for writing and looked at once, for the
+    // row as it is now and for the memos and the row written after it.
+    const TDbfChange change(table);
     if (FState == dsEdit) {
         // Another table object, or another program, may have deleted the row
-        // meanwhile: the edit must not go into a row nobody sees. The table is
-        // taken for writing first, so that the look is at the row as it is.
-        table.Reserve();
+        // meanwhile: the edit must not go into a row nobody sees.
         std::string current(static_cast<size_t>(table.RecordLength()), ' ');
         if (buffer.RecNo == 0 || buffer.RecNo > table.PhysicalCount()) Error(DBText::BookmarkNotFound);
         table.Read(buffer.RecNo, current.data());

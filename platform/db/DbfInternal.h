@@ -378,6 +378,9 @@ struct TDbfTableState {
     uint64_t OwnEnd = 0;
     int ReadLocks = 0;  // nested holders of the read lock
     TDbfLockKind ReadLockKind = dbfUnlock;
+    // Nested changes (TChange in DbfTable.cpp, TDbfChange): only the
+    // outermost looks at the file.
+    int Changes = 0;
 
     // What a look found the file to be no longer: the table's file (another
     // file put in its place, or the file moved away or deleted: Replaced), or
@@ -402,12 +405,15 @@ struct TDbfTableState {
     TDbfFileLook Looked;
     std::vector<uint8_t> LookedHeader;
     // One look at the file: its size and time, whether its path still names
-    // it, and its header, which then lies in LookedHeader. Known when all
-    // are as this state knows them, Lost when it is no longer the table or
-    // of its layout (Loss set), Busy when it is shorter than its header
-    // (being written anew).
+    // it, and (when these differ from what this state knows, or when asked)
+    // its header, which then lies in LookedHeader. Lost when it is no longer
+    // the table or of its layout (Loss set), Busy when it is shorter than its
+    // header (being written anew).
     enum class TLookAt { Known, Changed, Busy, Lost };
-    TLookAt LookAtFile();
+    TLookAt LookAtFile(bool ReadHeader);
+    // The looks taken since the table was opened: what the tests count to
+    // see that a change looks once.
+    uint64_t Looks = 0;
     // Writes and cuts of the .dbf, as this state's own (OwnEnd).
     void WriteFile(uint64_t Offset, const void* Data, size_t Count);
     void TruncateFile(uint64_t Size);
@@ -463,7 +469,8 @@ struct TDbfTableState {
     // caller lets it go with UnlockRead (TChange in DbfTable.cpp does both).
     void BeginWrite();
     // A change: BeginWrite, and after it (EndChange) the file taken as the
-    // change left it and the read lock let go.
+    // change left it and the read lock let go. Changes nest; only the
+    // outermost looks at the file.
     void BeginChange();
     void EndChange() noexcept;
     // Flags the fields that have a tag of their own in their descriptors

@@ -40,9 +40,13 @@
 //   the rows before it is written. After each change outside a hold the
 //   session takes the size and time its own writes left.
 // - A look is one stat of the path (the file's size and modification time,
-//   and whether the path still names the file this state has open) and one
-//   read of the header with its field descriptors, under the lock the
-//   change takes anyway.
+//   and whether the path still names the file this state has open) and,
+//   only when these are not the ones known, one read of the header with its
+//   field descriptors: every write gives the file a new time or size (but
+//   for one in the same tick of a coarse clock, seen at the next look). It
+//   is taken under the lock the change takes anyway, once for a change made
+//   of several calls (TDbfChange: a data set's post reads the row again,
+//   writes its memos and the row under one look).
 // - A look that finds the path naming another file or none (the table
 //   replaced, moved or deleted), a header of ours with another table's id,
 //   or another layout (version, header or record length, or the fields'
@@ -707,7 +711,8 @@ private:
 
 // One change to the table's files: the write session opened (or refused) and
 // readers kept out until the change is whole. Outside a hold the file is
-// taken as the change left it, before another program may change it.
+// taken as the change left it, before another program may change it. A
+// change inside another (TDbfChange) is part of it: the outer one looked.
 class TChange {
 public:
     explicit TChange(TDbfTableState& S) : FState(S) { S.BeginChange(); }
@@ -742,10 +747,13 @@ bool SameLayout(const uint8_t* Ours, const uint8_t* Theirs, size_t Fields, bool 
 
 }  // namespace
 
-void TDbfTableState::BeginChange() { BeginWrite(); }
+void TDbfTableState::BeginChange() {
+    BeginWrite();
+    ++Changes;
+}
 
 void TDbfTableState::EndChange() noexcept {
-    if (Holds == 0) NoteOwnWrites();
+    if (--Changes == 0 && Holds == 0) NoteOwnWrites();
     UnlockRead();
 }
 
@@ -768,8 +776,8 @@ void TDbfTableState::BeginWrite() {
             // The session starts from what the last writer left; and since
             // programs that take no locks write while it is open, each change
             // (or batch of them) starts from the file as it is (their rows
-            // appended, rewritten or emptied).
-            if (starting || Holds == 0) {
+            // appended, rewritten or emptied), once, when it begins.
+            if (starting || (Holds == 0 && Changes == 0)) {
                 TakeInChanges();
                 if (Loss != TLoss::None) RaiseLoss();
             }
@@ -823,7 +831,7 @@ void TDbfTableState::Reread() {
 
 bool TDbfTableState::TakeInAfterOwnWrites(bool& TakenIn) {
     TakenIn = false;
-    if (LookAtFile() == TLookAt::Lost) return false;
+    if (LookAtFile(true) == TLookAt::Lost) return false;
     const std::vector<uint8_t>& h = LookedHeader;
     if (Looked.Size == OwnEnd && h.size() >= Header.size() &&
         std::equal(Header.begin(), Header.end(), h.begin()))
@@ -869,13 +877,19 @@ void TDbfTableState::NoteOwnWrites() noexcept {
     }
 }
 
-TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
+TDbfTableState::TLookAt TDbfTableState::LookAtFile(bool ReadHeader) {
     if (Loss != TLoss::None) return TLookAt::Lost;
     Looked = File->Look();
+    ++Looks;
     if (Looked.Replaced) {
         Loss = TLoss::Replaced;
         return TLookAt::Lost;
     }
+    // Every write changes the file's time (or its size), the header's too:
+    // a file of the size and time known is as known, but for a write in the
+    // same tick of a coarse clock, which then shows at the next look.
+    if (!ReadHeader && Looked.Modified != 0 && Looked.Size == KnownSize && Looked.Modified == KnownModified)
+        return TLookAt::Known;
     LookedHeader.resize(size_t(HeaderLength));
     LookedHeader.resize(File->Read(0, LookedHeader.data(), LookedHeader.size()));
     const std::vector<uint8_t>& h = LookedHeader;
@@ -898,7 +912,7 @@ TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
 }
 
 bool TDbfTableState::TakeInChanges(bool Anyway) {
-    const TLookAt look = LookAtFile();
+    const TLookAt look = LookAtFile(Anyway);
     if (look == TLookAt::Known && !Anyway) WroteSinceKnown = false;
     // A file being written anew, or no longer the table: the view stays as
     // it was.
@@ -2008,6 +2022,10 @@ void TDbfTable::Flush() {
 }
 
 void TDbfTable::Reserve() { TChange change(*FState); }
+
+TDbfChange::TDbfChange(TDbfTable& Table) : FState(Table.State()) { FState.BeginChange(); }
+
+TDbfChange::~TDbfChange() { FState.EndChange(); }
 
 void TDbfTable::BeginHold(bool Write) {
     TDbfTableState& S = *FState;

@@ -54,8 +54,9 @@
 // reader takes in the other program's rows when its cursors go to First or
 // Last or refresh their record (see DbfTable.cpp for the locks). Programs
 // that take no locks (other dBase writers) may write during our session: it
-// takes in what they wrote before each of its changes outside a hold, at
-// the start and the end of a hold and before its flush, so that none of their rows is written over and
+// takes in what they wrote before each of its changes outside a hold (once
+// for a change of several calls, TDbfChange), at the start and the end of a
+// hold and before its flush, so that none of their rows is written over and
 // the index written fits the rows. A program that moves a table's files
 // aside (an import putting a new set in place) holds the table with Claim
 // first. A table whose .dbf another program moved away or replaced while it
@@ -421,6 +422,23 @@ public:
 
 private:
     std::unique_ptr<TDbfTableState> FState;
+};
+
+// One change made of several calls on a table (a data set's post: the row
+// read again and looked at, its memos and the row written): for as long as
+// the object lives the table is taken for writing, as by its first write
+// (dbeInUse, dbeReplaced, dbeRelaid as there), and readers of other programs
+// wait; the file is looked at once, when the change begins, and the calls
+// inside it write without looking again.
+class TDbfChange {
+public:
+    explicit TDbfChange(TDbfTable& Table);
+    ~TDbfChange();
+    TDbfChange(const TDbfChange&) = delete;
+    TDbfChange& operator=(const TDbfChange&) = delete;
+
+private:
+    TDbfTableState& FState;
 };
 
 // A predicate on a record buffer: true keeps the record visible.

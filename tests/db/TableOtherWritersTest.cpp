@@ -2,12 +2,14 @@
 // them: Perl XBase puts a new file in the table's place, python3-dbf empties
 // or packs it. What a screen is told is done is in the table on disk, and a
 // screen that only reads follows the table as the other program left it.
+// And a screen's post is one change: the file is looked at once for it.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "DatasetFixture.h"
 #include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
 
 namespace {
 
@@ -157,4 +159,38 @@ TEST_F(TableOtherWriters, AScreenThatOnlyReadsTakesInATableAnotherProgramShrank)
             }
             table->Free();
         }
+}
+
+// A post is one change: the table is taken for writing and the file looked
+// at once, for the row as it is now, for its memo and for the row written
+// after it; an append with its memo as well. The edit's start looks once, to
+// read the row again.
+TEST_F(TableOtherWriters, APostLooksAtTheFileOnce) {
+    CreateTable("notas", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"TEXTO", ftMemo}}, {{"N", "N"}});
+    AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"TEXTO", "uno"}}});
+    TTable* table = NewTable("notas", "N");
+    table->Open();
+    auto looks = [&] { return table->Handle()->Table().State().Looks; };
+    for (int round = 0; round < 2; ++round) {  // the first post opens the write session
+        SCOPED_TRACE(round);
+        table->First();
+        uint64_t before = looks();
+        table->Edit();
+        EXPECT_EQ(looks() - before, 1u);
+        table->FieldByName("NOMBRE")->SetAsString("Ana " + std::to_string(round));
+        table->FieldByName("TEXTO")->SetAsString("texto " + std::to_string(round));
+        before = looks();
+        table->Post();
+        EXPECT_EQ(looks() - before, 1u);
+
+        table->Append();
+        table->FieldByName("N")->SetAsInteger(10 + round);
+        table->FieldByName("TEXTO")->SetAsString("nuevo");
+        before = looks();
+        table->Post();
+        EXPECT_EQ(looks() - before, 1u);
+    }
+    table->Close();
+    table->Open();
+    EXPECT_EQ(Column(table, "TEXTO"), (std::vector<AnsiString>{"texto 1", "nuevo", "nuevo"}));
 }
