@@ -270,10 +270,11 @@ void PreparaColocar(const AnsiString& DatabaseName, const AnsiString& TNC) {
 
 TResultadoColocar ColocaAlumnosDelCurso(const AnsiString& DatabaseName, const AnsiString& TNC) {
     // One batch on the two tables it reads and writes (TTableHold): each is
-    // taken in once, the rows go to the file a run at a time and each index
-    // once, at the end; while another program writes one of them the placing
-    // is refused before anything is read, and its readers see it whole.
-    TTableHold lote(DatabaseName, {"alum", "tipgrup2"}, {});
+    // taken in once and its rows go to the file a run at a time, without a
+    // look at the file for each. Held for reading: a table takes its write
+    // session, and its index is written at the end, only when a row of it
+    // changes (a placing that changes nothing writes nothing).
+    TTableHold lote(DatabaseName, {}, {"alum", "tipgrup2"});
     TResultadoColocar r;
     {
         auto tipgrup = OpenTempTable(DatabaseName, "tipgrup2");
