@@ -269,17 +269,27 @@ void PreparaColocar(const AnsiString& DatabaseName, const AnsiString& TNC) {
 }
 
 TResultadoColocar ColocaAlumnosDelCurso(const AnsiString& DatabaseName, const AnsiString& TNC) {
-    auto tipgrup = OpenTempTable(DatabaseName, "tipgrup2");
-    FilterEqual(*tipgrup, "TNC", TNC);
-    auto alum = OpenTempTable(DatabaseName, "alum");
-    FilterEqual(*alum, "TNC", TNC);
-    const auto filas = LeeTipGrup(*tipgrup);
-    const auto alumnos = LeeAlumnos(*alum);
-    auto filasDespues = filas;
-    auto alumnosDespues = alumnos;
-    auto r = ColocaAlumnos(alumnosDespues, filasDespues);
-    Sincroniza(*alum, alumnos, alumnosDespues);
-    Sincroniza(*tipgrup, filas, filasDespues);
+    // One batch on the two tables it reads and writes (TTableHold): each is
+    // taken in once and its rows go to the file a run at a time, without a
+    // look at the file for each. Held for reading: a table takes its write
+    // session, and its index is written at the end, only when a row of it
+    // changes (a placing that changes nothing writes nothing).
+    TTableHold lote(DatabaseName, {}, {"alum", "tipgrup2"});
+    TResultadoColocar r;
+    {
+        auto tipgrup = OpenTempTable(DatabaseName, "tipgrup2");
+        FilterEqual(*tipgrup, "TNC", TNC);
+        auto alum = OpenTempTable(DatabaseName, "alum");
+        FilterEqual(*alum, "TNC", TNC);
+        const auto filas = LeeTipGrup(*tipgrup);
+        const auto alumnos = LeeAlumnos(*alum);
+        auto filasDespues = filas;
+        auto alumnosDespues = alumnos;
+        r = ColocaAlumnos(alumnosDespues, filasDespues);
+        Sincroniza(*alum, alumnos, alumnosDespues);
+        Sincroniza(*tipgrup, filas, filasDespues);
+    }
+    lote.End();
     return r;
 }
 

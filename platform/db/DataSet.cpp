@@ -981,6 +981,10 @@ void TDataSet::CheckRequiredFields() {
 void TDataSet::InternalPost() {
     TRecordBuffer& buffer = *FBuffers[static_cast<size_t>(FActiveRecord)];
     TDbfTable& table = Table();
+    // One change: the table taken for writing and looked at once, for the
+    // row as it is now (Update compares it with the row as read) and for the
+    // memos and the row written after it.
+    const TDbfChange change(table);
     // Memo texts reach the memo file before the record that points at them.
     for (auto& [field, text] : buffer.Memos) table.SetMemo(buffer.Data.data(), field, text);
     buffer.Memos.clear();

@@ -338,37 +338,63 @@ void TDbfCursor::ClearRange() {
     F->BoundsVersion = 0;
 }
 
+namespace {
+
+// A record the file no longer holds, read by a move that does not look at
+// the file first (another program shrank it: a pack, an emptying): the
+// shrink is taken in, as at the next look, and the move made again on the
+// table as it is now.
+template <class TMove>
+auto AfterShrink(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
+    try {
+        return Move();
+    } catch (const EDBEngineError&) {
+        if (!S.TakeInShrink()) throw;
+    }
+    return Move();
+}
+
+}  // namespace
+
 // First, Last and Refresh are where a reader takes in what another program
 // wrote: the points where a screen starts over or shows its record again.
 bool TDbfCursor::First() {
-    F->S->Reread();
-    return F->Forward(F->Order < 0 ? 1 : 0);
+    return AfterShrink(*F->S, [&] {
+        F->S->Reread();
+        return F->Forward(F->Order < 0 ? 1 : 0);
+    });
 }
 
 bool TDbfCursor::Last() {
-    F->S->Reread();
-    if (F->Order < 0) return F->Backward(F->S->Count);
-    return F->Backward(int64_t(F->Ord().Order.size()) - 1);
+    return AfterShrink(*F->S, [&] {
+        F->S->Reread();
+        if (F->Order < 0) return F->Backward(F->S->Count);
+        return F->Backward(int64_t(F->Ord().Order.size()) - 1);
+    });
 }
 
 bool TDbfCursor::Next() {
-    switch (F->Pos) {
-    case TImpl::AtEof: return false;
-    case TImpl::AtBof: return First();
-    default:
-        if (F->Order < 0) return F->Forward(size_t(F->Rec) + 1);
-        return F->Forward(F->CurIdx() + 1);
-    }
+    return AfterShrink(*F->S, [&] {
+        switch (F->Pos) {
+        case TImpl::AtEof: return false;
+        case TImpl::AtBof: return First();
+        default:
+            if (F->Order < 0) return F->Forward(size_t(F->Rec) + 1);
+            return F->Forward(F->CurIdx() + 1);
+        }
+    });
 }
 
 bool TDbfCursor::Prior() {
-    switch (F->Pos) {
-    case TImpl::AtBof: return false;
-    case TImpl::AtEof: return Last();
-    default:
-        if (F->Order < 0) return F->Backward(int64_t(F->Rec) - 1);
-        return F->Backward(int64_t(F->CurIdx()) - 1);
-    }
+    return AfterShrink(*F->S, [&] {
+        switch (F->Pos) {
+        case TImpl::AtBof: return false;
+        case TImpl::AtEof: return Last();
+        default:
+            if (F->Order < 0) return F->Backward(int64_t(F->Rec) - 1);
+            return F->Backward(int64_t(F->CurIdx()) - 1);
+        }
+    });
 }
 
 void TDbfCursor::GoBof() { F->Pos = TImpl::AtBof; }
@@ -380,99 +406,113 @@ uint32_t TDbfCursor::RecNo() const { return F->Pos == TImpl::OnRec ? F->Rec : 0;
 const char* TDbfCursor::Record() const { return F->Buf.data(); }
 
 bool TDbfCursor::Refresh() {
-    if (F->Pos != TImpl::OnRec && F->Pos != TImpl::Gap) return false;
-    F->S->Reread();
-    if (F->Rec > F->S->Count) {
-        F->Pos = TImpl::AtBof;
+    return AfterShrink(*F->S, [&] {
+        if (F->Pos != TImpl::OnRec && F->Pos != TImpl::Gap) return false;
+        F->S->Reread();
+        if (F->Rec > F->S->Count) {
+            F->Pos = TImpl::AtBof;
+            return false;
+        }
+        F->Tmp.resize(size_t(F->S->RecordLength));
+        if (F->Passes(F->Rec, F->Tmp.data()) && F->InRange(F->Rec)) {
+            F->Land(F->Rec, 0, false);
+            return true;
+        }
+        F->Pos = TImpl::Gap;
         return false;
-    }
-    F->Tmp.resize(size_t(F->S->RecordLength));
-    if (F->Passes(F->Rec, F->Tmp.data()) && F->InRange(F->Rec)) {
-        F->Land(F->Rec, 0, false);
-        return true;
-    }
-    F->Pos = TImpl::Gap;
-    return false;
+    });
 }
 
 bool TDbfCursor::Accepts(uint32_t RecNo) {
-    if (RecNo < 1 || RecNo > F->S->Count) return false;
-    F->Tmp.resize(size_t(F->S->RecordLength));
-    return F->Passes(RecNo, F->Tmp.data()) && F->InRange(RecNo);
+    return AfterShrink(*F->S, [&] {
+        if (RecNo < 1 || RecNo > F->S->Count) return false;
+        F->Tmp.resize(size_t(F->S->RecordLength));
+        return F->Passes(RecNo, F->Tmp.data()) && F->InRange(RecNo);
+    });
 }
 
 bool TDbfCursor::GotoRecord(uint32_t RecNo) {
-    if (!Accepts(RecNo)) return false;
-    F->Land(RecNo, 0, false);
-    return true;
+    return AfterShrink(*F->S, [&] {
+        if (!Accepts(RecNo)) return false;
+        F->Land(RecNo, 0, false);
+        return true;
+    });
 }
 
 bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
-    if (F->Order < 0 || Key.Order != F->Order)
-        DbfRaise(dbeBadKey, "La clave es de otro \xEDndice que el del cursor");
-    TDbfOrdering& o = F->Ord();
-    const uint8_t* k = reinterpret_cast<const uint8_t*>(Key.Bytes.data());
-    size_t from = std::max(o.LowerBound(k, Key.Bytes.size()), F->LowIdx());
-    size_t high = F->HighIdx();
-    F->Tmp.resize(size_t(F->S->RecordLength));
-    for (size_t i = from; i < high && i < F->Ord().Order.size(); ++i) {
-        TDbfOrdering& current = F->Ord();
-        uint32_t r = current.Order[i];
-        if (Mode == dbfSeekExact && current.CompareKeys(current.KeyOf(r), k, Key.Bytes.size()) != 0)
-            return false;
-        if (F->Passes(r, F->Tmp.data())) {
-            F->Land(r, i, true);
-            return true;
+    return AfterShrink(*F->S, [&] {
+        if (F->Order < 0 || Key.Order != F->Order)
+            DbfRaise(dbeBadKey, "La clave es de otro \xEDndice que el del cursor");
+        TDbfOrdering& o = F->Ord();
+        const uint8_t* k = reinterpret_cast<const uint8_t*>(Key.Bytes.data());
+        size_t from = std::max(o.LowerBound(k, Key.Bytes.size()), F->LowIdx());
+        size_t high = F->HighIdx();
+        F->Tmp.resize(size_t(F->S->RecordLength));
+        for (size_t i = from; i < high && i < F->Ord().Order.size(); ++i) {
+            TDbfOrdering& current = F->Ord();
+            uint32_t r = current.Order[i];
+            if (Mode == dbfSeekExact && current.CompareKeys(current.KeyOf(r), k, Key.Bytes.size()) != 0)
+                return false;
+            if (F->Passes(r, F->Tmp.data())) {
+                F->Land(r, i, true);
+                return true;
+            }
         }
-    }
-    if (Mode == dbfSeekNearest) F->Pos = TImpl::AtEof;
-    return false;
+        if (Mode == dbfSeekNearest) F->Pos = TImpl::AtEof;
+        return false;
+    });
 }
 
 uint32_t TDbfCursor::RecordCount() {
-    TImpl& f = *F;
-    if (!f.HasActiveFilter() && (f.Order < 0 || (!f.Start && !f.End)))
-        return uint32_t(int64_t(f.S->Count) - f.S->Deleted());
-    TDbfBits& bits = f.Positions();
-    auto [low, high] = f.Span(bits);
-    return uint32_t(bits.Rank(high) - bits.Rank(low));
+    return AfterShrink(*F->S, [&] {
+        TImpl& f = *F;
+        if (!f.HasActiveFilter() && (f.Order < 0 || (!f.Start && !f.End)))
+            return uint32_t(int64_t(f.S->Count) - f.S->Deleted());
+        TDbfBits& bits = f.Positions();
+        auto [low, high] = f.Span(bits);
+        return uint32_t(bits.Rank(high) - bits.Rank(low));
+    });
 }
 
 uint32_t TDbfCursor::SequenceNumber() {
-    TImpl& f = *F;
-    if (f.Pos != TImpl::OnRec) return 0;
-    TDbfBits& bits = f.Positions();
-    if (f.Order < 0) return uint32_t(bits.Rank(std::min(f.Rec, f.S->Count)));
-    // The record is in the range when the cursor came to it, but a change
-    // of its key since may have taken it out.
-    const size_t low = f.LowIdx(), end = std::min(f.CurIdx() + 1, bits.Size());
-    return end > low ? uint32_t(bits.Rank(end) - bits.Rank(low)) : 0;
+    return AfterShrink(*F->S, [&]() -> uint32_t {
+        TImpl& f = *F;
+        if (f.Pos != TImpl::OnRec) return 0;
+        TDbfBits& bits = f.Positions();
+        if (f.Order < 0) return uint32_t(bits.Rank(std::min(f.Rec, f.S->Count)));
+        // The record is in the range when the cursor came to it, but a change
+        // of its key since may have taken it out.
+        const size_t low = f.LowIdx(), end = std::min(f.CurIdx() + 1, bits.Size());
+        return end > low ? uint32_t(bits.Rank(end) - bits.Rank(low)) : 0;
+    });
 }
 
 bool TDbfCursor::GotoSequenceNumber(uint32_t Number) {
-    TImpl& f = *F;
-    f.S->Reread();
-    TDbfBits& bits = f.Positions();
-    auto [low, high] = f.Span(bits);
-    const size_t before = bits.Rank(low), count = bits.Rank(high) - before;
-    if (count == 0) {
-        f.Pos = TImpl::AtEof;
-        return false;
-    }
-    const size_t at = bits.Select(before + std::clamp<size_t>(Number, 1, count) - 1);
-    const uint32_t r = f.Order < 0 ? uint32_t(at + 1) : f.Ord().Order[at];
-    f.Tmp.resize(size_t(f.S->RecordLength));
-    if (f.Passes(r, f.Tmp.data())) {
-        f.Land(r, at, true);
-        return true;
-    }
-    // A filter that answers otherwise than when it was asked for the map:
-    // the plain way, counting from the first record.
-    if (First())
-        for (uint32_t i = 1; i < Number && Next(); ++i) {
+    return AfterShrink(*F->S, [&] {
+        TImpl& f = *F;
+        f.S->Reread();
+        TDbfBits& bits = f.Positions();
+        auto [low, high] = f.Span(bits);
+        const size_t before = bits.Rank(low), count = bits.Rank(high) - before;
+        if (count == 0) {
+            f.Pos = TImpl::AtEof;
+            return false;
         }
-    if (Eof()) Last();
-    return OnRecord();
+        const size_t at = bits.Select(before + std::clamp<size_t>(Number, 1, count) - 1);
+        const uint32_t r = f.Order < 0 ? uint32_t(at + 1) : f.Ord().Order[at];
+        f.Tmp.resize(size_t(f.S->RecordLength));
+        if (f.Passes(r, f.Tmp.data())) {
+            f.Land(r, at, true);
+            return true;
+        }
+        // A filter that answers otherwise than when it was asked for the map:
+        // the plain way, counting from the first record.
+        if (First())
+            for (uint32_t i = 1; i < Number && Next(); ++i) {
+            }
+        if (Eof()) Last();
+        return OnRecord();
+    });
 }
 
 int TDbfCursor::CompareRecords(uint32_t A, uint32_t B) {

@@ -151,6 +151,20 @@ public:
         if (::stat(FPath.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
         return TFileId{st.st_dev, st.st_ino} != FId;
     }
+    TDbfFileLook Look() override {
+        // While the path names this file, its look is the file's.
+        struct stat st {};
+        bool replaced;
+        if (::stat(FPath.c_str(), &st) == 0) {
+            if (TFileId{st.st_dev, st.st_ino} == FId)
+                return {static_cast<uint64_t>(st.st_size), ModifiedOf(st), false};
+            replaced = true;
+        } else {
+            replaced = errno == ENOENT || errno == ENOTDIR;
+        }
+        const struct stat own = Stat();
+        return {static_cast<uint64_t>(own.st_size), ModifiedOf(own), replaced};
+    }
 
 private:
     static uint64_t ModifiedOf(const struct stat& St) {

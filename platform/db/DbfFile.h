@@ -22,6 +22,13 @@
 enum TDbfLockKind { dbfUnlock, dbfLockShared, dbfLockExclusive };
 constexpr int DbfLockSlots = 4;
 
+// A file as a look at it finds it (TDbfFile::Look).
+struct TDbfFileLook {
+    uint64_t Size = 0;
+    uint64_t Modified = 0;
+    bool Replaced = false;
+};
+
 class TDbfFile {
 public:
     virtual ~TDbfFile() = default;
@@ -49,6 +56,13 @@ public:
     // away or deleted it, or put another file in its place. False when it
     // cannot be told.
     virtual bool Replaced() { return false; }
+    // Size, Modified and Replaced at once: one look at the path where it
+    // can (the file itself is looked at too only when the path names
+    // another file or none).
+    virtual TDbfFileLook Look() {
+        const auto [size, modified] = SizeAndModified();
+        return {size, modified, Replaced()};
+    }
 };
 
 // Every mutation counts as one "write" for the crash test: Write, Truncate,

@@ -371,8 +371,52 @@ struct TDbfTableState {
     // This state wrote to the .dbf since KnownSize and KnownModified were
     // taken: a file that differs from them may differ by its own writes.
     bool WroteSinceKnown = false;
+    // The size this state's own writes leave the file at: KnownSize, and
+    // then every write and cut of the .dbf of its own. At the end of a hold,
+    // whose writes are not followed by a look each, a file of another size
+    // (or with another header) was written by another program meanwhile.
+    uint64_t OwnEnd = 0;
     int ReadLocks = 0;  // nested holders of the read lock
     TDbfLockKind ReadLockKind = dbfUnlock;
+    // Nested changes (TChange in DbfTable.cpp, TDbfChange): only the
+    // outermost looks at the file.
+    int Changes = 0;
+
+    // What a look found the file to be no longer: the table's file (another
+    // file put in its place, or the file moved away or deleted: Replaced), or
+    // of the layout this state reads it by (another program added, dropped
+    // or changed fields: Relaid). From then on every write is refused with
+    // the table's name (RaiseLoss), nothing is written to the file (neither
+    // its header nor its index) and nothing more is taken in from it; reads
+    // go on from what this state holds (a replaced file's records from the
+    // file set aside; a relaid file's records only from the cache).
+    enum class TLoss : uint8_t { None, Replaced, Relaid } Loss = TLoss::None;
+    [[noreturn]] void RaiseLoss() const;
+
+    // A record was asked for that the file no longer holds (RecordBytes):
+    // another program may have shrunk it. TakeInShrink looks at the file
+    // again and takes in what that program left; true when the view changed,
+    // and the reader does again what the read was for.
+    mutable bool ReadPastEnd = false;
+    bool TakeInShrink();
+
+    // The last look: the file's size and time, and its header with the
+    // field descriptors (HeaderLength bytes, fewer when the file is shorter).
+    TDbfFileLook Looked;
+    std::vector<uint8_t> LookedHeader;
+    // One look at the file: its size and time, whether its path still names
+    // it, and (when these differ from what this state knows, or when asked)
+    // its header, which then lies in LookedHeader. Lost when it is no longer
+    // the table or of its layout (Loss set), Busy when it is shorter than its
+    // header (being written anew).
+    enum class TLookAt { Known, Changed, Busy, Lost };
+    TLookAt LookAtFile(bool ReadHeader);
+    // The looks taken since the table was opened: what the tests count to
+    // see that a change looks once.
+    uint64_t Looks = 0;
+    // Writes and cuts of the .dbf, as this state's own (OwnEnd).
+    void WriteFile(uint64_t Offset, const void* Data, size_t Count);
+    void TruncateFile(uint64_t Size);
 
     uint64_t Version = 1;
     int64_t DeletedCount = -1;  // unknown until counted
@@ -394,6 +438,8 @@ struct TDbfTableState {
     uint32_t FileCount = 0;
     void WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending = false);
     void WriteGathered();
+    // The run gathered goes unwritten (its appended rows uncounted).
+    void DropGathered();
     // Bytes [From, To) of records the cache holds, added to the run (true),
     // when they are few; false, and nothing added, otherwise.
     bool GatherCached(uint64_t From, uint64_t To);
@@ -422,13 +468,30 @@ struct TDbfTableState {
     // dbeInUse) and leaves the read lock held exclusive for one change: the
     // caller lets it go with UnlockRead (TChange in DbfTable.cpp does both).
     void BeginWrite();
+    // A change: BeginWrite, and after it (EndChange) the file taken as the
+    // change left it and the read lock let go. Changes nest; only the
+    // outermost looks at the file.
+    void BeginChange();
+    void EndChange() noexcept;
+    // Flags the fields that have a tag of their own in their descriptors
+    // (byte 31, and byte 30 for a descending tag) and writes the
+    // descriptors; the header (and its check) is the caller's to write.
+    void FlagIndexedFields();
     void LockRead(TDbfLockKind Kind);
     void UnlockRead() noexcept;
     // Takes in what another program wrote since this state last looked, under
     // a shared read lock; nothing in a hold.
     void Reread();
-    // The same with the read lock held: true when something changed.
-    bool TakeInChanges();
+    // The same with the read lock held: true when something changed. With
+    // Anyway the file is taken in even when it looks as known.
+    bool TakeInChanges(bool Anyway = false);
+    // The look at the end of a hold, after writes of its own that were not
+    // each looked after: true when another program wrote meanwhile. Then the
+    // hold's records still gathered are dropped, and so is whatever of its
+    // own lies past the records the other program's header counts, and the
+    // file is taken in as it is (TakenIn; false when it could not be: it is
+    // being written, or no longer the table).
+    bool TakeInAfterOwnWrites(bool& TakenIn);
     // Takes KnownSize and KnownModified again after this state's own writes.
     void NoteOwnWrites() noexcept;
     bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;

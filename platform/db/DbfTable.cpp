@@ -32,15 +32,42 @@
 //   count and its row) is taken in only once the rows are there.
 // - Other dBase programs take none of these locks and write whenever they
 //   like, also while our write session is open. So a session looks at the
-//   file too (its size and modification time, and the 32 bytes of its
-//   header: one read) before each change outside a hold, when a hold begins,
-//   before its flush writes the index, and whenever a cursor goes to First
-//   or Last: their rows are appended after, what they rewrote or deleted is
-//   read again before a row is written back, a table they emptied is taken
-//   as empty, and the index is made again from the rows before it is
-//   written. After each change outside a hold the session takes the size
-//   and time its own writes left. Inside a hold nothing is looked at again:
-//   what such a program writes during a batch is not seen until the next.
+//   file too before each change outside a hold, when a hold begins and when
+//   it ends, before its flush writes the index, and whenever a cursor goes
+//   to First or Last or refreshes its record: their rows are appended after,
+//   what they rewrote or deleted is read again before a row is written back,
+//   a table they emptied is taken as empty, and the index is made again from
+//   the rows before it is written. After each change outside a hold the
+//   session takes the size and time its own writes left.
+// - A look is one stat of the path (the file's size and modification time,
+//   and whether the path still names the file this state has open) and,
+//   only when these are not the ones known, one read of the header with its
+//   field descriptors: every write gives the file a new time or size (but
+//   for one in the same tick of a coarse clock, seen at the next look). It
+//   is taken under the lock the change takes anyway, once for a change made
+//   of several calls (TDbfChange: a data set's post reads the row again,
+//   writes its memos and the row under one look).
+// - A look that finds the path naming another file or none (the table
+//   replaced, moved or deleted), a header of ours with another table's id,
+//   or another layout (version, header or record length, or the fields'
+//   names, types and widths) loses the state (Loss): each write is refused
+//   from then on, naming the table (dbeReplaced, dbeRelaid), nothing more is
+//   written to the file (neither records still gathered nor its header nor
+//   its index, which goes in by name and would land on the other table's),
+//   and nothing more is taken in; reads go on from what the state holds. The
+//   next opening of the table makes a new state on the file in its place.
+// - Inside a hold nothing is looked at again. Its end looks at the file
+//   against what its own writes left (their size, OwnEnd, and the header it
+//   last wrote) before the last records, the header and the index are
+//   written: when another program wrote meanwhile (a pack, an emptying, rows
+//   appended), the records still gathered go unwritten, whatever the hold
+//   wrote past the records that program's header counts is cut off, the file
+//   is taken in as it is with its index made to fit it, and the end raises
+//   dbeInterrupted. A row rewritten in place during a hold leaves the size
+//   and the header as they were and is not seen.
+// - A reader's move that reads a record the file no longer holds (another
+//   program shrank it: a pack, an emptying) takes the shrink in and is made
+//   again, as the next look would (TDbfTableState::TakeInShrink).
 // - A batch of work holds its tables (BeginHold) and keeps the read lock
 //   for its whole length: exclusive on a table it writes (its write session
 //   open from the start), shared on one it only reads. Nothing needs taking
@@ -237,6 +264,21 @@ constexpr int WriteSlot = 1;
                               "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.");
 }
 
+// Writing: a change refused; else a read of a record the view does not hold.
+[[noreturn]] void RaiseRelaid(const std::string& Path, bool Writing) {
+    DbfRaise(dbeRelaid, "Otro programa ha cambiado los campos de la tabla " +
+                            FromUtf8(DbfNameOf(StripExtension(Path))) + " mientras estaba abierta" +
+                            (Writing ? ": el cambio no se ha guardado." : ".") +
+                            " Ci\xE9rrela y vuelva a abrirla.");
+}
+
+[[noreturn]] void RaiseInterrupted(const std::string& Path) {
+    DbfRaise(dbeInterrupted,
+             "Otro programa ha escrito en la tabla " + FromUtf8(DbfNameOf(StripExtension(Path))) +
+                 " mientras se guardaban sus cambios: no se han guardado todos. La tabla queda "
+                 "como la dej\xF3 el otro programa.");
+}
+
 // "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
 // (the random part tells apart processes of two machines with the same pid).
 std::string SidePath(const std::string& Path) {
@@ -353,6 +395,23 @@ std::unique_ptr<TDbfOrdering> MakeOrdering(const std::vector<TDbfFieldDef>& Fiel
     return o;
 }
 
+// Flags, in a descriptor area of Fields fields, each field a tag of
+// Orders[0 .. Tags) keys on alone, as it is: byte 31 says the field has a
+// tag in the production index (other dBase readers look at it), byte 30 that
+// the tag is descending (so that a lost .mdx is rebuilt with its direction).
+void FlagFieldTags(uint8_t* Descriptors, size_t Fields,
+                   const std::vector<std::unique_ptr<TDbfOrdering>>& Orders, size_t Tags) {
+    for (size_t t = 0; t < Tags && t < Orders.size(); ++t) {
+        const TDbfOrdering& o = *Orders[t];
+        if (o.IsExpression || o.CaseInsensitive || o.Key.Parts.size() != 1) continue;
+        const size_t field = size_t(o.Key.Parts[0].Field);
+        if (field >= Fields) continue;
+        uint8_t* d = Descriptors + 32 * field;
+        d[DescIndexed] = 1;
+        if (o.Descending) d[DescDescending] = 1;
+    }
+}
+
 }  // namespace
 
 // --- errors ---
@@ -385,6 +444,8 @@ AnsiString DbfErrorText(int Code) {
     case dbeInUse: return "La tabla est\xE1 siendo usada por otro usuario";
     case dbeReplaced: return "La tabla ha sido sustituida por otro programa";
     case dbeRowChanged: return "La fila ya no es la que se ley\xF3";
+    case dbeRelaid: return "Otro programa ha cambiado los campos de la tabla";
+    case dbeInterrupted: return "Otro programa ha escrito en la tabla durante los cambios";
     default: return "Error " + std::to_string(Code) + " del motor de datos";
     }
 }
@@ -437,8 +498,17 @@ const char* TDbfTableState::RecordBytes(uint32_t RecNo) const {
     // was gathered for it (the cache, not the file, is where a reader looks).
     if (!Gathered.empty() && !Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo))
         const_cast<TDbfTableState*>(this)->WriteGathered();
+    // A file of another layout now: what the view holds is read, the file
+    // would be misread.
+    if (Loss == TLoss::Relaid && !Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo))
+        RaiseRelaid(Path, false);
     const char* bytes = Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo);
-    if (!bytes) DbfRaiseDamaged(Path, "el registro " + std::to_string(RecNo) + " pasa del final del fichero");
+    if (!bytes) {
+        // Another program may have shrunk the file (a pack, an emptying):
+        // the cursor that read it looks at the file again (TakeInShrink).
+        ReadPastEnd = true;
+        DbfRaiseDamaged(Path, "el registro " + std::to_string(RecNo) + " pasa del final del fichero");
+    }
     return bytes;
 }
 
@@ -461,8 +531,7 @@ void TDbfTableState::ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, c
 void TDbfTableState::WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending) {
     if (Holds == 0) {
         WriteGathered();
-        WroteSinceKnown = true;
-        File->Write(Offset, Data, Count);
+        WriteFile(Offset, Data, Count);
     } else {
         // Up to a few hundred records in one write; a change inside the run
         // goes into it, one that starts in it or right after it lengthens it
@@ -505,9 +574,10 @@ bool TDbfTableState::GatherCached(uint64_t From, uint64_t To) {
 
 void TDbfTableState::WriteGathered() {
     if (Gathered.empty()) return;
-    WroteSinceKnown = true;
+    // Never into a file that is no longer the table as gathered for.
+    if (Loss != TLoss::None) return DropGathered();
     try {
-        File->Write(GatheredAt, Gathered.data(), Gathered.size());
+        WriteFile(GatheredAt, Gathered.data(), Gathered.size());
     } catch (...) {
         // The records on disk stay as they were: the cache and the orders,
         // which hold the changes, are made again from them. Rows appended
@@ -521,8 +591,8 @@ void TDbfTableState::WriteGathered() {
             const uint64_t last = uint64_t(HeaderLength) + uint64_t(Count) * uint64_t(RecordLength);
             try {
                 const char eof = 0x1A;
-                File->Truncate(last);
-                File->Write(last, &eof, 1);
+                TruncateFile(last);
+                WriteFile(last, &eof, 1);
             } catch (const EDatabaseError&) {
             }
         }
@@ -538,6 +608,33 @@ void TDbfTableState::WriteGathered() {
     }
     Gathered.clear();
     GatheredRows = false;
+}
+
+void TDbfTableState::DropGathered() {
+    if (GatheredRows) {
+        // The rows appended in the run go from the view too.
+        Count = FileCount;
+        Cache.Drop();
+        for (auto& o : Orders) o->Loaded = false;
+        DeletedCount = -1;
+        NewEpoch();
+        ++Version;
+    }
+    Gathered.clear();
+    GatheredRows = false;
+    CountOwed = false;
+}
+
+void TDbfTableState::WriteFile(uint64_t Offset, const void* Data, size_t Count) {
+    WroteSinceKnown = true;
+    File->Write(Offset, Data, Count);
+    OwnEnd = std::max(OwnEnd, Offset + Count);
+}
+
+void TDbfTableState::TruncateFile(uint64_t Size) {
+    WroteSinceKnown = true;
+    File->Truncate(Size);
+    OwnEnd = Size;
 }
 
 void TDbfTableState::Touch(uint32_t RecNo) {
@@ -573,8 +670,7 @@ void TDbfTableState::WriteHeader() {
         h[24] = OwnMark[0];
         h[25] = OwnMark[1];
     }
-    WroteSinceKnown = true;
-    File->Write(0, h.data(), h.size());
+    WriteFile(0, h.data(), h.size());
     Cache.Wrote(0, reinterpret_cast<const char*>(h.data()), h.size());
     Header = h;
 }
@@ -616,14 +712,12 @@ private:
 
 // One change to the table's files: the write session opened (or refused) and
 // readers kept out until the change is whole. Outside a hold the file is
-// taken as the change left it, before another program may change it.
+// taken as the change left it, before another program may change it. A
+// change inside another (TDbfChange) is part of it: the outer one looked.
 class TChange {
 public:
-    explicit TChange(TDbfTableState& S) : FState(S) { S.BeginWrite(); }
-    ~TChange() {
-        if (FState.Holds == 0) FState.NoteOwnWrites();
-        FState.UnlockRead();
-    }
+    explicit TChange(TDbfTableState& S) : FState(S) { S.BeginChange(); }
+    ~TChange() { FState.EndChange(); }
     TChange(const TChange&) = delete;
     TChange& operator=(const TChange&) = delete;
 
@@ -639,35 +733,67 @@ void LetGoOfWriteLock(TDbfFile& File) noexcept {
     }
 }
 
+// Whether the fields a record is read by are the same in two descriptor
+// areas: each field's name, type, width and decimals, and the end mark after
+// the last. The other bytes of a descriptor (the index flag, reserved bytes
+// other programs use) may differ.
+bool SameLayout(const uint8_t* Ours, const uint8_t* Theirs, size_t Fields, bool Ended) {
+    for (size_t i = 0; i < Fields; ++i) {
+        const uint8_t* a = Ours + 32 * i;
+        const uint8_t* b = Theirs + 32 * i;
+        if (std::memcmp(a, b, 12) != 0 || a[16] != b[16] || a[17] != b[17]) return false;
+    }
+    return !Ended || Theirs[32 * Fields] == 0x0D;
+}
+
 }  // namespace
+
+void TDbfTableState::BeginChange() {
+    BeginWrite();
+    ++Changes;
+}
+
+void TDbfTableState::EndChange() noexcept {
+    if (--Changes == 0 && Holds == 0) NoteOwnWrites();
+    UnlockRead();
+}
+
+void TDbfTableState::RaiseLoss() const {
+    if (Loss == TLoss::Relaid) RaiseRelaid(Path, true);
+    RaiseReplaced(Path);
+}
 
 void TDbfTableState::BeginWrite() {
     if (!Writable) DbfRaise(dbeReadOnly, "La tabla " + Quoted(Path) + " es de solo lectura");
+    // A file that is no longer the table (or no longer of its layout) takes
+    // nothing more: what is written into it would be lost, or would undo
+    // what another program made of it.
+    if (Loss != TLoss::None) RaiseLoss();
     const bool starting = !SessionDirty;
     if (starting && !File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
     try {
-        // A file moved away is no longer the table: what is written into it
-        // would be lost with it.
-        if (starting && File->Replaced()) RaiseReplaced(Path);
         LockRead(dbfLockExclusive);
         try {
-            if (starting) {
-                // The session starts from what the last writer left.
+            // The session starts from what the last writer left; and since
+            // programs that take no locks write while it is open, each change
+            // (or batch of them) starts from the file as it is (their rows
+            // appended, rewritten or emptied), once, when it begins.
+            if (starting || (Holds == 0 && Changes == 0)) {
                 TakeInChanges();
-                MoveCompanionsHome();
-            } else if (Holds == 0) {
-                // Programs that take no locks write while the session is
-                // open: each change, or batch of them, starts from the file
-                // as it is (their rows appended, rewritten or emptied).
-                TakeInChanges();
+                if (Loss != TLoss::None) RaiseLoss();
             }
+            if (starting) MoveCompanionsHome();
             EnsureOrders();
             if (starting) {
                 if (TagCount > 0 && TableId == 0 && Strict) TableId = NewTableId();
                 // Tags taken from an index file the header did not flag (a
                 // table another program made anew): the index this session
-                // writes is the table's production index from here on.
-                if (TagCount > 0 && TableId != 0) Header[28] = 1;
+                // writes is the table's production index from here on, and
+                // the fields it has tags on say so, as in a table made here.
+                if (TagCount > 0 && TableId != 0 && Header[28] == 0) {
+                    FlagIndexedFields();
+                    Header[28] = 1;
+                }
                 if (TableId != 0) {
                     // Every session shows in the header, for the readers.
                     StaleMark = TagCount > 0;
@@ -688,6 +814,15 @@ void TDbfTableState::BeginWrite() {
     ++Version;
 }
 
+void TDbfTableState::FlagIndexedFields() {
+    std::vector<uint8_t> flagged = Descriptors;
+    FlagFieldTags(flagged.data(), Fields.size(), Orders, size_t(TagCount));
+    if (flagged == Descriptors) return;
+    WriteFile(32, flagged.data(), flagged.size());
+    Descriptors = std::move(flagged);
+    StructureSum.reset();
+}
+
 void TDbfTableState::Reread() {
     if (Memo) Memo->Forget();  // memos are read again from here on
     if (Holds > 0) return;     // nobody else writes meanwhile
@@ -695,44 +830,139 @@ void TDbfTableState::Reread() {
     TakeInChanges();
 }
 
+bool TDbfTableState::TakeInAfterOwnWrites(bool& TakenIn) {
+    TakenIn = false;
+    if (LookAtFile(true) == TLookAt::Lost) return false;
+    const std::vector<uint8_t>& h = LookedHeader;
+    if (Looked.Size == OwnEnd && h.size() >= Header.size() &&
+        std::equal(Header.begin(), Header.end(), h.begin()))
+        return false;
+    // Another program wrote while the hold ran (a pack, an emptying, rows
+    // appended): the records gathered were placed by a count that no longer
+    // holds, and so were those written meanwhile past the records its
+    // header counts: they go, and the file ends after its records again.
+    DropGathered();
+    if (h.size() >= Header.size()) {
+        const uint64_t last =
+            uint64_t(HeaderLength) + uint64_t(DbfGet32(h.data() + 4)) * uint64_t(RecordLength);
+        if (OwnEnd > last && Looked.Size > last + 1) {
+            const char eof = 0x1A;
+            TruncateFile(last);
+            WriteFile(last, &eof, 1);
+            Cache.Drop();
+        }
+    }
+    TakenIn = TakeInChanges(true);
+    return true;
+}
+
+bool TDbfTableState::TakeInShrink() {
+    if (!ReadPastEnd) return false;
+    ReadPastEnd = false;
+    // In a hold nobody else writes, and the state's own writes are not
+    // taken in as another program's.
+    if (Holds > 0) return false;
+    const uint64_t version = Version;
+    Reread();
+    return Version != version;
+}
+
 void TDbfTableState::NoteOwnWrites() noexcept {
     if (!WroteSinceKnown) return;
     try {
         std::tie(KnownSize, KnownModified) = File->SizeAndModified();
+        OwnEnd = KnownSize;
         WroteSinceKnown = false;
     } catch (const EDatabaseError&) {
         // The next look takes the file in whole, as another program's.
     }
 }
 
-bool TDbfTableState::TakeInChanges() {
-    const auto [size, modified] = File->SizeAndModified();
-    std::array<uint8_t, 32> h{};
-    if (File->Read(0, h.data(), h.size()) != h.size()) return false;
-    if (size == KnownSize && modified == KnownModified && h == Header) {
-        WroteSinceKnown = false;
+TDbfTableState::TLookAt TDbfTableState::LookAtFile(bool ReadHeader) {
+    if (Loss != TLoss::None) return TLookAt::Lost;
+    Looked = File->Look();
+    ++Looks;
+    if (Looked.Replaced) {
+        Loss = TLoss::Replaced;
+        return TLookAt::Lost;
+    }
+    // Every write changes the file's time (or its size), the header's too:
+    // a file of the size and time known is as known, but for a write in the
+    // same tick of a coarse clock, which then shows at the next look.
+    if (!ReadHeader && Looked.Modified != 0 && Looked.Size == KnownSize && Looked.Modified == KnownModified)
+        return TLookAt::Known;
+    LookedHeader.resize(size_t(HeaderLength));
+    LookedHeader.resize(File->Read(0, LookedHeader.data(), LookedHeader.size()));
+    const std::vector<uint8_t>& h = LookedHeader;
+    const size_t fields = Fields.size();
+    // Another layout: another version, header or record length, or other
+    // fields in the same lengths.
+    if (h.size() >= 12 && (h[0] != Header[0] || DbfGet16(h.data() + 8) != uint32_t(HeaderLength) ||
+                           DbfGet16(h.data() + 10) != uint32_t(RecordLength)))
+        Loss = TLoss::Relaid;
+    else if (h.size() == size_t(HeaderLength) &&
+             !SameLayout(Descriptors.data(), h.data() + 32, fields, size_t(HeaderLength) > 32 * fields + 32))
+        Loss = TLoss::Relaid;
+    if (Loss != TLoss::None) return TLookAt::Lost;
+    // A file shorter than its header is being written anew.
+    if (h.size() < size_t(HeaderLength)) return TLookAt::Busy;
+    const bool same = Looked.Size == KnownSize && Looked.Modified == KnownModified &&
+                      std::equal(Header.begin(), Header.end(), h.begin()) &&
+                      std::equal(Descriptors.begin(), Descriptors.end(), h.begin() + 32);
+    return same ? TLookAt::Known : TLookAt::Changed;
+}
+
+bool TDbfTableState::TakeInChanges(bool Anyway) {
+    const TLookAt look = LookAtFile(Anyway);
+    if (look == TLookAt::Known && !Anyway) WroteSinceKnown = false;
+    // A file being written anew, or no longer the table: the view stays as
+    // it was.
+    if ((look == TLookAt::Known && !Anyway) || look == TLookAt::Busy || look == TLookAt::Lost) return false;
+    const uint8_t* h = LookedHeader.data();
+    const uint64_t size = Looked.Size, modified = Looked.Modified;
+    const uint32_t count = DbfGet32(h + 4);
+    const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
+    const uint32_t id = own ? DbfGet32(h + 16) : 0;
+    // A table of ours whose header has lost its mark or carries another id
+    // is another table put in this one's place, written over it.
+    if (TableId != 0 && id != TableId) {
+        Loss = TLoss::Replaced;
         return false;
     }
-    // A header half written by a program that takes no locks, or another
-    // table put in this one's place: the view stays as it was until next time.
-    const uint32_t count = DbfGet32(h.data() + 4);
-    const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
-    const uint32_t id = own ? DbfGet32(h.data() + 16) : 0;
-    bool fits = h[0] == Header[0] && DbfGet16(h.data() + 8) == uint32_t(HeaderLength) &&
-                DbfGet16(h.data() + 10) == uint32_t(RecordLength) &&
-                uint64_t(HeaderLength) + uint64_t(count) * uint64_t(RecordLength) <= size &&
-                (TableId == 0 || id == TableId);
-    if (own) fits = fits && Strict && DbfGet32(h.data() + 20) == StructureChecksum(h.data(), Descriptors);
-    if (!fits) return false;
-    Header = h;
+    // The descriptors' other bytes as the file has them now (another
+    // program of ours flagged the fields its index has tags on), unless the
+    // header's check says they are not what was written with it.
+    const std::vector<uint8_t> theirs(h + 32, h + 32 + Descriptors.size());
+    bool adopt = theirs != Descriptors;
+    if (own) {
+        // A header half written by a program that takes no locks: the view
+        // stays as it was until next time.
+        if (!Strict) return false;
+        const uint32_t sum = DbfGet32(h + 20);
+        if (adopt && sum != StructureChecksum(h, theirs)) {
+            if (sum != StructureChecksum(h, Descriptors)) return false;
+            adopt = false;
+        } else if (!adopt && sum != StructureChecksum(h, Descriptors)) {
+            return false;
+        }
+    }
+    // A count ahead of its records (a writer caught between the two): taken
+    // in once the rows are there.
+    if (uint64_t(HeaderLength) + uint64_t(count) * uint64_t(RecordLength) > size) return false;
+    if (adopt) {
+        Descriptors = theirs;
+        StructureSum.reset();
+    }
+    std::copy(h, h + 32, Header.begin());
     Count = RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), size, count);
     if (id != 0) {
         TableId = id;
-        Generation = DbfGet16(h.data() + 12);
+        Generation = DbfGet16(h + 12);
         StaleMark = h[14] != 0;
     }
     KnownSize = size;
     KnownModified = modified;
+    OwnEnd = size;
     WroteSinceKnown = false;
     Cache.Drop();
     if (Memo) Memo->Forget();
@@ -1264,6 +1494,7 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
     }
     SetUpOrders(S, size, modified);
     S.KnownSize = size;
+    S.OwnEnd = size;
     S.KnownModified = modified;
     if (Writable) S.TryMoveCompanionsHome();
     return state;
@@ -1371,7 +1602,13 @@ std::shared_ptr<TDbfTable> TDbfTable::Open(const std::string& Path, TDbfOpenMode
     bool writable = Mode == dbfReadWrite;
     if (writable && !fs.IsWritable(real))
         DbfRaise(dbeReadOnly, "La tabla " + Quoted(real) + " es de solo lectura");
-    if (auto open = OpenInstance(fs, real)) {
+    auto open = OpenInstance(fs, real);
+    // A state whose file is no longer the table (another program put a new
+    // file in its place, or changed its layout) stays with its holders; an
+    // opening takes the table as it is now.
+    if (open && open->State().Loss == TDbfTableState::TLoss::None && open->State().File->Replaced())
+        open->State().Loss = TDbfTableState::TLoss::Replaced;
+    if (open && open->State().Loss == TDbfTableState::TLoss::None) {
         TDbfTableState& S = open->State();
         if (writable && !S.Writable) {
             S.File = fs.Open(S.Path, true);
@@ -1450,13 +1687,8 @@ void TDbfTable::Create(const std::string& Path, const std::vector<TDbfFieldSpec>
         d[11] = uint8_t(defs[i].Type);
         d[16] = uint8_t(defs[i].Length);
         d[17] = uint8_t(defs[i].Decimals);
-        for (const auto& o : orders)
-            if (!o->IsExpression && !o->CaseInsensitive && o->Key.Parts.size() == 1 &&
-                o->Key.Parts[0].Field == int(i)) {
-                d[DescIndexed] = 1;
-                if (o->Descending) d[DescDescending] = 1;
-            }
     }
+    FlagFieldTags(descriptors.data(), defs.size(), orders, orders.size());
     std::array<uint8_t, 32> h{};
     h[0] = hasMemo ? VersionWithMemo : VersionPlain;
     DbfPutToday(h.data() + 1);
@@ -1642,8 +1874,7 @@ uint32_t TDbfTable::Append(const char* Buffer) {
         S.CountOwed = true;
     } else try {
             S.WriteGathered();
-            S.WroteSinceKnown = true;
-            S.File->Write(offset, data.data(), data.size());
+            S.WriteFile(offset, data.data(), data.size());
             S.Cache.Appended(offset, data.data(), data.size());
             S.Count = r;
             S.WriteHeader();
@@ -1655,8 +1886,8 @@ uint32_t TDbfTable::Append(const char* Buffer) {
             S.Cache.Drop();
             try {
                 const char eof = 0x1A;
-                S.File->Truncate(offset);
-                S.File->Write(offset, &eof, 1);
+                S.TruncateFile(offset);
+                S.WriteFile(offset, &eof, 1);
             } catch (const EDatabaseError&) {
                 // Left as it is: opening the folder measures and mends its end.
             }
@@ -1747,9 +1978,9 @@ void TDbfTable::Empty() {
         throw;
     }
     S.Cache.Drop();
-    S.File->Truncate(uint64_t(S.HeaderLength));
+    S.TruncateFile(uint64_t(S.HeaderLength));
     const char eof = 0x1A;
-    S.File->Write(uint64_t(S.HeaderLength), &eof, 1);
+    S.WriteFile(uint64_t(S.HeaderLength), &eof, 1);
     if (S.Memo) S.Memo->Reset();
     for (auto& o : S.Orders) {
         o->Clear(0);
@@ -1763,41 +1994,49 @@ void TDbfTable::Empty() {
 void TDbfTable::Flush() {
     TDbfTableState& S = *FState;
     if (!S.Writable || S.Holds > 0) return;
-    S.WriteGathered();
     const bool session = S.SessionDirty;
+    // The end of a hold, whose writes were not each followed by a look.
+    const bool held = session && S.WroteSinceKnown;
     // Without a session only an index to repair is left: a write all the
     // same, so it is left to the program writing the table if there is one.
     if (!session && !(S.MdxNeedsWrite && S.TagCount > 0)) return;
     if (!session && !S.File->Lock(WriteSlot, dbfLockExclusive, false)) return;
-    // The index goes in by name: after a replacement, over the new table's.
-    if (!session && S.File->Replaced()) {
-        LetGoOfWriteLock(*S.File);
-        return;
-    }
+    bool interrupted = false;
     try {
         TReadLock lock(S, dbfLockExclusive);
         // The index goes out with the rows as they are: a program that takes
-        // no locks may have written since the session's last change. At the
-        // end of a hold the run just written is the session's own, and the
-        // batch looked at the file when it began.
-        if (!session || !S.WroteSinceKnown) S.TakeInChanges();
-        std::unique_ptr<TDbfFile> mdx;
-        if (S.MdxNeedsWrite && S.TagCount > 0) {
-            S.EnsureOrders();
-            mdx = S.WriteMdx();
+        // no locks may have written since the session's last change, or
+        // while a hold ran.
+        bool takenIn = false;
+        if (held) interrupted = S.TakeInAfterOwnWrites(takenIn);
+        else S.TakeInChanges();
+        // Nothing goes to a file that is no longer the table (the index goes
+        // in by name: it would land on the other table's), nor over a file
+        // whose rows this state could not take in.
+        if (S.Loss == TDbfTableState::TLoss::None && (!interrupted || takenIn)) {
+            S.WriteGathered();  // the records before the count that shows them
+            std::unique_ptr<TDbfFile> mdx;
+            if (S.MdxNeedsWrite && S.TagCount > 0) {
+                S.EnsureOrders();
+                mdx = S.WriteMdx();
+                S.MdxNeedsWrite = false;
+            }
+            if (S.StaleMark || S.CountOwed) {
+                S.StaleMark = false;
+                S.WriteHeader();
+                S.CountOwed = false;
+            }
+            // Last: a crash before it leaves an index that is only not trusted.
+            const auto [size, modified] = S.File->SizeAndModified();
+            if (mdx) MdxWriteModified(*mdx, modified);
+            S.KnownSize = size;
+            S.KnownModified = modified;
+            S.OwnEnd = size;
+            S.WroteSinceKnown = false;
+        } else {
+            S.DropGathered();
             S.MdxNeedsWrite = false;
         }
-        if (S.StaleMark || S.CountOwed) {
-            S.StaleMark = false;
-            S.WriteHeader();
-            S.CountOwed = false;
-        }
-        // Last: a crash before it leaves an index that is only not trusted.
-        const auto [size, modified] = S.File->SizeAndModified();
-        if (mdx) MdxWriteModified(*mdx, modified);
-        S.KnownSize = size;
-        S.KnownModified = modified;
-        S.WroteSinceKnown = false;
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.
         if (!session) LetGoOfWriteLock(*S.File);
@@ -1805,9 +2044,16 @@ void TDbfTable::Flush() {
     }
     S.SessionDirty = false;
     LetGoOfWriteLock(*S.File);
+    // A batch whose end could not be written is not done.
+    if (held && S.Loss != TDbfTableState::TLoss::None) S.RaiseLoss();
+    if (interrupted) RaiseInterrupted(S.Path);
 }
 
 void TDbfTable::Reserve() { TChange change(*FState); }
+
+TDbfChange::TDbfChange(TDbfTable& Table) : FState(Table.State()) { FState.BeginChange(); }
+
+TDbfChange::~TDbfChange() { FState.EndChange(); }
 
 void TDbfTable::BeginHold(bool Write) {
     TDbfTableState& S = *FState;

@@ -54,14 +54,21 @@
 // reader takes in the other program's rows when its cursors go to First or
 // Last or refresh their record (see DbfTable.cpp for the locks). Programs
 // that take no locks (other dBase writers) may write during our session: it
-// takes in what they wrote before each of its changes outside a hold, at
-// the start of a hold and before its flush, so that none of their rows is
-// written over and the index written fits the rows. A program
-// that moves a table's files aside (an import putting a new set in place)
-// holds the table with Claim first; a table whose .dbf was moved away while
-// it was open refuses every later write with dbeReplaced, so that nothing is
-// written into a file that is no longer the table.
-// A batch of work holds its tables (BeginHold) so that others see it whole.
+// takes in what they wrote before each of its changes outside a hold (once
+// for a change of several calls, TDbfChange), at the start and the end of a
+// hold and before its flush, so that none of their rows is written over and
+// the index written fits the rows. A program that moves a table's files
+// aside (an import putting a new set in place) holds the table with Claim
+// first. A table whose .dbf another program moved away or replaced while it
+// was open refuses every later write with dbeReplaced, and one whose fields
+// another program changed with dbeRelaid, so that nothing is written into a
+// file that is no longer the table, nor over a layout this program did not
+// read; the next Open gives the table in its place. A reader whose move
+// finds records gone from the end of the file (another program packed or
+// emptied it) takes that in.
+// A batch of work holds its tables (BeginHold) so that others see it whole;
+// its end raises dbeInterrupted when another program wrote the table during
+// it (the file then left whole as that program made it, with its index).
 //
 // Crash safety: a record is written before the header count that makes it
 // visible (a whole record a crash left past the count is a row when the
@@ -108,6 +115,8 @@ enum TDbfError : int {
     dbeReplaced = 13014,  // another program put other files in the place of the open table
     // The row a change was meant for is gone, or holds other values than were read.
     dbeRowChanged = 13015,
+    dbeRelaid = 13016,       // another program changed the fields of the open table
+    dbeInterrupted = 13017,  // another program wrote the table during a batch of changes: not all are there
 };
 AnsiString DbfErrorText(int Code);
 
@@ -425,6 +434,23 @@ public:
 
 private:
     std::unique_ptr<TDbfTableState> FState;
+};
+
+// One change made of several calls on a table (a data set's post: the row
+// read again and looked at, its memos and the row written): for as long as
+// the object lives the table is taken for writing, as by its first write
+// (dbeInUse, dbeReplaced, dbeRelaid as there), and readers of other programs
+// wait; the file is looked at once, when the change begins, and the calls
+// inside it write without looking again.
+class TDbfChange {
+public:
+    explicit TDbfChange(TDbfTable& Table);
+    ~TDbfChange();
+    TDbfChange(const TDbfChange&) = delete;
+    TDbfChange& operator=(const TDbfChange&) = delete;
+
+private:
+    TDbfTableState& FState;
 };
 
 // A predicate on a record buffer: true keeps the record visible.

@@ -90,6 +90,15 @@ void WriteBytes(const std::string& Path, const std::string& Bytes) {
 
 bool FileExists(const std::string& Path) { return std::filesystem::exists(Path); }
 
+std::string Outcome(const std::function<void()>& Action) {
+    try {
+        Action();
+    } catch (const EDBEngineError& e) {
+        return std::to_string(e.ErrorCode()) + " " + e.Message();
+    }
+    return "ok";
+}
+
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values) {
     std::vector<char> buf(size_t(Table.RecordLength()));
     Table.BlankRecord(buf.data());

@@ -54,6 +54,9 @@ private:
     std::string FExtension;
 };
 
+// What an action raised, as "<code> <message>"; "ok" when it raised nothing.
+std::string Outcome(const std::function<void()>& Action);
+
 // A record buffer with the named fields set from texts (memo fields through SetMemo).
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values);
 // Appends such a row; gives its number.

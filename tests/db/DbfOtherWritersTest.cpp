@@ -6,6 +6,11 @@
 // program that writes the table meanwhile loses none of them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
 
@@ -221,5 +226,272 @@ TEST(DbfOtherWriters, TheIndexAWriteSessionLeavesHoldsARowRewrittenAfterItsLastC
         EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
         EXPECT_TRUE(FindsName(*t, "Zubiri Otra"));
         EXPECT_FALSE(FindsName(*t, "Alonso 2"));
+    }
+}
+
+namespace {
+
+// What each write a screen makes raises, tried one after the other on the
+// students' table: an append, a rewrite, a deletion, an emptying.
+std::vector<std::string> EveryWrite(TDbfTable& Table) {
+    return {Outcome([&] {
+                AppendRow(Table, {{"N", "50"}, {"NOMBRE", "Nadie Nuevo"}});
+            }),
+            Outcome([&] {
+                Table.Update(1, Row(Table, {{"N", "1"}, {"NOMBRE", "Nadie Cambiado"}}).data());
+            }),
+            Outcome([&] { Table.Delete(2); }), Outcome([&] { Table.Empty(); })};
+}
+
+// The rows python3-dbf reads in a table (the deleted ones left out), as
+// "N NOMBRE", one a line, in record order, in Windows-1252.
+std::string PythonRows(const std::string& Dbf) {
+    const char* script = "import sys, dbf\n"
+                         "t = dbf.Table(sys.argv[1])\n"
+                         "t.open(dbf.READ_ONLY)\n"
+                         "for r in t:\n"
+                         "    if not dbf.is_deleted(r):\n"
+                         "        line = '%d %s\\n' % (int(r.n), r.nombre.strip())\n"
+                         "        sys.stdout.buffer.write(line.encode('cp1252'))\n"
+                         "t.close()\n";
+    std::string out;
+    EXPECT_EQ(RunCommand(PythonWith("dbf") + " -c " + ShellWord(script) + " " + ShellWord(Dbf), out), 0)
+        << out;
+    return out;
+}
+
+// The sample school's students' table as shipped (200 students), in Dir.
+void CopySampleStudents(const TTempFolder& Dir) {
+    for (const char* file : {"alum.dbf", "alum.mdx"})
+        std::filesystem::copy_file(std::filesystem::path(ZELMOR_SOURCE_DIR) / "samples" / "datos" / file,
+                                   Dir / file);
+}
+
+// The students' tables the tests below run on.
+struct TStudentsTable {
+    const char* What;
+    void (*Make)(const TTempFolder& Dir);
+};
+const TStudentsTable StudentsTables[] = {{"a table made here", MakeStudentsTable},
+                                         {"the sample's", CopySampleStudents}};
+
+}  // namespace
+
+// Perl XBase remakes the students' table (writes it anew beside it and
+// renames the new file over it) while this program holds it: only reading
+// it, with a write session open, or in a batch; on a table made here and on
+// the sample's. Every write from then on is refused naming the table, at
+// whichever look finds the other file (a session's first change, any later
+// one, a batch's end); the rows this program holds are still read; and the
+// table in its place, with its index, stays as the other program made it:
+// its rows are every row this program reported written, and no other.
+// Opened again, the table takes writes.
+TEST(DbfOtherWriters, WritesAfterAnotherProgramReplacedTheTableAreRefusedAndLandNowhere) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("perl-xbase"), "Perl XBase");
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const std::string replaced =
+        std::to_string(dbeReplaced) +
+        " La tabla alum ha sido sustituida por otro programa mientras estaba abierta: el "
+        "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.";
+    enum TWhile { Reading, Writing, InABatch };
+    for (const TStudentsTable& table : StudentsTables)
+        for (const TWhile w : {Reading, Writing, InABatch}) {
+            SCOPED_TRACE(std::string(table.What) + ", " +
+                         (w == Reading   ? "only read"
+                          : w == Writing ? "a write session open"
+                                         : "in a batch"));
+            TTempFolder dir;
+            table.Make(dir);
+            std::string dbf, mdx;
+            uint32_t visible = 0;
+            {
+                auto t = TDbfTable::Open(dir / "alum");
+                TDbfCursor cursor(t);
+                visible = cursor.RecordCount();
+                if (w == InABatch) t->BeginHold(true);
+                if (w != Reading)
+                    AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Mart\xEDn Primera"}, {"TNC", "DESO4"}});
+                std::string said;
+                ASSERT_EQ(OtherWriterChangesLayout("perl-xbase", t->FileName(), {}, said), 0) << said;
+                dbf = ReadBytes(dir / "alum.dbf");
+                mdx = ReadBytes(dir / "alum.mdx");
+                if (w == InABatch) {
+                    AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
+                    EXPECT_EQ(Outcome([&] { t->EndHold(); }), replaced);
+                }
+                for (const std::string& refused : EveryWrite(*t)) EXPECT_EQ(refused, replaced);
+                cursor.First();
+                EXPECT_EQ(cursor.RecordCount(), visible + (w == Writing ? 1 : 0));
+                EXPECT_EQ(Outcome([&] { t->Flush(); }), "ok");
+                // An opening meanwhile takes the table in the place, not the one this program held.
+                auto other = TDbfTable::Open(dir / "alum");
+                EXPECT_NE(other, t);
+                EXPECT_EQ(TDbfCursor(other).RecordCount(), visible + (w == Writing ? 1 : 0));
+            }
+            EXPECT_EQ(ReadBytes(dir / "alum.dbf"), dbf);
+            EXPECT_EQ(ReadBytes(dir / "alum.mdx"), mdx);
+            const std::string theirs = PythonRows(dir / "alum.dbf");
+            EXPECT_EQ(theirs.find("Nadie"), std::string::npos);
+            EXPECT_EQ(theirs.find("Mart\xEDn Primera") != std::string::npos, w == Writing);
+            EXPECT_EQ(theirs.find("Mart\xEDn Segunda"), std::string::npos);
+
+            auto again = TDbfTable::Open(dir / "alum");
+            EXPECT_EQ(TDbfCursor(again).RecordCount(), visible + (w == Writing ? 1 : 0));
+            AppendRow(*again, {{"N", "42"}, {"NOMBRE", "Mart\xEDn Tercera"}, {"TNC", "DESO4"}});
+            again->Flush();
+            EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+            EXPECT_TRUE(FindsName(*again, "Mart\xEDn Tercera"));
+        }
+}
+
+// python3-dbf changes the layout of the students' table in place (a field
+// added, one dropped, one retyped to another type of the same width, which
+// moves it last; python3-dbf takes every deleted row back meanwhile) while
+// this program has it open, with a write session or only reading; a table
+// made here and the sample's. The program never writes its own layout over
+// the new one: every write is refused naming the table, the rows it holds
+// are still read, and when it lets the table go the file and its index are
+// byte for byte as the other program left them, every row there for it.
+TEST(DbfOtherWriters, ALayoutAnotherProgramChangedIsNeverWrittenOver) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const std::string relaid =
+        std::to_string(dbeRelaid) +
+        " Otro programa ha cambiado los campos de la tabla alum mientras estaba abierta: el "
+        "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.";
+    const std::vector<std::string> changes[] = {{"add:EXTRA C 10"}, {"drop:OPCION"}, {"retype:OPCION L"}};
+    for (const TStudentsTable& table : StudentsTables)
+        for (const auto& change : changes)
+            for (const bool writing : {true, false}) {
+                SCOPED_TRACE(std::string(table.What) + ", " + change.front() +
+                             (writing ? ", a write session open" : ", only read"));
+                TTempFolder dir;
+                table.Make(dir);
+                std::string dbf, mdx, rows;
+                {
+                    auto t = TDbfTable::Open(dir / "alum");
+                    if (writing)
+                        AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Mart\xEDn Primera"}, {"TNC", "DESO4"}});
+                    const std::vector<std::string> held = Snapshot(*t);
+                    std::string said;
+                    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", t->FileName(), change, said), 0)
+                        << said;
+                    dbf = ReadBytes(dir / "alum.dbf");
+                    mdx = ReadBytes(dir / "alum.mdx");
+                    rows = PythonRows(dir / "alum.dbf");
+                    for (const std::string& refused : EveryWrite(*t)) EXPECT_EQ(refused, relaid);
+                    EXPECT_EQ(Snapshot(*t), held);
+                    EXPECT_EQ(Outcome([&] { t->Flush(); }), "ok");
+                }
+                EXPECT_EQ(ReadBytes(dir / "alum.dbf"), dbf);
+                EXPECT_EQ(ReadBytes(dir / "alum.mdx"), mdx);
+                EXPECT_EQ(PythonRows(dir / "alum.dbf"), rows);
+                EXPECT_EQ(rows.find("Mart\xEDn Primera") != std::string::npos, writing);
+            }
+}
+
+// python3-dbf packs or empties a table while a batch of this program holds
+// it (BeginHold), between two of its changes; the batch goes on by the rows
+// it knew, and some of its records reach the file before its end. The end
+// looks at the file before it writes the header and the index: it says that
+// another program wrote meanwhile, naming the table, and leaves the file
+// whole (no rows of zeros, no end mark in the middle, the count the rows'),
+// with an index that fits its rows, as the next opening finds it; another
+// reader reads the rows as this program does.
+TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedEndsWithTheFileWholeAndItsIndexFitting) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+    const std::string interrupted =
+        std::to_string(dbeInterrupted) +
+        " Otro programa ha escrito en la tabla alum mientras se guardaban sus cambios: "
+        "no se han guardado todos. La tabla queda como la dej\xF3 el otro programa.";
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Steps;
+        uint32_t Left;  // the rows the other program leaves
+    };
+    const TCase cases[] = {
+        {"packed", {"delete:1", "delete:2", "delete:4", "pack"}, 24},
+        {"emptied", {"empty"}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        MakeStudentsTable(dir);
+        {
+            auto t = TDbfTable::Open(dir / "alum");
+            ASSERT_EQ(Snapshot(*t).size(), 27u);
+            t->BeginHold(true);
+            t->Update(20, Row(*t, {{"N", "20"}, {"NOMBRE", "Zamora Veinte"}, {"TNC", "DESO4"}}).data());
+            OtherWriterWritesLater("python3-dbf", t->FileName(), c.Steps);
+            AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
+            t->Update(3, Row(*t, {{"N", "3"}, {"NOMBRE", "Zamora Tres"}, {"TNC", "DESO4"}}).data());
+            EXPECT_EQ(Outcome([&] { t->EndHold(); }), interrupted);
+
+            const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "alum");
+            EXPECT_EQ(end.Counted, c.Left);
+            EXPECT_FALSE(end.Damaged());
+            EXPECT_EQ(t->PhysicalCount(), c.Left);
+            EXPECT_EQ(StrangeRows(*t), std::vector<uint32_t>{});
+            EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+            EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+            EXPECT_EQ(OutsideView(*t, t->FileName()), TheirView(*t));
+        }
+        auto again = TDbfTable::Open(dir / "alum", dbfReadOnly);
+        EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+        EXPECT_EQ(TDbfCursor(again).RecordCount(), c.Left);
+        EXPECT_EQ(CheckOrdersAgainstSort(*again), std::vector<std::string>{});
+    }
+}
+
+// A table another program made anew (Perl XBase remaking it) keeps its
+// index beside it but flags neither that index as the table's production
+// index (header byte 28) nor the fields it has tags on (byte 31 of their
+// descriptors). The first write session of this program flags both, the
+// fields as a table made here has them (a descending tag noted in byte 30),
+// so other dBase readers find the index again; the students' table and
+// the types' table, whose NALUM tag is descending.
+TEST(DbfOtherWriters, AWriteSessionFlagsTheIndexedFieldsOfATableAnotherProgramMadeAnew) {
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
+    for (const size_t which : {size_t(6), size_t(7)}) {
+        const TSchoolTable& table = SchoolTables()[which];
+        SCOPED_TRACE(table.Name);
+        TTempFolder dir;
+        const std::string path = dir / table.Name;
+        TDbfTable::Create(path, table.Fields, table.Indexes);
+        // Rows numbered N (and counting N students, in the types' table).
+        auto append = [&](TDbfTable& T, const char* N) {
+            std::vector<char> row = Row(T, {{"N", N}, {"TNC", "DESO4"}});
+            if (T.FieldIndex("NALUM") >= 0) T.SetText(row.data(), T.FieldIndex("NALUM"), N);
+            T.Append(row.data());
+        };
+        {
+            auto t = TDbfTable::Open(path);
+            for (const char* n : {"2", "1"}) append(*t, n);
+        }
+        // Bytes 30 and 31 of each field's descriptor.
+        auto flags = [&](const std::string& Dbf) {
+            std::string f;
+            for (size_t i = 0; i < table.Fields.size(); ++i) f += Dbf.substr(32 + 32 * i + 30, 2);
+            return f;
+        };
+        const std::string made = ReadBytes(path + ".dbf");
+        ASSERT_EQ(made[28], 1);
+        ASSERT_NE(flags(made), std::string(2 * table.Fields.size(), '\0'));
+        std::string said;
+        ASSERT_EQ(OtherWriterChangesLayout("perl-xbase", path + ".dbf", {}, said), 0) << said;
+        const std::string remade = ReadBytes(path + ".dbf");
+        ASSERT_EQ(remade[28], 0);
+        ASSERT_EQ(flags(remade), std::string(2 * table.Fields.size(), '\0'));
+
+        append(*TDbfTable::Open(path), "3");
+        const std::string written = ReadBytes(path + ".dbf");
+        EXPECT_EQ(written[28], 1);
+        EXPECT_EQ(flags(written), flags(made));
+        auto t = TDbfTable::Open(path, dbfReadOnly);
+        EXPECT_TRUE(t->State().MdxTrusted);
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        std::string numbers;
+        ASSERT_EQ(PerlReadTag(path + ".dbf", path + ".mdx", "N", "N", numbers), 0);
+        EXPECT_EQ(numbers, "1\n2\n3\n");
     }
 }

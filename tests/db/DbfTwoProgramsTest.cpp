@@ -22,16 +22,6 @@ const std::vector<TDbfFieldSpec> Fields{{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, 
 const std::vector<TDbfIndexSpec> Tags{{"N", "N"}, {"NAME", "NAME"}};
 const std::string InUse = std::to_string(dbeInUse) + " La tabla t est\xE1 siendo usada por otro usuario";
 
-// What a failed action raised, as "<code> <message>"; "ok" when it did not.
-std::string Outcome(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const EDBEngineError& e) {
-        return std::to_string(e.ErrorCode()) + " " + e.Message();
-    }
-    return "ok";
-}
-
 void AppendNamed(TDbfTable& Table, int N, const std::string& Name) {
     AppendRow(Table, {{"N", std::to_string(N)}, {"NAME", Name}, {"NOTE", "note of " + Name}});
 }

@@ -1,0 +1,196 @@
+// Screens on tables that other dBase programs write while the screens hold
+// them: Perl XBase puts a new file in the table's place, python3-dbf empties
+// or packs it. What a screen is told is done is in the table on disk, and a
+// screen that only reads follows the table as the other program left it.
+// And a screen's post is one change: the file is looked at once for it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DatasetFixture.h"
+#include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
+
+namespace {
+
+class TableOtherWriters : public DatasetFixture {
+protected:
+    std::string DbfPath(const char* Name) const { return (Data / (std::string(Name) + ".dbf")).string(); }
+    // NOMBRE of each row python3-dbf reads in the table (deleted ones left
+    // out), with NOTA after it when it has one, in record order.
+    std::vector<std::string> TheirNames(const char* Name) const {
+        const char* script =
+            "import sys, dbf\n"
+            "t = dbf.Table(sys.argv[1])\n"
+            "t.open(dbf.READ_ONLY)\n"
+            "for r in t:\n"
+            "    if not dbf.is_deleted(r):\n"
+            "        nota = '' if r.nota is None else ' %g' % r.nota\n"
+            "        sys.stdout.buffer.write((r.nombre.strip() + nota + '\\n').encode('cp1252'))\n"
+            "t.close()\n";
+        std::string out;
+        EXPECT_EQ(
+            RunCommand(PythonWith("dbf") + " -c " + ShellWord(script) + " " + ShellWord(DbfPath(Name)), out),
+            0);
+        std::vector<std::string> names;
+        for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            names.push_back(out.substr(at, end - at));
+        return names;
+    }
+};
+
+// The message of the database error an action raised; "" when it raised none.
+AnsiString RefusalOf(const std::function<void()>& Action) {
+    try {
+        Action();
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+}  // namespace
+
+// Perl XBase remakes the students' table (a new file renamed over it) while
+// a screen that has posted a change holds it open. The screen's append and
+// its edit from then on are refused with the table's name, the data set
+// counts the rows it had, and the table on disk is the other program's: the
+// change posted before it is there, none after. Opened again, the screen
+// reads and writes the table in its place.
+TEST_F(TableOtherWriters, AppendsAndEditsAfterAnotherProgramReplacedTheTableAreRefused) {
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const AnsiString replaced =
+        "La tabla alumnos ha sido sustituida por otro programa mientras estaba abierta: el "
+        "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.";
+    MakeStudents();
+    TTable* table = NewTable("alumnos", "NOMBRE");
+    table->Open();
+    table->First();  // Ana
+    table->Edit();
+    table->FieldByName("NOTA")->SetAsFloat(10);
+    table->Post();
+    std::string said;
+    ASSERT_EQ(OtherWriterChangesLayout("perl-xbase", DbfPath("alumnos"), {}, said), 0) << said;
+
+    table->Append();
+    table->FieldByName("N")->SetAsInteger(6);
+    table->FieldByName("NOMBRE")->SetAsString("Zoe");
+    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced);
+    table->Cancel();
+    EXPECT_EQ(table->RecordCount(), 5);
+    table->Last();  // Pedro
+    table->Edit();
+    table->FieldByName("NOTA")->SetAsFloat(1);
+    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced);
+    table->Cancel();
+    table->Close();
+    EXPECT_EQ(TheirNames("alumnos"),
+              (std::vector<std::string>{"Luis 7", "Ana 10", "Pedro 5", "Eva 9", "Juan"}));
+
+    table->Open();
+    EXPECT_EQ(Column(table, "NOMBRE"), (std::vector<AnsiString>{"Ana", "Eva", "Juan", "Luis", "Pedro"}));
+    table->Append();
+    table->FieldByName("N")->SetAsInteger(6);
+    table->FieldByName("NOMBRE")->SetAsString("Zoe");
+    table->Post();
+    table->Close();
+    EXPECT_EQ(TheirNames("alumnos").back(), "Zoe");
+}
+
+// python3-dbf empties (zaps) a table, or packs it after deleting most of its
+// rows, while a screen shows it from its last row, only reading: a
+// read-only table, or one the screen has not written yet. The screen's next
+// moves take the shrink in, as a screen that writes does at its next change:
+// none says the file is damaged, the screen counts and shows the rows the
+// other program left, and an edit of one goes into that row.
+TEST_F(TableOtherWriters, AScreenThatOnlyReadsTakesInATableAnotherProgramShrank) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    std::vector<std::vector<std::pair<const char*, AnsiString>>> rows;
+    std::vector<std::string> packing;
+    std::vector<AnsiString> packed;
+    for (int i = 1; i <= 400; ++i) {
+        const AnsiString name = "A" + std::to_string(1000 + i);
+        rows.push_back({{"N", std::to_string(i)}, {"NOMBRE", name}});
+        if (i % 4 == 0) packed.push_back(name);
+        else packing.push_back("delete:" + std::to_string(i));
+    }
+    packing.push_back("pack");
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Steps;
+        std::vector<AnsiString> Left;
+    };
+    const TCase cases[] = {{"emptied", {"empty"}, {}}, {"packed", packing, packed}};
+    for (const TCase& c : cases)
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(std::string(c.What) + (readOnly ? ", read-only" : ", not written yet"));
+            CreateTable("alumnos", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"NOTA", ftFloat}},
+                        {{"N", "N"}, {"NOMBRE", "NOMBRE"}});
+            AddRows("alumnos", rows);
+            TTable* table = NewTable("alumnos", "NOMBRE");
+            table->SetReadOnly(readOnly);
+            table->Open();
+            table->Last();
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites("python3-dbf", DbfPath("alumnos"), c.Steps, said), 0) << said;
+
+            EXPECT_EQ(RefusalOf([&] {
+                          table->Prior();
+                          table->Prior();
+                          table->Next();
+                      }),
+                      "");
+            int count = -1;
+            EXPECT_EQ(RefusalOf([&] { count = table->RecordCount(); }), "");
+            EXPECT_EQ(count, int(c.Left.size()));
+            EXPECT_EQ(RefusalOf([&] { table->Last(); }), "");
+            EXPECT_EQ(Column(table, "NOMBRE"), c.Left);
+            if (!readOnly && !c.Left.empty()) {
+                table->First();
+                table->Edit();
+                table->FieldByName("NOTA")->SetAsFloat(3);
+                table->Post();
+                table->Close();
+                const std::vector<std::string> theirs = TheirNames("alumnos");
+                ASSERT_EQ(theirs.size(), c.Left.size());
+                EXPECT_EQ(theirs.front(), c.Left.front() + " 3");
+                EXPECT_EQ(theirs[1], c.Left[1]);
+            }
+            table->Free();
+        }
+}
+
+// A post is one change: the table is taken for writing and the file looked
+// at once, for the row as it is now, for its memo and for the row written
+// after it; an append with its memo as well. The edit's start looks once, to
+// read the row again.
+TEST_F(TableOtherWriters, APostLooksAtTheFileOnce) {
+    CreateTable("notas", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"TEXTO", ftMemo}}, {{"N", "N"}});
+    AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"TEXTO", "uno"}}});
+    TTable* table = NewTable("notas", "N");
+    table->Open();
+    auto looks = [&] { return table->Handle()->Table().State().Looks; };
+    for (int round = 0; round < 2; ++round) {  // the first post opens the write session
+        SCOPED_TRACE(round);
+        table->First();
+        uint64_t before = looks();
+        table->Edit();
+        EXPECT_EQ(looks() - before, 1u);
+        table->FieldByName("NOMBRE")->SetAsString("Ana " + std::to_string(round));
+        table->FieldByName("TEXTO")->SetAsString("texto " + std::to_string(round));
+        before = looks();
+        table->Post();
+        EXPECT_EQ(looks() - before, 1u);
+
+        table->Append();
+        table->FieldByName("N")->SetAsInteger(10 + round);
+        table->FieldByName("TEXTO")->SetAsString("nuevo");
+        before = looks();
+        table->Post();
+        EXPECT_EQ(looks() - before, 1u);
+    }
+    table->Close();
+    table->Open();
+    EXPECT_EQ(Column(table, "TEXTO"), (std::vector<AnsiString>{"texto 1", "nuevo", "nuevo"}));
+}
