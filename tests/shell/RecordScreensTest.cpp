@@ -356,14 +356,8 @@ TEST_F(RecordScreens, AFieldAnotherProgramAddedKeepsItsValuesThroughTheScreensWr
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     PonEjemplo("extra");
     const std::string fichero = (Programa / "extra" / "alum.dbf").string();
-    std::string dijo;
-    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", fichero, {"add:EXTRA C 10"}, dijo), 0) << dijo;
-    std::vector<std::string> pasos;
-    for (int r = 1; r <= 200; ++r)
-        pasos.push_back("update:" + std::to_string(r) + ":EXTRA=E" + std::to_string(r));
-    ASSERT_EQ(OtherWriterWrites("python3-dbf", fichero, pasos, dijo), 0) << dijo;
     std::string antes;
-    ASSERT_EQ(OtherWriterReads("python3-dbf", fichero, {"EXPED", "EXTRA"}, antes), 0) << antes;
+    ASSERT_EQ(OtherWriterAddsExtraField("python3-dbf", fichero, 200, "EXPED", antes), 0) << antes;
 
     Abre("DESO4", "extra");
     auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));

@@ -405,14 +405,8 @@ TEST_F(Samples, AStudentsTableWithAFieldOfItsOwnKeepsItsRowsAndItsFieldThroughTh
     fs::copy(Muestras / "datos", Maquina(AnsiString(Programa) + "ejemplo"), fs::copy_options::recursive);
     fs::copy(Muestras / "qtemp", Maquina(Qtemp), fs::copy_options::recursive);
     const std::string alum = (Maquina(AnsiString(Programa) + "ejemplo") / "alum.dbf").string();
-    std::string dijo;
-    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", alum, {"add:EXTRA C 10"}, dijo), 0) << dijo;
-    std::vector<std::string> pasos;
-    for (int r = 1; r <= 200; ++r)
-        pasos.push_back("update:" + std::to_string(r) + ":EXTRA=E" + std::to_string(r));
-    ASSERT_EQ(OtherWriterWrites("python3-dbf", alum, pasos, dijo), 0) << dijo;
     std::string antes;
-    ASSERT_EQ(OtherWriterReads("python3-dbf", alum, {"EXPED", "EXTRA"}, antes), 0) << antes;
+    ASSERT_EQ(OtherWriterAddsExtraField("python3-dbf", alum, 200, "EXPED", antes), 0) << antes;
     ASSERT_NE(antes.find("|E200\n"), std::string::npos) << antes;
 
     ASSERT_EQ(SeleccionaCarpeta(*Estado, "ejemplo", PreguntaConversion), TApertura::Actual);

@@ -36,6 +36,18 @@ protected:
     AnsiString Aqui() const { return FromUtf8(ProgramaEnDisco.string()) + "/"; }
 };
 
+namespace {
+// The message of what Hace raises.
+AnsiString MensajeDeLoQueLanza(const std::function<void()>& Hace) {
+    try {
+        Hace();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return "(nothing raised)";
+}
+}  // namespace
+
 TEST_F(ShownPaths, MessagesNameTheFilesOfThisMachineAsItWritesThem) {
     ASSERT_EQ(Estado->CarpetaPrograma.rfind("Z:\\", 0), 0u)
         << "the program folder lies in the machine's tree";
@@ -94,34 +106,21 @@ TEST_F(ShownPaths, MessagesNameTheFilesOfThisMachineAsItWritesThem) {
          [&] {
              TFaultyFiles ficheros;
              ficheros.FailRename = 1;
-             try {
-                 ImportaEnCarpeta(Qtemp, Estado->CarpetaPrograma + "nuevo", &ficheros);
-             } catch (const EDatabaseError& E) {
-                 return E.Message();
-             }
-             return AnsiString("imported");
+             return MensajeDeLoQueLanza(
+                 [&] { ImportaEnCarpeta(Qtemp, Estado->CarpetaPrograma + "nuevo", &ficheros); });
          },
          "No se han podido colocar las tablas nuevas en " + Aqui() + "nuevo ("},
         {"a damaged table of a data folder",
          [&] {
-             try {
-                 OpenTempTable(Estado->CarpetaPrograma + "viejo", "prof");
-             } catch (const Exception& E) {
-                 return E.Message();
-             }
-             return AnsiString("opened");
+             return MensajeDeLoQueLanza([&] { OpenTempTable(Estado->CarpetaPrograma + "viejo", "prof"); });
          },
          "El fichero " + Aqui() +
              "viejo/prof.dbf est\xE1 da\xF1"
              "ado"},
         {"a file that cannot be opened",
          [&] {
-             try {
-                 TFileStream(Estado->CarpetaPrograma + "no est\xE1.txt", fmOpenRead);
-             } catch (const Exception& E) {
-                 return E.Message();
-             }
-             return AnsiString("opened");
+             return MensajeDeLoQueLanza(
+                 [&] { TFileStream(Estado->CarpetaPrograma + "no est\xE1.txt", fmOpenRead); });
          },
          "No se puede abrir el archivo " + Aqui() + "no est\xE1.txt"},
         {"the document a print job became",
@@ -147,14 +146,7 @@ TEST_F(ShownPaths, MessagesNameTheFilesOfThisMachineAsItWritesThem) {
          },
          "No se encuentra la carpeta de intercambio C:\\QTEMP."},
         {"a file of drive C:",
-         [&] {
-             try {
-                 TFileStream("C:\\QTEMP\\no est\xE1.txt", fmOpenRead);
-             } catch (const Exception& E) {
-                 return E.Message();
-             }
-             return AnsiString("opened");
-         },
+         [&] { return MensajeDeLoQueLanza([&] { TFileStream("C:\\QTEMP\\no est\xE1.txt", fmOpenRead); }); },
          "No se puede abrir el archivo C:\\QTEMP\\no est\xE1.txt"},
     };
     for (const auto& c : casos) {

@@ -239,6 +239,16 @@ int OtherWriterReads(const std::string& Writer, const std::string& Dbf,
     return RunWriter(Writer, PythonReader, PerlReader, Dbf, Fields, Output);
 }
 
+int OtherWriterAddsExtraField(const std::string& Writer, const std::string& Dbf, int Rows,
+                              const std::string& Key, std::string& Output) {
+    if (int rc = OtherWriterChangesLayout(Writer, Dbf, {"add:EXTRA C 10"}, Output)) return rc;
+    std::vector<std::string> steps;
+    for (int r = 1; r <= Rows; ++r)
+        steps.push_back("update:" + std::to_string(r) + ":EXTRA=E" + std::to_string(r));
+    if (int rc = OtherWriterWrites(Writer, Dbf, steps, Output)) return rc;
+    return OtherWriterReads(Writer, Dbf, {Key, "EXTRA"}, Output);
+}
+
 bool OtherWriterAvailable(const std::string& Writer) {
     return Writer == "python3-dbf" ? !PythonWith("dbf").empty() : PerlHasXBase();
 }

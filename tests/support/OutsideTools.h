@@ -45,6 +45,12 @@ int OtherWriterChangesLayout(const std::string& Writer, const std::string& Dbf,
 // OtherWriterWrites (Output holds what it said when it fails).
 int OtherWriterReads(const std::string& Writer, const std::string& Dbf,
                      const std::vector<std::string>& Fields, std::string& Output);
+// Another program adds a field of its own to a table of Rows rows, EXTRA
+// (C 10), and writes "E1", "E2" ... into it, then reads back Key and EXTRA
+// of every row (as OtherWriterReads, into Output). Writer and the result as
+// for OtherWriterWrites: 0 when all three steps went well.
+int OtherWriterAddsExtraField(const std::string& Writer, const std::string& Dbf, int Rows,
+                              const std::string& Key, std::string& Output);
 // The two writers, and whether one is installed.
 extern const char* const OtherWriters[2];
 bool OtherWriterAvailable(const std::string& Writer);
