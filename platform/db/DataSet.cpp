@@ -1000,12 +1000,22 @@ void TDataSet::Post() {
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
     CheckRequiredFields();
-    if (FState == dsEdit) {
-        const std::string asRead = FAsRead;
-        ChangeRowAsRead([this] { InternalPost(); }, OnPostError,
-                        FBuffers[static_cast<size_t>(FActiveRecord)]->RecNo, asRead, TRowChange::Post);
-    } else {
-        CheckOperation([this] { InternalPost(); }, OnPostError);
+    try {
+        if (FState == dsEdit) {
+            const std::string asRead = FAsRead;
+            ChangeRowAsRead([this] { InternalPost(); }, OnPostError,
+                            FBuffers[static_cast<size_t>(FActiveRecord)]->RecNo, asRead, TRowChange::Post);
+        } else {
+            CheckOperation([this] { InternalPost(); }, OnPostError);
+        }
+    } catch (const EDBEngineError& e) {
+        // A table another program replaced, or whose fields it changed,
+        // takes no write through this data set again: the edit or insert
+        // ends with the refusal (whose message says the change was not
+        // saved), so that its screen closes and the table is opened anew,
+        // instead of the change being posted, and refused, at every move.
+        if (e.ErrorCode() == dbeReplaced || e.ErrorCode() == dbeRelaid) Cancel();
+        throw;
     }
     const TRecordBuffer& posted = *FBuffers[static_cast<size_t>(FActiveRecord)];
     uint32_t recNo = posted.RecNo;

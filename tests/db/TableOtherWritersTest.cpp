@@ -76,14 +76,17 @@ TEST_F(TableOtherWriters, AppendsAndEditsAfterAnotherProgramReplacedTheTableAreR
     table->Append();
     table->FieldByName("N")->SetAsInteger(6);
     table->FieldByName("NOMBRE")->SetAsString("Zoe");
+    // The refusal ends the insert and the edit: nothing is left to post
+    // again, and the screen that shows the table can be closed.
     EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced);
-    table->Cancel();
+    EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(table->RecordCount(), 5);
     table->Last();  // Pedro
     table->Edit();
     table->FieldByName("NOTA")->SetAsFloat(1);
     EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced);
-    table->Cancel();
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(table->FieldByName("NOTA")->AsFloat(), 5);
     table->Close();
     EXPECT_EQ(TheirNames("alumnos"),
               (std::vector<std::string>{"Luis 7", "Ana 10", "Pedro 5", "Eva 9", "Juan"}));

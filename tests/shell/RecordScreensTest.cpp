@@ -389,6 +389,50 @@ TEST_F(RecordScreens, AFieldAnotherProgramAddedKeepsItsValuesThroughTheScreensWr
     EXPECT_NE(despues.find(editado + "|B\n"), std::string::npos) << despues;
 }
 
+// Another program writes the students' table anew and renames it over ours
+// while the students' screen shows it. A group typed into a row is refused
+// in one box, its edit ended, so that the screen closes with no other box;
+// opened again, the screen writes into the table now in its place.
+TEST_F(RecordScreens, AStudentsTableAnotherProgramReplacedLetsItsScreenCloseAndOpenAnew) {
+    TScriptedDialogs& cajas = Answers();
+    Abre("DESO4");
+    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    const std::filesystem::path alum = Programa / "ejemplo" / "alum.dbf";
+    const std::filesystem::path nuevo = Programa / "ejemplo" / "alum.nuevo";
+    std::filesystem::copy_file(alum, nuevo);
+    std::filesystem::rename(nuevo, alum);
+    const std::vector<std::string> antes = Columna(Ejemplo, "alum", "GRUPO");
+
+    auto escribeGrupo = [&] {
+        auto* g = dynamic_cast<TwwDBGrid*>(TUiDriver::Find(P, "DBGridAlum"));
+        ASSERT_NE(g, nullptr);
+        g->SetFocus();
+        g->SelectField(g->DataSource()->DataSet()->FieldByName("GRUPO"));
+        Ui.RunUntilIdle();
+        Teclas("B{Down}");
+    };
+    const size_t vistas = cajas.Texts().size();
+    escribeGrupo();
+    ASSERT_EQ(cajas.Texts().size(), vistas + 1);
+    EXPECT_NE(cajas.Texts().back().find("La tabla alum ha sido sustituida por otro programa"),
+              std::string::npos)
+        << cajas.Texts().back();
+    EXPECT_EQ(P->TAlum->State(), dsBrowse) << "nothing is left to post again";
+    EXPECT_EQ(Columna(Ejemplo, "alum", "GRUPO"), antes);
+    Paso(F->Profesores1);
+    EXPECT_EQ(cajas.Texts().size(), vistas + 1) << "the screen closes with no other box";
+
+    P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    escribeGrupo();
+    EXPECT_EQ(cajas.Texts().size(), vistas + 1);
+    Paso(F->Profesores1);
+    const std::vector<std::string> despues = Columna(Ejemplo, "alum", "GRUPO");
+    EXPECT_EQ(std::count(despues.begin(), despues.end(), "B"),
+              std::count(antes.begin(), antes.end(), "B") + 1);
+}
+
 // The clipboard lives in the folder open when the line was moved: once
 // another folder is opened, "&Recuperar línea" does nothing until a line is
 // moved again there.
