@@ -890,8 +890,6 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
         table.Read(RecNo, now.data());
         gone = TDbfTable::IsDeleted(now.data());
     }
-    std::string name = DbfNameOf(table.FileName());
-    name = name.substr(0, name.find_last_of('.'));
     // The row by its first fields with a value, as the fields show them.
     AnsiString row;
     if (AsRead.size() == FRecordLength)
@@ -908,7 +906,8 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
     AnsiString message = Change == TRowChange::Edit   ? "No se puede editar"
                          : Change == TRowChange::Post ? "No se ha guardado el cambio"
                                                       : "No se ha borrado nada";
-    message += ": la fila de la tabla " + FromUtf8(name) + (row.empty() ? AnsiString() : " (" + row + ")");
+    message += ": la fila de la tabla " + DbfTableName(table.FileName()) +
+               (row.empty() ? AnsiString() : " (" + row + ")");
     message += gone ? " ya no existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
                     : " ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha puesto otra "
                       "fila en su lugar.";

@@ -254,27 +254,25 @@ constexpr int ReadSlot = 0;
 constexpr int WriteSlot = 1;
 
 [[noreturn]] void RaiseInUse(const std::string& Path) {
-    DbfRaise(dbeInUse, "La tabla " + FromUtf8(DbfNameOf(StripExtension(Path))) +
-                           " est\xE1 siendo usada por otro usuario");
+    DbfRaise(dbeInUse, "La tabla " + DbfTableName(Path) + " est\xE1 siendo usada por otro usuario");
 }
 
 [[noreturn]] void RaiseReplaced(const std::string& Path) {
-    DbfRaise(dbeReplaced, "La tabla " + FromUtf8(DbfNameOf(StripExtension(Path))) +
+    DbfRaise(dbeReplaced, "La tabla " + DbfTableName(Path) +
                               " ha sido sustituida por otro programa mientras estaba abierta: el "
                               "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.");
 }
 
 // Writing: a change refused; else a read of a record the view does not hold.
 [[noreturn]] void RaiseRelaid(const std::string& Path, bool Writing) {
-    DbfRaise(dbeRelaid, "Otro programa ha cambiado los campos de la tabla " +
-                            FromUtf8(DbfNameOf(StripExtension(Path))) + " mientras estaba abierta" +
-                            (Writing ? ": el cambio no se ha guardado." : ".") +
+    DbfRaise(dbeRelaid, "Otro programa ha cambiado los campos de la tabla " + DbfTableName(Path) +
+                            " mientras estaba abierta" + (Writing ? ": el cambio no se ha guardado." : ".") +
                             " Ci\xE9rrela y vuelva a abrirla.");
 }
 
 [[noreturn]] void RaiseInterrupted(const std::string& Path) {
     DbfRaise(dbeInterrupted,
-             "Otro programa ha escrito en la tabla " + FromUtf8(DbfNameOf(StripExtension(Path))) +
+             "Otro programa ha escrito en la tabla " + DbfTableName(Path) +
                  " mientras se guardaban sus cambios: no se han guardado todos. La tabla queda "
                  "como la dej\xF3 el otro programa.");
 }
@@ -424,6 +422,8 @@ void DbfRaiseDamaged(const std::string& Path, const AnsiString& What) {
                                          "ado: " +
                                          What);
 }
+
+AnsiString DbfTableName(const std::string& Path) { return FromUtf8(DbfNameOf(StripExtension(Path))); }
 
 AnsiString DbfErrorText(int Code) {
     switch (Code) {
@@ -1916,8 +1916,7 @@ void CheckRowAsRead(const TDbfTable& Table, TDbfTableState& S, uint32_t RecNo, c
     const bool there = RecNo >= 1 && RecNo <= S.Count;
     if (there) S.ReadRecord(RecNo, S.Scratch.data());
     if (there && Table.SameRow(S.Scratch.data(), AsRead)) return;
-    const AnsiString row =
-        "La fila " + std::to_string(RecNo) + " de la tabla " + FromUtf8(DbfNameOf(StripExtension(S.Path)));
+    const AnsiString row = "La fila " + std::to_string(RecNo) + " de la tabla " + DbfTableName(S.Path);
     if (!there || TDbfTable::IsDeleted(S.Scratch.data()))
         DbfRaise(dbeRowChanged, row +
                                     " ya no existe: otro programa la ha borrado, o ha vaciado o reorganizado "
@@ -2308,8 +2307,8 @@ void TDbfTable::SetMemo(char* Buffer, int Field, std::string_view Text) {
     for (int d = 0; d < f.Length && lastBlock < 0xFFFFFFFFu; ++d) lastBlock = lastBlock * 10 + 9;
     const uint32_t block = S.Memo->Write(Text, S.Holds > 0, lastBlock);
     if (block == 0)
-        DbfRaise(dbeValueRange, "La tabla " + FromUtf8(DbfNameOf(StripExtension(S.Path))) +
-                                    " no admite m\xE1s memos en el campo " + f.Name +
+        DbfRaise(dbeValueRange, "La tabla " + DbfTableName(S.Path) + " no admite m\xE1s memos en el campo " +
+                                    f.Name +
                                     ": su fichero de memos ha llegado al mayor n\xFAmero de bloque que "
                                     "se puede guardar. El memo no se ha guardado.");
     const std::string digits = std::to_string(block);

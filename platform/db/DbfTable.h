@@ -119,6 +119,9 @@ enum TDbfError : int {
     dbeInterrupted = 13017,  // another program wrote the table during a batch of changes: not all are there
 };
 AnsiString DbfErrorText(int Code);
+// A table as the user's messages name it: its file's name without the
+// extension ("alum" for ".../alum.dbf"), in the program's texts.
+AnsiString DbfTableName(const std::string& Path);
 
 // The text of a character field's bytes: without the blanks (or NULs) that
 // pad it at the end, as TDbfTable::GetText gives it.
