@@ -217,7 +217,7 @@ bool LeeRegistros(TDataSet& Tabla, const std::vector<std::pair<TField*, const TC
         Fila& f = Filas.emplace_back();
         const char* registro = cursor->Record();
         for (const auto& [i, c] : columnas) c->LeeRegistro(tabla, registro, i, f);
-        f.Marca = TDataSet::BookmarkOfRecNo(cursor->RecNo());
+        f.Marca = TDataSet::RowBookmarkOf(cursor->RecNo(), registro, size_t(tabla.RecordLength()));
     }
     return true;
 }
@@ -231,7 +231,7 @@ std::vector<Fila> Lee(TDataSet& Tabla, const std::vector<TCampo<Fila>>& Campos) 
         // Read in its place: a row holds tens of texts.
         Fila& f = filas.emplace_back();
         for (const auto& [campo, c] : enlaces) c->Lee(*campo, f);
-        f.Marca = Tabla.GetBookmark();
+        f.Marca = Tabla.GetRowBookmark();
     }
     return filas;
 }
@@ -261,7 +261,7 @@ void Escribe(TDataSet& Tabla, const std::vector<TCampo<Fila>>& Campos, const std
         if (d.Marca.empty()) {
             Tabla.Append();
             graba(d, nullptr);
-            d.Marca = Tabla.GetBookmark();
+            d.Marca = Tabla.GetRowBookmark();
             continue;
         }
         auto a = antes.find(d.Marca);

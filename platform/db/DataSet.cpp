@@ -379,6 +379,7 @@ void TDataSet::InitRecord(TRecordBuffer& Buffer) const {
     Table().BlankRecord(Buffer.Data.data());
     Buffer.Calc.assign(static_cast<size_t>(FCalcFieldCount), TFieldData{});
     Buffer.Memos.clear();
+    Buffer.BookmarkRow.clear();
     Buffer.RecNo = 0;
     Buffer.Flag = bfInserted;
 }
@@ -390,7 +391,6 @@ void TDataSet::AllocateBuffers() {
 }
 
 void TDataSet::ClearBuffers() {
-    FRowLost = false;
     FRecordCount = 0;
     FActiveRecord = 0;
     FCurrentRecord = -1;
@@ -405,6 +405,7 @@ void TDataSet::ReadCurrent(TRecordBuffer& Buffer) {
     Buffer.RecNo = FCursor->RecNo();
     Buffer.Flag = bfCurrent;
     Buffer.Memos.clear();
+    Buffer.BookmarkRow.clear();
     Buffer.Calc.assign(static_cast<size_t>(FCalcFieldCount), TFieldData{});
     GetCalcFields(Buffer);
 }
@@ -774,23 +775,31 @@ void TDataSet::UpdateRecord() {
 
 void TDataSet::Edit() {
     if (FState == dsEdit || FState == dsInsert) return;
-    if (FRecordCount == 0) {
-        // An edit of a row that is gone is no new row.
-        if (FRowLost) throw EDBEngineError(dbeRowChanged, RowRefusal(0, FAsRead, TRowChange::Edit));
-        return Insert();
-    }
+    if (FRecordCount == 0) return Insert();
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeEdit();
     TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
     const uint32_t recNo = active.RecNo;
-    const std::string shown = active.Data;
+    // The row the edit is meant for: as a row bookmark read it, else as the
+    // window shows it.
+    const bool byBookmark = !active.BookmarkRow.empty();
+    const std::string shown = byBookmark ? active.BookmarkRow : active.Data;
     ChangeRowAsRead(
         [&] {
-            // Read the record again, with what others wrote: the edit starts
-            // only from the row the user sees, as the file holds it.
-            if (!PositionAt(active) || !FCursor->Refresh() ||
-                !Table().SameRow(FCursor->Record(), shown.data())) {
+            // The record again, as the file holds it now: the edit starts
+            // from that. Where another program changed the row the window
+            // shows, and the record still holds that student (its key in the
+            // window's order), the edit begins on the row as it is now, which
+            // the window then shows; the post compares the file with that.
+            // Another row there, or none, or a row a bookmark names, is
+            // refused.
+            TDbfTable& table = Table();
+            const bool there = PositionAt(active) && FCursor->Refresh();
+            const int order = FCursor->Order();
+            if (!there || (!table.SameRow(FCursor->Record(), shown.data()) &&
+                           (byBookmark || order < 0 ||
+                            table.CompareKey(table.KeyOf(order, shown.data()), FCursor->Record()) != 0))) {
                 CursorPosChanged();
                 throw EDBEngineError(dbeRowChanged, RowRefusal(recNo, shown, TRowChange::Edit));
             }
@@ -799,6 +808,7 @@ void TDataSet::Edit() {
         },
         OnEditError, recNo, shown, TRowChange::Edit);
     FAsRead = active.Data;
+    FMemosAsRead.clear();
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
     DoAfterEdit();
@@ -823,40 +833,28 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 // file (another program that deletes and packs, or empties, the table puts
 // another row, or none, at its record number), so an edit, a post and a
 // delete each go ahead only while the file holds the row as it was read: the
-// row the window shows when an edit or a delete begins, and the row read
-// again at the edit's start when it is posted. A row gone, or holding other
-// values in any field, is refused whole (dbeRowChanged), nothing written:
-// the values another program wrote are kept, and the user, shown the rows as
-// they are now, repeats the change. Writing only the fields the user changed
-// was weighed and left: where a pack and appends between two looks at the
-// file leave the count as it was, another student's row at the same number
-// cannot be told from the same row changed, and would take the change.
+// row the window shows when an edit or a delete begins (or a row bookmark
+// read), and the row read again at the edit's start when it is posted. A
+// row gone, or holding other values in any field, is refused whole
+// (dbeRowChanged), nothing written: the values another program wrote are
+// kept, and the user, shown the rows as they are now and standing on that
+// row where it is now, repeats the change. Writing only the fields the user
+// changed was weighed and left: where a pack and appends between two looks
+// at the file leave the count as it was, another student's row at the same
+// number cannot be told from the same row changed, and would take the
+// change. A refused post ends the edit, and its message names every value
+// it did not save: an edit kept open over the row as another program left
+// it would be posted by the next move or close, over values the user has
+// not looked at.
 void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
                                uint32_t RecNo, const std::string& AsRead, TRowChange Change) {
     bool refused = false;
     auto showRowsNow = [&] {
         SetState(dsBrowse);
-        // The row's place now: along the order, by its key as read (after a
-        // pack the student stands a record higher), the row itself among the
-        // rows of that key when it is there; else its record number.
-        uint32_t anchor = RecNo;
-        if (FCursor->Order() >= 0 && AsRead.size() == FRecordLength) {
-            TDbfTable& table = Table();
-            const TDbfKey key = table.KeyOf(FCursor->Order(), AsRead.data());
-            FCursor->Seek(key, dbfSeekNearest);
-            if (!FCursor->OnRecord()) FCursor->Last();
-            anchor = FCursor->OnRecord() ? FCursor->RecNo() : 0;
-            while (FCursor->OnRecord() && table.CompareKey(key, FCursor->Record()) == 0) {
-                if (table.SameRow(FCursor->Record(), AsRead.data())) {
-                    anchor = FCursor->RecNo();
-                    break;
-                }
-                FCursor->Next();
-            }
-        }
+        const auto [anchor, sure] = PlaceOfRow(RecNo, AsRead);
         ResyncAt(anchor, AsRead, {});
         FAsRead = AsRead;
-        FRowLost = FRecordCount == 0;
+        return sure;
     };
     try {
         CheckOperation(
@@ -872,9 +870,18 @@ void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDa
             ErrorEvent);
     } catch (const EDBEngineError& e) {
         if (!refused || e.ErrorCode() != dbeRowChanged) throw;
-        const AnsiString message = RowRefusal(RecNo, AsRead, Change);
-        showRowsNow();
-        throw EDBEngineError(dbeRowChanged, message);
+        bool gone = false;
+        const AnsiString message = RowRefusal(RecNo, AsRead, Change, &gone);
+        // What the post did not save, while the window still holds it.
+        const AnsiString unsaved = Change == TRowChange::Post ? UnsavedValues() : AnsiString();
+        const bool sure = showRowsNow();
+        throw EDBEngineError(dbeRowChanged,
+                             message +
+                                 (sure || gone ? AnsiString()
+                                               : AnsiString(" No se puede saber d\xF3nde est\xE1 ahora "
+                                                            "esa fila: compruebe sobre qu\xE9 fila est\xE1 "
+                                                            "antes de repetir el cambio.")) +
+                                 unsaved);
     } catch (...) {
         if (!refused) throw;
         showRowsNow();  // ended silently by its event
@@ -882,7 +889,67 @@ void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDa
     }
 }
 
-AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change) {
+std::pair<uint32_t, bool> TDataSet::PlaceOfRow(uint32_t RecNo, const std::string& As) {
+    TDbfCursor& cursor = *FCursor;
+    if (As.size() != FRecordLength) return {RecNo, false};
+    TDbfTable& table = Table();
+    const int order = cursor.Order();
+    // The row itself, as it was read: where it stayed, or where a pack moved
+    // it. Rows alike in every field cannot be told apart, and any serves.
+    uint32_t copy = 0;
+    auto consider = [&] {
+        if (table.SameRow(cursor.Record(), As.data()) && (copy == 0 || cursor.RecNo() == RecNo))
+            copy = cursor.RecNo();
+    };
+    if (order >= 0) {
+        const TDbfKey key = table.KeyOf(order, As.data());
+        for (bool on = cursor.Seek(key, dbfSeekNearest); on && table.CompareKey(key, cursor.Record()) == 0;
+             on = cursor.Next())
+            consider();
+    } else {
+        for (bool on = cursor.First(); on; on = cursor.Next()) consider();
+    }
+    if (copy != 0) return {copy, true};
+    // Its record, holding the row's key still: that row, changed by another
+    // program (never a namesake at another record).
+    if (order >= 0 && RecNo != 0 && cursor.GotoRecord(RecNo) &&
+        table.CompareKey(table.KeyOf(order, As.data()), cursor.Record()) == 0)
+        return {RecNo, true};
+    return {RecNo, false};
+}
+
+AnsiString TDataSet::UnsavedValues() {
+    TRecordBuffer* active = ActiveBuffer();
+    if (!active || active->Data.size() != FRecordLength || (FState != dsEdit && FState != dsInsert))
+        return {};
+    TDbfTable& table = Table();
+    const bool fresh = FState == dsInsert || FAsRead.size() != FRecordLength;
+    AnsiString list;
+    for (TField* field : FFields->List()) {
+        const int index = field->FieldNo() - 1;
+        if (field->FieldKind() != fkData || index < 0 || index >= table.FieldCount()) continue;
+        const TDbfFieldDef& def = table.Field(index);
+        AnsiString text;
+        if (def.Type == 'M') {
+            auto typed = std::find_if(active->Memos.begin(), active->Memos.end(),
+                                      [index](const auto& Memo) { return Memo.first == index; });
+            if (typed == active->Memos.end() || (fresh && typed->second.empty())) continue;
+            text = typed->second;
+        } else {
+            const bool changed =
+                fresh ? !table.IsBlank(active->Data.data(), index)
+                      : std::memcmp(active->Data.data() + def.Offset, FAsRead.data() + def.Offset,
+                                    static_cast<size_t>(def.Length)) != 0;
+            if (!changed) continue;
+            text = field->AsString();
+        }
+        if (text.size() > 60) text = text.substr(0, 57) + "...";
+        list += (list.empty() ? "" : ", ") + field->FieldName() + " \xAB" + text + "\xBB";
+    }
+    return list.empty() ? AnsiString() : " No se han guardado estos valores: " + list + ".";
+}
+
+AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change, bool* Gone) {
     TDbfTable& table = Table();
     bool gone = RecNo == 0 || RecNo > table.PhysicalCount();
     if (!gone) {
@@ -908,6 +975,7 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
                                                       : "No se ha borrado nada";
     message += ": la fila de la tabla " + DbfTableName(table.FileName()) +
                (row.empty() ? AnsiString() : " (" + row + ")");
+    if (Gone) *Gone = gone;
     message += gone ? " ya no existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
                     : " ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha puesto otra "
                       "fila en su lugar.";
@@ -915,7 +983,6 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
 }
 
 void TDataSet::BeginInsertAppend() {
-    FRowLost = false;
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeInsert();
@@ -980,16 +1047,14 @@ void TDataSet::CheckRequiredFields() {
 void TDataSet::InternalPost() {
     TRecordBuffer& buffer = *FBuffers[static_cast<size_t>(FActiveRecord)];
     TDbfTable& table = Table();
-    // One change: the table taken for writing and looked at once, for the
-    // row as it is now (Update compares it with the row as read) and for the
-    // memos and the row written after it.
-    const TDbfChange change(table);
-    // Memo texts reach the memo file before the record that points at them.
-    for (auto& [field, text] : buffer.Memos) table.SetMemo(buffer.Data.data(), field, text);
+    // An edit goes only into the row it began from (ChangeRowAsRead); the
+    // engine compares the row in the file with it, and with the texts of the
+    // memos it replaces, before the memos and then the row are written.
+    if (FState == dsEdit)
+        table.Update(buffer.RecNo, buffer.Data.data(), FAsRead.data(), &buffer.Memos, &FMemosAsRead);
+    else buffer.RecNo = table.Append(buffer.Data.data(), &buffer.Memos);
     buffer.Memos.clear();
-    // An edit goes only into the row it began from (ChangeRowAsRead).
-    if (FState == dsEdit) table.Update(buffer.RecNo, buffer.Data.data(), FAsRead.data());
-    else buffer.RecNo = table.Append(buffer.Data.data());
+    FMemosAsRead.clear();
     buffer.Flag = bfCurrent;
 }
 
@@ -1011,10 +1076,13 @@ void TDataSet::Post() {
         // A table another program replaced, or whose fields it changed,
         // takes no write through this data set again: the edit or insert
         // ends with the refusal (whose message says the change was not
-        // saved), so that its screen closes and the table is opened anew,
-        // instead of the change being posted, and refused, at every move.
-        if (e.ErrorCode() == dbeReplaced || e.ErrorCode() == dbeRelaid) Cancel();
-        throw;
+        // saved, and which values), so that its screen closes and the table
+        // is opened anew, instead of the change being posted, and refused,
+        // at every move.
+        if (e.ErrorCode() != dbeReplaced && e.ErrorCode() != dbeRelaid) throw;
+        const AnsiString message = e.Message() + UnsavedValues();
+        Cancel();
+        throw EDBEngineError(e.ErrorCode(), message);
     }
     const TRecordBuffer& posted = *FBuffers[static_cast<size_t>(FActiveRecord)];
     uint32_t recNo = posted.RecNo;
@@ -1071,8 +1139,8 @@ void TDataSet::Delete() {
     DoBeforeScroll();
     TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
     uint32_t recNo = active.RecNo;
-    std::string data = active.Data;
-    // Only the row the window shows (ChangeRowAsRead).
+    // Only the row the window shows, or a row bookmark read (ChangeRowAsRead).
+    std::string data = active.BookmarkRow.empty() ? active.Data : active.BookmarkRow;
     ChangeRowAsRead([&] { Table().Delete(recNo, data.data()); }, OnDeleteError, recNo, data,
                     TRowChange::Delete);
     SetState(dsBrowse);
@@ -1213,8 +1281,17 @@ void TDataSet::WriteFieldTo(TRecordBuffer& Buffer, const TField* Field, const TF
         AnsiString text = Data.Null ? AnsiString() : Data.Text;
         auto pending = std::find_if(Buffer.Memos.begin(), Buffer.Memos.end(),
                                     [index](const auto& Memo) { return Memo.first == index; });
-        if (pending != Buffer.Memos.end()) pending->second = std::move(text);
-        else Buffer.Memos.emplace_back(index, std::move(text));
+        if (pending != Buffer.Memos.end()) {
+            pending->second = std::move(text);
+            return;
+        }
+        // The text the edit replaces, as read: the post compares the file's
+        // with it (another program may write a text again in its own blocks).
+        if (FState == dsEdit && &Buffer == ActiveBuffer() && FAsRead.size() == FRecordLength &&
+            std::none_of(FMemosAsRead.begin(), FMemosAsRead.end(),
+                         [index](const auto& M) { return M.first == index; }))
+            FMemosAsRead.emplace_back(index, table.GetMemo(FAsRead.data(), index));
+        Buffer.Memos.emplace_back(index, std::move(text));
         return;
     }
     if (Data.Null) return table.SetBlank(record, index);
@@ -1363,7 +1440,7 @@ TBookmark TDataSet::BookmarkOfRecNo(uint32_t RecNo) {
 }
 
 uint32_t TDataSet::RecNoOfBookmark(const TBookmark& Bookmark) {
-    if (Bookmark.size() != 4) return 0;
+    if (Bookmark.size() < 4) return 0;
     uint32_t recNo = 0;
     for (int i = 0; i < 4; ++i)
         recNo |= static_cast<uint32_t>(static_cast<unsigned char>(Bookmark[static_cast<size_t>(i)]))
@@ -1376,6 +1453,16 @@ TBookmark TDataSet::GetBookmark() const {
     return BookmarkOfRecNo(FBuffers[static_cast<size_t>(FActiveRecord)]->RecNo);
 }
 
+TBookmark TDataSet::GetRowBookmark() const {
+    if (!Active() || FRecordCount == 0 || FState == dsInsert || FState == dsSetKey) return {};
+    const TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
+    return RowBookmarkOf(active.RecNo, active.Data.data(), active.Data.size());
+}
+
+TBookmark TDataSet::RowBookmarkOf(uint32_t RecNo, const char* Row, size_t Length) {
+    return BookmarkOfRecNo(RecNo) + std::string(Row, Length);
+}
+
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckBrowseMode();
     uint32_t recNo = RecNoOfBookmark(Bookmark);
@@ -1385,6 +1472,9 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
         Error(DBText::BookmarkNotFound);
     }
     ResyncAt(recNo, {}, {rmExact, rmCenter});
+    // A row bookmark: what an edit or delete of the row compares the file with.
+    if (Bookmark.size() == 4 + FRecordLength && FRecordCount > 0)
+        FBuffers[static_cast<size_t>(FActiveRecord)]->BookmarkRow = Bookmark.substr(4);
     DoAfterScroll();
 }
 

@@ -25,8 +25,12 @@
 //   Scroll   (First, Last, Next, Prior, MoveBy, bookmarks, keys, Locate)
 //            the pending edit is settled as on Close, BeforeScroll, the move,
 //            links DataSetScrolled(distance) or DataSetChanged, AfterScroll.
-//   Edit     BeforeEdit, the record is read again, state dsEdit (links:
-//            EditingChanged), links RecordChanged(nil), AfterEdit.
+//   Edit     BeforeEdit, the record is read again from the file (when
+//            another program changed it, the edit begins on the row as it is
+//            now: that student's row, the same record with the same key;
+//            refused otherwise), state dsEdit (links: EditingChanged), links
+//            RecordChanged(nil), AfterEdit. An edit of an empty window is an
+//            insert.
 //   Insert / Append
 //            BeforeInsert, BeforeScroll, a new blank buffer in the window
 //            (before the active row, or after the last record), state
@@ -44,8 +48,16 @@
 //            it was read (gone, or another value in a field: another
 //            program deleted, changed, packed or emptied the table): its
 //            error event, nothing written, state dsBrowse, the window read
-//            again where the row stood, and EDBEngineError dbeRowChanged
-//            naming the table and the row (ChangeRowAsRead).
+//            again on that row where it now stands (or, where that cannot
+//            be told, near its place, and the message says so), and
+//            EDBEngineError dbeRowChanged naming the table and the row, and
+//            for a post every value that was not saved (ChangeRowAsRead).
+//   Row bookmarks (GetRowBookmark) carry the row as it was read with the
+//            record's number: the edit or delete that follows a GotoBookmark
+//            to one goes ahead only while the file holds that row (a
+//            write-back by bookmark after another program packed the table
+//            never lands on the row that took the record's number). A plain
+//            bookmark (GetBookmark) names the record's place alone.
 //   A field change: OnValidate, the value written, links RecordChanged(field),
 //   calculated fields again (AutoCalcFields), the field's OnChange.
 //   DisableControls/EnableControls nest; while disabled the links hear
@@ -81,6 +93,9 @@ struct TRecordBuffer {
     std::vector<TFieldData> Calc;
     std::vector<std::pair<int, AnsiString>> Memos;  // engine field index, text
     uint32_t RecNo = 0;                             // 0 for a record not yet in the file
+    // The row as a bookmark that brought the window here read it (empty
+    // otherwise): what an edit or delete of it compares the file with.
+    std::string BookmarkRow;
     TBookmarkFlag Flag = bfCurrent;
 };
 
@@ -164,6 +179,10 @@ public:
     // the engine cursor directly).
     static TBookmark BookmarkOfRecNo(uint32_t RecNo);
     static uint32_t RecNoOfBookmark(const TBookmark& Bookmark);
+    // The bookmark of the current record with the row as the window holds
+    // it, and one of record RecNo with the row Row (RecordLength bytes).
+    TBookmark GetRowBookmark() const;
+    static TBookmark RowBookmarkOf(uint32_t RecNo, const char* Row, size_t Length);
 
     // --- searching ---
     // KeyFields "A;B" with one value, or an array of one value per field
@@ -361,7 +380,15 @@ private:
                          uint32_t RecNo, const std::string& AsRead, TRowChange Change);
     // The refusal's text: what was not done, the table, the row as read (its
     // first fields with a value) and what became of it.
-    AnsiString RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change);
+    // Gone tells whether the row is gone from the file.
+    AnsiString RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change, bool* Gone = nullptr);
+    // The values of the active buffer that a refused post did not save: the
+    // fields that differ from the row as read (every field with a value of
+    // a new row), as " No se han guardado estos valores: ...".
+    AnsiString UnsavedValues();
+    // Where the row As (read at record RecNo) stands now: the record and
+    // whether it is that row for sure.
+    std::pair<uint32_t, bool> PlaceOfRow(uint32_t RecNo, const std::string& As);
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckRequiredFields();
@@ -395,11 +422,10 @@ private:
     // The active record as it was read when the edit began: the post writes
     // only while the file still holds that row.
     std::string FAsRead;
-    // A change of a row was refused and the window, read again, has no
-    // record: the edit the user began was of that row, so an Edit now does
-    // not turn into an insert (until the window is read anew or a row is
-    // inserted on purpose). FAsRead holds the row.
-    bool FRowLost = false;
+    // The texts, as read when the edit began, of the memo fields the edit
+    // replaces (taken at a field's first change): another program may write
+    // a text again in its own blocks.
+    mutable std::vector<std::pair<int, AnsiString>> FMemosAsRead;
     int FCalcFieldCount = 0;
     size_t FRecordLength = 0;  // of the open table's records
     int FDisableCount = 0;

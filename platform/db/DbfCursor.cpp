@@ -357,7 +357,8 @@ auto AfterShrink(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
 }  // namespace
 
 // First, Last and Refresh are where a reader takes in what another program
-// wrote: the points where a screen starts over or shows its record again.
+// wrote: the points where a screen starts over or shows its record again
+// (Refresh reads its record from the file as well).
 bool TDbfCursor::First() {
     return AfterShrink(*F->S, [&] {
         F->S->Reread();
@@ -409,6 +410,9 @@ bool TDbfCursor::Refresh() {
     return AfterShrink(*F->S, [&] {
         if (F->Pos != TImpl::OnRec && F->Pos != TImpl::Gap) return false;
         F->S->Reread();
+        // The record itself as the file holds it: a write in place may have
+        // left the file's size, time and header as they were.
+        F->S->RereadRecord(F->Rec);
         if (F->Rec > F->S->Count) {
             F->Pos = TImpl::AtBof;
             return false;

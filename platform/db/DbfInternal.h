@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,6 +236,9 @@ public:
     // (a write, an emptying): copies taken from the cache hold only while it
     // stands still.
     uint64_t Generation() const { return FGeneration; }
+    // Copies taken from the cache hold no longer (a batch changed rows it
+    // keeps apart until it ends).
+    void Bump() { ++FGeneration; }
 
 private:
     static constexpr uint32_t NoPage = UINT32_MAX;
@@ -317,6 +321,7 @@ private:
 
 // --- the shared state of one open table ---
 struct TDbfTableState {
+    TDbfTable* Owner = nullptr;  // the table object whose state this is (none for a mending)
     TDbfFileSystem* Fs = nullptr;
     std::string Path;      // .dbf
     std::string MemoPath;  // "" when the table has no M field
@@ -359,23 +364,23 @@ struct TDbfTableState {
     bool MdxNeedsWrite = false;
     bool SessionDirty = false;  // a write session is open: this state holds the write lock
     int Holds = 0;              // nested holds (TDbfTable::BeginHold): the read lock is kept
-    bool CountOwed = false;     // rows appended in a hold whose count the header does not show yet
 
-    // The .dbf as this state last took it in or wrote it. Programs that take
-    // no locks write while a session is open here too: before each change
-    // outside a hold, at the start of a hold and before the session's flush
-    // the file is looked at against these (TakeInChanges), so after each
-    // change outside a hold they are taken again (NoteOwnWrites).
+    // The .dbf as this state last took it in or wrote it: its size and time
+    // and its header. They can tell that the file must be taken in again,
+    // never that a write is safe: a write lands on a record only when the
+    // file, read at that moment under the lock, holds there the row the
+    // writer read (CheckFileRow).
     uint64_t KnownSize = 0;
     uint64_t KnownModified = 0;
     // This state wrote to the .dbf since KnownSize and KnownModified were
-    // taken: a file that differs from them may differ by its own writes.
+    // taken (NoteOwnWrites takes them again after a change).
     bool WroteSinceKnown = false;
-    // The size this state's own writes leave the file at: KnownSize, and
-    // then every write and cut of the .dbf of its own. At the end of a hold,
-    // whose writes are not followed by a look each, a file of another size
-    // (or with another header) was written by another program meanwhile.
-    uint64_t OwnEnd = 0;
+    // Rows were appended or emptied in a batch whose end has not written the
+    // header's count yet (the session's flush writes it).
+    bool CountOwed = false;
+    // A change found the file holding other bytes than the view at a record
+    // it read there: the view is taken in anew when the change ends.
+    bool ViewStale = false;
     int ReadLocks = 0;  // nested holders of the read lock
     TDbfLockKind ReadLockKind = dbfUnlock;
     // Nested changes (TChange in DbfTable.cpp, TDbfChange): only the
@@ -405,44 +410,77 @@ struct TDbfTableState {
     TDbfFileLook Looked;
     std::vector<uint8_t> LookedHeader;
     // One look at the file: its size and time, whether its path still names
-    // it, and (when these differ from what this state knows, or when asked)
-    // its header, which then lies in LookedHeader. Lost when it is no longer
-    // the table or of its layout (Loss set), Busy when it is shorter than its
-    // header (being written anew).
+    // it, and its header, which then lies in LookedHeader. Lost when it is no
+    // longer the table or of its layout (Loss set); Busy when it cannot be
+    // taken in now: shorter than its header, or with a count of records the
+    // file does not hold yet (being written anew, or a writer between its
+    // record and its count); Known when size, time and header are the ones
+    // this state holds.
     enum class TLookAt { Known, Changed, Busy, Lost };
-    TLookAt LookAtFile(bool ReadHeader);
+    TLookAt LookAtFile();
     // The looks taken since the table was opened: what the tests count to
     // see that a change looks once.
     uint64_t Looks = 0;
-    // Writes and cuts of the .dbf, as this state's own (OwnEnd).
+    // Writes and cuts of the .dbf.
     void WriteFile(uint64_t Offset, const void* Data, size_t Count);
     void TruncateFile(uint64_t Size);
+    // Record RecNo as the file holds it now, read past the cache into Out
+    // (RecordLength bytes); false when the file ends before it. Marks the
+    // view stale when the cache holds other bytes for it.
+    bool ReadFileRecord(uint32_t RecNo, char* Out);
 
     uint64_t Version = 1;
     int64_t DeletedCount = -1;  // unknown until counted
     TDbfBits DeletedBits;       // bit RecNo-1: the record is deleted (known with DeletedCount)
     mutable TDbfRecordCache Cache;
     mutable std::vector<char> Scratch;
-    // Records rewritten (or marked deleted) in a hold, gathered while they
-    // lie one after the other in the file: one write for a run of them, not
-    // one for each (no other program reads the table meanwhile). Written
-    // before any other write of the .dbf or read of a record that is not in
-    // the cache, and when the hold ends.
-    // Rows appended in a hold are gathered with the run too, each with the
-    // end mark after it; FileCount is then the count of the records the file
-    // holds before them. A write of the run refused takes the count back to
-    // it, and the file back to those records and their end mark.
-    uint64_t GatheredAt = 0;
-    std::vector<char> Gathered;
-    bool GatheredRows = false;
-    uint32_t FileCount = 0;
-    void WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending = false);
-    void WriteGathered();
-    // The run gathered goes unwritten (its appended rows uncounted).
-    void DropGathered();
-    // Bytes [From, To) of records the cache holds, added to the run (true),
-    // when they are few; false, and nothing added, otherwise.
-    bool GatherCached(uint64_t From, uint64_t To);
+
+    // A batch (a hold) writes nothing until it ends: its rows and memos wait
+    // here, and the view (RecordBytes, GetMemo, the orders) shows them. At
+    // the end every row it changed is read from the file, a run at a time,
+    // and compared with the row it began from; only when all of its tables
+    // hold their rows as read is anything written (TDbfTable::EndHolds).
+    struct TPendingRow {
+        std::string Bytes;   // the row as the batch leaves it, deletion flag included
+        std::string AsRead;  // the row its first change began from; "" for a row the batch appended
+        // The texts of memo fields the batch replaced, as they were read.
+        std::vector<std::pair<int, AnsiString>> MemosAsRead;
+    };
+    std::map<uint32_t, TPendingRow> Pending;  // by record number of the view
+    // The records of the file the view showed when the batch began, and of
+    // those the ones it still shows (none after an emptying): record numbers
+    // above FileRows are rows the batch appends.
+    uint32_t HoldRows = 0, FileRows = 0;
+    bool PendingEmptied = false;
+    // Memos of the batch by the block they take if nobody else writes the
+    // memo file meanwhile; at the end they go where the file ends then, and
+    // the rows' block numbers with them.
+    std::map<uint32_t, std::string> PendingMemos;
+    uint32_t PendingMemoEnd = 0;  // the block after the last pending memo (0: none yet)
+    // The header a write session starts with (its stale mark), owed from
+    // its opening until its first write (in a batch, until the batch is
+    // written).
+    bool SessionHeaderOwed = false;
+    bool HasPending() const { return !Pending.empty() || PendingEmptied || !PendingMemos.empty(); }
+    // A record changed by a write inside a hold (the row as the change began
+    // from in AsRead, or the view's when none is given).
+    void KeepPending(uint32_t RecNo, const char* Bytes, const char* AsRead,
+                     const std::vector<std::pair<int, AnsiString>>* MemosAsRead);
+    // Memo texts of a row: written now at the end of the memo file (its
+    // blocks and the field's digits checked before a byte is written), or
+    // kept for the batch's end (PendMemos); their blocks go into Buffer.
+    void WriteMemos(char* Buffer, const TDbfMemoTexts& Memos);
+    void PendMemos(char* Buffer, const TDbfMemoTexts& Memos);
+    // Whether the record FileRow, as the file holds it now, is the row
+    // AsRead: the same values, and the memo texts the file holds now the
+    // ones read (for the fields MemosAsRead gives, whose blocks stayed).
+    bool SameAsRead(const char* FileRow, const char* AsRead,
+                    const std::vector<std::pair<int, AnsiString>>* MemosAsRead);
+    // A memo's text as the memo file holds it now.
+    AnsiString FileMemo(uint32_t Block);
+    // A row as messages name it: " (N 12, EXPED 4797, NOMBRE ...)", by its
+    // first three fields with a value; "" when all are blank.
+    AnsiString RowName(const char* Row) const;
     // Records handed out by RecordBytes since the table was opened, cached or
     // not: what the benchmarks count to see that a screen's work does not
     // grow with the table.
@@ -467,12 +505,28 @@ struct TDbfTableState {
     // Opens the write session when none is (taking the write lock, or raising
     // dbeInUse) and leaves the read lock held exclusive for one change: the
     // caller lets it go with UnlockRead (TChange in DbfTable.cpp does both).
-    void BeginWrite();
+    // Outside a hold the file is looked at first and what another program
+    // wrote taken in (a file that cannot be taken in now refuses the change,
+    // dbeBusy). A file at the path that became another table (another mark,
+    // or ours gone) is taken in as that table and ends the session; a Blind
+    // change (one that compares no row with the file: an append, an
+    // emptying, a batch) is then refused, dbeReplaced, since what it meant
+    // for the table it read cannot be told to fit the one there now.
+    void BeginWrite(bool Blind = true);
     // A change: BeginWrite, and after it (EndChange) the file taken as the
     // change left it and the read lock let go. Changes nest; only the
     // outermost looks at the file.
-    void BeginChange();
+    void BeginChange(bool Blind = true);
     void EndChange() noexcept;
+    // The first writes of a write session: the fields' index flags, and the
+    // header with the stale mark and the session counted.
+    void StartSessionWrites();
+    // StartSessionWrites when the session still owes them: called right
+    // before a change's first write.
+    void PaySessionWrites();
+    // Ends the write session without writing a byte more (the file is no
+    // longer the one it began on, or its batch was dropped).
+    void EndSessionUnwritten() noexcept;
     // Flags the fields that have a tag of their own in their descriptors
     // (byte 31, and byte 30 for a descending tag) and writes the
     // descriptors; the header (and its check) is the caller's to write.
@@ -482,18 +536,33 @@ struct TDbfTableState {
     // Takes in what another program wrote since this state last looked, under
     // a shared read lock; nothing in a hold.
     void Reread();
-    // The same with the read lock held: true when something changed. With
+    // The same for one record: read from the file past the cache, and the
+    // view made again from the file when the cache holds it otherwise
+    // (another program wrote it in place where no look could see it).
+    void RereadRecord(uint32_t RecNo);
+    // What a look made of the file (TakeInChanges): nothing new; taken in;
+    // taken in as another table that now lies at the path (Adopted); not
+    // taken in because it is being written (Busy) or is lost (Lost).
+    enum class TTakeIn { Same, TookIn, Adopted, Busy, Lost };
+    // The look with the read lock held, and what it found taken in. With
     // Anyway the file is taken in even when it looks as known.
-    bool TakeInChanges(bool Anyway = false);
-    // The look at the end of a hold, after writes of its own that were not
-    // each looked after: true when another program wrote meanwhile. Then the
-    // hold's records still gathered are dropped, and so is whatever of its
-    // own lies past the records the other program's header counts, and the
-    // file is taken in as it is (TakenIn; false when it could not be: it is
-    // being written, or no longer the table).
-    bool TakeInAfterOwnWrites(bool& TakenIn);
+    TTakeIn TakeInChanges(bool Anyway = false);
     // Takes KnownSize and KnownModified again after this state's own writes.
     void NoteOwnWrites() noexcept;
+    // The view again from the file, as at the opening: the cache, the
+    // deleted marks and the orders (from the .mdx when it fits the file).
+    void RefreshView(uint64_t Size, uint64_t Modified);
+    // The memo file at the memo path is no longer the one this state holds
+    // (another program put a copy in its place): it is opened again, and
+    // true says so (the caller refuses the write it was about).
+    bool MemoFileReplaced();
+    // A batch's end (TDbfTable::EndHolds): Check reads every row the batch
+    // changed from the file and compares it with the row it began from
+    // (AnsiString() when all are as read, else what is not); Apply writes
+    // the batch; DropPending forgets it and takes the file in as it is.
+    AnsiString CheckPending();
+    void ApplyPending();
+    void DropPending() noexcept;
     bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;
     void TryMoveCompanionsHome();
     void RemoveDeadSideFiles();
@@ -508,6 +577,17 @@ struct TDbfTableState {
     void MoveCompanionsHome();
     int64_t Deleted();
     uint32_t HeaderChecksum() const;
+
+private:
+    // What CheckPending read and ApplyPending writes: runs of records as the
+    // file holds them, with the batch's rows put in.
+    struct TRun {
+        uint32_t First = 0;
+        std::string Bytes;
+    };
+    std::vector<TRun> FRuns;
+    uint32_t FFileHeld = 0;   // the records the file held when it was checked
+    bool FFileMoved = false;  // another program wrote the file during the batch
 };
 
 // A memo file (.dbt): 512-byte blocks; block 0 is the header (next free block
@@ -535,16 +615,27 @@ public:
     // The id of the table the file was made for (0 when unknown).
     uint32_t TableId() const { return FTableId; }
     AnsiString Read(uint32_t Block);
+    // Whether a text can be a memo of a file of that layout (dbeValueRange
+    // naming the file if not), and the blocks a memo of it takes.
+    static constexpr uint32_t DefaultBlockSize = 512;
+    static void CheckText(std::string_view Text, bool Level4, const std::string& Path);
+    static uint64_t BlocksOf(size_t Length, bool Level4, uint32_t BlockSize);
+    void CheckText(std::string_view Text) const { CheckText(Text, FLevel4, FFile->Path()); }
+    uint64_t BlocksOf(std::string_view Text) const { return BlocksOf(Text.size(), FLevel4, FBlockSize); }
+    bool Level4() const { return FLevel4; }
+    uint32_t BlockSize() const { return FBlockSize; }
+    // The first block past what the file holds (at least 1): where a new
+    // memo goes, whatever the header's pointer says.
+    uint32_t EndBlock();
+    // Writes the texts as memos one after the other from block Start, in one
+    // write, and then the header's pointer to the block after them, so that
+    // another program appends its memos after ours.
+    void WriteAt(uint32_t Start, const std::vector<std::string_view>& Texts);
     // Writes the text at the end of the file and gives its first block.
-    // Held: the table is held (TDbfTable::BeginHold) and nobody else writes
-    // the file until EndHeld, so the end of the file is known after the
-    // first write, and the header's pointer to the next free block is
-    // written once, by EndHeld. LastBlock: the largest first block the
-    // caller's pointer holds (a memo field's digits). Gives 0 and writes
-    // nothing when the memo would start past LastBlock or end past the
-    // header's 32-bit pointer.
-    uint32_t Write(std::string_view Text, bool Held = false, uint64_t LastBlock = 0xFFFFFFFFu);
-    void EndHeld();
+    // LastBlock: the largest first block the caller's pointer holds (a memo
+    // field's digits). Gives 0 and writes nothing when the memo would start
+    // past LastBlock or end past the header's 32-bit pointer.
+    uint32_t Write(std::string_view Text, uint64_t LastBlock = 0xFFFFFFFFu);
     void Reset();
     // The bytes read ahead go: another program may have written the file
     // (the table looks at its files again).
@@ -565,8 +656,7 @@ private:
     bool FStrict;
     bool FLevel4;
     uint32_t FBlockSize = 512;
-    uint32_t FNextFree = 1;  // the pointer this object writes: the end after its last memo
     uint32_t FTableId = 0;
-    uint64_t FHeldBlocks = 0;  // the blocks the file holds, known while held (0: not known)
-    bool FPointerOwed = false;
+    // The bytes a memo of that text is stored as, padded to whole blocks.
+    void Encode(std::string_view Text, std::vector<uint8_t>& Out) const;
 };

@@ -21,61 +21,92 @@
 //   for a moment only, so the other side waits for it instead of failing.
 // - Slot 2 is a program's claim on a table for as long as it works on it,
 //   which the engine itself neither takes nor looks at (DbfWorkLock.h).
+// - The rule every write keeps: a write lands on a record only when the
+//   file, read at that moment under the lock, holds at that record the row
+//   the writer read there. An edit or a deletion reads its record from the
+//   file (past the cache: one read) and compares it with the row the caller
+//   read (TDbfTable::Update, Delete); a batch reads every record it changed
+//   when it ends, a run at a time (EndHolds); a write by bookmark compares
+//   with the row the bookmark read (the data-set layer gives it). Nothing
+//   else decides that a write is safe: the cache, the file's size and its
+//   modification time can tell the engine that it must look again, never
+//   that it need not (a FAT stick's clock keeps one time for two seconds, a
+//   rewrite in place keeps the size, and a write of another program can land
+//   between ours and our next look at the file). The one window the rule
+//   cannot close is a program that takes no locks writing between our read
+//   of a record and our write of it.
 // - A program takes in another's changes (the header, or the .dbf's size or
 //   modification time, differ from what it last saw) when it opens the table,
-//   when a cursor goes to First or Last or refreshes its record, and when it
-//   takes the write lock: it drops its cached blocks, re-reads the header and
-//   reloads its orders (from the .mdx when its stamp fits the table, else from
-//   the rows). Rows another writer appends show there before that writer's
-//   flush too: a record is whole before the header counts it. A header that
-//   counts more records than the file holds yet (a writer caught between its
-//   count and its row) is taken in only once the rows are there.
+//   when a cursor goes to First or Last or refreshes its record (Refresh
+//   reads its record from the file as well), when it takes the write lock,
+//   and whenever a write finds its record otherwise than the cache held it:
+//   it drops its cached blocks, re-reads the header and reloads its orders
+//   (from the .mdx when its stamp fits the table, else from the rows). Rows
+//   another writer appends show there before that writer's flush too: a
+//   record is whole before the header counts it. A header that counts more
+//   records than the file holds yet (a writer caught between its count and
+//   its row), or a file shorter than its header (one being written anew),
+//   is not taken in: a reader keeps its view, a write is refused (dbeBusy)
+//   and nothing is written.
 // - Other dBase programs take none of these locks and write whenever they
 //   like, also while our write session is open. So a session looks at the
 //   file too before each change outside a hold, when a hold begins and when
 //   it ends, before its flush writes the index, and whenever a cursor goes
-//   to First or Last or refreshes its record: their rows are appended after,
-//   what they rewrote or deleted is read again before a row is written back,
-//   a table they emptied is taken as empty, and the index is made again from
+//   to First or Last or refreshes its record: their rows are appended after
+//   (an append measures where the file's records end right before it
+//   writes, and whole records past the count are rows being added), what
+//   they rewrote or deleted is compared before a row is written back, a
+//   table they emptied is taken as empty, and the index is made again from
 //   the rows before it is written. After each change outside a hold the
 //   session takes the size and time its own writes left.
 // - A look is one stat of the path (the file's size and modification time,
-//   and whether the path still names the file this state has open) and,
-//   only when these are not the ones known, one read of the header with its
-//   field descriptors: every write gives the file a new time or size (but
-//   for one in the same tick of a coarse clock, seen at the next look). It
-//   is taken under the lock the change takes anyway, once for a change made
-//   of several calls (TDbfChange: a data set's post reads the row again,
-//   writes its memos and the row under one look).
+//   and whether the path still names the file this state has open) and one
+//   read of the header with its field descriptors, every time: the header
+//   carries the count of rows, and in our tables the count of write
+//   sessions and their stale mark, which another program of ours changes
+//   whenever it writes, whatever the clock. It is taken under the lock the
+//   change takes anyway, once for a change made of several calls.
 // - A look that finds the path naming another file or none (the table
-//   replaced, moved or deleted), a header of ours with another table's id,
-//   or another layout (version, header or record length, or the fields'
-//   names, types and widths) loses the state (Loss): each write is refused
-//   from then on, naming the table (dbeReplaced, dbeRelaid), nothing more is
-//   written to the file (neither records still gathered nor its header nor
-//   its index, which goes in by name and would land on the other table's),
-//   and nothing more is taken in; reads go on from what the state holds. The
-//   next opening of the table makes a new state on the file in its place.
-// - Inside a hold nothing is looked at again. Its end looks at the file
-//   against what its own writes left (their size, OwnEnd, and the header it
-//   last wrote) before the last records, the header and the index are
-//   written: when another program wrote meanwhile (a pack, an emptying, rows
-//   appended), the records still gathered go unwritten, whatever the hold
-//   wrote past the records that program's header counts is cut off, the file
-//   is taken in as it is with its index made to fit it, and the end raises
-//   dbeInterrupted. A row rewritten in place during a hold leaves the size
-//   and the header as they were and is not seen.
+//   replaced, moved or deleted), or another layout (version, header or
+//   record length, or the fields' names, types, widths and decimals), loses
+//   the state (Loss): each write is refused from then on, naming the table
+//   (dbeReplaced, dbeRelaid), nothing more is written to the file (neither
+//   its header nor its index, which goes in by name and would land on the
+//   other table's), and nothing more is taken in; reads go on from what the
+//   state holds. The next opening of the table makes a new state on the file
+//   in its place. A header of ours that carries another table's id, or that
+//   lost our mark, at the same file (another table copied over it, or a
+//   program that cleared the reserved bytes: the header cannot tell which)
+//   is taken in as the table it is now: the session that began on the other
+//   ends without another byte written, and a write that compares no row
+//   with the file (an append, an emptying, a batch) is refused once,
+//   dbeReplaced; the next write is on the rows as they are now. Other header
+//   bytes another program sets without changing the layout (the code page,
+//   the date, reserved bytes) are taken in with the header.
+// - A batch (a hold) writes nothing until it ends: its rows, deletions,
+//   appends and memos wait in the state, which shows them to every cursor
+//   and read, and nothing is looked at again meanwhile. The end reads each
+//   row it changed from the file, a run at a time, and compares it with the
+//   row its first change began from, in every table of the batch
+//   (EndHolds): only when all are as read are its memos written (after
+//   what the memo file holds then, its pointer right after them), then its
+//   runs of records (the records between two changed ones with the bytes
+//   just read), its appended rows after the records the file holds then,
+//   and the counts; otherwise nothing of it, in any table, and the end
+//   raises dbeInterrupted naming the row. A batch that is never ended (its
+//   holder raised) writes nothing.
+// - A write session writes its first bytes (the header's stale mark and
+//   session count) right before the first write of its first change, so a
+//   change refused, or a batch dropped, leaves the file as it found it.
 // - A reader's move that reads a record the file no longer holds (another
 //   program shrank it: a pack, an emptying) takes the shrink in and is made
 //   again, as the next look would (TDbfTableState::TakeInShrink).
 // - A batch of work holds its tables (BeginHold) and keeps the read lock
 //   for its whole length: exclusive on a table it writes (its write session
-//   open from the start), shared on one it only reads. Nothing needs taking
-//   in again meanwhile, a change costs only its own writes (records changed
-//   one after the other reach the file a run at a time), the index is
-//   written once at the end, and other programs read the batch only whole.
-//   A batch takes its tables in the order of their paths (TTableHold) and
-//   touches no other, so two batches never wait for each other in a ring.
+//   open from the start), shared on one it only reads. Other programs of
+//   ours read the batch only whole. A batch takes its tables in the order of
+//   their paths (TTableHold) and touches no other, so two batches never
+//   wait for each other in a ring.
 // - fcntl locks belong to the process and go when any descriptor of the file
 //   is closed in it: a state keeps its .dbf open for its whole life, and the
 //   file layer keeps other descriptors of a locked file open until the lock
@@ -270,11 +301,29 @@ constexpr int WriteSlot = 1;
                             " Ci\xE9rrela y vuelva a abrirla.");
 }
 
-[[noreturn]] void RaiseInterrupted(const std::string& Path) {
-    DbfRaise(dbeInterrupted,
-             "Otro programa ha escrito en la tabla " + DbfTableName(Path) +
-                 " mientras se guardaban sus cambios: no se han guardado todos. La tabla queda "
-                 "como la dej\xF3 el otro programa.");
+// A file that cannot be taken in now: another program is writing it anew,
+// or is between a record and the count that shows it.
+[[noreturn]] void RaiseBusy(const std::string& Path) {
+    DbfRaise(dbeBusy, "Otro programa est\xE1 escribiendo la tabla " + DbfTableName(Path) +
+                          " en este momento: no se ha guardado nada. Vuelva a intentarlo dentro de un "
+                          "momento.");
+}
+
+// The path names the same file, but it holds another table now (another
+// program copied one over it), or our table's header lost its mark.
+[[noreturn]] void RaiseAdopted(const std::string& Path) {
+    DbfRaise(dbeReplaced, "La tabla " + DbfTableName(Path) +
+                              " ya no es la que se ley\xF3: otro programa ha puesto otra tabla en su lugar "
+                              "o ha cambiado su cabecera. No se ha guardado nada; se muestran las filas "
+                              "como est\xE1n ahora.");
+}
+
+// The memo file of the table is another now (a copy put in its place).
+[[noreturn]] void RaiseMemoReplaced(const std::string& Path) {
+    DbfRaise(dbeReplaced, "Otro programa ha sustituido el fichero de memos de la tabla " +
+                              DbfTableName(Path) +
+                              ": no se ha guardado nada. Se leer\xE1 de nuevo; repita el cambio si "
+                              "sigue haciendo falta.");
 }
 
 // "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
@@ -446,6 +495,7 @@ AnsiString DbfErrorText(int Code) {
     case dbeRowChanged: return "La fila ya no es la que se ley\xF3";
     case dbeRelaid: return "Otro programa ha cambiado los campos de la tabla";
     case dbeInterrupted: return "Otro programa ha escrito en la tabla durante los cambios";
+    case dbeBusy: return "Otro programa est\xE1 escribiendo la tabla";
     default: return "Error " + std::to_string(Code) + " del motor de datos";
     }
 }
@@ -488,16 +538,109 @@ TDbfKind DbfKindOf(const TDbfFieldDef& Field) {
     }
 }
 
+// --- values compared and memo blocks ---
+
+namespace {
+
+const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field) {
+    if (Field < 0 || size_t(Field) >= S.Fields.size())
+        DbfRaise(dbeFieldNotFound,
+                 "No hay campo n\xFAmero " + std::to_string(Field) + " en " + Quoted(S.Path));
+    return S.Fields[size_t(Field)];
+}
+
+std::string_view Raw(const char* Buffer, const TDbfFieldDef& F) {
+    return {Buffer + F.Offset, size_t(F.Length)};
+}
+
+uint32_t MemoBlockOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F) {
+    std::string text = Trim(Raw(Buffer, F));
+    if (text.empty()) return 0;
+    uint64_t block = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || block > 0xFFFFFFFFull / 10) {
+            if (S.TableId != 0)
+                DbfRaiseDamaged(S.Path, "n\xFAmero de bloque de memo no v\xE1lido en el campo " + F.Name);
+            return 0;
+        }
+        block = block * 10 + uint64_t(c - '0');
+    }
+    return block > 0xFFFFFFFFull ? 0 : uint32_t(block);
+}
+
+// The largest first block a memo field's digits hold.
+uint64_t LastMemoBlock(const TDbfFieldDef& F) {
+    uint64_t last = 0;
+    for (int d = 0; d < F.Length && last < 0xFFFFFFFFu; ++d) last = last * 10 + 9;
+    return std::min<uint64_t>(last, 0xFFFFFFFFu);
+}
+
+[[noreturn]] void RaiseNoMoreMemos(const TDbfTableState& S, const TDbfFieldDef& F) {
+    DbfRaise(dbeValueRange, "La tabla " + DbfTableName(S.Path) + " no admite m\xE1s memos en el campo " +
+                                F.Name +
+                                ": su fichero de memos ha llegado al mayor n\xFAmero de bloque que "
+                                "se puede guardar. El memo no se ha guardado.");
+}
+
+void PutMemoBlock(char* Buffer, const TDbfFieldDef& F, uint64_t Block) {
+    const std::string digits = std::to_string(Block);
+    std::memset(Buffer + F.Offset, ' ', size_t(F.Length));
+    std::memcpy(Buffer + F.Offset + F.Length - int(digits.size()), digits.data(), digits.size());
+}
+
+// Whether two record buffers hold the same row: the same deletion flag and
+// the same value in every field, whatever bytes each was written in (a
+// number or a text padded another way, Perl XBase's '?' for a blank
+// logical). Memo fields are compared by their texts when Memos says so, and
+// left out otherwise.
+bool SameValues(const TDbfTable& T, const TDbfTableState& S, const char* A, const char* B, bool Memos) {
+    if (std::memcmp(A, B, size_t(S.RecordLength)) == 0) return true;
+    if (TDbfTable::IsDeleted(A) != TDbfTable::IsDeleted(B)) return false;
+    for (int i = 0; i < int(S.Fields.size()); ++i) {
+        const TDbfFieldDef& f = S.Fields[size_t(i)];
+        if (Raw(A, f) == Raw(B, f)) continue;
+        bool nullA = false, nullB = false;
+        switch (f.Type) {
+        case 'N':
+        case 'F':
+            if (T.GetNumber(A, i, &nullA) != T.GetNumber(B, i, &nullB) || nullA != nullB) return false;
+            break;
+        case 'L':
+            if (T.GetBoolean(A, i, &nullA) != T.GetBoolean(B, i, &nullB) || nullA != nullB) return false;
+            break;
+        case 'D':
+            if (T.GetDate(A, i, &nullA) != T.GetDate(B, i, &nullB) || nullA != nullB) return false;
+            break;
+        case 'M':
+            if (!Memos) break;
+            // Another writer may have put the same text into other blocks.
+            try {
+                if (T.GetMemo(A, i) != T.GetMemo(B, i)) return false;
+            } catch (const EDatabaseError&) {
+                return false;
+            }
+            break;
+        default:
+            if (DbfTextOf(A + f.Offset, size_t(f.Length)) != DbfTextOf(B + f.Offset, size_t(f.Length)))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 // --- the state ---
 
 const char* TDbfTableState::RecordBytes(uint32_t RecNo) const {
     if (RecNo < 1 || RecNo > Count)
         DbfRaise(dbeBadKey, "No existe el registro " + std::to_string(RecNo) + " en " + Quoted(Path));
     ++RecordsRead;
-    // A record the cache must read from the file: the file first gets what
-    // was gathered for it (the cache, not the file, is where a reader looks).
-    if (!Gathered.empty() && !Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo))
-        const_cast<TDbfTableState*>(this)->WriteGathered();
+    // A batch's rows are where it left them: not in the file until it ends.
+    if (!Pending.empty()) {
+        auto it = Pending.find(RecNo);
+        if (it != Pending.end()) return it->second.Bytes.data();
+    }
     // A file of another layout now: what the view holds is read, the file
     // would be misread.
     if (Loss == TLoss::Relaid && !Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo))
@@ -528,113 +671,47 @@ void TDbfTableState::ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, c
     Order.Copy.Keep(At, Order.Order.size(), bytes, Cache.Generation(), Order.Version, length, Cache.Budget());
 }
 
-void TDbfTableState::WriteRecordBytes(uint64_t Offset, const char* Data, size_t Count, bool Appending) {
-    if (Holds == 0) {
-        WriteGathered();
-        WriteFile(Offset, Data, Count);
-    } else {
-        // Up to a few hundred records in one write; a change inside the run
-        // goes into it, one that starts in it or right after it lengthens it
-        // (a row appended after the one before, over its end mark), and so
-        // does one a few records past its end, with the records between as
-        // the cache holds them (the deletion marks of rows one after the
-        // other); any other starts the next run.
-        constexpr size_t Most = size_t(256) << 10;
-        const uint64_t end = GatheredAt + Gathered.size();
-        if (!Gathered.empty() && Offset >= GatheredAt && Offset + Count - GatheredAt <= Most &&
-            (Offset <= end || GatherCached(end, Offset))) {
-            if (Offset + Count > GatheredAt + Gathered.size()) Gathered.resize(Offset + Count - GatheredAt);
-            std::memcpy(Gathered.data() + (Offset - GatheredAt), Data, Count);
-        } else {
-            WriteGathered();
-            GatheredAt = Offset;
-            Gathered.assign(Data, Data + Count);
-        }
+bool TDbfTableState::ReadFileRecord(uint32_t RecNo, char* Out) {
+    const uint64_t at = uint64_t(HeaderLength) + uint64_t(RecNo - 1) * uint64_t(RecordLength);
+    if (RecNo < 1 || File->Read(at, Out, size_t(RecordLength)) != size_t(RecordLength)) {
+        ViewStale = true;
+        return false;
     }
-    if (Appending) Cache.Appended(Offset, Data, Count);
-    else Cache.Wrote(Offset, Data, Count);
-}
-
-bool TDbfTableState::GatherCached(uint64_t From, uint64_t To) {
-    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
-    if (From < header || To - From > 4 * length) return false;
-    const uint32_t first = uint32_t((From - header) / length) + 1,
-                   last = uint32_t((To - 1 - header) / length) + 1;
-    if (last > Count) return false;
-    for (uint32_t r = first; r <= last; ++r)
-        if (!Cache.Has(header, uint32_t(length), r)) return false;
-    for (uint32_t r = first; r <= last; ++r) {
-        const uint64_t at = header + uint64_t(r - 1) * length;
-        const uint64_t a = std::max(at, From), b = std::min(at + length, To);
-        const char* bytes = Cache.Find(*File, header, uint32_t(length), r);
-        Gathered.insert(Gathered.end(), bytes + (a - at), bytes + (b - at));
-    }
+    if (RecNo <= Count && Pending.empty() &&
+        Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo) &&
+        std::memcmp(Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo), Out,
+                    size_t(RecordLength)) != 0)
+        ViewStale = true;
     return true;
 }
 
-void TDbfTableState::WriteGathered() {
-    if (Gathered.empty()) return;
-    // Never into a file that is no longer the table as gathered for.
-    if (Loss != TLoss::None) return DropGathered();
-    try {
-        WriteFile(GatheredAt, Gathered.data(), Gathered.size());
-    } catch (...) {
-        // The records on disk stay as they were: the cache and the orders,
-        // which hold the changes, are made again from them. Rows appended
-        // in the run go: the file ends again after the records it held,
-        // with the end mark (or, that refused too, is measured and mended
-        // at the next opening).
-        Gathered.clear();
-        if (GatheredRows) {
-            GatheredRows = false;
-            Count = FileCount;
-            const uint64_t last = uint64_t(HeaderLength) + uint64_t(Count) * uint64_t(RecordLength);
-            try {
-                const char eof = 0x1A;
-                TruncateFile(last);
-                WriteFile(last, &eof, 1);
-            } catch (const EDatabaseError&) {
-            }
-        }
-        Cache.Drop();
-        for (auto& o : Orders) o->Loaded = false;
-        MdxTrusted = false;
-        FittingMdx.reset();
-        MdxNeedsWrite = TagCount > 0;
-        DeletedCount = -1;
-        NewEpoch();
-        ++Version;
-        throw;
+void TDbfTableState::KeepPending(uint32_t RecNo, const char* Bytes, const char* AsRead,
+                                 const std::vector<std::pair<int, AnsiString>>* MemosAsRead) {
+    auto it = Pending.find(RecNo);
+    if (it == Pending.end()) {
+        TPendingRow row;
+        // A row of the file: what the batch's first change of it began from.
+        if (RecNo <= FileRows) row.AsRead.assign(AsRead ? AsRead : RecordBytes(RecNo), size_t(RecordLength));
+        it = Pending.emplace(RecNo, std::move(row)).first;
     }
-    Gathered.clear();
-    GatheredRows = false;
-}
-
-void TDbfTableState::DropGathered() {
-    if (GatheredRows) {
-        // The rows appended in the run go from the view too.
-        Count = FileCount;
-        Cache.Drop();
-        for (auto& o : Orders) o->Loaded = false;
-        DeletedCount = -1;
-        NewEpoch();
-        ++Version;
-    }
-    Gathered.clear();
-    GatheredRows = false;
-    CountOwed = false;
+    TPendingRow& row = it->second;
+    if (MemosAsRead)
+        for (const auto& m : *MemosAsRead)
+            if (std::none_of(row.MemosAsRead.begin(), row.MemosAsRead.end(),
+                             [&](const auto& Kept) { return Kept.first == m.first; }))
+                row.MemosAsRead.push_back(m);
+    row.Bytes.assign(Bytes, size_t(RecordLength));
+    Cache.Bump();
 }
 
 void TDbfTableState::WriteFile(uint64_t Offset, const void* Data, size_t Count) {
     WroteSinceKnown = true;
     File->Write(Offset, Data, Count);
-    OwnEnd = std::max(OwnEnd, Offset + Count);
 }
 
 void TDbfTableState::TruncateFile(uint64_t Size) {
     WroteSinceKnown = true;
     File->Truncate(Size);
-    OwnEnd = Size;
 }
 
 void TDbfTableState::Touch(uint32_t RecNo) {
@@ -658,7 +735,6 @@ uint32_t TDbfTableState::HeaderChecksum() const {
 }
 
 void TDbfTableState::WriteHeader() {
-    WriteGathered();  // the records before the count that shows them
     std::array<uint8_t, 32> h = Header;
     DbfPutToday(h.data() + 1);
     DbfPut32(h.data() + 4, Count);
@@ -712,11 +788,13 @@ private:
 
 // One change to the table's files: the write session opened (or refused) and
 // readers kept out until the change is whole. Outside a hold the file is
-// taken as the change left it, before another program may change it. A
-// change inside another (TDbfChange) is part of it: the outer one looked.
+// looked at when the change begins and taken as the change left it when it
+// ends, before another program may change it. A change inside another
+// (TDbfChange) is part of it: the outer one looked. Blind: the change
+// compares no row of the file with a row as read (see BeginWrite).
 class TChange {
 public:
-    explicit TChange(TDbfTableState& S) : FState(S) { S.BeginChange(); }
+    explicit TChange(TDbfTableState& S, bool Blind = true) : FState(S) { S.BeginChange(Blind); }
     ~TChange() { FState.EndChange(); }
     TChange(const TChange&) = delete;
     TChange& operator=(const TChange&) = delete;
@@ -748,13 +826,29 @@ bool SameLayout(const uint8_t* Ours, const uint8_t* Theirs, size_t Fields, bool 
 
 }  // namespace
 
-void TDbfTableState::BeginChange() {
-    BeginWrite();
+void TDbfTableState::BeginChange(bool Blind) {
+    BeginWrite(Blind);
     ++Changes;
 }
 
 void TDbfTableState::EndChange() noexcept {
-    if (--Changes == 0 && Holds == 0) NoteOwnWrites();
+    if (--Changes == 0 && Holds == 0) {
+        if (ViewStale) {
+            // The change read a record the view held otherwise: another
+            // program wrote the file where no look could see it (in the same
+            // tick of a coarse clock, keeping its size and header). The view
+            // is made again from the file.
+            ViewStale = false;
+            try {
+                TakeInChanges(true);
+            } catch (const EDatabaseError&) {
+                Cache.Drop();
+                KnownModified = 0;  // the next look takes the file in
+            }
+        } else {
+            NoteOwnWrites();
+        }
+    }
     UnlockRead();
 }
 
@@ -763,55 +857,85 @@ void TDbfTableState::RaiseLoss() const {
     RaiseReplaced(Path);
 }
 
-void TDbfTableState::BeginWrite() {
+void TDbfTableState::BeginWrite(bool Blind) {
     if (!Writable) DbfRaise(dbeReadOnly, "La tabla " + Quoted(Path) + " es de solo lectura");
     // A file that is no longer the table (or no longer of its layout) takes
     // nothing more: what is written into it would be lost, or would undo
     // what another program made of it.
     if (Loss != TLoss::None) RaiseLoss();
-    const bool starting = !SessionDirty;
-    if (starting && !File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+    if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
     try {
         LockRead(dbfLockExclusive);
         try {
             // The session starts from what the last writer left; and since
             // programs that take no locks write while it is open, each change
-            // (or batch of them) starts from the file as it is (their rows
-            // appended, rewritten or emptied), once, when it begins.
-            if (starting || (Holds == 0 && Changes == 0)) {
-                TakeInChanges();
-                if (Loss != TLoss::None) RaiseLoss();
+            // starts from the file as it is (their rows appended, rewritten
+            // or emptied), once, when it begins. A batch looks only when it
+            // begins: its end compares every row it changed with the file.
+            if (Holds == 0 && Changes == 0) {
+                switch (TakeInChanges()) {
+                case TTakeIn::Lost: RaiseLoss();
+                case TTakeIn::Busy: RaiseBusy(Path);
+                case TTakeIn::Adopted:
+                    // The session on the table that was there has ended.
+                    if (Blind) RaiseAdopted(Path);
+                    if (!File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+                    break;
+                default: break;
+                }
             }
+            const bool starting = !SessionDirty;
             if (starting) MoveCompanionsHome();
             EnsureOrders();
             if (starting) {
-                if (TagCount > 0 && TableId == 0 && Strict) TableId = NewTableId();
-                // Tags taken from an index file the header did not flag (a
-                // table another program made anew): the index this session
-                // writes is the table's production index from here on, and
-                // the fields it has tags on say so, as in a table made here.
-                if (TagCount > 0 && TableId != 0 && Header[28] == 0) {
-                    FlagIndexedFields();
-                    Header[28] = 1;
-                }
-                if (TableId != 0) {
-                    // Every session shows in the header, for the readers.
-                    StaleMark = TagCount > 0;
-                    ++Generation;
-                    WriteHeader();
-                }
-                if (TagCount > 0) MdxNeedsWrite = true;
                 SessionDirty = true;
+                if (TagCount > 0) MdxNeedsWrite = true;
+                // Its first writes wait for the change's first write: a
+                // change refused (a row not as read, a batch dropped) leaves
+                // the file as it found it.
+                SessionHeaderOwed = true;
             }
         } catch (...) {
             UnlockRead();
             throw;
         }
     } catch (...) {
-        if (starting && !SessionDirty) LetGoOfWriteLock(*File);
+        if (!SessionDirty) LetGoOfWriteLock(*File);
         throw;
     }
     ++Version;
+}
+
+void TDbfTableState::StartSessionWrites() {
+    if (TagCount > 0 && TableId == 0 && Strict) TableId = NewTableId();
+    // Tags taken from an index file the header did not flag (a table another
+    // program made anew): the index this session writes is the table's
+    // production index from here on, and the fields it has tags on say so,
+    // as in a table made here.
+    if (TagCount > 0 && TableId != 0 && Header[28] == 0) {
+        FlagIndexedFields();
+        Header[28] = 1;
+    }
+    if (TableId != 0) {
+        // Every session shows in the header, for the readers.
+        StaleMark = TagCount > 0;
+        ++Generation;
+        WriteHeader();
+    }
+}
+
+void TDbfTableState::PaySessionWrites() {
+    if (!SessionHeaderOwed) return;
+    SessionHeaderOwed = false;
+    StartSessionWrites();
+}
+
+void TDbfTableState::EndSessionUnwritten() noexcept {
+    SessionHeaderOwed = false;
+    if (!SessionDirty) return;
+    SessionDirty = false;
+    MdxNeedsWrite = false;
+    LetGoOfWriteLock(*File);
 }
 
 void TDbfTableState::FlagIndexedFields() {
@@ -825,35 +949,23 @@ void TDbfTableState::FlagIndexedFields() {
 
 void TDbfTableState::Reread() {
     if (Memo) Memo->Forget();  // memos are read again from here on
-    if (Holds > 0) return;     // nobody else writes meanwhile
+    if (Holds > 0) return;     // the batch's view is its own until it ends
     TReadLock lock(*this, dbfLockShared);
     TakeInChanges();
 }
 
-bool TDbfTableState::TakeInAfterOwnWrites(bool& TakenIn) {
-    TakenIn = false;
-    if (LookAtFile(true) == TLookAt::Lost) return false;
-    const std::vector<uint8_t>& h = LookedHeader;
-    if (Looked.Size == OwnEnd && h.size() >= Header.size() &&
-        std::equal(Header.begin(), Header.end(), h.begin()))
-        return false;
-    // Another program wrote while the hold ran (a pack, an emptying, rows
-    // appended): the records gathered were placed by a count that no longer
-    // holds, and so were those written meanwhile past the records its
-    // header counts: they go, and the file ends after its records again.
-    DropGathered();
-    if (h.size() >= Header.size()) {
-        const uint64_t last =
-            uint64_t(HeaderLength) + uint64_t(DbfGet32(h.data() + 4)) * uint64_t(RecordLength);
-        if (OwnEnd > last && Looked.Size > last + 1) {
-            const char eof = 0x1A;
-            TruncateFile(last);
-            WriteFile(last, &eof, 1);
-            Cache.Drop();
-        }
-    }
-    TakenIn = TakeInChanges(true);
-    return true;
+void TDbfTableState::RereadRecord(uint32_t RecNo) {
+    if (Holds > 0 || Loss != TLoss::None || RecNo < 1 || RecNo > Count) return;
+    TReadLock lock(*this, dbfLockShared);
+    Scratch.resize(size_t(RecordLength));
+    const uint64_t at = uint64_t(HeaderLength) + uint64_t(RecNo - 1) * uint64_t(RecordLength);
+    const bool whole = File->Read(at, Scratch.data(), Scratch.size()) == Scratch.size();
+    // Not cached: the next read of it reads the file.
+    if (whole && (!Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo) ||
+                  std::memcmp(Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo),
+                              Scratch.data(), Scratch.size()) == 0))
+        return;
+    TakeInChanges(true);
 }
 
 bool TDbfTableState::TakeInShrink() {
@@ -871,14 +983,13 @@ void TDbfTableState::NoteOwnWrites() noexcept {
     if (!WroteSinceKnown) return;
     try {
         std::tie(KnownSize, KnownModified) = File->SizeAndModified();
-        OwnEnd = KnownSize;
         WroteSinceKnown = false;
     } catch (const EDatabaseError&) {
         // The next look takes the file in whole, as another program's.
     }
 }
 
-TDbfTableState::TLookAt TDbfTableState::LookAtFile(bool ReadHeader) {
+TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
     if (Loss != TLoss::None) return TLookAt::Lost;
     Looked = File->Look();
     ++Looks;
@@ -886,11 +997,9 @@ TDbfTableState::TLookAt TDbfTableState::LookAtFile(bool ReadHeader) {
         Loss = TLoss::Replaced;
         return TLookAt::Lost;
     }
-    // Every write changes the file's time (or its size), the header's too:
-    // a file of the size and time known is as known, but for a write in the
-    // same tick of a coarse clock, which then shows at the next look.
-    if (!ReadHeader && Looked.Modified != 0 && Looked.Size == KnownSize && Looked.Modified == KnownModified)
-        return TLookAt::Known;
+    // The header is read at every look: the file's size and time may stay
+    // as they were through another program's write (a coarse clock keeps
+    // one time for a second or two, and a rewrite in place keeps the size).
     LookedHeader.resize(size_t(HeaderLength));
     LookedHeader.resize(File->Read(0, LookedHeader.data(), LookedHeader.size()));
     const std::vector<uint8_t>& h = LookedHeader;
@@ -904,68 +1013,65 @@ TDbfTableState::TLookAt TDbfTableState::LookAtFile(bool ReadHeader) {
              !SameLayout(Descriptors.data(), h.data() + 32, fields, size_t(HeaderLength) > 32 * fields + 32))
         Loss = TLoss::Relaid;
     if (Loss != TLoss::None) return TLookAt::Lost;
-    // A file shorter than its header is being written anew.
-    if (h.size() < size_t(HeaderLength)) return TLookAt::Busy;
+    // A file shorter than its header is being written anew; a count of more
+    // records than the file holds is a writer between its rows and its
+    // count (or a file cut short): neither can be taken in now.
+    if (h.size() < size_t(HeaderLength) ||
+        uint64_t(HeaderLength) + uint64_t(DbfGet32(h.data() + 4)) * uint64_t(RecordLength) > Looked.Size)
+        return TLookAt::Busy;
     const bool same = Looked.Size == KnownSize && Looked.Modified == KnownModified &&
                       std::equal(Header.begin(), Header.end(), h.begin()) &&
                       std::equal(Descriptors.begin(), Descriptors.end(), h.begin() + 32);
     return same ? TLookAt::Known : TLookAt::Changed;
 }
 
-bool TDbfTableState::TakeInChanges(bool Anyway) {
-    const TLookAt look = LookAtFile(Anyway);
-    if (look == TLookAt::Known && !Anyway) WroteSinceKnown = false;
-    // A file being written anew, or no longer the table: the view stays as
-    // it was.
-    if ((look == TLookAt::Known && !Anyway) || look == TLookAt::Busy || look == TLookAt::Lost) return false;
+TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway) {
+    const TLookAt look = LookAtFile();
+    if (look == TLookAt::Lost) {
+        // Nothing more goes to that file: the session ends with no write.
+        EndSessionUnwritten();
+        return TTakeIn::Lost;
+    }
+    if (look == TLookAt::Busy) return TTakeIn::Busy;
+    if (look == TLookAt::Known && !Anyway) {
+        WroteSinceKnown = false;
+        return TTakeIn::Same;
+    }
     const uint8_t* h = LookedHeader.data();
-    const uint64_t size = Looked.Size, modified = Looked.Modified;
-    const uint32_t count = DbfGet32(h + 4);
     const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
     const uint32_t id = own ? DbfGet32(h + 16) : 0;
-    // A table of ours whose header has lost its mark or carries another id
-    // is another table put in this one's place, written over it.
-    if (TableId != 0 && id != TableId) {
-        Loss = TLoss::Replaced;
-        return false;
-    }
-    // The descriptors' other bytes as the file has them now (another
-    // program of ours flagged the fields its index has tags on), unless the
-    // header's check says they are not what was written with it.
-    const std::vector<uint8_t> theirs(h + 32, h + 32 + Descriptors.size());
-    bool adopt = theirs != Descriptors;
-    if (own) {
-        // A header half written by a program that takes no locks: the view
-        // stays as it was until next time.
-        if (!Strict) return false;
-        const uint32_t sum = DbfGet32(h + 20);
-        if (adopt && sum != StructureChecksum(h, theirs)) {
-            if (sum != StructureChecksum(h, Descriptors)) return false;
-            adopt = false;
-        } else if (!adopt && sum != StructureChecksum(h, Descriptors)) {
-            return false;
-        }
-    }
-    // A count ahead of its records (a writer caught between the two): taken
-    // in once the rows are there.
-    if (uint64_t(HeaderLength) + uint64_t(count) * uint64_t(RecordLength) > size) return false;
-    if (adopt) {
-        Descriptors = theirs;
-        StructureSum.reset();
-    }
+    // A table of ours whose header has lost its mark or carries another id:
+    // another table copied over this one (the same file), or a program that
+    // cleared the header's reserved bytes. Which of the two cannot be told
+    // from the header; the file is taken in as the table it is now, and the
+    // session that began on the other ends without another byte.
+    const bool adopted = TableId != 0 && id != TableId;
+    if (adopted) EndSessionUnwritten();
+    // The header's other bytes, and the descriptors' (the index flags,
+    // reserved bytes), as the file has them now: another program may set
+    // them (a code page, a date, its own marks) without changing the layout,
+    // which the look compared.
+    Descriptors.assign(h + 32, h + 32 + Descriptors.size());
+    StructureSum.reset();
     std::copy(h, h + 32, Header.begin());
-    Count = RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), size, count);
-    if (id != 0) {
-        TableId = id;
-        Generation = DbfGet16(h + 12);
-        StaleMark = h[14] != 0;
-    }
-    KnownSize = size;
-    KnownModified = modified;
-    OwnEnd = size;
+    Count = RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), Looked.Size, DbfGet32(h + 4));
+    TableId = id;
+    if (own) Generation = DbfGet16(h + 12);
+    StaleMark = own && h[14] != 0;
+    RefreshView(Looked.Size, Looked.Modified);
+    return adopted ? TTakeIn::Adopted : TTakeIn::TookIn;
+}
+
+void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified) {
+    KnownSize = Size;
+    KnownModified = Modified;
     WroteSinceKnown = false;
+    ViewStale = false;
     Cache.Drop();
-    if (Memo) Memo->Forget();
+    if (Memo) {
+        Memo->Forget();
+        MemoFileReplaced();
+    }
     DeletedCount = -1;
     NewEpoch();
     ++Version;
@@ -976,7 +1082,7 @@ bool TDbfTableState::TakeInChanges(bool Anyway) {
         try {
             auto file = Fs->Open(MdxPath, false);
             auto reader = std::make_unique<TMdxReader>(*file);
-            trusted = MdxFits(*reader, size, modified);
+            trusted = MdxFits(*reader, Size, Modified);
             if (trusted) KeepFittingMdx(std::move(reader));
         } catch (const EDatabaseError&) {
         }
@@ -985,7 +1091,299 @@ bool TDbfTableState::TakeInChanges(bool Anyway) {
     // A session's own changes still owe the index too.
     MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
     EnsureOrders();
+}
+
+bool TDbfTableState::MemoFileReplaced() {
+    if (!Memo || !Memo->File().Replaced()) return false;
+    try {
+        Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, Writable), TableId != 0,
+                                          Header[0] == VersionLevel4Memo);
+    } catch (const EDatabaseError&) {
+        Memo.reset();  // made again by the next memo written
+    }
     return true;
+}
+
+namespace {
+
+// A batch's end reads the rows it changed a run at a time: a run takes along
+// up to RunGap records between two changed ones (their bytes as the file
+// holds them go back unchanged), up to RunMost bytes.
+constexpr uint32_t RunGap = 4;
+constexpr size_t RunMost = size_t(256) << 10;
+
+}  // namespace
+
+AnsiString TDbfTableState::RowName(const char* Row) const {
+    AnsiString row;
+    int shown = 0;
+    for (const TDbfFieldDef& f : Fields) {
+        if (shown == 3) break;
+        if (f.Type == 'M') continue;
+        const std::string text = Trim(std::string_view(Row + f.Offset, size_t(f.Length)));
+        if (text.empty()) continue;
+        row += (shown++ ? ", " : "") + f.Name + " " + text;
+    }
+    return row.empty() ? AnsiString() : " (" + row + ")";
+}
+
+AnsiString TDbfTableState::FileMemo(uint32_t Block) {
+    if (Block == 0) return "";
+    if (!Memo) DbfRaiseDamaged(Path, "falta su fichero de memos");
+    Memo->Forget();  // as the file holds it now, not as read ahead
+    return Memo->Read(Block);
+}
+
+bool TDbfTableState::SameAsRead(const char* FileRow, const char* AsRead,
+                                const std::vector<std::pair<int, AnsiString>>* MemosAsRead) {
+    if (!SameValues(*Owner, *this, FileRow, AsRead, false)) return false;
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const TDbfFieldDef& f = Fields[i];
+        if (f.Type != 'M') continue;
+        const uint32_t inFile = MemoBlockOf(*this, FileRow, f), read = MemoBlockOf(*this, AsRead, f);
+        try {
+            if (inFile != read) {
+                // Another writer may have put the same text into other blocks.
+                if (FileMemo(inFile) != Owner->GetMemo(AsRead, int(i))) return false;
+                continue;
+            }
+            // The same blocks: their text may have been written again in
+            // place. That matters where the change replaces the text, whose
+            // text as read the caller gives.
+            if (MemosAsRead)
+                for (const auto& [field, text] : *MemosAsRead)
+                    if (field == int(i) && FileMemo(inFile) != text) return false;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+AnsiString TDbfTableState::CheckPending() {
+    FRuns.clear();
+    FFileMoved = false;
+    FFileHeld = FileRows;
+    if (!HasPending()) return {};
+    const TLookAt look = LookAtFile();
+    if (look == TLookAt::Lost)
+        return Loss == TLoss::Relaid ? "otro programa ha cambiado sus campos"
+                                     : "otro programa la ha sustituido por otro fichero";
+    if (look == TLookAt::Busy) return "otro programa la est\xE1 escribiendo en este momento";
+    const uint8_t* h = LookedHeader.data();
+    const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
+    if (TableId != 0 && (!own || DbfGet32(h + 16) != TableId))
+        return "otro programa ha puesto otra tabla en su lugar o ha cambiado su cabecera";
+    FFileMoved = look == TLookAt::Changed;
+    FFileHeld =
+        RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), Looked.Size, DbfGet32(h + 4));
+    const bool memos =
+        !PendingMemos.empty() || std::any_of(Pending.begin(), Pending.end(),
+                                             [](const auto& P) { return !P.second.MemosAsRead.empty(); });
+    if (memos && MemoFileReplaced()) return "otro programa ha sustituido su fichero de memos";
+    if (PendingEmptied) return {};
+    // Every row the batch changed, as the file holds it now, a run at a time.
+    const size_t length = size_t(RecordLength);
+    for (auto it = Pending.begin(); it != Pending.end() && it->first <= FileRows;) {
+        const uint32_t first = it->first;
+        auto last = it;
+        for (auto next = std::next(it);
+             next != Pending.end() && next->first <= FileRows && next->first - last->first <= RunGap &&
+             size_t(next->first - first + 1) * length <= RunMost;
+             ++next)
+            last = next;
+        TRun run{first, std::string(size_t(last->first - first + 1) * length, '\0')};
+        const size_t got = first > FFileHeld
+                               ? 0
+                               : File->Read(uint64_t(HeaderLength) + uint64_t(first - 1) * length,
+                                            run.Bytes.data(), run.Bytes.size());
+        for (auto p = it; p != std::next(last); ++p) {
+            const size_t at = size_t(p->first - first) * length;
+            const char* asRead = p->second.AsRead.data();
+            if (p->first > FFileHeld || got < at + length || TDbfTable::IsDeleted(run.Bytes.data() + at))
+                if (!TDbfTable::IsDeleted(asRead))
+                    return "otro programa ha borrado la fila" + RowName(asRead) +
+                           ", o ha vaciado o reorganizado la tabla";
+            if (got < at + length || !SameAsRead(run.Bytes.data() + at, asRead, &p->second.MemosAsRead))
+                return "otro programa ha cambiado la fila" + RowName(asRead) +
+                       ", o ha puesto otra en su lugar";
+        }
+        FRuns.push_back(std::move(run));
+        it = std::next(last);
+    }
+    return {};
+}
+
+void TDbfTableState::ApplyPending() {
+    if (!HasPending()) return;
+    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
+    const uint32_t view = Count;
+    // The session's first writes, with the count of the rows the file holds.
+    Count = FFileHeld;
+    PaySessionWrites();
+    Count = view;
+    if (PendingEmptied) {
+        // As an emptying outside a batch: the count first, then the rows.
+        Count = 0;
+        WriteHeader();
+        Cache.Drop();
+        TruncateFile(header);
+        const char eof = 0x1A;
+        WriteFile(header, &eof, 1);
+        if (Memo) Memo->Reset();
+        FFileHeld = 0;
+        Count = view;
+    }
+    if (!PendingMemos.empty()) {
+        if (!Memo) {
+            {
+                auto created = Fs->Create(MemoPath);
+                TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(Path)), TableId);
+            }
+            Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, true), TableId != 0,
+                                              Header[0] == VersionLevel4Memo);
+        }
+        // Where the memo file ends now: another program may have appended
+        // memos of its own since the batch numbered its blocks.
+        const uint32_t from = PendingMemos.begin()->first, start = Memo->EndBlock();
+        if (start != from)
+            for (auto& [r, row] : Pending)
+                for (const TDbfFieldDef& f : Fields) {
+                    if (f.Type != 'M') continue;
+                    const uint32_t block = MemoBlockOf(*this, row.Bytes.data(), f);
+                    if (block < from || block >= PendingMemoEnd) continue;
+                    PutMemoBlock(row.Bytes.data(), f, uint64_t(block - from) + start);
+                }
+        std::vector<std::string_view> texts;
+        for (const auto& [block, text] : PendingMemos) texts.push_back(text);
+        Memo->WriteAt(start, texts);
+    }
+    for (TRun& run : FRuns) {
+        const uint32_t past = run.First + uint32_t(run.Bytes.size() / length);
+        for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
+            std::memcpy(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
+                        size_t(length));
+        const uint64_t at = header + uint64_t(run.First - 1) * length;
+        WriteFile(at, run.Bytes.data(), run.Bytes.size());
+        Cache.Wrote(at, run.Bytes.data(), run.Bytes.size());
+    }
+    // The rows appended go after the records the file holds now.
+    std::string rows;
+    for (auto it = Pending.upper_bound(FileRows); it != Pending.end(); ++it) rows += it->second.Bytes;
+    if (!rows.empty()) {
+        if (FFileHeld != FileRows) FFileMoved = true;
+        rows.push_back(0x1A);
+        const uint64_t at = header + uint64_t(FFileHeld) * length;
+        WriteFile(at, rows.data(), rows.size());
+        if (!FFileMoved) Cache.Wrote(at, rows.data(), rows.size());
+        Count = FFileHeld + uint32_t((rows.size() - 1) / length);
+        CountOwed = true;
+    } else if (PendingEmptied) {
+        Count = 0;
+    }
+    Pending.clear();
+    PendingMemos.clear();
+    PendingMemoEnd = 0;
+    PendingEmptied = false;
+    FRuns.clear();
+    if (FFileMoved) {
+        // Another program wrote the file meanwhile: it is taken in with the
+        // batch's rows, counted first.
+        if (CountOwed) WriteHeader();
+        CountOwed = false;
+        TakeInChanges(true);
+    } else {
+        Cache.Bump();
+        NoteOwnWrites();
+    }
+}
+
+void TDbfTableState::DropPending() noexcept {
+    Pending.clear();
+    PendingMemos.clear();
+    PendingMemoEnd = 0;
+    PendingEmptied = false;
+    FRuns.clear();
+    CountOwed = false;
+    // A session the batch opened wrote nothing: it ends so.
+    if (SessionHeaderOwed) EndSessionUnwritten();
+    Count = HoldRows;
+    try {
+        const TTakeIn in = TakeInChanges(true);
+        if (in == TTakeIn::TookIn || in == TTakeIn::Adopted) return;
+    } catch (const EDatabaseError&) {
+    }
+    // Not taken in (lost, being written): the view goes back to the rows
+    // the file held when the batch began, read again when wanted.
+    Cache.Drop();
+    for (auto& o : Orders) o->Loaded = false;
+    MdxTrusted = false;
+    FittingMdx.reset();
+    DeletedCount = -1;
+    NewEpoch();
+    ++Version;
+    KnownModified = 0;
+}
+
+void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
+    std::vector<std::pair<const TDbfFieldDef*, std::string_view>> texts;
+    for (const auto& [field, text] : Memos) {
+        const TDbfFieldDef& f = FieldOf(*this, field);
+        if (f.Type != 'M') DbfRaise(dbeValueRange, "El campo " + f.Name + " no es de memo");
+        if (text.empty()) std::memset(Buffer + f.Offset, ' ', size_t(f.Length));
+        else texts.emplace_back(&f, text);
+    }
+    if (texts.empty()) return;
+    if (!Memo) {
+        {
+            auto created = Fs->Create(MemoPath);
+            TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(Path)), TableId);
+        }
+        Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, true), TableId != 0,
+                                          Header[0] == VersionLevel4Memo);
+    } else if (MemoFileReplaced()) {
+        RaiseMemoReplaced(Path);
+    }
+    // At the end of what the memo file holds, whatever its header says;
+    // each memo's block checked against its field before a byte is written.
+    const uint32_t start = Memo->EndBlock();
+    uint64_t block = start;
+    std::vector<std::string_view> written;
+    for (const auto& [f, text] : texts) {
+        Memo->CheckText(text);
+        if (block > LastMemoBlock(*f) || block + Memo->BlocksOf(text) > 0xFFFFFFFFu)
+            RaiseNoMoreMemos(*this, *f);
+        block += Memo->BlocksOf(text);
+        written.push_back(text);
+    }
+    Memo->WriteAt(start, written);
+    block = start;
+    for (const auto& [f, text] : texts) {
+        PutMemoBlock(Buffer, *f, block);
+        block += Memo->BlocksOf(text);
+    }
+}
+
+void TDbfTableState::PendMemos(char* Buffer, const TDbfMemoTexts& Memos) {
+    const bool level4 = Memo ? Memo->Level4() : Header[0] == VersionLevel4Memo;
+    const uint32_t blockSize = Memo ? Memo->BlockSize() : TDbfMemo::DefaultBlockSize;
+    for (const auto& [field, text] : Memos) {
+        const TDbfFieldDef& f = FieldOf(*this, field);
+        if (f.Type != 'M') DbfRaise(dbeValueRange, "El campo " + f.Name + " no es de memo");
+        if (text.empty()) {
+            std::memset(Buffer + f.Offset, ' ', size_t(f.Length));
+            continue;
+        }
+        TDbfMemo::CheckText(text, level4, Memo ? Memo->File().Path() : MemoPath);
+        // The block it takes if nobody else writes the memo file meanwhile.
+        if (PendingMemoEnd == 0) PendingMemoEnd = PendingEmptied || !Memo ? 1 : Memo->EndBlock();
+        const uint64_t blocks = TDbfMemo::BlocksOf(text.size(), level4, blockSize);
+        if (PendingMemoEnd > LastMemoBlock(f) || PendingMemoEnd + blocks > 0xFFFFFFFFu)
+            RaiseNoMoreMemos(*this, f);
+        PutMemoBlock(Buffer, f, PendingMemoEnd);
+        PendingMemos.emplace(PendingMemoEnd, text);
+        PendingMemoEnd += uint32_t(blocks);
+    }
 }
 
 bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const {
@@ -1494,7 +1892,6 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
     }
     SetUpOrders(S, size, modified);
     S.KnownSize = size;
-    S.OwnEnd = size;
     S.KnownModified = modified;
     if (Writable) S.TryMoveCompanionsHome();
     return state;
@@ -1504,11 +1901,17 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
 
 // --- opening and managing tables ---
 
-TDbfTable::TDbfTable(std::unique_ptr<TDbfTableState> State) : FState(std::move(State)) {}
+TDbfTable::TDbfTable(std::unique_ptr<TDbfTableState> State) : FState(std::move(State)) {
+    FState->Owner = this;
+}
 
 TDbfTable::~TDbfTable() {
     try {
-        FState->WriteGathered();  // even in a hold never ended
+        // A batch never ended writes nothing: none of it, or all.
+        if (FState->Holds > 0) {
+            FState->DropPending();
+            FState->Holds = 0;
+        }
         Flush();
     } catch (...) {
         // Nothing is lost: the stale mark stays set and the next open rebuilds the index.
@@ -1835,6 +2238,7 @@ void TDbfTable::SetLanguageDriver(uint8_t Driver) {
     TDbfTableState& S = *FState;
     if (S.Header[29] == Driver) return;
     TChange change(S);
+    S.PaySessionWrites();
     const uint8_t old = S.Header[29];
     S.Header[29] = Driver;
     try {
@@ -1850,30 +2254,40 @@ void TDbfTable::Read(uint32_t RecNo, char* Buffer) const { FState->ReadRecord(Re
 
 void TDbfTable::BlankRecord(char* Buffer) const { std::memset(Buffer, ' ', size_t(FState->RecordLength)); }
 
-uint32_t TDbfTable::Append(const char* Buffer) {
+uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
     TDbfTableState& S = *FState;
     TChange change(S);
     std::vector<char> data(Buffer, Buffer + S.RecordLength);
     data[0] = ' ';
-    data.push_back(0x1A);
-    uint32_t r = S.Count + 1;
-    uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(S.Count) * uint64_t(S.RecordLength);
-    // The record and the end mark first, the count that shows it after. In
-    // a hold both go with the run of gathered records, and the count of
-    // every row it appends is written once, when it ends (meanwhile no other
-    // program reads the table; a crash loses the rows still gathered and
-    // leaves those written as whole records past the count, which are rows
-    // at the next opening).
+    const uint64_t header = uint64_t(S.HeaderLength), length = uint64_t(S.RecordLength);
+    uint32_t r = 0;
     if (S.Holds > 0) {
-        S.WriteRecordBytes(offset, data.data(), data.size(), true);
-        if (!S.GatheredRows && !S.Gathered.empty()) {
-            S.GatheredRows = true;
-            S.FileCount = r - 1;
+        // In a batch the row waits for its end, which puts it after the
+        // rows the file holds then.
+        if (Memos) S.PendMemos(data.data(), *Memos);
+        r = ++S.Count;
+        S.KeepPending(r, data.data(), nullptr, nullptr);
+    } else {
+        S.PaySessionWrites();
+        // Memo texts reach the memo file before the record that points at them.
+        if (Memos) S.WriteMemos(data.data(), *Memos);
+        // Where the file's records end now, measured right before the write:
+        // whole records past the count are rows another program is adding
+        // (its record written, its count not yet), and the row goes after
+        // them.
+        const uint64_t size = S.File->Size();
+        if (size > header + uint64_t(S.Count) * length + 1) {
+            const uint32_t held = RecordsHeld(*S.File, uint32_t(header), uint32_t(length), size, S.Count);
+            if (held != S.Count) {
+                S.Count = held;
+                S.ViewStale = true;  // their rows come into the view when the change ends
+            }
         }
-        S.Count = r;
-        S.CountOwed = true;
-    } else try {
-            S.WriteGathered();
+        r = S.Count + 1;
+        const uint64_t offset = header + uint64_t(S.Count) * length;
+        data.push_back(0x1A);
+        // The record and the end mark first, the count that shows it after.
+        try {
             S.WriteFile(offset, data.data(), data.size());
             S.Cache.Appended(offset, data.data(), data.size());
             S.Count = r;
@@ -1893,7 +2307,10 @@ uint32_t TDbfTable::Append(const char* Buffer) {
             }
             throw;
         }
-    if (S.DeletedCount >= 0) S.DeletedBits.Resize(r);
+        data.pop_back();
+    }
+    if (S.DeletedCount >= 0) S.DeletedBits.Resize(S.Count);
+    if (S.ViewStale) return r;  // the view is made again from the file
     S.Touch(r);
     std::vector<uint8_t> key;
     for (auto& o : S.Orders) {
@@ -1906,18 +2323,12 @@ uint32_t TDbfTable::Append(const char* Buffer) {
 
 namespace {
 
-// A change of record RecNo that began from the row AsRead goes ahead only
-// while the record is that row: called inside the change, after the look at
-// the file, so the record compared (read into the scratch buffer, where the
-// change reads it anyway) is the one the change would write.
-void CheckRowAsRead(const TDbfTable& Table, TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
-    if (!AsRead) return;
-    S.Scratch.resize(size_t(S.RecordLength));
-    const bool there = RecNo >= 1 && RecNo <= S.Count;
-    if (there) S.ReadRecord(RecNo, S.Scratch.data());
-    if (there && Table.SameRow(S.Scratch.data(), AsRead)) return;
+// A change of record RecNo refused: the row is not in the file as the
+// change read it.
+[[noreturn]] void RaiseRowChanged(TDbfTableState& S, uint32_t RecNo, bool Gone) {
+    S.ViewStale = true;  // the view is made again from the file
     const AnsiString row = "La fila " + std::to_string(RecNo) + " de la tabla " + DbfTableName(S.Path);
-    if (!there || TDbfTable::IsDeleted(S.Scratch.data()))
+    if (Gone)
         DbfRaise(dbeRowChanged, row +
                                     " ya no existe: otro programa la ha borrado, o ha vaciado o reorganizado "
                                     "la tabla. No se ha escrito nada.");
@@ -1926,18 +2337,56 @@ void CheckRowAsRead(const TDbfTable& Table, TDbfTableState& S, uint32_t RecNo, c
                    "otra fila en su lugar. No se ha escrito nada.");
 }
 
+// A change of record RecNo that began from the row AsRead (the view's row
+// when none is given) goes ahead only while the file, read now, under the
+// change's lock, holds that row there; Out gets the record as the file
+// holds it. Nothing else decides that the write is safe: neither the cache
+// nor the file's size or time.
+void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
+                  const std::vector<std::pair<int, AnsiString>>* MemosAsRead, std::string& Out) {
+    if (RecNo < 1 || RecNo > S.Count) RaiseRowChanged(S, RecNo, true);
+    const std::string view =
+        AsRead ? std::string() : std::string(S.RecordBytes(RecNo), size_t(S.RecordLength));
+    const char* expected = AsRead ? AsRead : view.data();
+    Out.resize(size_t(S.RecordLength));
+    if (!S.ReadFileRecord(RecNo, Out.data()) ||
+        (TDbfTable::IsDeleted(Out.data()) && !TDbfTable::IsDeleted(expected)))
+        RaiseRowChanged(S, RecNo, true);
+    if (!S.SameAsRead(Out.data(), expected, MemosAsRead)) RaiseRowChanged(S, RecNo, false);
+}
+
+// Inside a batch the row is the batch's view of it: a change that began from
+// another row is refused at once.
+const char* CheckViewRow(const TDbfTable& T, TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
+    if (RecNo < 1 || RecNo > S.Count) RaiseRowChanged(S, RecNo, true);
+    const char* view = S.RecordBytes(RecNo);
+    if (AsRead && !T.SameRow(view, AsRead)) RaiseRowChanged(S, RecNo, TDbfTable::IsDeleted(view));
+    return view;
+}
+
 }  // namespace
 
-void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead) {
+void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead, const TDbfMemoTexts* Memos,
+                       const TDbfMemoTexts* MemosAsRead) {
     TDbfTableState& S = *FState;
-    TChange change(S);  // first: the deletion flag kept is the one on disk now
-    CheckRowAsRead(*this, S, RecNo, AsRead);
-    S.Scratch.resize(size_t(S.RecordLength));
-    S.ReadRecord(RecNo, S.Scratch.data());
-    std::vector<char> data(Buffer, Buffer + S.RecordLength);
-    data[0] = S.Scratch[0];
-    uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(RecNo - 1) * uint64_t(S.RecordLength);
-    S.WriteRecordBytes(offset, data.data(), data.size());
+    TChange change(S, false);
+    std::string data(Buffer, size_t(S.RecordLength));
+    if (S.Holds > 0) {
+        const char* view = CheckViewRow(*this, S, RecNo, AsRead);
+        data[0] = view[0];  // its deletion flag stays
+        if (Memos) S.PendMemos(data.data(), *Memos);
+        S.KeepPending(RecNo, data.data(), AsRead, MemosAsRead);
+    } else {
+        std::string file;
+        CheckFileRow(S, RecNo, AsRead, MemosAsRead, file);
+        data[0] = file[0];
+        S.PaySessionWrites();
+        if (Memos) S.WriteMemos(data.data(), *Memos);
+        const uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(RecNo - 1) * uint64_t(S.RecordLength);
+        S.WriteFile(offset, data.data(), data.size());
+        S.Cache.Wrote(offset, data.data(), data.size());
+        if (S.ViewStale) return;  // the view is made again from the file
+    }
     S.Touch(RecNo);
     std::vector<uint8_t> key;
     for (auto& o : S.Orders) {
@@ -1949,14 +2398,24 @@ void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead) {
 
 void TDbfTable::Delete(uint32_t RecNo, const char* AsRead) {
     TDbfTableState& S = *FState;
-    TChange change(S);
-    CheckRowAsRead(*this, S, RecNo, AsRead);
-    S.Scratch.resize(size_t(S.RecordLength));
-    S.ReadRecord(RecNo, S.Scratch.data());
-    if (S.Scratch[0] == '*') return;
-    uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(RecNo - 1) * uint64_t(S.RecordLength);
-    const char flag = '*';
-    S.WriteRecordBytes(offset, &flag, 1);
+    TChange change(S, false);
+    if (S.Holds > 0) {
+        const char* view = CheckViewRow(*this, S, RecNo, AsRead);
+        if (IsDeleted(view)) return;
+        std::string data(view, size_t(S.RecordLength));
+        data[0] = '*';
+        S.KeepPending(RecNo, data.data(), AsRead, nullptr);
+    } else {
+        std::string file;
+        CheckFileRow(S, RecNo, AsRead, nullptr, file);
+        if (IsDeleted(file.data())) return;
+        S.PaySessionWrites();
+        const uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(RecNo - 1) * uint64_t(S.RecordLength);
+        const char flag = '*';
+        S.WriteFile(offset, &flag, 1);
+        S.Cache.Wrote(offset, &flag, 1);
+        if (S.ViewStale) return;
+    }
     if (S.DeletedCount >= 0) {
         ++S.DeletedCount;
         S.DeletedBits.Set(RecNo - 1, true);
@@ -1967,20 +2426,30 @@ void TDbfTable::Delete(uint32_t RecNo, const char* AsRead) {
 void TDbfTable::Empty() {
     TDbfTableState& S = *FState;
     TChange change(S);
-    S.WriteGathered();
-    uint32_t old = S.Count;
-    S.Count = 0;
-    try {
-        S.WriteHeader();
-    } catch (...) {
-        S.Count = old;
-        throw;
+    if (S.Holds > 0) {
+        S.Pending.clear();
+        S.PendingMemos.clear();
+        S.PendingMemoEnd = 0;
+        S.PendingEmptied = true;
+        S.FileRows = 0;
+        S.Count = 0;
+        S.Cache.Bump();
+    } else {
+        S.PaySessionWrites();
+        uint32_t old = S.Count;
+        S.Count = 0;
+        try {
+            S.WriteHeader();
+        } catch (...) {
+            S.Count = old;
+            throw;
+        }
+        S.Cache.Drop();
+        S.TruncateFile(uint64_t(S.HeaderLength));
+        const char eof = 0x1A;
+        S.WriteFile(uint64_t(S.HeaderLength), &eof, 1);
+        if (S.Memo) S.Memo->Reset();
     }
-    S.Cache.Drop();
-    S.TruncateFile(uint64_t(S.HeaderLength));
-    const char eof = 0x1A;
-    S.WriteFile(uint64_t(S.HeaderLength), &eof, 1);
-    if (S.Memo) S.Memo->Reset();
     for (auto& o : S.Orders) {
         o->Clear(0);
         o->Loaded = true;
@@ -1994,48 +2463,51 @@ void TDbfTable::Flush() {
     TDbfTableState& S = *FState;
     if (!S.Writable || S.Holds > 0) return;
     const bool session = S.SessionDirty;
-    // The end of a hold, whose writes were not each followed by a look.
-    const bool held = session && S.WroteSinceKnown;
     // Without a session only an index to repair is left: a write all the
     // same, so it is left to the program writing the table if there is one.
     if (!session && !(S.MdxNeedsWrite && S.TagCount > 0)) return;
     if (!session && !S.File->Lock(WriteSlot, dbfLockExclusive, false)) return;
-    bool interrupted = false;
+    // A session that wrote nothing ends as it began: its index needs no
+    // writing, and the file's header was never touched.
+    if (session && S.SessionHeaderOwed) {
+        const bool repair = S.MdxNeedsWrite && !S.MdxTrusted;
+        S.EndSessionUnwritten();
+        S.MdxNeedsWrite = repair;
+        return;
+    }
     try {
         TReadLock lock(S, dbfLockExclusive);
         // The index goes out with the rows as they are: a program that takes
-        // no locks may have written since the session's last change, or
-        // while a hold ran.
-        bool takenIn = false;
-        if (held) interrupted = S.TakeInAfterOwnWrites(takenIn);
-        else S.TakeInChanges();
-        // Nothing goes to a file that is no longer the table (the index goes
-        // in by name: it would land on the other table's), nor over a file
-        // whose rows this state could not take in.
-        if (S.Loss == TDbfTableState::TLoss::None && (!interrupted || takenIn)) {
-            S.WriteGathered();  // the records before the count that shows them
-            std::unique_ptr<TDbfFile> mdx;
-            if (S.MdxNeedsWrite && S.TagCount > 0) {
-                S.EnsureOrders();
-                mdx = S.WriteMdx();
-                S.MdxNeedsWrite = false;
-            }
-            if (S.StaleMark || S.CountOwed) {
-                S.StaleMark = false;
-                S.WriteHeader();
-                S.CountOwed = false;
-            }
-            // Last: a crash before it leaves an index that is only not trusted.
-            const auto [size, modified] = S.File->SizeAndModified();
-            if (mdx) MdxWriteModified(*mdx, modified);
-            S.KnownSize = size;
-            S.KnownModified = modified;
-            S.OwnEnd = size;
-            S.WroteSinceKnown = false;
-        } else {
-            S.DropGathered();
+        // no locks may have written since the session's last change. Nothing
+        // goes to a file that is no longer the table (the index goes in by
+        // name: it would land on the other table's), nor to one being
+        // written now (its index is made again at the next opening).
+        switch (S.TakeInChanges()) {
+        case TDbfTableState::TTakeIn::Lost:
+        case TDbfTableState::TTakeIn::Adopted:
+        case TDbfTableState::TTakeIn::Busy:
+            S.EndSessionUnwritten();
+            if (!session) LetGoOfWriteLock(*S.File);
+            return;
+        default: break;
+        }
+        std::unique_ptr<TDbfFile> mdx;
+        if (S.MdxNeedsWrite && S.TagCount > 0) {
+            S.EnsureOrders();
+            mdx = S.WriteMdx();
             S.MdxNeedsWrite = false;
         }
+        if (S.StaleMark || S.CountOwed) {
+            S.StaleMark = false;
+            S.WriteHeader();
+            S.CountOwed = false;
+        }
+        // Last: a crash before it leaves an index that is only not trusted.
+        const auto [size, modified] = S.File->SizeAndModified();
+        if (mdx) MdxWriteModified(*mdx, modified);
+        S.KnownSize = size;
+        S.KnownModified = modified;
+        S.WroteSinceKnown = false;
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.
         if (!session) LetGoOfWriteLock(*S.File);
@@ -2043,114 +2515,102 @@ void TDbfTable::Flush() {
     }
     S.SessionDirty = false;
     LetGoOfWriteLock(*S.File);
-    // A batch whose end could not be written is not done.
-    if (held && S.Loss != TDbfTableState::TLoss::None) S.RaiseLoss();
-    if (interrupted) RaiseInterrupted(S.Path);
 }
 
 void TDbfTable::Reserve() { TChange change(*FState); }
 
-TDbfChange::TDbfChange(TDbfTable& Table) : FState(Table.State()) { FState.BeginChange(); }
+TDbfChange::TDbfChange(TDbfTable& Table, bool ComparesRows) : FState(Table.State()) {
+    FState.BeginChange(!ComparesRows);
+}
 
 TDbfChange::~TDbfChange() { FState.EndChange(); }
 
 void TDbfTable::BeginHold(bool Write) {
     TDbfTableState& S = *FState;
     if (Write) {
-        S.BeginWrite();  // leaves the read lock held exclusive
+        S.BeginWrite(true);  // leaves the read lock held exclusive
     } else {
         TReadLock lock(S, dbfLockShared);
         if (S.Holds == 0) S.TakeInChanges();
         S.LockRead(dbfLockShared);  // nested in the one above: no wait
     }
-    ++S.Holds;
+    if (S.Holds++ == 0) S.HoldRows = S.FileRows = S.Count;
 }
 
-void TDbfTable::EndHold() {
-    TDbfTableState& S = *FState;
-    if (S.Holds == 0) return;
-    try {
-        if (--S.Holds == 0) {
-            if (S.Memo) S.Memo->EndHeld();
-            Flush();
+void TDbfTable::EndHold() { EndHolds({this}); }
+
+void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
+    std::vector<TDbfTableState*> ending;
+    for (TDbfTable* t : Tables) {
+        TDbfTableState& S = t->State();
+        if (S.Holds == 0) continue;
+        if (S.Holds > 1) {
+            --S.Holds;
+            S.UnlockRead();
+        } else {
+            ending.push_back(&S);
         }
-    } catch (...) {
-        S.UnlockRead();
-        throw;
     }
-    S.UnlockRead();
+    // Every row the batch changed, in every one of its tables, is looked for
+    // in the file first; only when all are there as read is anything written.
+    AnsiString why;
+    const TDbfTableState* changed = nullptr;
+    if (Keep)
+        for (TDbfTableState* S : ending) {
+            try {
+                why = S->CheckPending();
+            } catch (const EDatabaseError& e) {
+                why = AnsiString("no se ha podido leer: ") + e.Message();
+            }
+            if (!why.empty()) {
+                changed = S;
+                break;
+            }
+        }
+    AnsiString written;
+    int tables = 0;
+    for (TDbfTableState* S : ending)
+        if (S->HasPending()) written += (tables++ ? ", " : "") + DbfTableName(S->Path);
+    std::exception_ptr first;
+    for (TDbfTableState* S : ending) {
+        try {
+            if (Keep && !changed) S->ApplyPending();
+            else S->DropPending();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+            S->DropPending();
+        }
+    }
+    for (TDbfTableState* S : ending) {
+        S->Holds = 0;
+        try {
+            S->Owner->Flush();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+        S->UnlockRead();
+    }
+    if (changed)
+        DbfRaise(dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso (" +
+                                     AnsiString(tables > 1 ? "tablas " : "tabla ") + written +
+                                     "): mientras se preparaban, en la tabla " + DbfTableName(changed->Path) +
+                                     " " + why +
+                                     ". Las tablas quedan como las dej\xF3 el otro programa; "
+                                     "vuelva a hacerlo.");
+    if (first) std::rethrow_exception(first);
 }
 
 // --- fields ---
 
+bool TDbfTable::SameRow(const char* A, const char* B) const { return SameValues(*this, *FState, A, B, true); }
+
 namespace {
-
-const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field) {
-    if (Field < 0 || size_t(Field) >= S.Fields.size())
-        DbfRaise(dbeFieldNotFound,
-                 "No hay campo n\xFAmero " + std::to_string(Field) + " en " + Quoted(S.Path));
-    return S.Fields[size_t(Field)];
-}
-
-std::string_view Raw(const char* Buffer, const TDbfFieldDef& F) {
-    return {Buffer + F.Offset, size_t(F.Length)};
-}
 
 [[noreturn]] void WrongKind(const TDbfFieldDef& F, const char* Wanted) {
     DbfRaise(dbeValueRange, "El campo " + F.Name + " no es " + Wanted);
 }
 
-uint32_t MemoBlockOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F) {
-    std::string text = Trim(Raw(Buffer, F));
-    if (text.empty()) return 0;
-    uint64_t block = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || block > 0xFFFFFFFFull / 10) {
-            if (S.TableId != 0)
-                DbfRaiseDamaged(S.Path, "n\xFAmero de bloque de memo no v\xE1lido en el campo " + F.Name);
-            return 0;
-        }
-        block = block * 10 + uint64_t(c - '0');
-    }
-    return block > 0xFFFFFFFFull ? 0 : uint32_t(block);
-}
-
 }  // namespace
-
-bool TDbfTable::SameRow(const char* A, const char* B) const {
-    const TDbfTableState& S = *FState;
-    if (std::memcmp(A, B, size_t(S.RecordLength)) == 0) return true;
-    if (IsDeleted(A) != IsDeleted(B)) return false;
-    for (int i = 0; i < int(S.Fields.size()); ++i) {
-        const TDbfFieldDef& f = S.Fields[size_t(i)];
-        if (Raw(A, f) == Raw(B, f)) continue;
-        bool nullA = false, nullB = false;
-        switch (f.Type) {
-        case 'N':
-        case 'F':
-            if (GetNumber(A, i, &nullA) != GetNumber(B, i, &nullB) || nullA != nullB) return false;
-            break;
-        case 'L':
-            if (GetBoolean(A, i, &nullA) != GetBoolean(B, i, &nullB) || nullA != nullB) return false;
-            break;
-        case 'D':
-            if (GetDate(A, i, &nullA) != GetDate(B, i, &nullB) || nullA != nullB) return false;
-            break;
-        case 'M':
-            // Another writer may have put the same text into other blocks.
-            try {
-                if (GetMemo(A, i) != GetMemo(B, i)) return false;
-            } catch (const EDatabaseError&) {
-                return false;
-            }
-            break;
-        default:
-            if (DbfTextOf(A + f.Offset, size_t(f.Length)) != DbfTextOf(B + f.Offset, size_t(f.Length)))
-                return false;
-        }
-    }
-    return true;
-}
 
 bool TDbfTable::IsBlank(const char* Buffer, int Field) const {
     const TDbfFieldDef& f = FieldOf(*FState, Field);
@@ -2283,6 +2743,11 @@ AnsiString TDbfTable::GetMemo(const char* Buffer, int Field) const {
     if (f.Type != 'M') WrongKind(f, "de memo");
     uint32_t block = MemoBlockOf(S, Buffer, f);
     if (block == 0) return "";
+    // A memo of a batch not yet written.
+    if (!S.PendingMemos.empty()) {
+        auto it = S.PendingMemos.find(block);
+        if (it != S.PendingMemos.end()) return it->second;
+    }
     if (!S.Memo) DbfRaiseDamaged(S.Path, "falta su fichero de memos");
     return S.Memo->Read(block);
 }
@@ -2293,27 +2758,10 @@ void TDbfTable::SetMemo(char* Buffer, int Field, std::string_view Text) {
     if (f.Type != 'M') WrongKind(f, "de memo");
     if (Text.empty()) return SetBlank(Buffer, Field);
     TChange change(S);
-    if (!S.Memo) {
-        {
-            auto created = S.Fs->Create(S.MemoPath);
-            TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(S.Path)), S.TableId);
-        }
-        S.Memo = std::make_unique<TDbfMemo>(S.Fs->Open(S.MemoPath, true), S.TableId != 0,
-                                            S.Header[0] == VersionLevel4Memo);
-    }
-    // The largest block number the field's digits hold; past it, or past the
-    // memo file's 32-bit pointer, nothing is written and the row keeps its memo.
-    uint64_t lastBlock = 0;
-    for (int d = 0; d < f.Length && lastBlock < 0xFFFFFFFFu; ++d) lastBlock = lastBlock * 10 + 9;
-    const uint32_t block = S.Memo->Write(Text, S.Holds > 0, lastBlock);
-    if (block == 0)
-        DbfRaise(dbeValueRange, "La tabla " + DbfTableName(S.Path) + " no admite m\xE1s memos en el campo " +
-                                    f.Name +
-                                    ": su fichero de memos ha llegado al mayor n\xFAmero de bloque que "
-                                    "se puede guardar. El memo no se ha guardado.");
-    const std::string digits = std::to_string(block);
-    std::memset(Buffer + f.Offset, ' ', size_t(f.Length));
-    std::memcpy(Buffer + f.Offset + f.Length - int(digits.size()), digits.data(), digits.size());
+    const TDbfMemoTexts one{{Field, AnsiString(Text)}};
+    if (S.Holds > 0) return S.PendMemos(Buffer, one);
+    S.PaySessionWrites();
+    S.WriteMemos(Buffer, one);
 }
 
 // --- orders ---

@@ -53,44 +53,47 @@
 // write meanwhile raises dbeInUse, naming the table, and changes nothing. A
 // reader takes in the other program's rows when its cursors go to First or
 // Last or refresh their record (see DbfTable.cpp for the locks). Programs
-// that take no locks (other dBase writers) may write during our session: it
-// takes in what they wrote before each of its changes outside a hold (once
-// for a change of several calls, TDbfChange), at the start and the end of a
-// hold and before its flush, so that none of their rows is written over and
-// the index written fits the rows. A program that moves a table's files
-// aside (an import putting a new set in place) holds the table with Claim
-// first. A table whose .dbf another program moved away or replaced while it
-// was open refuses every later write with dbeReplaced, and one whose fields
-// another program changed with dbeRelaid, so that nothing is written into a
-// file that is no longer the table, nor over a layout this program did not
-// read; the next Open gives the table in its place. A reader whose move
-// finds records gone from the end of the file (another program packed or
-// emptied it) takes that in.
-// A batch of work holds its tables (BeginHold) so that others see it whole;
-// its end raises dbeInterrupted when another program wrote the table during
-// it (the file then left whole as that program made it, with its index).
+// that take no locks (other dBase writers) may write during our session and
+// whatever the clock says: a write lands on a record only when the file,
+// read at that moment under the lock, holds there the row the writer read
+// (Update, Delete, and a batch's end compare it; an append goes after the
+// records the file holds when it writes), otherwise it is refused and
+// nothing is written, so that none of their rows is written over, and the
+// index written fits the rows. A file being written anew, or counting rows
+// it does not hold yet, takes no write (dbeBusy). A program that moves a
+// table's files aside (an import putting a new set in place) holds the table
+// with Claim first. A table whose .dbf another program moved away or
+// replaced while it was open refuses every later write with dbeReplaced, and
+// one whose fields another program changed with dbeRelaid, so that nothing
+// is written into a file that is no longer the table, nor over a layout this
+// program did not read; the next Open gives the table in its place. A reader
+// whose move finds records gone from the end of the file (another program
+// packed or emptied it) takes that in.
+// A batch of work holds its tables (BeginHold, EndHolds) so that others see
+// it whole: it is written at its end, whole, or not at all.
 //
 // Crash safety: a record is written before the header count that makes it
 // visible (a whole record a crash left past the count is a row when the
 // table is next opened; an append the system refuses half-way cuts the file
-// back to its records and end mark); in a hold the records rewritten and
-// appended are gathered and written a run at a time (a crash loses what is
-// still gathered; a run the system refuses leaves the records on disk as
-// they were and takes the count back to them), and the count, and the memo
-// file's pointer to its next free block, are written once, when the hold
-// ends; memo blocks are written (always to fresh blocks, past the end of the
-// file whatever its pointer says) before the record that points at them; the .mdx is rewritten whole into a
-// side file and renamed into place when the table is flushed (Flush, or when the last holder lets it go), and
-// a mark in the .dbf header says "the .mdx may be stale" from the first write of a session until that flush.
-// A .mdx that is missing, stale, damaged or made for another table is rebuilt from the .dbf (its tag list
-// then comes from the field flags of the .dbf); the table's rows are never touched by that. Companion files
-// carry the table's id, so after a crash between the renames of a create or a rename they are found under
-// their other name.
+// back to its records and end mark); a batch writes nothing before its end
+// (a crash during it loses it whole), and then its memos, its runs of
+// records, its appended rows and last the count; memo blocks are written
+// (always to fresh blocks, past the end of the file whatever its pointer
+// says) before the record that points at them, the pointer right after them;
+// the .mdx is rewritten whole into a side file and renamed into place when
+// the table is flushed (Flush, or when the last holder lets it go), and a
+// mark in the .dbf header says "the .mdx may be stale" from the first write
+// of a session until that flush. A .mdx that is missing, stale, damaged or
+// made for another table is rebuilt from the .dbf (its tag list then comes
+// from the field flags of the .dbf); the table's rows are never touched by
+// that. Companion files carry the table's id, so after a crash between the
+// renames of a create or a rename they are found under their other name.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DbfFile.h"
@@ -115,8 +118,10 @@ enum TDbfError : int {
     dbeReplaced = 13014,  // another program put other files in the place of the open table
     // The row a change was meant for is gone, or holds other values than were read.
     dbeRowChanged = 13015,
-    dbeRelaid = 13016,       // another program changed the fields of the open table
-    dbeInterrupted = 13017,  // another program wrote the table during a batch of changes: not all are there
+    dbeRelaid = 13016,  // another program changed the fields of the open table
+    // A batch of changes found rows it changed no longer as it read them: none of it was written.
+    dbeInterrupted = 13017,
+    dbeBusy = 13018,  // another program is writing the table's file right now: try again
 };
 AnsiString DbfErrorText(int Code);
 // A table as the user's messages name it: its file's name without the
@@ -237,6 +242,10 @@ struct TDbfKey {
 
 enum TDbfOpenMode { dbfReadOnly, dbfReadWrite };
 
+// Texts of memo fields by field index (0-based): what a change writes into
+// them, or what a change read in them.
+using TDbfMemoTexts = std::vector<std::pair<int, AnsiString>>;
+
 // How the end of a table's file stands against the record count of its
 // header (TDbfTable::MeasureEnd).
 struct TDbfTableEnd {
@@ -336,16 +345,26 @@ public:
     // A buffer with every field blank and the deletion flag clear.
     void BlankRecord(char* Buffer) const;
     static bool IsDeleted(const char* Buffer) { return Buffer[0] == '*'; }
-    // Appends the buffer as a new, undeleted record; gives its number.
-    uint32_t Append(const char* Buffer);
-    // Overwrites the fields of record RecNo (its deletion flag stays).
-    // AsRead, when given, is the record as it was read when the change
-    // began: after what other programs wrote is taken in, record RecNo must
-    // still be that row (SameRow), else nothing is written and dbeRowChanged
-    // is raised, naming the table and the record. Rows have no identity of
-    // their own: another program that deletes, packs or empties the table
-    // puts another row, or none, at that number.
-    void Update(uint32_t RecNo, const char* Buffer, const char* AsRead = nullptr);
+    // Appends the buffer as a new, undeleted record; gives its number. The
+    // row goes after the records the file holds when it is written (whole
+    // records past the header's count are another program's rows, being
+    // added). Memos: texts for memo fields of the row, written to the memo
+    // file first (an empty text blanks the field).
+    uint32_t Append(const char* Buffer, const TDbfMemoTexts* Memos = nullptr);
+    // Overwrites the fields of record RecNo (its deletion flag stays), and
+    // writes Memos as Append does. The write lands only when the file, read
+    // now under the change's lock (not the cache), holds at RecNo the row
+    // the change began from: AsRead, or the row the view holds when none is
+    // given; MemosAsRead gives, for memo fields whose text the change
+    // replaces, the texts as read (another program may have written a text
+    // again in its own blocks). Otherwise nothing is written, not even a
+    // memo, dbeRowChanged is raised naming the table and the record, and the
+    // view is made again from the file. Rows have no identity of their own:
+    // another program that deletes, packs or empties the table puts another
+    // row, or none, at that number. Inside a hold the row is compared with
+    // the batch's view now and with the file when the batch ends.
+    void Update(uint32_t RecNo, const char* Buffer, const char* AsRead = nullptr,
+                const TDbfMemoTexts* Memos = nullptr, const TDbfMemoTexts* MemosAsRead = nullptr);
     // Marks record RecNo deleted; AsRead as for Update.
     void Delete(uint32_t RecNo, const char* AsRead = nullptr);
     // Whether two record buffers hold the same row: the same deletion flag
@@ -360,17 +379,29 @@ public:
     // Takes the table for writing now, as the first write would: what another
     // program wrote is taken in first; dbeInUse when one is writing it.
     void Reserve();
-    // Holds the table for a batch of work until EndHold: what another program
-    // wrote is taken in now, and the read lock is kept, exclusive with Write,
-    // which also opens the write session now (dbeInUse, with nothing held,
-    // when another program writes the table). Meanwhile no other program
-    // changes the table (a writer is refused; a reader waits for the hold to
-    // end, and then sees the batch whole), so nothing is taken in again and a
-    // change costs only its own writes; Flush leaves the index to the end of
-    // the hold. Holds nest; the outermost EndHold ends the write session as
-    // Flush does (raising what Flush raises) and lets go of the read lock.
+    // Holds the table for a batch of work until EndHold: what another
+    // program wrote is taken in now, and the read lock is kept, exclusive
+    // with Write, which also opens the write session now (dbeInUse, with
+    // nothing held, when another program writes the table). Meanwhile no
+    // other program of ours changes the table (a writer is refused; a
+    // reader waits for the hold to end, and then sees the batch whole). The
+    // batch's changes are not written as they are made: the view shows them
+    // (every cursor and record read), and the end writes them, or none of
+    // them (see EndHolds). Holds nest; the outermost EndHold ends the batch
+    // and the write session as Flush does (raising what Flush raises) and
+    // lets go of the read lock.
     void BeginHold(bool Write);
     void EndHold();
+    // Ends the holds of several tables as one batch. Each row the batch
+    // changed in any of them is read from the file (a run of records at a
+    // time) and compared with the row its first change began from; only when
+    // every one is there as read, in every table, are the batch's rows,
+    // memos and counts written (appended rows after the records each file
+    // holds then), and otherwise nothing of it in any table: the tables are
+    // taken in as the other program left them and dbeInterrupted says which
+    // row of which table was changed and that no change was kept. Without
+    // Keep the batch is dropped unwritten (a batch that failed half-way).
+    static void EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep = true);
     // Grows with every change of the table (records, memos, emptying).
     uint64_t Version() const;
 
@@ -445,9 +476,13 @@ private:
 // (dbeInUse, dbeReplaced, dbeRelaid as there), and readers of other programs
 // wait; the file is looked at once, when the change begins, and the calls
 // inside it write without looking again.
+// ComparesRows: every write of the change is an Update or Delete given the
+// row as read, so that a file at the path that became another table is
+// taken in and the rows compared decide (otherwise such a change is refused
+// with dbeReplaced).
 class TDbfChange {
 public:
-    explicit TDbfChange(TDbfTable& Table);
+    explicit TDbfChange(TDbfTable& Table, bool ComparesRows = false);
     ~TDbfChange();
     TDbfChange(const TDbfChange&) = delete;
     TDbfChange& operator=(const TDbfChange&) = delete;

@@ -90,61 +90,63 @@ AnsiString TDbfMemo::Read(uint32_t Block) {
     return text;
 }
 
-uint32_t TDbfMemo::Write(std::string_view Text, bool Held, uint64_t LastBlock) {
-    const std::string& path = FFile->Path();
-    if (Text.size() > 0x7FFFFFF0u) DbfRaise(dbeValueRange, "Memo demasiado largo para " + DbfShownPath(path));
-    if (!FLevel4 && Text.find(EndOfText) != std::string_view::npos)
+void TDbfMemo::CheckText(std::string_view Text, bool Level4, const std::string& Path) {
+    if (Text.size() > 0x7FFFFFF0u) DbfRaise(dbeValueRange, "Memo demasiado largo para " + DbfShownPath(Path));
+    if (!Level4 && Text.find(EndOfText) != std::string_view::npos)
         DbfRaise(dbeValueRange, "Un texto de memo no puede contener el car\xE1"
                                 "cter de fin de texto (26): " +
-                                    DbfShownPath(path));
-    // At the end of what the file holds, whatever its header says.
-    const uint64_t used =
-        Held && FHeldBlocks > 0 ? FHeldBlocks : (FFile->Size() + FBlockSize - 1) / FBlockSize;
-    const uint64_t start = std::max<uint64_t>(used, 1);
-    std::vector<uint8_t> data;
-    if (FLevel4) {
-        data.resize(8);
-        std::memcpy(data.data(), Level4Mark, 4);
-        DbfPut32(data.data() + 4, uint32_t(8 + Text.size()));
-        data.insert(data.end(), Text.begin(), Text.end());
-    } else {
-        data.assign(Text.begin(), Text.end());
-        data.push_back(EndOfText);
-        data.push_back(EndOfText);
-    }
-    const size_t blocks = (data.size() + FBlockSize - 1) / FBlockSize;
-    if (start > std::min<uint64_t>(LastBlock, 0xFFFFFFFFu) || start + blocks > 0xFFFFFFFFu) return 0;
-    data.resize(blocks * FBlockSize, 0);
-    Forget();
-    FFile->Write(start * FBlockSize, data.data(), data.size());
-    FNextFree = uint32_t(start + blocks);
-    if (Held) {
-        FHeldBlocks = FNextFree;
-        FPointerOwed = true;
-    } else {
-        uint8_t next[4];
-        DbfPut32(next, FNextFree);
-        FFile->Write(0, next, 4);
-    }
-    return uint32_t(start);
+                                    DbfShownPath(Path));
 }
 
-void TDbfMemo::EndHeld() {
-    FHeldBlocks = 0;  // first: from here on others may write the file
-    if (!FPointerOwed) return;
+uint64_t TDbfMemo::BlocksOf(size_t Length, bool Level4, uint32_t BlockSize) {
+    const uint64_t bytes = Level4 ? 8 + uint64_t(Length) : uint64_t(Length) + 2;
+    return (bytes + BlockSize - 1) / BlockSize;
+}
+
+uint32_t TDbfMemo::EndBlock() {
+    const uint64_t used = (FFile->Size() + FBlockSize - 1) / FBlockSize;
+    return uint32_t(std::min<uint64_t>(std::max<uint64_t>(used, 1), 0xFFFFFFFFu));
+}
+
+void TDbfMemo::Encode(std::string_view Text, std::vector<uint8_t>& Out) const {
+    const size_t at = Out.size();
+    if (FLevel4) {
+        Out.resize(at + 8);
+        std::memcpy(Out.data() + at, Level4Mark, 4);
+        DbfPut32(Out.data() + at + 4, uint32_t(8 + Text.size()));
+        Out.insert(Out.end(), Text.begin(), Text.end());
+    } else {
+        Out.insert(Out.end(), Text.begin(), Text.end());
+        Out.push_back(EndOfText);
+        Out.push_back(EndOfText);
+    }
+    Out.resize(at + size_t(BlocksOf(Text)) * FBlockSize, 0);
+}
+
+void TDbfMemo::WriteAt(uint32_t Start, const std::vector<std::string_view>& Texts) {
+    if (Texts.empty()) return;
+    std::vector<uint8_t> data;
+    for (std::string_view t : Texts) Encode(t, data);
+    Forget();
+    FFile->Write(uint64_t(Start) * FBlockSize, data.data(), data.size());
     uint8_t next[4];
-    DbfPut32(next, FNextFree);
+    DbfPut32(next, uint32_t(Start + data.size() / FBlockSize));
     FFile->Write(0, next, 4);
-    FPointerOwed = false;
+}
+
+uint32_t TDbfMemo::Write(std::string_view Text, uint64_t LastBlock) {
+    CheckText(Text);
+    // At the end of what the file holds, whatever its header says.
+    const uint64_t start = EndBlock();
+    if (start > std::min<uint64_t>(LastBlock, 0xFFFFFFFFu) || start + BlocksOf(Text) > 0xFFFFFFFFu) return 0;
+    WriteAt(uint32_t(start), {Text});
+    return uint32_t(start);
 }
 
 void TDbfMemo::Reset() {
     Forget();
-    FHeldBlocks = 0;
-    FPointerOwed = false;
     uint8_t next[4];
     DbfPut32(next, 1);
     FFile->Write(0, next, 4);
-    FNextFree = 1;
     FFile->Truncate(FBlockSize);
 }

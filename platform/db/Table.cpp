@@ -773,7 +773,7 @@ TTableHold::TTableHold(const AnsiString& DatabaseName, const std::vector<AnsiStr
         }
     } catch (...) {
         try {
-            End();
+            Finish(false);
         } catch (...) {
             // The refusal is what the caller needs to hear.
         }
@@ -783,22 +783,20 @@ TTableHold::TTableHold(const AnsiString& DatabaseName, const std::vector<AnsiStr
 
 TTableHold::~TTableHold() {
     try {
-        End();
+        // Not ended: the batch failed half-way, and none of it is written.
+        Finish(false);
     } catch (...) {
-        // Nothing is lost: the stale mark stays set and the next opening rebuilds the index.
+        // Nothing is written: there is nothing to tell.
     }
 }
 
-void TTableHold::End() {
-    std::exception_ptr first;
-    while (!FTables.empty()) {
-        std::shared_ptr<TDbfTable> table = std::move(FTables.back());
-        FTables.pop_back();
-        try {
-            table->EndHold();
-        } catch (...) {
-            if (!first) first = std::current_exception();
-        }
-    }
-    if (first) std::rethrow_exception(first);
+void TTableHold::End() { Finish(true); }
+
+void TTableHold::Finish(bool Keep) {
+    std::vector<TDbfTable*> tables;
+    for (const auto& t : FTables) tables.push_back(t.get());
+    // Let go of the tables whatever the end raises.
+    const std::vector<std::shared_ptr<TDbfTable>> held = std::move(FTables);
+    FTables.clear();
+    TDbfTable::EndHolds(tables, Keep);
 }

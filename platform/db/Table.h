@@ -221,23 +221,27 @@ void FilterEqual(TDataSet& Data, const AnsiString& Field, const AnsiString& Valu
 // Tables of a database held for one batch of work while this object lives
 // (TDbfTable::BeginHold): every table object opened on them meanwhile shares
 // the held table, which is taken in once. Those in Write stay in one write
-// session each, whose index is written once, when the hold ends; no other
-// program sees the batch half done. The tables are taken in the order of
-// their paths, so that the batches of two programs never wait for each
-// other in a ring; when another program writes one of Write, dbeInUse is
-// raised and nothing is held.
+// session each, whose index is written once, when the hold ends. The batch
+// writes nothing until End: then every row it changed is compared with the
+// file and the whole batch is written, in every table, or none of it
+// (dbeInterrupted, naming the row another program changed). A hold that is
+// not ended (the batch raised half-way) writes nothing. The tables are taken
+// in the order of their paths, so that the batches of two programs never
+// wait for each other in a ring; when another program writes one of Write,
+// dbeInUse is raised and nothing is held.
 class TTableHold {
 public:
     TTableHold(const AnsiString& DatabaseName, const std::vector<AnsiString>& Write,
                const std::vector<AnsiString>& Read = {});
-    // Ends the hold, swallowing an error of the last writes (the index is
-    // then rebuilt at the next opening): End shows it.
+    // Ends the hold without writing the batch, unless End did.
     ~TTableHold();
     TTableHold(const TTableHold&) = delete;
     TTableHold& operator=(const TTableHold&) = delete;
-    // Ends the hold of every table now; raises the first error after all are let go.
+    // Writes the batch (all or none of it) and ends the hold of every table
+    // now; raises the first error after all are let go.
     void End();
 
 private:
+    void Finish(bool Keep);
     std::vector<std::shared_ptr<TDbfTable>> FTables;
 };

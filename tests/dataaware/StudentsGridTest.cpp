@@ -365,8 +365,10 @@ TEST_F(StudentsGrid, CtrlDeleteAsksDeleteRecord) {
 
 // Another program (python3-dbf, a process of its own) empties the table
 // while a cell of N 10 is typed into: leaving the row refuses the post,
-// naming the student, and the grid shows the table empty; typing on into it
-// appends no row of what was typed.
+// naming the student and the value it did not save, once, and the grid
+// shows the table empty. Typing on into it begins a new row, blank (none of
+// the row that is gone comes with it), which Escape drops: no row is
+// appended.
 TEST_F(StudentsGrid, TypingIntoARowAnotherProgramEmptiedAppendsNoRow) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     GoTo(10, "GRUPO");
@@ -377,14 +379,20 @@ TEST_F(StudentsGrid, TypingIntoARowAnotherProgramEmptiedAppendsNoRow) {
     Keys("{Down}");
     EXPECT_EQ(T()->State(), dsBrowse);
     EXPECT_TRUE(T()->IsEmpty());
-    Keys("R{Tab}S{Up}");
-    const std::string row = "la fila de la tabla alum (N 10, EXPED 4551, NOMBRE Salcedo Pe\xF1"
-                            "alver, Hugo) ya no existe; otro programa la ha borrado, o ha vaciado o "
-                            "reorganizado la tabla. Se muestran las filas como est\xE1n ahora.";
-    EXPECT_EQ(Answers.Texts(),
-              (std::vector<AnsiString>{"No se ha guardado el cambio: " + row, "No se puede editar: " + row,
-                                       "No se puede editar: " + row}));
+    EXPECT_EQ(
+        Answers.Texts(),
+        std::vector<AnsiString>{"No se ha guardado el cambio: la fila de la tabla alum (N 10, EXPED 4551, "
+                                "NOMBRE Salcedo Pe\xF1"
+                                "alver, Hugo) ya no existe; otro programa la ha borrado, o ha vaciado o "
+                                "reorganizado la tabla. Se muestran las filas como est\xE1n ahora. No se han "
+                                "guardado estos valores: GRUPO \xABQ\xBB."});
+    Keys("R");
+    EXPECT_EQ(T()->State(), dsInsert);
+    EXPECT_TRUE(T()->FieldByName("NOMBRE")->IsNull());
+    EXPECT_TRUE(T()->FieldByName("EXPED")->IsNull());
+    Keys("{Esc}{Esc}");
     EXPECT_EQ(T()->State(), dsBrowse);
+    EXPECT_EQ(Answers.Texts().size(), 1u);
     T()->Close();
     T()->Open();
     EXPECT_EQ(T()->RecordCount(), 0);

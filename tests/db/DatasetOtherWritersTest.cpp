@@ -4,8 +4,12 @@
 // write session is open) edits, posts or deletes after the other program
 // packed, deleted, emptied or rewrote rows. Its change goes only into the
 // row it read: a row gone or changed is refused in Spanish, naming the table
-// and the student, nothing is written, and the data set shows the rows as
-// they are now.
+// and the student (and for a post the values it did not save), nothing is
+// written, and the data set shows the rows as they are now. Each case runs
+// twice: with the other program's write a tick later than ours, and in the
+// very tick of our last write (its file's time kept as ours left it, as on a
+// FAT stick, whose clock ticks every 2 s), where only the record read from
+// the file tells the change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,14 +89,16 @@ protected:
         return "ok";
     }
     // N 10 opened afresh, the step begun, the other program's Steps written
-    // and the step ended: refused for Why, with nothing written and the data
-    // set browsing. Gives the file as the other program left it.
+    // (in our tick, or later) and the step ended: refused for Why, with
+    // nothing written and the data set browsing. Gives the file as the other
+    // program left it.
     std::string RefusedAfter(const char* Writer, TStep Step, const std::vector<std::string>& Steps,
-                             const std::string& Why) {
-        SCOPED_TRACE(std::string(Writer) + ", " + StepName(Step));
+                             const std::string& Why, bool OurTick) {
+        SCOPED_TRACE(std::string(Writer) + ", " + StepName(Step) + (OurTick ? ", in our tick" : ", later"));
         OpenAtTen();
         Begin(Step);
-        OtherWriterWritesLater(Writer, Dbf, Steps);
+        if (OurTick) OtherWriterWritesInOurTick(Writer, Dbf, Steps);
+        else OtherWriterWritesLater(Writer, Dbf, Steps);
         const std::string written = ReadBytes(Dbf);
         EXPECT_EQ(Outcome([&] { Finish(Step); }), Refused(Step, Why));
         EXPECT_EQ(ReadBytes(Dbf), written) << "nothing written";
@@ -106,7 +112,11 @@ protected:
         const char* what = Step == TStep::Edit   ? "No se puede editar"
                            : Step == TStep::Post ? "No se ha guardado el cambio"
                                                  : "No se ha borrado nada";
-        return std::to_string(dbeRowChanged) + " " + what + ": la fila de la tabla alum (" + Ten + ")" + Why;
+        // The value a post did not save (Begin typed it).
+        const std::string unsaved =
+            Step == TStep::Post ? " No se han guardado estos valores: GRUPO \xABQ\xBB." : "";
+        return std::to_string(dbeRowChanged) + " " + what + ": la fila de la tabla alum (" + Ten + ")" + Why +
+               unsaved;
     }
     // N, NOMBRE and GRUPO of the rows from N 9 to N 12, as another table
     // object reads them.
@@ -142,72 +152,84 @@ const std::string Sofia = "9 L\xF3pez Ben\xEDtez, Sof\xED"
 TEST_F(DatasetOtherWriters, ADeleteOrPostAfterAnotherProgramPacksTheTableLandsOnNoOtherStudent) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (TStep step : {TStep::Delete, TStep::Post}) {
-            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
-            RefusedAfter(writer, step, {"delete:3", "pack"}, Changed);
-            EXPECT_EQ(N(), 10);
-            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Hugo, Julia, Veronica}));
+        for (TStep step : {TStep::Delete, TStep::Post})
+            for (bool ourTick : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+                RefusedAfter(writer, step, {"delete:3", "pack"}, Changed, ourTick);
+                EXPECT_EQ(N(), 10);
+                EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Hugo, Julia, Veronica}));
 
-            EXPECT_EQ(Outcome([&] { Do(step); }), "ok");
-            if (step == TStep::Delete) {
-                EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
-            } else {
-                EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
+                EXPECT_EQ(Outcome([&] { Do(step); }), "ok");
+                if (step == TStep::Delete) {
+                    EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
+                } else {
+                    EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
+                }
+                EXPECT_EQ(Alum->RecordCount(), step == TStep::Delete ? 198 : 199);
             }
-            EXPECT_EQ(Alum->RecordCount(), step == TStep::Delete ? 198 : 199);
-        }
 }
 
-// Another program changes the name of the student being edited (or shown,
-// before an edit begins): the post, or the edit, is refused and the name it
-// wrote stays; the data set shows it, and the change repeated keeps both.
-// A row the other program rewrote with the values it had (Perl XBase
-// writes its blank logicals anew as '?') is the same row: the post goes in.
+// Another program changes the name of the student being edited: the post
+// is refused and the name it wrote stays; the data set shows it, and the
+// change repeated keeps both. An edit begun on the student after the other
+// program's change (the screen still showing the old name) begins on the row
+// as it is now, which the screen then shows. A row the other program rewrote
+// with the values it had (Perl XBase writes its blank logicals anew as '?')
+// is the same row: the post goes in.
 TEST_F(DatasetOtherWriters, APostKeepsWhatAnotherProgramWroteIntoTheRow) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     const std::string renamed = "10 Otro Nombre []";
-    for (const char* writer : OtherWriters) {
-        for (TStep step : {TStep::Post, TStep::Edit}) {
-            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
-            RefusedAfter(writer, step, {"update:10:NOMBRE=Otro Nombre"}, Changed);
+    for (const char* writer : OtherWriters)
+        for (bool ourTick : {false, true}) {
+            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", later"));
+            auto otherWrites = [&](const std::vector<std::string>& Steps) {
+                if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, Steps);
+                else OtherWriterWritesLater(writer, Dbf, Steps);
+            };
+            RefusedAfter(writer, TStep::Post, {"update:10:NOMBRE=Otro Nombre"}, Changed, ourTick);
             EXPECT_EQ(Alum->FieldByName("NOMBRE")->AsString(), "Otro Nombre");
             EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, renamed, Julia, Veronica}));
-
             EXPECT_EQ(Outcome([&] { Do(TStep::Post); }), "ok");
             EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, "10 Otro Nombre [Q]", Julia, Veronica}));
+
+            OpenAtTen();
+            otherWrites({"update:10:NOMBRE=Otro Nombre"});
+            EXPECT_EQ(Outcome([&] { Alum->Edit(); }), "ok");
+            EXPECT_EQ(Alum->State(), dsEdit);
+            EXPECT_EQ(N(), 10);
+            EXPECT_EQ(Alum->FieldByName("NOMBRE")->AsString(), "Otro Nombre");
+            Alum->FieldByName("GRUPO")->SetAsString("Q");
+            EXPECT_EQ(Outcome([&] { Alum->Post(); }), "ok");
+            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, "10 Otro Nombre [Q]", Julia, Veronica}));
+
+            OpenAtTen();
+            Begin(TStep::Post);
+            otherWrites({"update:10:GRUPO="});
+            EXPECT_EQ(Outcome([&] { Finish(TStep::Post); }), "ok");
+            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
         }
-        SCOPED_TRACE(std::string(writer) + ", the same values written anew");
-        OpenAtTen();
-        Begin(TStep::Post);
-        OtherWriterWritesLater(writer, Dbf, {"update:10:GRUPO="});
-        EXPECT_EQ(Outcome([&] { Finish(TStep::Post); }), "ok");
-        EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
-    }
 }
 
 // Another program empties the table (python3-dbf zaps it; Perl XBase marks
 // every row deleted) while the user edits N 10, or while the screen shows
-// it: the post or the edit is refused, and so is every edit after it until
-// the user inserts on purpose (as a control that still holds the typed
-// text asks): the edit of a row that is gone never becomes a new row.
-TEST_F(DatasetOtherWriters, AnEditOfARowInATableAnotherProgramEmptiedInsertsNothing) {
+// it: the post or the edit is refused (the post naming the value it did
+// not save), the window is empty, and an edit of it after that begins a new
+// row, blank: what was typed into the row that is gone never becomes one.
+TEST_F(DatasetOtherWriters, AfterAnotherProgramEmptiedTheTableAnEditBeginsABlankRow) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (TStep step : {TStep::Post, TStep::Edit}) {
-            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
-            const std::string emptied = RefusedAfter(writer, step, {"empty"}, Gone);
-            EXPECT_TRUE(Alum->IsEmpty());
-            for (int again = 0; again < 2; ++again) {
-                EXPECT_EQ(Outcome([&] { Do(TStep::Post); }), Refused(TStep::Edit, Gone));
-                EXPECT_EQ(Alum->State(), dsBrowse);
+        for (TStep step : {TStep::Post, TStep::Edit})
+            for (bool ourTick : {false, true}) {
+                const std::string emptied = RefusedAfter(writer, step, {"empty"}, Gone, ourTick);
+                EXPECT_TRUE(Alum->IsEmpty());
+                EXPECT_EQ(Outcome([&] { Alum->Edit(); }), "ok");
+                EXPECT_EQ(Alum->State(), dsInsert);
+                EXPECT_TRUE(Alum->FieldByName("GRUPO")->IsNull());
+                EXPECT_TRUE(Alum->FieldByName("NOMBRE")->IsNull());
+                Alum->Cancel();
+                EXPECT_EQ(ReadBytes(Dbf), emptied) << "nothing written";
+                EXPECT_EQ(Around(), std::vector<std::string>{});
             }
-            EXPECT_EQ(ReadBytes(Dbf), emptied) << "nothing written";
-            EXPECT_EQ(Around(), std::vector<std::string>{});
-            // An insert on purpose is one.
-            Alum->Append();
-            EXPECT_EQ(Alum->State(), dsInsert);
-            Alum->Cancel();
-        }
 }
 
 // A row another program deleted in place: edit, post and delete say so in
@@ -216,10 +238,11 @@ TEST_F(DatasetOtherWriters, AnEditOfARowInATableAnotherProgramEmptiedInsertsNoth
 TEST_F(DatasetOtherWriters, ARowAnotherProgramDeletedIsNamedInSpanish) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (TStep step : {TStep::Edit, TStep::Post, TStep::Delete}) {
-            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
-            RefusedAfter(writer, step, {"delete:10"}, Gone);
-            EXPECT_EQ(N(), 11);
-            EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
-        }
+        for (TStep step : {TStep::Edit, TStep::Post, TStep::Delete})
+            for (bool ourTick : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+                RefusedAfter(writer, step, {"delete:10"}, Gone, ourTick);
+                EXPECT_EQ(N(), 11);
+                EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
+            }
 }

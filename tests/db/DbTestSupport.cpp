@@ -46,7 +46,46 @@ private:
     const bool& FRefuse;
 };
 
+// A .dbf of TInterposedFs: its hooks run after the calls they follow.
+class TInterposedFile : public TDbfFile {
+public:
+    TInterposedFile(std::unique_ptr<TDbfFile> Inner, TInterposedFs& Fs) : FInner(std::move(Inner)), FFs(Fs) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        const size_t got = FInner->Read(Offset, Buffer, Count);
+        if (Offset == 0) Run(FFs.AfterHeaderRead);
+        return got;
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        FInner->Write(Offset, Buffer, Count);
+        if (Offset >= 32) Run(FFs.AfterRecordWrite);
+    }
+    uint64_t Size() override { return FInner->Size(); }
+    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
+    const std::string& Path() const override { return FInner->Path(); }
+    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    uint64_t Modified() override { return FInner->Modified(); }
+    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
+    bool Replaced() override { return FInner->Replaced(); }
+    TDbfFileLook Look() override { return FInner->Look(); }
+
+private:
+    static void Run(std::function<void()>& Hook) {
+        if (!Hook) return;
+        std::function<void()> once = std::move(Hook);
+        Hook = nullptr;
+        once();
+    }
+    std::unique_ptr<TDbfFile> FInner;
+    TInterposedFs& FFs;
+};
+
 }  // namespace
+
+std::unique_ptr<TDbfFile> TInterposedFs::Open(const std::string& Path, bool Writable) {
+    auto inner = Native().Open(Path, Writable);
+    if (LowerCase(std::filesystem::path(Path).extension().string()) != ".dbf") return inner;
+    return std::make_unique<TInterposedFile>(std::move(inner), *this);
+}
 
 std::unique_ptr<TDbfFile> TReadLogFs::Open(const std::string& Path, bool Writable) {
     const bool logged = Path.size() >= FExtension.size() &&
@@ -247,6 +286,22 @@ void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
         const timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
         ASSERT_EQ(::utimensat(AT_FDCWD, Dbf.c_str(), later, 0), 0);
     }
+}
+
+void InOurTick(const std::string& Path, const std::function<void()>& Change) {
+    struct stat before {};
+    ASSERT_EQ(::stat(Path.c_str(), &before), 0);
+    Change();
+    const timespec same[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), same, 0), 0);
+}
+
+void OtherWriterWritesInOurTick(const std::string& Writer, const std::string& Dbf,
+                                const std::vector<std::string>& Steps) {
+    InOurTick(Dbf, [&] {
+        std::string said;
+        ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
+    });
 }
 
 namespace {

@@ -28,13 +28,25 @@ std::string ReadBytes(const std::string& Path);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 bool FileExists(const std::string& Path);
 
+// The operating system's files, all but their opening: for the file layers
+// of the tests that look at what the engine does with a file.
+class TNativeFilesBut : public TDbfFileSystem {
+public:
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
+    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
+    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
+    void Remove(const std::string& Path) override { Native().Remove(Path); }
+    void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
+    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
+};
+
 // The operating system's files, with a log of the files whose names end in
 // Extension: how many were opened, every read (ReadCalls), how many bytes
 // each read past the file's first byte took (Reads: for a table, those of
 // its records, not its header), and each write past byte 32 (Writes: for a
 // table, past its header). RefuseWrites refuses every write to any file, as
 // a full disk would.
-class TReadLogFs : public TDbfFileSystem {
+class TReadLogFs : public TNativeFilesBut {
 public:
     explicit TReadLogFs(std::string Extension = ".dbf") : FExtension(std::move(Extension)) {}
     int Opens = 0;
@@ -43,15 +55,21 @@ public:
     std::vector<size_t> Writes;
     bool RefuseWrites = false;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
-    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
-    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
-    void Remove(const std::string& Path) override { Native().Remove(Path); }
-    void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
-    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 
 private:
     std::string FExtension;
+};
+
+// The operating system's files, where another program's write lands at the
+// moment a race puts it: right after a write of ours to a record of a
+// table's .dbf (past its header) AfterRecordWrite runs, and right after a
+// read of a .dbf's header (a look at the file) AfterHeaderRead does; each
+// once, and then it is forgotten, as one write of a program that takes no
+// locks.
+class TInterposedFs : public TNativeFilesBut {
+public:
+    std::function<void()> AfterRecordWrite, AfterHeaderRead;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
 };
 
 // What an action raised, as "<code> <message>"; "ok" when it raised nothing.
@@ -83,6 +101,14 @@ int ReadOutside(const std::string& Module, const std::vector<TDbfTable*>& Tables
 // than that.
 void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
                             const std::vector<std::string>& Steps);
+// The same in the very tick of our last write: the file's time is set back
+// to what it was before the other program wrote, as a file system whose
+// clock ticks every two seconds (a FAT stick) keeps it. Then neither the
+// file's time nor, for a change in place, its size tells the change.
+void OtherWriterWritesInOurTick(const std::string& Writer, const std::string& Dbf,
+                                const std::vector<std::string>& Steps);
+// Sets the file's modification time back to Before's after Change.
+void InOurTick(const std::string& Path, const std::function<void()>& Change);
 // The twelve school tables as the program creates them.
 struct TSchoolTable {
     std::string Name;

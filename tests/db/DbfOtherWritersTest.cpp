@@ -293,6 +293,12 @@ TEST(DbfOtherWriters, WritesAfterAnotherProgramReplacedTheTableAreRefusedAndLand
         std::to_string(dbeReplaced) +
         " La tabla alum ha sido sustituida por otro programa mientras estaba abierta: el "
         "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.";
+    const std::string batchDropped =
+        std::to_string(dbeInterrupted) +
+        " No se ha guardado ning\xFAn cambio de este proceso (tabla alum): mientras "
+        "se preparaban, en la tabla alum otro programa la ha sustituido por otro "
+        "fichero. Las tablas quedan como las dej\xF3 el otro programa; vuelva a "
+        "hacerlo.";
     enum TWhile { Reading, Writing, InABatch };
     for (const TStudentsTable& table : StudentsTables)
         for (const TWhile w : {Reading, Writing, InABatch}) {
@@ -317,7 +323,7 @@ TEST(DbfOtherWriters, WritesAfterAnotherProgramReplacedTheTableAreRefusedAndLand
                 mdx = ReadBytes(dir / "alum.mdx");
                 if (w == InABatch) {
                     AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
-                    EXPECT_EQ(Outcome([&] { t->EndHold(); }), replaced);
+                    EXPECT_EQ(Outcome([&] { t->EndHold(); }), batchDropped);
                 }
                 for (const std::string& refused : EveryWrite(*t)) EXPECT_EQ(refused, replaced);
                 cursor.First();
@@ -390,57 +396,71 @@ TEST(DbfOtherWriters, ALayoutAnotherProgramChangedIsNeverWrittenOver) {
 }
 
 // python3-dbf packs or empties a table while a batch of this program holds
-// it (BeginHold), between two of its changes; the batch goes on by the rows
-// it knew, and some of its records reach the file before its end. The end
-// looks at the file before it writes the header and the index: it says that
-// another program wrote meanwhile, naming the table, and leaves the file
-// whole (no rows of zeros, no end mark in the middle, the count the rows'),
-// with an index that fits its rows, as the next opening finds it; another
-// reader reads the rows as this program does.
-TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedEndsWithTheFileWholeAndItsIndexFitting) {
+// it (BeginHold), between two of its changes, in the tick of our last write
+// or later. The batch goes on by the rows it knew and writes nothing before
+// its end, which reads the rows it changed from the file: they are no longer
+// as read, so none of its changes is written (its row appended neither), it
+// says so naming the row, and the file is byte for byte as the other program
+// left it, every row of it read by that program as before (the student that
+// took record 20 is not overwritten by ours), with an index that fits.
+TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedWritesNothingOfIt) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
-    const std::string interrupted =
-        std::to_string(dbeInterrupted) +
-        " Otro programa ha escrito en la tabla alum mientras se guardaban sus cambios: "
-        "no se han guardado todos. La tabla queda como la dej\xF3 el otro programa.";
     struct TCase {
         const char* What;
         std::vector<std::string> Steps;
-        uint32_t Left;  // the rows the other program leaves
+        uint32_t Left;    // the rows the other program leaves
+        const char* Why;  // what the end says of the table
     };
     const TCase cases[] = {
-        {"packed", {"delete:1", "delete:2", "delete:4", "pack"}, 24},
-        {"emptied", {"empty"}, 0},
+        {"packed",
+         {"delete:1", "delete:2", "delete:4", "pack"},
+         24,
+         "otro programa ha cambiado la fila (N 3, EXPED E1003, NOMBRE Jim\xE9nez 3), o ha puesto otra en su "
+         "lugar"},
+        {"emptied",
+         {"empty"},
+         0,
+         "otro programa ha borrado la fila (N 3, EXPED E1003, NOMBRE Jim\xE9nez 3), o ha vaciado o "
+         "reorganizado la tabla"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        TTempFolder dir;
-        MakeStudentsTable(dir);
-        {
-            auto t = TDbfTable::Open(dir / "alum");
-            ASSERT_EQ(Snapshot(*t).size(), 27u);
-            t->BeginHold(true);
-            t->Update(20, Row(*t, {{"N", "20"}, {"NOMBRE", "Zamora Veinte"}, {"TNC", "DESO4"}}).data());
-            OtherWriterWritesLater("python3-dbf", t->FileName(), c.Steps);
-            AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
-            t->Update(3, Row(*t, {{"N", "3"}, {"NOMBRE", "Zamora Tres"}, {"TNC", "DESO4"}}).data());
-            EXPECT_EQ(Outcome([&] { t->EndHold(); }), interrupted);
-
-            const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "alum");
-            EXPECT_EQ(end.Counted, c.Left);
-            EXPECT_FALSE(end.Damaged());
-            EXPECT_EQ(t->PhysicalCount(), c.Left);
-            EXPECT_EQ(StrangeRows(*t), std::vector<uint32_t>{});
-            EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
-            EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
-            EXPECT_EQ(OutsideView(*t, t->FileName()), TheirView(*t));
+    for (const TCase& c : cases)
+        for (bool ourTick : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (ourTick ? ", in our tick" : ", later"));
+            TTempFolder dir;
+            MakeStudentsTable(dir);
+            std::string theirs, theirRows;
+            {
+                auto t = TDbfTable::Open(dir / "alum");
+                ASSERT_EQ(Snapshot(*t).size(), 27u);
+                t->BeginHold(true);
+                t->Update(20, Row(*t, {{"N", "20"}, {"NOMBRE", "Zamora Veinte"}, {"TNC", "DESO4"}}).data());
+                if (ourTick) OtherWriterWritesInOurTick("python3-dbf", t->FileName(), c.Steps);
+                else OtherWriterWritesLater("python3-dbf", t->FileName(), c.Steps);
+                theirs = ReadBytes(dir / "alum.dbf");
+                theirRows = PythonRows(dir / "alum.dbf");
+                AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
+                t->Update(3, Row(*t, {{"N", "3"}, {"NOMBRE", "Zamora Tres"}, {"TNC", "DESO4"}}).data());
+                EXPECT_EQ(Outcome([&] { t->EndHold(); }),
+                          std::to_string(dbeInterrupted) +
+                              " No se ha guardado ning\xFAn cambio de este proceso (tabla alum): mientras se "
+                              "preparaban, en la tabla alum " +
+                              c.Why +
+                              ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+                EXPECT_EQ(ReadBytes(dir / "alum.dbf"), theirs);
+                EXPECT_EQ(PythonRows(dir / "alum.dbf"), theirRows);
+                EXPECT_EQ(t->PhysicalCount(), c.Left);
+                EXPECT_EQ(StrangeRows(*t), std::vector<uint32_t>{});
+                EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+                EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+                EXPECT_EQ(OutsideView(*t, t->FileName()), TheirView(*t));
+            }
+            EXPECT_EQ(ReadBytes(dir / "alum.dbf"), theirs);
+            auto again = TDbfTable::Open(dir / "alum", dbfReadOnly);
+            EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+            EXPECT_EQ(TDbfCursor(again).RecordCount(), c.Left);
+            EXPECT_EQ(CheckOrdersAgainstSort(*again), std::vector<std::string>{});
         }
-        auto again = TDbfTable::Open(dir / "alum", dbfReadOnly);
-        EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
-        EXPECT_EQ(TDbfCursor(again).RecordCount(), c.Left);
-        EXPECT_EQ(CheckOrdersAgainstSort(*again), std::vector<std::string>{});
-    }
 }
 
 // A table another program made anew (Perl XBase remaking it) keeps its

@@ -349,12 +349,11 @@ TEST(DbfTwoPrograms, AHoldKeepsTheReadLockAndAnotherProgramsWriteWaitsForIt) {
 // Rows appended in a hold have their count, and their memos the memo file's
 // pointer to its next free block, written once, when the hold ends: other
 // readers (other dBase programs read only the count) find them all then.
-// The rows go to the file with the run of records gathered in the hold: a
-// program killed in the middle leaves those still gathered out of the file,
-// those written as whole records past the count, which are rows at the next
-// opening, and a pointer behind its memos, which the next memo is not
-// written over. With tags (whose session marks the
-// index stale in the header) and without.
+// Nothing of a batch reaches the files before its end, so a program killed
+// in the middle (with rows appended, memos written and a row rewritten in
+// the batch) leaves the table's files as they were, and the next program's
+// rows and memos go where they would have gone. With tags (whose session
+// marks the index stale in the header) and without.
 TEST(DbfTwoPrograms, RowsAppendedInAHoldAreCountedInTheHeaderWhenItEnds) {
     for (const bool etiquetas : {true, false}) {
         SCOPED_TRACE(etiquetas ? "with tags" : "without tags");
@@ -384,36 +383,32 @@ TEST(DbfTwoPrograms, RowsAppendedInAHoldAreCountedInTheHeaderWhenItEnds) {
             EXPECT_EQ(memoBlocks(), std::make_pair(size_t(6), size_t(6)));
             EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
         }
-        const std::string whole = FilesOf(dir).at("t.dbf");
-        // Killed with the row still gathered: the table's file is as it was.
-        TPeer gathered([&](TPeer&) {
-            auto t = TDbfTable::Open(dir / "t");
-            t->BeginHold(true);
-            AppendNamed(*t, 8, "hugo");
-            ::_exit(0);
-        });
-        ASSERT_EQ(gathered.Finish(), 0);
-        EXPECT_EQ(FilesOf(dir).at("t.dbf").substr(32), whole.substr(32));
-        // Killed after the row went to the file (a rewrite elsewhere wrote
-        // out the run it was gathered in): a row past the count.
-        TPeer killed([&](TPeer&) {
-            auto t = TDbfTable::Open(dir / "t");
-            t->BeginHold(true);
-            AppendNamed(*t, 6, "fede");
-            std::vector<char> first(size_t(t->RecordLength()));
-            t->Read(1, first.data());
-            t->Update(1, first.data());
-            ::_exit(0);
-        });
-        ASSERT_EQ(killed.Finish(), 0);
-        EXPECT_EQ(counted(), 5u);
-        EXPECT_EQ(memoBlocks(), std::make_pair(size_t(8), size_t(6)));
+        const auto whole = FilesOf(dir);
+        // Killed with a row appended, and with one appended and another
+        // rewritten: every file is as it was.
+        for (const bool rewritten : {false, true}) {
+            TPeer killed([&](TPeer&) {
+                auto t = TDbfTable::Open(dir / "t");
+                t->BeginHold(true);
+                AppendNamed(*t, 6, "fede");
+                if (rewritten) {
+                    std::vector<char> first(size_t(t->RecordLength()));
+                    t->Read(1, first.data());
+                    t->SetText(first.data(), t->FieldIndex("NAME"), "albina");
+                    t->Update(1, first.data());
+                }
+                ::_exit(0);
+            });
+            ASSERT_EQ(killed.Finish(), 0);
+            EXPECT_EQ(FilesOf(dir).at("t.dbf"), whole.at("t.dbf")) << rewritten;
+            EXPECT_EQ(FilesOf(dir).at("t.dbt"), whole.at("t.dbt")) << rewritten;
+        }
         auto t = TDbfTable::Open(dir / "t");
         AppendNamed(*t, 7, "gema");
+        EXPECT_EQ(memoBlocks(), std::make_pair(size_t(7), size_t(7)));
         EXPECT_EQ(Rows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",
                                                       "1|carmen|note of carmen", "4|dora|note of dora",
-                                                      "5|eva|note of eva", "6|fede|note of fede",
-                                                      "7|gema|note of gema"}));
+                                                      "5|eva|note of eva", "7|gema|note of gema"}));
     }
 }
 

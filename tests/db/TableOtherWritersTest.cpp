@@ -78,13 +78,16 @@ TEST_F(TableOtherWriters, AppendsAndEditsAfterAnotherProgramReplacedTheTableAreR
     table->FieldByName("NOMBRE")->SetAsString("Zoe");
     // The refusal ends the insert and the edit: nothing is left to post
     // again, and the screen that shows the table can be closed.
-    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced);
+    // The refusal names every value it did not save.
+    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced + " No se han guardado estos valores: N \xAB"
+                                                            "6\xBB, NOMBRE \xABZoe\xBB.");
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(table->RecordCount(), 5);
     table->Last();  // Pedro
     table->Edit();
     table->FieldByName("NOTA")->SetAsFloat(1);
-    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced);
+    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced + " No se han guardado estos valores: NOTA \xAB"
+                                                            "1\xBB.");
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(table->FieldByName("NOTA")->AsFloat(), 5);
     table->Close();

@@ -101,7 +101,8 @@ TEST_F(TableSharing, AnEditOfARowAnotherProgramDeletedIsNotWrittenIntoIt) {
     EXPECT_EQ(other.Hear(),
               "No se ha guardado el cambio: la fila de la tabla alumnos (N 3, NOMBRE Pedro, TNC M1A) ya no "
               "existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla. Se muestran las "
-              "filas como est\xE1n ahora.");
+              "filas como est\xE1n ahora. No se han guardado estos valores: NOTA \xAB"
+              "8\xBB.");
     EXPECT_EQ(other.Finish(), 0);
     table->Open();
     EXPECT_EQ(Column(table, "NOMBRE"), (std::vector<AnsiString>{"Ana", "Eva", "Juan", "Luis"}));

@@ -107,8 +107,10 @@ TEST_F(ImportTwoPrograms, AnotherProgramsLaterPostsAreRefusedNotLostWithTheOldTa
     ImportaEnCarpeta(Qtemp, EnUso);
     const auto importada = FicherosYBytes(Maquina(EnUso));
     uno.Say("teclea");
-    EXPECT_EQ(uno.Hear(), "La tabla alum ha sido sustituida por otro programa mientras estaba abierta: el "
-                          "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.");
+    EXPECT_EQ(uno.Hear(),
+              "La tabla alum ha sido sustituida por otro programa mientras estaba abierta: el "
+              "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla. No se han guardado estos "
+              "valores: EXPED \xABtecleado1\xBB.");
     EXPECT_EQ(uno.Hear(), "ok");
     EXPECT_EQ(uno.Finish(), 0);
     EXPECT_EQ(FicherosYBytes(Maquina(EnUso)), importada);

@@ -85,6 +85,8 @@ for step in [os.fsencode(a).decode("cp1252") for a in sys.argv[2:]]:
         t.zap()
     elif kind == "pack":
         t.pack()
+    elif kind == "codepage":
+        t.codepage = dbf.CodePage(rest)
     elif kind == "delete":
         dbf.delete(t[int(rest) - 1])
     elif kind == "append":

@@ -27,9 +27,9 @@ int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::strin
 // "empty" (python3-dbf zaps the table; XBase has no such call, so it marks
 // every record deleted) or "pack" (the deleted records go and the rows after
 // them move up, the file cut after the last; XBase has no such call either,
-// so its script moves the records itself). Values are Windows-1252 texts with no ',' or '=';
-// a logical field takes T or F. Gives the writer's exit status; Output holds
-// what it said.
+// so its script moves the records itself), or "codepage:<name>" (python3-dbf
+// alone: the table's code page set, as "cp850", in its header's byte 29). Values are Windows-1252 texts with
+// no ',' or '='; a logical field takes T or F. Gives the writer's exit status; Output holds what it said.
 int OtherWriterWrites(const std::string& Writer, const std::string& Dbf,
                       const std::vector<std::string>& Steps, std::string& Output);
 // Another dBase program changing a table's layout, its rows kept: each

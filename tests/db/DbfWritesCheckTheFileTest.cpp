@@ -1,0 +1,412 @@
+// A write lands on a record only when the file, read at that moment under
+// the lock, holds there the row the writer read: whatever the engine's cache
+// holds, and whatever the file's size and time say. Other dBase programs
+// (python3-dbf, Perl XBase, a plain copy) write in the very tick of our last
+// write, as on a FAT stick whose clock ticks every 2 s (the file's time is
+// set back to ours), or right after one of our writes (a file layer lands
+// their write there), and none of what they wrote is ever written over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
+#include "platform/rtl/Strings.h"
+
+namespace {
+
+// Thirty students, none deleted: N and EXPED from 1 (E1001 ...), NOMBRE
+// "Alumno 01" ...; flushed and closed.
+void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr) {
+    const TSchoolTable& alum = SchoolTables()[6];
+    TDbfTable::Create(Dir / "alum", alum.Fields, alum.Indexes, Fs);
+    auto t = TDbfTable::Open(Dir / "alum", dbfReadWrite, Fs);
+    for (int r = 1; r <= 30; ++r) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
+        AppendRow(*t, {{"N", std::to_string(r)},
+                       {"EXPED", "E" + std::to_string(1000 + r)},
+                       {"NOMBRE", name},
+                       {"TNC", "DESO4"}});
+    }
+}
+
+std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo) {
+    std::vector<char> row(size_t(Table.RecordLength()));
+    Table.Read(RecNo, row.data());
+    return row;
+}
+
+std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field,
+                           const std::string& Text) {
+    Table.SetText(Row.data(), Table.FieldIndex(Field), Text);
+    return Row;
+}
+
+// A change of ours to record RecNo, begun from the row as the view holds it.
+void OurChange(TDbfTable& Table, uint32_t RecNo, const char* Field, const std::string& Text) {
+    const std::vector<char> asRead = RecordOf(Table, RecNo);
+    Table.Update(RecNo, WithText(Table, asRead, Field, Text).data(), asRead.data());
+}
+
+// What Writer reads of the table: "N|EXPED|NOMBRE|GRUPO" a row.
+std::string TheirRows(const std::string& Writer, const std::string& Dbf) {
+    std::string out;
+    EXPECT_EQ(OtherWriterReads(Writer, Dbf, {"N", "EXPED", "NOMBRE", "GRUPO"}, out), 0) << out;
+    return out;
+}
+
+// The rows as this program's view shows them, as TheirRows gives them.
+std::string OurRows(TDbfTable& Table) {
+    std::string out;
+    TDbfCursor c(Table.shared_from_this());
+    for (bool on = c.First(); on; on = c.Next()) {
+        std::string line;
+        for (const char* f : {"N", "EXPED", "NOMBRE", "GRUPO"}) {
+            std::string text = ToUtf8(Table.GetText(c.Record(), Table.FieldIndex(f)));
+            if (std::string(f) == "N") text = std::to_string(int(Table.GetNumber(c.Record(), 0)));
+            line += (line.empty() ? "" : "|") + text;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Writes bytes at Offset of a file, as a program that takes no locks does.
+void WriteInPlace(const std::string& Path, uint64_t Offset, const std::string& Bytes) {
+    const int fd = ::open(Path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, Bytes.data(), Bytes.size(), off_t(Offset)), ssize_t(Bytes.size()));
+    ::close(fd);
+}
+
+std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
+
+// The thirty students open, every row read (as a screen shows them) and one
+// change of ours posted: the time of that write is our last tick.
+struct TThirtyOpen {
+    TTempFolder Dir;
+    std::shared_ptr<TDbfTable> T;
+    std::string Dbf;
+    explicit TThirtyOpen(TDbfFileSystem* Fs = nullptr) {
+        MakeThirty(Dir, Fs);
+        T = TDbfTable::Open(Dir / "alum", dbfReadWrite, Fs);
+        Dbf = T->FileName();
+        EXPECT_EQ(Snapshot(*T).size(), 30u);
+        OurChange(*T, 1, "GRUPO", "A");
+    }
+};
+
+}  // namespace
+
+// The faults of a coarse clock: another program deletes a student, packs
+// the table and appends one (30 rows again, N 13 now in record 12), renames
+// student 12 or deletes it in place, all in the tick of our last write. Our
+// edit or deletion of student 12, begun from the row as read, is refused
+// (nothing written: the file stays byte for byte as that program left it,
+// and it reads its rows as it wrote them), and the view then shows the rows
+// as they are.
+TEST(DbfWritesCheckTheFile, AChangeAnotherProgramMadeInOurTickIsNeverWrittenOver) {
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Steps;
+    };
+    const TCase cases[] = {
+        {"deleted, packed and appended",
+         {"delete:5", "pack", "append:N=31,EXPED=E1031,NOMBRE=Alumno 31,TNC=DESO4"}},
+        {"renamed in place", {"update:12:NOMBRE=Otro Nombre"}},
+        {"deleted in place", {"delete:12"}},
+    };
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases)
+            for (const bool deleting : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + ", " + c.What +
+                             (deleting ? ", our delete" : ", our edit"));
+                TThirtyOpen open;  // our last write: the tick the other program writes in
+                auto& t = open.T;
+                const std::string& dbf = open.Dbf;
+                const std::vector<char> asRead = RecordOf(*t, 12);
+                OtherWriterWritesInOurTick(writer, dbf, c.Steps);
+                const std::string theirs = ReadBytes(dbf), rows = TheirRows(writer, dbf);
+
+                const std::string outcome =
+                    deleting ? Outcome([&] { t->Delete(12, asRead.data()); }) : Outcome([&] {
+                        t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data());
+                    });
+                EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+                EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+                EXPECT_EQ(TheirRows(writer, dbf), rows);
+                EXPECT_EQ(OurRows(*t), rows);
+                EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+            }
+}
+
+// Another table copied over ours in place (the same file, the same size),
+// in our tick: one of ours with another id, and one another program made,
+// without our mark. The first write after it, an edit of a row or an
+// append, is refused: nothing is written into that table, our mark does not
+// go into its header, and the view shows its rows as they are; and the
+// write lock is let go, so that another program of ours may write the table
+// at once. A write after that, on the rows as shown, goes in.
+TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOurs) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const bool marked : {true, false})
+        for (const bool appending : {true, false}) {
+            SCOPED_TRACE(
+                std::string(marked ? "a table of ours with another id" : "a table without our mark") +
+                (appending ? ", an append first" : ", an edit first"));
+            TTempFolder dir, other;
+            MakeThirty(dir);
+            MakeThirty(other);
+            {
+                auto o = TDbfTable::Open(other / "alum");
+                for (uint32_t r = 1; r <= 30; ++r) OurChange(*o, r, "NOMBRE", "Otro " + std::to_string(r));
+            }
+            if (!marked) WriteInPlace(other / "alum.dbf", 24, std::string(2, '\0'));
+            auto t = TDbfTable::Open(dir / "alum");
+            const std::string dbf = t->FileName();
+            ASSERT_EQ(Snapshot(*t).size(), 30u);
+            OurChange(*t, 1, "GRUPO", "A");
+            const std::vector<char> asRead = RecordOf(*t, 12);
+            struct stat before {};
+            ASSERT_EQ(::stat(dbf.c_str(), &before), 0);
+            InOurTick(dbf, [&] {
+                std::filesystem::copy_file(other / "alum.dbf", dbf,
+                                           std::filesystem::copy_options::overwrite_existing);
+            });
+            struct stat after {};
+            ASSERT_EQ(::stat(dbf.c_str(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+            ASSERT_EQ(after.st_size, before.st_size);
+            const std::string theirs = ReadBytes(dbf);
+            if (appending) {
+                EXPECT_EQ(
+                    Outcome([&] {
+                        AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+                    }),
+                    std::to_string(dbeReplaced) +
+                        " La tabla alum ya no es la que se ley\xF3: otro programa ha puesto otra tabla en su "
+                        "lugar o ha cambiado su cabecera. No se ha guardado nada; se muestran las filas como "
+                        "est\xE1n ahora.");
+            } else {
+                EXPECT_EQ(Code(Outcome([&] {
+                              t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data());
+                          })),
+                          std::to_string(dbeRowChanged));
+            }
+            EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+            EXPECT_NE(OurRows(*t).find("Otro 12"), std::string::npos);
+            // Nobody of ours holds the table for writing now.
+            TPeer peer([&](TPeer& P) {
+                auto mine = TDbfTable::Open(dir / "alum");
+                P.Say(Outcome([&] { AppendRow(*mine, {{"N", "50"}, {"NOMBRE", "Del otro"}}); }));
+            });
+            EXPECT_EQ(peer.Hear(), "ok");
+            EXPECT_EQ(peer.Finish(), 0);
+            EXPECT_EQ(Outcome([&] { AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Nuevo"}}); }), "ok");
+            const std::string rows = TheirRows("python3-dbf", dbf);
+            EXPECT_NE(rows.find("Del otro"), std::string::npos);
+            EXPECT_NE(rows.find("41||Nuevo|"), std::string::npos);
+            EXPECT_NE(rows.find("Otro 30"), std::string::npos);
+        }
+}
+
+// Two programs of ours on a coarse clock: the other one changes a student
+// twice and closes the table, all in the tick of our last write. The view
+// here takes in what it wrote at its next look (the header's session count
+// tells it), and our post of the student as we read it before is refused:
+// its values stay.
+TEST(DbfWritesCheckTheFile, AnotherProgramOfOursInOurTickIsSeenAndNeverWrittenOver) {
+    TThirtyOpen open;
+    auto& t = open.T;
+    const std::string& dbf = open.Dbf;
+    t->Flush();
+    const std::vector<char> asRead = RecordOf(*t, 7);
+    InOurTick(dbf, [&] {
+        TPeer other([&](TPeer&) {
+            auto mine = TDbfTable::Open(dbf);
+            OurChange(*mine, 7, "NOMBRE", "Cambiado Una");
+            OurChange(*mine, 7, "GRUPO", "C");
+        });
+        ASSERT_EQ(other.Finish(), 0);
+    });
+    TDbfCursor c(t);
+    c.First();
+    EXPECT_EQ(t->GetText(RecordOf(*t, 7).data(), t->FieldIndex("NOMBRE")), "Cambiado Una");
+    EXPECT_EQ(Code(Outcome([&] { t->Update(7, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); })),
+              std::to_string(dbeRowChanged));
+    EXPECT_EQ(OurRows(*t).find("7|E1007|Cambiado Una|C\n") != std::string::npos, true) << OurRows(*t);
+}
+
+// A program that takes no locks writes right after one of our writes,
+// before we look at the file again (on ext4 and tmpfs as on any disk): its
+// rename of student 7 lands after our write to student 3. Our later edit of
+// student 7, begun from the row as read before, is refused and the name it
+// wrote stays; a refresh of the record shows it.
+TEST(DbfWritesCheckTheFile, AWriteLandingRightAfterOursIsNeverWrittenOver) {
+    TInterposedFs fs;
+    TThirtyOpen open(&fs);
+    auto& t = open.T;
+    const std::string& dbf = open.Dbf;
+    const std::vector<char> seven = RecordOf(*t, 7);
+    const uint64_t at = uint64_t(t->State().HeaderLength) + 6 * uint64_t(t->RecordLength());
+    const int nombre = t->Field(t->FieldIndex("NOMBRE")).Offset;
+    std::string renamed = "Suyo Siete";
+    renamed.resize(50, ' ');
+    fs.AfterRecordWrite = [&] { WriteInPlace(dbf, at + uint64_t(nombre), renamed); };
+    OurChange(*t, 3, "GRUPO", "A");
+    EXPECT_EQ(Code(Outcome([&] { t->Update(7, WithText(*t, seven, "GRUPO", "B").data(), seven.data()); })),
+              std::to_string(dbeRowChanged));
+    TDbfCursor c(t);
+    ASSERT_TRUE(c.GotoRecord(7));
+    ASSERT_TRUE(c.Refresh());
+    EXPECT_EQ(t->GetText(c.Record(), t->FieldIndex("NOMBRE")), "Suyo Siete");
+    EXPECT_EQ(t->GetText(c.Record(), t->FieldIndex("GRUPO")), "");
+}
+
+// Another program appends beside ours: its record is written past the count
+// right after our look read the header, its count not yet. Our row goes
+// after it: both rows are there, each whole, and the header counts both.
+TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
+    TInterposedFs fs;
+    TThirtyOpen open(&fs);
+    auto& t = open.T;
+    const std::string& dbf = open.Dbf;
+    std::vector<char> theirs = Row(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Suyo Nuevo"}});
+    const uint64_t end = uint64_t(t->State().HeaderLength) + 30 * uint64_t(t->RecordLength());
+    fs.AfterHeaderRead = [&] { WriteInPlace(dbf, end, std::string(theirs.begin(), theirs.end()) + "\x1A"); };
+    AppendRow(*t, {{"N", "32"}, {"EXPED", "E1032"}, {"NOMBRE", "Mio Nuevo"}});
+    const TDbfTableEnd measured = TDbfTable::MeasureEnd(dbf);
+    EXPECT_EQ(measured.Counted, 32u);
+    EXPECT_FALSE(measured.Damaged());
+    EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Suyo Nuevo");
+    EXPECT_EQ(t->GetText(RecordOf(*t, 32).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
+}
+
+// A look that finds the file being written anew, or a header counting rows
+// the file does not hold yet, takes no write: a post, a deletion and an
+// append are refused with a Spanish message, and not a byte is written
+// (a file cut to nothing stays so, and nothing it cannot read is made of
+// it). Once the other program has written it whole, the write goes in.
+TEST(DbfWritesCheckTheFile, AFileBeingWrittenAnewTakesNoWrite) {
+    const std::string busy =
+        std::to_string(dbeBusy) +
+        " Otro programa est\xE1 escribiendo la tabla alum en este momento: no se ha guardado "
+        "nada. Vuelva a intentarlo dentro de un momento.";
+    struct TCase {
+        const char* What;
+        std::function<std::string(const std::string& Whole)> Made;
+    };
+    const TCase cases[] = {
+        {"cut to nothing", [](const std::string&) { return std::string(); }},
+        {"shorter than its header", [](const std::string& Whole) { return Whole.substr(0, 200); }},
+        {"counting rows it does not hold",
+         [](const std::string& Whole) {
+             std::string h = Whole;
+             DbfPut32(reinterpret_cast<uint8_t*>(h.data()) + 4, 40);
+             return h;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TThirtyOpen open;
+        auto& t = open.T;
+        const std::string& dbf = open.Dbf;
+        const std::string whole = ReadBytes(dbf);
+        const std::vector<char> asRead = RecordOf(*t, 12);
+        WriteBytes(dbf, c.Made(whole));
+        const std::string midway = ReadBytes(dbf);
+        EXPECT_EQ(Outcome([&] { t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); }),
+                  busy);
+        EXPECT_EQ(Outcome([&] { t->Delete(12, asRead.data()); }), busy);
+        EXPECT_EQ(Outcome([&] { AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}}); }), busy);
+        EXPECT_TRUE(ReadBytes(dbf) == midway) << "written while being written anew";
+        WriteBytes(dbf, whole);
+        EXPECT_EQ(Outcome([&] { t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); }),
+                  "ok");
+    }
+}
+
+// Header bytes other dBase programs set without changing the layout: the
+// code page (python3-dbf), and the reserved bytes 16 to 27 cleared. Neither
+// blinds the engine nor makes it refuse for good: a pack and an append that
+// program makes after setting the code page are taken in at the next look,
+// and our edit of a row goes in while the row is as read. With the reserved
+// bytes cleared, an append (which compares no row) is refused once, and the
+// next goes in.
+TEST(DbfWritesCheckTheFile, HeaderBytesOtherProgramsSetNeitherBlindNorBlockTheEngine) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    {
+        SCOPED_TRACE("the code page");
+        TThirtyOpen open;
+        auto& t = open.T;
+        const std::string& dbf = open.Dbf;
+        OtherWriterWritesLater("python3-dbf", dbf, {"codepage:cp850"});
+        OurChange(*t, 2, "GRUPO", "A");
+        EXPECT_EQ(t->LanguageDriver(), 0x02);
+        OtherWriterWritesLater("python3-dbf", dbf, {"delete:5", "pack", "append:N=31,NOMBRE=Alumno 31"});
+        TDbfCursor c(t);
+        EXPECT_EQ(c.RecordCount(), 30u);
+        EXPECT_EQ(OurRows(*t), TheirRows("python3-dbf", dbf));
+        OurChange(*t, 12, "GRUPO", "B");
+        EXPECT_NE(TheirRows("python3-dbf", dbf).find("13|E1013|Alumno 13|B"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("the reserved bytes cleared");
+        TThirtyOpen open;
+        auto& t = open.T;
+        const std::string& dbf = open.Dbf;
+        for (const bool appendFirst : {true, false}) {
+            InOurTick(dbf, [&] { WriteInPlace(dbf, 16, std::string(12, '\0')); });
+            if (appendFirst) {
+                EXPECT_EQ(Code(Outcome([&] {
+                              AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+                          })),
+                          std::to_string(dbeReplaced));
+                EXPECT_EQ(Outcome([&] { AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}}); }), "ok");
+            }
+            EXPECT_EQ(Outcome([&] { OurChange(*t, appendFirst ? 12 : 13, "GRUPO", "B"); }), "ok");
+            EXPECT_EQ(Outcome([&] { AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Otro nuevo"}}); }), "ok");
+        }
+        const std::string rows = TheirRows("python3-dbf", dbf);
+        EXPECT_NE(rows.find("12|E1012|Alumno 12|B"), std::string::npos);
+        EXPECT_NE(rows.find("13|E1013|Alumno 13|B"), std::string::npos);
+        EXPECT_NE(rows.find("40||Nuevo|"), std::string::npos);
+        t->Flush();
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    }
+}
+
+// One field retyped alone (its name, place and width kept), or its
+// decimals alone changed, by a program that rewrites the descriptor in
+// place: every write is refused as a layout changed, nothing written.
+TEST(DbfWritesCheckTheFile, AFieldRetypedOrRescaledAloneRefusesEveryWrite) {
+    struct TCase {
+        const char* What;
+        const char* Field;
+        int Byte;  // in the field's descriptor
+        char Value;
+    };
+    const TCase cases[] = {{"GRUPO retyped N", "GRUPO", 11, 'N'}, {"N given a decimal", "N", 17, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TThirtyOpen open;
+        auto& t = open.T;
+        const std::string& dbf = open.Dbf;
+        const uint64_t descriptor = 32 + 32 * uint64_t(t->FieldIndex(c.Field));
+        InOurTick(dbf, [&] { WriteInPlace(dbf, descriptor + uint64_t(c.Byte), std::string(1, c.Value)); });
+        const std::string theirs = ReadBytes(dbf);
+        const std::vector<char> asRead = RecordOf(*t, 12);
+        EXPECT_EQ(
+            Code(Outcome([&] { t->Update(12, WithText(*t, asRead, "NOMBRE", "X").data(), asRead.data()); })),
+            std::to_string(dbeRelaid));
+        EXPECT_EQ(Code(Outcome([&] { AppendRow(*t, {{"NOMBRE", "Nuevo"}}); })), std::to_string(dbeRelaid));
+        t->Flush();
+        EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+    }
+}
