@@ -86,6 +86,14 @@ void WriteInPlace(const std::string& Path, uint64_t Offset, const std::string& B
 
 std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
 
+// The bytes that hold a table's rows: its count and what follows the first
+// 32 bytes of its header (a write session's own header bytes, its stale mark
+// and count of sessions, left out).
+std::string RowBytes(const std::string& Dbf) {
+    const std::string bytes = ReadBytes(Dbf);
+    return bytes.size() < 32 ? bytes : bytes.substr(4, 4) + bytes.substr(32);
+}
+
 // The thirty students open, every row read (as a screen shows them) and one
 // change of ours posted: the time of that write is our last tick.
 struct TThirtyOpen {
@@ -409,4 +417,210 @@ TEST(DbfWritesCheckTheFile, AFieldRetypedOrRescaledAloneRefusesEveryWrite) {
         t->Flush();
         EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
     }
+}
+
+// --- batches ---
+
+// A batch changes students 10 and 13; another program renames student 11 in
+// place meanwhile, in our tick. The end writes the batch's two rows, and
+// student 11 as that program left it: the records between two changed ones
+// go back as the file holds them when the batch ends, never as the cache
+// held them.
+TEST(DbfWritesCheckTheFile, ABatchWritesTheRowsBetweenItsChangesAsTheFileHoldsThem) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TThirtyOpen open;
+        auto& t = open.T;
+        t->BeginHold(true);
+        OurChange(*t, 10, "GRUPO", "B");
+        OurChange(*t, 13, "GRUPO", "B");
+        OtherWriterWritesInOurTick(writer, open.Dbf, {"update:11:NOMBRE=Suyo Once"});
+        EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+        const std::string rows = TheirRows(writer, open.Dbf);
+        for (const char* row : {"10|E1010|Alumno 10|B\n", "11|E1011|Suyo Once|\n", "13|E1013|Alumno 13|B\n"})
+            EXPECT_NE(rows.find(row), std::string::npos) << row;
+        EXPECT_EQ(OurRows(*t), rows);
+    }
+}
+
+// A batch that began before another program packed the table (the placing
+// reads its rows in a hold held for reading, then writes the groups it
+// found): its writes go by the record numbers it read, which now hold other
+// students. The end compares and writes nothing; the batch's appended row
+// neither.
+TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (const bool reading : {true, false}) {
+            SCOPED_TRACE(std::string(writer) + (reading ? ", held for reading" : ", held for writing"));
+            TThirtyOpen open;
+            auto& t = open.T;
+            t->BeginHold(!reading);
+            OtherWriterWritesInOurTick(writer, open.Dbf, {"delete:3", "pack"});
+            const std::string theirs = RowBytes(open.Dbf);
+            OurChange(*t, 10, "GRUPO", "B");
+            AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+            EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
+            EXPECT_EQ(OurRows(*t), TheirRows(writer, open.Dbf));
+        }
+}
+
+// One batch on two tables; another program changes a row the batch changed
+// in one of them. Neither table gets any of the batch, whichever of the two
+// it is; the message names the row, the table, and the batch's tables.
+TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const int changed : {0, 1}) {
+        SCOPED_TRACE(changed == 0 ? "the first table changed" : "the second table changed");
+        TThirtyOpen first, second;
+        std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+        for (TDbfTable* t : tables) t->BeginHold(true);
+        for (TDbfTable* t : tables) {
+            OurChange(*t, 5, "GRUPO", "B");
+            AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+        }
+        TThirtyOpen& other = changed == 0 ? first : second;
+        OtherWriterWritesInOurTick("python3-dbf", other.Dbf, {"update:5:NOMBRE=Suyo Cinco"});
+        const std::string before[2] = {RowBytes(first.Dbf), RowBytes(second.Dbf)};
+        const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+        EXPECT_EQ(
+            outcome,
+            std::to_string(dbeInterrupted) +
+                " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): mientras se "
+                "preparaban, en la tabla alum otro programa ha cambiado la fila (N 5, EXPED E1005, NOMBRE "
+                "Alumno 05), o ha puesto otra en su lugar. Las tablas quedan como las dej\xF3 el otro "
+                "programa; vuelva a hacerlo.");
+        EXPECT_TRUE(RowBytes(first.Dbf) == before[0]);
+        EXPECT_TRUE(RowBytes(second.Dbf) == before[1]);
+        EXPECT_EQ(OurRows(*first.T), TheirRows("python3-dbf", first.Dbf));
+        EXPECT_EQ(OurRows(*second.T), TheirRows("python3-dbf", second.Dbf));
+    }
+}
+
+// --- memos ---
+
+namespace {
+
+const std::vector<TDbfFieldSpec> NoteFields{{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}};
+
+// Ten rows with a note each ("nota de fila 1" ...), flushed and closed.
+std::string MakeNotes(const TTempFolder& Dir) {
+    TDbfTable::Create(Dir / "notas", NoteFields, {{"N", "N"}});
+    auto t = TDbfTable::Open(Dir / "notas");
+    for (int r = 1; r <= 10; ++r)
+        AppendRow(*t, {{"N", std::to_string(r)},
+                       {"NAME", "fila " + std::to_string(r)},
+                       {"NOTE", "nota de fila " + std::to_string(r)}});
+    return t->FileName();
+}
+
+// What Writer reads: "N|NAME|NOTE" a row.
+std::string TheirNotes(const std::string& Writer, const std::string& Dbf) {
+    std::string out;
+    EXPECT_EQ(OtherWriterReads(Writer, Dbf, {"N", "NAME", "NOTE"}, out), 0) << out;
+    return out;
+}
+
+// A row as a change begins from it: its record and its note, read now.
+struct TNoteRow {
+    std::vector<char> Row;
+    AnsiString Note;
+};
+TNoteRow ReadNoteRow(TDbfTable& Table, uint32_t RecNo) {
+    TNoteRow r{RecordOf(Table, RecNo), {}};
+    r.Note = Table.GetMemo(r.Row.data(), Table.FieldIndex("NOTE"));
+    return r;
+}
+
+// Our change of a row's note, begun from the row (and its note) as read.
+void OurNote(TDbfTable& Table, uint32_t RecNo, const TNoteRow& AsRead, const AnsiString& Text) {
+    const int note = Table.FieldIndex("NOTE");
+    const TDbfMemoTexts memos{{note, Text}}, asRead{{note, AsRead.Note}};
+    Table.Update(RecNo, AsRead.Row.data(), AsRead.Row.data(), &memos, &asRead);
+}
+
+std::string Dbt(const std::string& Dbf) { return Dbf.substr(0, Dbf.size() - 3) + "dbt"; }
+
+}  // namespace
+
+// A batch writes new notes for two rows while another program appends a row
+// with a note of its own (where the memo file's header says the next free
+// block is), in our tick. Both programs' notes are read whole afterwards, by
+// that program and by us: the batch owes the header's pointer no longer
+// than its own write of the memos.
+TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        const std::string dbf = MakeNotes(dir);
+        auto t = TDbfTable::Open(dbf);
+        t->BeginHold(true);
+        OurNote(*t, 2, ReadNoteRow(*t, 2), "nota nueva de la fila 2");
+        OurNote(*t, 3, ReadNoteRow(*t, 3), std::string(1500, 'x'));
+        OtherWriterWritesInOurTick(writer, dbf, {"append:N=11,NAME=suya,NOTE=nota suya"});
+        EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+        const std::string notes = TheirNotes(writer, dbf);
+        for (const std::string row :
+             {std::string("2|fila 2|nota nueva de la fila 2\n"), "3|fila 3|" + std::string(1500, 'x') + "\n",
+              std::string("11|suya|nota suya\n"), std::string("4|fila 4|nota de fila 4\n")})
+            EXPECT_NE(notes.find(row), std::string::npos) << row.substr(0, 40);
+        TDbfCursor c(t);
+        ASSERT_TRUE(c.GotoRecord(11));
+        EXPECT_EQ(t->GetMemo(c.Record(), t->FieldIndex("NOTE")), "nota suya");
+    }
+}
+
+// A post refused because another program changed its row writes no memo:
+// twenty refused posts of a 1,000-byte note leave the memo file as it was.
+// A note another program wrote again in its own blocks (in place, in our
+// tick) is not replaced by a post that began from the old note.
+TEST(DbfWritesCheckTheFile, ARefusedPostWritesNoMemoAndANoteRewrittenInPlaceIsKept) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder dir;
+    const std::string dbf = MakeNotes(dir);
+    auto t = TDbfTable::Open(dbf);
+    ASSERT_EQ(Snapshot(*t).size(), 10u);
+    const TNoteRow four = ReadNoteRow(*t, 4);
+    OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:4:NAME=suya"});
+    const std::string memos = ReadBytes(Dbt(dbf));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 4, four, std::string(1000, 'y')); })),
+                  std::to_string(dbeRowChanged));
+    EXPECT_EQ(ReadBytes(Dbt(dbf)).size(), memos.size());
+
+    const TNoteRow six = ReadNoteRow(*t, 6);
+    const uint32_t block = uint32_t(std::stoul(Trim(std::string(six.Row.data() + 1 + 6 + 12, 10))));
+    InOurTick(Dbt(dbf),
+              [&] { WriteInPlace(Dbt(dbf), uint64_t(block) * 512, std::string("NOTA SUYA 6\x1A\x1A", 13)); });
+    EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 6, six, "la nuestra"); })), std::to_string(dbeRowChanged));
+    EXPECT_NE(TheirNotes("python3-dbf", dbf).find("6|fila 6|NOTA SUYA 6\n"), std::string::npos);
+}
+
+// The memo file copied into place alone (a restore, or a compaction that
+// writes it anew and renames it over the old one): a post that writes a
+// note is refused, nothing goes into the file set aside or the new one, and
+// the next post goes into the file in place, where it is read again.
+TEST(DbfWritesCheckTheFile, AMemoFileReplacedAloneIsTakenInAndNeverWrittenAside) {
+    TTempFolder dir;
+    const std::string dbf = MakeNotes(dir);
+    auto t = TDbfTable::Open(dbf);
+    ASSERT_EQ(Snapshot(*t).size(), 10u);
+    const std::string copy = dir / "notas.dbt.copia";
+    std::filesystem::copy_file(Dbt(dbf), copy);
+    std::filesystem::rename(copy, Dbt(dbf));
+    const std::string memos = ReadBytes(Dbt(dbf));
+    EXPECT_EQ(
+        Outcome([&] { OurNote(*t, 2, ReadNoteRow(*t, 2), "nota nueva"); }),
+        std::to_string(dbeReplaced) +
+            " Otro programa ha sustituido el fichero de memos de la tabla notas: no se ha guardado nada. Se "
+            "leer\xE1 de nuevo; repita el cambio si sigue haciendo falta.");
+    EXPECT_TRUE(ReadBytes(Dbt(dbf)) == memos);
+    EXPECT_EQ(Outcome([&] { OurNote(*t, 2, ReadNoteRow(*t, 2), "nota nueva"); }), "ok");
+    t.reset();
+    auto again = TDbfTable::Open(dbf);
+    EXPECT_EQ(again->GetMemo(RecordOf(*again, 2).data(), again->FieldIndex("NOTE")), "nota nueva");
+    EXPECT_EQ(again->GetMemo(RecordOf(*again, 3).data(), again->FieldIndex("NOTE")), "nota de fila 3");
 }
