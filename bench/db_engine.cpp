@@ -17,6 +17,9 @@
 //   at most shapelib's C reader ("over_shapelib", where libshp-dev is
 //   installed); "fieldbyname_over_fields" is the cost of finding each field
 //   by its name on every access.
+// - PostARow and DeleteARow, at 10,000 and 1,000,000 rows: a screen's post
+//   (the row compared with the record read from the file, then written) and
+//   deletion cost about the same whatever the table's size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -470,7 +473,84 @@ void FullScan(benchmark::State& State) {
     owner->Free();
 }
 
+// A table of Rows rows of its own, for the writes: its records are written
+// straight into the file (as another program would fill it) and the engine
+// makes its index from them when it opens it.
+struct TWrittenTable {
+    TFolder Folder;
+    std::shared_ptr<TDbfTable> Table;
+};
+std::unique_ptr<TWrittenTable> WrittenAlum(unsigned Rows) {
+    auto w = std::make_unique<TWrittenTable>();
+    const std::string path = w->Folder.Path + "/alum";
+    std::vector<TDbfIndexSpec> tags;
+    for (const char* t : Tags) tags.push_back({t, t});
+    TDbfTable::Create(path, AlumFields(), tags);
+    {
+        auto t = TDbfTable::Open(path);
+        const size_t length = size_t(t->RecordLength());
+        const uint64_t header = uint64_t(t->State().HeaderLength);
+        std::vector<char> buffer(length), chunk;
+        std::mt19937 random(7);
+        auto file = TDbfFileSystem::Native().Open(t->FileName(), true);
+        uint64_t at = header;
+        for (unsigned i = 1; i <= Rows; ++i) {
+            FillRow(*t, buffer, i, random);
+            chunk.insert(chunk.end(), buffer.begin(), buffer.end());
+            if (chunk.size() >= (size_t(1) << 20) || i == Rows) {
+                file->Write(at, chunk.data(), chunk.size());
+                at += chunk.size();
+                chunk.clear();
+            }
+        }
+        const char eof = 0x1A;
+        file->Write(at, &eof, 1);
+        uint8_t count[4];
+        DbfPut32(count, Rows);
+        file->Write(4, count, 4);
+    }
+    w->Table = TDbfTable::Open(path);
+    return w;
+}
+
+// Posts of a screen's edits: a record read, changed and written back with
+// the row as read, which the engine compares with the record in the file.
+void PostARow(benchmark::State& State) {
+    const unsigned rows = unsigned(State.range(0));
+    auto w = WrittenAlum(rows);
+    TDbfTable& t = *w->Table;
+    std::vector<char> asRead(size_t(t.RecordLength())), changed(asRead.size());
+    std::mt19937 random(11);
+    unsigned flip = 0;
+    for (auto _ : State) {
+        const uint32_t r = uint32_t(random() % rows) + 1;
+        t.Read(r, asRead.data());
+        changed = asRead;
+        t.SetText(changed.data(), 3, std::string(1, char('A' + (++flip % 4))));
+        t.Update(r, changed.data(), asRead.data());
+    }
+    State.SetItemsProcessed(int64_t(State.iterations()));
+}
+
+// Deletions of a screen: each of another record, with the row as read.
+void DeleteARow(benchmark::State& State) {
+    const unsigned rows = unsigned(State.range(0));
+    auto w = WrittenAlum(rows);
+    TDbfTable& t = *w->Table;
+    std::vector<char> asRead(size_t(t.RecordLength()));
+    uint32_t r = 0;
+    for (auto _ : State) {
+        r = r % rows + 1;
+        t.Read(r, asRead.data());
+        t.Delete(r, asRead.data());
+    }
+    State.SetItemsProcessed(int64_t(State.iterations()));
+}
+
 void Rows(benchmark::internal::Benchmark* B) { B->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); }
+void WriteRows(benchmark::internal::Benchmark* B) {
+    B->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+}
 void RowsAndTags(benchmark::internal::Benchmark* B) {
     for (int rows : {1000, 100000})
         for (int tag = 0; tag < 4; ++tag) B->Args({rows, tag});
@@ -497,5 +577,7 @@ BENCHMARK(DataSetSetRecNo)->Apply(RowsAndCases);
 BENCHMARK(DataSetMoveByPage)->Apply(RowsAndCases);
 BENCHMARK(DataSetCountAfterEdit)->Apply(RowsAndCases);
 BENCHMARK(FullScan)->Apply(Rows)->UseManualTime();
+BENCHMARK(PostARow)->Apply(WriteRows);
+BENCHMARK(DeleteARow)->Apply(WriteRows);
 
 BENCHMARK_MAIN();

@@ -161,7 +161,10 @@ protected:
 // updates the first exchange row with its key (texts compared exactly, case
 // counting) or, when none has it, adds a row. Exchange rows are never
 // deleted. The exchange table is read once; the first row of every key is
-// remembered, rows added by the merge included.
+// remembered by a row bookmark, rows added by the merge included, and its
+// update goes ahead only while the file holds that row as read (another
+// program that packed the exchange table meanwhile has put another row at
+// its number).
 class TMezcla : public TDestino {
 public:
     TMezcla(const AnsiString& Intercambio, const char* Tabla, std::vector<const char*> Claves,
@@ -169,7 +172,7 @@ public:
         : TDestino(Intercambio, Tabla, Pasada) {
         for (const char* c : Claves) FClaves.push_back(FTabla->FieldByName(c));
         for (FTabla->First(); !FTabla->Eof(); FTabla->Next())
-            FPrimera.emplace(ClaveActual(), FTabla->GetBookmark());
+            FPrimera.emplace(ClaveActual(), FTabla->GetRowBookmark());
     }
 
     // Puts the table in edit on the row with the key, or starts a fresh
@@ -186,9 +189,16 @@ public:
         return true;
     }
 
+    // The row is written; the key's first row is the one written now when it
+    // had none, and its bookmark carries the row as written: a later school
+    // row of the same key goes back to it as it is now.
     void Guarda() {
         TDestino::Guarda();
-        if (Escribiendo()) FPrimera.emplace(ClaveActual(), FTabla->GetBookmark());
+        if (!Escribiendo()) return;
+        const TBookmark escrita = FTabla->GetRowBookmark();
+        auto [it, nueva] = FPrimera.emplace(ClaveActual(), escrita);
+        if (!nueva && TDataSet::RecNoOfBookmark(it->second) == TDataSet::RecNoOfBookmark(escrita))
+            it->second = escrita;
     }
 
 private:

@@ -246,3 +246,135 @@ TEST_F(DatasetOtherWriters, ARowAnotherProgramDeletedIsNamedInSpanish) {
                 EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
             }
 }
+
+// Where the data set stands after a refusal, and what the user's repeated
+// step then reaches: the student it was refused for, never another.
+class DatasetRefusedRow : public DatasetOtherWriters {
+protected:
+    // The sample's students afresh in the order of Index (none: record
+    // order), standing on the student of N Standing.
+    void OpenOn(const char* Index, int Standing) {
+        if (Alum) Alum->Free();
+        Alum = nullptr;
+        for (const char* file : {"alum.dbf", "alum.mdx"})
+            std::filesystem::copy_file(std::filesystem::path(ZELMOR_SOURCE_DIR) / "samples" / "datos" / file,
+                                       Data / file, std::filesystem::copy_options::overwrite_existing);
+        Alum = NewTable("alum", Index);
+        Alum->Open();
+        ASSERT_TRUE(Alum->Locate("N", TVariant(Standing), {}));
+    }
+    // N, NOMBRE, EXPED and GRUPO of the student of N Number, as another table object reads them.
+    static std::string Student(int Number) {
+        TTempTable t = OpenTempTable("Zelmor", "alum", "N");
+        if (!t->FindKey({TVarRec(Number)})) return "";
+        return t->FieldByName("NOMBRE")->AsString() + " [" + t->FieldByName("EXPED")->AsString() + "] [" +
+               t->FieldByName("GRUPO")->AsString() + "]";
+    }
+};
+
+// Two students of one name, the screen in the order of NOMBRE: another
+// program changes the file number of the later one (in record order) while
+// the user edits her. The refused post leaves the screen on her, not on her
+// namesake, and the change typed again reaches her alone.
+TEST_F(DatasetRefusedRow, ARefusedPostStaysOnTheStudentNotOnANamesake) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (bool ourTick : {false, true}) {
+        SCOPED_TRACE(ourTick ? "in our tick" : "later");
+        OpenOn("NOMBRE", 12);
+        // Student 12 takes the name of student 3, an earlier record.
+        Alum->Edit();
+        Alum->FieldByName("NOMBRE")->SetAsString("Mismo Nombre, Ana");
+        Alum->Post();
+        ASSERT_TRUE(Alum->Locate("N", TVariant(3), {}));
+        Alum->Edit();
+        Alum->FieldByName("NOMBRE")->SetAsString("Mismo Nombre, Ana");
+        Alum->Post();
+        ASSERT_TRUE(Alum->Locate("N", TVariant(12), {}));
+        Alum->Edit();
+        Alum->FieldByName("GRUPO")->SetAsString("Q");
+        const std::vector<std::string> steps{"update:12:EXPED=9999"};
+        if (ourTick) OtherWriterWritesInOurTick("python3-dbf", Dbf, steps);
+        else OtherWriterWritesLater("python3-dbf", Dbf, steps);
+        EXPECT_EQ(Outcome([&] { Alum->Post(); }).substr(0, 5), std::to_string(dbeRowChanged));
+        EXPECT_EQ(N(), 12);
+        Alum->Edit();
+        Alum->FieldByName("GRUPO")->SetAsString("Q");
+        EXPECT_EQ(Outcome([&] { Alum->Post(); }), "ok");
+        EXPECT_EQ(Student(12), "Mismo Nombre, Ana [9999] [Q]");
+        EXPECT_EQ(Student(3), "Mismo Nombre, Ana [4538] []");
+    }
+}
+
+// The screen in record order: another program deletes student 3 and packs,
+// so student 10 moves a record up and student 11 takes record 10. A refused
+// delete leaves the screen on student 10, and the delete repeated removes
+// student 10, never student 11.
+TEST_F(DatasetRefusedRow, ARefusedDeleteInRecordOrderStaysOnTheStudentAPackMoved) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (bool ourTick : {false, true}) {
+            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", later"));
+            OpenOn("", 10);
+            Alum->Edit();
+            Alum->FieldByName("GRUPO")->SetAsString("A");  // our last write
+            Alum->Post();
+            const std::vector<std::string> steps{"delete:3", "pack"};
+            if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, steps);
+            else OtherWriterWritesLater(writer, Dbf, steps);
+            EXPECT_EQ(Outcome([&] { Alum->Delete(); }).substr(0, 5), std::to_string(dbeRowChanged));
+            EXPECT_EQ(N(), 10);
+            EXPECT_EQ(Outcome([&] { Alum->Delete(); }), "ok");
+            EXPECT_EQ(Student(10), "");
+            EXPECT_NE(Student(11), "");
+        }
+}
+
+// Another program gives the student being edited another number, in the
+// order of N: the record holds another key now, and no row is the one read.
+// Where the student stands cannot be told, and the refusal says so.
+TEST_F(DatasetRefusedRow, ARefusalThatCannotTellWhereTheRowIsSaysSo) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    OpenOn("N", 10);
+    Alum->Edit();
+    Alum->FieldByName("GRUPO")->SetAsString("Q");
+    OtherWriterWritesInOurTick("python3-dbf", Dbf, {"update:10:N=300"});
+    const std::string refused = Outcome([&] { Alum->Post(); });
+    EXPECT_EQ(refused,
+              Refused(TStep::Post, Changed).substr(0, Refused(TStep::Post, Changed).find(" No se han")) +
+                  " No se puede saber d\xF3nde est\xE1 ahora esa fila: compruebe sobre qu\xE9 fila est\xE1 "
+                  "antes de repetir el cambio. No se han guardado estos valores: GRUPO \xABQ\xBB.");
+    EXPECT_EQ(Student(300), "Salcedo Pe\xF1"
+                            "alver, Hugo [4551] []");
+}
+
+// A write-back by bookmark (the export's merge, the organizer's): the row
+// bookmark of student 10 taken, another program deletes student 3 and packs
+// (student 11 takes record 10), and the edit or the deletion that follows
+// the move to the bookmark is refused: student 11 is neither changed nor
+// deleted. A plain bookmark names the record alone, as a screen's does.
+TEST_F(DatasetRefusedRow, AWriteByRowBookmarkAfterAPackIsRefused) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (TStep step : {TStep::Post, TStep::Delete}) {
+            SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
+            OpenOn("N", 10);
+            Alum->Edit();
+            Alum->FieldByName("GRUPO")->SetAsString("A");  // our last write
+            Alum->Post();
+            const TBookmark row = Alum->GetRowBookmark(), place = Alum->GetBookmark();
+            EXPECT_EQ(TDataSet::RecNoOfBookmark(row), TDataSet::RecNoOfBookmark(place));
+            Alum->First();
+            OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
+            Alum->GotoBookmark(row);
+            const std::string outcome = Outcome([&] {
+                if (step == TStep::Delete) return Alum->Delete();
+                Alum->Edit();
+                Alum->FieldByName("GRUPO")->SetAsString("Q");
+                Alum->Post();
+            });
+            EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
+            EXPECT_EQ(Student(11), "Bar\xF3 Ca\xF1izares, Julia [4553] []");
+            EXPECT_EQ(Student(10), "Salcedo Pe\xF1"
+                                   "alver, Hugo [4551] [A]");
+        }
+}

@@ -95,20 +95,7 @@ std::string OutsideView(TDbfTable& Table, const std::string& Path);
 // What the Python reader Module (dbfread or dbf) makes of the tables, in
 // that form; gives its exit status.
 int ReadOutside(const std::string& Module, const std::vector<TDbfTable*>& Tables, std::string& Output);
-// Runs another writer on the table as OtherWriterWrites does, failing the
-// test when it fails. On a file system whose clock ticks coarsely its write
-// could take the very time of our last one; another program works later
-// than that.
-void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
-                            const std::vector<std::string>& Steps);
-// The same in the very tick of our last write: the file's time is set back
-// to what it was before the other program wrote, as a file system whose
-// clock ticks every two seconds (a FAT stick) keeps it. Then neither the
-// file's time nor, for a change in place, its size tells the change.
-void OtherWriterWritesInOurTick(const std::string& Writer, const std::string& Dbf,
-                                const std::vector<std::string>& Steps);
-// Sets the file's modification time back to Before's after Change.
-void InOurTick(const std::string& Path, const std::function<void()>& Change);
+
 // The twelve school tables as the program creates them.
 struct TSchoolTable {
     std::string Name;

@@ -1,5 +1,7 @@
 #include "tests/support/OutsideTools.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -263,4 +265,34 @@ int OtherWriterWrites(const std::string& Writer, const std::string& Dbf,
 bool OutsideToolsRequired() {
     const char* v = std::getenv("ZELMOR_REQUIRE_TOOLS");
     return v && *v && std::string(v) != "0";
+}
+
+void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
+                            const std::vector<std::string>& Steps) {
+    struct stat before {};
+    ASSERT_EQ(::stat(Dbf.c_str(), &before), 0);
+    std::string said;
+    ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
+    struct stat after {};
+    ASSERT_EQ(::stat(Dbf.c_str(), &after), 0);
+    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        const timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Dbf.c_str(), later, 0), 0);
+    }
+}
+
+void InOurTick(const std::string& Path, const std::function<void()>& Change) {
+    struct stat before {};
+    ASSERT_EQ(::stat(Path.c_str(), &before), 0);
+    Change();
+    const timespec same[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), same, 0), 0);
+}
+
+void OtherWriterWritesInOurTick(const std::string& Writer, const std::string& Dbf,
+                                const std::vector<std::string>& Steps) {
+    InOurTick(Dbf, [&] {
+        std::string said;
+        ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
+    });
 }

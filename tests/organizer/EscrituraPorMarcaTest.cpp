@@ -1,0 +1,67 @@
+// The write-back by bookmarks that the placing, the organizer and the
+// renumbering share (Sincroniza): the rows are read with the bookmark of
+// their record and the row as read, and written back by it later. Another
+// program (python3-dbf) deletes the first student and packs the students'
+// table between the two, in the tick of our last write: every student then
+// stands a record earlier, and each bookmark names another student's
+// record. The write-back is refused, outside a batch as inside one (the
+// placing's), and the table stays as that program left it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "organizer/TablasTipos.h"
+#include "platform/db/DbfTable.h"
+#include "platform/db/Table.h"
+#include "tests/organizer/TiposEscuela.h"
+#include "tests/support/OutsideTools.h"
+
+namespace {
+
+class EscrituraPorMarca : public TiposEscuela {};
+
+// The bytes of a table that hold its rows: its count, its fields and its
+// records (the header's session bytes left out).
+std::string Filas(const std::string& Dbf) {
+    std::ifstream in(Dbf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() < 32 ? bytes : bytes.substr(4, 4) + bytes.substr(32);
+}
+
+}  // namespace
+
+TEST_F(EscrituraPorMarca, AWriteBackAfterAnotherProgramPackedIsRefused) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const bool enLote : {false, true}) {
+        SCOPED_TRACE(enLote ? "in a batch" : "outside a batch");
+        TearDown();
+        SetUp();
+        const std::string dbf = TDbfTable::Find((Carpeta() / "alum").string());
+        ASSERT_FALSE(dbf.empty());
+        std::optional<TTableHold> lote;
+        if (enLote) lote.emplace(Base, std::vector<AnsiString>{}, std::vector<AnsiString>{"alum"});
+        std::string despues;
+        {
+            auto alum = OpenTempTable(Base, "alum");
+            FilterEqual(*alum, "TNC", Curso);
+            const auto antes = LeeAlumnos(*alum);
+            ASSERT_GE(antes.size(), 3u);
+            auto cambiados = antes;
+            for (auto& f : cambiados) f.GRUPO = "Z";
+            OtherWriterWritesInOurTick("python3-dbf", dbf, {"delete:1", "pack"});
+            despues = Filas(dbf);
+            try {
+                Sincroniza(*alum, antes, cambiados);
+                if (lote) lote->End();
+                ADD_FAILURE() << "the write-back went ahead";
+            } catch (const EDBEngineError& e) {
+                EXPECT_EQ(e.ErrorCode(), enLote ? dbeInterrupted : dbeRowChanged) << e.Message();
+            }
+        }
+        lote.reset();
+        EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
+        for (const auto& f : Alumnos()) EXPECT_NE(f.GRUPO, "Z") << f.NOMBRE;
+    }
+}
