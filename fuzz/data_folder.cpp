@@ -1,10 +1,11 @@
 // A data folder of tables other programs wrote, opened and walked as the
-// staff walk it: the opening (with the conversion of the older layout on the
-// user's word, and the opening after it), then for each course its types
-// counted, the organizer's load and run ("&Todos"), the merge back and the
-// placing of its students, and the export into the exchange folder. Whatever
-// the tables hold, each step ends or raises an error of the program's own,
-// the one the user would be shown; the walk goes on with the next step.
+// staff walk it: the folder list, the opening (with the conversion of the
+// older layout on the user's word, and the opening after it), then for each
+// course its types counted, the organizer's load and run ("&Todos"), the
+// merge back and the placing of its students, and the export into the
+// exchange folder. Whatever the tables hold, each step ends or raises an
+// error of the program's own, the one the user would be shown; the walk goes
+// on with the next step.
 //
 // The input is a list of files, each "<name>\n<bytes>", split by "ZFIL".
 // A name of the files of the twelve school tables ("alum.dbf",
@@ -138,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TScriptedDialogs dialogos;
     TAppState* estado = NewComponent<TAppState>(nullptr);
     estado->CarpetaPrograma = "C:\\ZELMOR\\";
+    // The folder list the user picks it from.
+    Paso([&] { ListaCarpetasDatos(estado->CarpetaPrograma); });
     const TApertura apertura = SeleccionaCarpeta(*estado, "datos", [] { return true; });
     // A converted folder is opened again, as the user goes on with it.
     if (apertura == TApertura::Actual ||
