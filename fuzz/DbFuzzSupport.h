@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/db/DbfTable.h"
 
@@ -156,6 +157,27 @@ private:
         std::string FPath;
     };
 };
+
+// Whether the bytes of a table list a memo field (type M) among its fields.
+inline bool DbfHasMemoFields(std::string_view Dbf) {
+    if (Dbf.size() < 32) return false;
+    const size_t header =
+        std::min<size_t>(Dbf.size(), size_t(uint8_t(Dbf[8])) | (size_t(uint8_t(Dbf[9])) << 8));
+    for (size_t at = 32; at + 32 <= header && Dbf[at] != '\r'; at += 32)
+        if (Dbf[at + 11] == 'M') return true;
+    return false;
+}
+
+// A memo file with no memos yet for the table of those bytes: its header
+// block (512-byte blocks, the next free one the first after it) names the
+// table's id, as the memo file of a table of ours does.
+inline std::string EmptyMemoFile(std::string_view Dbf) {
+    std::string memo(512, '\0');
+    memo[0] = 1;
+    memo[21] = 2;
+    if (Dbf.size() >= 20) memo.replace(24, 4, Dbf.substr(16, 4));
+    return memo;
+}
 
 // Reads every visible record and field of a table along every order.
 inline void ReadEverything(TDbfTable& Table) {

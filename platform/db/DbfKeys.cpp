@@ -406,29 +406,39 @@ void DbfBuildKey(const TDbfKeyDef& Def, const std::vector<TDbfFieldDef>& Fields,
                  uint8_t* Out) {
     for (const TDbfKeyPart& part : Def.Parts) {
         const TDbfFieldDef& f = Fields[size_t(part.Field)];
-        const char* raw = Record + f.Offset;
+        // A part reads its field's own bytes and no others, whatever width
+        // the program that made the table gave the field: a date that is not
+        // 8 wide holds no date (as its value reads), and keys as a blank one.
+        const std::string_view raw(Record + f.Offset, size_t(f.Length));
         switch (part.Kind) {
         case 'C':
             for (int i = 0; i < part.Width; ++i) {
-                char c = raw[i] == '\0' ? ' ' : raw[i];
+                char c = size_t(i) >= raw.size() || raw[size_t(i)] == '\0' ? ' ' : raw[size_t(i)];
                 Out[i] = uint8_t(part.Upper ? CharUpper(c) : c);
             }
             break;
-        case 'S': std::memcpy(Out, raw, 8); break;
+        case 'S': {
+            // DTOS: the field's text as it stands, filled out with blanks.
+            const size_t n = std::min(raw.size(), size_t(8));
+            std::memcpy(Out, raw.data(), n);
+            std::memset(Out + n, ' ', 8 - n);
+            break;
+        }
         case 'N': {
             double v = 0;
-            if (!DbfParseNumber(std::string_view(raw, size_t(f.Length)), v)) v = 0;
+            if (!DbfParseNumber(raw, v)) v = 0;
             DbfEncodeOrderedDouble(v, Out);
             break;
         }
         case 'D': {
             double d = 0;
-            double jd = DbfParseDate(std::string_view(raw, 8), d) ? d + DbfJulianOfDayNumber : 0;
+            double jd = DbfParseDate(raw.substr(0, 8), d) ? d + DbfJulianOfDayNumber : 0;
             DbfEncodeOrderedDouble(jd, Out);
             break;
         }
         case 'L':
-            Out[0] = (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y') ? 'T' : 'F';
+            Out[0] = !raw.empty() && (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y') ? 'T'
+                                                                                                        : 'F';
             break;
         }
         Out += part.Width;
