@@ -2610,6 +2610,17 @@ namespace {
     DbfRaise(dbeValueRange, "El campo " + F.Name + " no es " + Wanted);
 }
 
+// A date as "YYYYMMDD" into its field: a field of another program's table
+// narrower than that cannot hold it (refused, the buffer as it was); a
+// wider one is padded with blanks. Only the field's own bytes are written.
+void PutDateText(char* Buffer, const TDbfFieldDef& F, std::string_view Text) {
+    if (F.Length < int(Text.size()))
+        DbfRaise(dbeValueRange, "Una fecha no cabe en el campo " + F.Name + ", de " +
+                                    std::to_string(F.Length) + " caracteres");
+    std::memcpy(Buffer + F.Offset, Text.data(), Text.size());
+    std::memset(Buffer + F.Offset + Text.size(), ' ', size_t(F.Length) - Text.size());
+}
+
 }  // namespace
 
 bool TDbfTable::IsBlank(const char* Buffer, int Field) const {
@@ -2631,8 +2642,9 @@ AnsiString TDbfTable::GetText(const char* Buffer, int Field) const {
         return null ? "" : (v ? "T" : "F");
     }
     case 'D': {
-        double d;
-        return DbfParseDate(raw, d) ? AnsiString(raw) : AnsiString();
+        bool null = true;
+        GetDate(Buffer, Field, &null);
+        return null ? AnsiString() : AnsiString(DbfTextOf(raw.data(), raw.size()));
     }
     case 'M': return GetMemo(Buffer, Field);
     default: return AnsiString(DbfTextOf(raw.data(), raw.size()));
@@ -2659,7 +2671,8 @@ bool TDbfTable::GetBoolean(const char* Buffer, int Field, bool* IsNull) const {
 double TDbfTable::GetDate(const char* Buffer, int Field, bool* IsNull) const {
     const TDbfFieldDef& f = FieldOf(*FState, Field);
     double d = 0;
-    bool ok = f.Length == 8 && DbfParseDate(Raw(Buffer, f), d);
+    // A date field wider than 8 (another program's) holds the date and blanks.
+    bool ok = f.Length >= 8 && DbfParseDate(DbfTextOf(Buffer + f.Offset, size_t(f.Length)), d);
     if (IsNull) *IsNull = !ok;
     return ok ? d : 0;
 }
@@ -2692,8 +2705,7 @@ void TDbfTable::SetText(char* Buffer, int Field, std::string_view Value) const {
         if (!DbfParseDate(t, d))
             DbfRaise(dbeValueRange,
                      "'" + AnsiString(Value) + "' no es una fecha v\xE1lida para el campo " + f.Name);
-        std::memcpy(Buffer + f.Offset, t.data(), 8);
-        return;
+        return PutDateText(Buffer, f, t);
     }
     case 'M': DbfRaise(dbeValueRange, "El campo " + f.Name + " es de memo: su texto se escribe con SetMemo");
     default: {
@@ -2720,6 +2732,8 @@ void TDbfTable::SetNumber(char* Buffer, int Field, double Value) const {
 void TDbfTable::SetBoolean(char* Buffer, int Field, bool Value) const {
     const TDbfFieldDef& f = FieldOf(*FState, Field);
     if (f.Type != 'L') WrongKind(f, "l\xF3gico");
+    // A logical field of no width (another program's table) holds no value.
+    if (f.Length < 1) DbfRaise(dbeValueRange, "El campo " + f.Name + " no tiene sitio para un valor");
     Buffer[f.Offset] = Value ? 'T' : 'F';
 }
 
@@ -2729,7 +2743,7 @@ void TDbfTable::SetDate(char* Buffer, int Field, double DayNumber) const {
     std::string text;
     if (!DbfFormatDate(DayNumber, text))
         DbfRaise(dbeValueRange, "Fecha fuera de los l\xEDmites del campo " + f.Name);
-    std::memcpy(Buffer + f.Offset, text.data(), 8);
+    PutDateText(Buffer, f, text);
 }
 
 void TDbfTable::SetBlank(char* Buffer, int Field) const {
