@@ -48,7 +48,10 @@ void PreparaColocar(const AnsiString& DatabaseName, const AnsiString& TNC);
 
 // What "&Colocar" does: places the course's students from tipgrup2 and
 // writes their GRUPO and DIVn into alum, and the counts used up into
-// tipgrup2. Answers what it did; it tells the user nothing.
+// tipgrup2, as one batch written whole or not at all: a student (or a row
+// of tipgrup2) another program changed while the students were placed
+// refuses it (dbeInterrupted, naming the row) with both tables as they
+// were. Answers what it did; it tells the user nothing.
 TResultadoColocar ColocaAlumnosDelCurso(const AnsiString& DatabaseName, const AnsiString& TNC);
 
 // What the screen tells the user after ColocaAlumnosDelCurso: MensajeColocar,

@@ -172,9 +172,11 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
     }
     // The write-back and the refill are one batch on their tables: each is
     // taken in once and written in one session, whose index is written once
-    // at the end; another program that writes one of them refuses the batch
-    // before anything is written, and its readers wait for the batch and see
-    // it whole. The batch touches no table it does not hold (a table read
+    // at the end; another program of ours that writes one of them refuses
+    // the batch before anything is written, and its readers wait for the
+    // batch and see it whole. The batch is written at its end, whole or not
+    // at all: a row it changed that another program changed meanwhile
+    // refuses it (dbeInterrupted), and every table stays as it was. The batch touches no table it does not hold (a table read
     // meanwhile could make two batches wait for each other). asigcur is taken
     // for writing as well: the classification writes its counts.
     std::optional<TTableHold> lote;
@@ -184,6 +186,9 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
                      std::vector<AnsiString>{"alum"});
         GrabaEnTablas(Motor, *resumen.Filas);
     } catch (...) {
+        // Nothing of the batch is written; the working copies are made
+        // again from the tables as they are.
+        lote.reset();
         recalcula(false);
         throw;
     }

@@ -42,11 +42,14 @@ void GrabaEnTablas(TMotorTipos& Motor, const TResultadoOrganizar& Resultado);
 // are one batch on the tables they read, held for reading (TTableHold) and
 // let go before the dialog. The write-back and the recomputation are one
 // batch on the tables they touch (TTableHold): each is taken in once and
-// written in one write session, another program that writes one of them
-// refuses the batch (dbeInUse) before anything is written, and other programs
-// see the batch only whole. A database error while writing is raised after
-// the working copies were kept as they were: they still hold the course as it
-// stood before the run, and the screen's closing merge writes it back.
+// written in one write session, another program of ours that writes one of
+// them refuses the batch (dbeInUse) before anything is written, and other
+// programs see the batch only whole. The batch is written whole or not at
+// all: a row it changed that another program changed meanwhile refuses it
+// (dbeInterrupted, naming the row) with every table as it was. A database
+// error while writing is raised after the working copies were kept as they
+// were: they still hold the course as it stood before the run, and the
+// screen's closing merge writes it back.
 TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& Seleccion,
                                    const TOpcionesOrganizar& Opciones, const TDialogoOrganizar& Dialogo,
                                    IVistaOrganizar* Vista = nullptr,
