@@ -19,13 +19,15 @@
 
 namespace {
 
-// Thirty students, none deleted: N and EXPED from 1 (E1001 ...), NOMBRE
-// "Alumno 01" ...; flushed and closed.
-void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr) {
+// Rows students (thirty unless told), none deleted: N and EXPED from 1
+// (E1001 ...), NOMBRE "Alumno 01" ...; flushed and closed. A school's
+// students are written in one batch.
+void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr, int Rows = 30) {
     const TSchoolTable& alum = SchoolTables()[6];
     TDbfTable::Create(Dir / "alum", alum.Fields, alum.Indexes, Fs);
     auto t = TDbfTable::Open(Dir / "alum", dbfReadWrite, Fs);
-    for (int r = 1; r <= 30; ++r) {
+    t->BeginHold(true);
+    for (int r = 1; r <= Rows; ++r) {
         char name[16];
         std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
         AppendRow(*t, {{"N", std::to_string(r)},
@@ -33,6 +35,7 @@ void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr) {
                        {"NOMBRE", name},
                        {"TNC", "DESO4"}});
     }
+    t->EndHold();
 }
 
 std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo) {
@@ -100,11 +103,11 @@ struct TThirtyOpen {
     TTempFolder Dir;
     std::shared_ptr<TDbfTable> T;
     std::string Dbf;
-    explicit TThirtyOpen(TDbfFileSystem* Fs = nullptr) {
-        MakeThirty(Dir, Fs);
+    explicit TThirtyOpen(TDbfFileSystem* Fs = nullptr, int Rows = 30) {
+        MakeThirty(Dir, Fs, Rows);
         T = TDbfTable::Open(Dir / "alum", dbfReadWrite, Fs);
         Dbf = T->FileName();
-        EXPECT_EQ(Snapshot(*T).size(), 30u);
+        EXPECT_EQ(Snapshot(*T).size(), size_t(Rows));
         OurChange(*T, 1, "GRUPO", "A");
     }
 };
@@ -440,6 +443,37 @@ TEST(DbfWritesCheckTheFile, ABatchWritesTheRowsBetweenItsChangesAsTheFileHoldsTh
         const std::string rows = TheirRows(writer, open.Dbf);
         for (const char* row : {"10|E1010|Alumno 10|B\n", "11|E1011|Suyo Once|\n", "13|E1013|Alumno 13|B\n"})
             EXPECT_NE(rows.find(row), std::string::npos) << row;
+        EXPECT_EQ(OurRows(*t), rows);
+    }
+}
+
+// At a school's size: a batch changes every third of 3,000 students (its
+// runs of records many, long and one after the other), while another
+// program rewrites in place, in our tick, a student between two of them
+// near the end (kept), or one the batch changed (the batch refused whole).
+TEST(DbfWritesCheckTheFile, ABatchAtASchoolsSizeChecksEveryRunAgainstTheFile) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const bool changedByBoth : {false, true}) {
+        SCOPED_TRACE(changedByBoth ? "a row the batch changed" : "a row between two the batch changed");
+        TThirtyOpen open(nullptr, 3000);
+        auto& t = open.T;
+        t->BeginHold(true);
+        for (uint32_t r = 3; r <= 3000; r += 3) OurChange(*t, r, "GRUPO", "B");
+        const uint32_t theirs = changedByBoth ? 2997 : 2998;
+        OtherWriterWritesInOurTick("python3-dbf", open.Dbf,
+                                   {"update:" + std::to_string(theirs) + ":GRUPO=Z"});
+        const std::string before = RowBytes(open.Dbf);
+        const std::string outcome = Outcome([&] { t->EndHold(); });
+        const std::string rows = TheirRows("python3-dbf", open.Dbf);
+        if (changedByBoth) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+            EXPECT_TRUE(RowBytes(open.Dbf) == before);
+        } else {
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_NE(rows.find("2998|E3998|Alumno 98|Z\n"), std::string::npos);
+            EXPECT_NE(rows.find("2997|E3997|Alumno 97|B\n"), std::string::npos);
+            EXPECT_NE(rows.find("3|E1003|Alumno 03|B\n"), std::string::npos);
+        }
         EXPECT_EQ(OurRows(*t), rows);
     }
 }
