@@ -77,11 +77,11 @@ struct TResultadoExportar {
 // types-in-group and connection tables. A stage whose exchange table is
 // missing is skipped. Before anything is written to the exchange folder its
 // present tables are checked, and so is every text the export would write
-// into a table of a DOS code page (the stages are run once without writing):
-// a missing folder, a table not as expected or a text its code page lacks
-// writes nothing there. A stage that fails midway stops the export, with
-// the tables written before it kept. Answers how it ended; it tells the
-// user nothing.
+// into a table of a DOS code page, as it would write it (cut to its field;
+// the stages are run once without writing): a missing folder, a table not
+// as expected or a text its code page lacks writes nothing there. A stage
+// that fails midway stops the export, with the tables written before it
+// kept. Answers how it ended; it tells the user nothing.
 //
 // Students are merged on their file number (EXPED) alone, so a file number
 // that more than one of our students carries, or more than one row of the
