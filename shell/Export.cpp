@@ -382,10 +382,21 @@ void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio, TPas
         const TFilaEscolar f(*de, "alum");
         const AnsiString exped = f.Texto("EXPED");
         if (!m.Cabe({{"EXPED", exped}}, f.Describe()) || fuera(exped)) continue;
-        // A student known to the exchange keeps the course it has there.
+        // A student known to the exchange keeps the course it has there. A
+        // new one takes our course's shift, level and year: the codes the
+        // exchange tells a course by, so never written cut (cut, a level
+        // could be another course's); a student whose course's codes do not
+        // fit is left out.
+        auto it = cursos.find(f.Texto("TNC"));
+        const bool nuevo = cuantos[exped].Suyos == 0;
+        if (nuevo && it != cursos.end() &&
+            !m.Cabe({{"TURNO", it->second.Turno.Texto},
+                     {"NIVEL", it->second.Nivel.Texto},
+                     {"CURSO", it->second.Curso.Texto}},
+                    f.Describe() + "; su curso: " + it->second.Nivel.Fila))
+            continue;
         if (!m.Abre({exped})) {
             Textos(f, m, {{"EXPED", "EXPED"}});
-            auto it = cursos.find(f.Texto("TNC"));
             if (it != cursos.end()) {
                 m.PonTexto("TURNO", it->second.Turno);
                 m.PonTexto("NIVEL", it->second.Nivel);

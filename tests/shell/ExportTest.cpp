@@ -637,7 +637,7 @@ tabla('CURSOSt.DBF', 'ABREV C(3); TURNO C(1); NIVEL C(4); CURSO C(3)', [('1BD', 
 tabla('ASIGCURt.DBF', 'NIVEL C(4); CURSO C(3); ASIG C(3); HORAS N(5,2)', [('BACH', '1', 'FIL', 3)])
 tabla('PROFT.DBF', 'ABREV C(3); NOMBRE C(10); DEPART C(40)', [('JLP', 'Antiguo', 'Antiguo')])
 asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
-tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(5); CURSO C(3); GRUPO C(2); '
+tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2); '
       'OPCION C(1); REPITE L; ' + asig, [{'exped': '001001', 'nombre': 'Ruiz, Eva'}])
 )";
 
@@ -661,10 +661,13 @@ tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(5); CURSO C
 
 // The exchange's fields are narrower than ours. A code that does not fit
 // its field is never written cut (cut, 0010019 would be 001001, another
-// student's): its row is left out and named, a course with its subjects;
-// each export again finds the same rows, adds no copy and takes no number
-// for repeated. A name longer than its field is written cut and named,
-// with the list of them all in the data folder.
+// student's; a level ESO12 would be ESO1, another course's): its row is
+// left out and named, a course with its subjects, a student new to the
+// exchange with the course whose level does not fit; a student the
+// exchange knows keeps its course there and is written. Each export again
+// finds the same rows, adds no copy and takes no number for repeated. A
+// name longer than its field is written cut and named, with the list of
+// them all in the data folder.
 TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
     const std::string python = PythonWith("dbf");
     ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
@@ -689,7 +692,8 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
     Anade(
         NombreBaseDatos, "alum",
         {{{"N", 4}, {"EXPED", "0010019"}, {"NOMBRE", "Gil, Ana"}, {"TNC", "DBACH1"}},
-         {{"N", 5}, {"EXPED", "001001"}, {"NOMBRE", "Ruiz Moreno, Eva"}, {"TNC", "DBACH1"}, {"GRUPO", "B"}}});
+         {{"N", 5}, {"EXPED", "001001"}, {"NOMBRE", "Ruiz Moreno, Eva"}, {"TNC", "DESO122"}, {"GRUPO", "B"}},
+         {{"N", 6}, {"EXPED", "600"}, {"NOMBRE", "Sol, Luz"}, {"TNC", "DESO122"}}});
     const std::vector<std::string> fuera = {
         "AsigNomt.DBF COD 3 GEOG nomasg, fila 4 (Geograf\xED"
         "a)",
@@ -697,6 +701,7 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         "CURSOSt.DBF NIVEL 4 ESO12 cursos, fila 3, con sus asignaturas",
         "PROFT.DBF ABREV 3 ABCD prof, fila 3 (Sanz, Rosa)",
         "ALUMNOST.DBF EXPED 6 0010019 alum, fila 4 (Gil, Ana)",
+        "ALUMNOST.DBF NIVEL 4 ESO12 alum, fila 6 (Sol, Luz); su curso: cursos, fila 3",
     };
     const std::vector<std::string> cortados = {
         "PROFT.DBF 1 NOMBRE 10 L\xF3pez, Jos\xE9",
@@ -734,8 +739,8 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
             << lista;
 
         // What another reader finds: no number cut, none twice; 001001
-        // the same row, its name cut; the course that does not fit and
-        // its subjects not there.
+        // the same row with the course it had, its name cut; the course
+        // that does not fit, its subjects and its new student not there.
         EXPECT_EQ(LeeConDbfread({Maquina(Qtemp) / "ALUMNOST.DBF", Maquina(Qtemp) / "CURSOSt.DBF",
                                  Maquina(Qtemp) / "ASIGCURt.DBF", Maquina(Qtemp) / "AsigNomt.DBF"}),
                   ToUtf8("# ALUMNOST.DBF cp1252\n"
