@@ -28,13 +28,28 @@ std::string ReadBytes(const std::string& Path);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 bool FileExists(const std::string& Path);
 
+// The operating system's files, every call passed on (Names through List):
+// a test's layer derives from it and changes only what it is about.
+class TNativeFsLayer : public TDbfFileSystem {
+public:
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return Native().Open(Path, Writable);
+    }
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
+    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
+    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
+    void Remove(const std::string& Path) override { Native().Remove(Path); }
+    void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
+    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
+};
+
 // The operating system's files, with a log of the files whose names end in
 // Extension: how many were opened, every read (ReadCalls), how many bytes
 // each read past the file's first byte took (Reads: for a table, those of
 // its records, not its header), and each write past byte 32 (Writes: for a
 // table, past its header). RefuseWrites refuses every write to any file, as
 // a full disk would.
-class TReadLogFs : public TDbfFileSystem {
+class TReadLogFs : public TNativeFsLayer {
 public:
     explicit TReadLogFs(std::string Extension = ".dbf") : FExtension(std::move(Extension)) {}
     int Opens = 0;
@@ -43,12 +58,6 @@ public:
     std::vector<size_t> Writes;
     bool RefuseWrites = false;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
-    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
-    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
-    void Remove(const std::string& Path) override { Native().Remove(Path); }
-    void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
-    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 
 private:
     std::string FExtension;
