@@ -18,8 +18,10 @@
 //   was. A SYLK file's head (its font table and its row count) is whole only
 //   after the last row: its rows are written as they go to a second new file
 //   beside it, copied after the head at the end (so the export needs room
-//   for the file twice over for a moment), and that file goes. Every
-//   clipboard block is made whole in memory. Save answers false when
+//   for the file twice over for a moment), and that file goes. An export
+//   killed half-way leaves its new files behind: the next export to that
+//   file removes them (TReplacingFileStream), never those of an export
+//   that still runs. Every clipboard block is made whole in memory. Save answers false when
 //   nothing was exported (the grid has no open data set, XML was asked, or
 //   an export is running).
 // - XML is not exported: Save shows "XML export is not supported" and

@@ -37,32 +37,48 @@ struct TPasada {
 };
 
 // A text of ours the export writes, and where it comes from: the user is
-// told of a character it cannot write by the school table, row and field.
+// told of a character it cannot write by the school row and field.
 struct TValor {
     AnsiString Texto;
-    const char* Tabla;
-    AnsiString N;
+    AnsiString Fila;  // as TFilaEscolar::Describe names it
     const char* Campo;
 };
 
 // A row of a school table, as the export takes its texts.
 class TFilaEscolar {
 public:
-    TFilaEscolar(TDataSet& Tabla, const char* Nombre) : FTabla(Tabla), FNombre(Nombre) {}
+    TFilaEscolar(TDataSet& Tabla, const char* Nombre) : FTabla(Tabla), FNombre(Nombre), FFila(Nombra()) {}
     TField* Campo(const char* Nombre) const { return FTabla.FieldByName(Nombre); }
     AnsiString Texto(const char* Nombre) const { return Campo(Nombre)->AsString(); }
-    TValor Valor(const char* Nombre) const { return {Texto(Nombre), FNombre, Texto("N"), Nombre}; }
+    TValor Valor(const char* Nombre) const { return {Texto(Nombre), FFila, Nombre}; }
     // The row as the user finds it: "alum, fila 12 (Gil, Ana)".
-    AnsiString Describe() const {
-        AnsiString d = AnsiString(FNombre) + ", fila " + Texto("N");
-        TField* nombre = FTabla.FindField("NOMBRE");
-        if (nombre && !nombre->AsString().empty()) d += " (" + nombre->AsString() + ")";
-        return d;
-    }
+    const AnsiString& Describe() const { return FFila; }
 
 private:
+    AnsiString Nombra() const {
+        AnsiString d = AnsiString(FNombre) + ", fila ";
+        const AnsiString n = Texto("N");
+        if (!n.empty()) {
+            d += n;
+            TField* nombre = FTabla.FindField("NOMBRE");
+            if (nombre && !nombre->AsString().empty()) d += " (" + nombre->AsString() + ")";
+            return d;
+        }
+        // A row without its number (another program added it) is named by
+        // its first texts: "asigcur, fila sin n\xFAmero (TNC "DBACH1", ASIG "FIL")".
+        AnsiString textos;
+        int vistos = 0;
+        for (const TField* campo : FTabla.Fields()->List()) {
+            if (vistos == 3) break;
+            if (campo->DataType() != ftString || campo->AsString().empty()) continue;
+            textos += (vistos++ ? ", " : "") + campo->FieldName() + " \"" + campo->AsString() + "\"";
+        }
+        return d + "sin n\xFAmero" + (textos.empty() ? AnsiString() : " (" + textos + ")");
+    }
+
     TDataSet& FTabla;
     const char* FNombre;
+    AnsiString FFila;
 };
 
 // An exchange table as a stage writes it. A text longer than its field is
@@ -116,21 +132,22 @@ public:
         return FNueva && !FPasada.Escribe ? AnsiString() : Lee(FTabla->FieldByName(Campo), FPagina);
     }
     void PonTexto(const char* Campo, const TValor& Valor) {
+        const int ancho = Ancho(Campo);
+        const bool cortado = ancho > 0 && Valor.Texto.size() > size_t(ancho);
         if (!FPasada.Escribe) {
+            // Only what the field takes is written: a character past its
+            // width never reaches the table.
             size_t perdido;
-            AnsiToCodePage(Valor.Texto, FPagina, &perdido);
+            AnsiToCodePage(cortado ? Valor.Texto.substr(0, size_t(ancho)) : Valor.Texto, FPagina, &perdido);
             if (perdido != AnsiString::npos)
-                throw EDatabaseError("En la fila " + Valor.N + " de la tabla " + Valor.Tabla + ", el campo " +
-                                     Valor.Campo + " vale \"" + Valor.Texto + "\": lleva un car\xE1" +
-                                     "cter (el n.\xBA " + IntToStr(int(perdido + 1)) +
-                                     ") que la tabla de intercambio " + FRuta +
+                throw EDatabaseError("En la tabla " + Valor.Fila + ", el campo " + Valor.Campo + " vale \"" +
+                                     Valor.Texto + "\": lleva un car\xE1" + "cter (el n.\xBA " +
+                                     IntToStr(int(perdido + 1)) + ") que la tabla de intercambio " + FRuta +
                                      " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3" + "digos " +
                                      IntToStr(FPagina) + ". C\xE1mbielo y vuelva a exportar.");
             return;
         }
-        const int ancho = Ancho(Campo);
-        if (ancho > 0 && Valor.Texto.size() > size_t(ancho))
-            FPasada.R.Cortados.push_back({FFichero, 0, Campo, ancho, Valor.Texto});
+        if (cortado) FPasada.R.Cortados.push_back({FFichero, 0, Campo, ancho, Valor.Texto});
         Escribe(FTabla->FieldByName(Campo), Valor.Texto, FPagina);
     }
     void PonNumero(const char* Campo, double Valor) {
@@ -375,10 +392,21 @@ void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio, TPas
         const TFilaEscolar f(*de, "alum");
         const AnsiString exped = f.Texto("EXPED");
         if (!m.Cabe({{"EXPED", exped}}, f.Describe()) || fuera(exped)) continue;
-        // A student known to the exchange keeps the course it has there.
+        // A student known to the exchange keeps the course it has there. A
+        // new one takes our course's shift, level and year: the codes the
+        // exchange tells a course by, so never written cut (cut, a level
+        // could be another course's); a student whose course's codes do not
+        // fit is left out.
+        auto it = cursos.find(f.Texto("TNC"));
+        const bool nuevo = cuantos[exped].Suyos == 0;
+        if (nuevo && it != cursos.end() &&
+            !m.Cabe({{"TURNO", it->second.Turno.Texto},
+                     {"NIVEL", it->second.Nivel.Texto},
+                     {"CURSO", it->second.Curso.Texto}},
+                    f.Describe() + "; su curso: " + it->second.Nivel.Fila))
+            continue;
         if (!m.Abre({exped})) {
             Textos(f, m, {{"EXPED", "EXPED"}});
-            auto it = cursos.find(f.Texto("TNC"));
             if (it != cursos.end()) {
                 m.PonTexto("TURNO", it->second.Turno);
                 m.PonTexto("NIVEL", it->second.Nivel);

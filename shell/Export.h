@@ -30,16 +30,19 @@ struct TExpedienteSinExportar {
 };
 
 // A row of ours that the export did not write: a code of it (the key the
-// merge finds its exchange row by, or the course's shift, level or year that
-// its subjects are found by) is longer than its field in the exchange table,
-// and cut it could be another row's code. Left out whole; a course with its
+// merge finds its exchange row by, the course's shift, level or year that
+// its subjects are found by, or those of the course a student new to the
+// exchange takes) is longer than its field in the exchange table, and cut
+// it could be another row's code. Left out whole; a course with its
 // subjects.
 struct TCodigoSinExportar {
     AnsiString Fichero;  // the exchange table's file ("ALUMNOST.DBF")
     AnsiString Campo;    // its field the code does not fit
     int Ancho = 0;       // the field's width
     AnsiString Codigo;   // our whole code
-    AnsiString Fila;     // the row of ours, as the user finds it: "alum, fila 12 (Gil, Ana)"
+    // The row of ours, as the user finds it: "alum, fila 12 (Gil, Ana)"; a
+    // student's course after it ("...; su curso: cursos, fila 3").
+    AnsiString Fila;
 };
 
 // The file of a data folder that lists the texts its last export cut.
@@ -77,11 +80,11 @@ struct TResultadoExportar {
 // types-in-group and connection tables. A stage whose exchange table is
 // missing is skipped. Before anything is written to the exchange folder its
 // present tables are checked, and so is every text the export would write
-// into a table of a DOS code page (the stages are run once without writing):
-// a missing folder, a table not as expected or a text its code page lacks
-// writes nothing there. A stage that fails midway stops the export, with
-// the tables written before it kept. Answers how it ended; it tells the
-// user nothing.
+// into a table of a DOS code page, as it would write it (cut to its field;
+// the stages are run once without writing): a missing folder, a table not
+// as expected or a text its code page lacks writes nothing there. A stage
+// that fails midway stops the export, with the tables written before it
+// kept. Answers how it ended; it tells the user nothing.
 //
 // Students are merged on their file number (EXPED) alone, so a file number
 // that more than one of our students carries, or more than one row of the
@@ -93,10 +96,11 @@ struct TResultadoExportar {
 // another row's (a file number 0010019 in a field of 6 would be 001001's).
 // A row whose key (COD, ABREV, NIVEL, CURSO, ASIG, EXPED) does not fit is
 // left out, and so is a course whose shift, level or year does not fit,
-// with its subjects; the result names them. Any other text longer than its
-// exchange field is written cut, and the result names it, as the import
-// names the names it cuts; the whole list goes to FicheroCortadosExportar in
-// the data folder.
+// with its subjects, and a student new to the exchange whose course's
+// shift, level or year does not fit; the result names them. Any other text
+// longer than its exchange field is written cut, and the result names it,
+// as the import names the names it cuts; the whole list goes to
+// FicheroCortadosExportar in the data folder.
 TResultadoExportar ExportaDatos(const AnsiString& DatabaseName = NombreBaseDatos,
                                 const AnsiString& Intercambio = CarpetaIntercambio);
 

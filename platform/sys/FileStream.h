@@ -32,7 +32,10 @@ private:
 // the name the program gave) before anything is written when the file could
 // not be made there: its folder is missing or cannot be written, or a
 // folder or a file the user may not write stands at the name. Freed without
-// Commit, the new file goes.
+// Commit, the new file goes. A run killed before that leaves it: the next
+// replacing file of the same name removes the new files of runs that have
+// ended (each is locked while its run lives, on this machine or another),
+// so that none of them stands in the way.
 class TReplacingFileStream : public THandleStream {
 public:
     explicit TReplacingFileStream(std::string_view FileName);
@@ -47,6 +50,7 @@ public:
 private:
     AnsiString FFileName;
     std::string FTarget, FNew;
+    int FLock = -1;  // a second handle of the new file, which keeps its lock
     bool FCommitted = false;
 };
 

@@ -6,6 +6,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -574,6 +576,42 @@ TEST_F(GridExport, AFullDiskRaisesAndLeavesTheOldFile) {
             EXPECT_EQ(Names(), Entries);
         }
     }
+}
+
+// An export killed half-way (the program ended by the system, the machine
+// switched off) leaves its new files beside the file, a SYLK export two,
+// and the file as it was. The next export to that file, killed in its turn
+// or not, removes them: the files of killed exports never pile up.
+TEST_F(GridExport, TheNewFilesOfAKilledExportGoAtTheNextExport) {
+    AddNumberedRows(400);
+    const std::vector<std::string> Entries = [&] {
+        std::ofstream(File(), std::ios::binary) << "old";
+        return Names();
+    }();
+    G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
+        if (T->FieldByName("N")->AsInteger() == 390) ::raise(SIGKILL);
+    };
+    Options()->SetExportType(wwgetSYLK);
+    Options()->SetOptions({esoDynamicColors});
+    for (int Killed = 0; Killed < 2; ++Killed) {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            try {
+                Options()->Save();
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << "the export was not killed";
+        EXPECT_EQ(Names().size(), Entries.size() + 2);
+        EXPECT_EQ(ReadFile(File()), "old");
+    }
+    G->OnCalcCellColors = nullptr;
+    EXPECT_NE(Export(wwgetTxt, {esoShowHeader}), "old");
+    EXPECT_EQ(Names(), Entries);
 }
 
 // The clipboard: text as CF_TEXT, SYLK also as CF_SYLK, HTML with its

@@ -28,10 +28,13 @@ std::string ReadBytes(const std::string& Path);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 bool FileExists(const std::string& Path);
 
-// The operating system's files, all but their opening: for the file layers
-// of the tests that look at what the engine does with a file.
-class TNativeFilesBut : public TDbfFileSystem {
+// The operating system's files, every call passed on (Names through List):
+// a test's layer derives from it and changes only what it is about.
+class TNativeFsLayer : public TDbfFileSystem {
 public:
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return Native().Open(Path, Writable);
+    }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
     bool Exists(const std::string& Path) override { return Native().Exists(Path); }
     bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
@@ -46,7 +49,7 @@ public:
 // its records, not its header), and each write past byte 32 (Writes: for a
 // table, past its header). RefuseWrites refuses every write to any file, as
 // a full disk would.
-class TReadLogFs : public TNativeFilesBut {
+class TReadLogFs : public TNativeFsLayer {
 public:
     explicit TReadLogFs(std::string Extension = ".dbf") : FExtension(std::move(Extension)) {}
     int Opens = 0;
@@ -66,7 +69,7 @@ private:
 // read of a .dbf's header (a look at the file) AfterHeaderRead does; each
 // once, and then it is forgotten, as one write of a program that takes no
 // locks.
-class TInterposedFs : public TNativeFilesBut {
+class TInterposedFs : public TNativeFsLayer {
 public:
     std::function<void()> AfterRecordWrite, AfterHeaderRead;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;

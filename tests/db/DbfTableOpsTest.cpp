@@ -20,6 +20,23 @@ std::vector<std::string> Files(const TTempFolder& Dir) {
 const std::vector<TDbfFieldSpec> MemoFields{{"N", 'N', 6, 0}, {"TEXT", 'M', 10, 0}};
 const std::vector<TDbfIndexSpec> MemoTags{{"N", "N"}};
 
+// The operating system's files, with a folder's names listed sorted, or
+// sorted the other way round: a file system lists them in an order of its
+// own, which nothing may depend on.
+class TListingOrderFs : public TNativeFsLayer {
+public:
+    explicit TListingOrderFs(bool Reversed) : FReversed(Reversed) {}
+    std::vector<std::string> List(const std::string& Folder) override {
+        std::vector<std::string> names = Native().List(Folder);
+        std::sort(names.begin(), names.end());
+        if (FReversed) std::reverse(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    bool FReversed;
+};
+
 int ErrorOf(const std::function<void()>& Action) {
     try {
         Action();
@@ -57,6 +74,45 @@ TEST(DbfTableFiles, NamesAreFoundWithoutRegardToCaseOrExtension) {
     } catch (const EDBEngineError& e) {
         EXPECT_EQ(e.ErrorCode(), dbeNotFound);
         EXPECT_NE(e.Message().find("tipos3"), std::string::npos);
+    }
+}
+
+// Two tables whose names differ only in letter case (another program made
+// ALUM.DBF beside alum.dbf): an exact spelling finds its own table, and any
+// other finds the first in byte order, with its own memo file and index,
+// whatever order the file system lists the names in.
+TEST(DbfTableFiles, NamesThatDifferOnlyInCaseAreFoundByTheirBytesNotByTheListing) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "ALUM.DBF", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "ALUM.DBF"), {{"N", "2"}, {"TEXT", "mayusculas"}});
+    std::filesystem::create_directories(dir / "otra");
+    TDbfTable::Create(dir / "otra/alum.dbf", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "otra/alum.dbf"), {{"N", "1"}, {"TEXT", "minusculas"}});
+    for (const char* name : {"alum.dbf", "alum.dbt", "alum.mdx"})
+        std::filesystem::rename(dir / ("otra/" + std::string(name)), dir / name);
+    ASSERT_EQ(Files(dir), (std::vector<std::string>{"ALUM.DBF", "ALUM.DBT", "ALUM.MDX", "alum.dbf",
+                                                    "alum.dbt", "alum.mdx", "otra"}));
+    struct {
+        const char* Asked;
+        const char* Found;
+        const char* Row;
+    } cases[] = {
+        {"alum.dbf", "alum.dbf", "1:1|minusculas"},
+        {"ALUM.DBF", "ALUM.DBF", "1:2|mayusculas"},
+        {"Alum", "ALUM.DBF", "1:2|mayusculas"},
+        {"aLUM.dbf", "ALUM.DBF", "1:2|mayusculas"},
+    };
+    for (const bool reversed : {false, true}) {
+        TListingOrderFs fs(reversed);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Asked) + (reversed ? ", listed Z to A" : ", listed A to Z"));
+            EXPECT_EQ(TDbfTable::Find(dir / c.Asked, &fs), dir / c.Found);
+            auto t = TDbfTable::Open(dir / c.Asked, dbfReadOnly, &fs);
+            EXPECT_EQ(t->FileName(), dir / c.Found);
+            EXPECT_EQ(Snapshot(*t), std::vector<std::string>{c.Row});
+            EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        }
+        EXPECT_EQ(DbfFindFile(fs, dir.Path(), "Alum.Mdx"), dir / "ALUM.MDX");
     }
 }
 

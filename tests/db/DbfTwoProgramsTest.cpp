@@ -764,17 +764,10 @@ namespace {
 
 // The native files, but the rename that puts a flushed index in place ends
 // the process (as a kill during the flush would) or fails.
-class TFlushEndsFs : public TDbfFileSystem {
+class TFlushEndsFs : public TNativeFsLayer {
 public:
     enum TEnd { Killed, Failed } End;
     explicit TFlushEndsFs(TEnd E) : End(E) {}
-    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-        return Native().Open(Path, Writable);
-    }
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
-    bool Exists(const std::string& Path) override { return Native().Exists(Path); }
-    bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
-    void Remove(const std::string& Path) override { Native().Remove(Path); }
     void Rename(const std::string& From, const std::string& To) override {
         if (From.ends_with(".new") && To.ends_with(".mdx")) {
             if (End == Killed) ::_exit(0);
@@ -782,7 +775,6 @@ public:
         }
         Native().Rename(From, To);
     }
-    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 };
 
 std::vector<std::string> SideFiles(const TTempFolder& Dir) {

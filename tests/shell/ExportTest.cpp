@@ -606,7 +606,8 @@ TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
 
     EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
     EXPECT_EQ(Dialogs.Texts().back(),
-              "No se ha exportado nada. En la fila 7 de la tabla prof, el campo NOMBRE vale \"O\x92"
+              "No se ha exportado nada. En la tabla prof, fila 7 (O\x92"
+              "Brien, Sean), el campo NOMBRE vale \"O\x92"
               "Brien, Sean\": lleva un car\xE1"
               "cter (el n.\xBA 2) que la tabla de intercambio "
               "C:\\QTEMP\\PROFT.DBF no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3"
@@ -636,32 +637,42 @@ tabla('CURSOSt.DBF', 'ABREV C(3); TURNO C(1); NIVEL C(4); CURSO C(3)', [('1BD', 
 tabla('ASIGCURt.DBF', 'NIVEL C(4); CURSO C(3); ASIG C(3); HORAS N(5,2)', [('BACH', '1', 'FIL', 3)])
 tabla('PROFT.DBF', 'ABREV C(3); NOMBRE C(10); DEPART C(40)', [('JLP', 'Antiguo', 'Antiguo')])
 asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
-tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(5); CURSO C(3); GRUPO C(2); '
+tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2); '
       'OPCION C(1); REPITE L; ' + asig, [{'exped': '001001', 'nombre': 'Ruiz, Eva'}])
 )";
+
+// Folder made anew, with the tables of IntercambioEstrecho in code page
+// Pagina ("cp1252", "cp437"), as python3-dbf writes them.
+::testing::AssertionResult EscribeEstrecho(const std::string& Python, const std::filesystem::path& Carpeta,
+                                           const char* Pagina) {
+    std::filesystem::remove_all(Carpeta);
+    std::filesystem::create_directories(Carpeta);
+    const std::filesystem::path guion = Carpeta.parent_path() / "estrecho.py";
+    std::ofstream(guion) << IntercambioEstrecho;
+    std::string salida;
+    if (RunCommand(Python + " " + ShellWord(guion.string()) + " " + ShellWord(Carpeta.string()) + " " +
+                       Pagina,
+                   salida) != 0)
+        return ::testing::AssertionFailure() << salida;
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace
 
 // The exchange's fields are narrower than ours. A code that does not fit
 // its field is never written cut (cut, 0010019 would be 001001, another
-// student's): its row is left out and named, a course with its subjects;
-// each export again finds the same rows, adds no copy and takes no number
-// for repeated. A name longer than its field is written cut and named,
-// with the list of them all in the data folder.
+// student's; a level ESO12 would be ESO1, another course's): its row is
+// left out and named, a course with its subjects, a student new to the
+// exchange with the course whose level does not fit; a student the
+// exchange knows keeps its course there and is written. Each export again
+// finds the same rows, adds no copy and takes no number for repeated. A
+// name longer than its field is written cut and named, with the list of
+// them all in the data folder.
 TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
     const std::string python = PythonWith("dbf");
     ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
     ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
-    std::filesystem::remove_all(Maquina(Qtemp));
-    std::filesystem::create_directories(Maquina(Qtemp));
-    const std::filesystem::path guion = Root / "estrecho.py";
-    std::ofstream(guion) << IntercambioEstrecho;
-    std::string salida;
-    ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " + ShellWord(Maquina(Qtemp).string()) +
-                             " cp1252",
-                         salida),
-              0)
-        << salida;
+    ASSERT_TRUE(EscribeEstrecho(python, Maquina(Qtemp), "cp1252"));
     Anade(NombreBaseDatos, "nomasg",
           {{{"N", 4},
             {"ABREV", "GEOG"},
@@ -681,7 +692,8 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
     Anade(
         NombreBaseDatos, "alum",
         {{{"N", 4}, {"EXPED", "0010019"}, {"NOMBRE", "Gil, Ana"}, {"TNC", "DBACH1"}},
-         {{"N", 5}, {"EXPED", "001001"}, {"NOMBRE", "Ruiz Moreno, Eva"}, {"TNC", "DBACH1"}, {"GRUPO", "B"}}});
+         {{"N", 5}, {"EXPED", "001001"}, {"NOMBRE", "Ruiz Moreno, Eva"}, {"TNC", "DESO122"}, {"GRUPO", "B"}},
+         {{"N", 6}, {"EXPED", "600"}, {"NOMBRE", "Sol, Luz"}, {"TNC", "DESO122"}}});
     const std::vector<std::string> fuera = {
         "AsigNomt.DBF COD 3 GEOG nomasg, fila 4 (Geograf\xED"
         "a)",
@@ -689,6 +701,7 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         "CURSOSt.DBF NIVEL 4 ESO12 cursos, fila 3, con sus asignaturas",
         "PROFT.DBF ABREV 3 ABCD prof, fila 3 (Sanz, Rosa)",
         "ALUMNOST.DBF EXPED 6 0010019 alum, fila 4 (Gil, Ana)",
+        "ALUMNOST.DBF NIVEL 4 ESO12 alum, fila 6 (Sol, Luz); su curso: cursos, fila 3",
     };
     const std::vector<std::string> cortados = {
         "PROFT.DBF 1 NOMBRE 10 L\xF3pez, Jos\xE9",
@@ -726,8 +739,8 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
             << lista;
 
         // What another reader finds: no number cut, none twice; 001001
-        // the same row, its name cut; the course that does not fit and
-        // its subjects not there.
+        // the same row with the course it had, its name cut; the course
+        // that does not fit, its subjects and its new student not there.
         EXPECT_EQ(LeeConDbfread({Maquina(Qtemp) / "ALUMNOST.DBF", Maquina(Qtemp) / "CURSOSt.DBF",
                                  Maquina(Qtemp) / "ASIGCURt.DBF", Maquina(Qtemp) / "AsigNomt.DBF"}),
                   ToUtf8("# ALUMNOST.DBF cp1252\n"
@@ -749,35 +762,102 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
     }
 }
 
+// Only what a field takes of a text is written, and only that is asked of
+// the table's code page: a character code page 437 lacks past the field's
+// width stops nothing (the text is written cut, and named), one at its last
+// place stops the export before anything is written.
+TEST_F(Export, OnlyWhatTheFieldTakesOfATextIsAskedOfItsCodePage) {
+    const std::string python = PythonWith("dbf");
+    ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
+    ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+    ASSERT_TRUE(EscribeEstrecho(python, Maquina(Qtemp), "cp437"));
+    // "\xC1" and "\xD3" one place past PROFT's NOMBRE of 10 and ALUMNOST's of 12.
+    Anade(NombreBaseDatos, "prof",
+          {{{"N", 3},
+            {"ABREV", "RSA"},
+            {"NOMBRE", "Sanz Ruiz,\xC1"
+                       "lvaro"}}});
+    Anade(NombreBaseDatos, "alum",
+          {{{"N", 4},
+            {"EXPED", "700"},
+            {"NOMBRE", "Ruiz Moreno,\xD3"
+                       "scar"},
+            {"TNC", "DBACH1"}}});
+
+    TResultadoExportar r = Exporta();
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> cortados;
+    for (const auto& c : r.Cortados) cortados.push_back(c.Fichero + " " + c.Campo + " " + c.Texto);
+    EXPECT_EQ(cortados, (std::vector<std::string>{"PROFT.DBF NOMBRE L\xF3pez, Jos\xE9",
+                                                  "PROFT.DBF NOMBRE Sanz Ruiz,\xC1"
+                                                  "lvaro",
+                                                  "ALUMNOST.DBF NOMBRE Ruiz Moreno,\xD3"
+                                                  "scar"}));
+    EXPECT_EQ(LeeConDbfread({Maquina(Qtemp) / "PROFT.DBF", Maquina(Qtemp) / "ALUMNOST.DBF"}),
+              ToUtf8("# PROFT.DBF cp437\n"
+                     "JLP|L\xF3pez, Jos|Cl\xE1sicas\n"
+                     "jlp|Lara, Juan|Lengua\n"
+                     "RSA|Sanz Ruiz,|\n"
+                     "# ALUMNOST.DBF cp437\n"
+                     "001001|Ruiz, Eva|\n"
+                     "501|Ib\xE1\xF1"
+                     "ez, Ana|D\n"
+                     "502|Ruiz, Pablo|N\n"
+                     "503|Sin curso|\n"
+                     "700|Ruiz Moreno,|D\n"));
+
+    // The same letter one place before: it would be written.
+    {
+        TTempTable prof = OpenTempTable(NombreBaseDatos, "prof");
+        prof->Last();
+        prof->Edit();
+        prof->FieldByName("NOMBRE")->SetAsString("Sanz Ruiz\xC1"
+                                                 "lvaro");
+        prof->Post();
+    }
+    const std::string antes = Bytes(Maquina(Qtemp) / "PROFT.DBF");
+    r = Exporta();
+    EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
+    EXPECT_EQ(Dialogs.Texts().back(),
+              "No se ha exportado nada. En la tabla prof, fila 3 (Sanz Ruiz\xC1"
+              "lvaro), el campo NOMBRE vale \"Sanz Ruiz\xC1"
+              "lvaro\": lleva un car\xE1"
+              "cter (el n.\xBA 10) que la tabla de intercambio C:\\QTEMP\\PROFT.DBF no puede guardar, porque "
+              "est\xE1 en la p\xE1gina de c\xF3"
+              "digos 437. C\xE1mbielo y vuelva a exportar.");
+    EXPECT_EQ(Bytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
+}
+
 // Every text the export writes into a table of code page 437 is looked at
-// before anything is written, wherever it comes from: a student's course
-// (shift, level, year) comes from cursos, a group's from the groups, a
-// subject row's level from its course. A character the code page lacks
-// ("\xC1") writes nothing at all, naming where it is.
+// before anything is written, wherever it comes from and whichever table of
+// its stage is in that code page: a student's course (shift, level, year)
+// comes from cursos, a group's from the groups, a subject row's level from
+// its course, its subject from asigcur. A character the code page lacks
+// ("\xC1") writes nothing at all, naming the row of ours it is in as the
+// user finds it (by its first texts when it has no number).
 TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
     const std::string python = PythonWith("dbf");
     ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
-    const std::filesystem::path guion = Root / "estrecho.py";
-    std::ofstream(guion) << IntercambioEstrecho;
     // Of our course 1BD (TNC DBACH1, the students' key, left as it was)
     // another program made the level "B\xC1" "CH".
-    const AnsiString nivel = "B\xC1"
-                             "CH";
+    const AnsiString bach = "BACH", conAcento = "B\xC1"
+                                                "CH";
+    const AnsiString enCursos = "En la tabla cursos, fila 1, el campo NIVEL vale \"B\xC1"
+                                "CH\": lleva un car\xE1"
+                                "cter (el n.\xBA 2) que la tabla de intercambio ";
+    const AnsiString enPagina = " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3"
+                                "digos 437. C\xE1mbielo y vuelva a exportar.";
     struct {
         const char* Tabla;  // the one exchange table in code page 437
+        AnsiString Nivel;   // our course's level
         std::function<void()> Prepara;
-        const char* Mensaje;
+        AnsiString Mensaje;
     } casos[] = {
         // A new student of the course: its shift, level and year are the course's.
-        {"ALUMNOST.DBF", [] {},
-         "No se ha exportado nada. En la fila 1 de la tabla cursos, el campo NIVEL vale \"B\xC1"
-         "CH\": lleva un car\xE1"
-         "cter (el n.\xBA 2) que la tabla de intercambio C:\\QTEMP\\ALUMNOST.DBF no puede guardar, porque "
-         "est\xE1 en la p\xE1gina de c\xF3"
-         "digos 437. C\xE1mbielo y vuelva a exportar."},
+        {"ALUMNOST.DBF", conAcento, [] {}, enCursos + "C:\\QTEMP\\ALUMNOST.DBF" + enPagina},
         // The groups of the course, rebuilt by the export itself.
-        {"GRUPOST.DBF",
-         [&] {
+        {"GRUPOST.DBF", conAcento,
+         [] {
              EscribeDbf("C:\\QTEMP\\GRUPOST.DBF",
                         {{"ABREV", 'C', 4},
                          {"TURNO", 'C', 1},
@@ -786,33 +866,31 @@ TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
                          {"GRUPO", 'C', 1}},
                         {}, {}, 0x01);
          },
-         "No se ha exportado nada. En la fila 1 de la tabla grupos, el campo NIVEL vale \"B\xC1"
+         "En la tabla grupos, fila 1, el campo NIVEL vale \"B\xC1"
          "CH\": lleva un car\xE1"
-         "cter (el n.\xBA 2) que la tabla de intercambio C:\\QTEMP\\GRUPOST.DBF no puede guardar, porque "
-         "est\xE1 en la p\xE1gina de c\xF3"
-         "digos 437. C\xE1mbielo y vuelva a exportar."},
+         "cter (el n.\xBA 2) que la tabla de intercambio C:\\QTEMP\\GRUPOST.DBF" +
+             enPagina},
+        // The two tables of the courses' stage, each alone in the code
+        // page: the course's level goes into both, a subject's code only
+        // into ASIGCURt (a row of asigcur without its number N).
+        {"CURSOSt.DBF", conAcento, [] {}, enCursos + "C:\\QTEMP\\CURSOSt.DBF" + enPagina},
+        {"ASIGCURt.DBF", bach,
+         [] {
+             Anade(NombreBaseDatos, "asigcur", {{{"TNC", "DBACH1"}, {"ASIG", "\xC1RA"}, {"HORAS", 1.0}}});
+         },
+         "En la tabla asigcur, fila sin n\xFAmero (TNC \"DBACH1\", ASIG \"\xC1RA\"), el campo ASIG vale "
+         "\"\xC1RA\": lleva un car\xE1"
+         "cter (el n.\xBA 1) que la tabla de intercambio C:\\QTEMP\\ASIGCURt.DBF" +
+             enPagina},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Tabla);
-        std::filesystem::remove_all(Maquina(Qtemp));
-        std::filesystem::create_directories(Maquina(Qtemp));
-        std::string salida;
-        ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " +
-                                 ShellWord(Maquina(Qtemp).string()) + " cp1252",
-                             salida),
-                  0)
-            << salida;
+        ASSERT_TRUE(EscribeEstrecho(python, Maquina(Qtemp), "cp1252"));
         const std::filesystem::path tabla = Maquina(Qtemp) / c.Tabla;
         if (std::filesystem::exists(tabla)) {
             // The same table again, in code page 437.
             const std::filesystem::path dos = Root / "dos";
-            std::filesystem::remove_all(dos);
-            std::filesystem::create_directories(dos);
-            ASSERT_EQ(RunCommand(python + " " + ShellWord(guion.string()) + " " + ShellWord(dos.string()) +
-                                     " cp437",
-                                 salida),
-                      0)
-                << salida;
+            ASSERT_TRUE(EscribeEstrecho(python, dos, "cp437"));
             std::filesystem::copy_file(dos / c.Tabla, tabla,
                                        std::filesystem::copy_options::overwrite_existing);
         }
@@ -823,7 +901,7 @@ TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
             cursos->First();
             cursos->Edit();
             cursos->FieldByName("N")->SetAsInteger(1);
-            cursos->FieldByName("NIVEL")->SetAsString(nivel);
+            cursos->FieldByName("NIVEL")->SetAsString(c.Nivel);
             cursos->Post();
         }
         std::map<std::string, std::string> antes;
@@ -833,7 +911,7 @@ TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
         const TResultadoExportar r = Exporta();
 
         EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
-        EXPECT_EQ(Dialogs.Texts().back(), c.Mensaje);
+        EXPECT_EQ(Dialogs.Texts().back(), "No se ha exportado nada. " + c.Mensaje);
         std::map<std::string, std::string> despues;
         for (const auto& e : std::filesystem::directory_iterator(Maquina(Qtemp)))
             despues[e.path().filename()] = Bytes(e.path());

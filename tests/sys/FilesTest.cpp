@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/sys/FileStream.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
+#include "tests/support/Peer.h"
 
 using FilesTest = SysFixture;
 namespace fs = std::filesystem;
@@ -279,4 +281,66 @@ TEST_F(FilesTest, AReplacingFileTakesItsNameOnlyWhenCommitted) {
     }
     fs::remove(DriveC / "Carpeta");
     EXPECT_EQ(Entries(), Before);
+}
+
+// A run killed while it wrote its replacing files (a SYLK export holds two)
+// leaves them beside the target, and so did earlier versions, under names of
+// their own. The next replacing file of that name, in any letter case,
+// removes every one whose run has ended; never the new file of a run that
+// is writing now (another program here, or on another machine over a shared
+// folder), nor another file's.
+TEST_F(FilesTest, TheNewFilesOfAKilledRunGoAtTheNextReplacingFile) {
+    Touch(DriveC / "Informe.TXT", "viejo");
+    auto Entries = [&] {
+        std::set<std::string> Names;
+        for (const auto& E : fs::directory_iterator(DriveC)) Names.insert(E.path().filename().string());
+        return Names;
+    };
+    auto Plus = [](std::set<std::string> Names, const std::set<std::string>& More) {
+        Names.insert(More.begin(), More.end());
+        return Names;
+    };
+    const std::set<std::string> Before = Entries();
+
+    TPeer Alive([](TPeer& P) {
+        TReplacingFileStream f("C:\\Informe.TXT");
+        f.WriteString("vivo");
+        P.Say("escribiendo");
+        P.Hear();
+        f.Commit();
+        P.Say("hecho");
+    });
+    ASSERT_EQ(Alive.Hear(), "escribiendo");
+    std::set<std::string> Writing = Entries();
+    for (const std::string& N : Before) Writing.erase(N);
+    ASSERT_EQ(Writing.size(), 1u);
+
+    TPeer Killed([](TPeer&) {
+        TReplacingFileStream f("C:\\Informe.TXT");
+        TReplacingFileStream g("C:\\INFORME.TXT");
+        f.WriteString("a medias");
+        g.WriteString("a medias");
+        ::raise(SIGKILL);
+    });
+    ASSERT_EQ(Killed.Finish(), 128 + SIGKILL);
+    const std::set<std::string> Others = {"Informe.TXT.bak", "Informe.TXT.zelmor-newer",
+                                          "Otro.TXT.1234_0000abcd_0.zelmor-new"};
+    for (const char* N : {"Informe.TXT.zelmor-new", "informe.txt.zelmor-new7", "Informe.TXT.bak",
+                          "Informe.TXT.zelmor-newer", "Otro.TXT.1234_0000abcd_0.zelmor-new"})
+        Touch(DriveC / N, "x");
+    ASSERT_EQ(Entries().size(), Before.size() + Writing.size() + 2 + 2 + Others.size());
+
+    {
+        TReplacingFileStream f("C:\\informe.txt");
+        f.WriteString("nuevo");
+        f.Commit();
+    }
+    EXPECT_EQ(Contents(DriveC / "Informe.TXT"), "nuevo");
+    EXPECT_EQ(Entries(), Plus(Plus(Before, Writing), Others));
+
+    Alive.Say("sigue");
+    EXPECT_EQ(Alive.Hear(), "hecho");
+    EXPECT_EQ(Alive.Finish(), 0);
+    EXPECT_EQ(Contents(DriveC / "Informe.TXT"), "vivo");
+    EXPECT_EQ(Entries(), Plus(Before, Others));
 }
