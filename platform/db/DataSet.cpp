@@ -795,7 +795,7 @@ void TDataSet::Edit() {
             // Another row there, or none, or a row a bookmark names, is
             // refused.
             TDbfTable& table = Table();
-            const bool there = PositionAt(active) && FCursor->Refresh();
+            const bool there = PositionAt(active) && FCursor->RefreshRecord();
             const int order = FCursor->Order();
             if (!there || (!table.SameRow(FCursor->Record(), shown.data()) &&
                            (byBookmark || order < 0 ||

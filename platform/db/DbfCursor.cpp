@@ -407,11 +407,14 @@ uint32_t TDbfCursor::RecNo() const { return F->Pos == TImpl::OnRec ? F->Rec : 0;
 const char* TDbfCursor::Record() const { return F->Buf.data(); }
 
 bool TDbfCursor::Refresh() {
+    if (F->Pos != TImpl::OnRec && F->Pos != TImpl::Gap) return false;
+    F->S->Reread();
+    return RefreshRecord();
+}
+
+bool TDbfCursor::RefreshRecord() {
     return AfterShrink(*F->S, [&] {
         if (F->Pos != TImpl::OnRec && F->Pos != TImpl::Gap) return false;
-        F->S->Reread();
-        // The record itself as the file holds it: a write in place may have
-        // left the file's size, time and header as they were.
         F->S->RereadRecord(F->Rec);
         if (F->Rec > F->S->Count) {
             F->Pos = TImpl::AtBof;

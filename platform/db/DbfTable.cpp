@@ -956,7 +956,8 @@ void TDbfTableState::Reread() {
 
 void TDbfTableState::RereadRecord(uint32_t RecNo) {
     if (Holds > 0 || Loss != TLoss::None || RecNo < 1 || RecNo > Count) return;
-    TReadLock lock(*this, dbfLockShared);
+    // One read, without the lock: a record read half written by another
+    // program of ours only differs, and the file is then taken in under it.
     Scratch.resize(size_t(RecordLength));
     const uint64_t at = uint64_t(HeaderLength) + uint64_t(RecNo - 1) * uint64_t(RecordLength);
     const bool whole = File->Read(at, Scratch.data(), Scratch.size()) == Scratch.size();
@@ -965,6 +966,7 @@ void TDbfTableState::RereadRecord(uint32_t RecNo) {
                   std::memcmp(Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo),
                               Scratch.data(), Scratch.size()) == 0))
         return;
+    TReadLock lock(*this, dbfLockShared);
     TakeInChanges(true);
 }
 
@@ -2271,11 +2273,13 @@ uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
         S.PaySessionWrites();
         // Memo texts reach the memo file before the record that points at them.
         if (Memos) S.WriteMemos(data.data(), *Memos);
-        // Where the file's records end now, measured right before the write:
-        // whole records past the count are rows another program is adding
-        // (its record written, its count not yet), and the row goes after
-        // them.
-        const uint64_t size = S.File->Size();
+        // Where the file's records end now, measured right before the write
+        // (the change's own look serves when it was taken just now, with no
+        // memo written since): whole records past the count are rows
+        // another program is adding (its record written, its count not
+        // yet), and the row goes after them.
+        const bool lookedJustNow = S.Changes == 1 && !(Memos && !Memos->empty());
+        const uint64_t size = lookedJustNow ? S.Looked.Size : S.File->Size();
         if (size > header + uint64_t(S.Count) * length + 1) {
             const uint32_t held = RecordsHeld(*S.File, uint32_t(header), uint32_t(length), size, S.Count);
             if (held != S.Count) {

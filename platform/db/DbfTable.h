@@ -549,6 +549,10 @@ public:
     // Re-reads the current record; false (and the cursor then stands where
     // the record was, between its neighbours) when it is no longer visible.
     bool Refresh();
+    // The same for the record alone: it is read from the file (one read),
+    // and the file is taken in only when the record there is not the one
+    // the cursor holds. What an edit begins from.
+    bool RefreshRecord();
 
     // Goes to a record when it is visible; otherwise false and no move.
     bool GotoRecord(uint32_t RecNo);
