@@ -510,6 +510,7 @@ std::unique_ptr<TWrittenTable> WrittenAlum(unsigned Rows) {
         file->Write(4, count, 4);
     }
     w->Table = TDbfTable::Open(path);
+    w->Table->Flush();  // the index made from the rows now, not in the first timed write
     return w;
 }
 
