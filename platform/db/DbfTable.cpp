@@ -2274,12 +2274,11 @@ uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
         // Memo texts reach the memo file before the record that points at them.
         if (Memos) S.WriteMemos(data.data(), *Memos);
         // Where the file's records end now, measured right before the write
-        // (the change's own look serves when it was taken just now, with no
-        // memo written since): whole records past the count are rows
-        // another program is adding (its record written, its count not
-        // yet), and the row goes after them.
-        const bool lookedJustNow = S.Changes == 1 && !(Memos && !Memos->empty());
-        const uint64_t size = lookedJustNow ? S.Looked.Size : S.File->Size();
+        // (not by the change's look, after which another program may have
+        // added its record): whole records past the count are rows another
+        // program is adding (its record written, its count not yet), and
+        // the row goes after them.
+        const uint64_t size = S.File->Size();
         if (size > header + uint64_t(S.Count) * length + 1) {
             const uint32_t held = RecordsHeld(*S.File, uint32_t(header), uint32_t(length), size, S.Count);
             if (held != S.Count) {

@@ -169,8 +169,8 @@ TEST_F(TableOtherWriters, AScreenThatOnlyReadsTakesInATableAnotherProgramShrank)
 
 // A post is one change: the table is taken for writing and the file looked
 // at once, for the row as it is now, for its memo and for the row written
-// after it; an append with its memo as well. The edit's start looks once, to
-// read the row again.
+// after it; an append with its memo as well. The edit's start reads its row
+// again from the file, and takes no look.
 TEST_F(TableOtherWriters, APostLooksAtTheFileOnce) {
     CreateTable("notas", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"TEXTO", ftMemo}}, {{"N", "N"}});
     AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"TEXTO", "uno"}}});
@@ -181,8 +181,8 @@ TEST_F(TableOtherWriters, APostLooksAtTheFileOnce) {
         SCOPED_TRACE(round);
         table->First();
         uint64_t before = looks();
-        table->Edit();
-        EXPECT_EQ(looks() - before, 1u);
+        table->Edit();  // reads its record alone
+        EXPECT_EQ(looks() - before, 0u);
         table->FieldByName("NOMBRE")->SetAsString("Ana " + std::to_string(round));
         table->FieldByName("TEXTO")->SetAsString("texto " + std::to_string(round));
         before = looks();
