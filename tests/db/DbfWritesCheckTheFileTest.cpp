@@ -172,6 +172,13 @@ TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOur
                 std::string(marked ? "a table of ours with another id" : "a table without our mark") +
                 (appending ? ", an append first" : ", an edit first"));
             TTempFolder dir, other;
+            // Another program of ours, started before this one opens a table:
+            // told "append", it appends a row and says how that went.
+            TPeer peer([&](TPeer& P) {
+                P.Hear();
+                auto mine = TDbfTable::Open(dir / "alum");
+                P.Say(Outcome([&] { AppendRow(*mine, {{"N", "50"}, {"NOMBRE", "Del otro"}}); }));
+            });
             MakeThirty(dir);
             MakeThirty(other);
             {
@@ -212,11 +219,8 @@ TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOur
             }
             EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
             EXPECT_NE(OurRows(*t).find("Otro 12"), std::string::npos);
-            // Nobody of ours holds the table for writing now.
-            TPeer peer([&](TPeer& P) {
-                auto mine = TDbfTable::Open(dir / "alum");
-                P.Say(Outcome([&] { AppendRow(*mine, {{"N", "50"}, {"NOMBRE", "Del otro"}}); }));
-            });
+            // Nobody here holds the table for writing now.
+            peer.Say("append");
             EXPECT_EQ(peer.Hear(), "ok");
             EXPECT_EQ(peer.Finish(), 0);
             EXPECT_EQ(Outcome([&] { AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Nuevo"}}); }), "ok");
@@ -233,17 +237,25 @@ TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOur
 // tells it), and our post of the student as we read it before is refused:
 // its values stay.
 TEST(DbfWritesCheckTheFile, AnotherProgramOfOursInOurTickIsSeenAndNeverWrittenOver) {
-    TThirtyOpen open;
-    auto& t = open.T;
-    const std::string& dbf = open.Dbf;
+    TTempFolder place;
+    // The other program, started before this one opens a table.
+    TPeer other([&](TPeer& P) {
+        P.Hear();
+        auto mine = TDbfTable::Open(place / "alum");
+        OurChange(*mine, 7, "NOMBRE", "Cambiado Una");
+        OurChange(*mine, 7, "GRUPO", "C");
+        P.Say("ok");
+    });
+    MakeThirty(place);
+    auto t = TDbfTable::Open(place / "alum");
+    const std::string dbf = t->FileName();
+    ASSERT_EQ(Snapshot(*t).size(), 30u);
+    OurChange(*t, 1, "GRUPO", "A");
     t->Flush();
     const std::vector<char> asRead = RecordOf(*t, 7);
     InOurTick(dbf, [&] {
-        TPeer other([&](TPeer&) {
-            auto mine = TDbfTable::Open(dbf);
-            OurChange(*mine, 7, "NOMBRE", "Cambiado Una");
-            OurChange(*mine, 7, "GRUPO", "C");
-        });
+        other.Say("write");
+        ASSERT_EQ(other.Hear(), "ok");
         ASSERT_EQ(other.Finish(), 0);
     });
     TDbfCursor c(t);
@@ -596,10 +608,13 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
         OurNote(*t, 3, ReadNoteRow(*t, 3), std::string(1500, 'x'));
         OtherWriterWritesInOurTick(writer, dbf, {"append:N=11,NAME=suya,NOTE=nota suya"});
         EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+        // And after the batch: where the memo file's header says it ends.
+        OtherWriterWritesLater(writer, dbf, {"append:N=12,NAME=suya otra,NOTE=otra nota suya"});
         const std::string notes = TheirNotes(writer, dbf);
         for (const std::string row :
              {std::string("2|fila 2|nota nueva de la fila 2\n"), "3|fila 3|" + std::string(1500, 'x') + "\n",
-              std::string("11|suya|nota suya\n"), std::string("4|fila 4|nota de fila 4\n")})
+              std::string("11|suya|nota suya\n"), std::string("4|fila 4|nota de fila 4\n"),
+              std::string("12|suya otra|otra nota suya\n")})
             EXPECT_NE(notes.find(row), std::string::npos) << row.substr(0, 40);
         TDbfCursor c(t);
         ASSERT_TRUE(c.GotoRecord(11));
