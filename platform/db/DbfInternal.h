@@ -383,7 +383,7 @@ struct TDbfTableState {
     bool ViewStale = false;
     int ReadLocks = 0;  // nested holders of the read lock
     TDbfLockKind ReadLockKind = dbfUnlock;
-    // Nested changes (TChange in DbfTable.cpp, TDbfChange): only the
+    // Nested changes (TChange in DbfTable.cpp): only the
     // outermost looks at the file.
     int Changes = 0;
 

@@ -790,7 +790,7 @@ private:
 // readers kept out until the change is whole. Outside a hold the file is
 // looked at when the change begins and taken as the change left it when it
 // ends, before another program may change it. A change inside another
-// (TDbfChange) is part of it: the outer one looked. Blind: the change
+// (a memo written for a row) is part of it: the outer one looked. Blind: the change
 // compares no row of the file with a row as read (see BeginWrite).
 class TChange {
 public:
@@ -2521,12 +2521,6 @@ void TDbfTable::Flush() {
 }
 
 void TDbfTable::Reserve() { TChange change(*FState); }
-
-TDbfChange::TDbfChange(TDbfTable& Table, bool ComparesRows) : FState(Table.State()) {
-    FState.BeginChange(!ComparesRows);
-}
-
-TDbfChange::~TDbfChange() { FState.EndChange(); }
 
 void TDbfTable::BeginHold(bool Write) {
     TDbfTableState& S = *FState;

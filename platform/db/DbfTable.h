@@ -470,27 +470,6 @@ private:
     std::unique_ptr<TDbfTableState> FState;
 };
 
-// One change made of several calls on a table (a data set's post: the row
-// read again and looked at, its memos and the row written): for as long as
-// the object lives the table is taken for writing, as by its first write
-// (dbeInUse, dbeReplaced, dbeRelaid as there), and readers of other programs
-// wait; the file is looked at once, when the change begins, and the calls
-// inside it write without looking again.
-// ComparesRows: every write of the change is an Update or Delete given the
-// row as read, so that a file at the path that became another table is
-// taken in and the rows compared decide (otherwise such a change is refused
-// with dbeReplaced).
-class TDbfChange {
-public:
-    explicit TDbfChange(TDbfTable& Table, bool ComparesRows = false);
-    ~TDbfChange();
-    TDbfChange(const TDbfChange&) = delete;
-    TDbfChange& operator=(const TDbfChange&) = delete;
-
-private:
-    TDbfTableState& FState;
-};
-
 // A predicate on a record buffer: true keeps the record visible.
 using TDbfRecordFilter = std::function<bool(const char* Record)>;
 
