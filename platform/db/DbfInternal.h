@@ -517,7 +517,8 @@ struct TDbfTableState {
     // change left it and the read lock let go. Changes nest; only the
     // outermost looks at the file.
     void BeginChange(bool Blind = true);
-    void EndChange() noexcept;
+    // Refused: the change ends by an exception.
+    void EndChange(bool Refused = false) noexcept;
     // The first writes of a write session: the fields' index flags, and the
     // header with the stale mark and the session counted.
     void StartSessionWrites();

@@ -129,6 +129,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <random>
@@ -794,13 +795,16 @@ private:
 // compares no row of the file with a row as read (see BeginWrite).
 class TChange {
 public:
-    explicit TChange(TDbfTableState& S, bool Blind = true) : FState(S) { S.BeginChange(Blind); }
-    ~TChange() { FState.EndChange(); }
+    explicit TChange(TDbfTableState& S, bool Blind = true) : FState(S), FRaising(std::uncaught_exceptions()) {
+        S.BeginChange(Blind);
+    }
+    ~TChange() { FState.EndChange(std::uncaught_exceptions() > FRaising); }
     TChange(const TChange&) = delete;
     TChange& operator=(const TChange&) = delete;
 
 private:
     TDbfTableState& FState;
+    int FRaising;  // exceptions under way when the change began
 };
 
 void LetGoOfWriteLock(TDbfFile& File) noexcept {
@@ -831,7 +835,10 @@ void TDbfTableState::BeginChange(bool Blind) {
     ++Changes;
 }
 
-void TDbfTableState::EndChange() noexcept {
+void TDbfTableState::EndChange(bool Refused) noexcept {
+    // A change refused in a session that has written nothing yet ends the
+    // session: its write lock goes, and another program may write at once.
+    if (Changes == 1 && Holds == 0 && Refused && SessionHeaderOwed) EndSessionUnwritten();
     if (--Changes == 0 && Holds == 0) {
         if (ViewStale) {
             // The change read a record the view held otherwise: another

@@ -193,15 +193,18 @@ TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOur
             const std::vector<char> asRead = RecordOf(*t, 12);
             struct stat before {};
             ASSERT_EQ(::stat(dbf.c_str(), &before), 0);
+            // The copy, and every look at the file's bytes while this program
+            // holds the table, come from other processes: a descriptor of
+            // the file opened and closed here would let go of this process's
+            // locks on it.
+            std::string said;
             InOurTick(dbf, [&] {
-                std::filesystem::copy_file(other / "alum.dbf", dbf,
-                                           std::filesystem::copy_options::overwrite_existing);
+                ASSERT_EQ(RunCommand("cp " + ShellWord(other / "alum.dbf") + " " + ShellWord(dbf), said), 0);
             });
             struct stat after {};
             ASSERT_EQ(::stat(dbf.c_str(), &after), 0);
             ASSERT_EQ(after.st_ino, before.st_ino);
             ASSERT_EQ(after.st_size, before.st_size);
-            const std::string theirs = ReadBytes(dbf);
             if (appending) {
                 EXPECT_EQ(
                     Outcome([&] {
@@ -217,7 +220,8 @@ TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOur
                           })),
                           std::to_string(dbeRowChanged));
             }
-            EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+            EXPECT_EQ(RunCommand("cmp -s " + ShellWord(other / "alum.dbf") + " " + ShellWord(dbf), said), 0)
+                << "the other program's file changed";
             EXPECT_NE(OurRows(*t).find("Otro 12"), std::string::npos);
             // Nobody here holds the table for writing now.
             peer.Say("append");
@@ -610,12 +614,16 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
         EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
         // And after the batch: where the memo file's header says it ends.
         OtherWriterWritesLater(writer, dbf, {"append:N=12,NAME=suya otra,NOTE=otra nota suya"});
-        const std::string notes = TheirNotes(writer, dbf);
-        for (const std::string row :
-             {std::string("2|fila 2|nota nueva de la fila 2\n"), "3|fila 3|" + std::string(1500, 'x') + "\n",
-              std::string("11|suya|nota suya\n"), std::string("4|fila 4|nota de fila 4\n"),
-              std::string("12|suya otra|otra nota suya\n")})
-            EXPECT_NE(notes.find(row), std::string::npos) << row.substr(0, 40);
+        // Every row's note, each whole: none written over another.
+        std::string all;
+        for (int r = 1; r <= 10; ++r)
+            all += std::to_string(r) + "|fila " + std::to_string(r) + "|" +
+                   (r == 2   ? std::string("nota nueva de la fila 2")
+                    : r == 3 ? std::string(1500, 'x')
+                             : "nota de fila " + std::to_string(r)) +
+                   "\n";
+        all += "11|suya|nota suya\n12|suya otra|otra nota suya\n";
+        EXPECT_EQ(TheirNotes(writer, dbf), all);
         TDbfCursor c(t);
         ASSERT_TRUE(c.GotoRecord(11));
         EXPECT_EQ(t->GetMemo(c.Record(), t->FieldIndex("NOTE")), "nota suya");
