@@ -363,9 +363,10 @@ TEST_F(DatasetRefusedRow, AWriteByRowBookmarkAfterAPackIsRefused) {
             Alum->Post();
             const TBookmark row = Alum->GetRowBookmark(), place = Alum->GetBookmark();
             EXPECT_EQ(TDataSet::RecNoOfBookmark(row), TDataSet::RecNoOfBookmark(place));
-            Alum->First();
             OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
+            Alum->First();  // the screen shows the table as it is now
             Alum->GotoBookmark(row);
+            EXPECT_EQ(N(), 11);
             const std::string outcome = Outcome([&] {
                 if (step == TStep::Delete) return Alum->Delete();
                 Alum->Edit();

@@ -52,6 +52,9 @@ TEST_F(EscrituraPorMarca, AWriteBackAfterAnotherProgramPackedIsRefused) {
             for (auto& f : cambiados) f.GRUPO = "Z";
             OtherWriterWritesInOurTick("python3-dbf", dbf, {"delete:1", "pack"});
             despues = Filas(dbf);
+            // The table read again meanwhile (as a screen does): every
+            // record now shows the student the pack put there.
+            alum->First();
             try {
                 Sincroniza(*alum, antes, cambiados);
                 if (lote) lote->End();
