@@ -23,6 +23,7 @@
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
 #include "shell/StepMachine.h"
+#include "shell/forms/Colocar.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Espera.h"
 #include "shell/forms/Organizar.h"
@@ -234,6 +235,49 @@ TEST_F(TiposPantalla, EachViewEnablesTheButtonThatMovesOutOfIt) {
         EXPECT_EQ(Tablas(T) != antes, c.CambiaTablas);
     }
     EXPECT_TRUE(Mensajes.empty()) << "the last case says nothing";
+}
+
+// The organizer's dialog closed by Alt+S typed at once, every key event
+// queued before the first is taken: the releases are taken once the dialog
+// has gone, by whichever window has the focus then, and the keyboard state
+// follows them. The placing dialog after it takes Space on "&Colocar", and
+// "Proceso terminado" takes Return.
+TEST_F(TiposPantalla, AQuickAltSLeavesTheOrganizerAndNoKeyDownForTheNextDialogs) {
+    TTiposForm* T = AbreTipos();
+    ASSERT_NE(T, nullptr);
+    CalculaTipos(T);
+    Pulsa(T->BOrgAuto);
+    Luego([&](TCustomForm* D) {
+        auto* o = dynamic_cast<TFormOrganizar*>(D);
+        ASSERT_NE(o, nullptr);
+        Ui.Click(o->BOrganizarTodos);
+    });
+    // After the run only "&Salir" is left.
+    Luego([&](TCustomForm*) { Ui.Key('S', {ssAlt}); });
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(FormOrganizar, nullptr) << "Alt+S closed the dialog";
+    for (const int tecla : {int(VK_MENU), int('S')}) {
+        EXPECT_GE(GetKeyState(tecla), 0) << tecla;
+        EXPECT_GE(GetAsyncKeyState(tecla), 0) << tecla;
+    }
+
+    Pulsa(F->BSiguiente);
+    Luego([&](TCustomForm* D) {
+        auto* c = dynamic_cast<TColocarForm*>(D);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->ActiveControl(), c->BColocar);
+        Ui.Key(VK_SPACE);
+    });
+    AnsiString terminado;
+    Luego([&](TCustomForm* D) {
+        if (auto* texto = dynamic_cast<TControl*>(D->FindComponent("Message"))) terminado = texto->Caption();
+        Ui.Key(VK_RETURN);
+    });
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(terminado.rfind("Proceso terminado", 0), 0u) << terminado;
+    EXPECT_EQ(Estado->Paso, PasoAlumnosConGrupos);
 }
 
 // However the screen closes, the course's stored rows become its working
