@@ -96,9 +96,10 @@ TEST_F(RecordScreens, EachOpensInItsPlaceNumberedAndWiredToTheGridMenu) {
         TRect Sitio;        // left, top, width, height
         int Ayuda;
     } casos[] = {
-        {&TControlaForm::MISelecCurso, "TCursosForm", "Cursos [C:\\ZELMOR\\ejemplo\\] DESO4", "cursos",
+        // DESO4 was selected; the screen opens on its first row, which its
+        // caption names, and leaving it selects that row.
+        {&TControlaForm::MISelecCurso, "TCursosForm", "Cursos [C:\\ZELMOR\\ejemplo\\] DBACH1", "cursos",
          "ABREV", TRect(0, 60, 587, 429), 2003},
-        // Leaving the courses selected the row under the cursor: the first.
         {&TControlaForm::MIAlumnos, "TAlumForm", "Alumnos de [C:\\ZELMOR\\ejemplo\\] DBACH1", "alum",
          "NOMBRE", TRect(0, 60, Screen->Width(), alto), 2004},
         {&TControlaForm::Nombresdelasasignaturas1, "TNomAsgForm", "Nombres de asignaturas", "nomasg", "ABREV",
@@ -163,14 +164,15 @@ TEST_F(RecordScreens, TheGroupsScreenRebuildsItsTableFromTheTypesInGroup) {
 }
 
 // The course is the row under the cursor when the screen closes; the
-// caption follows the cursor at once. An edit typed into the grid and not
-// posted is posted as the screen closes, and the key selected is the one
-// that post gives the row.
+// caption names it from the first showing on and follows the cursor at once.
+// An edit typed into the grid and not posted is posted as the screen closes,
+// and the key selected is the one that post gives the row. Back on the
+// screen, the cursor is on the first row again, and so is the caption.
 TEST_F(RecordScreens, TheCourseSelectedIsTheRowUnderTheCursorWithItsEditPosted) {
     Abre();
     auto* P = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
     ASSERT_NE(P, nullptr);
-    EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] ");
+    EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] DBACH1");
     // In N order: 1BD (DBACH1), 1BN (NBACH1), 4ES (DESO4).
     Teclas("{Down}");
     EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] NBACH1");
@@ -184,6 +186,15 @@ TEST_F(RecordScreens, TheCourseSelectedIsTheRowUnderTheCursorWithItsEditPosted) 
     EXPECT_EQ(F->Estado().Curso, "2");
     EXPECT_EQ(Columna(Ejemplo, "cursos", "TNC", "N"),
               (std::vector<std::string>{"DBACH1", "NBACH2", "DESO4"}));
+
+    // Back on step 2 with NBACH2 selected: the caption names the course the
+    // next step takes, the row the cursor stands on.
+    P = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->TCursos->FieldByName("TNC")->AsString(), "DBACH1");
+    EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] DBACH1");
+    Paso(F->Nombresdelasasignaturas1);
+    EXPECT_EQ(F->Estado().TNCSeleccionado, "DBACH1");
 }
 
 // A figure too large for its field, typed into a grid of a record screen
