@@ -50,6 +50,7 @@ void TCursosForm::PonTitulo() {
 void TCursosForm::FormActivate(TObject*) {
     PonTitulo();
     ColocaPantallaRegistros(*this, true);
+    AjustaAyuda(*RichEdit1);
 }
 
 void TCursosForm::DBGridCursosRowChanged(TObject*) { PonTitulo(); }
