@@ -377,8 +377,9 @@ AnsiString PideNombreCarpeta() {
 
 AnsiString PideNombreCarpetaValido(const AnsiString& CarpetaPrograma) {
     static const AnsiString Ofrecida = "Nueva Carpeta";
+    // A refused name comes back in the box, for the user to mend it.
+    AnsiString nombre = Ofrecida;
     for (;;) {
-        AnsiString nombre = Ofrecida;
         const bool aceptada = InputQuery("Alojar los datos en carpeta ...", "Nombre de la carpeta:", nombre);
         if (!aceptada) nombre = Ofrecida;
         if (nombre.empty()) return {};
