@@ -322,6 +322,13 @@ void ExportaGrupos(const AnsiString& Datos, const AnsiString& Intercambio, TPasa
     if (P.Escribe) a.Tabla().EmptyTable();
     for (de->First(); !de->Eof(); de->Next()) {
         const TFilaEscolar f(*de, "grupos");
+        // Each of these names the group: cut, it would name another (a level
+        // ESO12 cut to ESO1 is another course's), so a group whose code does
+        // not fit is left out and named.
+        std::vector<std::pair<const char*, AnsiString>> claves;
+        for (const char* c : {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"})
+            claves.emplace_back(c, f.Texto(c));
+        if (!a.Cabe(claves, f.Describe())) continue;
         a.Nueva();
         for (const char* c : {"ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"}) a.PonTexto(c, f.Valor(c));
         a.Guarda();

@@ -31,8 +31,9 @@ struct TExpedienteSinExportar {
 
 // A row of ours that the export did not write: a code of it (the key the
 // merge finds its exchange row by, the course's shift, level or year that
-// its subjects are found by, or those of the course a student new to the
-// exchange takes) is longer than its field in the exchange table, and cut
+// its subjects are found by, a group's code, course or letter, or those of
+// the course a student new to the exchange takes) is longer than its field
+// in the exchange table, and cut
 // it could be another row's code. Left out whole; a course with its
 // subjects.
 struct TCodigoSinExportar {
@@ -96,8 +97,9 @@ struct TResultadoExportar {
 // another row's (a file number 0010019 in a field of 6 would be 001001's).
 // A row whose key (COD, ABREV, NIVEL, CURSO, ASIG, EXPED) does not fit is
 // left out, and so is a course whose shift, level or year does not fit,
-// with its subjects, and a student new to the exchange whose course's
-// shift, level or year does not fit; the result names them. Any other text
+// with its subjects, a group whose code, shift, level, year or letter does
+// not fit, and a student new to the exchange whose course's shift, level or
+// year does not fit; the result names them. Any other text
 // longer than its exchange field is written cut, and the result names it,
 // as the import names the names it cuts; the whole list goes to
 // FicheroCortadosExportar in the data folder.

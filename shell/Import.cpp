@@ -120,15 +120,18 @@ void RellenaTablas(const AnsiString& Intercambio, const AnsiString& Datos) {
 }
 
 // The new tables are built in a folder of their own inside the data folder
-// and moved into it once whole: a message about one of their files names it
-// where it was going, in the folder the user gave.
-AnsiString SinCarpetaAparte(const AnsiString& Texto, const AnsiString& Aparte, const AnsiString& Carpeta) {
+// and moved into it once whole. A message about one of their files never
+// names that folder: in a folder made for the import, which holds nothing
+// of the user's, the file is named where it was going; in a folder the user
+// had, whose tables the import has not touched, by its name alone, as one of
+// the new tables (Dentro "").
+AnsiString SinCarpetaAparte(const AnsiString& Texto, const AnsiString& Aparte, const AnsiString& Carpeta,
+                            const AnsiString& Dentro) {
     // As the engine names the files in it, in the spelling on the disk: "x" stands for the file.
     AnsiString enDisco = DbfShownPath(MapPath(Aparte + "\\x"));
     if (!enDisco.empty()) enDisco.pop_back();
-    const AnsiString dentro = ShownPath(IncludeTrailingBackslash(Carpeta));
-    AnsiString texto = enDisco.empty() ? Texto : StringReplace(Texto, enDisco, dentro, rfReplaceAll);
-    texto = StringReplace(texto, ShownPath(IncludeTrailingBackslash(Aparte)), dentro, rfReplaceAll);
+    AnsiString texto = enDisco.empty() ? Texto : StringReplace(Texto, enDisco, Dentro, rfReplaceAll);
+    texto = StringReplace(texto, ShownPath(IncludeTrailingBackslash(Aparte)), Dentro, rfReplaceAll);
     return StringReplace(texto, ShownPath(Aparte), ShownPath(Carpeta), rfReplaceAll);
 }
 
@@ -352,7 +355,13 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
             RellenaTablas(Intercambio, provisional);
             CalculaDivisiones(provisional);
         } catch (const EDatabaseError& E) {
-            throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta));
+            // The folder's own tables are as they were: the user learns so.
+            if (nueva)
+                throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta,
+                                                      ShownPath(IncludeTrailingBackslash(carpeta))));
+            throw EDatabaseError(MensajeTablasNuevas("escribir", carpeta,
+                                                     SinCarpetaAparte(E.Message(), provisional, carpeta, ""),
+                                                     false, CarpetaConTablas(carpeta, fs)));
         }
         r.Limpieza = ColocaTablasNuevas(carpeta, fs, nueva);
     } catch (...) {
@@ -377,8 +386,9 @@ AnsiString PideNombreCarpeta() {
 
 AnsiString PideNombreCarpetaValido(const AnsiString& CarpetaPrograma) {
     static const AnsiString Ofrecida = "Nueva Carpeta";
+    // A refused name comes back in the box, for the user to mend it.
+    AnsiString nombre = Ofrecida;
     for (;;) {
-        AnsiString nombre = Ofrecida;
         const bool aceptada = InputQuery("Alojar los datos en carpeta ...", "Nombre de la carpeta:", nombre);
         if (!aceptada) nombre = Ofrecida;
         if (nombre.empty()) return {};

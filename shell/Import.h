@@ -121,9 +121,10 @@ void AvisaResultadoImportar(const TResultadoImportar& R);
 // gives too.
 AnsiString PideNombreCarpeta();
 // The name "&Importar datos" imports under, asked until the folder can be
-// made under CarpetaPrograma: a refused name is told and asked for again.
-// Cancel gives "Nueva Carpeta"; "" (nothing to import) when the name is
-// cleared, or when "Nueva Carpeta" itself cannot be used there.
+// made under CarpetaPrograma: a refused name is told and asked for again,
+// offered in the box as it was typed. Cancel gives "Nueva Carpeta"; ""
+// (nothing to import) when the name is cleared, or when "Nueva Carpeta"
+// itself cannot be used there.
 AnsiString PideNombreCarpetaValido(const AnsiString& CarpetaPrograma);
 // Before replacing a folder's tables: "Esta carpeta ya existe ¿Continuar?",
 // OK (true) or Cancel.

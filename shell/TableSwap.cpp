@@ -216,9 +216,11 @@ TCambioPendiente Resuelve(TDbfFileSystem& Fs, const TLugares& L) {
 
 // A failure of the swap as the user reads it. The marks are the import's
 // own: a failure on one is told by its cause alone ("no queda espacio en el
-// disco"). A file in the import's sub-folders is named where it belongs, in
-// the folder the user gave.
-AnsiString SinFicherosPropios(const std::exception& E, const TLugares& L) {
+// disco"). The import's sub-folders are never named: an old table set aside
+// is named where it belongs, in the folder the user gave; a new one by its
+// name alone, as one of the new tables, unless the folder was made for the
+// import (it holds nothing of the user's): there, where it was going.
+AnsiString SinFicherosPropios(const std::exception& E, const TLugares& L, bool CarpetaNueva) {
     AnsiString texto = E.what();
     for (const char* marca : {MarcaCompleta, MarcaAnulada}) {
         // As the engine names it: the side file it is written through ("~completa.new") too.
@@ -231,9 +233,9 @@ AnsiString SinFicherosPropios(const std::exception& E, const TLugares& L) {
         const AnsiString x = DbfShownPath(L.En(Carpeta, "x"));
         return x.substr(0, x.size() - 1);
     };
-    for (const std::string& aparte : {L.Nuevas, L.Anteriores})
-        texto = StringReplace(texto, carpeta(aparte), carpeta(L.Datos), rfReplaceAll);
-    return texto;
+    texto =
+        StringReplace(texto, carpeta(L.Nuevas), CarpetaNueva ? carpeta(L.Datos) : AnsiString(), rfReplaceAll);
+    return StringReplace(texto, carpeta(L.Anteriores), carpeta(L.Datos), rfReplaceAll);
 }
 
 bool EsDeImportacion(const std::string& Nombre) {
@@ -280,6 +282,21 @@ TReservaImportacion::~TReservaImportacion() {
     Reservas().erase(it);
 }
 
+bool CarpetaConTablas(const AnsiString& Carpeta, TDbfFileSystem& Fs) {
+    return !FicherosDeTablas(Fs, Lugares(Carpeta).Datos).empty();
+}
+
+AnsiString MensajeTablasNuevas(const AnsiString& Que, const AnsiString& Carpeta, const AnsiString& Causa,
+                               bool CarpetaNueva, bool Anteriores, bool Repuestas) {
+    const AnsiString causa = Causa.ends_with('.') ? Causa.substr(0, Causa.size() - 1) : Causa;
+    const AnsiString texto = "No se han podido " + Que + " las tablas nuevas en " +
+                             ShownPath(ExcludeTrailingBackslash(Carpeta)) + " (" + causa + ").";
+    if (CarpetaNueva) return texto;
+    if (!Repuestas) return texto + " La carpeta se pondr\xE1 en orden la pr\xF3xima vez que se abra.";
+    return texto + (Anteriores ? " La carpeta conserva sus tablas anteriores."
+                               : " La carpeta queda como estaba, sin tablas.");
+}
+
 AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, bool CarpetaNueva) {
     const TLugares L = Lugares(Carpeta);
     std::vector<std::string> nuevos = FicherosDeTablas(Fs, L.Nuevas);
@@ -287,17 +304,9 @@ AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, boo
         if (std::find(nuevos.begin(), nuevos.end(), std::string(t.Nombre) + ".dbf") == nuevos.end())
             throw EDatabaseError("Falta la tabla nueva " + AnsiString(t.Nombre) + ".");
     const bool anteriores = !FicherosDeTablas(Fs, L.Datos).empty();
-    // What the folder holds after a failure: a folder made for the import
-    // goes with it (the caller removes it), so nothing is said of it.
     auto fallo = [&](const std::exception& E, bool Repuestas) {
-        AnsiString texto = "No se han podido colocar las tablas nuevas en " +
-                           ShownPath(ExcludeTrailingBackslash(Carpeta)) + " (" + SinFicherosPropios(E, L) +
-                           ").";
-        if (CarpetaNueva) return EDatabaseError(texto);
-        if (!Repuestas)
-            return EDatabaseError(texto + " La carpeta se pondr\xE1 en orden la pr\xF3xima vez que se abra.");
-        return EDatabaseError(texto + (anteriores ? " La carpeta conserva sus tablas anteriores."
-                                                  : " La carpeta queda como estaba, sin tablas."));
+        return EDatabaseError(MensajeTablasNuevas("colocar", Carpeta, SinFicherosPropios(E, L, CarpetaNueva),
+                                                  CarpetaNueva, anteriores, Repuestas));
     };
     try {
         EscribeMarca(Fs, L, nuevos);

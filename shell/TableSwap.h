@@ -58,6 +58,18 @@ private:
 // ResuelveCambioPendiente removes them, without a word), "" when all went.
 AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, bool CarpetaNueva = false);
 
+// Whether Carpeta (a Windows path) holds a file of the school tables.
+bool CarpetaConTablas(const AnsiString& Carpeta, TDbfFileSystem& Fs);
+
+// What the user reads when an import's new tables did not get into Carpeta:
+// what could not be done with them (Que: "escribir", "colocar"), the cause,
+// and what the folder holds now. Of a folder made for the import (it goes
+// with it) nothing more is said; otherwise it keeps the tables it had
+// (Anteriores) or stays without any, or, when the old tables could not be
+// put back (not Repuestas), it is put in order at its next opening.
+AnsiString MensajeTablasNuevas(const AnsiString& Que, const AnsiString& Carpeta, const AnsiString& Causa,
+                               bool CarpetaNueva, bool Anteriores, bool Repuestas = true);
+
 enum class TCambioPendiente {
     Ninguno,    // nothing was half-done (an unfinished new set, or what a
                 // finished swap left behind, is just removed)

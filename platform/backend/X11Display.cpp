@@ -17,6 +17,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -449,7 +450,8 @@ public:
         A.override_redirect =
             (!W.Decorated && (Style & WS_POPUP) && (ExStyle & WS_EX_TOOLWINDOW)) ? True : False;
         A.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask |
+                       KeymapStateMask;
         A.background_pixel = WhitePixel(FDpy, FScreen);
         W.X = XCreateWindow(FDpy, FRoot, R.Left, R.Top, static_cast<unsigned>(std::max(1, R.Width())),
                             static_cast<unsigned>(std::max(1, R.Height())), 0, CopyFromParent, InputOutput,
@@ -626,6 +628,24 @@ private:
                       C.Height() + GetMenuBarHeight(Wnd));
     }
 
+    // The virtual keys of the keys a keymap holds: every symbol of their
+    // first two levels in every group, so that a key is taken for held
+    // whatever the layout and Num Lock made of it.
+    std::array<bool, 256> KeysHeld(const XKeymapEvent& E) const {
+        std::array<bool, 256> Held{};
+        // The first byte stands for the key codes below 8, which no key has.
+        for (int Code = 8; Code < 256; ++Code) {
+            if (!(static_cast<unsigned char>(E.key_vector[Code / 8]) & (1u << (Code % 8)))) continue;
+            for (unsigned Group = 0; Group < 4; ++Group)
+                for (int Level = 0; Level < 2; ++Level) {
+                    const KeySym Sym = XkbKeycodeToKeysym(FDpy, static_cast<KeyCode>(Code), Group, Level);
+                    if (Sym == NoSymbol) continue;
+                    if (const WORD Vk = TranslateX11Key(Sym, Sym, 0).Vk) Held[Vk] = true;
+                }
+        }
+        return Held;
+    }
+
     HWND WndOf(Window X) const {
         auto It = FByX.find(X);
         return It == FByX.end() ? nullptr : It->second;
@@ -643,9 +663,10 @@ private:
         case ButtonRelease: FClipboard->SawTime(E.xbutton.time); break;
         default: break;
         }
-        HWND Wnd = WndOf(E.xany.window);
-        if (!Wnd) return;
         switch (E.type) {
+        // The keys go to the window layer's focus, whichever of our windows
+        // the server sent them to: the window may have gone meanwhile (a
+        // dialog closed by the press of a key whose release comes after).
         case KeyPress:
         case KeyRelease: {
             char Buffer[8];
@@ -659,8 +680,17 @@ private:
             TX11Key K = TranslateX11Key(Sym, Base, E.xkey.state);
             for (const TX11KeyEvent& Ev : FDeadKeys.Feed(K, E.type == KeyPress))
                 InputKey(Ev.Vk, Ev.Down, Ev.Char);
-            break;
+            return;
         }
+        // What the keyboard holds as one of our windows takes the focus:
+        // a release the server gave another window meanwhile (the root,
+        // once the focused window had gone) comes now.
+        case KeymapNotify: InputKeysHeld(KeysHeld(E.xkeymap)); return;
+        default: break;
+        }
+        HWND Wnd = WndOf(E.xany.window);
+        if (!Wnd) return;
+        switch (E.type) {
         case ButtonPress:
         case ButtonRelease: {
             TPoint P(E.xbutton.x_root, E.xbutton.y_root);

@@ -4,6 +4,7 @@
 // input calls through which a display hands the user's keys and mouse to the
 // window manager. Only top-level windows reach a display; it shows the pixels
 // of their surfaces.
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -71,6 +72,12 @@ void SetDisplayListener(TDisplayListener Listener);
 // key types with the current modifiers (0 for none); TranslateMessage turns
 // it into WM_CHAR. Keys go to the focused window (or the active one).
 void InputKey(WORD VirtualKey, bool Down, char Char = 0);
+// The keys the display finds held now, by virtual-key code (Shift, Ctrl or
+// Alt held stands for either of its sides). A key the window layer has down
+// that is not held was released where no window of ours heard it (its
+// window had gone, or another program had the keyboard): its release comes
+// now, the modifiers' last.
+void InputKeysHeld(const std::array<bool, 256>& Held);
 // The mouse, in screen coordinates. Button: 0 left, 1 right, 2 middle.
 void InputMouseMove(TPoint ScreenPoint);
 void InputMouseButton(int Button, bool Down, TPoint ScreenPoint);

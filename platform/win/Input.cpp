@@ -545,6 +545,32 @@ void InputKey(WORD VirtualKey, bool IsDown, char Char) {
     PostInputEvent(E);
 }
 
+void InputKeysHeld(const std::array<bool, 256>& Held) {
+    auto held = [&](int Vk) {
+        switch (Vk) {
+        case VK_SHIFT: return Held[VK_SHIFT] || Held[VK_LSHIFT] || Held[VK_RSHIFT];
+        case VK_CONTROL: return Held[VK_CONTROL] || Held[VK_LCONTROL] || Held[VK_RCONTROL];
+        case VK_MENU: return Held[VK_MENU] || Held[VK_LMENU] || Held[VK_RMENU];
+        case VK_LSHIFT:
+        case VK_RSHIFT: return Held[size_t(Vk)] || Held[VK_SHIFT];
+        case VK_LCONTROL:
+        case VK_RCONTROL: return Held[size_t(Vk)] || Held[VK_CONTROL];
+        case VK_LMENU:
+        case VK_RMENU: return Held[size_t(Vk)] || Held[VK_MENU];
+        default: return Held[size_t(Vk)];
+        }
+    };
+    auto modifier = [](int Vk) {
+        return Vk == VK_SHIFT || Vk == VK_CONTROL || Vk == VK_MENU || (Vk >= VK_LSHIFT && Vk <= VK_RMENU);
+    };
+    // The mouse buttons are the mouse's to tell.
+    auto button = [](int Vk) { return Vk == VK_LBUTTON || Vk == VK_RBUTTON || Vk == VK_MBUTTON; };
+    for (bool Modifiers : {false, true})
+        for (int Vk = 1; Vk < 256; ++Vk)
+            if (!button(Vk) && modifier(Vk) == Modifiers && Down(In().AsyncKeys, Vk) && !held(Vk))
+                InputKey(static_cast<WORD>(Vk), false);
+}
+
 void InputMouseMove(TPoint ScreenPoint) {
     TInputState& I = In();
     I.Cursor = ScreenPoint;

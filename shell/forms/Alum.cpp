@@ -51,7 +51,10 @@ void TAlumForm::FormCreate(TObject*) {
     RenumeraN(*TAlum, "NOMBRE");
 }
 
-void TAlumForm::FormActivate(TObject*) { ColocaPantallaRegistros(*this, false, true); }
+void TAlumForm::FormActivate(TObject*) {
+    ColocaPantallaRegistros(*this, false, true);
+    AjustaAyuda(*RichEdit1);
+}
 
 void TAlumForm::DBGridAlumEnter(TObject*) { EstadoPrograma().SetTablaActual(TAlum); }
 

@@ -16,6 +16,26 @@ namespace {
 constexpr int MaxGrupos = 30;
 // The optional grid's column of "G1": after the indicator and nine columns.
 constexpr int ColumnaG1 = 10;
+
+// The title over the per-group columns is read whole however few of them
+// show: the columns shown, and the lines between them, are made as wide as
+// it is (its blanks included: the grid cuts a title wider than its columns
+// with "..."), each taking an equal share.
+void AnchoParaTituloGrupos(TwwDBGrid& G, int Grupos) {
+    if (Grupos < 1) return;
+    TwwColumn* primera = G.ColumnByFieldName("NMAXAL1");
+    if (!primera || primera->GroupName().empty()) return;
+    TCanvas* c = G.Canvas();
+    c->Font()->Assign(G.TitleFont());
+    const int titulo = c->TextWidth(primera->GroupName());
+    const int lineas = G.Options().Contains(dgColLines) ? Grupos - 1 : 0;
+    int ancho = lineas;
+    for (int g = 0; g < Grupos; ++g) ancho += G.ColWidths(ColumnaG1 + g);
+    if (ancho >= titulo) return;
+    const int cada = (titulo - lineas + Grupos - 1) / Grupos;
+    for (int g = 0; g < Grupos; ++g)
+        if (G.ColWidths(ColumnaG1 + g) < cada) G.SetColWidthQuietly(ColumnaG1 + g, cada);
+}
 }  // namespace
 
 TAsigCurForm::~TAsigCurForm() {
@@ -77,8 +97,10 @@ void TAsigCurForm::FormActivate(TObject*) {
         FNGrup = ngrup;
         for (int g = AcotaGrupos(ngrup) + 1; g <= MaxGrupos; ++g)
             DBGridAsigCurOpt->SetColWidthQuietly(ColumnaG1 + g - 1, -1);
+        AnchoParaTituloGrupos(*DBGridAsigCurOpt, AcotaGrupos(ngrup));
     }
     ColocaPantallaRegistros(*this);
+    AjustaAyuda(*RichEdit1);
 }
 
 void TAsigCurForm::DBGridAsigCurOptEnter(TObject*) { EstadoPrograma().SetTablaActual(TAsigCurOpt); }

@@ -38,19 +38,22 @@ void TCursosForm::FormCreate(TObject*) {
     RenumeraN(*TCursos, "ABREV");
 }
 
-void TCursosForm::PonTitulo(const AnsiString& TNC) {
-    SetCaption("Cursos [" + EstadoPrograma().RutaDatosMostrada() + "] " + TNC);
+// The caption names the course that closing the screen would select: the
+// row under the cursor, none on an empty table. The course selected before
+// is not named: the screen opens on its first row.
+void TCursosForm::PonTitulo() {
+    const bool fila = TCursos->Active() && !TCursos->IsEmpty();
+    SetCaption("Cursos [" + EstadoPrograma().RutaDatosMostrada() + "] " +
+               (fila ? TCursos->FieldByName("TNC")->AsString() : AnsiString()));
 }
 
 void TCursosForm::FormActivate(TObject*) {
-    PonTitulo(EstadoPrograma().TNCSeleccionado);
+    PonTitulo();
     ColocaPantallaRegistros(*this, true);
+    AjustaAyuda(*RichEdit1);
 }
 
-// The caption names the course that closing the screen would select.
-void TCursosForm::DBGridCursosRowChanged(TObject*) {
-    if (TCursos->Active()) PonTitulo(TCursos->FieldByName("TNC")->AsString());
-}
+void TCursosForm::DBGridCursosRowChanged(TObject*) { PonTitulo(); }
 
 void TCursosForm::DBGridCursosEnter(TObject*) { EstadoPrograma().SetTablaActual(TCursos); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Step 2: the courses, with their group figures. The course to work on is
 // the row the user stands on when the screen closes: FormClose stores it as
-// the selected course. A row edited and not yet posted is posted first (by
+// the selected course, and the caption names it from the screen's first
+// showing on. A row edited and not yet posted is posted first (by
 // the data set's CheckBrowseMode, as a close would), so the key stored is
 // the one the row holds after that post.
 #include "platform/ui/Forms.h"
@@ -33,7 +34,7 @@ public:
     void TCursosNewRecord(TDataSet* DataSet);
 
 private:
-    void PonTitulo(const AnsiString& TNC);
+    void PonTitulo();
 };
 
 extern TCursosForm* CursosForm;

@@ -1,5 +1,6 @@
 #include "shell/forms/Registros.h"
 
+#include "platform/ui/RichEdit.h"
 #include "shell/forms/Controla.h"
 
 namespace {
@@ -21,4 +22,27 @@ void PonMenuRejillas(std::initializer_list<TControl*> Rejillas) {
 void ColocaPantallaRegistros(TCustomForm& Pantalla, bool AltoPropio, bool AnchoPantalla) {
     Pantalla.SetBounds(0, ArribaPantalla, AnchoPantalla ? Screen->Width() : Pantalla.Width(),
                        AltoPropio ? Pantalla.Height() : Screen->Height() - MargenAlto);
+}
+
+void AjustaAyuda(TRichEdit& Ayuda) {
+    auto arriba = [&](int Linea) {
+        const LRESULT pos = Ayuda.Perform(EM_LINEINDEX, WPARAM(Linea), 0);
+        return int(int16_t(HiWord(uintptr_t(Ayuda.Perform(EM_POSFROMCHAR, WPARAM(pos), 0)))));
+    };
+    auto largo = [&](int Linea) {
+        return Ayuda.Perform(EM_LINELENGTH, WPARAM(Ayuda.Perform(EM_LINEINDEX, WPARAM(Linea), 0)), 0);
+    };
+    // The last line with text (an empty one after it shows nothing); the
+    // lines are of one font, and as high as the distance between two.
+    int ultima = int(Ayuda.Perform(EM_GETLINECOUNT, 0, 0)) - 1;
+    while (ultima > 0 && largo(ultima) == 0) --ultima;
+    if (ultima < 1) return;
+    const int fin = 2 * arriba(ultima) - arriba(ultima - 1);
+    TRect caja;
+    Ayuda.Perform(EM_GETRECT, 0, PointerToLParam(&caja));
+    const int falta = fin - caja.Bottom;
+    if (falta <= 0) return;
+    if (TWinControl* panel = Ayuda.Parent(); panel && (panel->Align() == alBottom || panel->Align() == alTop))
+        panel->SetHeight(panel->Height() + falta);
+    Ayuda.SetHeight(Ayuda.Height() + falta);
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/Forms.h"
 
 class TAppState;
+class TRichEdit;
 
 // The main window's application state; EInvalidOperation without it.
 TAppState& EstadoPrograma();
@@ -34,3 +35,9 @@ void PonMenuRejillas(std::initializer_list<TControl*> Rejillas);
 // screen's less 85 pixels unless the screen keeps its own; the width is the
 // screen's when AnchoPantalla, the form's own otherwise.
 void ColocaPantallaRegistros(TCustomForm& Pantalla, bool AltoPropio = false, bool AnchoPantalla = false);
+
+// The help text under a screen's grids is read whole: when the lines it
+// lays out at its width, with the screen's fonts, reach past its box, the
+// box grows to hold them, and the panel it stands on grows with it (the
+// grid above gives way). It never shrinks.
+void AjustaAyuda(TRichEdit& Ayuda);

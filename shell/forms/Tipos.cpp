@@ -62,6 +62,46 @@ std::optional<int> NEnfocado(TOvcDbReportView* V, TDataSet* Tabla, bool* EsGrupo
     return valor;
 }
 
+// Whether the group, or a group inside it, holds the row whose field N
+// (at NCampo) reads N.
+bool GrupoConFila(TOvcDbReportView* V, TOvcRvIndexGroup* G, int NCampo, const AnsiString& N) {
+    for (int i = 0; i < G->GetCount(); ++i) {
+        if (G->HasSubGroups() ? GrupoConFila(V, G->GetGroup(i), NCampo, N)
+                              : V->GetFieldAsString(G->GetElement(i), NCampo) == N)
+            return true;
+    }
+    return false;
+}
+
+// The focused line of a view, as a line to focus again once the view is
+// rebuilt: the row under it, and where it stood.
+struct TLineaEnfocada {
+    std::optional<AnsiString> N;
+    int Linea = -1;
+};
+
+TLineaEnfocada LineaEnfocada(TOvcDbReportView* V, TDataSet* Tabla) {
+    return {TextoEnfocado(V, Tabla, "N"), V->ListBox()->ItemIndex()};
+}
+
+// Focuses the line of a view rebuilt with one line per group that holds the
+// row focused before (the type of a subtype, the group of a row); with that
+// row gone, the line where the focus stood, or the last one. Nothing was
+// focused before: nothing is now.
+void EnfocaDeNuevo(TOvcDbReportView* V, TDataSet* Tabla, const TLineaEnfocada& Antes) {
+    if (!Antes.N || !Tabla->Active()) return;
+    const int lineas = V->Engine().GetLines();
+    if (lineas == 0) return;
+    const int campo = Tabla->FieldByName("N")->Index();
+    int linea = std::min(Antes.Linea, lineas - 1);
+    for (int l = 0; l < lineas; ++l)
+        if (V->Engine().GetIsGroup(l) && GrupoConFila(V, V->Engine().GetGroupRef(l), campo, *Antes.N)) {
+            linea = l;
+            break;
+        }
+    if (linea >= 0) V->ListBox()->SetItemIndex(linea);
+}
+
 void PonRejilla(TStringGrid* G, const std::vector<std::vector<AnsiString>>& Lineas) {
     const int filas = std::max(LineasRejilla, static_cast<int>(Lineas.size()));
     if (G->RowCount() != filas) G->SetRowCount(filas);
@@ -369,16 +409,20 @@ bool TTiposForm::PideTraslado(const std::optional<TOfertaTraslado>& Oferta, int&
     return confirmado;
 }
 
-// Moved or not, the screen is recomputed and redrawn.
-void TTiposForm::Traslada(const std::function<bool()>& Movimiento) {
+// Moved or not, the screen is recomputed and redrawn; the view the move
+// came from (Vista, on Tabla) stands again on the line it stood on, so that
+// the next move from it needs no new click.
+void TTiposForm::Traslada(TOvcDbReportView* Vista, TDataSet* Tabla, const std::function<bool()>& Movimiento) {
     TReloj reloj;
     reloj.Pon();
+    const TLineaEnfocada antes = LineaEnfocada(Vista, Tabla);
     CierraTablas();
     if (!Movimiento()) {
         FMotor->ClasificaTipos();
         FMotor->CreaConexiones();
     }
     Reconstruye();
+    EnfocaDeNuevo(Vista, Tabla, antes);
     TotalesTipos();
     TotalesGrupo();
 }
@@ -392,7 +436,7 @@ void TTiposForm::BAbajoClick(TObject*) {
     int numero = 0;
     AnsiString grupo;
     const bool confirmado = PideTraslado(oferta, numero, grupo);
-    Traslada([&] {
+    Traslada(ODBRVTipos, TTipos, [&] {
         if (!confirmado) return false;
         return tipo ? FMotor->TrasladaTipoAGrupo(*n, numero, grupo)
                     : FMotor->TrasladaSubtipoAGrupo(*n, numero, grupo);
@@ -408,7 +452,7 @@ void TTiposForm::BArribaClick(TObject*) {
     int numero = 0;
     AnsiString ninguno;
     const bool confirmado = PideTraslado(oferta, numero, ninguno);
-    Traslada([&] {
+    Traslada(ODBRVTipGrup, TTipGrup, [&] {
         if (!confirmado) return false;
         return grupo ? FMotor->TrasladaGrupoATipos(*n, numero) : FMotor->TrasladaFilaATipos(*n, numero);
     });

@@ -114,7 +114,7 @@ private:
     // editors and moves only rebuild the connections' view).
     void Reconstruye(bool PliegaConexiones = false);
     bool PideTraslado(const std::optional<TOfertaTraslado>& Oferta, int& Numero, AnsiString& Grupo);
-    void Traslada(const std::function<bool()>& Movimiento);
+    void Traslada(TOvcDbReportView* Vista, TDataSet* Tabla, const std::function<bool()>& Movimiento);
     void MuestraEspera();
     void QuitaEspera();
     // Makes the editor with the screen as owner, prepares it, shows it

@@ -639,6 +639,7 @@ tabla('PROFT.DBF', 'ABREV C(3); NOMBRE C(10); DEPART C(40)', [('JLP', 'Antiguo',
 asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
 tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2); '
       'OPCION C(1); REPITE L; ' + asig, [{'exped': '001001', 'nombre': 'Ruiz, Eva'}])
+tabla('GRUPOST.DBF', 'ABREV C(4); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2)', [])
 )";
 
 // Folder made anew, with the tables of IntercambioEstrecho in code page
@@ -662,8 +663,8 @@ tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(4); CURSO C
 // The exchange's fields are narrower than ours. A code that does not fit
 // its field is never written cut (cut, 0010019 would be 001001, another
 // student's; a level ESO12 would be ESO1, another course's): its row is
-// left out and named, a course with its subjects, a student new to the
-// exchange with the course whose level does not fit; a student the
+// left out and named, a course with its subjects, a group of it, a student
+// new to the exchange with the course whose level does not fit; a student the
 // exchange knows keeps its course there and is written. Each export again
 // finds the same rows, adds no copy and takes no number for repeated. A
 // name longer than its field is written cut and named, with the list of
@@ -685,6 +686,9 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
             {"NIVEL", "ESO12"},
             {"CURSO", "2"},
             {"TNC", "DESO122"}}});
+    // A group of that course (the export makes the groups from the types in groups).
+    Anade(NombreBaseDatos, "tipgrup",
+          {{{"N", 1}, {"NALUM", 1}, {"TNC", "DESO122"}, {"TNCG", "DESO122A"}, {"GRUPO", "A"}}});
     Anade(NombreBaseDatos, "asigcur",
           {{{"N", 4}, {"TNC", "DBACH1"}, {"ASIG", "GRIE"}, {"HORAS", 2.0}},
            {{"N", 5}, {"TNC", "DESO122"}, {"ASIG", "MAT"}, {"HORAS", 4.0}}});
@@ -699,6 +703,7 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         "a)",
         "ASIGCURt.DBF ASIG 3 GRIE asigcur, fila 4",
         "CURSOSt.DBF NIVEL 4 ESO12 cursos, fila 3, con sus asignaturas",
+        "GRUPOST.DBF NIVEL 4 ESO12 grupos, fila 3",
         "PROFT.DBF ABREV 3 ABCD prof, fila 3 (Sanz, Rosa)",
         "ALUMNOST.DBF EXPED 6 0010019 alum, fila 4 (Gil, Ana)",
         "ALUMNOST.DBF NIVEL 4 ESO12 alum, fila 6 (Sol, Luz); su curso: cursos, fila 3",

@@ -6,19 +6,25 @@
 // folders that answer "not writable" whoever runs the test.
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/db/DbfFile.h"
+#include "platform/db/DbfTable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/sys/Files.h"
 
 class TFaultyFiles : public TDbfFileSystem {
 public:
     // The FailRename-th rename fails, alone (0: none); so does the FailRemove-th removal.
     int FailRename = 0;
     int FailRemove = 0;
+    // The FullRename-th rename fails as the machine's own does on a full
+    // disk, in the engine's words (0: none).
+    int FullRename = 0;
     // The process ends at once, as a killed one does, instead of the
     // KillAt-th change (0: never). Only for a child process of the test.
     int KillAt = 0;
@@ -66,6 +72,9 @@ public:
     void Rename(const std::string& From, const std::string& To) override {
         Change("rename", From);
         if (++Renames == FailRename) throw EDatabaseError("Cannot rename " + From + ": injected failure");
+        if (Renames == FullRename)
+            throw EDBEngineError(dbeIO, "No se puede cambiar el nombre del fichero " + DbfShownPath(From) +
+                                            ": " + SystemErrorText(ENOSPC));
         Native().Rename(From, To);
     }
     std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }

@@ -469,8 +469,9 @@ TEST_F(Import, EveryKindOfExchangeFieldIsReadAsItsText) {
                                                                          "a"});
 }
 
-// The name of the new folder is asked until it can be made; Cancel always
-// answers "Nueva Carpeta", and never asks again.
+// The name of the new folder is asked until it can be made, a refused name
+// offered again as it was typed; Cancel always answers "Nueva Carpeta", and
+// never asks again.
 TEST_F(Import, TheFolderNameIsAskedUntilItCanBeMade) {
     const AnsiString larga = "C:\\" + std::string(250, 'p') + "\\";
     struct {
@@ -479,20 +480,34 @@ TEST_F(Import, TheFolderNameIsAskedUntilItCanBeMade) {
         std::vector<std::pair<int, AnsiString>> Respuestas;
         AnsiString Nombre;
         int Rechazos;
+        std::vector<AnsiString> Ofrecidos;  // the text each name box offered
     } casos[] = {
         {"refused names, then a good one",
          Programa,
          {{IDOK, "a:b"}, {IDOK, {}}, {IDOK, ".."}, {IDOK, {}}, {IDOK, "bueno"}},
          "bueno",
-         2},
-        {"Cancel", Programa, {{IDCANCEL, "lo que sea"}}, "Nueva Carpeta", 0},
+         2,
+         {"Nueva Carpeta", "a:b", ".."}},
+        {"a device name with an extension, mended",
+         Programa,
+         {{IDOK, "CON .txt"}, {IDOK, {}}, {IDOK, "CONTABLE.txt"}},
+         "CONTABLE.txt",
+         1,
+         {"Nueva Carpeta", "CON .txt"}},
+        {"Cancel", Programa, {{IDCANCEL, "lo que sea"}}, "Nueva Carpeta", 0, {"Nueva Carpeta"}},
         {"a refused name, then Cancel",
          Programa,
          {{IDOK, "a\\b"}, {IDOK, {}}, {IDCANCEL, ""}},
          "Nueva Carpeta",
-         1},
-        {"the name cleared", Programa, {{IDOK, ""}}, "", 0},
-        {"Cancel where even the offered name is too long", larga, {{IDCANCEL, ""}, {IDOK, {}}}, "", 1},
+         1,
+         {"Nueva Carpeta", "a\\b"}},
+        {"the name cleared", Programa, {{IDOK, ""}}, "", 0, {"Nueva Carpeta"}},
+        {"Cancel where even the offered name is too long",
+         larga,
+         {{IDCANCEL, ""}, {IDOK, {}}},
+         "",
+         1,
+         {"Nueva Carpeta"}},
     };
     // Each refusal's message takes its OK from the answers.
     for (const auto& caso : casos) {
@@ -501,19 +516,21 @@ TEST_F(Import, TheFolderNameIsAskedUntilItCanBeMade) {
         for (const auto& [r, t] : caso.Respuestas) Dialogs.Then(r, t);
         EXPECT_EQ(PideNombreCarpetaValido(caso.Programa), caso.Nombre);
         EXPECT_EQ(Dialogs.Pending(), 0u);
+        std::vector<AnsiString> ofrecidos;
         int rechazos = 0;
         for (size_t i = antes; i < Dialogs.Asked().size(); ++i) {
             const TDialogRequest& r = Dialogs.Asked()[i];
             if (r.Kind == TDialogRequest::InputBox) {
                 EXPECT_EQ(r.Caption, "Alojar los datos en carpeta ...");
                 EXPECT_EQ(r.Text, "Nombre de la carpeta:");
-                EXPECT_EQ(r.Default, "Nueva Carpeta");
+                ofrecidos.push_back(r.Default);
             } else {
                 EXPECT_EQ(r.Caption, TituloAtencion);
                 ++rechazos;
             }
         }
         EXPECT_EQ(rechazos, caso.Rechazos);
+        EXPECT_EQ(ofrecidos, caso.Ofrecidos);
     }
 }
 

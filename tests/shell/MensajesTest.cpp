@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "FaultyFiles.h"
@@ -65,6 +66,12 @@ private:
     fs::path FFichero;
     bool FHecho = false;
 };
+
+// A file's bytes.
+std::string LeeFichero(const fs::path& Fichero) {
+    std::ifstream f(Fichero, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace
 
@@ -185,38 +192,75 @@ TEST_F(Mensajes, AChangeToATableWhoseFileMayNotBeWrittenNamesTheTable) {
 }
 
 // A disk that fills while the import writes the new tables (a size limit on
-// files stands for it, in a process of its own): the user learns which
-// table of the folder could not be written, and why, never the files the
-// import writes aside first; the folder stays as it was.
+// files stands for it, in a process of its own): the user learns which file
+// could not be written, and why, never the folder the import writes them in
+// first, and what the folder keeps. A folder made for the import goes with
+// it, and its file is named where it was going; in a folder the user had,
+// whose tables the import never touched, the file is named as one of the
+// new tables, and the folder keeps its tables (or stays without any), as
+// the user is told.
 TEST_F(Mensajes, ADiskThatFillsDuringAnImportNamesTheFolderTheUserGave) {
     TEscuelaEjemplo escuela = GeneraEscuela(SemillaEjemplo, 2000);
     EscribeIntercambio(escuela.Intercambio, Qtemp);
-    for (const uintmax_t limite : {uintmax_t(2000), uintmax_t(20000), uintmax_t(300000)}) {
-        SCOPED_TRACE(limite);
-        TPeer lleno([&](TPeer& P) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit sitio{};
-            ::getrlimit(RLIMIT_FSIZE, &sitio);
-            sitio.rlim_cur = limite;
-            ::setrlimit(RLIMIT_FSIZE, &sitio);
-            const TResultadoImportar r = ImportaDatos(*Estado, "lleno", [] { return true; });
-            P.Say(ToUtf8(MensajeImportar(r)));
-        });
-        const std::string dicho = FromUtf8(lleno.Hear());
-        ASSERT_EQ(lleno.Finish(), 0);
-        EXPECT_EQ(
-            dicho.rfind("No se han importado los datos. No se puede escribir en el fichero C:\\PROG\\lleno\\",
-                        0),
-            0u)
-            << dicho;
-        EXPECT_NE(dicho.find(": el fichero ha llegado al mayor tama\xF1o que se le permite."),
-                  std::string::npos)
-            << dicho;
-        EXPECT_EQ(dicho.find(CarpetaNuevas), std::string::npos) << dicho;
-        EXPECT_EQ(dicho.find(".new"), std::string::npos) << dicho;
-        EXPECT_FALSE(fs::exists(Maquina(AnsiString(Programa) + "lleno")))
-            << "a folder made for it goes with it";
-    }
+    const AnsiString viejo = AnsiString(Programa) + "viejo", vacia = AnsiString(Programa) + "vacia";
+    fs::create_directories(Maquina(viejo));
+    CreaTablasNuevas(viejo);
+    Anade(viejo, "alum", {{{"N", 1}, {"EXPED", "antiguo"}}, {{"N", 2}, {"EXPED", "otro"}}});
+    fs::create_directories(Maquina(vacia));
+    std::ofstream(Maquina(vacia) / "notas.txt") << "notas";
+    const std::string causa = ": el fichero ha llegado al mayor tama\xF1o que se le permite";
+    struct {
+        const char* Nombre;
+        std::string Empieza, Termina;
+        bool Queda;  // the folder is there afterwards, as it was
+    } casos[] = {
+        {"lleno", "No se han importado los datos. No se puede escribir en el fichero C:\\PROG\\lleno\\",
+         causa + ".", false},
+        {"viejo",
+         "No se han importado los datos. No se han podido escribir las tablas nuevas en C:\\PROG\\viejo (No "
+         "se "
+         "puede escribir en el fichero ",
+         causa + "). La carpeta conserva sus tablas anteriores.", true},
+        {"vacia",
+         "No se han importado los datos. No se han podido escribir las tablas nuevas en C:\\PROG\\vacia (No "
+         "se "
+         "puede escribir en el fichero ",
+         causa + "). La carpeta queda como estaba, sin tablas.", true},
+    };
+    for (const auto& c : casos)
+        for (const uintmax_t limite : {uintmax_t(2000), uintmax_t(20000), uintmax_t(300000)}) {
+            SCOPED_TRACE(c.Nombre + std::string(" ") + std::to_string(limite));
+            const AnsiString carpeta = AnsiString(Programa) + c.Nombre;
+            std::map<std::string, std::string> antes;
+            if (c.Queda)
+                for (const auto& e : fs::directory_iterator(Maquina(carpeta)))
+                    antes[e.path().filename()] = LeeFichero(e.path());
+            TPeer lleno([&](TPeer& P) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit sitio{};
+                ::getrlimit(RLIMIT_FSIZE, &sitio);
+                sitio.rlim_cur = limite;
+                ::setrlimit(RLIMIT_FSIZE, &sitio);
+                const TResultadoImportar r = ImportaDatos(*Estado, c.Nombre, [] { return true; });
+                P.Say(ToUtf8(MensajeImportar(r)));
+            });
+            const std::string dicho = FromUtf8(lleno.Hear());
+            ASSERT_EQ(lleno.Finish(), 0);
+            ASSERT_EQ(dicho.rfind(c.Empieza, 0), 0u) << dicho;
+            ASSERT_TRUE(dicho.ends_with(c.Termina)) << dicho;
+            // The file: a name of the new set, in the folder the user gave or alone.
+            const std::string fichero =
+                dicho.substr(c.Empieza.size(), dicho.size() - c.Empieza.size() - c.Termina.size());
+            EXPECT_TRUE(EsFicheroDeTablaEscolar(LowerCase(fichero))) << fichero;
+            EXPECT_EQ(dicho.find(CarpetaNuevas), std::string::npos) << dicho;
+            EXPECT_EQ(dicho.find(".new"), std::string::npos) << dicho;
+            EXPECT_EQ(fs::exists(Maquina(carpeta)), c.Queda) << "a folder made for it goes with it";
+            if (!c.Queda) continue;
+            std::map<std::string, std::string> despues;
+            for (const auto& e : fs::directory_iterator(Maquina(carpeta)))
+                despues[e.path().filename()] = LeeFichero(e.path());
+            EXPECT_EQ(despues, antes) << "the folder's files, byte for byte";
+        }
 }
 
 // A disk that fills just as the import puts its finished tables in place

@@ -14,6 +14,7 @@
 #include "dataaware/Wwtable.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/Display.h"
 #include "platform/win/WindowManager.h"
@@ -96,9 +97,10 @@ TEST_F(RecordScreens, EachOpensInItsPlaceNumberedAndWiredToTheGridMenu) {
         TRect Sitio;        // left, top, width, height
         int Ayuda;
     } casos[] = {
-        {&TControlaForm::MISelecCurso, "TCursosForm", "Cursos [C:\\ZELMOR\\ejemplo\\] DESO4", "cursos",
+        // DESO4 was selected; the screen opens on its first row, which its
+        // caption names, and leaving it selects that row.
+        {&TControlaForm::MISelecCurso, "TCursosForm", "Cursos [C:\\ZELMOR\\ejemplo\\] DBACH1", "cursos",
          "ABREV", TRect(0, 60, 587, 429), 2003},
-        // Leaving the courses selected the row under the cursor: the first.
         {&TControlaForm::MIAlumnos, "TAlumForm", "Alumnos de [C:\\ZELMOR\\ejemplo\\] DBACH1", "alum",
          "NOMBRE", TRect(0, 60, Screen->Width(), alto), 2004},
         {&TControlaForm::Nombresdelasasignaturas1, "TNomAsgForm", "Nombres de asignaturas", "nomasg", "ABREV",
@@ -140,6 +142,84 @@ TEST_F(RecordScreens, EachOpensInItsPlaceNumberedAndWiredToTheGridMenu) {
     EXPECT_TRUE(F->Recupera->Enabled());
 }
 
+namespace {
+
+// Where the help text of a read-only rich edit ends, and where its box
+// lets it show: the bottom of its last line with text (its top as the edit
+// lays it out, and a line of the edit's font as the screen's canvas draws
+// it) and the bottom of the edit's text area.
+struct TAyudaMedida {
+    int Lineas = 0, FinTexto = 0, FinCaja = 0, Primera = 0;
+};
+TAyudaMedida MideAyuda(TCustomForm* Pantalla, TRichEdit* E) {
+    TAyudaMedida m;
+    m.Lineas = int(E->Perform(EM_GETLINECOUNT, 0, 0));
+    m.Primera = int(E->Perform(EM_GETFIRSTVISIBLELINE, 0, 0));
+    TRect area;
+    E->Perform(EM_GETRECT, 0, PointerToLParam(&area));
+    m.FinCaja = area.Bottom;
+    // The text's last character that is no line break.
+    const AnsiString texto = E->Text();
+    const size_t ultimo = texto.find_last_not_of("\r\n");
+    if (ultimo == AnsiString::npos) return m;
+    const LRESULT donde = E->Perform(EM_POSFROMCHAR, WPARAM(ultimo), 0);
+    TCanvas* lienzo = Pantalla->Canvas();
+    lienzo->Font()->Assign(E->Font());
+    m.FinTexto = int(int16_t(HiWord(uintptr_t(donde)))) + lienzo->TextHeight("\xC1g");
+    return m;
+}
+
+}  // namespace
+
+// Each record screen's help text shows whole, its last line included, in
+// the screen's place and with the fonts it is drawn with; so does the title
+// over the subjects' per-group columns, however few of them the course has.
+TEST_F(RecordScreens, TheHelpTextsAndTheGroupTitleShowWhole) {
+    Abre("DBACH1");
+    for (TMenuItem* TControlaForm::*item :
+         {&TControlaForm::MISelecCurso, &TControlaForm::MIAlumnos, &TControlaForm::MIAsiCur}) {
+        TCustomForm* P = Paso(F->*item);
+        ASSERT_NE(P, nullptr);
+        SCOPED_TRACE(P->ClassName());
+        auto* ayuda = dynamic_cast<TRichEdit*>(P->FindComponent("RichEdit1"));
+        ASSERT_NE(ayuda, nullptr);
+        const TAyudaMedida m = MideAyuda(P, ayuda);
+        EXPECT_GE(m.Lineas, 5);
+        EXPECT_EQ(m.Primera, 0) << "the text is not scrolled";
+        EXPECT_LE(m.FinTexto, m.FinCaja) << "the last line ends inside the box";
+        TRect caja;
+        GetWindowRect(ayuda->Handle(), caja);
+        TRect panel;
+        GetWindowRect(ayuda->Parent()->Handle(), panel);
+        EXPECT_LE(caja.Bottom, panel.Bottom) << "the box inside its panel";
+        Guarda(P, std::string("ayuda-") + P->ClassName());
+    }
+
+    // The subjects of DBACH1, a course of 3 groups: three "G" columns under
+    // the title, which is read whole (its blanks too, or the grid cuts it
+    // with "...") once the grid is scrolled to it.
+    auto* A = dynamic_cast<TAsigCurForm*>(F->PantallaDelPaso());
+    ASSERT_NE(A, nullptr);
+    TwwDBGrid* g = A->DBGridAsigCurOpt;
+    TwwColumn* g1 = g->ColumnByFieldName("NMAXAL1");
+    ASSERT_NE(g1, nullptr);
+    int columna = g->IndicatorOffset();
+    while (columna < g->ColCount() && g->ColumnAt(columna - g->IndicatorOffset())->FieldName() != "NMAXAL1")
+        ++columna;
+    ASSERT_LT(columna, g->ColCount());
+    int mostradas = 0;
+    for (int c = columna; c < columna + 30; ++c) mostradas += g->ColWidths(c) > 0;
+    EXPECT_EQ(mostradas, 3);
+    TRect titulo;
+    int primera = 0, ultima = 0;
+    g->GetGroupHeaderRect(columna, 0, titulo, false, primera, ultima);
+    EXPECT_EQ(primera, columna);
+    TCanvas* lienzo = g->Canvas();
+    lienzo->Font()->Assign(g->TitleFont());
+    EXPECT_EQ(g1->GroupName(), "N\xFAmero m\xE1ximo de alumnos          ");
+    EXPECT_LE(lienzo->TextWidth(g1->GroupName()), titulo.Width());
+}
+
 // The groups are rebuilt from the stored types in group at each opening:
 // the sample school has none stored, so the screen opens on an empty table
 // and a group left in the table on disk goes too.
@@ -163,14 +243,15 @@ TEST_F(RecordScreens, TheGroupsScreenRebuildsItsTableFromTheTypesInGroup) {
 }
 
 // The course is the row under the cursor when the screen closes; the
-// caption follows the cursor at once. An edit typed into the grid and not
-// posted is posted as the screen closes, and the key selected is the one
-// that post gives the row.
+// caption names it from the first showing on and follows the cursor at once.
+// An edit typed into the grid and not posted is posted as the screen closes,
+// and the key selected is the one that post gives the row. Back on the
+// screen, the cursor is on the first row again, and so is the caption.
 TEST_F(RecordScreens, TheCourseSelectedIsTheRowUnderTheCursorWithItsEditPosted) {
     Abre();
     auto* P = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
     ASSERT_NE(P, nullptr);
-    EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] ");
+    EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] DBACH1");
     // In N order: 1BD (DBACH1), 1BN (NBACH1), 4ES (DESO4).
     Teclas("{Down}");
     EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] NBACH1");
@@ -184,6 +265,15 @@ TEST_F(RecordScreens, TheCourseSelectedIsTheRowUnderTheCursorWithItsEditPosted) 
     EXPECT_EQ(F->Estado().Curso, "2");
     EXPECT_EQ(Columna(Ejemplo, "cursos", "TNC", "N"),
               (std::vector<std::string>{"DBACH1", "NBACH2", "DESO4"}));
+
+    // Back on step 2 with NBACH2 selected: the caption names the course the
+    // next step takes, the row the cursor stands on.
+    P = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->TCursos->FieldByName("TNC")->AsString(), "DBACH1");
+    EXPECT_EQ(P->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] DBACH1");
+    Paso(F->Nombresdelasasignaturas1);
+    EXPECT_EQ(F->Estado().TNCSeleccionado, "DBACH1");
 }
 
 // A figure too large for its field, typed into a grid of a record screen

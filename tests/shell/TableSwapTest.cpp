@@ -16,6 +16,7 @@
 #include "shell/DataFolders.h"
 #include "shell/Import.h"
 #include "shell/SchoolTables.h"
+#include "shell/TableSwap.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +148,52 @@ TEST_F(TableSwap, AFailedMoveAtAnyStepLeavesTheOldTables) {
         EXPECT_EQ(Abre(), std::vector<AnsiString>{});
         EXPECT_EQ(Contenido(), Antiguo);
     }
+}
+
+// A disk that fills as a new table is renamed into the folder (the machine
+// refuses the rename, in the engine's words): the swap is undone, and the
+// user reads the new table by its name alone, never as a file of the folder,
+// whose tables are all there as they were, as the message says.
+TEST_F(TableSwap, ANewTableThatCannotComeInIsNamedAsANewTable) {
+    TFaultyFiles cuenta;
+    PreparaViejo();
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    // The first rename out of the new set that is no mark.
+    int nueva = 0;
+    for (int n = 1, i = 0; i < int(cuenta.Log.size()); ++i) {
+        const std::string& l = cuenta.Log[size_t(i)];
+        if (l.rfind("rename", 0) != 0) continue;
+        if (l.find(std::string(CarpetaNuevas) + "/") != std::string::npos &&
+            l.find("~completa") == std::string::npos) {
+            nueva = n;
+            break;
+        }
+        ++n;
+    }
+    ASSERT_GT(nueva, 0);
+
+    PreparaViejo();
+    TFaultyFiles f;
+    f.FullRename = nueva;
+    try {
+        ImportaEnCarpeta(Qtemp, Viejo, &f);
+        ADD_FAILURE() << "the import did not fail";
+    } catch (const EDatabaseError& E) {
+        const AnsiString m = E.Message();
+        EXPECT_EQ(m.rfind("No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (No se puede "
+                          "cambiar el nombre "
+                          "del fichero ",
+                          0),
+                  0u)
+            << m;
+        EXPECT_TRUE(
+            m.ends_with(": no queda espacio en el disco). La carpeta conserva sus tablas anteriores."))
+            << m;
+        EXPECT_EQ(m.find("C:\\PROG\\viejo\\"), std::string::npos) << "no file of the folder: " << m;
+        EXPECT_EQ(m.find(CarpetaNuevas), std::string::npos) << m;
+    }
+    EXPECT_EQ(Contenido(), Antiguo);
+    EXPECT_EQ(Ficheros(), FicherosAntiguos);
 }
 
 TEST_F(TableSwap, AStopAtAnyChangeIsSettledWholeAtTheNextOpening) {

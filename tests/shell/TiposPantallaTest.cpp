@@ -23,6 +23,7 @@
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
 #include "shell/StepMachine.h"
+#include "shell/forms/Colocar.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Espera.h"
 #include "shell/forms/Organizar.h"
@@ -100,13 +101,17 @@ TEST_F(TiposPantalla, OpensWithEachGroupOnOneLineInAFixedPitchFace) {
         EXPECT_EQ(c.Vista->Font()->Height(), -12);
         EXPECT_EQ(canvas->TextWidth("iiiiiiiiii"), canvas->TextWidth("WWWWWWWWWW"));
         EXPECT_EQ(canvas->TextWidth("MAT .1:a"), 8 * canvas->TextWidth("M"));
-        // The first line on screen, a group: its text lies on the group
+        // The first line on screen that is not focused (the move leaves the
+        // type it moved focused), a group: its text lies on the group
         // colour in the face's ink. The text is the caption, " : " and the
         // group's value: the space after the caption shows the colour, the
         // caption's first letter has ink.
+        const int linea = c.Vista->ListBox()->ItemIndex() == 0 ? 1 : 0;
+        ASSERT_GT(e.GetLines(), linea);
         const TSurface& picture = Ui.Picture(T);
         auto pixel = [&](int X, int Y) {
-            const TPoint p = c.Vista->ListBox()->ClientToScreen(TPoint(X, Y));
+            const TPoint p =
+                c.Vista->ListBox()->ClientToScreen(TPoint(X, Y + linea * c.Vista->ListBox()->RowHeight()));
             return picture.GetPixel(p.x - T->Left(), p.y - T->Top());
         };
         TOvcRVHeader* h = c.Vista->Header();
@@ -234,6 +239,108 @@ TEST_F(TiposPantalla, EachViewEnablesTheButtonThatMovesOutOfIt) {
         EXPECT_EQ(Tablas(T) != antes, c.CambiaTablas);
     }
     EXPECT_TRUE(Mensajes.empty()) << "the last case says nothing";
+}
+
+// After a move, cancelled or done, the view it came from stands on the
+// line it stood on: the next move of the same type, or of the same group,
+// needs no new click, and the dialog offers what is left of it.
+TEST_F(TiposPantalla, AMoveCancelledOrDoneLeavesItsViewOnItsLine) {
+    TTiposForm* T = AbreTipos();
+    ASSERT_NE(T, nullptr);
+    CalculaTipos(T);
+    struct TDialogo {
+        std::string Titulo, Que;
+        int Ofrecidos = -1;
+    };
+    // The dialog a move button opens, and what it is told to do there.
+    auto Traslado = [&](TControl* Boton, std::function<void(TTrasladarForm*)> Hace, TDialogo& Visto) {
+        Pulsa(Boton);
+        Luego([&](TCustomForm* D) {
+            auto* d = static_cast<TTrasladarForm*>(D);
+            Visto = TDialogo{d->Caption(), d->LabTipo->Caption(), d->SENumero->Value()};
+            Hace(d);
+        });
+        Ui.RunUntilIdle();
+        ASSERT_EQ(Ui.StepsLeft(), 0u) << "the button opened no dialog";
+    };
+    auto cancela = [&](TTrasladarForm* D) { Ui.Click(D, "BCancelar"); };
+
+    PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
+    TDialogo primero, segundo, tercero;
+    ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarAbajo, cancela, primero));
+    ASSERT_EQ(primero.Titulo, "Trasladar Tipo a Grupo");
+    ASSERT_GT(primero.Ofrecidos, 1);
+    ASSERT_NO_FATAL_FAILURE(Traslado(
+        T->BTrasladarAbajo,
+        [&](TTrasladarForm* D) {
+            D->SENumero->SetText("1");
+            Ui.Click(D->EdGrupo);
+            Ui.Type("A");
+            Ui.Click(D, "BOK");
+        },
+        segundo));
+    EXPECT_EQ(segundo.Que, primero.Que) << "the type that was focused";
+    EXPECT_EQ(segundo.Ofrecidos, primero.Ofrecidos);
+    ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarAbajo, cancela, tercero));
+    EXPECT_EQ(tercero.Que, primero.Que);
+    EXPECT_EQ(tercero.Ofrecidos, primero.Ofrecidos - 1) << "one student of the type went into group A";
+
+    // The group A of the types in groups.
+    ASSERT_FALSE(T->TTipGrup->IsEmpty());
+    PulsaLinea(T->ODBRVTipGrup, 0);
+    TDialogo grupo, otraVez;
+    ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarArriba, cancela, grupo));
+    EXPECT_EQ(grupo.Titulo, "Trasladar Grupo a Tipos");
+    EXPECT_EQ(grupo.Que, "Grupo: A");
+    EXPECT_EQ(grupo.Ofrecidos, 1);
+    ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarArriba, cancela, otraVez));
+    EXPECT_EQ(otraVez.Titulo, grupo.Titulo);
+    EXPECT_EQ(otraVez.Que, grupo.Que);
+    EXPECT_EQ(otraVez.Ofrecidos, grupo.Ofrecidos);
+    EXPECT_TRUE(Mensajes.empty());
+}
+
+// The organizer's dialog closed by Alt+S typed at once, every key event
+// queued before the first is taken: the releases are taken once the dialog
+// has gone, by whichever window has the focus then, and the keyboard state
+// follows them. The placing dialog after it takes Space on "&Colocar", and
+// "Proceso terminado" takes Return.
+TEST_F(TiposPantalla, AQuickAltSLeavesTheOrganizerAndNoKeyDownForTheNextDialogs) {
+    TTiposForm* T = AbreTipos();
+    ASSERT_NE(T, nullptr);
+    CalculaTipos(T);
+    Pulsa(T->BOrgAuto);
+    Luego([&](TCustomForm* D) {
+        auto* o = dynamic_cast<TFormOrganizar*>(D);
+        ASSERT_NE(o, nullptr);
+        Ui.Click(o->BOrganizarTodos);
+    });
+    // After the run only "&Salir" is left.
+    Luego([&](TCustomForm*) { Ui.Key('S', {ssAlt}); });
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(FormOrganizar, nullptr) << "Alt+S closed the dialog";
+    for (const int tecla : {int(VK_MENU), int('S')}) {
+        EXPECT_GE(GetKeyState(tecla), 0) << tecla;
+        EXPECT_GE(GetAsyncKeyState(tecla), 0) << tecla;
+    }
+
+    Pulsa(F->BSiguiente);
+    Luego([&](TCustomForm* D) {
+        auto* c = dynamic_cast<TColocarForm*>(D);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->ActiveControl(), c->BColocar);
+        Ui.Key(VK_SPACE);
+    });
+    AnsiString terminado;
+    Luego([&](TCustomForm* D) {
+        if (auto* texto = dynamic_cast<TControl*>(D->FindComponent("Message"))) terminado = texto->Caption();
+        Ui.Key(VK_RETURN);
+    });
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(terminado.rfind("Proceso terminado", 0), 0u) << terminado;
+    EXPECT_EQ(Estado->Paso, PasoAlumnosConGrupos);
 }
 
 // However the screen closes, the course's stored rows become its working

@@ -313,4 +313,59 @@ TEST_F(FormTest, ANameTypedOnASpanishKeyboardReachesTheEditWhole) {
                          "ell");
 }
 
+// A dialog closed by Alt+S typed quickly: the releases of S and Alt come
+// after its window has gone, either sent to it before it went (read once it
+// had gone) or, the window gone, to another program's window, which the
+// server gives the keyboard then. Either way the keys are let go of, and
+// the next window takes Return, which a held Alt would turn into a system
+// key that no button answers.
+TEST_F(X11Screen, KeysReleasedAfterTheirWindowWentAreLetGoOf) {
+    for (const bool aLaVentana : {true, false}) {
+        SCOPED_TRACE(aLaVentana ? "released to the window that went" : "released to another program");
+        // Everything the server sent for what was done so far is handled.
+        auto asienta = [&](TForm* Con) {
+            ASSERT_TRUE(X11Sync(X(), Con->Handle()));
+            Application->ProcessMessages();
+        };
+        TForm* D = NewPlainForm("D");
+        auto* salir = Make<TButton>(D, D, "Salir", Bounds(10, 10, 80, 25));
+        salir->SetCaption("&Salir");
+        bool salido = false;
+        salir->OnClick = [&](TObject*) { salido = true; };
+        D->Show();
+        ASSERT_NO_FATAL_FAILURE(asienta(D));
+        ASSERT_TRUE(X11SendKey(X(), D->Handle(), true, XK_Alt_L));
+        ASSERT_TRUE(X11SendKey(X(), D->Handle(), true, XK_s));
+        Application->ProcessMessages();
+        ASSERT_TRUE(salido) << "Alt+S reached the dialog";
+        if (aLaVentana) {
+            ASSERT_TRUE(X11SendKey(X(), D->Handle(), false, XK_s));
+            ASSERT_TRUE(X11SendKey(X(), D->Handle(), false, XK_Alt_L));
+        }
+        D->Free();
+        Application->ProcessMessages();
+        // No window of ours has the keyboard yet: only the releases read
+        // can have let go of the keys.
+        EXPECT_EQ(GetAsyncKeyState(VK_MENU) < 0, !aLaVentana);
+        EXPECT_EQ(GetAsyncKeyState('S') < 0, !aLaVentana);
+
+        TForm* G = NewPlainForm("G");
+        auto* ok = Make<TButton>(G, G, "OK", Bounds(10, 10, 80, 25));
+        ok->SetCaption("OK");
+        ok->SetDefault(true);
+        bool pulsado = false;
+        ok->OnClick = [&](TObject*) { pulsado = true; };
+        G->Show();
+        ASSERT_NO_FATAL_FAILURE(asienta(G));
+        EXPECT_GE(GetKeyState(VK_MENU), 0);
+        EXPECT_GE(GetKeyState('S'), 0);
+        ASSERT_TRUE(X11SendKey(X(), G->Handle(), true, XK_Return));
+        ASSERT_TRUE(X11SendKey(X(), G->Handle(), false, XK_Return));
+        Application->ProcessMessages();
+        EXPECT_TRUE(pulsado) << "Return clicked the default button";
+        G->Free();
+        Application->ProcessMessages();
+    }
+}
+
 }  // namespace
