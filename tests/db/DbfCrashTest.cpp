@@ -238,7 +238,7 @@ TEST(DbfRefusedWrites, AnAppendRefusedForLackOfRoomLeavesTheFileAsItWas) {
     const size_t header = size_t(uint8_t(before[8]) | (uint8_t(before[9]) << 8));
     TPeer full([&](TPeer& P) {
         auto t = TDbfTable::Open(dir / "t");
-        t->Reserve();  // the session's header is written while there is room
+        t->Reserve();  // the table taken for writing before the room runs short
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit room{};
         ::getrlimit(RLIMIT_FSIZE, &room);
