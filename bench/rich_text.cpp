@@ -12,17 +12,25 @@
 // 150 MB for 20 MB. Texts made to cost more than their size (a font name
 // after a long run of blanks, long font names, thousands of fonts and
 // colours, deep groups, long blanks and words) are read, written and loaded
-// at the same cost per byte at 256 KB as at 1 MB ("sec_per_byte").
+// at the same cost per byte at 256 KB as at 1 MB ("sec_per_byte"). Fonts
+// cost what their text shows: a text of about 7,000 faces that no font has
+// (256 KB) loads in under 5 s with a peak under 150 MB, and one character
+// at 1638 points in under 0.2 s ("rss_peak_MB" counts the font libraries'
+// memory too).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
@@ -116,50 +124,105 @@ void ReadRichText(benchmark::State& State) {
 }
 BENCHMARK(ReadRichText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
-// Rich text loaded into the control of a shown form through its lines, as a
-// field's blob or a file comes in, and painted: the text Make gives, into
-// the emptied control each iteration. Gives the text's size; "peak_MB" is
-// the memory a load takes at its peak (the text to load, the control and
-// all it makes of the text).
-int64_t LoadIntoRichEdit(benchmark::State& State, const std::function<AnsiString()>& Make) {
+// The process's resident memory now and at its highest since the last
+// reset, in bytes: what the fonts' libraries take from the C heap too.
+int64_t ResidentKb(const char* Line) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char text[256];
+    int64_t kb = 0;
+    const size_t length = std::strlen(Line);
+    while (std::fgets(text, sizeof text, f))
+        if (std::strncmp(text, Line, length) == 0) kb = std::atoll(text + length);
+    std::fclose(f);
+    return kb;
+}
+int64_t Resident() { return ResidentKb("VmRSS:") << 10; }
+int64_t ResidentPeak() { return ResidentKb("VmHWM:") << 10; }
+void ResetResidentPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// A rich edit over a form of the off-screen display, the clock stopped;
+// the form is freed with it.
+struct TRichEditScreen {
     TManualClock Clock{0, 1000};
     TClockScope UseClock{Clock};
     TUiDriver& Ui = InstallUiDriver();
-    EnsureApplication();
-    const int64_t before = HeapLive;
-    TMemoryStream rtf;
-    {
-        const AnsiString text = Make();
-        rtf.Write(text.data(), static_cast<int64_t>(text.size()));
+    TForm* F = nullptr;
+    TRichEdit* Rich = nullptr;
+    TRichEditScreen() {
+        EnsureApplication();
+        F = TForm::CreateNew(Application);
+        F->SetBounds(0, 0, 700, 500);
+        Rich = NewComponent<TRichEdit>(F);
+        Rich->SetParent(F);
+        Rich->SetBounds(0, 0, 680, 480);
     }
-    TForm* F = TForm::CreateNew(Application);
-    F->SetBounds(0, 0, 700, 500);
-    auto* Rich = NewComponent<TRichEdit>(F);
-    Rich->SetParent(F);
-    Rich->SetBounds(0, 0, 680, 480);
+    ~TRichEditScreen() { F->Free(); }
+    TRichEditScreen(const TRichEditScreen&) = delete;
+    TRichEditScreen& operator=(const TRichEditScreen&) = delete;
+};
+
+// Rich text loaded into the control of a shown form through its lines, as a
+// field's blob or a file comes in, and painted: the text Make gives, into
+// the emptied control each iteration (made anew for each one when Fresh).
+// Gives the text's size; "peak_MB" is the memory a load takes at its peak
+// (the text to load, the control and all it makes of the text),
+// "rss_peak_MB" the growth of the process's resident memory at its peak (the
+// font and drawing libraries' own memory too); "fonts_kept" and
+// "glyphs_kept_MB" what the fonts keep once the control is gone.
+int64_t LoadIntoRichEdit(benchmark::State& State, const std::function<AnsiString()>& Make,
+                         bool Fresh = false) {
+    auto screen = std::make_unique<TRichEditScreen>();
+    const int64_t before = HeapLive;
+    TUiDriver& Ui = screen->Ui;
+    TRichEdit* Rich = screen->Rich;
+    TMemoryStream rtf;
+    auto makeText = [&] {
+        const AnsiString text = Make();
+        rtf.Clear();
+        rtf.Write(text.data(), static_cast<int64_t>(text.size()));
+    };
+    makeText();
     Rich->SetScrollBars(ssVertical);
-    F->Show();
+    screen->F->Show();
     Ui.RunUntilIdle();
     // The highest peak of the loads, each counted from the emptied control
     // (emptying it has a peak of its own).
-    int64_t peak = 0;
+    int64_t peak = 0, residentGrowth = 0, residentBefore = 0;
     HeapPeak = HeapLive.load();
+    bool first = true;
     for (auto _ : State) {
         State.PauseTiming();
+        if (!first) residentGrowth = std::max(residentGrowth, ResidentPeak() - residentBefore);
         peak = std::max<int64_t>(peak, HeapPeak);
         Rich->Clear();
         Ui.RunUntilIdle();
+        if (Fresh && !first) makeText();
+        first = false;
         HeapPeak = HeapLive.load();
+        ResetResidentPeak();
+        residentBefore = Resident();
         State.ResumeTiming();
         rtf.SetPosition(0);
         Rich->Lines()->LoadFromStream(rtf);
         Ui.RunUntilIdle();
     }
     peak = std::max<int64_t>(peak, HeapPeak);
+    residentGrowth = std::max(residentGrowth, ResidentPeak() - residentBefore);
     // The stream's memory comes from the C heap, which the counter does not see.
     State.counters["peak_MB"] = static_cast<double>(peak - before + rtf.Size()) / (1 << 20);
+    State.counters["rss_peak_MB"] = static_cast<double>(residentGrowth) / (1 << 20);
     benchmark::DoNotOptimize(Rich->Text().size());
-    F->Free();
+    screen.reset();
+    // What stays of the fonts once the text is closed: those the cache keeps.
+    const TFontCacheUse kept = FontCacheUse();
+    State.counters["fonts_kept"] = static_cast<double>(kept.Fonts);
+    State.counters["glyphs_kept_MB"] = static_cast<double>(kept.GlyphBytes) / (1 << 20);
     return rtf.Size();
 }
 
@@ -281,9 +344,8 @@ ZELMOR_CRAFTED(ckDeepGroups);
 ZELMOR_CRAFTED(ckBlankText);
 ZELMOR_CRAFTED(ckLongWord);
 #undef ZELMOR_CRAFTED
-// Loaded into the control; not the thousands of fonts, whose every face the
-// system's fonts are asked for once when it is drawn (a cost of each face,
-// not of the reader's bytes, and milliseconds each).
+// Loaded into the control; the thousands of fonts below, at 256 KB alone
+// (their cost is one of each face, not of the reader's bytes).
 #define ZELMOR_CRAFTED_LOAD(Kind)                                                                            \
     BENCHMARK_CAPTURE(LoadCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs)
 ZELMOR_CRAFTED_LOAD(ckBlankFontName);
@@ -293,6 +355,70 @@ ZELMOR_CRAFTED_LOAD(ckDeepGroups);
 ZELMOR_CRAFTED_LOAD(ckBlankText);
 ZELMOR_CRAFTED_LOAD(ckLongWord);
 #undef ZELMOR_CRAFTED_LOAD
+
+// Fonts. The control measures every face, size and style its text uses and
+// draws the characters in view. The thousands of faces of the text above
+// (about 7,000 in 256 KB, each a face no font has) load in under 5 s, with
+// a peak under 150 MB; one character at 1638 points, the largest size the
+// control takes, loads in under 0.2 s.
+BENCHMARK_CAPTURE(LoadCraftedRichText, ckManyFonts, ckManyFonts)->Arg(256 << 10)->Unit(kMs);
+
+// A size in points that no text of this run has used yet, from 1638 down:
+// each iteration measures fonts made for it, not found in a cache.
+int FreshLargeSize() {
+    static int next = 0;
+    return 1638 - (next++ % 600);
+}
+
+// One character at a large size.
+void LoadLargeCharacter(benchmark::State& State) {
+    LoadIntoRichEdit(
+        State, [] { return "{\\rtf1\\fs" + IntToStr(2 * FreshLargeSize()) + " x}"; }, true);
+}
+BENCHMARK(LoadLargeCharacter)->Unit(kMs);
+
+// A short text of 58 paragraphs, each at a large size of its own.
+void LoadLargeSizes(benchmark::State& State) {
+    LoadIntoRichEdit(
+        State,
+        [] {
+            AnsiString rtf = "{\\rtf1\\ansi ";
+            for (int k = 0; k < 58; ++k) rtf += "\\fs" + IntToStr(2 * FreshLargeSize()) + " Aa\\par ";
+            return rtf + "}";
+        },
+        true);
+}
+BENCHMARK(LoadLargeSizes)->Unit(kMs);
+
+// A word of the control on a shown form given the sizes the rich text
+// editor's size box applies as "1638" is typed into it (1, 16, 163, then
+// the large size), then made bold, the window painted after each.
+void TypeLargeSize(benchmark::State& State) {
+    TRichEditScreen screen;
+    TUiDriver& Ui = screen.Ui;
+    TRichEdit* Rich = screen.Rich;
+    screen.F->Show();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Rich->SetText("Hola mundo");
+        Rich->SetSelStart(0);
+        Rich->SetSelLength(4);
+        Ui.RunUntilIdle();
+        const int large = FreshLargeSize();
+        State.ResumeTiming();
+        TRichCharFormat f;
+        for (int size : {1, 16, 163, large}) {
+            f.Height = RichFontHeight(size);
+            Rich->SetSelCharFormat(f, cmSize);
+            Ui.RunUntilIdle();
+        }
+        f.Bold = true;
+        Rich->SetSelCharFormat(f, cmBold);
+        Ui.RunUntilIdle();
+    }
+    benchmark::DoNotOptimize(Rich->Text().size());
+}
+BENCHMARK(TypeLargeSize)->Unit(kMs);
 
 // A character typed into the middle paragraph, and that paragraph laid out
 // again, in a document of one page and of fifty (about 12 paragraphs a page).
@@ -314,18 +440,12 @@ BENCHMARK(TypeIntoDocument)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 // A character typed into the middle paragraph of the control and taken back
 // with Backspace, the window painted after each.
 void TypeIntoRichEdit(benchmark::State& State) {
-    TManualClock Clock{0, 1000};
-    TClockScope UseClock{Clock};
-    TUiDriver& Ui = InstallUiDriver();
-    EnsureApplication();
-    TForm* F = TForm::CreateNew(Application);
-    F->SetBounds(0, 0, 700, 500);
-    auto* Rich = NewComponent<TRichEdit>(F);
-    Rich->SetParent(F);
-    Rich->SetBounds(0, 0, 680, 480);
+    TRichEditScreen screen;
+    TUiDriver& Ui = screen.Ui;
+    TRichEdit* Rich = screen.Rich;
     const TRichDocument d = Sample(static_cast<int>(State.range(0)) * 12);
     Rich->SetDocument(d);
-    F->Show();
+    screen.F->Show();
     Rich->SetFocus();
     Rich->SetSelStart(d.ParagraphStart(d.ParagraphCount() / 2) + 10);
     Ui.RunUntilIdle();
@@ -336,7 +456,6 @@ void TypeIntoRichEdit(benchmark::State& State) {
         Ui.RunUntilIdle();
     }
     benchmark::DoNotOptimize(Rich->Text().size());
-    F->Free();
 }
 BENCHMARK(TypeIntoRichEdit)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 

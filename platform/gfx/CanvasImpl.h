@@ -12,7 +12,7 @@
 // start of its baseline and the clip in surface pixels, the advance of each
 // character as the raster would place it, and the font the raster measured.
 struct TDeviceTextRun {
-    const TFontResource* Font = nullptr;  // fonts live in the process-wide cache
+    std::shared_ptr<const TFontResource> Font;  // held while the page is kept
     double X = 0, Y = 0;
     std::string Text;  // Windows-1252
     std::vector<int> Advances;

@@ -415,6 +415,23 @@ bool IsFontInstalled(std::string_view Name);
 // system font against which the old edit controls place their text.
 void GetMenuFont(TFont& Font);
 void GetSystemFont(TFont& Font);
+// The fonts made are kept for their next use, the latest first, as many as
+// the cache's bounds let: a number of fonts, and of bytes of the glyphs of
+// every font alive (a font makes a character's glyph when it is first
+// drawn). A font a font object or a page holds stays while it is held.
+struct TFontCacheBounds {
+    size_t Fonts = 256;
+    size_t GlyphBytes = size_t{32} << 20;
+};
+TFontCacheBounds FontCacheBounds();
+// The cache gives back at once what passes the new bounds.
+void SetFontCacheBounds(const TFontCacheBounds& Bounds);
+// The fonts alive now (cached or held) and those of them cached, and the
+// bytes their glyphs take.
+struct TFontCacheUse {
+    size_t Fonts = 0, Cached = 0, GlyphBytes = 0;
+};
+TFontCacheUse FontCacheUse();
 
 struct TTextMetric {
     int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0;

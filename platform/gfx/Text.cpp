@@ -1,14 +1,16 @@
 // Fonts and text: pango lays out one character at a time (the old text
 // output placed characters by their advance widths, without kerning), each
-// glyph is rendered once per font without antialiasing and kept as runs of
-// pixels, and text is drawn by painting those runs in the text colour.
+// glyph is rendered once per font, when first drawn, without antialiasing
+// and kept as runs of pixels, and text is drawn by painting those runs in the
+// text colour.
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <map>
-#include <mutex>
 #include <tuple>
 
 #include "platform/gfx/CanvasImpl.h"
@@ -18,8 +20,6 @@
 namespace {
 
 struct TGlyph {
-    bool Ready = false;
-    int Advance = 0;            // pixels along the baseline
     int OffX = 0, OffY = 0;     // mask origin relative to the pen position on the baseline
     std::vector<int32_t> Runs;  // triples: row, left, right (relative to the mask origin)
     // The box of the pixels set, relative to the pen position on the baseline
@@ -113,23 +113,36 @@ void GetSystemFont(TFont& Font) {
     Font.Assign(&system);
 }
 
-struct TFontResource {
+// A font is measured and drawn as its text asks: each character's advance
+// when it is first measured, its glyph when it is first drawn. A font at a
+// large size costs the few characters it shows, not every character it has.
+struct TFontResource : std::enable_shared_from_this<TFontResource> {
     PangoFontDescription* Desc = nullptr;
     int Escapement = 0;  // tenths of a degree
     bool Underline = false, StrikeOut = false;
     TTextMetric Metrics;
     int UnderlinePos = 0, UnderlineThickness = 1, StrikePos = 0;  // pixels below (positive) the baseline
-    mutable std::array<TGlyph, 256> Glyphs;
-    mutable bool WidthsDone = false;
 
-    ~TFontResource() {
-        if (Desc) pango_font_description_free(Desc);
-    }
+    TFontResource();
+    ~TFontResource();
+    TFontResource(const TFontResource&) = delete;
+    TFontResource& operator=(const TFontResource&) = delete;
+    // Pixels along the baseline.
+    int Advance(unsigned char C) const;
     const TGlyph& Glyph(unsigned char C) const;
     void FinishMetrics() const;
+
+private:
+    mutable std::array<int, 256> FAdvances;  // -1: not measured yet
+    mutable std::array<std::unique_ptr<TGlyph>, 256> FGlyphs;
+    mutable size_t FGlyphBytes = 0;
+    mutable bool FWidthsDone = false;
 };
 
 namespace {
+
+// The fonts alive and the bytes their glyphs hold, for the cache's bounds.
+size_t LiveFonts = 0, LiveGlyphBytes = 0;
 
 PangoLayout* NewLayout(const TFontResource& R, std::string_view Utf8) {
     PangoLayout* l = pango_layout_new(Context());
@@ -146,17 +159,42 @@ std::string CharUtf8(unsigned char C) {
 
 }  // namespace
 
+TFontResource::TFontResource() {
+    FAdvances.fill(-1);
+    ++LiveFonts;
+}
+
+TFontResource::~TFontResource() {
+    if (Desc) pango_font_description_free(Desc);
+    --LiveFonts;
+    LiveGlyphBytes -= FGlyphBytes;
+}
+
+int TFontResource::Advance(unsigned char C) const {
+    int& a = FAdvances[C];
+    if (a >= 0) return a;
+    a = 0;
+    std::string u = CharUtf8(C);
+    if (u.empty()) return a;
+    PangoLayout* l = NewLayout(*this, u);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(l, 0), nullptr, &logical);
+    a = PANGO_PIXELS(logical.width);
+    g_object_unref(l);
+    return a;
+}
+
 const TGlyph& TFontResource::Glyph(unsigned char C) const {
-    TGlyph& g = Glyphs[C];
-    if (g.Ready) return g;
-    g.Ready = true;
+    std::unique_ptr<TGlyph>& made = FGlyphs[C];
+    if (made) return *made;
+    made = std::make_unique<TGlyph>();
+    TGlyph& g = *made;
     std::string u = CharUtf8(C);
     if (u.empty()) return g;
     PangoLayout* l = NewLayout(*this, u);
     PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
-    PangoRectangle ink, logical;
-    pango_layout_line_get_extents(line, &ink, &logical);
-    g.Advance = PANGO_PIXELS(logical.width);
+    PangoRectangle ink;
+    pango_layout_line_get_extents(line, &ink, nullptr);
     if (ink.width > 0 && ink.height > 0) {
         double a = Escapement * M_PI / 1800.0, ca = std::cos(a), sa = std::sin(a);
         // The ink box turned with the text: screen y runs down, so a turn
@@ -197,6 +235,7 @@ const TGlyph& TFontResource::Glyph(unsigned char C) const {
             }
         }
         cairo_surface_destroy(s);
+        g.Runs.shrink_to_fit();
         g.OffX = bx;
         g.OffY = by;
         for (size_t k = 0; k + 2 < g.Runs.size(); k += 3) {
@@ -206,25 +245,28 @@ const TGlyph& TFontResource::Glyph(unsigned char C) const {
         }
     }
     g_object_unref(l);
+    const size_t bytes = sizeof(TGlyph) + g.Runs.capacity() * sizeof(int32_t);
+    FGlyphBytes += bytes;
+    LiveGlyphBytes += bytes;
     return g;
 }
 
 void TFontResource::FinishMetrics() const {
-    if (WidthsDone) return;
-    WidthsDone = true;
+    if (FWidthsDone) return;
+    FWidthsDone = true;
     auto& m = const_cast<TTextMetric&>(Metrics);
     // The average character width by the classic weighting of the lower-case
     // letters and the space, as font files of that era state it.
     static constexpr int Weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
     int sum = 0;
-    for (int i = 0; i < 26; ++i) sum += Weights[i] * Glyph(uint8_t('a' + i)).Advance;
-    sum += Weights[26] * Glyph(' ').Advance;
+    for (int i = 0; i < 26; ++i) sum += Weights[i] * Advance(uint8_t('a' + i));
+    sum += Weights[26] * Advance(' ');
     m.tmAveCharWidth = (sum + 500) / 1000;
     int maxw = 0, minw = 1 << 20;
     for (int c = 32; c < 256; ++c) {
         if (c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157) continue;
-        int a = Glyph(uint8_t(c)).Advance;
+        int a = Advance(uint8_t(c));
         maxw = std::max(maxw, a);
         if (c >= 'A' && c <= 'z') minw = std::min(minw, a);
     }
@@ -235,13 +277,94 @@ void TFontResource::FinishMetrics() const {
 
 namespace {
 
+// The family a font's name is drawn in: the substitution table's face (a
+// name it does not know asked for in a fixed pitch: Liberation Mono), an
+// installed family as it stands, any other name (a list of names, as pango
+// reads one) the family fontconfig matches it with, by its aliases or, for a
+// name no font has, its default. Fonts are made and kept by the family they
+// draw in: the thousands of faces of a text that no font has make one font,
+// and ask fontconfig once each.
+AnsiString DrawnFamily(const AnsiString& Name, bool Fixed, bool Bold, bool Italic) {
+    using TKey = std::tuple<AnsiString, bool, bool, bool>;
+    static std::map<TKey, AnsiString> drawn;
+    TKey key{Name, Fixed, Bold, Italic};
+    if (auto it = drawn.find(key); it != drawn.end()) return it->second;
+    // The names a session meets stay few: a text of more made-up names than
+    // these (each a line of its font table) is matched anew when it comes back.
+    if (drawn.size() >= 16384) drawn.clear();
+    AnsiString face = SubstituteFontName(Name);
+    const bool knownFace = LowerCase(face) != LowerCase(Trim(Name));
+    if (!knownFace && Fixed) face = "Liberation Mono";
+    if (IsFontInstalled(face)) return drawn.emplace(std::move(key), face).first->second;
+    FcPattern* p = FcPatternCreate();
+    const std::string_view list = face;
+    for (size_t from = 0; from <= list.size();) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string_view::npos) comma = list.size();
+        const AnsiString name = Trim(list.substr(from, comma - from));
+        if (!name.empty())
+            FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(ToUtf8(name).c_str()));
+        from = comma + 1;
+    }
+    FcPatternAddInteger(p, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(p, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    AnsiString family = face;
+    if (FcPattern* m = FcFontMatch(nullptr, p, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(m, FC_FAMILY, 0, &name) == FcResultMatch && name)
+            family = FromUtf8(reinterpret_cast<const char*>(name));
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(p);
+    return drawn.emplace(std::move(key), family).first->second;
+}
+
 using TFontKey = std::tuple<std::string, int, bool, bool, bool, bool, int, int>;
 
+// The fonts made lately, the latest first. A font stays while it is used
+// (a TFont or a page's text holds it); the cache keeps the latest within its
+// bounds, so that a text closed gives back what its fonts took.
+class TFontCache {
+public:
+    std::shared_ptr<const TFontResource> Find(const TFontKey& Key) {
+        auto it = FIndex.find(Key);
+        if (it == FIndex.end()) return nullptr;
+        FOrder.splice(FOrder.begin(), FOrder, it->second);
+        return it->second->second;
+    }
+    void Add(const TFontKey& Key, std::shared_ptr<const TFontResource> Font) {
+        FOrder.emplace_front(Key, std::move(Font));
+        FIndex[Key] = FOrder.begin();
+        Trim(1);
+    }
+    // The latest fonts within the bounds, and at least Keep of them.
+    void Trim(size_t Keep) {
+        while (FOrder.size() > Keep && (FOrder.size() > Bounds.Fonts || LiveGlyphBytes > Bounds.GlyphBytes)) {
+            FIndex.erase(FOrder.back().first);
+            FOrder.pop_back();
+        }
+    }
+    size_t Size() const { return FOrder.size(); }
+    TFontCacheBounds Bounds;
+
+private:
+    using TEntry = std::pair<TFontKey, std::shared_ptr<const TFontResource>>;
+    std::list<TEntry> FOrder;
+    std::map<TFontKey, std::list<TEntry>::iterator> FIndex;
+};
+
+TFontCache& FontCache() {
+    static TFontCache cache;
+    return cache;
+}
+
 std::shared_ptr<const TFontResource> MakeResource(const TFont& Font) {
-    AnsiString face = SubstituteFontName(Font.Name());
-    bool knownFace = LowerCase(face) != LowerCase(Trim(Font.Name()));
-    if (!knownFace && Font.Pitch() == fpFixed) face = "Liberation Mono";
     TFontStyles st = Font.Style();
+    const AnsiString face =
+        DrawnFamily(Font.Name(), Font.Pitch() == fpFixed, st.Contains(fsBold), st.Contains(fsItalic));
     int height = Font.Height();
     if (height == 0) height = -MulDiv(8, Font.PixelsPerInch(), 72);
     TFontKey key{face,
@@ -252,9 +375,7 @@ std::shared_ptr<const TFontResource> MakeResource(const TFont& Font) {
                  st.Contains(fsStrikeOut),
                  Font.Orientation(),
                  Font.Charset()};
-    static std::map<TFontKey, std::shared_ptr<const TFontResource>> cache;
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (auto found = FontCache().Find(key)) return found;
 
     auto r = std::make_shared<TFontResource>();
     r->Desc = pango_font_description_new();
@@ -295,18 +416,27 @@ std::shared_ptr<const TFontResource> MakeResource(const TFont& Font) {
     m.tmUnderlined = r->Underline;
     m.tmStruckOut = r->StrikeOut;
     m.tmCharSet = Font.Charset() == DEFAULT_CHARSET ? uint8_t(ANSI_CHARSET) : Font.Charset();
-    cache.emplace(key, r);
+    FontCache().Add(key, r);
     return r;
 }
 
 // Advance of each character of a text, with the extra spacing.
 int RunWidth(const TFontResource& R, std::string_view Text, int Extra) {
     int w = 0;
-    for (unsigned char c : Text) w += R.Glyph(c).Advance + Extra;
+    for (unsigned char c : Text) w += R.Advance(c) + Extra;
     return w;
 }
 
 }  // namespace
+
+TFontCacheBounds FontCacheBounds() { return FontCache().Bounds; }
+
+void SetFontCacheBounds(const TFontCacheBounds& Bounds) {
+    FontCache().Bounds = Bounds;
+    FontCache().Trim(0);
+}
+
+TFontCacheUse FontCacheUse() { return {LiveFonts, FontCache().Size(), LiveGlyphBytes}; }
 
 const TFontResource& TFont::Resource() const {
     if (!FResource) FResource = MakeResource(*this);
@@ -326,13 +456,13 @@ void TCanvasImpl::Text(int X, int Y, uint32_t Options, const TRect* R, std::stri
     std::vector<int> adv(Str.size());
     int width = 0;
     for (size_t i = 0; i < Str.size(); ++i) {
-        adv[i] = i < Dx.size() ? ScaleX(Dx[i]) : font.Glyph(uint8_t(Str[i])).Advance + State.CharExtra;
+        adv[i] = i < Dx.size() ? ScaleX(Dx[i]) : font.Advance(uint8_t(Str[i])) + State.CharExtra;
         width += adv[i];
     }
     if (align & TA_UPDATECP) {
         int logicalWidth = 0;
         for (size_t i = 0; i < Str.size(); ++i)
-            logicalWidth += i < Dx.size() ? Dx[i] : font.Glyph(uint8_t(Str[i])).Advance + State.CharExtra;
+            logicalWidth += i < Dx.size() ? Dx[i] : font.Advance(uint8_t(Str[i])) + State.CharExtra;
         State.PenPos.x += (align & TA_CENTER) == TA_RIGHT    ? -logicalWidth
                           : (align & TA_CENTER) == TA_CENTER ? 0
                                                              : logicalWidth;
@@ -462,7 +592,7 @@ void TCanvasImpl::KeepRun(const TFontResource& Font, double X, double Y, int Wid
                           const std::vector<int>& Advances) {
     if (Str.empty()) return;
     TDeviceTextRun run;
-    run.Font = &Font;
+    run.Font = Font.shared_from_this();
     run.X = X + DeviceOrigin.x;
     run.Y = Y + DeviceOrigin.y;
     run.Text = Str;
@@ -743,7 +873,7 @@ int TCanvas::DrawTextEx(std::string_view Text, TRect& R, uint32_t Flags, TDrawTe
             size_t end = start, lastBreak = std::string::npos;
             int w = 0;
             while (end < s.size()) {
-                int cw = font.Glyph(uint8_t(s[end])).Advance + extra;
+                int cw = font.Advance(uint8_t(s[end])) + extra;
                 if (s[end] == ' ') lastBreak = end;
                 if (w + cw > maxWidth && s[end] != ' ') break;
                 w += cw;
@@ -830,13 +960,14 @@ int TCanvas::DrawTextEx(std::string_view Text, TRect& R, uint32_t Flags, TDrawTe
                          y + tm.tmHeight <= R.Bottom;
             int pos = 0;
             for (size_t i = 0; inside && i < l.Text.size(); ++i) {
-                const TGlyph& g = font.Glyph(uint8_t(l.Text[i]));
+                const unsigned char c = uint8_t(l.Text[i]);
+                const TGlyph& g = font.Glyph(c);
                 if (!IsRectEmpty(g.Ink)) {
                     const int gx = x + pos, gy = y + tm.tmAscent;
                     inside = gx + g.Ink.Left >= R.Left && gx + g.Ink.Right <= R.Right &&
                              gy + g.Ink.Top >= R.Top && gy + g.Ink.Bottom <= R.Bottom;
                 }
-                pos += g.Advance + extra;
+                pos += font.Advance(c) + extra;
             }
         }
         clip = !inside;
@@ -861,7 +992,7 @@ int TCanvas::DrawTextEx(std::string_view Text, TRect& R, uint32_t Flags, TDrawTe
         F->Text(x, y, 0, nullptr, l.Text, {});
         if (l.Underline >= 0) {
             int ux = x + width(std::string_view(l.Text).substr(0, size_t(l.Underline)));
-            int uw = font.Glyph(uint8_t(l.Text[size_t(l.Underline)])).Advance;
+            int uw = font.Advance(uint8_t(l.Text[size_t(l.Underline)]));
             uint32_t color = F->ToPixel(F->State.TextColor);
             if (font.Escapement == 0) {
                 TPoint a = F->ToDevice({ux, y + tm.tmAscent + font.UnderlinePos}),

@@ -80,8 +80,47 @@ int SymbolOf(std::string_view Word) {
     return -1;
 }
 
-// Groups nested deeper are read as text no deeper: a damaged text cannot
-// exhaust the stack of states.
+// The states of the groups open, innermost last. Nested groups share one
+// entry until something in the innermost one changes its state, which then
+// takes an entry of its own: groups nested deep that change nothing cost no
+// memory, however deep a damaged text nests them.
+template <class T>
+class TGroupStates {
+public:
+    explicit TGroupStates(T Outside) { FLevels.push_back(TLevel{std::move(Outside), 1}); }
+    const T& Top() const { return FLevels.back().State; }
+    // Whether the innermost group has an entry of its own, and how many there are.
+    bool HasOwn() const { return FLevels.back().Groups == 1; }
+    size_t Entries() const { return FLevels.size(); }
+    // The innermost group's state, to change: its own from now on.
+    T& Own() {
+        if (!HasOwn()) {
+            --FLevels.back().Groups;
+            T copy = FLevels.back().State;
+            FLevels.push_back(TLevel{std::move(copy), 1});
+        }
+        return FLevels.back().State;
+    }
+    void Open() { ++FLevels.back().Groups; }
+    // The innermost group ends; what stands outside every group stays.
+    void Close() {
+        if (!HasOwn()) --FLevels.back().Groups;
+        else if (FLevels.size() > 1) FLevels.pop_back();
+    }
+
+private:
+    struct TLevel {
+        T State;
+        size_t Groups;  // nested groups that share it
+    };
+    std::vector<TLevel> FLevels;
+};
+
+// The most groups that have a state of their own: a damaged text cannot
+// exhaust the memory with groups each changing the format. A group nested
+// within as many such groups keeps the state of the group around it: the
+// words that would change it are passed over, and a destination the reader
+// would take apart (a font table) is skipped.
 constexpr size_t MaxDepth = 1000;
 
 }  // namespace
@@ -93,13 +132,24 @@ void TRtfReader::Read(std::string_view Rtf) {
         Characters(Rtf);
         return;
     }
-    struct TState {
-        bool Skip = false;
-        int UnicodeSkip = 1;     // characters of ANSI fallback after \uN
-        bool Announced = false;  // GroupStart was called for the group
+    // Characters of ANSI fallback after \uN, each group's; an entry is also
+    // where a group that hands control words to ControlWord keeps its own
+    // state, so the reader's entries are at least those of the derived reader.
+    TGroupStates<int> unicodeSkip{1};
+    size_t depth = 0;  // groups open
+    // The depth of the outermost group open that holds no text of the
+    // document (0: none); the groups within it are passed over with it.
+    size_t skipFrom = 0;
+    auto skipping = [&] { return skipFrom > 0; };
+    auto skipGroup = [&] {
+        if (depth > 0 && !skipping()) skipFrom = depth;
     };
-    std::vector<TState> states{TState{}};
-    size_t deeper = 0;             // groups open past MaxDepth
+    // Whether the innermost group can keep a state of its own: it takes it.
+    auto own = [&] {
+        if (!unicodeSkip.HasOwn() && unicodeSkip.Entries() >= MaxDepth) return false;
+        unicodeSkip.Own();
+        return true;
+    };
     int fallback = 0;              // fallback characters still to pass over
     bool destinationNext = false;  // after "\*": the next word names a destination to skip
     // A reader that keeps no tables reads a row as a line of its cells'
@@ -117,7 +167,7 @@ void TRtfReader::Read(std::string_view Rtf) {
     // Whether a character comes now (not skipped, not a fallback passed
     // over); the tabs of the cells before it come first.
     auto comes = [&] {
-        if (states.back().Skip) return false;
+        if (skipping()) return false;
         if (fallback > 0) {
             --fallback;
             return false;
@@ -140,15 +190,10 @@ void TRtfReader::Read(std::string_view Rtf) {
             ++i;
             flush();
             fallback = 0;
-            // Past the deepest group kept, a group is read in the state of
-            // the one around it, and its end must not end that one.
-            if (states.size() >= MaxDepth) {
-                ++deeper;
-                continue;
-            }
-            states.push_back(states.back());
-            states.back().Announced = !states.back().Skip;
-            if (states.back().Announced) GroupStart();
+            ++depth;
+            unicodeSkip.Open();
+            // The groups within one passed over are not told.
+            if (!skipping()) GroupStart();
             continue;
         }
         if (c == '}') {
@@ -156,13 +201,11 @@ void TRtfReader::Read(std::string_view Rtf) {
             flush();
             fallback = 0;
             destinationNext = false;
-            if (deeper > 0) {
-                --deeper;
-                continue;
-            }
-            bool announced = states.back().Announced;
-            if (states.size() > 1) states.pop_back();
-            if (announced) GroupEnd();
+            if (depth == 0) continue;  // no group to end
+            if (skipFrom == depth) skipFrom = 0;
+            --depth;
+            unicodeSkip.Close();
+            if (!skipping()) GroupEnd();
             continue;
         }
         if (c == '\r' || c == '\n') {
@@ -196,7 +239,7 @@ void TRtfReader::Read(std::string_view Rtf) {
             case '-': break;  // an optional hyphen shows only at a line's end
             case '\r':
             case '\n':
-                if (!states.back().Skip) lineBreak();
+                if (!skipping()) lineBreak();
                 break;
             default: emit(next); break;  // \\ \{ \} and the like stand for themselves
             }
@@ -219,13 +262,14 @@ void TRtfReader::Read(std::string_view Rtf) {
         }
         if (negative) parameter = -parameter;
         if (i < Rtf.size() && Rtf[i] == ' ') ++i;  // the word's delimiter
-        TState& state = states.back();
         if (WantsDestination(word)) {
             // A destination the reader takes apart itself: its words and
             // characters go to it like the document's.
             destinationNext = false;
             flush();
-            if (!states.back().Skip) ControlWord(word, hasParameter, parameter);
+            if (skipping()) continue;
+            if (own()) ControlWord(word, hasParameter, parameter);
+            else skipGroup();
             continue;
         }
         if (destinationNext && word == "nesttableprops") {
@@ -238,13 +282,11 @@ void TRtfReader::Read(std::string_view Rtf) {
             // An unknown "\*" destination is skipped whole, as are the known
             // ones that hold no text.
             destinationNext = false;
-            if (states.size() > 1) {
-                flush();
-                state.Skip = true;
-            }
+            flush();
+            skipGroup();
             continue;
         }
-        if (state.Skip) continue;
+        if (skipping()) continue;
         if (word == "par" || word == "line") {
             lineBreak();
         } else if (word == "row" || word == "nestrow") {
@@ -261,7 +303,7 @@ void TRtfReader::Read(std::string_view Rtf) {
             cells = 0;
             PageBreak();
         } else if (word == "uc") {
-            state.UnicodeSkip = hasParameter ? parameter : 1;
+            if (own()) unicodeSkip.Own() = hasParameter ? parameter : 1;
         } else if (word == "u" && hasParameter) {
             // A 16-bit number, negative above 32767; the characters beyond
             // come as two of them (a surrogate pair), as the window counts them.
@@ -272,12 +314,12 @@ void TRtfReader::Read(std::string_view Rtf) {
                 flush();
                 WideCharacter(code);
             }
-            fallback = state.UnicodeSkip;
+            fallback = unicodeSkip.Top();
         } else if (int symbol = SymbolOf(word); symbol >= 0) {
             emit(static_cast<char>(symbol));
         } else {
             flush();
-            ControlWord(word, hasParameter, parameter);
+            if (own()) ControlWord(word, hasParameter, parameter);
         }
     }
     flush();
@@ -285,14 +327,18 @@ void TRtfReader::Read(std::string_view Rtf) {
 
 namespace {
 
+TRichCharFormat Bounded(TRichCharFormat Format) {
+    Format.Bound();
+    return Format;
+}
+
 // Builds the document: the character format is the group's, as rich text
 // scopes it; the paragraph format lasts until "\pard" (the writers of rich
 // text set it outside groups, and bullets come inside a "\pn" group).
 class TDocumentReader : public TRtfReader {
 public:
-    explicit TDocumentReader(const TRichCharFormat& Default) : FDefault(Default) {
-        FDefault.Bound();
-        FStates.push_back(TState{FDefault, dnText});
+    explicit TDocumentReader(const TRichCharFormat& Default)
+        : FDefault(Bounded(Default)), FStates(TState{FDefault, dnText}) {
         FParagraph.EndFormat = FDefault;
     }
 
@@ -322,16 +368,14 @@ protected:
         return Word == "fonttbl" || Word == "colortbl" || Word == "pn";
     }
 
-    void GroupStart() override {
-        if (FStates.size() < MaxDepth) FStates.push_back(FStates.back());
-    }
+    void GroupStart() override { FStates.Open(); }
     void GroupEnd() override {
-        if (FStates.back().Destination == dnFontTable) CommitFont();
-        if (FStates.size() > 1) FStates.pop_back();
+        if (FStates.Top().Destination == dnFontTable) CommitFont();
+        FStates.Close();
     }
 
     void Characters(std::string_view Text) override {
-        TState& st = FStates.back();
+        const TState& st = FStates.Top();
         switch (st.Destination) {
         case dnText:
             if (!FParagraph.Runs.empty() && FParagraph.Runs.back().Format == st.Format)
@@ -358,7 +402,7 @@ protected:
     }
 
     void ParagraphBreak() override {
-        if (FStates.back().Destination != dnText) return;
+        if (FStates.Top().Destination != dnText) return;
         EndParagraph();
         FEndedByMark = true;
     }
@@ -369,13 +413,13 @@ protected:
     }
 
     void WideCharacter(char16_t Code) override {
-        if (FStates.back().Destination != dnText) return;
+        if (FStates.Top().Destination != dnText) return;
         FParagraph.Wide.push_back(TRichWideChar{FLength, Code});
         Characters("?");
     }
 
     void ControlWord(std::string_view Word, bool HasParameter, int Parameter) override {
-        TState& st = FStates.back();
+        TState& st = FStates.Own();
         TRichCharFormat& f = st.Format;
         const bool on = !HasParameter || Parameter != 0;
         if (Word == "fonttbl") st.Destination = dnFontTable;
@@ -469,14 +513,14 @@ private:
             p.LineSpacing = FLine > 0 ? FLine : -FLine;
         }
         FParagraph.Format = p;
-        FParagraph.EndFormat = FStates.back().Format;
+        FParagraph.EndFormat = FStates.Top().Format;
         FParagraphs.push_back(std::move(FParagraph));
         FParagraph = TRichParagraph{};
         FLength = 0;
     }
 
     TRichCharFormat FDefault;
-    std::vector<TState> FStates;
+    TGroupStates<TState> FStates;
     std::vector<TRichParagraph> FParagraphs;
     TRichParagraph FParagraph;
     int FLength = 0;  // of FParagraph's text

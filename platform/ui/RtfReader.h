@@ -33,6 +33,9 @@ protected:
     // unit); the fallback text after it is passed over. It shows as "?".
     virtual void WideCharacter(char16_t /*Code*/) { Characters("?"); }
     // Every other control word of a group that holds text: "b", "fs" 24 ...
+    // A group nested within a thousand groups that each took words (only a
+    // damaged text nests so deep) passes its words over: it is read in the
+    // state of the group around it.
     virtual void ControlWord(std::string_view /*Word*/, bool /*HasParameter*/, int /*Parameter*/) {}
     // Destinations whose groups the reader takes apart itself ("fonttbl" ...)
     // rather than passing over: their word comes to ControlWord.

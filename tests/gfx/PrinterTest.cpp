@@ -15,6 +15,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/sys/Dialogs.h"
 #include "platform/sys/Paths.h"
+#include "tests/support/FontCacheScope.h"
+#include "tests/support/PdfText.h"
 
 namespace fs = std::filesystem;
 
@@ -393,6 +395,32 @@ TEST(PdfPrinter, EachJobKeepsTheFilesOfTheJobsBeforeIt) {
     EXPECT_TRUE(ReadFile(folder.Path / "Informe 2.pdf") == "otro programa")
         << "another program's file is kept";
     EXPECT_TRUE(fs::is_directory(folder.Path / "Informe 4.pdf"));
+}
+
+// A page keeps the text drawn on it, and the fonts of that text, until it is
+// written, however many fonts the cache has given back meanwhile.
+TEST(PdfPrinter, APageKeepsTheFontsOfItsTextUntilItIsWritten) {
+    TTempFolder folder;
+    TPdfPrinter p(folder.Path.string(), TestPpi);
+    p.SetTitle("Fuentes");
+    const TFontCacheScope bounds({2, FontCacheBounds().GlyphBytes});
+    p.BeginDoc();
+    TCanvas* c = p.Canvas();
+    c->Font()->SetName("Times New Roman");
+    c->Font()->SetSize(37);
+    c->TextOut(10, 10, "Hola");
+    c->Font()->SetName("Arial");
+    for (int size = 8; size < 20; ++size) {
+        c->Font()->SetSize(size);
+        c->TextWidth("x");
+    }
+    p.EndDoc();
+    std::vector<std::vector<TPdfWord>> pages;
+    if (!PdfToTextInstalled()) GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_TRUE(ReadPdfWords(p.LastFileName(), pages));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), 1u);
+    EXPECT_EQ(pages[0][0].Text, "Hola");
 }
 
 TEST(PdfPrinter, AFolderThatCannotBeWrittenRaisesAtBeginDocAndLeavesNothing) {

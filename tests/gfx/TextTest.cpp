@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/gfx/Bitmap.h"
+#include "tests/support/FontCacheScope.h"
 #include "tests/support/ReferencePicture.h"
 
 namespace {
@@ -364,6 +365,89 @@ struct TCellFixture {
 uint32_t Px(TColor C) { return ColorRefToPixel(ColorToRGB(C)); }
 
 }  // namespace
+
+// A font is measured without drawing, and makes a character's glyph when
+// the character is first drawn: a font at a large size costs the few
+// characters it shows.
+TEST(Text, AFontMakesEachGlyphWhenItsCharacterIsFirstDrawn) {
+    TBitmap bmp(300, 300);
+    TCanvas& c = *bmp.Canvas();
+    c.Font()->SetName("Arial");
+    c.Font()->SetHeight(-233);  // a size no other test draws
+    const int width = c.TextWidth("Hola");
+    const size_t measured = FontCacheUse().GlyphBytes;
+    TTextMetric tm;
+    c.GetTextMetrics(tm);
+    TRect r{0, 0, 300, 300};
+    c.DrawText("Hola mundo", r, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GT(width, 0);
+    EXPECT_GE(tm.tmMaxCharWidth, c.TextWidth("W"));
+    EXPECT_EQ(FontCacheUse().GlyphBytes, measured) << "measuring makes no glyph";
+    c.TextOut(0, 0, "o");
+    const size_t o = FontCacheUse().GlyphBytes - measured;
+    EXPECT_GT(o, 0u);
+    c.TextOut(0, 0, "ooo");
+    EXPECT_EQ(FontCacheUse().GlyphBytes, measured + o) << "a glyph is made once";
+    c.TextOut(0, 0, "ol");
+    EXPECT_GT(FontCacheUse().GlyphBytes, measured + o);
+}
+
+namespace {
+
+// The picture of a word in Font.
+TSurface Word(TFont& Font) {
+    TBitmap b(120, 60);
+    b.Canvas()->Font()->Assign(&Font);
+    b.Canvas()->TextOut(2, 2, "Mundo");
+    return b.Surface();
+}
+
+}  // namespace
+
+// The cache keeps the latest fonts within its bounds and gives back the
+// rest, by their number and by the bytes of their glyphs; a font that a font
+// object holds stays, and draws as it did.
+TEST(Text, TheFontCacheKeepsTheLatestFontsWithinItsBounds) {
+    TFont held;
+    held.SetName("Times New Roman");
+    held.SetHeight(-31);
+    held.Resource();
+    const TSurface before = Word(held);
+    TBitmap bmp(200, 200);
+    TCanvas& c = *bmp.Canvas();
+    c.Font()->SetName("Arial");
+    {
+        TFontCacheScope bounds({8, size_t{1} << 30});
+        EXPECT_LE(FontCacheUse().Cached, 8u);
+        // The fonts alive that the cache does not hold, and the held one
+        // once the cache gives it back.
+        const size_t others = FontCacheUse().Fonts - FontCacheUse().Cached + 1;
+        int first = 0;
+        for (int k = 0; k < 40; ++k) {
+            c.Font()->SetHeight(-(20 + k));
+            c.TextOut(0, 0, "x");
+            if (k == 0) first = c.TextWidth("x");
+            EXPECT_LE(FontCacheUse().Cached, 8u) << k;
+            EXPECT_LE(FontCacheUse().Fonts, 8u + others) << k;
+        }
+        // A font the cache gave back is made again when asked for.
+        c.Font()->SetHeight(-20);
+        EXPECT_EQ(c.TextWidth("x"), first);
+    }
+    {
+        // Glyphs of more bytes than the bound: each font made gives back
+        // those made before it that nothing holds.
+        TFontCacheScope bounds({256, 1});
+        for (int k = 0; k < 5; ++k) {
+            c.Font()->SetHeight(-(60 + k));
+            c.TextOut(0, 0, "W");
+            if (k > 0) {
+                EXPECT_EQ(FontCacheUse().Cached, 1u) << k;
+            }
+        }
+    }
+    EXPECT_TRUE(SamePicture(Word(held), before));
+}
 
 TEST(CanvasText, TextOutDrawsInTheFontColourOnTheBrush) {
     struct TCase {

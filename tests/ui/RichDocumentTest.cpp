@@ -201,6 +201,52 @@ TEST(RichDocument, GroupsNestedPastTheDeepestKeptEndWhereTheyBegan) {
     }
 }
 
+// However deep it stands, a group leaves the group around it as it was: its
+// format, a destination it skips ("\*", a picture) and a table it reads end
+// with it. Groups that each change the format, nested past the deepest the
+// reader keeps, are read in the format of the deepest kept one.
+TEST(RichDocument, DeepGroupsLeaveTheGroupAroundThemAsItWas) {
+    struct TCase {
+        const char* Level;  // what each nested group opens with
+        int Depth;
+    };
+    for (const TCase& t : std::vector<TCase>{{"{", 10},
+                                             {"{", 999},
+                                             {"{", 1000},
+                                             {"{", 1500},
+                                             {"{", 5000},
+                                             {"{\\b{\\b0 ", 10},
+                                             {"{\\b{\\b0 ", 1000},
+                                             {"{\\b{\\b0 ", 2500}}) {
+        AnsiString open, close;
+        for (int k = 0; k < t.Depth; ++k) open += t.Level;
+        for (char c : open)
+            if (c == '{') close += '}';
+        const TRichDocument d = ReadRtf(
+            "{\\rtf1 a{\\i b" + open +
+            "{\\ul c}d{\\*\\oculto h}e{\\pict p}f{\\fonttbl{\\f0 X;}}g{\\uc3 i}\\u8364?j" + close + "k}l}");
+        const std::string where = std::string(t.Level) + " " + std::to_string(t.Depth);
+        ASSERT_EQ(d.Text(), "abcdefgi\x80jkl") << where;
+        const std::vector<TRichRun>& runs = d.Paragraph(0).Runs;
+        auto formatOf = [&](char C) {
+            for (const TRichRun& r : runs)
+                if (r.Text.find(C) != AnsiString::npos) return r.Format;
+            ADD_FAILURE() << C << " " << where;
+            return TRichCharFormat{};
+        };
+        const TRichCharFormat inner = formatOf('d');
+        EXPECT_TRUE(inner.Italic && !inner.Underline) << where;
+        for (char c : {'e', 'f', 'g', 'j'}) EXPECT_EQ(formatOf(c), inner) << c << " " << where;
+        const bool kept = t.Level == std::string("{") || t.Depth < 100;
+        EXPECT_EQ(formatOf('c').Underline, kept) << where;
+        TRichCharFormat italic = formatOf('b');
+        EXPECT_TRUE(italic.Italic && !italic.Bold) << where;
+        EXPECT_EQ(formatOf('k'), italic) << where;
+        EXPECT_EQ(formatOf('l'), formatOf('a')) << where;
+        EXPECT_FALSE(formatOf('l').Italic) << where;
+    }
+}
+
 TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     TRichCharFormat bold = Char();
     bold.Bold = true;

@@ -11,6 +11,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/RtfReader.h"
+#include "tests/support/FontCacheScope.h"
 
 namespace {
 
@@ -727,4 +728,39 @@ TEST_F(FormTest, TheRichEditScrollsSideways) {
     Rich->SetSelStart(0);
     Ui.RunUntilIdle();
     EXPECT_EQ(PosFromChar(Rich, 0).x, 1);
+}
+
+// The rich edit's fonts are made by the family they draw in: a text of a
+// thousand faces that no font has, which all draw in the family fontconfig
+// gives such a name, makes one font. A text of more fonts than the cache
+// keeps leaves, once closed, no more fonts than the cache keeps.
+TEST_F(FormTest, TheRichEditsFontsAreMadeByFamilyAndGivenBackWhenClosed) {
+    const TFontCacheScope bounds({6, FontCacheBounds().GlyphBytes});
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    TRichEdit* Rich = FocusedRichEdit(F);
+    Ui.RunUntilIdle();
+    const TFontCacheUse shown = FontCacheUse();
+    auto load = [&](const AnsiString& Rtf) {
+        TStringStream in(Rtf);
+        Rich->Lines()->LoadFromStream(in);
+        Ui.RunUntilIdle();
+    };
+    AnsiString faces = "{\\rtf1{\\fonttbl", text;
+    for (int f = 0; f < 1000; ++f) {
+        faces += "{\\f" + IntToStr(f) + " Letra inventada " + IntToStr(f) + ";}";
+        text += "\\f" + IntToStr(f) + " x";
+    }
+    load(faces + "}" + text + "}");
+    EXPECT_EQ(Rich->Text(), AnsiString(1000, 'x'));
+    EXPECT_LE(FontCacheUse().Fonts, shown.Fonts + 1);
+
+    AnsiString sizes = "{\\rtf1 ";
+    for (int size = 8; size < 18; ++size) sizes += "\\fs" + IntToStr(2 * size) + " x\\b y\\b0 ";
+    load(sizes + "}");
+    EXPECT_LE(FontCacheUse().Cached, 6u);
+    F->Free();
+    Ui.RunUntilIdle();
+    const TFontCacheUse closed = FontCacheUse();
+    EXPECT_LE(closed.Cached, 6u);
+    EXPECT_LE(closed.Fonts - closed.Cached, shown.Fonts - shown.Cached) << "the fonts held outside the cache";
 }
