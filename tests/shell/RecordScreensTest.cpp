@@ -12,6 +12,7 @@
 #include "buttons/fcShapeBtn.h"
 #include "dataaware/Wwdbgrid.h"
 #include "dataaware/Wwtable.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -431,6 +432,144 @@ TEST_F(RecordScreens, AStudentsTableAnotherProgramReplacedLetsItsScreenCloseAndO
     const std::vector<std::string> despues = Columna(Ejemplo, "alum", "GRUPO");
     EXPECT_EQ(std::count(despues.begin(), despues.end(), "B"),
               std::count(antes.begin(), antes.end(), "B") + 1);
+}
+
+namespace {
+
+// The record of the students' file that holds the student of the file
+// number; 0 when none does.
+uint32_t RegistroDelAlumno(const std::filesystem::path& Dbf, const AnsiString& Exped) {
+    auto t = TDbfTable::Open(Dbf.string(), dbfReadOnly);
+    TDbfCursor cursor(t);
+    const int campo = t->FieldIndex("EXPED");
+    for (bool hay = cursor.First(); hay; hay = cursor.Next())
+        if (t->GetText(cursor.Record(), campo) == Exped) return cursor.RecNo();
+    return 0;
+}
+
+// Every student row of the file number, each as its fields read, one text.
+std::vector<std::string> FilasDelAlumno(const AnsiString& Carpeta, const AnsiString& Exped) {
+    TTempTable t = NewTempTable(Carpeta, "alum");
+    FilterEqual(*t, "EXPED", Exped);
+    t->Open();
+    std::vector<std::string> filas;
+    for (t->First(); !t->Eof(); t->Next()) {
+        std::string fila;
+        for (const char* campo : {"N", "EXPED", "NOMBRE", "GRUPO", "TNC", "OPCION", "REPITE", "ANULAR",
+                                  "ASIG1", "DIV1", "ASIG2", "DIV2"})
+            fila += std::string(campo) + "=" + t->FieldByName(campo)->AsString() + " ";
+        filas.push_back(fila);
+    }
+    return filas;
+}
+
+}  // namespace
+
+// "&Suprimir línea" moves student A into the clipboard; then a second cut,
+// of student B, fails: python3-dbf deleted an earlier student and packed
+// between the two (B's row is no longer at its record, and the deletion is
+// refused), or another program of ours is writing the students' table (the
+// deletion is refused), or it is writing the clipboard (B is deleted, and
+// the clipboard refuses him). Each time the user is told once, the
+// clipboard still holds A, B is in the table once with every value he had,
+// and "&Recuperar línea" brings A back, never a second B: no student is
+// lost and none doubled.
+TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    ArrancaOtroPrograma();
+    TScriptedDialogs& cajas = Answers();
+    Abre("DESO4");
+    const std::filesystem::path alum = Programa / "ejemplo" / "alum.dbf";
+    const std::filesystem::path deposito = Programa / "ejemplo" / "Deposito.dbf";
+    const struct {
+        const char* Que;
+        std::function<void()> Falla, Suelta;
+        const char* Dice;  // the start of the box's text
+    } casos[] = {
+        {"python3-dbf deleted an earlier student and packed",
+         [&] {
+             OtherWriterWritesLater("python3-dbf", alum.string(), {"delete:1", "pack"});
+         },
+         [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
+        {"another program writes the students' table", [&] { Pide("toma " + alum.string()); },
+         [&] { Pide("suelta"); }, "La tabla alum est\xE1 siendo usada por otro usuario"},
+        {"another program writes the clipboard", [&] { Pide("toma " + deposito.string()); },
+         [&] { Pide("suelta"); },
+         "No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf, donde se guarda la "
+         "l\xEDnea suprimida para recuperarla (La tabla Deposito est\xE1 siendo usada por otro usuario)."
+         " La fila sigue en la tabla alum."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Que);
+        auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+        ASSERT_NE(P, nullptr);
+        TwwTable* tabla = P->TAlum;
+        tabla->First();
+        const AnsiString a = tabla->FieldByName("EXPED")->AsString();
+        const std::vector<std::string> filaA = FilasDelAlumno(Ejemplo, a);
+        Teclas("{C+S}");
+        ASSERT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{a});
+        // B: a student the screen shows whose record comes after the first.
+        while (RegistroDelAlumno(alum, tabla->FieldByName("EXPED")->AsString()) <= 1) Teclas("{Down}");
+        const AnsiString b = tabla->FieldByName("EXPED")->AsString();
+        const std::vector<std::string> filaB = FilasDelAlumno(Ejemplo, b);
+        ASSERT_EQ(filaB.size(), 1u);
+        // The screen's table lets go of its write session only when it closes.
+        if (std::string(c.Que).find("students'") != std::string::npos) {
+            Paso(F->Profesores1);
+            c.Falla();
+            P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+            ASSERT_NE(P, nullptr);
+            tabla = P->TAlum;
+            // Its renumbering was refused (a box): no edit is left to post at every move.
+            EXPECT_EQ(tabla->State(), dsBrowse);
+            ASSERT_TRUE(tabla->Locate("EXPED", TVariant(b), {}));
+        } else {
+            c.Falla();
+        }
+
+        const size_t vistas = cajas.Texts().size();
+        Teclas("{C+S}");
+        const std::vector<AnsiString> textos = cajas.Texts();
+        ASSERT_EQ(textos.size(), vistas + 1) << "one box";
+        EXPECT_EQ(textos.back().rfind(c.Dice, 0), 0u) << textos.back();
+        EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{a})
+            << "the clipboard holds the line moved before";
+        EXPECT_EQ(FilasDelAlumno(Ejemplo, b), filaB) << "the student stays, as he was";
+        EXPECT_TRUE(FilasDelAlumno(Ejemplo, a).empty());
+        EXPECT_TRUE(F->Recupera->Enabled());
+
+        c.Suelta();
+        Teclas("{C+R}");
+        EXPECT_EQ(FilasDelAlumno(Ejemplo, b), filaB) << "never a second copy of the student refused";
+        const std::vector<std::string> vuelta = FilasDelAlumno(Ejemplo, a);
+        ASSERT_EQ(vuelta.size(), 1u) << "the line moved before comes back";
+        // Back with the N of the row it went before, every other value its own.
+        EXPECT_EQ(vuelta[0].substr(vuelta[0].find(" EXPED=")), filaA[0].substr(filaA[0].find(" EXPED=")));
+        Paso(F->Profesores1);
+    }
+
+    // A line being typed in is in no file: the clipboard refusing it leaves
+    // it being typed, and the clipboard with its line.
+    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    const std::vector<std::string> guardada = Columna(Ejemplo, "Deposito", "EXPED");
+    P->TAlum->Insert();
+    P->TAlum->FieldByName("EXPED")->SetAsString("9999");
+    Pide("toma " + deposito.string());
+    Teclas("{C+S}");
+    EXPECT_EQ(cajas.Texts().back().rfind(
+                  "No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf", 0),
+              0u)
+        << cajas.Texts().back();
+    EXPECT_EQ(P->TAlum->State(), dsInsert);
+    EXPECT_EQ(P->TAlum->FieldByName("EXPED")->AsString(), "9999");
+    EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), guardada);
+    Pide("suelta");
+    Teclas("{C+S}");
+    EXPECT_EQ(P->TAlum->State(), dsBrowse);
+    EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{"9999"});
+    EXPECT_TRUE(FilasDelAlumno(Ejemplo, "9999").empty());
 }
 
 // The clipboard lives in the folder open when the line was moved: once
