@@ -15,11 +15,13 @@
 // copies by (not the files' order); numbers are declared as TFloatField,
 // the kind the data-set layer gives a level-4 numeric column, so that the
 // clipboard's shape check compares like with like.
+#include <functional>
 #include <initializer_list>
 
 #include "platform/ui/Forms.h"
 
 class TAppState;
+class TTable;
 
 // The main window's application state; EInvalidOperation without it.
 TAppState& EstadoPrograma();
@@ -34,3 +36,17 @@ void PonMenuRejillas(std::initializer_list<TControl*> Rejillas);
 // screen's less 85 pixels unless the screen keeps its own; the width is the
 // screen's when AnchoPantalla, the form's own otherwise.
 void ColocaPantallaRegistros(TCustomForm& Pantalla, bool AltoPropio = false, bool AnchoPantalla = false);
+
+// Opens a record screen's tables: Abre opens them, with what the screen
+// does to them first (its filter, a rebuild of the table). When it raises,
+// the screen says why in a box, in Spanish: what the fields of one of
+// Tablas lack of its layout; else, for a table the engine finds damaged or
+// an error of the data layer (whose texts are English), what the fields of
+// another table of the folder lack of theirs, its work having read that
+// table; else the engine's words, which name the file. It closes Tablas and
+// disables Controles, the controls beside its grids that work on them (a
+// grid on a closed table takes no key): nothing left on the screen raises
+// the data layer's "closed dataset", and the user leaves it by the strip.
+// False then.
+bool AbreTablasDePantalla(std::initializer_list<TTable*> Tablas, std::initializer_list<TControl*> Controles,
+                          const std::function<void()>& Abre);
