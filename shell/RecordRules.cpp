@@ -1,11 +1,13 @@
 #include "shell/RecordRules.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 #include "shell/AppState.h"
@@ -16,10 +18,19 @@ void RenumeraN(TTable& Tabla, const AnsiString& Campo) {
     Tabla.SetIndexFieldNames(Campo);
     TField* n = Tabla.FieldByName("N");
     int numero = 0;
-    for (Tabla.First(); !Tabla.Eof(); Tabla.Next()) {
-        Tabla.Edit();
-        n->SetAsInteger(++numero);
-        Tabla.Post();
+    try {
+        for (Tabla.First(); !Tabla.Eof(); Tabla.Next()) {
+            Tabla.Edit();
+            n->SetAsInteger(++numero);
+            Tabla.Post();
+        }
+    } catch (...) {
+        // A refused write (the table written by another program) leaves no
+        // edit behind, which every later move would post, and be refused, again.
+        Tabla.Cancel();
+        Tabla.SetIndexFieldNames("N");
+        Tabla.First();
+        throw;
     }
     Tabla.SetIndexFieldNames("N");
     Tabla.First();
@@ -38,10 +49,36 @@ int NDeLaFila(TDataSet& Tabla) {
     return n && !Tabla.IsEmpty() ? n->AsInteger() : 0;
 }
 
-void CopiaPorPosicion(TDataSet& De, TDataSet& A) {
-    int campos = std::min(De.FieldCount(), A.FieldCount());
-    for (int i = 0; i < campos; ++i) A.Fields()->Fields(i)->SetValue(De.Fields()->Fields(i)->Value());
+// A line of a grid as the clipboard takes it: the fields of the screen's
+// list, in its order (not the file's: the line comes back by position into
+// a grid of the same list), and the row's values.
+struct TLinea {
+    struct TCampo {
+        AnsiString Nombre;
+        TFieldType Tipo;
+        int Ancho;  // the characters of a text field; 0 for the others, whose kind fixes their size
+    };
+    std::vector<TCampo> Campos;
+    std::vector<TVariant> Valores;
+};
+
+TLinea LineaDe(TDataSet& Tabla, bool ConValores) {
+    TLinea l;
+    for (int i = 0; i < Tabla.FieldCount(); ++i) {
+        TField* f = Tabla.Fields()->Fields(i);
+        l.Campos.push_back({f->FieldName(), f->DataType(), f->DataType() == ftString ? f->Size() : 0});
+        if (ConValores) l.Valores.push_back(f->Value());
+    }
+    return l;
 }
+
+void PonValores(TDataSet& Tabla, const TLinea& Linea) {
+    const int campos = std::min(Tabla.FieldCount(), static_cast<int>(Linea.Valores.size()));
+    for (int i = 0; i < campos; ++i)
+        Tabla.Fields()->Fields(i)->SetValue(Linea.Valores[static_cast<size_t>(i)]);
+}
+
+void CopiaPorPosicion(TDataSet& De, TDataSet& A) { PonValores(A, LineaDe(De, true)); }
 
 }  // namespace
 
@@ -52,23 +89,135 @@ void InsertaLinea(TAppState& Estado) {
     t->Insert();
 }
 
-void AbreDeposito(TAppState& Estado) {
-    TTable* actual = Estado.TablaActual();
+namespace {
+
+// The clipboard made anew on the database with the line's fields, open and empty.
+void CreaDeposito(TAppState& Estado, const AnsiString& DatabaseName, const TLinea& Linea) {
     TTable* deposito = Estado.CreaTablaDeposito();
     deposito->Close();
-    deposito->SetDatabaseName(actual->DatabaseName());
+    deposito->SetDatabaseName(DatabaseName);
     deposito->SetTableType(ttDefault);
     deposito->SetTableName("Deposito.dbf");
-    // The fields of the screen's list, in its order (not the file's): the
-    // line comes back by position into a grid of the same list.
     deposito->FieldDefs()->Clear();
-    for (int i = 0; i < actual->FieldCount(); ++i) {
-        TField* f = actual->Fields()->Fields(i);
-        deposito->FieldDefs()->Add(f->FieldName(), f->DataType(), f->DataType() == ftString ? f->Size() : 0);
-    }
+    for (const auto& c : Linea.Campos) deposito->FieldDefs()->Add(c.Nombre, c.Tipo, c.Ancho);
     deposito->IndexDefs()->Clear();
     deposito->CreateTable();
     deposito->Open();
+}
+
+// The clipboard made anew holding the line alone. Its write session ends
+// with it: the clipboard file is the folder's, one for every program on
+// it, and a session kept open would refuse the next cut of every other
+// user (dbeInUse) for as long as this program kept the clipboard open.
+void GuardaEnDeposito(TAppState& Estado, const AnsiString& DatabaseName, const TLinea& Linea) {
+    CreaDeposito(Estado, DatabaseName, Linea);
+    TTable* deposito = Estado.TablaDeposito();
+    deposito->Append();
+    PonValores(*deposito, Linea);
+    deposito->Post();
+    deposito->Handle()->Table().Flush();
+}
+
+// The line the clipboard holds, if it holds one; none when it cannot be read.
+std::optional<TLinea> LineaDelDeposito(TAppState& Estado) {
+    TTable* deposito = Estado.TablaDeposito();
+    try {
+        if (!deposito || !deposito->Active() || deposito->IsEmpty()) return std::nullopt;
+        deposito->First();
+        return LineaDe(*deposito, true);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+// The clipboard back as it was before a cut that did not go through: its
+// line written again (the file may have been made anew before the write
+// failed), or, when that fails too, whatever its file holds opened again.
+void RestauraDeposito(TAppState& Estado, const AnsiString& DatabaseName, const std::optional<TLinea>& Antes,
+                      bool Abierto) {
+    if (Antes) {
+        try {
+            GuardaEnDeposito(Estado, DatabaseName, *Antes);
+            return;
+        } catch (const Exception&) {
+        }
+    }
+    TTable* deposito = Estado.TablaDeposito();
+    if (!Abierto || !deposito) return;
+    try {
+        if (deposito->State() == dsInsert) deposito->Cancel();
+        deposito->Open();
+    } catch (const Exception&) {
+    }
+}
+
+// A row deleted puts back into its table with the values it had (as a new
+// row: dBase has no way to take a deletion back).
+void DevuelveFila(TTable& Tabla, const TLinea& Linea) {
+    Tabla.Insert();
+    try {
+        PonValores(Tabla, Linea);
+        Tabla.Post();
+    } catch (...) {
+        if (Tabla.State() == dsInsert) Tabla.Cancel();
+        throw;
+    }
+}
+
+// The line's values as the user typed them, for a message that must let
+// him type them again: every field with a value.
+AnsiString ValoresDe(const TLinea& Linea) {
+    AnsiString lista;
+    for (size_t i = 0; i < Linea.Campos.size() && i < Linea.Valores.size(); ++i) {
+        const TVariant& v = Linea.Valores[i];
+        if (v.IsNull() || v.IsEmpty()) continue;
+        const AnsiString texto = v.AsString();
+        if (texto.empty()) continue;
+        lista += (lista.empty() ? "" : ", ") + Linea.Campos[i].Nombre + " \xAB" + texto + "\xBB";
+    }
+    return lista;
+}
+
+// The line cut goes into the clipboard. Should the clipboard refuse it
+// (Deposito.dbf written by another program, a full disk), the cut is
+// undone: the clipboard gets back the line it held, a row already deleted
+// (Borrada) goes back into its table, and the user is told; were the row
+// refused there too, the message names its values, so that no row is lost
+// unseen.
+void GuardaLineaSuprimida(TAppState& Estado, TTable& Tabla, const TLinea& Linea, bool Borrada) {
+    TTable* deposito = Estado.TablaDeposito();
+    const bool abierto = deposito && deposito->Active();
+    const std::optional<TLinea> antes = LineaDelDeposito(Estado);
+    try {
+        GuardaEnDeposito(Estado, Tabla.DatabaseName(), Linea);
+        return;
+    } catch (const Exception& E) {
+        const AnsiString porQue = E.Message();
+        RestauraDeposito(Estado, Tabla.DatabaseName(), antes, abierto);
+        const AnsiString tabla = DbfTableName(Tabla.TablePath());
+        const AnsiString guardar = "no se ha podido guardar en Deposito.dbf, donde se guarda la l\xEDnea "
+                                   "suprimida para recuperarla (" +
+                                   porQue + ")";
+        if (!Borrada) DatabaseError("No se ha suprimido la l\xEDnea: " + guardar + ".");
+        try {
+            DevuelveFila(Tabla, Linea);
+        } catch (const Exception& Devuelta) {
+            DatabaseError("Se ha borrado la fila de la tabla " + tabla + ", pero " + guardar +
+                          " ni devolver a su tabla (" + Devuelta.Message() +
+                          "). Sus valores eran: " + ValoresDe(Linea) +
+                          ". Escr\xED"
+                          "bala de nuevo.");
+        }
+        DatabaseError("No se ha suprimido la l\xEDnea: " + guardar + ". La fila sigue en la tabla " + tabla +
+                      ".");
+    }
+}
+
+}  // namespace
+
+void AbreDeposito(TAppState& Estado) {
+    TTable* actual = Estado.TablaActual();
+    CreaDeposito(Estado, actual->DatabaseName(), LineaDe(*actual, false));
 }
 
 bool DepositoDistinto(TAppState& Estado) {
@@ -91,13 +240,17 @@ void SuprimeLinea(TAppState& Estado) {
         Estado.RecuperaActivo = false;
         return;
     }
-    AbreDeposito(Estado);
-    TTable* deposito = Estado.TablaDeposito();
     TControlsDisabled parado(t);
-    deposito->Append();
-    CopiaPorPosicion(*t, *deposito);
-    deposito->Post();
-    t->Delete();
+    // The line is taken first and goes into the clipboard only once its row
+    // is deleted: a deletion refused (the row changed, the table written by
+    // another program, a disk error) raises here, and the clipboard keeps
+    // the line it held, the table as it was. A row being typed in is in no
+    // file yet: it is dropped only once the clipboard holds it.
+    const TLinea linea = LineaDe(*t, true);
+    const bool nueva = t->State() == dsInsert;
+    if (!nueva) t->Delete();
+    GuardaLineaSuprimida(Estado, *t, linea, !nueva);
+    if (nueva) t->Cancel();
     Estado.RecuperaActivo = true;
 }
 
@@ -110,10 +263,16 @@ void RecuperaLinea(TAppState& Estado) {
     deposito->First();
     deposito->Edit();
     if (TField* n = deposito->FindField("N")) n->SetAsInteger(Estado.NLinea);
-    t->Insert();
-    CopiaPorPosicion(*deposito, *t);
-    t->Post();
-    // The clipboard keeps its line as it was moved: the N is the new row's.
+    // The clipboard keeps its line as it was moved: the N is the new row's,
+    // and the clipboard's edit is dropped however the insert ends.
+    try {
+        t->Insert();
+        CopiaPorPosicion(*deposito, *t);
+        t->Post();
+    } catch (...) {
+        deposito->Cancel();
+        throw;
+    }
     deposito->Cancel();
     t->Refresh();
 }

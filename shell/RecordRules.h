@@ -15,7 +15,8 @@ class TTable;
 // --- row numbers ---
 // Numbers the rows N = 1..n in the order of the index on Campo ("ABREV",
 // "NOMBRE"), within the table's filter, then shows them in N order from the
-// first row.
+// first row. A write refused half-way raises with no edit left open, the
+// rows shown in N order from the first.
 void RenumeraN(TTable& Tabla, const AnsiString& Campo);
 
 // --- the grid menu, on TablaActual; each does nothing when no grid table
@@ -24,8 +25,14 @@ void RenumeraN(TTable& Tabla, const AnsiString& Campo);
 // OnNewRecord numbers with NLinea, the N of the row it goes before.
 void InsertaLinea(TAppState& Estado);
 // "&Suprimir línea": moves the current row into the clipboard `Deposito`
-// (made anew in the structure of the grid's table) and deletes it. On an
-// empty table it only disables "&Recuperar línea".
+// (made anew in the structure of the grid's table). On an empty table it
+// only disables "&Recuperar línea". The row is deleted first, and only then
+// does the clipboard take it: a deletion that raises (the row changed or
+// gone, the table written by another program) leaves the clipboard holding
+// the line it held. A clipboard that cannot take the line after the
+// deletion gets back the line it held, and the row goes back into its
+// table as a new row; EDatabaseError says so (and, were the row refused
+// there too, names its values).
 void SuprimeLinea(TAppState& Estado);
 // "&Recuperar línea": inserts the clipboard's row, with the N of the row it
 // goes before, into a table of the same structure; does nothing otherwise.

@@ -197,6 +197,24 @@ void ReparaFinal(TTable& Tabla) {
           conservadas + " y el fichero anterior se ha guardado como " + ExtractFileName(copia) + ".");
 }
 
+// Measures the table's file (Fin) and tells why its fields cannot serve
+// as the layout's ("" when they can). Fields the table holds as the layout
+// asks, though another program wrote the field list again (one added, or
+// added and removed) with our mark left on a header that no longer fits
+// it, are taken as the table's own (AcceptStructure): the file serves as
+// it is. The engine alone cannot tell such a file from one with a flipped
+// byte in its field list, and refuses both; the layout tells them apart,
+// for every field the program reads.
+AnsiString TomaCamposDelDiseno(const std::string& Ruta, const TTablaEscolar& Diseno, TDbfTableEnd& Fin) {
+    Fin = TDbfTable::MeasureEnd(Ruta);
+    // The layout first: another dBase program that removes or changes a
+    // field leaves a sound file that is not the table's.
+    AnsiString diferencia = DiferenciaDeDiseno(Fin.Fields, Diseno);
+    if (!diferencia.empty()) return diferencia;
+    if (Fin.Rewritten) TDbfTable::AcceptStructure(Ruta);
+    return {};
+}
+
 // Why a stored table cannot serve as it is: its header is damaged beyond
 // reading, it is another table's (a file copied over it), or its data file
 // is damaged beyond what ReparaFinal mends. "" when it serves, mended or not.
@@ -204,14 +222,9 @@ void ReparaFinal(TTable& Tabla) {
 AnsiString DefectoDeTabla(TTable& Tabla, const TTablaEscolar& Diseno, bool& Mended) {
     Mended = false;
     try {
-        TDbfTableEnd fin = TDbfTable::MeasureEnd(Tabla.TablePath());
-        // The layout first: another dBase program that removes or changes
-        // a field leaves a sound file that is not the table's.
-        AnsiString diferencia = DiferenciaDeDiseno(fin.Fields, Diseno);
+        TDbfTableEnd fin;
+        AnsiString diferencia = TomaCamposDelDiseno(Tabla.TablePath(), Diseno, fin);
         if (!diferencia.empty()) return diferencia;
-        // Its fields are the table's, though another program wrote them
-        // again (one added, or added and removed): the file serves as it is.
-        if (fin.Rewritten) TDbfTable::AcceptStructure(Tabla.TablePath());
         if (fin.Damaged()) {
             ReparaFinal(Tabla);
             Mended = true;
@@ -342,6 +355,35 @@ void CreaTablas(const AnsiString& DatabaseName) {
         Aviso("No estaban las tablas " + Lista(faltan) +
               ": se han creado vac\xED"
               "as.");
+}
+
+void TomaCamposCambiados(const AnsiString& DatabaseName) {
+    for (const auto& d : TablasEscolares()) {
+        try {
+            TTempTable t = NewTempTable(DatabaseName, d.Nombre);
+            if (!t->Exists()) continue;
+            TDbfTableEnd fin;
+            TomaCamposDelDiseno(t->TablePath(), d, fin);
+        } catch (const Exception&) {
+            // Left as it is: its own opening says what is wrong with it.
+        }
+    }
+}
+
+AnsiString CamposQueNoSirven(const AnsiString& DatabaseName, const std::vector<AnsiString>& Tablas) {
+    for (const auto& d : TablasEscolares()) {
+        if (!Tablas.empty() && std::none_of(Tablas.begin(), Tablas.end(),
+                                            [&](const AnsiString& T) { return SameText(T, d.Nombre); }))
+            continue;
+        try {
+            TTempTable t = NewTempTable(DatabaseName, d.Nombre);
+            if (!t->Exists()) continue;
+            AnsiString diferencia = DiferenciaDeDiseno(TDbfTable::MeasureEnd(t->TablePath()).Fields, d);
+            if (!diferencia.empty()) return "La tabla " + AnsiString(d.Nombre) + " " + diferencia + ".";
+        } catch (const Exception&) {
+        }
+    }
+    return {};
 }
 
 void CreaTablasNuevas(const AnsiString& DatabaseName) {

@@ -89,6 +89,20 @@ void CreaTabla(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, cons
 // of a table's files taken by a folder refuses the whole folder
 // (EDatabaseError) before anything is written.
 void CreaTablas(const AnsiString& DatabaseName);
+// Takes the folder's tables whose fields another dBase program changed in
+// place while the folder was open as CreaTablas takes them when it opens:
+// one that still holds every field of its layout, of its type and width,
+// is used as it is, with the fields of its own besides. A table that cannot
+// be read, lacks a field of its layout, is open in this program or is being
+// written by another program is left as it is, and its own opening tells
+// what is wrong. Each table's header is read, nothing more.
+void TomaCamposCambiados(const AnsiString& DatabaseName);
+// Why a table of the folder cannot be opened as its layout asks, in the
+// program's words ("La tabla alum no tiene los campos que le corresponden
+// (le falta el campo EXPED)."), for the first of Tablas (names of the
+// twelve; all of them when empty) whose fields lack its layout; "" when
+// they all hold their layout's fields (or cannot be read at all).
+AnsiString CamposQueNoSirven(const AnsiString& DatabaseName, const std::vector<AnsiString>& Tablas = {});
 // The twelve tables, empty, in a folder that holds none of them yet.
 void CreaTablasNuevas(const AnsiString& DatabaseName);
 

@@ -1,6 +1,7 @@
 #include "shell/StepMachine.h"
 
 #include "shell/AppState.h"
+#include "shell/SchoolTables.h"
 
 int PasoTrasSiguiente(int Paso) { return Paso >= PasoExportar ? PasoTipos : Paso + 1; }
 
@@ -31,6 +32,10 @@ bool MuevePaso(TAppState& Estado, TPantallasPasos& Pantallas, TMovimiento Movimi
         case TMovimiento::Menu: Estado.Paso = PasoMenu; break;
         }
         CompruebaPaso(Estado, Movimiento);
+        // The step's tables as the folder's opening takes them: fields
+        // another program changed in place since then, the layout's all
+        // there, do not keep the step from opening its tables.
+        if (!Estado.CarpetaDatos.empty() && Estado.Paso != PasoDatos) TomaCamposCambiados(NombreBaseDatos);
         switch (Pantallas.AbrePaso()) {
         case TTrasPaso::Queda: return false;
         case TTrasPaso::Salir: return true;

@@ -56,9 +56,11 @@ int PasoTrasAnterior(int Paso);
 void CompruebaPaso(TAppState& Estado, TMovimiento Movimiento);
 
 // A move: the current step closes, the new one (PasoMenu for a menu item)
-// is checked and opened; a modal step that moves on when its dialog closes
-// goes round again here, so a user who keeps cancelling the data-folder
-// dialog never piles up one move inside another. A step whose screen does
-// not close stops the move there, Estado.Paso unchanged. True when the user
-// left the program from a step: the caller then ends it.
+// is checked and opened (with a data folder open, its tables are taken
+// first as the folder's opening takes them: TomaCamposCambiados); a modal
+// step that moves on when its dialog closes goes round again here, so a
+// user who keeps cancelling the data-folder dialog never piles up one move
+// inside another. A step whose screen does not close stops the move there,
+// Estado.Paso unchanged. True when the user left the program from a step:
+// the caller then ends it.
 bool MuevePaso(TAppState& Estado, TPantallasPasos& Pantallas, TMovimiento Movimiento, int PasoMenu = 0);

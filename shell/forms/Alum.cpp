@@ -47,7 +47,9 @@ void TAlumForm::FormCreate(TObject*) {
     SetCaption("Alumnos de [" + estado.RutaDatosMostrada() + "] " + estado.TNCSeleccionado);
     // The course's key is matched whole and quoted, whatever it holds.
     FiltraPorCurso(*TAlum, estado.TNCSeleccionado);
-    TAlum->Open();
+    if (!AbreTablasDePantalla({TAlum}, {BLimpiarGyD, BLimpiarAnular, BInvertirAnular, BAnular, EdAsig},
+                              [this] { TAlum->Open(); }))
+        return;
     RenumeraN(*TAlum, "NOMBRE");
 }
 

@@ -73,22 +73,24 @@ void TAsigCurForm::FormCreate(TObject*) {
     const TAppState& estado = EstadoPrograma();
     const AnsiString& tnc = estado.TNCSeleccionado;
     SetCaption("Asignaturas de [" + estado.RutaDatosMostrada() + "] " + tnc);
-    for (TwwTable* t : {TAsigCurOpt, TAsigCurCom, TAsigCurNoUs}) t->Close();
-    FUltimoN = ClasificaAsignaturas(TAsigCurOpt->DatabaseName(), tnc);
-    // The course's key goes into the filters quoted, whatever it holds.
-    const struct {
-        TwwTable* Tabla;
-        int Tipo;
-        const char* Orden;
-    } clases[] = {{TAsigCurOpt, TipoOptativa, "N"},
-                  {TAsigCurCom, TipoComun, "ASIG"},
-                  {TAsigCurNoUs, TipoNoUsada, "ASIG"}};
-    for (const auto& c : clases) {
-        FiltraPorClase(*c.Tabla, tnc, c.Tipo);
-        c.Tabla->SetIndexFieldNames(c.Orden);
-        c.Tabla->Open();
-        c.Tabla->First();
-    }
+    AbreTablasDePantalla({TAsigCurOpt, TAsigCurCom, TAsigCurNoUs}, {}, [&] {
+        for (TwwTable* t : {TAsigCurOpt, TAsigCurCom, TAsigCurNoUs}) t->Close();
+        FUltimoN = ClasificaAsignaturas(TAsigCurOpt->DatabaseName(), tnc);
+        // The course's key goes into the filters quoted, whatever it holds.
+        const struct {
+            TwwTable* Tabla;
+            int Tipo;
+            const char* Orden;
+        } clases[] = {{TAsigCurOpt, TipoOptativa, "N"},
+                      {TAsigCurCom, TipoComun, "ASIG"},
+                      {TAsigCurNoUs, TipoNoUsada, "ASIG"}};
+        for (const auto& c : clases) {
+            FiltraPorClase(*c.Tabla, tnc, c.Tipo);
+            c.Tabla->SetIndexFieldNames(c.Orden);
+            c.Tabla->Open();
+            c.Tabla->First();
+        }
+    });
 }
 
 void TAsigCurForm::FormActivate(TObject*) {

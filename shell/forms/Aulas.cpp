@@ -30,12 +30,14 @@ void TAulasForm::DescribeProperties(TPropertyTable& T) {
 void TAulasForm::FormCreate(TObject*) {
     if (!HayVentanaPrincipal()) return;
     PonMenuRejillas({DBGridNomAsg});
-    TAulas->Open();
+    FSinTabla = !AbreTablasDePantalla({TAulas}, {}, [this] { TAulas->Open(); });
+    if (FSinTabla) return;
     RenumeraN(*TAulas, "ABREV");
 }
 
 void TAulasForm::FormActivate(TObject*) {
-    TAulas->Open();
+    // A table that did not open was told of once, when the screen opened.
+    if (!FSinTabla) TAulas->Open();
     ColocaPantallaRegistros(*this);
 }
 

@@ -26,6 +26,9 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void DBGridNomAsgEnter(TObject* Sender);
     void TAulasNewRecord(TDataSet* DataSet);
+
+private:
+    bool FSinTabla = false;  // its table did not open with the screen
 };
 
 extern TAulasForm* AulasForm;

@@ -34,7 +34,7 @@ void TCursosForm::DescribeProperties(TPropertyTable& T) {
 void TCursosForm::FormCreate(TObject*) {
     if (!HayVentanaPrincipal()) return;
     PonMenuRejillas({DBGridCursos});
-    TCursos->Open();
+    if (!AbreTablasDePantalla({TCursos}, {}, [this] { TCursos->Open(); })) return;
     RenumeraN(*TCursos, "ABREV");
 }
 

@@ -29,13 +29,16 @@ void TGrupForm::DescribeProperties(TPropertyTable& T) {
 void TGrupForm::FormCreate(TObject*) {
     if (!HayVentanaPrincipal()) return;
     PonMenuRejillas({DBGridGrupos});
-    TGrupos->Close();
-    RehaceGrupos(TGrupos->DatabaseName());
-    TGrupos->Open();
+    FSinTabla = !AbreTablasDePantalla({TGrupos}, {}, [this] {
+        TGrupos->Close();
+        RehaceGrupos(TGrupos->DatabaseName());
+        TGrupos->Open();
+    });
 }
 
 void TGrupForm::FormActivate(TObject*) {
-    TGrupos->Open();
+    // A table that did not open was told of once, when the screen opened.
+    if (!FSinTabla) TGrupos->Open();
     ColocaPantallaRegistros(*this);
 }
 

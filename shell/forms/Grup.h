@@ -23,6 +23,9 @@ public:
     void FormActivate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void DBGridGruposEnter(TObject* Sender);
+
+private:
+    bool FSinTabla = false;  // its table did not open with the screen
 };
 
 extern TGrupForm* GrupForm;

@@ -30,7 +30,7 @@ void TNomAsgForm::DescribeProperties(TPropertyTable& T) {
 void TNomAsgForm::FormCreate(TObject*) {
     if (!HayVentanaPrincipal()) return;
     PonMenuRejillas({DBGridNomAsg});
-    TNomAsg->Open();
+    if (!AbreTablasDePantalla({TNomAsg}, {}, [this] { TNomAsg->Open(); })) return;
     RenumeraN(*TNomAsg, "ABREV");
 }
 

@@ -30,7 +30,7 @@ void TProfesForm::DescribeProperties(TPropertyTable& T) {
 void TProfesForm::FormCreate(TObject*) {
     if (!HayVentanaPrincipal()) return;
     PonMenuRejillas({DBGridProfes});
-    TProf->Open();
+    if (!AbreTablasDePantalla({TProf}, {}, [this] { TProf->Open(); })) return;
     RenumeraN(*TProf, "ABREV");
 }
 

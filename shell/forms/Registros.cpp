@@ -1,6 +1,10 @@
 #include "shell/forms/Registros.h"
 
+#include "platform/db/DbfTable.h"
+#include "platform/db/Table.h"
 #include "platform/ui/RichEdit.h"
+#include "shell/AppState.h"
+#include "shell/SchoolTables.h"
 #include "shell/forms/Controla.h"
 
 namespace {
@@ -45,4 +49,37 @@ void AjustaAyuda(TRichEdit& Ayuda) {
     if (TWinControl* panel = Ayuda.Parent(); panel && (panel->Align() == alBottom || panel->Align() == alTop))
         panel->SetHeight(panel->Height() + falta);
     Ayuda.SetHeight(Ayuda.Height() + falta);
+}
+
+bool AbreTablasDePantalla(std::initializer_list<TTable*> Tablas, std::initializer_list<TControl*> Controles,
+                          const std::function<void()>& Abre) {
+    try {
+        Abre();
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& E) {
+        // Another program that drops or changes a field of a table leaves
+        // a sound file that the engine refuses as damaged (its header no
+        // longer fits its field list), and the data layer then raises its
+        // own texts, in English ("Field 'EXPED' not found"): what stands
+        // behind both is a table without its layout.
+        std::vector<AnsiString> nombres;
+        for (TTable* t : Tablas) nombres.push_back(DbfTableName(t->TableName()));
+        AnsiString porQue = CamposQueNoSirven(NombreBaseDatos, nombres);
+        const auto* motor = dynamic_cast<const EDBEngineError*>(&E);
+        if (porQue.empty() && (!motor || motor->ErrorCode() == dbeDamaged))
+            porQue = CamposQueNoSirven(NombreBaseDatos);
+        if (porQue.empty()) porQue = E.Message();
+        if (!porQue.empty() && porQue.back() != '.') porQue += ".";
+        for (TTable* t : Tablas) {
+            try {
+                t->Close();
+            } catch (const Exception&) {
+            }
+        }
+        for (TControl* c : Controles) c->SetEnabled(false);
+        Aviso("No se pueden mostrar los datos de esta pantalla. " + porQue);
+        return false;
+    }
 }

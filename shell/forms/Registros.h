@@ -15,12 +15,14 @@
 // copies by (not the files' order); numbers are declared as TFloatField,
 // the kind the data-set layer gives a level-4 numeric column, so that the
 // clipboard's shape check compares like with like.
+#include <functional>
 #include <initializer_list>
 
 #include "platform/ui/Forms.h"
 
 class TAppState;
 class TRichEdit;
+class TTable;
 
 // The main window's application state; EInvalidOperation without it.
 TAppState& EstadoPrograma();
@@ -41,3 +43,17 @@ void ColocaPantallaRegistros(TCustomForm& Pantalla, bool AltoPropio = false, boo
 // box grows to hold them, and the panel it stands on grows with it (the
 // grid above gives way). It never shrinks.
 void AjustaAyuda(TRichEdit& Ayuda);
+
+// Opens a record screen's tables: Abre opens them, with what the screen
+// does to them first (its filter, a rebuild of the table). When it raises,
+// the screen says why in a box, in Spanish: what the fields of one of
+// Tablas lack of its layout; else, for a table the engine finds damaged or
+// an error of the data layer (whose texts are English), what the fields of
+// another table of the folder lack of theirs, its work having read that
+// table; else the engine's words, which name the file. It closes Tablas and
+// disables Controles, the controls beside its grids that work on them (a
+// grid on a closed table takes no key): nothing left on the screen raises
+// the data layer's "closed dataset", and the user leaves it by the strip.
+// False then.
+bool AbreTablasDePantalla(std::initializer_list<TTable*> Tablas, std::initializer_list<TControl*> Controles,
+                          const std::function<void()>& Abre);

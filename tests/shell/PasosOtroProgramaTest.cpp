@@ -17,41 +17,13 @@
 #include "shell/forms/AsigCur.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Tipos.h"
-#include "tests/support/Peer.h"
 
 namespace {
 
 class PasosOtroPrograma : public TiposFixture {
 protected:
-    // The other program on the data folder Carpeta, started before this one
-    // opens a screen: "toma <tabla>" takes the table for writing and keeps
-    // it, "suelta" lets go of it; each answers "ok".
-    std::unique_ptr<TPeer> Otro;
-    void Arranca() {
-        Otro = std::make_unique<TPeer>([this](TPeer& P) {
-            std::shared_ptr<TDbfTable> tomada;
-            for (std::string orden = P.Hear(); !orden.empty(); orden = P.Hear()) {
-                if (orden.starts_with("toma ")) {
-                    tomada = TDbfTable::Open(NewTempTable(Carpeta, orden.substr(5))->TablePath());
-                    tomada->Reserve();
-                } else {
-                    tomada.reset();
-                }
-                P.Say("ok");
-            }
-        });
-    }
-    void TearDown() override {
-        if (Otro) {
-            EXPECT_EQ(Otro->Finish(), 0);
-        }
-        Otro.reset();
-        TiposFixture::TearDown();
-    }
-    void Pide(const std::string& Orden) {
-        Otro->Say(Orden);
-        ASSERT_EQ(Otro->Hear(), "ok");
-    }
+    // The other program takes the folder's table for writing.
+    void Toma(const char* Tabla) { Pide("toma " + NewTempTable(Carpeta, Tabla)->TablePath()); }
     int FilasDelCurso(const char* Tabla) {
         int n = 0;
         for (const auto& f : FilasDe(Carpeta, Tabla)) n += f.at("TNC") == Estado->TNCSeleccionado;
@@ -66,7 +38,7 @@ protected:
 // program has let go, stores the work and goes on.
 TEST_F(PasosOtroPrograma, ATypesScreenWhoseMergeIsRefusedStaysOpenUntilItsWorkIsStored) {
     AbreCarpeta();
-    Arranca();
+    ArrancaOtroPrograma();
     TTiposForm* T = AbreTipos();
     ASSERT_NE(T, nullptr);
     CalculaTipos(T);
@@ -75,7 +47,7 @@ TEST_F(PasosOtroPrograma, ATypesScreenWhoseMergeIsRefusedStaysOpenUntilItsWorkIs
     const int trabajo = FilasDelCurso("tipos2");
     ASSERT_GT(trabajo, 0);
 
-    Pide("toma tipos");
+    Toma("tipos");
     Responde("No");
     Pulsa(F->BAnterior);
     Ui.RunUntilIdle();
@@ -126,14 +98,14 @@ TEST_F(PasosOtroPrograma, AScreenWhoseCloseFailsStaysTheStepUntilItCloses) {
         }
     }
     ASSERT_GT(grupos, 0);
-    Arranca();
+    ArrancaOtroPrograma();
     Pulsa(F->BIrA);
     Ui.Then([this] { Ui.Type("4"); });
     Ui.RunUntilIdle();
     TAsigCurForm* A = AsigCurForm;
     ASSERT_NE(A, nullptr);
 
-    Pide("toma asigcur");
+    Toma("asigcur");
     Responde("OK");
     Pulsa(F->BSiguiente);
     Ui.RunUntilIdle();

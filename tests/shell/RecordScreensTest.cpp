@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "buttons/fcShapeBtn.h"
 #include "dataaware/Wwdbgrid.h"
 #include "dataaware/Wwtable.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RichEdit.h"
@@ -521,6 +523,340 @@ TEST_F(RecordScreens, AStudentsTableAnotherProgramReplacedLetsItsScreenCloseAndO
     const std::vector<std::string> despues = Columna(Ejemplo, "alum", "GRUPO");
     EXPECT_EQ(std::count(despues.begin(), despues.end(), "B"),
               std::count(antes.begin(), antes.end(), "B") + 1);
+}
+
+namespace {
+
+// The record of the students' file that holds the student of the file
+// number; 0 when none does.
+uint32_t RegistroDelAlumno(const std::filesystem::path& Dbf, const AnsiString& Exped) {
+    auto t = TDbfTable::Open(Dbf.string(), dbfReadOnly);
+    TDbfCursor cursor(t);
+    const int campo = t->FieldIndex("EXPED");
+    for (bool hay = cursor.First(); hay; hay = cursor.Next())
+        if (t->GetText(cursor.Record(), campo) == Exped) return cursor.RecNo();
+    return 0;
+}
+
+// Every student row of the file number, each as its fields read, one text.
+std::vector<std::string> FilasDelAlumno(const AnsiString& Carpeta, const AnsiString& Exped) {
+    TTempTable t = NewTempTable(Carpeta, "alum");
+    FilterEqual(*t, "EXPED", Exped);
+    t->Open();
+    std::vector<std::string> filas;
+    for (t->First(); !t->Eof(); t->Next()) {
+        std::string fila;
+        for (const char* campo : {"N", "EXPED", "NOMBRE", "GRUPO", "TNC", "OPCION", "REPITE", "ANULAR",
+                                  "ASIG1", "DIV1", "ASIG2", "DIV2"})
+            fila += std::string(campo) + "=" + t->FieldByName(campo)->AsString() + " ";
+        filas.push_back(fila);
+    }
+    return filas;
+}
+
+}  // namespace
+
+// "&Suprimir línea" moves student A into the clipboard; then a second cut,
+// of student B, fails: python3-dbf deleted an earlier student and packed
+// between the two (B's row is no longer at its record, and the deletion is
+// refused), or another program of ours is writing the students' table (the
+// deletion is refused), or it is writing the clipboard (B is deleted, and
+// the clipboard refuses him). Each time the user is told once, the
+// clipboard still holds A, B is in the table once with every value he had,
+// and "&Recuperar línea" brings A back, never a second B: no student is
+// lost and none doubled.
+TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    ArrancaOtroPrograma();
+    TScriptedDialogs& cajas = Answers();
+    Abre("DESO4");
+    const std::filesystem::path alum = Programa / "ejemplo" / "alum.dbf";
+    const std::filesystem::path deposito = Programa / "ejemplo" / "Deposito.dbf";
+    const struct {
+        const char* Que;
+        std::function<void()> Falla, Suelta;
+        const char* Dice;  // the start of the box's text
+    } casos[] = {
+        {"python3-dbf deleted an earlier student and packed",
+         [&] {
+             OtherWriterWritesLater("python3-dbf", alum.string(), {"delete:1", "pack"});
+         },
+         [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
+        {"another program writes the students' table", [&] { Pide("toma " + alum.string()); },
+         [&] { Pide("suelta"); }, "La tabla alum est\xE1 siendo usada por otro usuario"},
+        {"another program writes the clipboard", [&] { Pide("toma " + deposito.string()); },
+         [&] { Pide("suelta"); },
+         "No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf, donde se guarda la "
+         "l\xEDnea suprimida para recuperarla (La tabla Deposito est\xE1 siendo usada por otro usuario)."
+         " La fila sigue en la tabla alum."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Que);
+        auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+        ASSERT_NE(P, nullptr);
+        TwwTable* tabla = P->TAlum;
+        tabla->First();
+        const AnsiString a = tabla->FieldByName("EXPED")->AsString();
+        const std::vector<std::string> filaA = FilasDelAlumno(Ejemplo, a);
+        Teclas("{C+S}");
+        ASSERT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{a});
+        // B: a student the screen shows whose record comes after the first.
+        while (RegistroDelAlumno(alum, tabla->FieldByName("EXPED")->AsString()) <= 1) Teclas("{Down}");
+        const AnsiString b = tabla->FieldByName("EXPED")->AsString();
+        const std::vector<std::string> filaB = FilasDelAlumno(Ejemplo, b);
+        ASSERT_EQ(filaB.size(), 1u);
+        // The screen's table lets go of its write session only when it closes.
+        if (std::string(c.Que).find("students'") != std::string::npos) {
+            Paso(F->Profesores1);
+            c.Falla();
+            P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+            ASSERT_NE(P, nullptr);
+            tabla = P->TAlum;
+            // Its renumbering was refused (a box): no edit is left to post at every move.
+            EXPECT_EQ(tabla->State(), dsBrowse);
+            ASSERT_TRUE(tabla->Locate("EXPED", TVariant(b), {}));
+        } else {
+            c.Falla();
+        }
+
+        const size_t vistas = cajas.Texts().size();
+        Teclas("{C+S}");
+        const std::vector<AnsiString> textos = cajas.Texts();
+        ASSERT_EQ(textos.size(), vistas + 1) << "one box";
+        EXPECT_EQ(textos.back().rfind(c.Dice, 0), 0u) << textos.back();
+        EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{a})
+            << "the clipboard holds the line moved before";
+        EXPECT_EQ(FilasDelAlumno(Ejemplo, b), filaB) << "the student stays, as he was";
+        EXPECT_TRUE(FilasDelAlumno(Ejemplo, a).empty());
+        EXPECT_TRUE(F->Recupera->Enabled());
+
+        c.Suelta();
+        Teclas("{C+R}");
+        EXPECT_EQ(FilasDelAlumno(Ejemplo, b), filaB) << "never a second copy of the student refused";
+        const std::vector<std::string> vuelta = FilasDelAlumno(Ejemplo, a);
+        ASSERT_EQ(vuelta.size(), 1u) << "the line moved before comes back";
+        // Back with the N of the row it went before, every other value its own.
+        EXPECT_EQ(vuelta[0].substr(vuelta[0].find(" EXPED=")), filaA[0].substr(filaA[0].find(" EXPED=")));
+        Paso(F->Profesores1);
+    }
+
+    // A line being typed in is in no file: the clipboard refusing it leaves
+    // it being typed, and the clipboard with its line.
+    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    const std::vector<std::string> guardada = Columna(Ejemplo, "Deposito", "EXPED");
+    P->TAlum->Insert();
+    P->TAlum->FieldByName("EXPED")->SetAsString("9999");
+    Pide("toma " + deposito.string());
+    Teclas("{C+S}");
+    EXPECT_EQ(cajas.Texts().back().rfind(
+                  "No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf", 0),
+              0u)
+        << cajas.Texts().back();
+    EXPECT_EQ(P->TAlum->State(), dsInsert);
+    EXPECT_EQ(P->TAlum->FieldByName("EXPED")->AsString(), "9999");
+    EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), guardada);
+    Pide("suelta");
+    Teclas("{C+S}");
+    EXPECT_EQ(P->TAlum->State(), dsBrowse);
+    EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{"9999"});
+    EXPECT_TRUE(FilasDelAlumno(Ejemplo, "9999").empty());
+}
+
+// Another dBase program adds a field to the tables while the folder is
+// open (python3-dbf changes them in place, its header left as we wrote it
+// but for the field list): every record screen still opens its tables, as
+// the opening of the folder would take them, with no box, and its writes
+// keep the other program's values. The program's own advice after an edit
+// refused because the fields changed under an open screen ("Ciérrela y
+// vuelva a abrirla") then works: the screen opened again takes the edit.
+TEST_F(RecordScreens, FieldsAnotherProgramAddsWhileTheFolderIsOpenLeaveEveryScreenItsTables) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TScriptedDialogs& cajas = Answers();
+    Abre("DESO4");
+    const std::filesystem::path carpeta = Programa / "ejemplo";
+    std::string dijo;
+    // Not asigcur: python3-dbf takes no numeric field wider than 19 (HORAS is N 20,4).
+    for (const char* t : {"nomasg", "cursos", "grupos", "prof", "aulas", "tipos", "tipgrup"})
+        ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", (carpeta / (std::string(t) + ".dbf")).string(),
+                                           {"add:EXTRA C 10"}, dijo),
+                  0)
+            << dijo;
+    std::string antes;
+    ASSERT_EQ(OtherWriterAddsExtraField("python3-dbf", (carpeta / "alum.dbf").string(),
+                                        int(Columna(Ejemplo, "alum", "EXPED").size()), "EXPED", antes),
+              0)
+        << antes;
+
+    const struct {
+        TMenuItem* TControlaForm::*Item;
+        const char* Clase;
+    } pantallas[] = {{&TControlaForm::MISelecCurso, "TCursosForm"},
+                     {&TControlaForm::MIAlumnos, "TAlumForm"},
+                     {&TControlaForm::MIAsiCur, "TAsigCurForm"},
+                     {&TControlaForm::Nombresdelasasignaturas1, "TNomAsgForm"},
+                     {&TControlaForm::Profesores1, "TProfesForm"},
+                     {&TControlaForm::Aulas1, "TAulasForm"},
+                     {&TControlaForm::Grupos1, "TGrupForm"}};
+    for (const auto& p : pantallas) {
+        SCOPED_TRACE(p.Clase);
+        TCustomForm* P = Paso(F->*p.Item);
+        ASSERT_NE(P, nullptr);
+        EXPECT_EQ(P->ClassName(), p.Clase);
+        EXPECT_EQ(cajas.Texts(), std::vector<AnsiString>{}) << "no box";
+        ASSERT_NE(F->Estado().TablaActual(), nullptr);
+        EXPECT_TRUE(F->Estado().TablaActual()->Active());
+    }
+    F->Estado().TNCSeleccionado = "DESO4";
+
+    // A group typed in on the students' screen, before and after another
+    // field comes while the screen is open.
+    auto grupo = [&](TAlumForm* P, const char* Grupo) {
+        auto* g = dynamic_cast<TwwDBGrid*>(TUiDriver::Find(P, "DBGridAlum"));
+        ASSERT_NE(g, nullptr);
+        g->SetFocus();
+        g->SelectField(g->DataSource()->DataSet()->FieldByName("GRUPO"));
+        Ui.RunUntilIdle();
+        Teclas((std::string(Grupo) + "{Down}").c_str());
+    };
+    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    P->TAlum->First();
+    const AnsiString primero = P->TAlum->FieldByName("EXPED")->AsString();
+    grupo(P, "C");
+    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", (carpeta / "alum.dbf").string(), {"add:OTRO L"}, dijo),
+              0)
+        << dijo;
+    const AnsiString segundo = P->TAlum->FieldByName("EXPED")->AsString();
+    grupo(P, "D");
+    ASSERT_EQ(cajas.Texts().size(), 1u);
+    EXPECT_NE(cajas.Texts()[0].find("Otro programa ha cambiado los campos de la tabla alum mientras estaba "
+                                    "abierta: el cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla."),
+              std::string::npos)
+        << cajas.Texts()[0];
+    Paso(F->Profesores1);
+    P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    ASSERT_TRUE(P->TAlum->Locate("EXPED", TVariant(segundo), {}));
+    grupo(P, "D");
+    Paso(F->Profesores1);
+    EXPECT_EQ(cajas.Texts().size(), 1u) << "the screen opened again takes the edit";
+
+    std::string despues;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", (carpeta / "alum.dbf").string(), {"EXPED", "EXTRA"}, despues),
+              0)
+        << despues;
+    EXPECT_EQ(despues, antes) << "the other program's values are all kept";
+    ASSERT_EQ(OtherWriterReads("python3-dbf", (carpeta / "alum.dbf").string(), {"EXPED", "GRUPO"}, despues),
+              0)
+        << despues;
+    EXPECT_NE(despues.find(primero + "|C\n"), std::string::npos) << despues;
+    EXPECT_NE(despues.find(segundo + "|D\n"), std::string::npos) << despues;
+}
+
+// A record screen whose tables do not open, another program having dropped
+// a field of their layout while the folder is open (python3-dbf), or a
+// byte of a table's header being damaged: the screen says why, once, in
+// Spanish, naming the table; it stays empty, and nothing on it raises
+// afterwards (keys typed into it, its buttons, its activation, its close).
+TEST_F(RecordScreens, AScreenWhoseTablesDoNotOpenSaysWhyOnceAndNothingOnItRaises) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TScriptedDialogs& cajas = Answers();
+    const AnsiString noSeMuestra = "No se pueden mostrar los datos de esta pantalla. ";
+    auto falta = [&](const char* Tabla, const char* Campo) {
+        return noSeMuestra + "La tabla " + Tabla +
+               " no tiene los campos que le corresponden (le falta el campo " + Campo + ").";
+    };
+    // Another program drops a field of the table.
+    auto quita = [](const char* Campo) {
+        return [Campo](const std::filesystem::path& Dbf) {
+            std::string dijo;
+            ASSERT_EQ(
+                OtherWriterChangesLayout("python3-dbf", Dbf.string(), {std::string("drop:") + Campo}, dijo),
+                0)
+                << dijo;
+        };
+    };
+    // One byte of the file flipped.
+    auto cambia = [](size_t Byte, uint8_t Mascara) {
+        return [Byte, Mascara](const std::filesystem::path& Dbf) {
+            std::fstream f(Dbf, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(std::streamoff(Byte));
+            char c = 0;
+            f.get(c);
+            f.seekp(std::streamoff(Byte));
+            f.put(char(c ^ char(Mascara)));
+        };
+    };
+    const struct {
+        const char* Que;
+        TMenuItem* TControlaForm::*Item;
+        const char* Tabla;  // the table damaged
+        std::function<void(const std::filesystem::path&)> Dana;
+        std::function<AnsiString(const std::filesystem::path&)> Dice;
+    } casos[] = {
+        {"students, GRUPO dropped", &TControlaForm::MIAlumnos, "alum", quita("GRUPO"),
+         [&](const auto&) { return falta("alum", "GRUPO"); }},
+        {"courses, TURNO dropped", &TControlaForm::MISelecCurso, "cursos", quita("TURNO"),
+         [&](const auto&) { return falta("cursos", "TURNO"); }},
+        // HORAS, the fourth field: its 'H' made 'I' (python3-dbf takes no
+        // numeric field as wide as HORAS, and changes nothing in asigcur).
+        {"subjects, a byte of a field's name flipped", &TControlaForm::MIAsiCur, "asigcur",
+         cambia(32 + 3 * 32, 0x01), [&](const auto&) { return falta("asigcur", "HORAS"); }},
+        // The subjects screen classes them by the course's students first.
+        {"subjects, the students' ANULAR dropped", &TControlaForm::MIAsiCur, "alum", quita("ANULAR"),
+         [&](const auto&) { return falta("alum", "ANULAR"); }},
+        // ABREV8, the third field: its '8' made '9'.
+        {"subject names, a byte of a field's name flipped", &TControlaForm::Nombresdelasasignaturas1,
+         "nomasg", cambia(32 + 2 * 32 + 5, 0x01), [&](const auto&) { return falta("nomasg", "ABREV8"); }},
+        // The header's count of records made larger than the file holds.
+        {"teachers, a count past the end of the file", &TControlaForm::Profesores1, "prof", cambia(6, 0x01),
+         [&](const std::filesystem::path& Dbf) {
+             return noSeMuestra + "El fichero " + DbfShownPath(Dbf.string()) +
+                    " est\xE1 da\xF1"
+                    "ado: el n\xFAmero de registros de la cabecera pasa del final del fichero.";
+         }},
+        {"classrooms, EDIFICIO dropped", &TControlaForm::Aulas1, "aulas", quita("EDIFICIO"),
+         [&](const auto&) { return falta("aulas", "EDIFICIO"); }},
+        {"groups, TNCG dropped", &TControlaForm::Grupos1, "grupos", quita("TNCG"),
+         [&](const auto&) { return falta("grupos", "TNCG"); }},
+    };
+    Abre("DESO4");
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Que);
+        // Each on a folder of its own, opened before the damage.
+        const std::string nombre = "caso" + std::to_string(++n);
+        PonEjemplo(nombre);
+        ASSERT_EQ(SeleccionaCarpeta(F->Estado(), nombre, [] { return false; }), TApertura::Actual);
+        F->Estado().TNCSeleccionado = "DESO4";
+        const std::filesystem::path dbf = Programa / nombre / (std::string(c.Tabla) + ".dbf");
+        c.Dana(dbf);
+        const size_t vistas = cajas.Texts().size();
+
+        TCustomForm* P = Paso(F->*c.Item);
+        ASSERT_NE(P, nullptr);
+        std::vector<AnsiString> textos = cajas.Texts();
+        ASSERT_EQ(textos.size(), vistas + 1) << "one box";
+        EXPECT_EQ(textos.back(), c.Dice(dbf));
+        // The keys of its grids and of the grid menu, its buttons, and its
+        // activation again.
+        Teclas("x{Ins}{Down}{C+Del}{C+S}{C+R}{Esc}");
+        for (int i = 0; i < P->ComponentCount(); ++i)
+            if (auto* boton = dynamic_cast<TButton*>(P->Components(i))) {
+                EXPECT_FALSE(boton->Enabled()) << boton->Name();
+                Pulsa(boton);
+            }
+        for (TCustomForm* ventana : {static_cast<TCustomForm*>(F), P}) {
+            Clock.Advance(1000);
+            Ui.Click(ventana, TPoint(2, 2));
+            Ui.RunUntilIdle();
+        }
+        EXPECT_TRUE(F->CierraPaso());
+        Ui.RunUntilIdle();
+        textos = cajas.Texts();
+        EXPECT_EQ(textos.size(), vistas + 1) << textos.back();
+    }
 }
 
 // The clipboard lives in the folder open when the line was moved: once

@@ -1,5 +1,6 @@
 #include "ScreensFixture.h"
 
+#include "platform/db/DbfTable.h"
 #include "platform/gfx/Surface.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/StdCtrls.h"
@@ -16,8 +17,32 @@ TMaquinaPantallas::TMaquinaPantallas() {
 }
 
 void ScreensFixture::TearDown() {
+    if (FOtro) {
+        EXPECT_EQ(FOtro->Finish(), 0);
+    }
+    FOtro.reset();
     // Every screen goes before the libraries it is made of.
     while (Screen && Screen->CustomFormCount() > 0) Screen->CustomForms(0)->Free();
+}
+
+void ScreensFixture::ArrancaOtroPrograma() {
+    FOtro = std::make_unique<TPeer>([](TPeer& P) {
+        std::shared_ptr<TDbfTable> tomada;
+        for (std::string orden = P.Hear(); !orden.empty(); orden = P.Hear()) {
+            tomada.reset();
+            if (orden.starts_with("toma ")) {
+                tomada = TDbfTable::Open(orden.substr(5));
+                tomada->Reserve();
+            }
+            P.Say("ok");
+        }
+    });
+}
+
+void ScreensFixture::Pide(const std::string& Orden) {
+    ASSERT_NE(FOtro, nullptr);
+    FOtro->Say(Orden);
+    ASSERT_EQ(FOtro->Hear(), "ok");
 }
 
 void ScreensFixture::PonEjemplo(const std::string& Carpeta) {

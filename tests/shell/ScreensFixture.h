@@ -6,9 +6,11 @@
 // forms, answered by clicks as a user answers them.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/forms/ShellForms.h"
+#include "tests/support/Peer.h"
 #include "tests/support/TempMachine.h"
 #include "tests/support/ui/ScreenTest.h"
 
@@ -53,6 +55,15 @@ protected:
     // a row are never one double click.
     void Pulsa(TControl* Control);
 
+    // Another program of ours on the folder, a process of its own, forked
+    // here (before the test opens any table): told "toma <path of a .dbf>" it
+    // takes that table for writing (and lets go of the one it held), told
+    // "suelta" it lets go; Pide fails the test unless it answers "ok". It
+    // ends with the test.
+    void ArrancaOtroPrograma();
+    void Pide(const std::string& Orden);
+
 private:
     TProgramLibraries FLibraries;
+    std::unique_ptr<TPeer> FOtro;
 };
