@@ -175,15 +175,19 @@ size_t TRichDocument::SplitRunAt(TRichParagraph& P, int Offset) {
 }
 
 void TRichDocument::Normalize(TRichParagraph& P) {
-    std::vector<TRichRun> runs;
-    runs.reserve(P.Runs.size());
-    for (TRichRun& r : P.Runs) {
-        if (r.Text.empty()) continue;
-        if (!runs.empty() && runs.back().Format == r.Format) runs.back().Text += r.Text;
-        else runs.push_back(std::move(r));
+    // In place: a paragraph of many runs is not copied whole to join two.
+    std::vector<TRichRun>& runs = P.Runs;
+    size_t kept = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].Text.empty()) continue;
+        if (kept > 0 && runs[kept - 1].Format == runs[r].Format) runs[kept - 1].Text += runs[r].Text;
+        else {
+            if (kept != r) runs[kept] = std::move(runs[r]);
+            ++kept;
+        }
     }
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
     if (!runs.empty()) P.EndFormat = runs.back().Format;
-    P.Runs = std::move(runs);
 }
 
 TRichCharFormat TRichDocument::FormatBefore(const TSpot& At) const {
