@@ -337,6 +337,48 @@ TEST(RichDocument, ParagraphsJoinNeighboursOfOneFormatAndDropEmptyRuns) {
     }
 }
 
+// Replacing a range keeps the runs before and after it, cut where it begins
+// and ends, within a run, at a run's edge or across paragraphs; the text put
+// in takes the format before it.
+TEST(RichDocument, ReplacingARangeKeepsTheRunsAroundIt) {
+    TRichCharFormat bold = Char();
+    bold.Bold = true;
+    // The runs of each paragraph, the bold ones in brackets.
+    auto runsOf = [](const TRichDocument& D) {
+        std::string shown;
+        for (int k = 0; k < D.ParagraphCount(); ++k) {
+            if (k > 0) shown += " / ";
+            for (const TRichRun& r : D.Paragraph(k).Runs)
+                shown += r.Format.Bold ? "[" + r.Text + "]" : r.Text;
+        }
+        return shown;
+    };
+    const struct {
+        int Start, End;
+        const char* Text;
+        const char* Runs;
+    } cases[] = {
+        {3, 5, "X", "ab[cX]f[gh] / ij[kl]"},
+        {2, 6, "", "ab[gh] / ij[kl]"},
+        {2, 6, "X", "abX[gh] / ij[kl]"},
+        {0, 8, "", " / ij[kl]"},
+        {0, 8, "X", "X / ij[kl]"},
+        {7, 11, "", "ab[cd]ef[g]j[kl]"},
+        {7, 11, "X\r\nY", "ab[cd]ef[gX] / [Y]j[kl]"},
+        {0, 14, "", ""},
+        {8, 8, "X", "ab[cd]ef[ghX] / ij[kl]"},
+        {14, 14, "X", "ab[cd]ef[gh] / ij[klX]"},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d = Doc({Para({{"ab", Char()}, {"cd", bold}, {"ef", Char()}, {"gh", bold}}),
+                               Para({{"ij", Char()}, {"kl", bold}})});
+        d.Replace(c.Start, c.End, c.Text);
+        EXPECT_EQ(runsOf(d), c.Runs) << c.Start << "-" << c.End << " " << c.Text;
+        for (int k = 0; k < d.ParagraphCount(); ++k)
+            EXPECT_EQ(d.ParagraphLength(k), d.Paragraph(k).Length()) << c.Start << "-" << c.End;
+    }
+}
+
 // A character that Windows-1252 has none for shows as "?" and is written
 // back as it came, through reading, editing around it and writing.
 TEST(RichDocument, CharactersWithoutAWindows1252ByteAreKept) {
