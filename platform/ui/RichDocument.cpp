@@ -175,15 +175,19 @@ size_t TRichDocument::SplitRunAt(TRichParagraph& P, int Offset) {
 }
 
 void TRichDocument::Normalize(TRichParagraph& P) {
-    std::vector<TRichRun> runs;
-    runs.reserve(P.Runs.size());
-    for (TRichRun& r : P.Runs) {
-        if (r.Text.empty()) continue;
-        if (!runs.empty() && runs.back().Format == r.Format) runs.back().Text += r.Text;
-        else runs.push_back(std::move(r));
+    // In place: a paragraph of many runs is not copied whole to join two.
+    std::vector<TRichRun>& runs = P.Runs;
+    size_t kept = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].Text.empty()) continue;
+        if (kept > 0 && runs[kept - 1].Format == runs[r].Format) runs[kept - 1].Text += runs[r].Text;
+        else {
+            if (kept != r) runs[kept] = std::move(runs[r]);
+            ++kept;
+        }
     }
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
     if (!runs.empty()) P.EndFormat = runs.back().Format;
-    P.Runs = std::move(runs);
 }
 
 TRichCharFormat TRichDocument::FormatBefore(const TSpot& At) const {
@@ -204,6 +208,22 @@ std::vector<TRichWideChar> WideWithin(const std::vector<TRichWideChar>& Wide, in
     std::vector<TRichWideChar> within;
     for (const TRichWideChar& w : Wide)
         if (w.Offset >= From && w.Offset < To) within.push_back(TRichWideChar{w.Offset - From, w.Code});
+    return within;
+}
+
+// The runs of [From, To) of a paragraph, those at its edges cut there.
+std::vector<TRichRun> RunsWithin(const TRichParagraph& P, int From, int To) {
+    std::vector<TRichRun> within;
+    int at = 0;
+    for (const TRichRun& r : P.Runs) {
+        if (at >= To) break;
+        const int length = static_cast<int>(r.Text.size());
+        const int from = std::max(From, at), to = std::min(To, at + length);
+        if (from < to)
+            within.push_back(TRichRun{
+                r.Text.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)), r.Format});
+        at += length;
+    }
     return within;
 }
 
@@ -299,22 +319,25 @@ void TRichDocument::ReplaceWith(int Start, int End, const TRichDocument& Other) 
     // A paragraph's format belongs to its mark: the paragraphs inserted with
     // their marks keep theirs, and the last one, which ends at the mark of
     // the paragraph holding End, takes that paragraph's.
-    TRichParagraph head = FParagraphs[a.Paragraph];
-    head.Runs.resize(SplitRunAt(head, a.Offset));
-    TRichParagraph tail = FParagraphs[b.Paragraph];
-    tail.Runs.erase(tail.Runs.begin(),
-                    tail.Runs.begin() + static_cast<std::ptrdiff_t>(SplitRunAt(tail, b.Offset)));
+    // Only the runs kept before Start and after End are copied, not their
+    // paragraphs whole: emptying a paragraph of many runs copies none.
+    const TRichParagraph& head = FParagraphs[a.Paragraph];
+    const TRichParagraph& tail = FParagraphs[b.Paragraph];
+    const int tailEnd = FLengths[b.Paragraph];
 
     const std::vector<TRichParagraph>& in = Other.FParagraphs;
     std::vector<TRichParagraph> made(in.begin(), in.end());
     TRichParagraph& front = made.front();
-    front.Runs.insert(front.Runs.begin(), head.Runs.begin(), head.Runs.end());
+    std::vector<TRichRun> runs = RunsWithin(head, 0, a.Offset);
+    runs.insert(runs.end(), std::make_move_iterator(front.Runs.begin()),
+                std::make_move_iterator(front.Runs.end()));
+    front.Runs = std::move(runs);
     std::vector<TRichWideChar> wide = WideWithin(head.Wide, 0, a.Offset);
     AppendWide(wide, front.Wide, a.Offset);
     front.Wide = std::move(wide);
     TRichParagraph& last = made.back();
-    AppendWide(last.Wide, WideWithin(tail.Wide, b.Offset, tail.Length() + b.Offset), last.Length());
-    last.Runs.insert(last.Runs.end(), tail.Runs.begin(), tail.Runs.end());
+    AppendWide(last.Wide, WideWithin(tail.Wide, b.Offset, tailEnd), last.Length());
+    for (TRichRun& r : RunsWithin(tail, b.Offset, tailEnd)) last.Runs.push_back(std::move(r));
     last.Format = tail.Format;
     std::vector<int> lengths;
     lengths.reserve(made.size());

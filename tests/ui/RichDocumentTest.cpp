@@ -299,6 +299,86 @@ TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     EXPECT_EQ(d.Paragraph(1).Format.Alignment, raLeft);
 }
 
+// A paragraph keeps no empty run and no two neighbours of one format: they
+// join, wherever they stand among the runs, and the paragraph's typing
+// format is its last run's.
+TEST(RichDocument, ParagraphsJoinNeighboursOfOneFormatAndDropEmptyRuns) {
+    TRichCharFormat bold = Char();
+    bold.Bold = true;
+    const TRichCharFormat plain = Char();
+    const struct {
+        const char* Case;
+        std::vector<TRichRun> Runs, Joined;
+    } cases[] = {
+        {"no runs", {}, {}},
+        {"empty runs alone", {{"", bold}, {"", plain}}, {}},
+        {"already apart",
+         {{"a", plain}, {"b", bold}, {"c", plain}},
+         {{"a", plain}, {"b", bold}, {"c", plain}}},
+        {"neighbours of one format",
+         {{"a", plain}, {"b", plain}, {"c", bold}, {"d", bold}, {"e", bold}, {"f", plain}},
+         {{"ab", plain}, {"cde", bold}, {"f", plain}}},
+        {"empty runs between them",
+         {{"", bold}, {"a", plain}, {"", bold}, {"b", plain}, {"", plain}, {"c", bold}, {"", plain}},
+         {{"ab", plain}, {"c", bold}}},
+        {"each format once",
+         {{"a", bold}, {"b", plain}, {"", bold}, {"c", bold}},
+         {{"a", bold}, {"b", plain}, {"c", bold}}},
+    };
+    for (const auto& c : cases) {
+        TRichParagraph p;
+        p.Runs = c.Runs;
+        p.EndFormat = Char("Courier New");
+        const TRichDocument d = Doc({p});
+        const TRichParagraph& got = d.Paragraph(0);
+        EXPECT_EQ(got.Runs, c.Joined) << c.Case;
+        EXPECT_EQ(got.EndFormat, c.Joined.empty() ? Char("Courier New") : c.Joined.back().Format) << c.Case;
+        EXPECT_EQ(d.ParagraphLength(0), static_cast<int>(got.Text().size())) << c.Case;
+    }
+}
+
+// Replacing a range keeps the runs before and after it, cut where it begins
+// and ends, within a run, at a run's edge or across paragraphs; the text put
+// in takes the format before it.
+TEST(RichDocument, ReplacingARangeKeepsTheRunsAroundIt) {
+    TRichCharFormat bold = Char();
+    bold.Bold = true;
+    // The runs of each paragraph, the bold ones in brackets.
+    auto runsOf = [](const TRichDocument& D) {
+        std::string shown;
+        for (int k = 0; k < D.ParagraphCount(); ++k) {
+            if (k > 0) shown += " / ";
+            for (const TRichRun& r : D.Paragraph(k).Runs)
+                shown += r.Format.Bold ? "[" + r.Text + "]" : r.Text;
+        }
+        return shown;
+    };
+    const struct {
+        int Start, End;
+        const char* Text;
+        const char* Runs;
+    } cases[] = {
+        {3, 5, "X", "ab[cX]f[gh] / ij[kl]"},
+        {2, 6, "", "ab[gh] / ij[kl]"},
+        {2, 6, "X", "abX[gh] / ij[kl]"},
+        {0, 8, "", " / ij[kl]"},
+        {0, 8, "X", "X / ij[kl]"},
+        {7, 11, "", "ab[cd]ef[g]j[kl]"},
+        {7, 11, "X\r\nY", "ab[cd]ef[gX] / [Y]j[kl]"},
+        {0, 14, "", ""},
+        {8, 8, "X", "ab[cd]ef[ghX] / ij[kl]"},
+        {14, 14, "X", "ab[cd]ef[gh] / ij[klX]"},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d = Doc({Para({{"ab", Char()}, {"cd", bold}, {"ef", Char()}, {"gh", bold}}),
+                               Para({{"ij", Char()}, {"kl", bold}})});
+        d.Replace(c.Start, c.End, c.Text);
+        EXPECT_EQ(runsOf(d), c.Runs) << c.Start << "-" << c.End << " " << c.Text;
+        for (int k = 0; k < d.ParagraphCount(); ++k)
+            EXPECT_EQ(d.ParagraphLength(k), d.Paragraph(k).Length()) << c.Start << "-" << c.End;
+    }
+}
+
 // A character that Windows-1252 has none for shows as "?" and is written
 // back as it came, through reading, editing around it and writing.
 TEST(RichDocument, CharactersWithoutAWindows1252ByteAreKept) {
@@ -414,6 +494,24 @@ TEST(RichDocument, FontNamesAfterLongRunsOfBlanksAndCutToAFontsLength) {
         EXPECT_EQ(d.Paragraph(0).Runs[0].Format.FaceName, c.Face) << c.Case;
         EXPECT_EQ(ReadRtf(WriteRtf(d)), d) << c.Case;
     }
+    // A long name carried into group after group: each group's text is a run
+    // of the cut name, in the group's own format, and is written and read
+    // back as it was.
+    AnsiString groups = "{\\rtf1{\\fonttbl{\\f0 " + longName + ";}}\\f0 ";
+    for (int k = 0; k < 3000; ++k) groups += "{x}{\\b y}";
+    const TRichDocument carried = ReadRtf(groups + "}");
+    ASSERT_EQ(carried.ParagraphCount(), 1);
+    const std::vector<TRichRun>& runs = carried.Paragraph(0).Runs;
+    ASSERT_EQ(runs.size(), 6000u);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        TRichCharFormat f = Char(cut.c_str());
+        f.Bold = k % 2 == 1;
+        ASSERT_EQ(runs[k], (TRichRun{k % 2 ? "y" : "x", f})) << k;
+    }
+    const AnsiString carriedRtf = WriteRtf(carried);
+    EXPECT_EQ(ReadRtf(carriedRtf), carried);
+    EXPECT_EQ(WriteRtf(ReadRtf(carriedRtf)), carriedRtf);
+
     // The font table names no font the text uses: the text is all there is.
     EXPECT_EQ(ReadRtf("{\\rtf1{\\fonttbl{\\f0" + blanks + ";}}x}").Text(), "x");
 
