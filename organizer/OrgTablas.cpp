@@ -176,9 +176,10 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
     // the batch before anything is written, and its readers wait for the
     // batch and see it whole. The batch is written at its end, whole or not
     // at all: a row it changed that another program changed meanwhile
-    // refuses it (dbeInterrupted), and every table stays as it was. The batch touches no table it does not hold (a table read
-    // meanwhile could make two batches wait for each other). asigcur is taken
-    // for writing as well: the classification writes its counts.
+    // refuses it (dbeInterrupted), and every table stays as it was. The
+    // batch touches no table it does not hold (a table read meanwhile could
+    // make two batches wait for each other). asigcur is taken for writing as
+    // well: the classification writes its counts.
     std::optional<TTableHold> lote;
     try {
         lote.emplace(Motor.DatabaseName(),
