@@ -622,7 +622,8 @@ namespace {
 
 // An exchange folder as the management program may keep it, written by
 // python3-dbf: narrower fields than ours (a file number of 6, names of 12
-// and 10, codes of 3, a level of 4), one student 001001 already there.
+// and 10, codes of 3, a level of 4, the students' year of 1), one student
+// 001001 already there.
 const char* const IntercambioEstrecho = R"(
 import dbf, os, sys
 d, codepage = sys.argv[1], sys.argv[2]
@@ -637,7 +638,7 @@ tabla('CURSOSt.DBF', 'ABREV C(3); TURNO C(1); NIVEL C(4); CURSO C(3)', [('1BD', 
 tabla('ASIGCURt.DBF', 'NIVEL C(4); CURSO C(3); ASIG C(3); HORAS N(5,2)', [('BACH', '1', 'FIL', 3)])
 tabla('PROFT.DBF', 'ABREV C(3); NOMBRE C(10); DEPART C(40)', [('JLP', 'Antiguo', 'Antiguo')])
 asig = '; '.join('ASIG%d C(4); DIV%d C(1)' % (i, i) for i in range(1, 21))
-tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2); '
+tabla('ALUMNOST.DBF', 'EXPED C(6); NOMBRE C(12); TURNO C(1); NIVEL C(4); CURSO C(1); GRUPO C(2); '
       'OPCION C(1); REPITE L; ' + asig, [{'exped': '001001', 'nombre': 'Ruiz, Eva'}])
 tabla('GRUPOST.DBF', 'ABREV C(4); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2)', [])
 )";
@@ -664,11 +665,12 @@ tabla('GRUPOST.DBF', 'ABREV C(4); TURNO C(1); NIVEL C(4); CURSO C(3); GRUPO C(2)
 // its field is never written cut (cut, 0010019 would be 001001, another
 // student's; a level ESO12 would be ESO1, another course's): its row is
 // left out and named, a course with its subjects, a group of it, a student
-// new to the exchange with the course whose level does not fit; a student the
-// exchange knows keeps its course there and is written. Each export again
-// finds the same rows, adds no copy and takes no number for repeated. A
-// name longer than its field is written cut and named, with the list of
-// them all in the data folder.
+// new to the exchange with the course whose level does not fit, and one
+// whose course's year fits the courses' table but not the students' (the
+// course is written); a student the exchange knows keeps its course there
+// and is written. Each export again finds the same rows, adds no copy and
+// takes no number for repeated. A name longer than its field is written
+// cut and named, with the list of them all in the data folder.
 TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
     const std::string python = PythonWith("dbf");
     ZELMOR_NEED_TOOL(!python.empty(), "python3-dbf");
@@ -679,13 +681,10 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
             {"ABREV", "GEOG"},
             {"NOMBRE", "Geograf\xED"
                        "a"}}});
-    Anade(NombreBaseDatos, "cursos",
-          {{{"N", 3},
-            {"ABREV", "2E"},
-            {"TURNO", "D"},
-            {"NIVEL", "ESO12"},
-            {"CURSO", "2"},
-            {"TNC", "DESO122"}}});
+    Anade(
+        NombreBaseDatos, "cursos",
+        {{{"N", 3}, {"ABREV", "2E"}, {"TURNO", "D"}, {"NIVEL", "ESO12"}, {"CURSO", "2"}, {"TNC", "DESO122"}},
+         {{"N", 4}, {"ABREV", "4E"}, {"TURNO", "D"}, {"NIVEL", "ESO"}, {"CURSO", "10"}, {"TNC", "DESO10"}}});
     // A group of that course (the export makes the groups from the types in groups).
     Anade(NombreBaseDatos, "tipgrup",
           {{{"N", 1}, {"NALUM", 1}, {"TNC", "DESO122"}, {"TNCG", "DESO122A"}, {"GRUPO", "A"}}});
@@ -697,7 +696,8 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         NombreBaseDatos, "alum",
         {{{"N", 4}, {"EXPED", "0010019"}, {"NOMBRE", "Gil, Ana"}, {"TNC", "DBACH1"}},
          {{"N", 5}, {"EXPED", "001001"}, {"NOMBRE", "Ruiz Moreno, Eva"}, {"TNC", "DESO122"}, {"GRUPO", "B"}},
-         {{"N", 6}, {"EXPED", "600"}, {"NOMBRE", "Sol, Luz"}, {"TNC", "DESO122"}}});
+         {{"N", 6}, {"EXPED", "600"}, {"NOMBRE", "Sol, Luz"}, {"TNC", "DESO122"}},
+         {{"N", 7}, {"EXPED", "700"}, {"NOMBRE", "Paz, Eva"}, {"TNC", "DESO10"}}});
     const std::vector<std::string> fuera = {
         "AsigNomt.DBF COD 3 GEOG nomasg, fila 4 (Geograf\xED"
         "a)",
@@ -707,6 +707,7 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         "PROFT.DBF ABREV 3 ABCD prof, fila 3 (Sanz, Rosa)",
         "ALUMNOST.DBF EXPED 6 0010019 alum, fila 4 (Gil, Ana)",
         "ALUMNOST.DBF NIVEL 4 ESO12 alum, fila 6 (Sol, Luz); su curso: cursos, fila 3",
+        "ALUMNOST.DBF CURSO 1 10 alum, fila 7 (Paz, Eva); su curso: cursos, fila 4",
     };
     const std::vector<std::string> cortados = {
         "PROFT.DBF 1 NOMBRE 10 L\xF3pez, Jos\xE9",
@@ -757,6 +758,7 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
                          "# CURSOSt.DBF cp1252\n"
                          "1BD|D|BACH\n"
                          "1bn|N|BACH\n"
+                         "4E|D|ESO\n"
                          "# ASIGCURt.DBF cp1252\n"
                          "BACH|1|FIL\n"
                          "BACH|1|LAT\n"
