@@ -202,9 +202,10 @@ TEST(RichDocument, GroupsNestedPastTheDeepestKeptEndWhereTheyBegan) {
 }
 
 // However deep it stands, a group leaves the group around it as it was: its
-// format, a destination it skips ("\*", a picture) and a table it reads end
-// with it. Groups that each change the format, nested past the deepest the
-// reader keeps, are read in the format of the deepest kept one.
+// format, a destination it skips ("\*", a picture with the destinations
+// within it) and a table it reads end with it. Groups that each change the
+// format, nested past the deepest the reader keeps, are read in the format
+// of the deepest kept one.
 TEST(RichDocument, DeepGroupsLeaveTheGroupAroundThemAsItWas) {
     struct TCase {
         const char* Level;  // what each nested group opens with
@@ -222,9 +223,9 @@ TEST(RichDocument, DeepGroupsLeaveTheGroupAroundThemAsItWas) {
         for (int k = 0; k < t.Depth; ++k) open += t.Level;
         for (char c : open)
             if (c == '{') close += '}';
-        const TRichDocument d = ReadRtf(
-            "{\\rtf1 a{\\i b" + open +
-            "{\\ul c}d{\\*\\oculto h}e{\\pict p}f{\\fonttbl{\\f0 X;}}g{\\uc3 i}\\u8364?j" + close + "k}l}");
+        const TRichDocument d = ReadRtf("{\\rtf1 a{\\i b" + open + "{\\ul c}d{\\*\\oculto h}e" +
+                                        "{\\pict{\\*\\picprop{\\sp{\\sn s}}}p}" +
+                                        "f{\\fonttbl{\\f0 X;}}g{\\uc3 i}\\u8364?j" + close + "k}l}");
         const std::string where = std::string(t.Level) + " " + std::to_string(t.Depth);
         ASSERT_EQ(d.Text(), "abcdefgi\x80jkl") << where;
         const std::vector<TRichRun>& runs = d.Paragraph(0).Runs;
