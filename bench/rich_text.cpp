@@ -16,7 +16,9 @@
 // cost what their text shows: a text of about 7,000 faces that no font has
 // (256 KB) loads in under 5 s with a peak under 150 MB, and one character
 // at 1638 points in under 0.2 s ("rss_peak_MB" counts the font libraries'
-// memory too).
+// memory too); the sizes the editor's size box applies as "1638" is typed,
+// and bold after them, take under 0.2 s; once the text is closed the fonts
+// keep no more than the cache's bounds ("fonts_kept", "glyphs_kept_MB").
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -29,6 +31,9 @@
 #include <memory>
 #include <new>
 
+#include "dataaware/DataAware.h"
+#include "dataaware/wwrich.h"
+#include "dataaware/wwriched.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Clock.h"
@@ -40,6 +45,7 @@
 #include "platform/ui/RichLayout.h"
 #include "platform/ui/RtfReader.h"
 #include "platform/ui/RtfWriter.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/win/Messages.h"
 #include "tests/support/ui/UiDriver.h"
 
@@ -54,7 +60,9 @@ void* Counted(void* P) {
     }
     return P;
 }
-void Uncounted(void* P) {
+// Out of line: inlined where a delete frees what a new made, its free()
+// would look to the compiler like a mismatch.
+[[gnu::noinline]] void Uncounted(void* P) {
     if (!P) return;
     HeapLive -= static_cast<int64_t>(malloc_usable_size(P));
     std::free(P);
@@ -419,6 +427,49 @@ void TypeLargeSize(benchmark::State& State) {
     benchmark::DoNotOptimize(Rich->Text().size());
 }
 BENCHMARK(TypeLargeSize)->Unit(kMs);
+
+// The same in the rich text editor's window: its size box applies each key
+// of "1638" as it comes (1, 16, 163, then the large size), and Ctrl+B makes
+// the word bold, the window painted after each (its ruler and bars too).
+void TypeLargeSizeInEditor(benchmark::State& State) {
+    TRichEditScreen screen;
+    StartDataAwareLibrary();
+    TUiDriver& Ui = screen.Ui;
+    auto* edit = NewComponent<TwwDBRichEdit>(screen.F);
+    edit->SetParent(screen.F);
+    edit->SetBounds(0, 0, 680, 480);
+    edit->SetText("Hola mundo");
+    screen.F->Show();
+    Ui.RunUntilIdle();
+    Ui.Then([&] {
+        auto* form = dynamic_cast<TwwRichEditForm*>(Screen->ActiveForm());
+        if (!form) {
+            State.SkipWithError("the editor did not open");
+            return;
+        }
+        TwwCustomRichEdit* rich = form->RichEdit1;
+        for (auto _ : State) {
+            State.PauseTiming();
+            rich->SetText("Hola mundo");
+            rich->SetSelStart(0);
+            rich->SetSelLength(4);
+            Ui.RunUntilIdle();
+            const AnsiString large = IntToStr(FreshLargeSize());
+            State.ResumeTiming();
+            for (size_t keys = 1; keys <= large.size(); ++keys) {
+                form->FontSizeCombo->SetText(large.substr(0, keys));
+                form->FontSizeCombo->OnChange(form->FontSizeCombo);
+                Ui.RunUntilIdle();
+            }
+            Ui.Key('B', {ssCtrl});
+            Ui.RunUntilIdle();
+        }
+        rich->SetModified(false);
+        form->SetModalResult(mrCancel);
+    });
+    edit->ExecuteEditor();
+}
+BENCHMARK(TypeLargeSizeInEditor)->Unit(kMs);
 
 // A character typed into the middle paragraph, and that paragraph laid out
 // again, in a document of one page and of fifty (about 12 paragraphs a page).
