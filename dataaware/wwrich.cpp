@@ -143,6 +143,7 @@ void TwwRichEditForm::DescribeProperties(TPropertyTable& T) {
     T.Handler("FontNameComboChange", &F::FontNameComboChange);
     T.Handler("FontNameComboDropDown", &F::FontNameComboDropDown);
     T.Handler("FontSizeComboChange", &F::FontSizeComboChange);
+    T.Handler("FontComboClick", &F::FontComboClick);
     T.Handler("SpellButtonClick", &F::SpellButtonClick);
     T.Handler("Paragraph1Click", &F::Paragraph1Click);
     T.Handler("Tabs1Click", &F::Tabs1Click);
@@ -521,19 +522,20 @@ void TwwRichEditForm::UpdateControls() {
     }
     HighlightButton->SetDown(RichEdit1->GetSelBackColor() == RichEdit1->HighlightColor());
 
+    // A box that shows the value already (the one being typed in) keeps its
+    // text and its caret.
     const int name = FontNameCombo->Items()->IndexOf(f.FaceName);
-    if (name >= 0) {
+    if (FontNameCombo->Text() != f.FaceName) {
         FontNameCombo->SetItemIndex(name);
-        FontNameCombo->Font()->SetColor(clWindowText);
-    } else {
-        FontNameCombo->SetItemIndex(-1);
-        FontNameCombo->SetText(f.FaceName);
-        FontNameCombo->Font()->SetColor(clRed);
+        if (name < 0) FontNameCombo->SetText(f.FaceName);
     }
+    FontNameCombo->Font()->SetColor(name >= 0 ? clWindowText : clRed);
     const AnsiString size = IntToStr((f.Height + 10) / 20);
-    const int sizeIndex = FontSizeCombo->Items()->IndexOf(size);
-    FontSizeCombo->SetItemIndex(sizeIndex);
-    if (sizeIndex < 0) FontSizeCombo->SetText(size);
+    if (FontSizeCombo->Text() != size) {
+        const int sizeIndex = FontSizeCombo->Items()->IndexOf(size);
+        FontSizeCombo->SetItemIndex(sizeIndex);
+        if (sizeIndex < 0) FontSizeCombo->SetText(size);
+    }
 
     const bool writable = !ReadOnly();
     const bool selection = RichEdit1->HasSelection();
@@ -869,7 +871,6 @@ void TwwRichEditForm::FontNameComboChange(TObject*) {
         RichEdit1->SetSelCharFormat(f, cmFace | cmCharset);
         RichEdit1->SetModified(true);
     }
-    RichEdit1->SetFocus();
 }
 
 // A face shown in red because no font has it turns black while the list is open.
@@ -886,8 +887,12 @@ void TwwRichEditForm::FontSizeComboChange(TObject*) {
     RichEdit1->BeginEdit();
     RichEdit1->SetSelCharFormat(f, cmSize);
     RichEdit1->SetModified(true);
-    RichEdit1->SetFocus();
 }
+
+// A face or size chosen from a combo's list sends the focus back to the
+// text. One being typed keeps it: each key applies what the box holds so
+// far, and the next key must reach the box, not replace the selected text.
+void TwwRichEditForm::FontComboClick(TObject*) { RichEdit1->SetFocus(); }
 
 void TwwRichEditForm::SpellButtonClick(TObject*) { RichEdit1->SpellCheck(); }
 

@@ -156,6 +156,7 @@ public:
     void FontNameComboChange(TObject* Sender);
     void FontNameComboDropDown(TObject* Sender);
     void FontSizeComboChange(TObject* Sender);
+    void FontComboClick(TObject* Sender);
     void SpellButtonClick(TObject* Sender);
     void Paragraph1Click(TObject* Sender);
     void Tabs1Click(TObject* Sender);

@@ -677,6 +677,43 @@ namespace {
 
 // Ctrl+Z undoes once, whether the editing control or the font combo has the
 // focus: it is the Edit menu's short cut, and the window undoes on its release.
+// A size or a face typed into its box applies as each key comes, and the
+// focus stays in the box, so that the next key goes there too and never
+// over the selected text; one chosen from the list sends the focus back.
+TEST_F(RichEditor, ASizeOrFaceTypedIntoItsBoxKeepsTheFocusAndTheText) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        F->UpdateControls();
+        Idle();
+        for (TComboBox* C : {F->FontSizeCombo, F->FontNameCombo}) {
+            C->SetFocus();
+            C->SelectAll();
+            Idle();
+            Ui().Type(C == F->FontSizeCombo ? "36" : "Nada Sans");
+            Idle();
+            EXPECT_EQ(R->Text(), "Hola mundo") << "the keys typed into " << C->Name();
+            EXPECT_TRUE(C->Focused()) << C->Name();
+        }
+        EXPECT_EQ(R->SelCharFormat().Height, 720);
+        EXPECT_EQ(R->SelCharFormat().FaceName, "Nada Sans");
+        F->FontSizeCombo->SetFocus();
+        Idle();
+        F->FontSizeCombo->SelectAll();
+        Ui().Type("1");  // the list stands on "10"
+        Ui().Key(VK_DOWN);
+        Idle();
+        EXPECT_TRUE(R->Focused()) << "a size chosen from the list";
+        EXPECT_EQ(R->SelCharFormat().Height, 220);
+        Ui().Type("x");
+        Idle();
+        EXPECT_EQ(R->Text(), "x mundo");
+        F->SaveExit1Click(F);
+    }));
+}
+
 TEST_F(RichEditor, CtrlZUndoesOnce) {
     Bind("TEXTO");
     EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
