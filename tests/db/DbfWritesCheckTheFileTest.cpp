@@ -544,6 +544,45 @@ TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
     });
 }
 
+// Another program packs the table after a batch began and before it read
+// the rows (the placing holds its tables, then reads the students): the
+// batch's read of a record the file no longer holds stops it, saying that
+// none of its changes is kept, never that the file is damaged; and code
+// that goes on after that and ends the batch has it refused whole.
+TEST(DbfWritesCheckTheFile, ABatchWhoseReadsFindTheFileShrunkStopsAndWritesNothing) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string shrunk = std::to_string(dbeInterrupted) +
+                               " No se ha guardado ning\xFAn cambio de este proceso%s: mientras se "
+                               "preparaban, en la tabla alum otro "
+                               "programa ha borrado filas, o ha vaciado o reorganizado la tabla. Las tablas "
+                               "quedan como las dej\xF3 el "
+                               "otro programa; vuelva a hacerlo.";
+    auto with = [&](const std::string& Tables) {
+        std::string m = shrunk;
+        return m.replace(m.find("%s"), 2, Tables);
+    };
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        MakeThirty(dir);
+        auto t = TDbfTable::Open(dir / "alum");
+        t->BeginHold(true);
+        OtherWriterWritesInOurTick(writer, t->FileName(), {"delete:3", "pack"});
+        const std::string theirs = RowBytes(t->FileName());
+        EXPECT_EQ(Outcome([&] { Snapshot(*t); }), with(""));
+        OurChange(*t, 5, "GRUPO", "B");
+        EXPECT_EQ(Outcome([&] { t->EndHold(); }), with(" (tabla alum)"));
+        EXPECT_TRUE(RowBytes(t->FileName()) == theirs) << "a row of the other program's file changed";
+        // The thirty students but the third, none in a group.
+        std::string left;
+        for (int r = 1; r <= 30; ++r)
+            if (r != 3)
+                left += std::to_string(r) + "|E" + std::to_string(1000 + r) + "|Alumno " +
+                        (r < 10 ? "0" : "") + std::to_string(r) + "|\n";
+        EXPECT_EQ(TheirRows(writer, t->FileName()), left);
+    }
+}
+
 // One batch on two tables; another program changes a row the batch changed
 // in one of them. Neither table gets any of the batch, whichever of the two
 // it is; the message names the row, the table, and the batch's tables.
