@@ -94,7 +94,10 @@
 //   just read), its appended rows after the records the file holds then,
 //   and the counts; otherwise nothing of it, in any table, and the end
 //   raises dbeInterrupted naming the row. A batch that is never ended (its
-//   holder raised) writes nothing.
+//   holder raised) writes nothing. A read in a batch of a record the file
+//   no longer holds (another program packed or emptied it) stops the batch
+//   with dbeInterrupted, and its end refuses it: its view is no longer the
+//   file, and what it made of its rows may be made of other rows.
 // - A write session writes its first bytes (the header's stale mark and
 //   session count) right before the first write of its first change, so a
 //   change refused, or a batch dropped, leaves the file as it found it.
@@ -326,6 +329,21 @@ constexpr int WriteSlot = 1;
                               ": no se ha guardado nada. Se leer\xE1 de nuevo; repita el cambio si "
                               "sigue haciendo falta.");
 }
+
+// A batch none of whose changes was written: Tables, those it changed (may
+// be empty); Why, what another program did to the table at Path.
+[[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
+                                    const AnsiString& Why) {
+    DbfRaise(
+        dbeInterrupted,
+        "No se ha guardado ning\xFAn cambio de este proceso" +
+            (Count == 0 ? AnsiString() : AnsiString(Count > 1 ? " (tablas " : " (tabla ") + Tables + ")") +
+            ": mientras se preparaban, en la tabla " + DbfTableName(Path) + " " + Why +
+            ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+}
+
+// What a batch says of a table that another program shrank under it.
+const char* const ShrunkUnderBatch = "otro programa ha borrado filas, o ha vaciado o reorganizado la tabla";
 
 // "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
 // (the random part tells apart processes of two machines with the same pid).
@@ -650,7 +668,10 @@ const char* TDbfTableState::RecordBytes(uint32_t RecNo) const {
     if (!bytes) {
         // Another program may have shrunk the file (a pack, an emptying):
         // the cursor that read it looks at the file again (TakeInShrink).
+        // A batch's view no longer fits the file: the batch stops, and its
+        // end writes none of it.
         ReadPastEnd = true;
+        if (Holds > 0) RaiseBatchDropped({}, 0, Path, ShrunkUnderBatch);
         DbfRaiseDamaged(Path, "el registro " + std::to_string(RecNo) + " pasa del final del fichero");
     }
     return bytes;
@@ -978,11 +999,9 @@ void TDbfTableState::RereadRecord(uint32_t RecNo) {
 }
 
 bool TDbfTableState::TakeInShrink() {
-    if (!ReadPastEnd) return false;
+    // In a hold nothing is taken in: its end refuses the batch.
+    if (!ReadPastEnd || Holds > 0) return false;
     ReadPastEnd = false;
-    // In a hold nobody else writes, and the state's own writes are not
-    // taken in as another program's.
-    if (Holds > 0) return false;
     const uint64_t version = Version;
     Reread();
     return Version != version;
@@ -1173,7 +1192,7 @@ AnsiString TDbfTableState::CheckPending() {
     FRuns.clear();
     FFileMoved = false;
     FFileHeld = FileRows;
-    if (!HasPending()) return {};
+    if (!HasPending() && !ReadPastEnd) return {};
     const TLookAt look = LookAtFile();
     if (look == TLookAt::Lost)
         return Loss == TLoss::Relaid ? "otro programa ha cambiado sus campos"
@@ -1186,6 +1205,9 @@ AnsiString TDbfTableState::CheckPending() {
     FFileMoved = look == TLookAt::Changed;
     FFileHeld =
         RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), Looked.Size, DbfGet32(h + 4));
+    // A read during the batch found the file shorter than the batch's view:
+    // what the batch made of its rows may be made of other rows.
+    if (ReadPastEnd) return ShrunkUnderBatch;
     const bool memos =
         !PendingMemos.empty() || std::any_of(Pending.begin(), Pending.end(),
                                              [](const auto& P) { return !P.second.MemosAsRead.empty(); });
@@ -2538,7 +2560,10 @@ void TDbfTable::BeginHold(bool Write) {
         if (S.Holds == 0) S.TakeInChanges();
         S.LockRead(dbfLockShared);  // nested in the one above: no wait
     }
-    if (S.Holds++ == 0) S.HoldRows = S.FileRows = S.Count;
+    if (S.Holds++ == 0) {
+        S.HoldRows = S.FileRows = S.Count;
+        S.ReadPastEnd = false;
+    }
 }
 
 void TDbfTable::EndHold() { EndHolds({this}); }
@@ -2594,13 +2619,7 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         }
         S->UnlockRead();
     }
-    if (changed)
-        DbfRaise(dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso (" +
-                                     AnsiString(tables > 1 ? "tablas " : "tabla ") + written +
-                                     "): mientras se preparaban, en la tabla " + DbfTableName(changed->Path) +
-                                     " " + why +
-                                     ". Las tablas quedan como las dej\xF3 el otro programa; "
-                                     "vuelva a hacerlo.");
+    if (changed) RaiseBatchDropped(written, tables, changed->Path, why);
     if (first) std::rethrow_exception(first);
 }
 

@@ -401,6 +401,9 @@ public:
     // taken in as the other program left them and dbeInterrupted says which
     // row of which table was changed and that no change was kept. Without
     // Keep the batch is dropped unwritten (a batch that failed half-way).
+    // A read in the batch of a record the file no longer holds (another
+    // program shrank it) raises dbeInterrupted at once, saying that no
+    // change was kept, and the batch's end refuses it as well.
     static void EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep = true);
     // Grows with every change of the table (records, memos, emptying).
     uint64_t Version() const;

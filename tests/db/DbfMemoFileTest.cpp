@@ -297,3 +297,37 @@ TEST_F(MemoPost, ARowWhoseMemoCannotBeWrittenIsNotPosted) {
     EXPECT_EQ(SizeOf(dbt), uint64_t(0xFFFFFFFFu) * 512);
     EXPECT_EQ(Ends(dbt), dbtEnds);
 }
+
+// A note shown on the screen, which another program writes again in the
+// blocks it was in while the user edits the row (the row itself keeps its
+// bytes: it names the same block), in the tick of our last write. The
+// post that replaces the note began from the note as shown: it is refused,
+// names the note not saved, and the other program's note stays.
+TEST_F(MemoPost, APostOfANoteAnotherProgramWroteAgainInItsBlocksIsRefused) {
+    CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+    AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}},
+                      {{"N", "2"}, {"NOMBRE", "Blas"}, {"NOTA", "segunda"}}});
+    const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
+    ASSERT_EQ(ReadBytes(dbt).substr(512, 9), std::string("primera\x1A\x1A"));
+    TTable* t = NewTable("notas");
+    t->Open();
+    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
+    t->Edit();
+    const std::string rows = Rows(dbf);
+    InOurTick(dbt, [&] {
+        std::FILE* f = std::fopen(dbt.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fseek(f, 512, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite("SUYA\x1A\x1A", 1, 6, f), 6u);
+        std::fclose(f);
+    });
+    t->FieldByName("NOTA")->SetAsString("nuestra");
+    const std::string outcome = Outcome([&] { t->Post(); });
+    EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
+    EXPECT_NE(outcome.find("No se han guardado estos valores: NOTA \xABnuestra\xBB."), std::string::npos)
+        << outcome;
+    EXPECT_EQ(Rows(dbf), rows);
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "SUYA");
+}

@@ -79,6 +79,22 @@ std::string OurRows(TDbfTable& Table) {
     return out;
 }
 
+// The rows of MakeThirty's table, as TheirRows gives them, with the group
+// TThirtyOpen's change gave student 1; Change gives each row's name and
+// group as the programs that wrote the table meant to leave them.
+std::string
+ThirtyAsMeant(int Rows, const std::function<void(int Row, std::string& Nombre, std::string& Grupo)>& Change) {
+    std::string out;
+    for (int r = 1; r <= Rows; ++r) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
+        std::string nombre = name, grupo = r == 1 ? "A" : "";
+        Change(r, nombre, grupo);
+        out += std::to_string(r) + "|E" + std::to_string(1000 + r) + "|" + nombre + "|" + grupo + "\n";
+    }
+    return out;
+}
+
 // Writes bytes at Offset of a file, as a program that takes no locks does.
 void WriteInPlace(const std::string& Path, uint64_t Offset, const std::string& Bytes) {
     const int fd = ::open(Path.c_str(), O_WRONLY);
@@ -111,6 +127,19 @@ struct TThirtyOpen {
         OurChange(*T, 1, "GRUPO", "A");
     }
 };
+
+// Body on the thirty students (TThirtyOpen) held in a batch, for each other
+// writer: held for writing, and for reading as the placing holds its tables
+// (its write session taken at its first change).
+void InEveryHold(const std::function<void(const char* Writer, TThirtyOpen& Open)>& Body) {
+    for (const char* writer : OtherWriters)
+        for (const bool reading : {false, true}) {
+            SCOPED_TRACE(std::string(writer) + (reading ? ", held for reading" : ", held for writing"));
+            TThirtyOpen open;
+            open.T->BeginHold(!reading);
+            Body(writer, open);
+        }
+}
 
 }  // namespace
 
@@ -447,20 +476,19 @@ TEST(DbfWritesCheckTheFile, AFieldRetypedOrRescaledAloneRefusesEveryWrite) {
 // held them.
 TEST(DbfWritesCheckTheFile, ABatchWritesTheRowsBetweenItsChangesAsTheFileHoldsThem) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-    for (const char* writer : OtherWriters) {
-        SCOPED_TRACE(writer);
-        TThirtyOpen open;
+    InEveryHold([](const char* writer, TThirtyOpen& open) {
         auto& t = open.T;
-        t->BeginHold(true);
         OurChange(*t, 10, "GRUPO", "B");
         OurChange(*t, 13, "GRUPO", "B");
         OtherWriterWritesInOurTick(writer, open.Dbf, {"update:11:NOMBRE=Suyo Once"});
         EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
         const std::string rows = TheirRows(writer, open.Dbf);
-        for (const char* row : {"10|E1010|Alumno 10|B\n", "11|E1011|Suyo Once|\n", "13|E1013|Alumno 13|B\n"})
-            EXPECT_NE(rows.find(row), std::string::npos) << row;
+        EXPECT_EQ(rows, ThirtyAsMeant(30, [](int R, std::string& Nombre, std::string& Grupo) {
+                      if (R == 10 || R == 13) Grupo = "B";
+                      if (R == 11) Nombre = "Suyo Once";
+                  }));
         EXPECT_EQ(OurRows(*t), rows);
-    }
+    });
 }
 
 // At a school's size: a batch changes every third of 3,000 students (its
@@ -486,10 +514,13 @@ TEST(DbfWritesCheckTheFile, ABatchAtASchoolsSizeChecksEveryRunAgainstTheFile) {
             EXPECT_TRUE(RowBytes(open.Dbf) == before);
         } else {
             EXPECT_EQ(outcome, "ok");
-            EXPECT_NE(rows.find("2998|E3998|Alumno 98|Z\n"), std::string::npos);
-            EXPECT_NE(rows.find("2997|E3997|Alumno 97|B\n"), std::string::npos);
-            EXPECT_NE(rows.find("3|E1003|Alumno 03|B\n"), std::string::npos);
         }
+        EXPECT_TRUE(rows == ThirtyAsMeant(3000,
+                                          [&](int R, std::string&, std::string& Grupo) {
+                                              if (R % 3 == 0 && !changedByBoth) Grupo = "B";
+                                              if (R == int(theirs)) Grupo = "Z";
+                                          }))
+            << "a row is not as the two programs meant to leave it";
         EXPECT_EQ(OurRows(*t), rows);
     }
 }
@@ -501,52 +532,95 @@ TEST(DbfWritesCheckTheFile, ABatchAtASchoolsSizeChecksEveryRunAgainstTheFile) {
 // neither.
 TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-    for (const char* writer : OtherWriters)
-        for (const bool reading : {true, false}) {
-            SCOPED_TRACE(std::string(writer) + (reading ? ", held for reading" : ", held for writing"));
-            TThirtyOpen open;
-            auto& t = open.T;
-            t->BeginHold(!reading);
-            OtherWriterWritesInOurTick(writer, open.Dbf, {"delete:3", "pack"});
-            const std::string theirs = RowBytes(open.Dbf);
-            OurChange(*t, 10, "GRUPO", "B");
-            AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
-            EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
-            EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
-            EXPECT_EQ(OurRows(*t), TheirRows(writer, open.Dbf));
-        }
+    InEveryHold([](const char* writer, TThirtyOpen& open) {
+        auto& t = open.T;
+        OtherWriterWritesInOurTick(writer, open.Dbf, {"delete:3", "pack"});
+        const std::string theirs = RowBytes(open.Dbf);
+        OurChange(*t, 10, "GRUPO", "B");
+        AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+        EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+        EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
+        EXPECT_EQ(OurRows(*t), TheirRows(writer, open.Dbf));
+    });
+}
+
+// Another program packs the table after a batch began and before it read
+// the rows (the placing holds its tables, then reads the students): the
+// batch's read of a record the file no longer holds stops it, saying that
+// none of its changes is kept, never that the file is damaged; and code
+// that goes on after that and ends the batch has it refused whole.
+TEST(DbfWritesCheckTheFile, ABatchWhoseReadsFindTheFileShrunkStopsAndWritesNothing) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string shrunk = std::to_string(dbeInterrupted) +
+                               " No se ha guardado ning\xFAn cambio de este proceso%s: mientras se "
+                               "preparaban, en la tabla alum otro "
+                               "programa ha borrado filas, o ha vaciado o reorganizado la tabla. Las tablas "
+                               "quedan como las dej\xF3 el "
+                               "otro programa; vuelva a hacerlo.";
+    auto with = [&](const std::string& Tables) {
+        std::string m = shrunk;
+        return m.replace(m.find("%s"), 2, Tables);
+    };
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        MakeThirty(dir);
+        auto t = TDbfTable::Open(dir / "alum");
+        t->BeginHold(true);
+        OtherWriterWritesInOurTick(writer, t->FileName(), {"delete:3", "pack"});
+        const std::string theirs = RowBytes(t->FileName());
+        EXPECT_EQ(Outcome([&] { Snapshot(*t); }), with(""));
+        OurChange(*t, 5, "GRUPO", "B");
+        EXPECT_EQ(Outcome([&] { t->EndHold(); }), with(" (tabla alum)"));
+        EXPECT_TRUE(RowBytes(t->FileName()) == theirs) << "a row of the other program's file changed";
+        // The thirty students but the third, none in a group.
+        std::string left;
+        for (int r = 1; r <= 30; ++r)
+            if (r != 3)
+                left += std::to_string(r) + "|E" + std::to_string(1000 + r) + "|Alumno " +
+                        (r < 10 ? "0" : "") + std::to_string(r) + "|\n";
+        EXPECT_EQ(TheirRows(writer, t->FileName()), left);
+    }
 }
 
 // One batch on two tables; another program changes a row the batch changed
 // in one of them. Neither table gets any of the batch, whichever of the two
 // it is; the message names the row, the table, and the batch's tables.
 TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
-    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
-    for (const int changed : {0, 1}) {
-        SCOPED_TRACE(changed == 0 ? "the first table changed" : "the second table changed");
-        TThirtyOpen first, second;
-        std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
-        for (TDbfTable* t : tables) t->BeginHold(true);
-        for (TDbfTable* t : tables) {
-            OurChange(*t, 5, "GRUPO", "B");
-            AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (const int changed : {0, 1}) {
+            SCOPED_TRACE(std::string(writer) +
+                         (changed == 0 ? ", the first table changed" : ", the second table changed"));
+            TThirtyOpen first, second;
+            std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            for (TDbfTable* t : tables) {
+                OurChange(*t, 5, "GRUPO", "B");
+                AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            }
+            TThirtyOpen& other = changed == 0 ? first : second;
+            OtherWriterWritesInOurTick(writer, other.Dbf, {"update:5:NOMBRE=Suyo Cinco"});
+            const std::string before[2] = {RowBytes(first.Dbf), RowBytes(second.Dbf)};
+            const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+            EXPECT_EQ(
+                outcome,
+                std::to_string(dbeInterrupted) +
+                    " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): mientras se "
+                    "preparaban, en la tabla alum otro programa ha cambiado la fila (N 5, EXPED E1005, "
+                    "NOMBRE "
+                    "Alumno 05), o ha puesto otra en su lugar. Las tablas quedan como las dej\xF3 el otro "
+                    "programa; vuelva a hacerlo.");
+            EXPECT_TRUE(RowBytes(first.Dbf) == before[0]);
+            EXPECT_TRUE(RowBytes(second.Dbf) == before[1]);
+            for (TThirtyOpen* o : {&first, &second})
+                EXPECT_EQ(TheirRows(writer, o->Dbf),
+                          ThirtyAsMeant(30, [&](int R, std::string& Nombre, std::string&) {
+                              if (R == 5 && o == &other) Nombre = "Suyo Cinco";
+                          }));
+            EXPECT_EQ(OurRows(*first.T), TheirRows(writer, first.Dbf));
+            EXPECT_EQ(OurRows(*second.T), TheirRows(writer, second.Dbf));
         }
-        TThirtyOpen& other = changed == 0 ? first : second;
-        OtherWriterWritesInOurTick("python3-dbf", other.Dbf, {"update:5:NOMBRE=Suyo Cinco"});
-        const std::string before[2] = {RowBytes(first.Dbf), RowBytes(second.Dbf)};
-        const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
-        EXPECT_EQ(
-            outcome,
-            std::to_string(dbeInterrupted) +
-                " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): mientras se "
-                "preparaban, en la tabla alum otro programa ha cambiado la fila (N 5, EXPED E1005, NOMBRE "
-                "Alumno 05), o ha puesto otra en su lugar. Las tablas quedan como las dej\xF3 el otro "
-                "programa; vuelva a hacerlo.");
-        EXPECT_TRUE(RowBytes(first.Dbf) == before[0]);
-        EXPECT_TRUE(RowBytes(second.Dbf) == before[1]);
-        EXPECT_EQ(OurRows(*first.T), TheirRows("python3-dbf", first.Dbf));
-        EXPECT_EQ(OurRows(*second.T), TheirRows("python3-dbf", second.Dbf));
-    }
 }
 
 // --- memos ---
@@ -593,6 +667,28 @@ void OurNote(TDbfTable& Table, uint32_t RecNo, const TNoteRow& AsRead, const Ans
 
 std::string Dbt(const std::string& Dbf) { return Dbf.substr(0, Dbf.size() - 3) + "dbt"; }
 
+// The ten rows with notes open, every row read.
+struct TNotesOpen {
+    TTempFolder Dir;
+    std::string Dbf = MakeNotes(Dir);
+    std::shared_ptr<TDbfTable> T = TDbfTable::Open(Dbf);
+    TNotesOpen() { EXPECT_EQ(Snapshot(*T).size(), 10u); }
+};
+
+// Body on the ten rows with notes, made anew for each other writer.
+void OnNotesForEachWriter(const std::function<void(const char* Writer, TNotesOpen& Open)>& Body) {
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TNotesOpen open;
+        Body(writer, open);
+    }
+}
+
+// The block a row of the notes' table names for its note.
+uint32_t NoteBlock(const std::vector<char>& Row) {
+    return uint32_t(std::stoul(Trim(std::string(Row.data() + 1 + 6 + 12, 10))));
+}
+
 }  // namespace
 
 // A batch writes new notes for two rows while another program appends a row
@@ -602,11 +698,9 @@ std::string Dbt(const std::string& Dbf) { return Dbf.substr(0, Dbf.size() - 3) +
 // than its own write of the memos.
 TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-    for (const char* writer : OtherWriters) {
-        SCOPED_TRACE(writer);
-        TTempFolder dir;
-        const std::string dbf = MakeNotes(dir);
-        auto t = TDbfTable::Open(dbf);
+    OnNotesForEachWriter([](const char* writer, TNotesOpen& open) {
+        const std::string& dbf = open.Dbf;
+        auto& t = open.T;
         t->BeginHold(true);
         OurNote(*t, 2, ReadNoteRow(*t, 2), "nota nueva de la fila 2");
         OurNote(*t, 3, ReadNoteRow(*t, 3), std::string(1500, 'x'));
@@ -627,33 +721,116 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
         TDbfCursor c(t);
         ASSERT_TRUE(c.GotoRecord(11));
         EXPECT_EQ(t->GetMemo(c.Record(), t->FieldIndex("NOTE")), "nota suya");
-    }
+    });
 }
 
 // A post refused because another program changed its row writes no memo:
 // twenty refused posts of a 1,000-byte note leave the memo file as it was.
-// A note another program wrote again in its own blocks (in place, in our
-// tick) is not replaced by a post that began from the old note.
+// A note another program wrote again, in our tick, is not replaced by a
+// post that began from the old note: in other blocks, as python3-dbf and
+// Perl XBase write a note, or in its own blocks, as a program that writes
+// the bytes in place does (the row then names the same block).
 TEST(DbfWritesCheckTheFile, ARefusedPostWritesNoMemoAndANoteRewrittenInPlaceIsKept) {
-    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
-    TTempFolder dir;
-    const std::string dbf = MakeNotes(dir);
-    auto t = TDbfTable::Open(dbf);
-    ASSERT_EQ(Snapshot(*t).size(), 10u);
-    const TNoteRow four = ReadNoteRow(*t, 4);
-    OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:4:NAME=suya"});
-    const std::string memos = ReadBytes(Dbt(dbf));
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 4, four, std::string(1000, 'y')); })),
-                  std::to_string(dbeRowChanged));
-    EXPECT_EQ(ReadBytes(Dbt(dbf)).size(), memos.size());
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    OnNotesForEachWriter([](const char* writer, TNotesOpen& open) {
+        const std::string& dbf = open.Dbf;
+        auto& t = open.T;
+        const TNoteRow four = ReadNoteRow(*t, 4);
+        OtherWriterWritesInOurTick(writer, dbf, {"update:4:NAME=suya"});
+        const std::string memos = ReadBytes(Dbt(dbf));
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 4, four, std::string(1000, 'y')); })),
+                      std::to_string(dbeRowChanged));
+        EXPECT_TRUE(ReadBytes(Dbt(dbf)) == memos) << "a refused post wrote into the memo file";
 
-    const TNoteRow six = ReadNoteRow(*t, 6);
-    const uint32_t block = uint32_t(std::stoul(Trim(std::string(six.Row.data() + 1 + 6 + 12, 10))));
-    InOurTick(Dbt(dbf),
-              [&] { WriteInPlace(Dbt(dbf), uint64_t(block) * 512, std::string("NOTA SUYA 6\x1A\x1A", 13)); });
-    EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 6, six, "la nuestra"); })), std::to_string(dbeRowChanged));
-    EXPECT_NE(TheirNotes("python3-dbf", dbf).find("6|fila 6|NOTA SUYA 6\n"), std::string::npos);
+        const TNoteRow six = ReadNoteRow(*t, 6), seven = ReadNoteRow(*t, 7);
+        OtherWriterWritesInOurTick(writer, dbf, {"update:6:NOTE=NOTA SUYA 6"});
+        InOurTick(Dbt(dbf), [&] {
+            WriteInPlace(Dbt(dbf), uint64_t(NoteBlock(seven.Row)) * 512,
+                         std::string("NOTA SUYA 7\x1A\x1A", 13));
+        });
+        EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 6, six, "la nuestra"); })), std::to_string(dbeRowChanged));
+        EXPECT_EQ(Code(Outcome([&] { OurNote(*t, 7, seven, "la nuestra"); })), std::to_string(dbeRowChanged));
+        const std::string notes = TheirNotes(writer, dbf);
+        EXPECT_NE(notes.find("6|fila 6|NOTA SUYA 6\n"), std::string::npos) << notes;
+        EXPECT_NE(notes.find("7|fila 7|NOTA SUYA 7\n"), std::string::npos) << notes;
+    });
+}
+
+// The same in a batch, whose memos wait for its end: a batch refused
+// because another program changed a row of it writes no memo; a note
+// another program wrote again, in its blocks or elsewhere, refuses the
+// batch that replaces it; and a memo file copied into place alone refuses
+// it as well, nothing written into either file, and the next batch goes
+// into the file in place.
+TEST(DbfWritesCheckTheFile, ABatchsMemosAreWrittenOnlyWhenItsRowsAndNotesAreAsRead) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string interrupted =
+        std::to_string(dbeInterrupted) +
+        " No se ha guardado ning\xFAn cambio de este proceso (tabla notas): mientras se "
+        "preparaban, en la tabla notas ";
+    struct TCase {
+        const char* What;
+        uint32_t Row;
+        // What the other program does; Block: the first block of the row's note.
+        std::function<void(const std::string& Writer, const std::string& Dbf, uint32_t Block)> Other;
+        const char* Why;  // what the end says of the table
+    };
+    const TCase cases[] = {
+        {"its row changed", 4,
+         [](const std::string& Writer, const std::string& Dbf, uint32_t) {
+             OtherWriterWritesInOurTick(Writer, Dbf, {"update:4:NAME=suya"});
+         },
+         "otro programa ha cambiado la fila (N 4, NAME fila 4), o ha puesto otra en su lugar"},
+        {"its note written again", 6,
+         [](const std::string& Writer, const std::string& Dbf, uint32_t) {
+             OtherWriterWritesInOurTick(Writer, Dbf, {"update:6:NOTE=NOTA SUYA 6"});
+         },
+         "otro programa ha cambiado la fila (N 6, NAME fila 6), o ha puesto otra en su lugar"},
+        {"its note written again in its own blocks", 7,
+         [](const std::string&, const std::string& Dbf, uint32_t Block) {
+             InOurTick(Dbt(Dbf), [&] {
+                 WriteInPlace(Dbt(Dbf), uint64_t(Block) * 512, std::string("NOTA SUYA 7\x1A\x1A", 13));
+             });
+         },
+         "otro programa ha cambiado la fila (N 7, NAME fila 7), o ha puesto otra en su lugar"},
+        {"the memo file copied into place", 2,
+         [](const std::string&, const std::string& Dbf, uint32_t) {
+             std::filesystem::copy_file(Dbt(Dbf), Dbt(Dbf) + ".copia");
+             std::filesystem::rename(Dbt(Dbf) + ".copia", Dbt(Dbf));
+         },
+         "otro programa ha sustituido su fichero de memos"},
+    };
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(writer) + ", " + c.What);
+            TNotesOpen open;
+            const std::string& dbf = open.Dbf;
+            auto& t = open.T;
+            t->BeginHold(true);
+            OurNote(*t, 3, ReadNoteRow(*t, 3), std::string(1500, 'x'));
+            const TNoteRow row = ReadNoteRow(*t, c.Row);
+            OurNote(*t, c.Row, row, std::string(1000, 'y'));
+            c.Other(writer, dbf, NoteBlock(row.Row));
+            const std::string rows = RowBytes(dbf), memos = ReadBytes(Dbt(dbf)),
+                              notes = TheirNotes(writer, dbf);
+            EXPECT_EQ(Outcome([&] { t->EndHold(); }),
+                      interrupted + c.Why +
+                          ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+            EXPECT_TRUE(RowBytes(dbf) == rows) << "the refused batch wrote a row";
+            EXPECT_TRUE(ReadBytes(Dbt(dbf)) == memos) << "the refused batch wrote into the memo file";
+            EXPECT_EQ(memos.find(std::string(1000, 'y')), std::string::npos) << "a note of the refused batch";
+            EXPECT_EQ(TheirNotes(writer, dbf), notes);
+            // Done again on the rows as they are now, it goes in.
+            t->BeginHold(true);
+            OurNote(*t, 2, ReadNoteRow(*t, 2), "nota nueva");
+            EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+            t.reset();
+            auto again = TDbfTable::Open(dbf);
+            EXPECT_EQ(again->GetMemo(RecordOf(*again, 2).data(), again->FieldIndex("NOTE")), "nota nueva");
+            EXPECT_EQ(again->GetMemo(RecordOf(*again, 3).data(), again->FieldIndex("NOTE")),
+                      "nota de fila 3");
+        }
 }
 
 // The memo file copied into place alone (a restore, or a compaction that

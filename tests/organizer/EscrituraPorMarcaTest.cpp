@@ -1,11 +1,12 @@
 // The write-back by bookmarks that the placing, the organizer and the
 // renumbering share (Sincroniza): the rows are read with the bookmark of
 // their record and the row as read, and written back by it later. Another
-// program (python3-dbf) deletes the first student and packs the students'
-// table between the two, in the tick of our last write: every student then
-// stands a record earlier, and each bookmark names another student's
-// record. The write-back is refused, outside a batch as inside one (the
-// placing's), and the table stays as that program left it.
+// program (python3-dbf, Perl XBase) deletes the first student and packs the
+// students' table between the two, in the tick of our last write: every
+// student then stands a record earlier, and each bookmark names another
+// student's record. The write-back, an edit of every student or a deletion
+// of the second, is refused, outside a batch as inside one (the placing's),
+// and the table stays as that program left it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,38 +34,45 @@ std::string Filas(const std::string& Dbf) {
 }  // namespace
 
 TEST_F(EscrituraPorMarca, AWriteBackAfterAnotherProgramPackedIsRefused) {
-    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
-    for (const bool enLote : {false, true}) {
-        SCOPED_TRACE(enLote ? "in a batch" : "outside a batch");
-        TearDown();
-        SetUp();
-        const std::string dbf = TDbfTable::Find((Carpeta() / "alum").string());
-        ASSERT_FALSE(dbf.empty());
-        std::optional<TTableHold> lote;
-        if (enLote) lote.emplace(Base, std::vector<AnsiString>{}, std::vector<AnsiString>{"alum"});
-        std::string despues;
-        {
-            auto alum = OpenTempTable(Base, "alum");
-            FilterEqual(*alum, "TNC", Curso);
-            const auto antes = LeeAlumnos(*alum);
-            ASSERT_GE(antes.size(), 3u);
-            auto cambiados = antes;
-            for (auto& f : cambiados) f.GRUPO = "Z";
-            OtherWriterWritesInOurTick("python3-dbf", dbf, {"delete:1", "pack"});
-            despues = Filas(dbf);
-            // The table read again meanwhile (as a screen does): every
-            // record now shows the student the pack put there.
-            alum->First();
-            try {
-                Sincroniza(*alum, antes, cambiados);
-                if (lote) lote->End();
-                ADD_FAILURE() << "the write-back went ahead";
-            } catch (const EDBEngineError& e) {
-                EXPECT_EQ(e.ErrorCode(), enLote ? dbeInterrupted : dbeRowChanged) << e.Message();
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    for (const char* escritor : OtherWriters)
+        for (const bool borrando : {false, true})
+            for (const bool enLote : {false, true}) {
+                SCOPED_TRACE(std::string(escritor) + (borrando ? ", a deletion" : ", an edit") +
+                             (enLote ? ", in a batch" : ", outside a batch"));
+                TearDown();
+                SetUp();
+                const std::string dbf = TDbfTable::Find((Carpeta() / "alum").string());
+                ASSERT_FALSE(dbf.empty());
+                const size_t alumnos = Alumnos().size();
+                std::optional<TTableHold> lote;
+                if (enLote) lote.emplace(Base, std::vector<AnsiString>{}, std::vector<AnsiString>{"alum"});
+                std::string despues;
+                {
+                    auto alum = OpenTempTable(Base, "alum");
+                    FilterEqual(*alum, "TNC", Curso);
+                    const auto antes = LeeAlumnos(*alum);
+                    ASSERT_GE(antes.size(), 3u);
+                    auto cambiados = antes;
+                    if (borrando) cambiados.erase(cambiados.begin() + 1);
+                    else
+                        for (auto& f : cambiados) f.GRUPO = "Z";
+                    OtherWriterWritesInOurTick(escritor, dbf, {"delete:1", "pack"});
+                    despues = Filas(dbf);
+                    // The table read again meanwhile (as a screen does): every
+                    // record now shows the student the pack put there.
+                    alum->First();
+                    try {
+                        Sincroniza(*alum, antes, cambiados);
+                        if (lote) lote->End();
+                        ADD_FAILURE() << "the write-back went ahead";
+                    } catch (const EDBEngineError& e) {
+                        EXPECT_EQ(e.ErrorCode(), enLote ? dbeInterrupted : dbeRowChanged) << e.Message();
+                    }
+                }
+                lote.reset();
+                EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
+                for (const auto& f : Alumnos()) EXPECT_NE(f.GRUPO, "Z") << f.NOMBRE;
+                EXPECT_EQ(Alumnos().size(), alumnos - 1);
             }
-        }
-        lote.reset();
-        EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
-        for (const auto& f : Alumnos()) EXPECT_NE(f.GRUPO, "Z") << f.NOMBRE;
-    }
 }

@@ -2,6 +2,8 @@
 // whole road needs, and files other dBase readers read as we do.
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -441,4 +443,165 @@ TEST_F(Samples, AStudentsTableWithAFieldOfItsOwnKeepsItsRowsAndItsFieldThroughTh
     auto dbf = TDbfTable::Open(alum, dbfReadOnly);
     EXPECT_EQ(dbf->Field(dbf->FieldCount() - 1).Name, "EXTRA");
     EXPECT_EQ(dbf->CheckTags(), std::vector<AnsiString>{});
+}
+
+namespace {
+
+// The bytes of a table's file that hold its rows: its count and what follows
+// its header's first 32 bytes (a write session's own header bytes left out).
+std::string BytesDeFilas(const std::filesystem::path& Dbf) {
+    std::ifstream in(Dbf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() < 32 ? bytes : bytes.substr(4, 4) + bytes.substr(32);
+}
+
+// What another program reads of a table: the named fields of each row, one
+// row a line (OtherWriterReads).
+std::vector<std::string> LeeOtro(const char* Escritor, const std::filesystem::path& Dbf,
+                                 const std::vector<std::string>& Campos) {
+    std::string leido;
+    EXPECT_EQ(OtherWriterReads(Escritor, Dbf.string(), Campos, leido), 0) << leido;
+    std::vector<std::string> filas;
+    for (size_t i = 0, fin; i < leido.size(); i = fin + 1) {
+        fin = leido.find('\n', i);
+        if (fin == std::string::npos) fin = leido.size();
+        filas.push_back(leido.substr(i, fin - i));
+    }
+    return filas;
+}
+
+// What a batch raised: its code and message, or "ok".
+std::string Desenlace(const std::function<void()>& Lote) {
+    try {
+        Lote();
+    } catch (const EDBEngineError& e) {
+        return std::to_string(e.ErrorCode()) + " " + e.Message();
+    }
+    return "ok";
+}
+
+}  // namespace
+
+// Another dBase program deletes a row and packs a table while a batch of
+// the program works on it, in the tick of our last write: the organizer's
+// write-back (the pack lands after it wrote its rows of tipos and tipgrup
+// and before the batch ends) and the placing (after it read the students,
+// before it writes their groups: on the sample, student 4553 then stands
+// where 4551 stood). Each batch is refused whole, saying that none of its
+// changes was kept: the packed table is as the other program left it,
+// every other table of the batch as it was, and no student has a group
+// meant for another. Done again, each goes in. On the shipped sample and
+// on a school of the generator at a real size.
+TEST_F(Samples, ABatchAnotherProgramPacksATableOfIsRefusedWholeAndDoneAgain) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    namespace fs = std::filesystem;
+    PreparaMuestraYGrande();
+    const std::string noGuardado =
+        std::to_string(dbeInterrupted) + " No se ha guardado ning\xFAn cambio de este proceso (tablas ";
+    int n = 0;
+    for (const char* origen : {"C:\\muestras", "C:\\grande\\datos"})
+        for (const char* escritor : OtherWriters) {
+            SCOPED_TRACE(std::string(origen) + ", " + escritor);
+            const AnsiString nombre = "lote" + std::to_string(++n);
+            const fs::path carpeta = Maquina(AnsiString(Programa) + nombre);
+            fs::copy(Maquina(origen), carpeta, fs::copy_options::recursive);
+            ASSERT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion), TApertura::Actual);
+            // The course of the student at record 10, and so of those the
+            // pack moves there.
+            const AnsiString tnc = Filas(NombreBaseDatos, "alum")[9]["TNC"];
+            auto filas = [&](const char* Tabla) {
+                return BytesDeFilas(carpeta / (std::string(Tabla) + ".dbf"));
+            };
+
+            // The organizer: its types counted and kept, then its run on them
+            // all, whose write-back another program's pack of tipos follows.
+            TMotorTipos motor(NombreBaseDatos, tnc);
+            motor.Abre();
+            motor.RecuentaTipos(PreguntaBorrarTipos);
+            ASSERT_TRUE(motor.MezclaTrabajo());
+            const std::vector<const char*> delLote = {"tipos",    "tipgrup", "tipos2",
+                                                      "tipgrup2", "conex",   "asigcur"};
+            std::map<std::string, std::string> antes;
+            for (const char* t : delLote) antes[t] = filas(t);
+            const fs::path tipos = carpeta / "tipos.dbf";
+            std::vector<std::string> tiposSuyos = LeeOtro(escritor, tipos, {"N", "TNC", "NALUM"});
+            ASSERT_GE(tiposSuyos.size(), 2u);
+            tiposSuyos.erase(tiposSuyos.begin());
+            auto organiza = [&](const std::function<void()>& Medio) {
+                return EjecutaOrganizar(
+                           motor, {}, {},
+                           [](ISesionOrganizar& S) {
+                               S.Organiza(TModoOrganizar::Todos, {});
+                               return TOpcionesOrganizar{};
+                           },
+                           nullptr, Medio)
+                    .Escrito;
+            };
+            std::string packed;
+            const std::string organizado = Desenlace([&] {
+                organiza([&] {
+                    OtherWriterWritesInOurTick(escritor, tipos.string(), {"delete:1", "pack"});
+                    packed = filas("tipos");
+                });
+            });
+            EXPECT_EQ(organizado.substr(0, noGuardado.size()), noGuardado) << organizado;
+            EXPECT_NE(organizado.find("en la tabla tipos otro programa ha"), std::string::npos) << organizado;
+            EXPECT_NE(
+                organizado.find("Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo."),
+                std::string::npos)
+                << organizado;
+            EXPECT_TRUE(filas("tipos") == packed) << "the packed table changed";
+            EXPECT_EQ(LeeOtro(escritor, tipos, {"N", "TNC", "NALUM"}), tiposSuyos);
+            for (const char* t : delLote) {
+                if (std::string(t) != "tipos") {
+                    EXPECT_TRUE(filas(t) == antes[t]) << t << " changed";
+                }
+            }
+            EXPECT_TRUE(organiza({}));
+            EXPECT_GT(Cuenta(NombreBaseDatos, "tipgrup"), 0);
+            ASSERT_TRUE(motor.MezclaTrabajo());
+
+            // The placing: the pack lands after its batch began (held here
+            // from outside, so that it lands at a known moment) and before
+            // it reads the students, or after it read them (a walk of the
+            // table in the batch reads them first) and before it ends.
+            PreparaColocar(NombreBaseDatos, tnc);
+            const fs::path alum = carpeta / "alum.dbf";
+            for (const bool leidos : {false, true}) {
+                SCOPED_TRACE(leidos ? "the students read" : "the students not read yet");
+                std::vector<std::string> alumnos = LeeOtro(escritor, alum, {"EXPED", "TNC", "GRUPO"});
+                alumnos.erase(alumnos.begin() + 2);
+                const std::string tipgrup2 = filas("tipgrup2");
+                std::string colocado;
+                {
+                    TTableHold fuera(NombreBaseDatos, {}, {"alum", "tipgrup2"});
+                    if (leidos) Columna(NombreBaseDatos, "alum", "EXPED");
+                    OtherWriterWritesInOurTick(escritor, alum.string(), {"delete:3", "pack"});
+                    packed = filas("alum");
+                    colocado = Desenlace([&] {
+                        ColocaAlumnosDelCurso(NombreBaseDatos, tnc);
+                        fuera.End();
+                    });
+                }
+                EXPECT_EQ(
+                    leidos ? colocado.substr(0, noGuardado.size() + 15) : colocado,
+                    leidos ? noGuardado + "alum, tipgrup2)"
+                           : std::to_string(dbeInterrupted) +
+                                 " No se ha guardado ning\xFAn cambio de este proceso: mientras se "
+                                 "preparaban, en la tabla alum otro programa ha borrado filas, o ha vaciado "
+                                 "o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro "
+                                 "programa; vuelva a hacerlo.")
+                    << colocado;
+                EXPECT_NE(colocado.find("en la tabla alum otro programa ha"), std::string::npos) << colocado;
+                EXPECT_TRUE(filas("alum") == packed) << "the packed table changed";
+                EXPECT_TRUE(filas("tipgrup2") == tipgrup2) << "tipgrup2 changed";
+                // Every student as the other program left it: in no group.
+                EXPECT_EQ(LeeOtro(escritor, alum, {"EXPED", "TNC", "GRUPO"}), alumnos);
+            }
+            const TResultadoColocar r = ColocaAlumnosDelCurso(NombreBaseDatos, tnc);
+            EXPECT_GT(r.Colocados, 0);
+            int conGrupo = 0;
+            for (const std::string& g : Columna(NombreBaseDatos, "alum", "GRUPO")) conGrupo += !g.empty();
+            EXPECT_EQ(conGrupo, r.Colocados);
+        }
 }
