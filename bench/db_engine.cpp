@@ -20,6 +20,11 @@
 // - PostARow and DeleteARow, at 10,000 and 1,000,000 rows: a screen's post
 //   (the row compared with the record read from the file, then written) and
 //   deletion cost about the same whatever the table's size.
+// - DataSetRefusedPost, at 10,000 and 1,000,000 rows: a post refused among
+//   many rows of one key stands on the student it was refused for. Its time
+//   is mostly the engine's view of the table made again from the file
+//   after the refusal (every order sorted anew), which grows with the rows;
+//   finding the student among the rows of her key is a small part of it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -548,6 +553,52 @@ void DeleteARow(benchmark::State& State) {
     State.SetItemsProcessed(int64_t(State.iterations()));
 }
 
+// A screen's post refused because another program changed the row (its
+// OPCION, written straight into the file), in the order of TNC: some 500
+// rows share each key at 10,000 rows, some 50,000 at 1,000,000. The refusal
+// finds where the student stands among the rows of her key (her record,
+// which still holds her key, nearer to her row as read than any other) and
+// the data set stands on her; a run that stands elsewhere, or cannot tell,
+// stops with an error.
+void DataSetRefusedPost(benchmark::State& State) {
+    const unsigned rows = unsigned(State.range(0));
+    auto w = WrittenAlum(rows);
+    const std::string path = w->Table->FileName();
+    const uint64_t header = uint64_t(w->Table->State().HeaderLength),
+                   length = uint64_t(w->Table->RecordLength()), opcion = uint64_t(w->Table->Field(5).Offset);
+    w->Table.reset();
+    TComponent* owner = NewComponent<TComponent>(nullptr);
+    TTable* t = NewComponent<TTable>(owner);
+    t->SetDatabaseName(FromUtf8(w->Folder.Path));
+    t->SetTableName("alum");
+    t->SetIndexName("TNC");
+    t->Open();
+    auto other = TDbfFileSystem::Native().Open(path, true);
+    std::mt19937 random(5);
+    char mark = 'a';
+    for (auto _ : State) {
+        t->SetRecNo(int(random() % rows) + 1);
+        const uint32_t r = TDataSet::RecNoOfBookmark(t->GetBookmark());
+        t->Edit();
+        t->FieldByName("GRUPO")->SetAsString("Z");
+        mark = mark == 'z' ? 'a' : char(mark + 1);
+        other->Write(header + uint64_t(r - 1) * length + opcion, &mark, 1);
+        try {
+            t->Post();
+            State.SkipWithError("the post went over the other program's change");
+            break;
+        } catch (const EDBEngineError& e) {
+            if (e.ErrorCode() != dbeRowChanged || e.Message().find("No se puede saber") != AnsiString::npos ||
+                TDataSet::RecNoOfBookmark(t->GetBookmark()) != r) {
+                State.SkipWithError("the refusal stands on another row, or cannot tell");
+                break;
+            }
+        }
+    }
+    owner->Free();
+    State.SetItemsProcessed(int64_t(State.iterations()));
+}
+
 void Rows(benchmark::internal::Benchmark* B) { B->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); }
 void WriteRows(benchmark::internal::Benchmark* B) {
     B->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
@@ -580,5 +631,6 @@ BENCHMARK(DataSetCountAfterEdit)->Apply(RowsAndCases);
 BENCHMARK(FullScan)->Apply(Rows)->UseManualTime();
 BENCHMARK(PostARow)->Apply(WriteRows);
 BENCHMARK(DeleteARow)->Apply(WriteRows);
+BENCHMARK(DataSetRefusedPost)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -159,7 +159,15 @@ bool TwwMemoDialog::Execute() {
     DoCloseDialog(Dlg);
     if (!ReadOnly && Ok) {
         if (Field) {
-            DS->Edit();
+            // An edit that cannot begin (another program changed the row in
+            // a way that cannot be told) says so naming the text typed here,
+            // which goes nowhere else.
+            try {
+                DS->Edit();
+            } catch (EDatabaseError& E) {
+                E.SetMessage(E.Message() + TDataSet::UnsavedText({{Field->FieldName(), Dlg->Memo->Text()}}));
+                throw;
+            }
             if (Field->IsBlob()) Field->Assign(Dlg->Memo->Lines());
             else Field->SetAsString(Dlg->Memo->Text());
         } else {

@@ -779,35 +779,43 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeEdit();
-    TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
-    const uint32_t recNo = active.RecNo;
+    const TRecordBuffer& shownBuffer = *FBuffers[static_cast<size_t>(FActiveRecord)];
+    const uint32_t recNo = shownBuffer.RecNo;
     // The row the edit is meant for: as a row bookmark read it, else as the
     // window shows it.
-    const bool byBookmark = !active.BookmarkRow.empty();
-    const std::string shown = byBookmark ? active.BookmarkRow : active.Data;
+    const bool byBookmark = !shownBuffer.BookmarkRow.empty();
+    const std::string shown = byBookmark ? shownBuffer.BookmarkRow : shownBuffer.Data;
     ChangeRowAsRead(
         [&] {
             // The record again, as the file holds it now: the edit starts
-            // from that. Where another program changed the row the window
-            // shows, and the record still holds that student (its key in the
-            // window's order), the edit begins on the row as it is now, which
-            // the window then shows; the post compares the file with that.
-            // Another row there, or none, or a row a bookmark names, is
-            // refused.
-            TDbfTable& table = Table();
-            const bool there = PositionAt(active) && FCursor->RefreshRecord();
-            const int order = FCursor->Order();
-            if (!there || (!table.SameRow(FCursor->Record(), shown.data()) &&
-                           (byBookmark || order < 0 ||
-                            table.CompareKey(table.KeyOf(order, shown.data()), FCursor->Record()) != 0))) {
-                CursorPosChanged();
-                throw EDBEngineError(dbeRowChanged, RowRefusal(recNo, shown, TRowChange::Edit));
+            // from that, and the post compares the file with it.
+            TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
+            if (PositionAt(active) && FCursor->RefreshRecord() &&
+                Table().SameRow(FCursor->Record(), shown.data())) {
+                ReadCurrent(active);
+                FCurrentRecord = FActiveRecord;
+                return;
             }
-            ReadCurrent(active);
-            FCurrentRecord = FActiveRecord;
+            // Another program changed the row the window shows. Where it
+            // stands now for sure (the row itself where a pack moved it, or
+            // its record changed and still holding that student), the edit
+            // begins there, on the row as it is now, which the window then
+            // shows. A row that cannot be told, or a row a bookmark names, is
+            // refused.
+            const TRowPlace place = byBookmark ? TRowPlace{recNo, false} : PlaceOfRow(recNo, shown);
+            if (place.Sure) {
+                ResyncAt(place.RecNo, shown, {});
+                const TRecordBuffer& now = *FBuffers[static_cast<size_t>(FActiveRecord)];
+                if (FRecordCount > 0 && now.RecNo == place.RecNo && PositionAt(now)) {
+                    FCurrentRecord = FActiveRecord;
+                    return;
+                }
+            }
+            CursorPosChanged();
+            throw EDBEngineError(dbeRowChanged, RowRefusal(recNo, shown, TRowChange::Edit));
         },
         OnEditError, recNo, shown, TRowChange::Edit);
-    FAsRead = active.Data;
+    FAsRead = FBuffers[static_cast<size_t>(FActiveRecord)]->Data;
     FMemosAsRead.clear();
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
@@ -831,11 +839,12 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 
 // Two programs on one table: a row has no identity of its own in a dBase
 // file (another program that deletes and packs, or empties, the table puts
-// another row, or none, at its record number), so an edit, a post and a
-// delete each go ahead only while the file holds the row as it was read: the
-// row the window shows when an edit or a delete begins (or a row bookmark
-// read), and the row read again at the edit's start when it is posted. A
-// row gone, or holding other values in any field, is refused whole
+// another row, or none, at its record number), so a post and a delete each
+// go ahead only while the file holds the row as it was read: the row read
+// again at the edit's start when it is posted, the row the window shows (or
+// a row bookmark read) when it is deleted. An edit begins on the row as the
+// file holds it where that row stands for sure (PlaceOfRow). A row gone, or
+// holding other values in any field, is refused whole
 // (dbeRowChanged), nothing written: the values another program wrote are
 // kept, and the user, shown the rows as they are now and standing on that
 // row where it is now, repeats the change. Writing only the fields the user
@@ -851,10 +860,10 @@ void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDa
     bool refused = false;
     auto showRowsNow = [&] {
         SetState(dsBrowse);
-        const auto [anchor, sure] = PlaceOfRow(RecNo, AsRead);
-        ResyncAt(anchor, AsRead, {});
+        const TRowPlace place = PlaceOfRow(RecNo, AsRead);
+        ResyncAt(place.RecNo, AsRead, {});
         FAsRead = AsRead;
-        return sure;
+        return place.Sure;
     };
     try {
         CheckOperation(
@@ -889,33 +898,64 @@ void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDa
     }
 }
 
-std::pair<uint32_t, bool> TDataSet::PlaceOfRow(uint32_t RecNo, const std::string& As) {
+TDataSet::TRowPlace TDataSet::PlaceOfRow(uint32_t RecNo, const std::string& As) {
     TDbfCursor& cursor = *FCursor;
     if (As.size() != FRecordLength) return {RecNo, false};
     TDbfTable& table = Table();
     const int order = cursor.Order();
+    // How many fields of a row differ from the row as read.
+    auto apart = [&](const char* Row) {
+        int fields = 0;
+        for (int i = 0; i < table.FieldCount(); ++i) {
+            const TDbfFieldDef& f = table.Field(i);
+            if (std::memcmp(Row + f.Offset, As.data() + f.Offset, static_cast<size_t>(f.Length)) != 0)
+                ++fields;
+        }
+        return fields;
+    };
     // The row itself, as it was read: where it stayed, or where a pack moved
     // it. Rows alike in every field cannot be told apart, and any serves.
-    uint32_t copy = 0;
+    // Else, along the order, the row nearest to it (the fewest fields
+    // apart) of the rows of its key and of its record, and whether another
+    // row is as near.
+    uint32_t copy = 0, nearest = 0;
+    int fewest = 0;
+    bool tie = false;
     auto consider = [&] {
-        if (table.SameRow(cursor.Record(), As.data()) && (copy == 0 || cursor.RecNo() == RecNo))
-            copy = cursor.RecNo();
+        const uint32_t r = cursor.RecNo();
+        if (table.SameRow(cursor.Record(), As.data())) {
+            if (copy == 0 || r == RecNo) copy = r;
+            return;
+        }
+        if (order < 0) return;
+        const int fields = apart(cursor.Record());
+        if (nearest == 0 || fields < fewest) {
+            nearest = r;
+            fewest = fields;
+            tie = false;
+        } else if (fields == fewest) {
+            tie = true;
+        }
     };
+    bool keyed = false;  // its record holds its key still
     if (order >= 0) {
         const TDbfKey key = table.KeyOf(order, As.data());
         for (bool on = cursor.Seek(key, dbfSeekNearest); on && table.CompareKey(key, cursor.Record()) == 0;
-             on = cursor.Next())
+             on = cursor.Next()) {
+            keyed = keyed || cursor.RecNo() == RecNo;
             consider();
+        }
+        if (copy == 0 && !keyed && RecNo != 0 && cursor.GotoRecord(RecNo)) consider();
     } else {
         for (bool on = cursor.First(); on; on = cursor.Next()) consider();
     }
     if (copy != 0) return {copy, true};
-    // Its record, holding the row's key still: that row, changed by another
-    // program (never a namesake at another record).
-    if (order >= 0 && RecNo != 0 && cursor.GotoRecord(RecNo) &&
-        table.CompareKey(table.KeyOf(order, As.data()), cursor.Record()) == 0)
-        return {RecNo, true};
-    return {RecNo, false};
+    // Its record, holding the row's key still and nearer to it than any
+    // other row of that key: that row, changed by another program. A
+    // namesake as near (or nearer, after a pack) leaves it untold: the
+    // window then stands on the nearest row, or on the record.
+    if (nearest == RecNo && keyed && !tie) return {RecNo, true};
+    return {nearest != 0 && !tie ? nearest : RecNo, false};
 }
 
 AnsiString TDataSet::UnsavedValues() {
@@ -924,7 +964,7 @@ AnsiString TDataSet::UnsavedValues() {
         return {};
     TDbfTable& table = Table();
     const bool fresh = FState == dsInsert || FAsRead.size() != FRecordLength;
-    AnsiString list;
+    std::vector<std::pair<AnsiString, AnsiString>> values;
     for (TField* field : FFields->List()) {
         const int index = field->FieldNo() - 1;
         if (field->FieldKind() != fkData || index < 0 || index >= table.FieldCount()) continue;
@@ -943,9 +983,15 @@ AnsiString TDataSet::UnsavedValues() {
             if (!changed) continue;
             text = field->AsString();
         }
-        if (text.size() > 60) text = text.substr(0, 57) + "...";
-        list += (list.empty() ? "" : ", ") + field->FieldName() + " \xAB" + text + "\xBB";
+        values.emplace_back(field->FieldName(), text);
     }
+    return UnsavedText(values);
+}
+
+AnsiString TDataSet::UnsavedText(const std::vector<std::pair<AnsiString, AnsiString>>& Values) {
+    AnsiString list;
+    for (const auto& [name, text] : Values)
+        list += (list.empty() ? "" : ", ") + name + " \xAB" + text + "\xBB";
     return list.empty() ? AnsiString() : " No se han guardado estos valores: " + list + ".";
 }
 

@@ -26,9 +26,11 @@
 //            the pending edit is settled as on Close, BeforeScroll, the move,
 //            links DataSetScrolled(distance) or DataSetChanged, AfterScroll.
 //   Edit     BeforeEdit, the record is read again from the file (when
-//            another program changed it, the edit begins on the row as it is
-//            now: that student's row, the same record with the same key;
-//            refused otherwise), state dsEdit (links: EditingChanged), links
+//            another program changed the row, the edit begins on it where it
+//            stands now for sure, as it is now, the window read again there:
+//            the row itself where a pack moved it, or its record holding its
+//            key still with no other row of that key as near to it; refused
+//            otherwise), state dsEdit (links: EditingChanged), links
 //            RecordChanged(nil), AfterEdit. An edit of an empty window is an
 //            insert.
 //   Insert / Append
@@ -49,9 +51,10 @@
 //            program deleted, changed, packed or emptied the table): its
 //            error event, nothing written, state dsBrowse, the window read
 //            again on that row where it now stands (or, where that cannot
-//            be told, near its place, and the message says so), and
-//            EDBEngineError dbeRowChanged naming the table and the row, and
-//            for a post every value that was not saved (ChangeRowAsRead).
+//            be told, on the row nearest to it, or its record, and the
+//            message says so), and EDBEngineError dbeRowChanged naming the
+//            table and the row, and for a post every value that was not
+//            saved, whole (ChangeRowAsRead).
 //   Row bookmarks (GetRowBookmark) carry the row as it was read with the
 //            record's number: the edit or delete that follows a GotoBookmark
 //            to one goes ahead only while the file holds that row (a
@@ -110,6 +113,11 @@ public:
     ~TDataSet() override;
     void BeforeDestruction() override;
     static void DescribeProperties(TPropertyTable& T);
+
+    // What a refusal adds for the values it did not save, each whole, by
+    // field name: " No se han guardado estos valores: NOMBRE \xABAna\xBB."
+    // ("" for none).
+    static AnsiString UnsavedText(const std::vector<std::pair<AnsiString, AnsiString>>& Values);
 
     // --- opening ---
     bool Active() const { return FState != dsInactive; }
@@ -388,7 +396,11 @@ private:
     AnsiString UnsavedValues();
     // Where the row As (read at record RecNo) stands now: the record and
     // whether it is that row for sure.
-    std::pair<uint32_t, bool> PlaceOfRow(uint32_t RecNo, const std::string& As);
+    struct TRowPlace {
+        uint32_t RecNo;
+        bool Sure;
+    };
+    TRowPlace PlaceOfRow(uint32_t RecNo, const std::string& As);
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckRequiredFields();

@@ -4,6 +4,8 @@
 // the grid's hidden rich edit.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,15 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
+
+// A file's bytes.
+std::string FileBytes(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 const char* const RichHello = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Hola {\\b mundo}\\par}";
 
@@ -256,6 +265,50 @@ TEST_F(MemoCells, AFieldThatCannotBeModifiedOpensViewOnly) {
         EXPECT_EQ(Value.find('Z') != AnsiString::npos, !C.ViewOnly) << Value;
         Table->Cancel();
     }
+}
+
+// Another program (python3-dbf, Perl XBase) gives the row another number
+// while its note is typed in the dialog: the edit that OK begins cannot tell
+// the row (the order's key changed) and is refused, and its box names the
+// text typed, which went into no record. Nothing is written.
+TEST_F(MemoCells, AnEditRefusedAfterTheDialogNamesTheTextTyped) {
+    for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
+    const std::string Dbf = (Data / "notas.dbf").string();
+    for (const char* Writer : OtherWriters)
+        for (bool OurTick : {false, true}) {
+            SCOPED_TRACE(std::string(Writer) + (OurTick ? ", in our tick" : ", later"));
+            Table->Cancel();
+            Table->First();
+            ASSERT_EQ(Table->FieldByName("N")->AsInteger(), 1);
+            ToCell("OBS");
+            const size_t AskedBefore = Answers.Texts().size();
+            std::string Written;
+            Ui().Then([&] {
+                TwwMemoDlg* D = Dialog();
+                ASSERT_NE(D, nullptr);
+                D->Memo->SetFocus();
+                Ui().Key(VK_END, TShiftState{ssCtrl});
+                Ui().Type(" y mas");
+                const std::vector<std::string> Steps{"update:1:N=" + std::to_string(OurTick ? 7 : 8)};
+                if (OurTick) OtherWriterWritesInOurTick(Writer, Dbf, Steps);
+                else OtherWriterWritesLater(Writer, Dbf, Steps);
+                Written = FileBytes(Dbf);
+                Ui().Key(VK_RETURN, TShiftState{ssCtrl});
+            });
+            PressF2();
+            EXPECT_EQ(Ui().StepsLeft(), 0u);
+            ASSERT_EQ(Answers.Texts().size(), AskedBefore + 1);
+            const AnsiString Box = Answers.Texts().back();
+            const AnsiString Unsaved = " No se han guardado estos valores: OBS \xABPrimera nota y mas\xBB.";
+            ASSERT_GE(Box.size(), Unsaved.size()) << Box;
+            EXPECT_EQ(Box.substr(0, 19), "No se puede editar:") << Box;
+            EXPECT_EQ(Box.substr(Box.size() - Unsaved.size()), Unsaved) << Box;
+            EXPECT_EQ(Table->State(), dsBrowse);
+            EXPECT_EQ(FileBytes(Dbf), Written) << "nothing written";
+            // The number back for the next round.
+            OtherWriterWritesLater(Writer, Dbf, {"update:1:N=1"});
+            Table->Refresh();
+        }
 }
 
 // Without a field the dialog edits its own Lines. The window takes the

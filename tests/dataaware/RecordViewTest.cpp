@@ -21,6 +21,7 @@
 #include "platform/db/Fields.h"
 #include "platform/ui/Menus.h"
 #include "platform/win/WindowManager.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -409,6 +410,58 @@ TEST_F(RecordViewTest, TheCloseQuestion) {
             Table->FieldByName("NOMBRE")->SetAsString("luis");
             Table->Post();
         }
+    }
+}
+
+// Another program (python3-dbf, Perl XBase) changes the row while its note
+// is typed into the record view: OK's post is refused, the form stays open
+// on the row as it is now, and the box names the note typed, whole; nothing
+// is written.
+TEST_F(RecordViewTest, ARefusedPostNamesEveryValueTyped) {
+    for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
+    Dialog->Selected()->Add("OBS\t30\tObs\tF");
+    const std::string Dbf = (Data / "alum.dbf").string();
+    for (const char* Writer : OtherWriters) {
+        SCOPED_TRACE(Writer);
+        Table->Refresh();
+        Table->First();
+        const size_t AskedBefore = Answers.Texts().size();
+        Ui().Then([&] {
+            auto* Note = dynamic_cast<TWinControl*>(ControlOf("OBS"));
+            ASSERT_NE(Note, nullptr);
+            Note->SetFocus();
+            Idle();
+            Ui().Key(VK_END, TShiftState{ssCtrl});
+            Ui().Type(" y muy puntual en todas las clases de la semana, sin faltar ninguna vez");
+            Idle();
+            OtherWriterWritesLater(Writer, Dbf, {"update:1:ABREV=" + std::string(Writer).substr(0, 2)});
+            Dialog->PostAndClose();
+        });
+        // The refusal keeps the form open, the row as it is now.
+        bool Open = false;
+        Ui().Then([&] {
+            Open = Dialog->Form() != nullptr;
+            if (Open) Dialog->CancelAndClose();
+        });
+        AnsiString Told;
+        try {
+            Dialog->Execute();
+        } catch (const EDBEngineError& E) {
+            Told = E.Message();
+        }
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_TRUE(Open);
+        if (Told.empty() && Answers.Texts().size() > AskedBefore) Told = Answers.Texts().back();
+        EXPECT_NE(Told.find(" No se han guardado estos valores: OBS \xAB"
+                            "Buen alumno y muy puntual en todas las clases de la semana, sin faltar ninguna "
+                            "vez\xBB."),
+                  AnsiString::npos)
+            << Told;
+        EXPECT_EQ(Table->State(), dsBrowse);
+        TTable* Other = NewTable("alum", "N");
+        Other->Open();
+        EXPECT_EQ(Other->FieldByName("OBS")->AsString(), "Buen alumno");
+        Other->Free();
     }
 }
 

@@ -398,6 +398,56 @@ TEST_F(StudentsGrid, TypingIntoARowAnotherProgramEmptiedAppendsNoRow) {
     EXPECT_EQ(T()->RecordCount(), 0);
 }
 
+// In the order of NOMBRE, as the students screen shows them: another
+// program (python3-dbf, Perl XBase) changes two students' file numbers in
+// place, or deletes a student before them and packs (each moves a record
+// up). Typing into the rows the grid still shows as they were begins each
+// edit on its student as the file holds her, with no box, and the value
+// typed goes to her alone.
+TEST_F(StudentsGrid, TypingIntoRowsAnotherProgramChangedBeginsOnThemWithNoBox) {
+    for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
+    T()->Close();
+    T()->SetIndexName("NOMBRE");
+    T()->Open();
+    for (const char* Writer : OtherWriters)
+        for (bool Pack : {false, true}) {
+            SCOPED_TRACE(std::string(Writer) + (Pack ? ", pack" : ", in place"));
+            // Two students after record 3, and their records; the grid stands
+            // on the first, as it was read.
+            std::vector<std::pair<AnsiString, uint32_t>> Students;
+            for (int Row : {12, 10}) {
+                GoTo(Row, "GRUPO");
+                Students.emplace_back(Value("EXPED"), TDataSet::RecNoOfBookmark(T()->GetBookmark()));
+                ASSERT_GT(Students.back().second, 3u);
+            }
+            std::vector<std::string> Steps{"delete:3", "pack"};
+            if (!Pack) {
+                Steps.clear();
+                for (auto& [Exped, Record] : Students) {
+                    Exped = "9" + std::to_string(Record);
+                    Steps.push_back("update:" + std::to_string(Record) + ":EXPED=" + Exped);
+                }
+            }
+            std::string Said;
+            ASSERT_EQ(OtherWriterWrites(Writer, (Data / "alum.dbf").string(), Steps, Said), 0) << Said;
+            Keys("Q");
+            EXPECT_EQ(T()->State(), dsEdit);
+            EXPECT_EQ(Value("EXPED"), Students[1].first);
+            Keys("{Down}{Down}Q{Down}");
+            EXPECT_EQ(T()->State(), dsBrowse);
+            EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{});
+            for (const auto& [Exped, Record] : Students) {
+                ASSERT_TRUE(T()->Locate("EXPED", Exped, {})) << Exped;
+                EXPECT_EQ(Value("GRUPO"), "Q") << Exped;
+                T()->Edit();
+                T()->FieldByName("GRUPO")->Clear();
+                T()->Post();
+            }
+            T()->First();
+            T()->Refresh();
+        }
+}
+
 // The expedient's picture "E-####": typing the digits fills in the "E-",
 // and a letter where a digit belongs is refused with a beep.
 TEST_F(StudentsGrid, APictureLineAutoFillsAndARefusedCharacterBeeps) {

@@ -379,3 +379,131 @@ TEST_F(DatasetRefusedRow, AWriteByRowBookmarkAfterAPackIsRefused) {
                                    "alver, Hugo [4551] [A]");
         }
 }
+
+// Where the screen stands, in the order of NOMBRE, after a refused post of
+// N 11 whose name N 12 shares (records 11 and 12), and what the change typed
+// again reaches. The student stands where that can be told: her row where a
+// pack moved it, or her record holding her name still when no namesake is as
+// near to the row as read. Where a namesake is as near, or nearer (another
+// program packed and gave her another number: her namesake took her record
+// and her name), or her name is no longer hers, the refusal says it cannot
+// tell and the screen stands on the row nearest to hers: never on the
+// namesake unsaid.
+TEST_F(DatasetRefusedRow, ARefusedPostBetweenNamesakesStandsOnTheStudentOrSaysItCannotTell) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string untold = " No se puede saber d\xF3nde est\xE1 ahora esa fila";
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Steps;
+        int Standing, Namesake;  // by N, after the other program's steps
+        bool Told;               // where she stands
+    } cases[] = {
+        {"renumbers both", {"update:11:N=311", "update:12:N=312"}, 311, 312, true},
+        {"corrects her name", {"update:11:NOMBRE=Mismo Nombre Anabel"}, 11, 12, false},
+        {"packs", {"delete:3", "pack"}, 11, 12, true},
+        {"packs and renumbers her", {"delete:3", "pack", "update:10:N=311"}, 311, 12, false},
+    };
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases)
+            for (bool ourTick : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + ", " + c.What + (ourTick ? ", in our tick" : ", later"));
+                OpenOn("NOMBRE", 11);
+                for (int n : {12, 11}) {
+                    ASSERT_TRUE(Alum->Locate("N", TVariant(n), {}));
+                    Alum->Edit();
+                    Alum->FieldByName("NOMBRE")->SetAsString("Mismo Nombre, Ana");
+                    Alum->Post();
+                }
+                ASSERT_EQ(N(), 11);
+                Alum->Edit();
+                Alum->FieldByName("GRUPO")->SetAsString("Q");
+                if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, c.Steps);
+                else OtherWriterWritesLater(writer, Dbf, c.Steps);
+                const std::string refused = Outcome([&] { Alum->Post(); });
+                EXPECT_EQ(refused.substr(0, 5), std::to_string(dbeRowChanged)) << refused;
+                EXPECT_EQ(refused.find(untold) == std::string::npos, c.Told) << refused;
+                EXPECT_EQ(N(), c.Standing);
+                Alum->Edit();
+                Alum->FieldByName("GRUPO")->SetAsString("Q");
+                EXPECT_EQ(Outcome([&] { Alum->Post(); }), "ok");
+                EXPECT_EQ(Student(c.Standing).substr(Student(c.Standing).size() - 3), "[Q]");
+                EXPECT_EQ(Student(c.Namesake).substr(Student(c.Namesake).size() - 2), "[]");
+            }
+}
+
+// Another program deletes student 3 and packs: every student after it moves
+// a record up. Typing into a student the screen (in the order of NOMBRE)
+// still shows at her old record begins the edit on her where she is now,
+// with no box, also when her namesake took her record; the post reaches her
+// alone.
+TEST_F(DatasetRefusedRow, AnEditAfterAPackBeginsOnTheStudentTheScreenShowsNeverOnANamesake) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (bool namesakes : {false, true})
+            for (bool ourTick : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + (namesakes ? ", namesakes" : "") +
+                             (ourTick ? ", in our tick" : ", later"));
+                OpenOn("NOMBRE", 11);
+                Alum->Edit();
+                Alum->FieldByName("GRUPO")->SetAsString("A");  // our last write
+                if (namesakes) Alum->FieldByName("NOMBRE")->SetAsString("Mismo Nombre, Ana");
+                Alum->Post();
+                if (namesakes) {
+                    ASSERT_TRUE(Alum->Locate("N", TVariant(12), {}));
+                    Alum->Edit();
+                    Alum->FieldByName("NOMBRE")->SetAsString("Mismo Nombre, Ana");
+                    Alum->Post();
+                    ASSERT_TRUE(Alum->Locate("N", TVariant(11), {}));
+                }
+                if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
+                else OtherWriterWritesLater(writer, Dbf, {"delete:3", "pack"});
+                EXPECT_EQ(Outcome([&] { Alum->Edit(); }), "ok");
+                EXPECT_EQ(Alum->State(), dsEdit);
+                EXPECT_EQ(N(), 11);
+                EXPECT_EQ(TDataSet::RecNoOfBookmark(Alum->GetBookmark()), 10u);
+                Alum->FieldByName("GRUPO")->SetAsString("Q");
+                EXPECT_EQ(Outcome([&] { Alum->Post(); }), "ok");
+                EXPECT_EQ(Student(11).substr(Student(11).size() - 3), "[Q]");
+                EXPECT_EQ(Student(12).substr(Student(12).size() - 2), "[]");
+            }
+}
+
+// A refused post names every value it did not save whole: a text longer than
+// a line and a note of many lines, as the user typed them, and nothing of
+// them is written (the note's memo neither).
+TEST_F(DatasetOtherWriters, ARefusedPostNamesALongTextAndANoteWhole) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    std::string note;
+    for (int line = 1; line <= 40; ++line)
+        note += "L\xED"
+                "nea " +
+                std::to_string(line) + " de la nota que el usuario ha escrito.\r\n";
+    const std::string text(100, 'x');
+    for (const char* writer : OtherWriters)
+        for (bool ourTick : {false, true}) {
+            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", later"));
+            CreateTable("notas", {{"N", ftSmallint}, {"TEXTO", ftString, 120}, {"NOTA", ftMemo}},
+                        {{"N", "N"}});
+            AddRows("notas", {{{"N", "1"}, {"TEXTO", "uno"}, {"NOTA", "primera"}}, {{"N", "2"}}});
+            TTable* notas = NewTable("notas", "N");
+            notas->Open();
+            notas->Edit();
+            notas->FieldByName("TEXTO")->SetAsString("uno");  // our last write
+            notas->Post();
+            notas->Edit();
+            notas->FieldByName("TEXTO")->SetAsString(text);
+            notas->FieldByName("NOTA")->SetAsString(note);
+            const std::string table = (Data / "notas.dbf").string(), memos = (Data / "notas.dbt").string();
+            if (ourTick) OtherWriterWritesInOurTick(writer, table, {"update:1:N=7"});
+            else OtherWriterWritesLater(writer, table, {"update:1:N=7"});
+            const std::string before = ReadBytes(table), memosBefore = ReadBytes(memos);
+            const std::string refused = Outcome([&] { notas->Post(); });
+            const std::string unsaved =
+                " No se han guardado estos valores: TEXTO \xAB" + text + "\xBB, NOTA \xAB" + note + "\xBB.";
+            ASSERT_GE(refused.size(), unsaved.size()) << refused;
+            EXPECT_EQ(refused.substr(refused.size() - unsaved.size()), unsaved);
+            EXPECT_EQ(ReadBytes(table), before);
+            EXPECT_EQ(ReadBytes(memos), memosBefore);
+            notas->Free();
+        }
+}
