@@ -296,6 +296,27 @@ TEST(DbfWritesCheckTheFile, AWriteLandingRightAfterOursIsNeverWrittenOver) {
     EXPECT_EQ(t->GetText(c.Record(), t->FieldIndex("GRUPO")), "");
 }
 
+// A reader's first look once our tick is over finds what another program
+// changed in place in it, also where nothing the engine keeps holds the row
+// any more: at a school's size the record cache has let the row's page go
+// and the field is in no order's key, but a count under a filter was made
+// from the row as it was.
+TEST(DbfWritesCheckTheFile, AReaderTakesInAChangeInOurTickThatOnlyAFilterSaw) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TThirtyOpen open(nullptr, 3000);
+    auto& t = open.T;
+    t->State().Cache.SetBudget(0);  // as few pages as it keeps
+    const int grupo = t->FieldIndex("GRUPO");
+    TDbfCursor c(t);
+    c.AddFilter([&](const char* Row) { return t->GetText(Row, grupo) == "Z"; });
+    ASSERT_EQ(c.RecordCount(), 0u);
+    OtherWriterWritesInOurTick("python3-dbf", open.Dbf, {"update:5:GRUPO=Z"});
+    OurTickEnds();
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(c.RecNo(), 5u);
+    EXPECT_EQ(c.RecordCount(), 1u);
+}
+
 // Another program appends beside ours: its record is written past the count
 // right after our look read the header, its count not yet. Our row goes
 // after it: both rows are there, each whole, and the header counts both.
@@ -359,13 +380,14 @@ TEST(DbfWritesCheckTheFile, AFileBeingWrittenAnewTakesNoWrite) {
     }
 }
 
-// Header bytes other dBase programs set without changing the layout: the
-// code page (python3-dbf), and the reserved bytes 16 to 27 cleared. Neither
-// blinds the engine nor makes it refuse for good: a pack and an append that
-// program makes after setting the code page are taken in at the next look,
-// and our edit of a row goes in while the row is as read. With the reserved
-// bytes cleared, an append (which compares no row) is refused once, and the
-// next goes in.
+// Header bytes other dBase programs set without changing the layout, in
+// the tick of our last write: the code page (python3-dbf), and the reserved
+// bytes 16 to 27 cleared. Neither blinds the engine nor makes it refuse for
+// good: the code page is taken in at the next change; a pack and an append
+// that program makes in the tick of that change are taken in at a reader's
+// look once the tick is over, and our edit of a row then goes in while the
+// row is as read. With the reserved bytes cleared, an append (which
+// compares no row) is refused once, and the next goes in.
 TEST(DbfWritesCheckTheFile, HeaderBytesOtherProgramsSetNeitherBlindNorBlockTheEngine) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     {
@@ -373,10 +395,11 @@ TEST(DbfWritesCheckTheFile, HeaderBytesOtherProgramsSetNeitherBlindNorBlockTheEn
         TThirtyOpen open;
         auto& t = open.T;
         const std::string& dbf = open.Dbf;
-        OtherWriterWritesLater("python3-dbf", dbf, {"codepage:cp850"});
+        OtherWriterWritesInOurTick("python3-dbf", dbf, {"codepage:cp850"});
         OurChange(*t, 2, "GRUPO", "A");
         EXPECT_EQ(t->LanguageDriver(), 0x02);
-        OtherWriterWritesLater("python3-dbf", dbf, {"delete:5", "pack", "append:N=31,NOMBRE=Alumno 31"});
+        OtherWriterWritesInOurTick("python3-dbf", dbf, {"delete:5", "pack", "append:N=31,NOMBRE=Alumno 31"});
+        OurTickEnds();
         TDbfCursor c(t);
         EXPECT_EQ(c.RecordCount(), 30u);
         EXPECT_EQ(OurRows(*t), TheirRows("python3-dbf", dbf));
@@ -613,7 +636,7 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
         OtherWriterWritesInOurTick(writer, dbf, {"append:N=11,NAME=suya,NOTE=nota suya"});
         EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
         // And after the batch: where the memo file's header says it ends.
-        OtherWriterWritesLater(writer, dbf, {"append:N=12,NAME=suya otra,NOTE=otra nota suya"});
+        OtherWriterWritesInOurTick(writer, dbf, {"append:N=12,NAME=suya otra,NOTE=otra nota suya"});
         // Every row's note, each whole: none written over another.
         std::string all;
         for (int r = 1; r <= 10; ++r)
