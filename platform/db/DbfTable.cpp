@@ -34,7 +34,8 @@
 //   rewrite in place keeps the size, and a write of another program can land
 //   between ours and our next look at the file). The one window the rule
 //   cannot close is a program that takes no locks writing between our read
-//   of a record and our write of it.
+//   of a record and our write of it (for an append, between our measure of
+//   where the records end and our write there).
 // - A program takes in another's changes (the header, or the .dbf's size or
 //   modification time, differ from what it last saw) when it opens the table,
 //   when a cursor goes to First or Last or refreshes its record (Refresh
