@@ -320,6 +320,15 @@ private:
 };
 
 // --- the shared state of one open table ---
+
+// A file system may keep one time for all the writes of a tick: FAT keeps
+// whole seconds, two at a time. A look that finds a file's time, size and
+// header as known tells nothing of a write made in the tick of that time.
+// Whether such a tick is over since a state took the file's time is told by
+// the program's tick count (GetTickCount, platform/rtl/Clock.h), which tests
+// move on where a user would wait the tick out.
+constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
+
 struct TDbfTableState {
     TDbfTable* Owner = nullptr;  // the table object whose state this is (none for a mending)
     TDbfFileSystem* Fs = nullptr;
@@ -372,6 +381,17 @@ struct TDbfTableState {
     // writer read (CheckFileRow).
     uint64_t KnownSize = 0;
     uint64_t KnownModified = 0;
+    // This state took KnownModified while that time was not yet a tick old
+    // by the machine's time of day, and has not taken the file in since
+    // (RowsOwedSince: the tick count then): another program may have written
+    // later in that tick, keeping the file's time, size and header, and no
+    // look can tell. A reader's first look once the tick is over reads the
+    // rows from the file, and so does a flush, which writes the index, at
+    // once (TakeInChanges).
+    bool RowsOwed = false;
+    uint32_t RowsOwedSince = 0;
+    // Takes the file's size and time as known (RowsOwed with them).
+    void KnowFile(uint64_t Size, uint64_t Modified);
     // This state wrote to the .dbf since KnownSize and KnownModified were
     // taken (NoteOwnWrites takes them again after a change).
     bool WroteSinceKnown = false;
@@ -545,14 +565,28 @@ struct TDbfTableState {
     // taken in as another table that now lies at the path (Adopted); not
     // taken in because it is being written (Busy) or is lost (Lost).
     enum class TTakeIn { Same, TookIn, Adopted, Busy, Lost };
+    // What a look is for: a write, which compares every row it replaces
+    // with the file; a reader, which takes the rows in from the file once
+    // the tick of the known time is over (RowsOwed); the index a flush
+    // writes, which takes them in while that tick may go on as well.
+    enum class TLookFor { Writing, Reading, Indexing };
     // The look with the read lock held, and what it found taken in. With
-    // Anyway the file is taken in even when it looks as known.
-    TTakeIn TakeInChanges(bool Anyway = false);
+    // Anyway the file is taken in even when it looks as known. A file taken
+    // in though it looks as known is taken from its rows, never from an
+    // index whose stamp that look would fit.
+    TTakeIn TakeInChanges(bool Anyway = false, TLookFor For = TLookFor::Writing);
+    // Whether the view holds every record as the file holds it now (read
+    // past the cache, a run of records at a time): the cached ones byte for
+    // byte, and each one by its keys in every order and by its deletion
+    // mark where the marks are counted.
+    bool ViewIsFile();
     // Takes KnownSize and KnownModified again after this state's own writes.
     void NoteOwnWrites() noexcept;
     // The view again from the file, as at the opening: the cache, the
-    // deleted marks and the orders (from the .mdx when it fits the file).
-    void RefreshView(uint64_t Size, uint64_t Modified);
+    // deleted marks and the orders (from the .mdx when it fits the file,
+    // unless FromRows: then from the rows, and the .mdx is written anew by
+    // the next flush that may write it).
+    void RefreshView(uint64_t Size, uint64_t Modified, bool FromRows = false);
     // The memo file at the memo path is no longer the one this state holds
     // (another program put a copy in its place): it is opened again, and
     // true says so (the caller refuses the write it was about).

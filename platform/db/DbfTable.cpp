@@ -34,7 +34,8 @@
 //   rewrite in place keeps the size, and a write of another program can land
 //   between ours and our next look at the file). The one window the rule
 //   cannot close is a program that takes no locks writing between our read
-//   of a record and our write of it.
+//   of a record and our write of it (for an append, between our measure of
+//   where the records end and our write there).
 // - A program takes in another's changes (the header, or the .dbf's size or
 //   modification time, differ from what it last saw) when it opens the table,
 //   when a cursor goes to First or Last or refreshes its record (Refresh
@@ -48,6 +49,23 @@
 //   its row), or a file shorter than its header (one being written anew),
 //   is not taken in: a reader keeps its view, a write is refused (dbeBusy)
 //   and nothing is written.
+// - A write of another program in the tick of the file's known time (a
+//   coarse clock keeps one time for a tick's writes, and a write may land
+//   right after ours, before we take the file's time) keeps that time, the
+//   size and, in place, the header: no look can tell it. A state that took
+//   a time not yet a tick old by the time of day owes a reading of the rows
+//   (RowsOwed): a reader's first look once that tick is over, and a flush
+//   before it writes the index at once, reads every record from the file, a
+//   run at a time, and compares it with the view (the cached records byte
+//   for byte, every record by its keys and its deletion mark); a file that
+//   differs is taken in from its rows. Within the tick a reader may show
+//   the rows as they were, as it would had the other program written a
+//   moment after its look. A write needs no such reading: it compares what
+//   it replaces with the file. Left open: the index a flush writes is
+//   stamped with the file's time, so a write of another program in the
+//   very tick of that flush is not told by the stamp to a program that
+//   opens the table once the tick is over (its rows are read from the file,
+//   its keys from the index).
 // - Other dBase programs take none of these locks and write whenever they
 //   like, also while our write session is open. So a session looks at the
 //   file too before each change outside a hold, when a hold begins and when
@@ -119,7 +137,8 @@
 //   write lock is also taken while a table is replaced, deleted or renamed.
 // - The .mdx stamp keeps the .dbf's modification time: a program that knows
 //   nothing of the stamp and rewrites a record in place (same count, same
-//   size, perhaps the same header) still makes the index untrusted. An index
+//   size, perhaps the same header) in a later tick than the stamp's still
+//   makes the index untrusted (in the same tick, see above). An index
 //   stamped by an engine that did not yet look at the file during its own
 //   write sessions (the older mark of the stamp) may hold such a row's old
 //   key under a stamp that fits: it is never trusted, and is written anew by
@@ -142,6 +161,7 @@
 
 #include "platform/db/DbfInternal.h"
 #include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 
 namespace {
@@ -979,7 +999,7 @@ void TDbfTableState::Reread() {
     if (Memo) Memo->Forget();  // memos are read again from here on
     if (Holds > 0) return;     // the batch's view is its own until it ends
     TReadLock lock(*this, dbfLockShared);
-    TakeInChanges();
+    TakeInChanges(false, TLookFor::Reading);
 }
 
 void TDbfTableState::RereadRecord(uint32_t RecNo) {
@@ -1007,10 +1027,32 @@ bool TDbfTableState::TakeInShrink() {
     return Version != version;
 }
 
+void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
+    KnownSize = Size;
+    KnownModified = Modified;
+    // A time not yet a tick old by the time of day may hide a later write of
+    // its tick. The file's time is the file system's, so it is compared with
+    // the machine's time of day, not with the program's clock. A machine
+    // behind the file server keeps a time ticking longer, which costs a
+    // reading of the rows; one ahead of it by more than a tick takes the
+    // time for settled too soon. A reading owed for an earlier time stays
+    // owed: a write of ours since gave the file another time, but the view
+    // still lacks what that tick may hide.
+    const auto today = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const bool ticking =
+        Modified != 0 && uint64_t(today.count()) < Modified + uint64_t(DbfCoarsestTick) * 1000000;
+    if (ticking && !RowsOwed) {
+        RowsOwed = true;
+        RowsOwedSince = GetTickCount();
+    }
+}
+
 void TDbfTableState::NoteOwnWrites() noexcept {
     if (!WroteSinceKnown) return;
     try {
-        std::tie(KnownSize, KnownModified) = File->SizeAndModified();
+        const auto [size, modified] = File->SizeAndModified();
+        KnowFile(size, modified);
         WroteSinceKnown = false;
     } catch (const EDatabaseError&) {
         // The next look takes the file in whole, as another program's.
@@ -1053,7 +1095,7 @@ TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
     return same ? TLookAt::Known : TLookAt::Changed;
 }
 
-TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway) {
+TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For) {
     const TLookAt look = LookAtFile();
     if (look == TLookAt::Lost) {
         // Nothing more goes to that file: the session ends with no write.
@@ -1061,9 +1103,30 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway) {
         return TTakeIn::Lost;
     }
     if (look == TLookAt::Busy) return TTakeIn::Busy;
-    if (look == TLookAt::Known && !Anyway) {
-        WroteSinceKnown = false;
-        return TTakeIn::Same;
+    // A file as known may still hold another program's write of the tick
+    // of its time: its rows are compared with the view, for a reader once
+    // that tick is over, for the index a flush writes at once, and taken in
+    // when they differ. A write needs no more: it compares the rows it
+    // replaces with the file.
+    const bool unseen = look == TLookAt::Known;
+    if (unseen && !Anyway) {
+        const bool rowsOwed =
+            RowsOwed &&
+            (For == TLookFor::Indexing ||
+             (For == TLookFor::Reading && uint32_t(GetTickCount() - RowsOwedSince) >= DbfCoarsestTick));
+        if (!rowsOwed || ViewIsFile()) {
+            if (rowsOwed) {
+                // What was made of rows read before the cache last held
+                // them (the cursors' maps under a filter, the copies along
+                // the orders) is made again from the rows as they are.
+                Cache.Bump();
+                NewEpoch();
+                RowsOwed = false;  // owed again only while the time may still tick
+                KnowFile(Looked.Size, Looked.Modified);
+            }
+            WroteSinceKnown = false;
+            return TTakeIn::Same;
+        }
     }
     const uint8_t* h = LookedHeader.data();
     const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
@@ -1086,13 +1149,13 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway) {
     TableId = id;
     if (own) Generation = DbfGet16(h + 12);
     StaleMark = own && h[14] != 0;
-    RefreshView(Looked.Size, Looked.Modified);
+    RefreshView(Looked.Size, Looked.Modified, unseen);
     return adopted ? TTakeIn::Adopted : TTakeIn::TookIn;
 }
 
-void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified) {
-    KnownSize = Size;
-    KnownModified = Modified;
+void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows) {
+    RowsOwed = false;  // the view is the file's now
+    KnowFile(Size, Modified);
     WroteSinceKnown = false;
     ViewStale = false;
     Cache.Drop();
@@ -1106,7 +1169,9 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified) {
     bool trusted = false;
     FittingMdx.reset();
     for (auto& o : Orders) o->Loaded = false;
-    if (TagCount > 0) {
+    // A file that looks as known but is not: an index whose stamp fits its
+    // time may lack a row written in that tick.
+    if (TagCount > 0 && !FromRows) {
         try {
             auto file = Fs->Open(MdxPath, false);
             auto reader = std::make_unique<TMdxReader>(*file);
@@ -1141,6 +1206,37 @@ constexpr uint32_t RunGap = 4;
 constexpr size_t RunMost = size_t(256) << 10;
 
 }  // namespace
+
+bool TDbfTableState::ViewIsFile() {
+    // An order still to load would come from an index stamped with this very
+    // time: it is compared too.
+    EnsureOrders();
+    const size_t length = size_t(RecordLength);
+    const uint64_t header = uint64_t(HeaderLength);
+    const uint32_t per = uint32_t(std::max<size_t>(1, RunMost / length));
+    std::string run;
+    std::vector<uint8_t> key;
+    for (uint32_t first = 1; first <= Count; first += per) {
+        const uint32_t n = std::min(per, Count - first + 1);
+        run.resize(size_t(n) * length);
+        if (File->Read(header + uint64_t(first - 1) * length, run.data(), run.size()) != run.size())
+            return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t r = first + i;
+            const char* row = run.data() + size_t(i) * length;
+            if (Cache.Has(header, uint32_t(length), r) &&
+                std::memcmp(Cache.Find(*File, header, uint32_t(length), r), row, length) != 0)
+                return false;
+            if (DeletedCount >= 0 && DeletedBits.Get(r - 1) != TDbfTable::IsDeleted(row)) return false;
+            for (const auto& o : Orders) {
+                key.resize(size_t(o->Key.KeyLength));
+                DbfBuildKey(o->Key, Fields, row, key.data());
+                if (std::memcmp(key.data(), o->KeyOf(r), key.size()) != 0) return false;
+            }
+        }
+    }
+    return true;
+}
 
 AnsiString TDbfTableState::RowName(const char* Row) const {
     AnsiString row;
@@ -1922,8 +2018,7 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
             DbfRaiseDamaged(Path, m ? "su fichero de memos es de otra tabla" : "falta su fichero de memos");
     }
     SetUpOrders(S, size, modified);
-    S.KnownSize = size;
-    S.KnownModified = modified;
+    S.KnowFile(size, modified);
     if (Writable) S.TryMoveCompanionsHome();
     return state;
 }
@@ -2514,7 +2609,9 @@ void TDbfTable::Flush() {
         // goes to a file that is no longer the table (the index goes in by
         // name: it would land on the other table's), nor to one being
         // written now (its index is made again at the next opening).
-        switch (S.TakeInChanges()) {
+        const bool indexing = S.MdxNeedsWrite && S.TagCount > 0;
+        switch (S.TakeInChanges(false, indexing ? TDbfTableState::TLookFor::Indexing
+                                                : TDbfTableState::TLookFor::Writing)) {
         case TDbfTableState::TTakeIn::Lost:
         case TDbfTableState::TTakeIn::Adopted:
         case TDbfTableState::TTakeIn::Busy:
@@ -2537,8 +2634,7 @@ void TDbfTable::Flush() {
         // Last: a crash before it leaves an index that is only not trusted.
         const auto [size, modified] = S.File->SizeAndModified();
         if (mdx) MdxWriteModified(*mdx, modified);
-        S.KnownSize = size;
-        S.KnownModified = modified;
+        S.KnowFile(size, modified);
         S.WroteSinceKnown = false;
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.
@@ -2557,7 +2653,7 @@ void TDbfTable::BeginHold(bool Write) {
         S.BeginWrite(true);  // leaves the read lock held exclusive
     } else {
         TReadLock lock(S, dbfLockShared);
-        if (S.Holds == 0) S.TakeInChanges();
+        if (S.Holds == 0) S.TakeInChanges(false, TDbfTableState::TLookFor::Reading);
         S.LockRead(dbfLockShared);  // nested in the one above: no wait
     }
     if (S.Holds++ == 0) {

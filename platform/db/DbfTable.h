@@ -68,7 +68,10 @@
 // is written into a file that is no longer the table, nor over a layout this
 // program did not read; the next Open gives the table in its place. A reader
 // whose move finds records gone from the end of the file (another program
-// packed or emptied it) takes that in.
+// packed or emptied it) takes that in. A change another program made in
+// place in the tick of the file's time (a coarse clock keeps one for two
+// seconds) is taken in at the first of a reader's looks once that tick is
+// over.
 // A batch of work holds its tables (BeginHold, EndHolds) so that others see
 // it whole: it is written at its end, whole, or not at all.
 //

@@ -434,7 +434,7 @@ TEST_F(RecordViewTest, ARefusedPostNamesEveryValueTyped) {
             Ui().Key(VK_END, TShiftState{ssCtrl});
             Ui().Type(" y muy puntual en todas las clases de la semana, sin faltar ninguna vez");
             Idle();
-            OtherWriterWritesLater(Writer, Dbf, {"update:1:ABREV=" + std::string(Writer).substr(0, 2)});
+            OtherWriterWritesInOurTick(Writer, Dbf, {"update:1:ABREV=" + std::string(Writer).substr(0, 2)});
             Dialog->PostAndClose();
         });
         // The refusal keeps the form open, the row as it is now.

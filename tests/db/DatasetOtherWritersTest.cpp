@@ -5,11 +5,11 @@
 // packed, deleted, emptied or rewrote rows. Its change goes only into the
 // row it read: a row gone or changed is refused in Spanish, naming the table
 // and the student (and for a post the values it did not save), nothing is
-// written, and the data set shows the rows as they are now. Each case runs
-// twice: with the other program's write a tick later than ours, and in the
-// very tick of our last write (its file's time kept as ours left it, as on a
-// FAT stick, whose clock ticks every 2 s), where only the record read from
-// the file tells the change.
+// written, and the data set shows the rows as they are now. The other
+// program writes in the very tick of our last write (its file's time kept as
+// ours left it, as on a FAT stick, whose clock ticks every 2 s), where only
+// the record read from the file tells a change in place; each case runs
+// twice: with the step ended in that tick, and after it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,16 +89,17 @@ protected:
         return "ok";
     }
     // N 10 opened afresh, the step begun, the other program's Steps written
-    // (in our tick, or later) and the step ended: refused for Why, with
-    // nothing written and the data set browsing. Gives the file as the other
-    // program left it.
+    // in our tick and the step ended (in that tick, or after it): refused
+    // for Why, with nothing written and the data set browsing. Gives the
+    // file as the other program left it.
     std::string RefusedAfter(const char* Writer, TStep Step, const std::vector<std::string>& Steps,
                              const std::string& Why, bool OurTick) {
-        SCOPED_TRACE(std::string(Writer) + ", " + StepName(Step) + (OurTick ? ", in our tick" : ", later"));
+        SCOPED_TRACE(std::string(Writer) + ", " + StepName(Step) +
+                     (OurTick ? ", in our tick" : ", after our tick"));
         OpenAtTen();
         Begin(Step);
-        if (OurTick) OtherWriterWritesInOurTick(Writer, Dbf, Steps);
-        else OtherWriterWritesLater(Writer, Dbf, Steps);
+        OtherWriterWritesInOurTick(Writer, Dbf, Steps);
+        if (!OurTick) OurTickEnds();
         const std::string written = ReadBytes(Dbf);
         EXPECT_EQ(Outcome([&] { Finish(Step); }), Refused(Step, Why));
         EXPECT_EQ(ReadBytes(Dbf), written) << "nothing written";
@@ -181,10 +182,10 @@ TEST_F(DatasetOtherWriters, APostKeepsWhatAnotherProgramWroteIntoTheRow) {
     const std::string renamed = "10 Otro Nombre []";
     for (const char* writer : OtherWriters)
         for (bool ourTick : {false, true}) {
-            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", later"));
+            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", after our tick"));
             auto otherWrites = [&](const std::vector<std::string>& Steps) {
-                if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, Steps);
-                else OtherWriterWritesLater(writer, Dbf, Steps);
+                OtherWriterWritesInOurTick(writer, Dbf, Steps);
+                if (!ourTick) OurTickEnds();
             };
             RefusedAfter(writer, TStep::Post, {"update:10:NOMBRE=Otro Nombre"}, Changed, ourTick);
             EXPECT_EQ(Alum->FieldByName("NOMBRE")->AsString(), "Otro Nombre");
@@ -279,7 +280,7 @@ protected:
 TEST_F(DatasetRefusedRow, ARefusedPostStaysOnTheStudentNotOnANamesake) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     for (bool ourTick : {false, true}) {
-        SCOPED_TRACE(ourTick ? "in our tick" : "later");
+        SCOPED_TRACE(ourTick ? "in our tick" : "after our tick");
         OpenOn("NOMBRE", 12);
         // Student 12 takes the name of student 3, an earlier record.
         Alum->Edit();
@@ -292,9 +293,8 @@ TEST_F(DatasetRefusedRow, ARefusedPostStaysOnTheStudentNotOnANamesake) {
         ASSERT_TRUE(Alum->Locate("N", TVariant(12), {}));
         Alum->Edit();
         Alum->FieldByName("GRUPO")->SetAsString("Q");
-        const std::vector<std::string> steps{"update:12:EXPED=9999"};
-        if (ourTick) OtherWriterWritesInOurTick("python3-dbf", Dbf, steps);
-        else OtherWriterWritesLater("python3-dbf", Dbf, steps);
+        OtherWriterWritesInOurTick("python3-dbf", Dbf, {"update:12:EXPED=9999"});
+        if (!ourTick) OurTickEnds();
         EXPECT_EQ(Outcome([&] { Alum->Post(); }).substr(0, 5), std::to_string(dbeRowChanged));
         EXPECT_EQ(N(), 12);
         Alum->Edit();
@@ -313,14 +313,13 @@ TEST_F(DatasetRefusedRow, ARefusedDeleteInRecordOrderStaysOnTheStudentAPackMoved
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
         for (bool ourTick : {false, true}) {
-            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", later"));
+            SCOPED_TRACE(std::string(writer) + (ourTick ? ", in our tick" : ", after our tick"));
             OpenOn("", 10);
             Alum->Edit();
             Alum->FieldByName("GRUPO")->SetAsString("A");  // our last write
             Alum->Post();
-            const std::vector<std::string> steps{"delete:3", "pack"};
-            if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, steps);
-            else OtherWriterWritesLater(writer, Dbf, steps);
+            OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
+            if (!ourTick) OurTickEnds();
             EXPECT_EQ(Outcome([&] { Alum->Delete(); }).substr(0, 5), std::to_string(dbeRowChanged));
             EXPECT_EQ(N(), 10);
             EXPECT_EQ(Outcome([&] { Alum->Delete(); }), "ok");
@@ -418,7 +417,7 @@ TEST_F(DatasetRefusedRow, ARefusedPostBetweenNamesakesStandsOnTheStudentOrSaysIt
                 Alum->Edit();
                 Alum->FieldByName("GRUPO")->SetAsString("Q");
                 if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, c.Steps);
-                else OtherWriterWritesLater(writer, Dbf, c.Steps);
+                else OtherWriterWritesInOurTick(writer, Dbf, c.Steps);
                 const std::string refused = Outcome([&] { Alum->Post(); });
                 EXPECT_EQ(refused.substr(0, 5), std::to_string(dbeRowChanged)) << refused;
                 EXPECT_EQ(refused.find(untold) == std::string::npos, c.Told) << refused;
@@ -456,7 +455,7 @@ TEST_F(DatasetRefusedRow, AnEditAfterAPackBeginsOnTheStudentTheScreenShowsNeverO
                     ASSERT_TRUE(Alum->Locate("N", TVariant(11), {}));
                 }
                 if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
-                else OtherWriterWritesLater(writer, Dbf, {"delete:3", "pack"});
+                else OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
                 EXPECT_EQ(Outcome([&] { Alum->Edit(); }), "ok");
                 EXPECT_EQ(Alum->State(), dsEdit);
                 EXPECT_EQ(N(), 11);
@@ -495,7 +494,7 @@ TEST_F(DatasetOtherWriters, ARefusedPostNamesALongTextAndANoteWhole) {
             notas->FieldByName("NOTA")->SetAsString(note);
             const std::string table = (Data / "notas.dbf").string(), memos = (Data / "notas.dbt").string();
             if (ourTick) OtherWriterWritesInOurTick(writer, table, {"update:1:N=7"});
-            else OtherWriterWritesLater(writer, table, {"update:1:N=7"});
+            else OtherWriterWritesInOurTick(writer, table, {"update:1:N=7"});
             const std::string before = ReadBytes(table), memosBefore = ReadBytes(memos);
             const std::string refused = Outcome([&] { notas->Post(); });
             const std::string unsaved =

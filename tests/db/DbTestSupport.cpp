@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/db/DbfInternal.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 
 namespace {
@@ -128,6 +130,21 @@ void WriteBytes(const std::string& Path, const std::string& Bytes) {
 }
 
 bool FileExists(const std::string& Path) { return std::filesystem::exists(Path); }
+
+namespace {
+
+// The program's clock stands still in these tests (at the time and tick
+// count of their start), so that nothing they count hangs on how fast they
+// run: a test moves it on past a tick itself.
+TManualClock& EngineTestsClock() {
+    static TManualClock clock(Now(), GetTickCount());
+    return clock;
+}
+const bool EngineTestsClockSet = (SetClock(&EngineTestsClock()), true);
+
+}  // namespace
+
+void OurTickEnds() { EngineTestsClock().Advance(DbfCoarsestTick); }
 
 std::string Outcome(const std::function<void()>& Action) {
     try {

@@ -27,6 +27,12 @@ private:
 std::string ReadBytes(const std::string& Path);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 bool FileExists(const std::string& Path);
+// Our clock passes the tick of our last write (two seconds, a FAT stick's),
+// as a user's next look comes after it: what another program wrote in that
+// tick, keeping the file's time, size and header, is taken in at the next
+// look of a reader. The program's clock stands still in these tests
+// otherwise.
+void OurTickEnds();
 
 // The operating system's files, every call passed on (Names through List):
 // a test's layer derives from it and changes only what it is about.

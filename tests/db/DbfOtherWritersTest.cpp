@@ -135,17 +135,21 @@ std::vector<uint32_t> StrangeRows(TDbfTable& Table) {
 
 // A write session stays open from its first change until the table is let
 // go, and programs that take no locks write meanwhile: python3-dbf and Perl
-// XBase append, rewrite, delete or empty rows between two of its changes.
-// The session shows what they wrote when its cursor goes back to the start,
-// its next changes start from the file as it is (appended after their rows,
-// their deletions kept, a row read again before it is written back), and
-// the index it leaves fits the rows, also at the next opening.
+// XBase append, rewrite, delete or empty rows between two of its changes,
+// in the very tick of its last one (the file's time, and for a change in
+// place its size, as ours left them), and the session goes on after that
+// tick. The session shows what they wrote when its cursor goes back to the
+// start, its next changes start from the file as it is (appended after
+// their rows, their deletions kept, a row compared with the file before it
+// is written back), and the index it leaves fits the rows, also at the next
+// opening.
 TEST(DbfOtherWriters, AWriteSessionTakesInWhatOtherWritersWroteBetweenTwoOfItsChanges) {
     struct TCase {
         const char* What;
         std::vector<std::string> Steps;
-        uint32_t Seen;     // visible rows after their write (the 27, and our first)
-        const char* Name;  // a name they wrote, "" for none
+        uint32_t Seen;              // visible rows after their write (the 27, and our first)
+        const char* Name;           // a name they wrote, "" for none
+        bool ThreeInPlace = false;  // they change record 3 in place
     };
     const TCase cases[] = {
         {"one row appended",
@@ -155,7 +159,7 @@ TEST(DbfOtherWriters, AWriteSessionTakesInWhatOtherWritersWroteBetweenTwoOfItsCh
          "Ib\xE1\xF1"
          "ez Ruiz Ana"},
         {"a row rewritten in place", {"update:2:NOMBRE=Zubiri Otra,REPITE=T"}, 28, "Zubiri Otra"},
-        {"a row deleted in place", {"delete:3"}, 27, ""},
+        {"a row deleted in place", {"delete:3"}, 27, "", true},
         {"emptied", {"empty"}, 0, ""},
     };
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
@@ -173,7 +177,9 @@ TEST(DbfOtherWriters, AWriteSessionTakesInWhatOtherWritersWroteBetweenTwoOfItsCh
                     ASSERT_EQ(Snapshot(*t).size(), 27u);  // every row read, as a screen shows them
                     AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Mart\xEDn Primera"}, {"TNC", "DESO4"}});
 
-                    OtherWriterWritesLater(writer, t->FileName(), c.Steps);
+                    // In the tick of our append, keeping the file's time; we go on after it.
+                    OtherWriterWritesInOurTick(writer, t->FileName(), c.Steps);
+                    OurTickEnds();
 
                     if (looks) {
                         cursor.First();
@@ -182,10 +188,23 @@ TEST(DbfOtherWriters, AWriteSessionTakesInWhatOtherWritersWroteBetweenTwoOfItsCh
                     AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});
                     if (t->PhysicalCount() >= 3) {
                         // A row another screen edits: what it writes back is the row as it is now.
-                        std::vector<char> row(size_t(t->RecordLength()));
-                        t->Read(3, row.data());
-                        t->SetText(row.data(), t->FieldIndex("GRUPO"), "B");
-                        t->Update(3, row.data());
+                        const auto editThree = [&] {
+                            std::vector<char> row(size_t(t->RecordLength()));
+                            t->Read(3, row.data());
+                            t->SetText(row.data(), t->FieldIndex("GRUPO"), "B");
+                            t->Update(3, row.data());
+                        };
+                        // A view that no reader's look has brought up to a
+                        // row they changed in place (an append compares no
+                        // row; the header may not tell) begins the edit
+                        // from the row as it was: the post is refused, the
+                        // view taken in, and the edit made again goes in.
+                        const std::string edited = Outcome(editThree);
+                        if (edited != "ok") {
+                            EXPECT_TRUE(!looks && c.ThreeInPlace) << edited;
+                            EXPECT_EQ(edited.substr(0, 5), std::to_string(dbeRowChanged)) << edited;
+                            EXPECT_EQ(Outcome(editThree), "ok");
+                        }
                     }
                     cursor.First();
                     EXPECT_EQ(cursor.RecordCount(), c.Seen + 1);
@@ -208,8 +227,9 @@ TEST(DbfOtherWriters, AWriteSessionTakesInWhatOtherWritersWroteBetweenTwoOfItsCh
             }
 }
 
-// A row rewritten in place after the session's last change, before its
-// flush: the index written at the flush holds the row as it is now.
+// A row rewritten in place after the session's last change, in its very
+// tick, before its flush: the index written at the flush holds the row as it
+// is now.
 TEST(DbfOtherWriters, TheIndexAWriteSessionLeavesHoldsARowRewrittenAfterItsLastChange) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters) {
@@ -220,7 +240,7 @@ TEST(DbfOtherWriters, TheIndexAWriteSessionLeavesHoldsARowRewrittenAfterItsLastC
             auto t = TDbfTable::Open(dir / "alum");
             ASSERT_EQ(Snapshot(*t).size(), 27u);
             AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Mart\xEDn Primera"}, {"TNC", "DESO4"}});
-            OtherWriterWritesLater(writer, t->FileName(), {"update:2:NOMBRE=Zubiri Otra"});
+            OtherWriterWritesInOurTick(writer, t->FileName(), {"update:2:NOMBRE=Zubiri Otra"});
         }  // the session ends
         auto t = TDbfTable::Open(dir / "alum");
         EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
@@ -397,12 +417,13 @@ TEST(DbfOtherWriters, ALayoutAnotherProgramChangedIsNeverWrittenOver) {
 
 // python3-dbf packs or empties a table while a batch of this program holds
 // it (BeginHold), between two of its changes, in the tick of our last write
-// or later. The batch goes on by the rows it knew and writes nothing before
-// its end, which reads the rows it changed from the file: they are no longer
-// as read, so none of its changes is written (its row appended neither), it
-// says so naming the row, and the file is byte for byte as the other program
-// left it, every row of it read by that program as before (the student that
-// took record 20 is not overwritten by ours), with an index that fits.
+// (the batch ends within that tick, or after it). The batch goes on by the
+// rows it knew and writes nothing before its end, which reads the rows it
+// changed from the file: they are no longer as read, so none of its changes
+// is written (its row appended neither), it says so naming the row, and the
+// file is byte for byte as the other program left it, every row of it read
+// by that program as before (the student that took record 20 is not
+// overwritten by ours), with an index that fits.
 TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedWritesNothingOfIt) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
@@ -426,7 +447,7 @@ TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedWritesNothingOfIt) {
     };
     for (const TCase& c : cases)
         for (bool ourTick : {false, true}) {
-            SCOPED_TRACE(std::string(c.What) + (ourTick ? ", in our tick" : ", later"));
+            SCOPED_TRACE(std::string(c.What) + (ourTick ? ", ending in our tick" : ", ending after it"));
             TTempFolder dir;
             MakeStudentsTable(dir);
             std::string theirs, theirRows;
@@ -435,8 +456,8 @@ TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedWritesNothingOfIt) {
                 ASSERT_EQ(Snapshot(*t).size(), 27u);
                 t->BeginHold(true);
                 t->Update(20, Row(*t, {{"N", "20"}, {"NOMBRE", "Zamora Veinte"}, {"TNC", "DESO4"}}).data());
-                if (ourTick) OtherWriterWritesInOurTick("python3-dbf", t->FileName(), c.Steps);
-                else OtherWriterWritesLater("python3-dbf", t->FileName(), c.Steps);
+                OtherWriterWritesInOurTick("python3-dbf", t->FileName(), c.Steps);
+                if (!ourTick) OurTickEnds();
                 theirs = ReadBytes(dir / "alum.dbf");
                 theirRows = PythonRows(dir / "alum.dbf");
                 AppendRow(*t, {{"N", "41"}, {"NOMBRE", "Mart\xEDn Segunda"}, {"TNC", "DESO4"}});

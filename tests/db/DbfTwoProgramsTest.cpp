@@ -464,8 +464,9 @@ namespace {
 
 // Another program that knows nothing of our stamp rewrites the name of
 // record 2 of the table t (blas) in place, as zoe: same size, same count,
-// header untouched.
-void RenameSecondRowInPlace(const TTempFolder& Dir) {
+// header untouched; in the very tick of our last write (the file's time as
+// we left it, as a FAT stick's two-second clock keeps it), or a tick later.
+void RenameSecondRowInPlace(const TTempFolder& Dir, bool InOurTick) {
     const std::string path = Dir / "t.dbf";
     const std::string dbf = ReadBytes(path);
     const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
@@ -477,14 +478,9 @@ void RenameSecondRowInPlace(const TTempFolder& Dir) {
     const std::string name = "zoe         ";  // record 2, field NAME (after the flag and N)
     ASSERT_EQ(::pwrite(fd, name.data(), name.size(), off_t(headerLength + recordLength + 7)),
               ssize_t(name.size()));
-    // A file system with a coarse clock may give the rewrite the very time of
-    // our flush; another program works later than that.
-    struct stat now {};
-    ASSERT_EQ(::fstat(fd, &now), 0);
-    if (now.st_mtim.tv_sec == old.st_mtim.tv_sec && now.st_mtim.tv_nsec == old.st_mtim.tv_nsec) {
-        timespec later[2] = {{0, UTIME_OMIT}, {old.st_mtim.tv_sec + 1, old.st_mtim.tv_nsec}};
-        ASSERT_EQ(::futimens(fd, later), 0);
-    }
+    const timespec when[2] = {
+        {0, UTIME_OMIT}, InOurTick ? old.st_mtim : timespec{old.st_mtim.tv_sec + 2, old.st_mtim.tv_nsec}};
+    ASSERT_EQ(::futimens(fd, when), 0);
     ::close(fd);
     ASSERT_EQ(ReadBytes(path).size(), dbf.size());
 }
@@ -501,24 +497,34 @@ void ExpectSecondRowRenamed(const std::shared_ptr<TDbfTable>& Table) {
 
 }  // namespace
 
-// The stamp keeps the .dbf's modification time: the rewrite makes the index
-// untrusted, and the table rebuilds it.
+// The stamp keeps the .dbf's modification time: a rewrite in a later tick
+// makes the index untrusted when the table opens, and the table rebuilds it.
+// One in the very tick of our flush leaves the time the stamp keeps: the
+// first look of a reader once that tick is over reads the rows, and the
+// index is not trusted either.
 TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
-    TTempFolder dir;
-    CreateWithThreeRows(dir);
-    {
-        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
-        EXPECT_TRUE(t->State().MdxTrusted);  // our own flush leaves an index that is trusted
-    }
-    RenameSecondRowInPlace(dir);
+    for (const bool inOurTick : {false, true}) {
+        SCOPED_TRACE(inOurTick ? "in the tick of our flush" : "a tick later");
+        TTempFolder dir;
+        CreateWithThreeRows(dir);
+        {
+            auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+            EXPECT_TRUE(t->State().MdxTrusted);  // our own flush leaves an index that is trusted
+        }
+        RenameSecondRowInPlace(dir, inOurTick);
 
-    auto t = TDbfTable::Open(dir / "t");
-    EXPECT_FALSE(t->State().MdxTrusted);
-    ExpectSecondRowRenamed(t);
-    t->Flush();  // a table opened for writing repairs its index
-    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
-    t.reset();
-    EXPECT_TRUE(TDbfTable::Open(dir / "t", dbfReadOnly)->State().MdxTrusted);
+        auto t = TDbfTable::Open(dir / "t");
+        if (inOurTick) {
+            OurTickEnds();
+            TDbfCursor(t).First();
+        }
+        EXPECT_FALSE(t->State().MdxTrusted);
+        ExpectSecondRowRenamed(t);
+        t->Flush();  // a table opened for writing repairs its index
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        t.reset();
+        EXPECT_TRUE(TDbfTable::Open(dir / "t", dbfReadOnly)->State().MdxTrusted);
+    }
 }
 
 // An older engine kept its write session's index in memory while another
@@ -529,7 +535,7 @@ TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
 TEST(DbfIndexStamp, AnIndexAnOlderEngineLeftStaleIsRebuiltAtTheNextWriteOpening) {
     TTempFolder dir;
     CreateWithThreeRows(dir);
-    RenameSecondRowInPlace(dir);
+    RenameSecondRowInPlace(dir, true);
     // The older engine's flush: its mark, and the time of the file as the rewrite left it.
     struct stat now {};
     ASSERT_EQ(::stat((dir / "t.dbf").c_str(), &now), 0);

@@ -9,9 +9,7 @@
 
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
@@ -95,12 +93,30 @@ ThirtyAsMeant(int Rows, const std::function<void(int Row, std::string& Nombre, s
     return out;
 }
 
+// What another process does to a file, with Bytes in a file of its own
+// first: Command gets that file's path. A descriptor of the file opened and
+// closed in this process would let go of this process's locks on it.
+void ElsewhereWith(const std::string& Bytes, const std::function<std::string(const std::string&)>& Command) {
+    TTempFolder aside;
+    const std::string bytes = aside / "bytes";
+    WriteBytes(bytes, Bytes);
+    std::string said;
+    ASSERT_EQ(RunCommand(Command(bytes), said), 0) << said;
+}
+
 // Writes bytes at Offset of a file, as a program that takes no locks does.
 void WriteInPlace(const std::string& Path, uint64_t Offset, const std::string& Bytes) {
-    const int fd = ::open(Path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, Bytes.data(), Bytes.size(), off_t(Offset)), ssize_t(Bytes.size()));
-    ::close(fd);
+    ElsewhereWith(Bytes, [&](const std::string& From) {
+        return "dd if=" + ShellWord(From) + " of=" + ShellWord(Path) +
+               " bs=1 seek=" + std::to_string(Offset) + " conv=notrunc status=none";
+    });
+}
+
+// Copies Bytes over the file in place, as cp does (the same file, cut and
+// written again).
+void CopyOver(const std::string& Path, const std::string& Bytes) {
+    ElsewhereWith(Bytes,
+                  [&](const std::string& From) { return "cp " + ShellWord(From) + " " + ShellWord(Path); });
 }
 
 std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
@@ -300,48 +316,94 @@ TEST(DbfWritesCheckTheFile, AnotherProgramOfOursInOurTickIsSeenAndNeverWrittenOv
 }
 
 // A program that takes no locks writes right after one of our writes,
-// before we look at the file again (on ext4 and tmpfs as on any disk): its
-// rename of student 7 lands after our write to student 3. Our later edit of
-// student 7, begun from the row as read before, is refused and the name it
-// wrote stays; a refresh of the record shows it.
+// before we take the file's time (on ext4 and tmpfs as on any disk): its
+// rename of student 7 (python3-dbf, Perl XBase) lands right after our write
+// to student 3, as a file layer places it. Our later edit of student 7,
+// begun from the row as read before, is refused and the name it wrote
+// stays; the view shows it, also along the names' tag, and so does the
+// index the session leaves.
 TEST(DbfWritesCheckTheFile, AWriteLandingRightAfterOursIsNeverWrittenOver) {
-    TInterposedFs fs;
-    TThirtyOpen open(&fs);
-    auto& t = open.T;
-    const std::string& dbf = open.Dbf;
-    const std::vector<char> seven = RecordOf(*t, 7);
-    const uint64_t at = uint64_t(t->State().HeaderLength) + 6 * uint64_t(t->RecordLength());
-    const int nombre = t->Field(t->FieldIndex("NOMBRE")).Offset;
-    std::string renamed = "Suyo Siete";
-    renamed.resize(50, ' ');
-    fs.AfterRecordWrite = [&] { WriteInPlace(dbf, at + uint64_t(nombre), renamed); };
-    OurChange(*t, 3, "GRUPO", "A");
-    EXPECT_EQ(Code(Outcome([&] { t->Update(7, WithText(*t, seven, "GRUPO", "B").data(), seven.data()); })),
-              std::to_string(dbeRowChanged));
-    TDbfCursor c(t);
-    ASSERT_TRUE(c.GotoRecord(7));
-    ASSERT_TRUE(c.Refresh());
-    EXPECT_EQ(t->GetText(c.Record(), t->FieldIndex("NOMBRE")), "Suyo Siete");
-    EXPECT_EQ(t->GetText(c.Record(), t->FieldIndex("GRUPO")), "");
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TInterposedFs fs;
+        TThirtyOpen open(&fs);
+        auto& t = open.T;
+        const std::string& dbf = open.Dbf;
+        const std::vector<char> seven = RecordOf(*t, 7);
+        fs.AfterRecordWrite = [&] {
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(writer, dbf, {"update:7:NOMBRE=Suyo Siete"}, said), 0) << said;
+        };
+        OurChange(*t, 3, "GRUPO", "A");
+        ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+        EXPECT_EQ(
+            Code(Outcome([&] { t->Update(7, WithText(*t, seven, "GRUPO", "B").data(), seven.data()); })),
+            std::to_string(dbeRowChanged));
+        EXPECT_EQ(OurRows(*t), TheirRows(writer, dbf));
+        EXPECT_NE(OurRows(*t).find("7|E1007|Suyo Siete|\n"), std::string::npos);
+        EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+        t->Flush();
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    }
 }
 
-// Another program appends beside ours: its record is written past the count
-// right after our look read the header, its count not yet. Our row goes
-// after it: both rows are there, each whole, and the header counts both.
-TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
-    TInterposedFs fs;
-    TThirtyOpen open(&fs);
+// A reader's first look once our tick is over finds what another program
+// changed in place in it, also where nothing the engine keeps holds the row
+// any more: at a school's size the record cache has let the row's page go
+// and the field is in no order's key, but a count under a filter was made
+// from the row as it was.
+TEST(DbfWritesCheckTheFile, AReaderTakesInAChangeInOurTickThatOnlyAFilterSaw) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TThirtyOpen open(nullptr, 3000);
     auto& t = open.T;
-    const std::string& dbf = open.Dbf;
-    std::vector<char> theirs = Row(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Suyo Nuevo"}});
-    const uint64_t end = uint64_t(t->State().HeaderLength) + 30 * uint64_t(t->RecordLength());
-    fs.AfterHeaderRead = [&] { WriteInPlace(dbf, end, std::string(theirs.begin(), theirs.end()) + "\x1A"); };
-    AppendRow(*t, {{"N", "32"}, {"EXPED", "E1032"}, {"NOMBRE", "Mio Nuevo"}});
-    const TDbfTableEnd measured = TDbfTable::MeasureEnd(dbf);
-    EXPECT_EQ(measured.Counted, 32u);
-    EXPECT_FALSE(measured.Damaged());
-    EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Suyo Nuevo");
-    EXPECT_EQ(t->GetText(RecordOf(*t, 32).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
+    t->State().Cache.SetBudget(0);  // as few pages as it keeps
+    const int grupo = t->FieldIndex("GRUPO");
+    TDbfCursor c(t);
+    c.AddFilter([&](const char* Row) { return t->GetText(Row, grupo) == "Z"; });
+    ASSERT_EQ(c.RecordCount(), 0u);
+    OtherWriterWritesInOurTick("python3-dbf", open.Dbf, {"update:5:GRUPO=Z"});
+    OurTickEnds();
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(c.RecNo(), 5u);
+    EXPECT_EQ(c.RecordCount(), 1u);
+}
+
+// Another program appends beside ours, right after our change's look read
+// the header: python3-dbf and Perl XBase append a row whole, and a writer
+// caught halfway has written its record past the count, its count not yet.
+// Our row goes after theirs: both rows are there, each whole, the header
+// counts both, and both programs read them.
+TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
+    const char* halfway = "a record past the count, its count not yet";
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* adder : {OtherWriters[0], OtherWriters[1], halfway}) {
+        SCOPED_TRACE(adder);
+        TInterposedFs fs;
+        TThirtyOpen open(&fs);
+        auto& t = open.T;
+        const std::string& dbf = open.Dbf;
+        const std::vector<char> theirs = Row(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Suyo Nuevo"}});
+        const uint64_t end = uint64_t(t->State().HeaderLength) + 30 * uint64_t(t->RecordLength());
+        fs.AfterHeaderRead = [&] {
+            if (adder == halfway)
+                return WriteInPlace(dbf, end, std::string(theirs.begin(), theirs.end()) + "\x1A");
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(adder, dbf, {"append:N=31,EXPED=E1031,NOMBRE=Suyo Nuevo"}, said), 0)
+                << said;
+        };
+        AppendRow(*t, {{"N", "32"}, {"EXPED", "E1032"}, {"NOMBRE", "Mio Nuevo"}});
+        ASSERT_FALSE(fs.AfterHeaderRead) << "no look of ours to land after";
+        const TDbfTableEnd measured = TDbfTable::MeasureEnd(dbf);
+        EXPECT_EQ(measured.Counted, 32u);
+        EXPECT_FALSE(measured.Damaged());
+        EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Suyo Nuevo");
+        EXPECT_EQ(t->GetText(RecordOf(*t, 32).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
+        for (const char* reader : OtherWriters) {
+            const std::string rows = TheirRows(reader, dbf);
+            EXPECT_NE(rows.find("31|E1031|Suyo Nuevo|\n32|E1032|Mio Nuevo|\n"), std::string::npos) << reader;
+        }
+    }
 }
 
 // A look that finds the file being written anew, or a header counting rows
@@ -375,26 +437,27 @@ TEST(DbfWritesCheckTheFile, AFileBeingWrittenAnewTakesNoWrite) {
         const std::string& dbf = open.Dbf;
         const std::string whole = ReadBytes(dbf);
         const std::vector<char> asRead = RecordOf(*t, 12);
-        WriteBytes(dbf, c.Made(whole));
+        CopyOver(dbf, c.Made(whole));
         const std::string midway = ReadBytes(dbf);
         EXPECT_EQ(Outcome([&] { t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); }),
                   busy);
         EXPECT_EQ(Outcome([&] { t->Delete(12, asRead.data()); }), busy);
         EXPECT_EQ(Outcome([&] { AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}}); }), busy);
         EXPECT_TRUE(ReadBytes(dbf) == midway) << "written while being written anew";
-        WriteBytes(dbf, whole);
+        CopyOver(dbf, whole);
         EXPECT_EQ(Outcome([&] { t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); }),
                   "ok");
     }
 }
 
-// Header bytes other dBase programs set without changing the layout: the
-// code page (python3-dbf), and the reserved bytes 16 to 27 cleared. Neither
-// blinds the engine nor makes it refuse for good: a pack and an append that
-// program makes after setting the code page are taken in at the next look,
-// and our edit of a row goes in while the row is as read. With the reserved
-// bytes cleared, an append (which compares no row) is refused once, and the
-// next goes in.
+// Header bytes other dBase programs set without changing the layout, in
+// the tick of our last write: the code page (python3-dbf), and the reserved
+// bytes 16 to 27 cleared. Neither blinds the engine nor makes it refuse for
+// good: the code page is taken in at the next change; a pack and an append
+// that program makes in the tick of that change are taken in at a reader's
+// look once the tick is over, and our edit of a row then goes in while the
+// row is as read. With the reserved bytes cleared, an append (which
+// compares no row) is refused once, and the next goes in.
 TEST(DbfWritesCheckTheFile, HeaderBytesOtherProgramsSetNeitherBlindNorBlockTheEngine) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     {
@@ -402,10 +465,11 @@ TEST(DbfWritesCheckTheFile, HeaderBytesOtherProgramsSetNeitherBlindNorBlockTheEn
         TThirtyOpen open;
         auto& t = open.T;
         const std::string& dbf = open.Dbf;
-        OtherWriterWritesLater("python3-dbf", dbf, {"codepage:cp850"});
+        OtherWriterWritesInOurTick("python3-dbf", dbf, {"codepage:cp850"});
         OurChange(*t, 2, "GRUPO", "A");
         EXPECT_EQ(t->LanguageDriver(), 0x02);
-        OtherWriterWritesLater("python3-dbf", dbf, {"delete:5", "pack", "append:N=31,NOMBRE=Alumno 31"});
+        OtherWriterWritesInOurTick("python3-dbf", dbf, {"delete:5", "pack", "append:N=31,NOMBRE=Alumno 31"});
+        OurTickEnds();
         TDbfCursor c(t);
         EXPECT_EQ(c.RecordCount(), 30u);
         EXPECT_EQ(OurRows(*t), TheirRows("python3-dbf", dbf));
@@ -707,7 +771,7 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAndAnotherProgramsAreBothKept) {
         OtherWriterWritesInOurTick(writer, dbf, {"append:N=11,NAME=suya,NOTE=nota suya"});
         EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
         // And after the batch: where the memo file's header says it ends.
-        OtherWriterWritesLater(writer, dbf, {"append:N=12,NAME=suya otra,NOTE=otra nota suya"});
+        OtherWriterWritesInOurTick(writer, dbf, {"append:N=12,NAME=suya otra,NOTE=otra nota suya"});
         // Every row's note, each whole: none written over another.
         std::string all;
         for (int r = 1; r <= 10; ++r)

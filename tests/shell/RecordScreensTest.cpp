@@ -579,7 +579,7 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
     } casos[] = {
         {"python3-dbf deleted an earlier student and packed",
          [&] {
-             OtherWriterWritesLater("python3-dbf", alum.string(), {"delete:1", "pack"});
+             OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"delete:1", "pack"});
          },
          [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
         {"another program writes the students' table", [&] { Pide("toma " + alum.string()); },

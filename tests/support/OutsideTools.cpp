@@ -267,20 +267,6 @@ bool OutsideToolsRequired() {
     return v && *v && std::string(v) != "0";
 }
 
-void OtherWriterWritesLater(const std::string& Writer, const std::string& Dbf,
-                            const std::vector<std::string>& Steps) {
-    struct stat before {};
-    ASSERT_EQ(::stat(Dbf.c_str(), &before), 0);
-    std::string said;
-    ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
-    struct stat after {};
-    ASSERT_EQ(::stat(Dbf.c_str(), &after), 0);
-    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
-        const timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, Dbf.c_str(), later, 0), 0);
-    }
-}
-
 void InOurTick(const std::string& Path, const std::function<void()>& Change) {
     struct stat before {};
     ASSERT_EQ(::stat(Path.c_str(), &before), 0);
