@@ -30,7 +30,14 @@ void TUiDriver::Wait(int TimeoutMs) {
     try {
         TOffscreenDisplay::Wait(TimeoutMs);
     } catch (const EUiStalled&) {
-        throw EUiStalled("A message loop waits for input, and the script has no step left");
+        // What waits: the form in front, and a box's text.
+        AnsiString Delante;
+        if (TCustomForm* F = Screen ? Screen->ActiveForm() : nullptr) {
+            Delante = ", in front: " + F->Caption();
+            if (auto* Texto = dynamic_cast<TControl*>(F->FindComponent("Message")))
+                Delante += " (" + Texto->Caption() + ")";
+        }
+        throw EUiStalled("A message loop waits for input, and the script has no step left" + Delante);
     }
 }
 
