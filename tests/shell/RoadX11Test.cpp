@@ -7,9 +7,9 @@
 // data folder's dialog, a course chosen, a student cut, a cut refused after
 // a pack, a field added to the students' table while its screen is open,
 // back to the courses and on to the students again, the subjects, the types
-// and a move cancelled twice, the organizer left by a quick Alt+S, the
-// placing. No key stays down, every box is one the road expects (none in
-// English), and no student is lost or doubled.
+// computed after another field came, a move cancelled twice, the organizer
+// left by a quick Alt+S, the placing. No key stays down, every box is one
+// the road expects (none in English), and no student is lost or doubled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,13 +294,15 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
         EXPECT_NE(std::find(filas.begin(), filas.end(), conGrupo + "|C"), filas.end());
     }
 
-    // The subjects, then the types, computed by Alt+C.
+    // The subjects, then the types; python3-dbf adds another field to the
+    // students' table, and the types are computed from it by Alt+C.
     Clic(F->BSiguiente);
     ASSERT_TRUE(Recorre());
     Clic(F->BSiguiente);
     ASSERT_TRUE(Recorre());
     TTiposForm* T = TiposForm;
     ASSERT_NE(T, nullptr);
+    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", alum.string(), {"add:OTRO L"}, dijo), 0) << dijo;
     Teclea("{A+C}");
     ASSERT_TRUE(Recorre());
     ASSERT_FALSE(T->TTipos->IsEmpty());
