@@ -7,6 +7,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/RichEdit.h"
 #include "shell/AppState.h"
+#include "shell/SchoolTables.h"
 #include "shell/forms/Reloj.h"
 
 ZELMOR_IMPLEMENT_COMPONENT(TColocarForm, TForm)
@@ -51,6 +52,10 @@ void TColocarForm::BColocarClick(TObject*) {
     {
         TReloj reloj;
         reloj.Pon();
+        // The folder's tables as its opening takes them: fields another
+        // program changed in place while the dialog was open do not keep
+        // the placing from its tables.
+        TomaCamposCambiados(estado.Database()->DatabaseName());
         resultado = ColocaAlumnosDelCurso(estado.Database()->DatabaseName(), estado.TNCSeleccionado);
     }
     AvisaResultadoColocar(resultado);

@@ -4,6 +4,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/RichEdit.h"
 #include "shell/Export.h"
+#include "shell/SchoolTables.h"
 #include "shell/forms/Reloj.h"
 
 ZELMOR_IMPLEMENT_COMPONENT(TExportarForm, TForm)
@@ -28,5 +29,9 @@ void TExportarForm::DescribeProperties(TPropertyTable& T) {
 void TExportarForm::BOKClick(TObject*) {
     TReloj reloj;
     reloj.Pon();
+    // The folder's tables as its opening takes them: fields another program
+    // changed in place while the dialog was open do not keep the export
+    // from its tables.
+    TomaCamposCambiados(NombreBaseDatos);
     AvisaResultadoExportar(ExportaDatos());
 }

@@ -17,6 +17,7 @@
 #include "reportview/OvcRvCbx.h"
 #include "reportview/OvcSplit.h"
 #include "shell/AppState.h"
+#include "shell/SchoolTables.h"
 #include "shell/forms/EdiTipGrup.h"
 #include "shell/forms/EdiTipos.h"
 #include "shell/forms/Espera.h"
@@ -235,6 +236,7 @@ void TTiposForm::FormClose(TObject*, TCloseAction& Action) {
 
 void TTiposForm::CierraTablas() {
     for (TwwTable* t : {TTipos, TTipGrup, TConex}) t->Close();
+    if (FEstado) TomaCamposCambiados(FEstado->Database()->DatabaseName());
 }
 
 void TTiposForm::Reconstruye(bool PliegaConexiones) {

@@ -107,6 +107,11 @@ public:
     void BOrgAutoClick(TObject* Sender);
 
 private:
+    // Closes the three tables, and takes the folder's tables whose fields
+    // another program changed in place since the screen opened as the
+    // folder's opening takes them (TomaCamposCambiados), so that the work
+    // does not find them damaged: every piece of the engine's work begins
+    // here.
     void CierraTablas();
     // Opens the three tables again and rebuilds their views; the types' and
     // the types-in-group's collapsed to one line per group, the

@@ -557,16 +557,16 @@ std::vector<std::string> FilasDelAlumno(const AnsiString& Carpeta, const AnsiStr
 }  // namespace
 
 // "&Suprimir línea" moves student A into the clipboard; then a second cut,
-// of student B, fails: python3-dbf deleted an earlier student and packed
-// between the two (B's row is no longer at its record, and the deletion is
-// refused), or another program of ours is writing the students' table (the
-// deletion is refused), or it is writing the clipboard (B is deleted, and
-// the clipboard refuses him). Each time the user is told once, the
+// of student B, fails: python3-dbf or Perl XBase deleted an earlier student
+// and packed between the two (B's row is no longer at its record, and the
+// deletion is refused), or another program of ours is writing the
+// students' table (the deletion is refused), or it is writing the
+// clipboard (B is deleted, and the clipboard refuses him). Each time the user is told once, the
 // clipboard still holds A, B is in the table once with every value he had,
 // and "&Recuperar línea" brings A back, never a second B: no student is
 // lost and none doubled.
 TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
-    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const char* otro : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(otro), otro);
     ArrancaOtroPrograma();
     TScriptedDialogs& cajas = Answers();
     Abre("DESO4");
@@ -580,6 +580,11 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
         {"python3-dbf deleted an earlier student and packed",
          [&] {
              OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"delete:1", "pack"});
+         },
+         [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
+        {"Perl XBase deleted an earlier student and packed",
+         [&] {
+             OtherWriterWritesLater("perl-xbase", alum.string(), {"delete:1", "pack"});
          },
          [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
         {"another program writes the students' table", [&] { Pide("toma " + alum.string()); },
@@ -671,23 +676,9 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
 // refused because the fields changed under an open screen ("Ciérrela y
 // vuelva a abrirla") then works: the screen opened again takes the edit.
 TEST_F(RecordScreens, FieldsAnotherProgramAddsWhileTheFolderIsOpenLeaveEveryScreenItsTables) {
-    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const char* otro : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(otro), otro);
     TScriptedDialogs& cajas = Answers();
     Abre("DESO4");
-    const std::filesystem::path carpeta = Programa / "ejemplo";
-    std::string dijo;
-    // Not asigcur: python3-dbf takes no numeric field wider than 19 (HORAS is N 20,4).
-    for (const char* t : {"nomasg", "cursos", "grupos", "prof", "aulas", "tipos", "tipgrup"})
-        ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", (carpeta / (std::string(t) + ".dbf")).string(),
-                                           {"add:EXTRA C 10"}, dijo),
-                  0)
-            << dijo;
-    std::string antes;
-    ASSERT_EQ(OtherWriterAddsExtraField("python3-dbf", (carpeta / "alum.dbf").string(),
-                                        int(Columna(Ejemplo, "alum", "EXPED").size()), "EXPED", antes),
-              0)
-        << antes;
-
     const struct {
         TMenuItem* TControlaForm::*Item;
         const char* Clase;
@@ -698,15 +689,43 @@ TEST_F(RecordScreens, FieldsAnotherProgramAddsWhileTheFolderIsOpenLeaveEveryScre
                      {&TControlaForm::Profesores1, "TProfesForm"},
                      {&TControlaForm::Aulas1, "TAulasForm"},
                      {&TControlaForm::Grupos1, "TGrupForm"}};
-    for (const auto& p : pantallas) {
-        SCOPED_TRACE(p.Clase);
-        TCustomForm* P = Paso(F->*p.Item);
-        ASSERT_NE(P, nullptr);
-        EXPECT_EQ(P->ClassName(), p.Clase);
-        EXPECT_EQ(cajas.Texts(), std::vector<AnsiString>{}) << "no box";
-        ASSERT_NE(F->Estado().TablaActual(), nullptr);
-        EXPECT_TRUE(F->Estado().TablaActual()->Active());
+    // Perl XBase on a folder of its own (it writes each table anew beside
+    // it and renames it over ours), then python3-dbf on the sample school.
+    std::string dijo, antes;
+    for (const char* otro : {"perl-xbase", "python3-dbf"}) {
+        SCOPED_TRACE(otro);
+        const bool xbase = std::string(otro) == "perl-xbase";
+        const std::string nombre = xbase ? "xbase" : "ejemplo";
+        if (xbase) PonEjemplo(nombre);
+        ASSERT_EQ(SeleccionaCarpeta(F->Estado(), nombre, [] { return false; }), TApertura::Actual);
+        F->Estado().TNCSeleccionado = "DESO4";
+        const std::filesystem::path carpeta = Programa / nombre;
+        // Not asigcur: python3-dbf takes no numeric field wider than 19 (HORAS is N 20,4).
+        for (const char* t : {"nomasg", "cursos", "grupos", "prof", "aulas", "tipos", "tipgrup"})
+            ASSERT_EQ(OtherWriterChangesLayout(otro, (carpeta / (std::string(t) + ".dbf")).string(),
+                                               {"add:EXTRA C 10"}, dijo),
+                      0)
+                << dijo;
+        ASSERT_EQ(OtherWriterAddsExtraField(otro, (carpeta / "alum.dbf").string(),
+                                            int(Columna("C:\\ZELMOR\\" + nombre, "alum", "EXPED").size()),
+                                            "EXPED", antes),
+                  0)
+            << antes;
+        for (const auto& p : pantallas) {
+            SCOPED_TRACE(p.Clase);
+            TCustomForm* P = Paso(F->*p.Item);
+            ASSERT_NE(P, nullptr);
+            EXPECT_EQ(P->ClassName(), p.Clase);
+            EXPECT_EQ(cajas.Texts(), std::vector<AnsiString>{}) << "no box";
+            ASSERT_NE(F->Estado().TablaActual(), nullptr);
+            EXPECT_TRUE(F->Estado().TablaActual()->Active());
+        }
+        std::string despues;
+        ASSERT_EQ(OtherWriterReads(otro, (carpeta / "alum.dbf").string(), {"EXPED", "EXTRA"}, despues), 0)
+            << despues;
+        EXPECT_EQ(despues, antes) << "the other program's values are all kept";
     }
+    const std::filesystem::path carpeta = Programa / "ejemplo";
     F->Estado().TNCSeleccionado = "DESO4";
 
     // A group typed in on the students' screen, before and after another

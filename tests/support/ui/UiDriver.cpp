@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/win/MessageQueue.h"
+#include "tests/support/ui/KeyScript.h"
 
 TUiDriver& InstallUiDriver(int Width, int Height) {
     auto D = std::make_unique<TUiDriver>(Width, Height);
@@ -29,7 +30,14 @@ void TUiDriver::Wait(int TimeoutMs) {
     try {
         TOffscreenDisplay::Wait(TimeoutMs);
     } catch (const EUiStalled&) {
-        throw EUiStalled("A message loop waits for input, and the script has no step left");
+        // What waits: the form in front, and a box's text.
+        AnsiString Delante;
+        if (TCustomForm* F = Screen ? Screen->ActiveForm() : nullptr) {
+            Delante = ", in front: " + F->Caption();
+            if (auto* Texto = dynamic_cast<TControl*>(F->FindComponent("Message")))
+                Delante += " (" + Texto->Caption() + ")";
+        }
+        throw EUiStalled("A message loop waits for input, and the script has no step left" + Delante);
     }
 }
 
@@ -50,23 +58,7 @@ void TUiDriver::Key(WORD Key, TShiftState Shift) {
 }
 
 void TUiDriver::Type(std::string_view Text) {
-    for (char C : Text) {
-        int16_t Scan = VkKeyScan(C);
-        if (Scan == -1) {
-            // No US key types it (an accented letter): the key arrives with its character.
-            InputKey(VK_OEM_102, true, C);
-            InputKey(VK_OEM_102, false);
-            continue;
-        }
-        WORD Vk = static_cast<WORD>(Scan & 0xFF);
-        bool Shift = (Scan & 0x100) != 0, Ctrl = (Scan & 0x200) != 0;
-        if (Shift) InputKey(VK_SHIFT, true);
-        if (Ctrl) InputKey(VK_CONTROL, true);
-        InputKey(Vk, true, C);
-        InputKey(Vk, false);
-        if (Ctrl) InputKey(VK_CONTROL, false);
-        if (Shift) InputKey(VK_SHIFT, false);
-    }
+    for (const TScriptKey& K : TypedKeys(Text)) InputKey(K.Vk, K.Down, K.Char);
 }
 
 void TUiDriver::MoveTo(TPoint P) { InputMouseMove(P); }

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -90,6 +92,75 @@ bool X11SendKey(TDisplay& Target, HWND Wnd, bool Press, unsigned long KeySymbol)
     XSendEvent(C, W, True, Press ? KeyPressMask : KeyReleaseMask, &E);
     XSync(C, False);
     return true;
+}
+
+namespace {
+
+// The key symbol of a virtual key, as the US keyboard of Xvfb names it; 0
+// for one this does not know.
+KeySym KeySymOf(WORD Vk) {
+    if (Vk >= 'A' && Vk <= 'Z') return XK_a + (Vk - 'A');
+    if (Vk >= '0' && Vk <= '9') return XK_0 + (Vk - '0');
+    if (Vk >= VK_F1 && Vk <= VK_F12) return XK_F1 + (Vk - VK_F1);
+    static const struct {
+        WORD Vk;
+        KeySym Sym;
+    } Keys[] = {
+        {VK_SHIFT, XK_Shift_L}, {VK_CONTROL, XK_Control_L}, {VK_MENU, XK_Alt_L},  {VK_RETURN, XK_Return},
+        {VK_ESCAPE, XK_Escape}, {VK_TAB, XK_Tab},           {VK_SPACE, XK_space}, {VK_BACK, XK_BackSpace},
+        {VK_LEFT, XK_Left},     {VK_RIGHT, XK_Right},       {VK_UP, XK_Up},       {VK_DOWN, XK_Down},
+        {VK_HOME, XK_Home},     {VK_END, XK_End},           {VK_PRIOR, XK_Prior}, {VK_NEXT, XK_Next},
+        {VK_INSERT, XK_Insert}, {VK_DELETE, XK_Delete}};
+    for (const auto& K : Keys)
+        if (K.Vk == Vk) return K.Sym;
+    return 0;
+}
+
+// The modifier bit a key holds while it is down (0 for the others).
+unsigned ModifierMaskOf(WORD Vk) {
+    return Vk == VK_SHIFT ? ShiftMask : Vk == VK_CONTROL ? ControlMask : Vk == VK_MENU ? Mod1Mask : 0;
+}
+
+}  // namespace
+
+bool X11SendKeys(TDisplay& Target, HWND Wnd, const std::vector<TScriptKey>& Keys, bool ToRoot) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    auto* C = static_cast<Display*>(Connection);
+    std::vector<XEvent> Events;
+    unsigned State = 0;
+    for (const TScriptKey& K : Keys) {
+        const KeySym Sym = KeySymOf(K.Vk);
+        if (!Sym) return false;
+        XEvent E;
+        std::memset(&E, 0, sizeof E);
+        E.xkey.type = K.Down ? KeyPress : KeyRelease;
+        E.xkey.display = C;
+        E.xkey.root = DefaultRootWindow(C);
+        E.xkey.same_screen = True;
+        E.xkey.keycode = XKeysymToKeycode(C, Sym);
+        E.xkey.state = State;
+        Events.push_back(E);
+        if (K.Down) State |= ModifierMaskOf(K.Vk);
+        else State &= ~ModifierMaskOf(K.Vk);
+    }
+    // Where the server sends the keys: the focus, unless it is none or
+    // follows the pointer.
+    Window Focus = 0;
+    int Revert = 0;
+    XGetInputFocus(C, &Focus, &Revert);
+    if (ToRoot || Focus == None || Focus == PointerRoot) Focus = DefaultRootWindow(C);
+    for (XEvent& E : Events) {
+        E.xkey.window = Focus;
+        XSendEvent(C, Focus, True, E.type == KeyPress ? KeyPressMask : KeyReleaseMask, &E);
+    }
+    XSync(C, False);
+    return true;
+}
+
+bool X11PlayKeys(TDisplay& Target, HWND Wnd, std::string_view Script) {
+    return X11SendKeys(Target, Wnd, ScriptKeys(Script));
 }
 
 bool X11SendButton(TDisplay& Target, HWND Wnd, bool Press, unsigned Button, int X, int Y) {

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/win/Display.h"
+#include "tests/support/ui/KeyScript.h"
 
 class TXvfb {
 public:
@@ -33,6 +36,19 @@ bool X11Sync(TDisplay& Target, HWND Wnd);
 // A press or release of the key of KeySymbol, sent to Wnd's X window as the
 // server would send it.
 bool X11SendKey(TDisplay& Target, HWND Wnd, bool Press, unsigned long KeySymbol);
+// Presses and releases typed with no pause between them: each goes, as the
+// server sends a key, to the X window that has the keyboard's focus when
+// the first is typed (the program reads none of them before the last is
+// sent), with the modifiers the keys before it in Keys hold; none goes to
+// us when the focus is no window of ours. ToRoot: to the root window, as
+// the server sends keys typed while no window has the focus (the focused
+// one has just gone from the screen, and no other has taken it yet). Wnd
+// names any window of Target, whose connection sends them. False when
+// Target is no X display, Wnd has no X window, or a key is one this cannot
+// name for the server.
+bool X11SendKeys(TDisplay& Target, HWND Wnd, const std::vector<TScriptKey>& Keys, bool ToRoot = false);
+// The keys of a key script (ScriptKeys) sent so.
+bool X11PlayKeys(TDisplay& Target, HWND Wnd, std::string_view Script);
 // A mouse button (1 left, 2 middle, 3 right) pressed or released at a point
 // of Wnd's X window (its client coordinates), as the server would send it.
 bool X11SendButton(TDisplay& Target, HWND Wnd, bool Press, unsigned Button, int X, int Y);
