@@ -291,7 +291,7 @@ TEST_F(MemoCells, AnEditRefusedAfterTheDialogNamesTheTextTyped) {
                 Ui().Type(" y mas");
                 const std::vector<std::string> Steps{"update:1:N=" + std::to_string(OurTick ? 7 : 8)};
                 if (OurTick) OtherWriterWritesInOurTick(Writer, Dbf, Steps);
-                else OtherWriterWritesInOurTick(Writer, Dbf, Steps);
+                else OtherWriterWritesNow(Writer, Dbf, Steps);
                 Written = FileBytes(Dbf);
                 Ui().Key(VK_RETURN, TShiftState{ssCtrl});
             });
@@ -306,7 +306,7 @@ TEST_F(MemoCells, AnEditRefusedAfterTheDialogNamesTheTextTyped) {
             EXPECT_EQ(Table->State(), dsBrowse);
             EXPECT_EQ(FileBytes(Dbf), Written) << "nothing written";
             // The number back for the next round.
-            OtherWriterWritesInOurTick(Writer, Dbf, {"update:1:N=1"});
+            OtherWriterWritesNow(Writer, Dbf, {"update:1:N=1"});
             Table->Refresh();
         }
 }

@@ -417,7 +417,7 @@ TEST_F(DatasetRefusedRow, ARefusedPostBetweenNamesakesStandsOnTheStudentOrSaysIt
                 Alum->Edit();
                 Alum->FieldByName("GRUPO")->SetAsString("Q");
                 if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, c.Steps);
-                else OtherWriterWritesInOurTick(writer, Dbf, c.Steps);
+                else OtherWriterWritesNow(writer, Dbf, c.Steps);
                 const std::string refused = Outcome([&] { Alum->Post(); });
                 EXPECT_EQ(refused.substr(0, 5), std::to_string(dbeRowChanged)) << refused;
                 EXPECT_EQ(refused.find(untold) == std::string::npos, c.Told) << refused;
@@ -455,7 +455,7 @@ TEST_F(DatasetRefusedRow, AnEditAfterAPackBeginsOnTheStudentTheScreenShowsNeverO
                     ASSERT_TRUE(Alum->Locate("N", TVariant(11), {}));
                 }
                 if (ourTick) OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
-                else OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
+                else OtherWriterWritesNow(writer, Dbf, {"delete:3", "pack"});
                 EXPECT_EQ(Outcome([&] { Alum->Edit(); }), "ok");
                 EXPECT_EQ(Alum->State(), dsEdit);
                 EXPECT_EQ(N(), 11);
@@ -494,7 +494,7 @@ TEST_F(DatasetOtherWriters, ARefusedPostNamesALongTextAndANoteWhole) {
             notas->FieldByName("NOTA")->SetAsString(note);
             const std::string table = (Data / "notas.dbf").string(), memos = (Data / "notas.dbt").string();
             if (ourTick) OtherWriterWritesInOurTick(writer, table, {"update:1:N=7"});
-            else OtherWriterWritesInOurTick(writer, table, {"update:1:N=7"});
+            else OtherWriterWritesNow(writer, table, {"update:1:N=7"});
             const std::string before = ReadBytes(table), memosBefore = ReadBytes(memos);
             const std::string refused = Outcome([&] { notas->Post(); });
             const std::string unsaved =

@@ -584,7 +584,7 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
          [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
         {"Perl XBase deleted an earlier student and packed",
          [&] {
-             OtherWriterWritesLater("perl-xbase", alum.string(), {"delete:1", "pack"});
+             OtherWriterWritesInOurTick("perl-xbase", alum.string(), {"delete:1", "pack"});
          },
          [] {}, "No se ha borrado nada: la fila de la tabla alum ("},
         {"another program writes the students' table", [&] { Pide("toma " + alum.string()); },

@@ -245,7 +245,7 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     ASSERT_NE(b, a);
     const std::string quitado = expedientes.front();
     ASSERT_NE(quitado, b) << "B's record comes after the one deleted";
-    OtherWriterWritesLater("python3-dbf", alum.string(), {"delete:1", "pack"});
+    OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"delete:1", "pack"});
     Teclea("{C+S}{Enter}{C+R}");
     esperadas.push_back("No se ha borrado nada: la fila de la tabla alum (");
     ASSERT_TRUE(Recorre());
@@ -337,7 +337,7 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
         std::find_if(cursos.begin(), cursos.end(), [](const std::string& Tnc) { return Tnc != "DESO4"; });
     ASSERT_NE(otro, cursos.end());
     const std::string registroOtro = std::to_string(otro - cursos.begin() + 1);
-    OtherWriterWritesLater("python3-dbf", alum.string(), {"update:" + registroOtro + ":EXTRA=OTRO"});
+    OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"update:" + registroOtro + ":EXTRA=OTRO"});
     const std::vector<TScriptKey> altS = ScriptKeys("{A+S}");
     ASSERT_EQ(altS.size(), 4u);
     bool soltadas = false;
@@ -365,7 +365,7 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
 
     // The student of another course changed again; "Siguiente": the placing
     // dialog takes Space on "Colocar", and "Proceso terminado" Return.
-    OtherWriterWritesLater("python3-dbf", alum.string(), {"update:" + registroOtro + ":EXTRA=OTRA"});
+    OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"update:" + registroOtro + ":EXTRA=OTRA"});
     Clic(F->BSiguiente);
     Cuando("the placing dialog", Delante<TColocarForm>, [&] { Teclea("{Space}"); });
     Cuando(

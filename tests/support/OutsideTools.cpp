@@ -275,10 +275,13 @@ void InOurTick(const std::string& Path, const std::function<void()>& Change) {
     ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), same, 0), 0);
 }
 
+void OtherWriterWritesNow(const std::string& Writer, const std::string& Dbf,
+                          const std::vector<std::string>& Steps) {
+    std::string said;
+    ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
+}
+
 void OtherWriterWritesInOurTick(const std::string& Writer, const std::string& Dbf,
                                 const std::vector<std::string>& Steps) {
-    InOurTick(Dbf, [&] {
-        std::string said;
-        ASSERT_EQ(OtherWriterWrites(Writer, Dbf, Steps, said), 0) << said;
-    });
+    InOurTick(Dbf, [&] { OtherWriterWritesNow(Writer, Dbf, Steps); });
 }

@@ -53,7 +53,10 @@ int OtherWriterReads(const std::string& Writer, const std::string& Dbf,
 int OtherWriterAddsExtraField(const std::string& Writer, const std::string& Dbf, int Rows,
                               const std::string& Key, std::string& Output);
 // Runs another writer on the table as OtherWriterWrites does, failing the
-// test when it fails, in the very tick of our last write: the file's time is
+// test when it fails; the file keeps the time that writer gave it.
+void OtherWriterWritesNow(const std::string& Writer, const std::string& Dbf,
+                          const std::vector<std::string>& Steps);
+// The same in the very tick of our last write: the file's time is
 // set back to what it was before the other program wrote, as a file system
 // whose clock ticks every two seconds (a FAT stick) keeps it. Then neither
 // the file's time nor, for a change in place, its size tells the change.
