@@ -1016,9 +1016,9 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
             }
             return true;
         });
-    AnsiString message = Change == TRowChange::Edit   ? "No se puede editar"
-                         : Change == TRowChange::Post ? "No se ha guardado el cambio"
-                                                      : "No se ha borrado nada";
+    AnsiString message = Change == TRowChange::Edit     ? "No se puede editar"
+                         : Change == TRowChange::Delete ? "No se ha borrado nada"
+                                                        : "No se ha guardado el cambio";
     message += ": la fila de la tabla " + DbfTableName(table.FileName()) +
                (row.empty() ? AnsiString() : " (" + row + ")");
     if (Gone) *Gone = gone;
@@ -1511,15 +1511,33 @@ TBookmark TDataSet::RowBookmarkOf(uint32_t RecNo, const char* Row, size_t Length
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckBrowseMode();
-    uint32_t recNo = RecNoOfBookmark(Bookmark);
+    const uint32_t recNo = RecNoOfBookmark(Bookmark);
+    // A row bookmark carries the row as it was read: what an edit or delete
+    // of it compares the file with.
+    const bool byRow = recNo != 0 && Bookmark.size() == 4 + FRecordLength;
     DoBeforeScroll();
-    if (recNo == 0 || !FCursor->GotoRecord(recNo)) {
+    auto reach = [&] {
+        if (FCursor->GotoRecord(recNo)) return;
+        CursorPosChanged();
+        // The record is gone, or shows no row of this data set's range or
+        // filter now: another program deleted, packed or emptied the table
+        // (or changed the row), or this one changed the row meanwhile.
+        throw EDBEngineError(dbeRowChanged, "La fila " + std::to_string(recNo) + " de la tabla " +
+                                                DbfTableName(Table().FileName()) +
+                                                " ya no est\xE1 entre las que se muestran: otro programa "
+                                                "puede haberla borrado o cambiado, o haber vaciado o "
+                                                "reorganizado la tabla.");
+    };
+    if (recNo == 0) {
         CursorPosChanged();
         Error(DBText::BookmarkNotFound);
     }
+    // A write-back by row bookmark that cannot reach its row is refused as
+    // a write on a row changed, naming the row as read.
+    if (byRow) ChangeRowAsRead(reach, {}, recNo, Bookmark.substr(4), TRowChange::Reach);
+    else reach();
     ResyncAt(recNo, {}, {rmExact, rmCenter});
-    // A row bookmark: what an edit or delete of the row compares the file with.
-    if (Bookmark.size() == 4 + FRecordLength && FRecordCount > 0)
+    if (byRow && FRecordCount > 0)
         FBuffers[static_cast<size_t>(FActiveRecord)]->BookmarkRow = Bookmark.substr(4);
     DoAfterScroll();
 }

@@ -59,8 +59,12 @@
 //            record's number: the edit or delete that follows a GotoBookmark
 //            to one goes ahead only while the file holds that row (a
 //            write-back by bookmark after another program packed the table
-//            never lands on the row that took the record's number). A plain
-//            bookmark (GetBookmark) names the record's place alone.
+//            never lands on the row that took the record's number), and a
+//            GotoBookmark to one whose record shows no row of the data set
+//            now (gone, or out of its range or filter) is refused as a
+//            changed row is (Refused above, the row as read named). A plain
+//            bookmark (GetBookmark) names the record's place alone; one whose
+//            record is gone raises dbeRowChanged naming the record.
 //   A field change: OnValidate, the value written, links RecordChanged(field),
 //   calculated fields again (AutoCalcFields), the field's OnChange.
 //   DisableControls/EnableControls nest; while disabled the links hear
@@ -378,8 +382,9 @@ private:
     // Runs an operation; on a database error its event may ask to retry it
     // or to end silently.
     void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent);
-    // What was asked of a row that is no longer as it was read.
-    enum class TRowChange { Edit, Post, Delete };
+    // What was asked of a row that is no longer as it was read (Reach: a
+    // write-back going to it by a row bookmark).
+    enum class TRowChange { Edit, Post, Delete, Reach };
     // Runs an edit, post or delete of record RecNo through CheckOperation;
     // when the row is refused as gone or changed (dbeRowChanged), the window
     // is read again where the row stood and the user is told which row of
