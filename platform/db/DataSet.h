@@ -74,6 +74,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -399,6 +400,14 @@ private:
     // fields that differ from the row as read (every field with a value of
     // a new row), as " No se han guardado estos valores: ...".
     AnsiString UnsavedValues();
+    // Keeps a memo's text as the window read it from the active buffer in
+    // browse (FMemosShown), unless that row's text is kept already.
+    void NoteMemoShown(const TRecordBuffer& Buffer, int Field, const AnsiString& Text) const;
+    // The text of memo Field of the row the edit began from, as the window
+    // first showed it, or as the engine reads it now when it showed none.
+    AnsiString MemoAsShown(int Field) const;
+    // Forgets the memo texts shown of record RecNo (written, or refused).
+    void ForgetMemosShown(uint32_t RecNo);
     // Where the row As (read at record RecNo) stands now: the record and
     // whether it is that row for sure.
     struct TRowPlace {
@@ -439,10 +448,21 @@ private:
     // The active record as it was read when the edit began: the post writes
     // only while the file still holds that row.
     std::string FAsRead;
-    // The texts, as read when the edit began, of the memo fields the edit
-    // replaces (taken at a field's first change): another program may write
-    // a text again in its own blocks.
+    // The texts as read of the memo fields the edit replaces (taken at a
+    // field's first change, MemoAsShown): another program may write a text
+    // again in its own blocks.
     mutable std::vector<std::pair<int, AnsiString>> FMemosAsRead;
+    // Each memo text as the window first read it for a row (its record and
+    // its bytes: another program that writes a note again in its own blocks
+    // leaves them as they were), by record and field, while the row keeps
+    // those bytes there: what an edit that replaces the memo began from,
+    // though the engine may read the file's new text by then. Rows out of
+    // the window go once there are many; none is read for this.
+    struct TMemoShown {
+        std::string Row;
+        AnsiString Text;
+    };
+    mutable std::unordered_map<uint64_t, TMemoShown> FMemosShown;
     int FCalcFieldCount = 0;
     size_t FRecordLength = 0;  // of the open table's records
     int FDisableCount = 0;
