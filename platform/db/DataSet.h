@@ -42,6 +42,9 @@
 //   Post     links UpdateData (pending control texts), BeforePost, required
 //            fields checked, the record written, state dsBrowse, the window
 //            read again around the record (links DataSetChanged), AfterPost.
+//            A note the edit replaces goes only over the text the window
+//            first read for that row (FMemosShown), whatever the engine reads
+//            of the memo file since.
 //   Cancel   BeforeCancel, state dsBrowse, the window read again, AfterCancel.
 //   Delete   BeforeDelete, BeforeScroll, the record deleted, the window read
 //            again on the next record (or the previous one at the end),
