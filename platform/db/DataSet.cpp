@@ -263,6 +263,7 @@ void TDataSet::CloseCursor() {
     FFilterHandle = 0;
     FCallbackHandle = 0;
     FOwnFilters.clear();
+    FMemosShown.clear();
     FCursor.reset();
 }
 
@@ -860,6 +861,7 @@ void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDa
     bool refused = false;
     auto showRowsNow = [&] {
         SetState(dsBrowse);
+        ForgetMemosShown(RecNo);  // the window reads them as they are now
         const TRowPlace place = PlaceOfRow(RecNo, AsRead);
         ResyncAt(place.RecNo, AsRead, {});
         FAsRead = AsRead;
@@ -1016,9 +1018,9 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
             }
             return true;
         });
-    AnsiString message = Change == TRowChange::Edit   ? "No se puede editar"
-                         : Change == TRowChange::Post ? "No se ha guardado el cambio"
-                                                      : "No se ha borrado nada";
+    AnsiString message = Change == TRowChange::Edit     ? "No se puede editar"
+                         : Change == TRowChange::Delete ? "No se ha borrado nada"
+                                                        : "No se ha guardado el cambio";
     message += ": la fila de la tabla " + DbfTableName(table.FileName()) +
                (row.empty() ? AnsiString() : " (" + row + ")");
     if (Gone) *Gone = gone;
@@ -1099,6 +1101,7 @@ void TDataSet::InternalPost() {
     if (FState == dsEdit)
         table.Update(buffer.RecNo, buffer.Data.data(), FAsRead.data(), &buffer.Memos, &FMemosAsRead);
     else buffer.RecNo = table.Append(buffer.Data.data(), &buffer.Memos);
+    ForgetMemosShown(buffer.RecNo);
     buffer.Memos.clear();
     FMemosAsRead.clear();
     buffer.Flag = bfCurrent;
@@ -1293,7 +1296,12 @@ bool TDataSet::ReadFieldFrom(const TRecordBuffer& Buffer, const TField* Field, T
     if (Field->FStorage == 'M') {
         auto pending = std::find_if(Buffer.Memos.begin(), Buffer.Memos.end(),
                                     [index](const auto& Memo) { return Memo.first == index; });
-        Data.Text = pending != Buffer.Memos.end() ? pending->second : table.GetMemo(record, index);
+        if (pending != Buffer.Memos.end()) {
+            Data.Text = pending->second;
+        } else {
+            Data.Text = table.GetMemo(record, index);
+            if (FState == dsBrowse && &Buffer == ActiveBuffer()) NoteMemoShown(Buffer, index, Data.Text);
+        }
         Data.Null = Data.Text.empty();
         return !Data.Null;
     }
@@ -1309,6 +1317,39 @@ bool TDataSet::ReadFieldFrom(const TRecordBuffer& Buffer, const TField* Field, T
     }
     Data.Null = isNull;
     return !isNull;
+}
+
+namespace {
+uint64_t MemoShownKey(uint32_t RecNo, int Field) {
+    return (uint64_t(RecNo) << 16) | uint64_t(Field & 0xFFFF);
+}
+}  // namespace
+
+void TDataSet::NoteMemoShown(const TRecordBuffer& Buffer, int Field, const AnsiString& Text) const {
+    if (Buffer.RecNo == 0 || Buffer.Flag != bfCurrent) return;
+    auto [shown, fresh] = FMemosShown.try_emplace(MemoShownKey(Buffer.RecNo, Field));
+    if (!fresh && shown->second.Row == Buffer.Data) return;
+    shown->second = {Buffer.Data, Text};
+    // Many rows kept: those the window no longer holds go.
+    if (FMemosShown.size() <= std::max<size_t>(64, 4 * size_t(FBufferCount))) return;
+    std::vector<uint32_t> window;
+    for (int i = 0; i < FRecordCount; ++i) window.push_back(FBuffers[static_cast<size_t>(i)]->RecNo);
+    std::erase_if(FMemosShown, [&](const auto& Kept) {
+        return std::find(window.begin(), window.end(), uint32_t(Kept.first >> 16)) == window.end();
+    });
+}
+
+AnsiString TDataSet::MemoAsShown(int Field) const {
+    const TRecordBuffer* active = ActiveBuffer();
+    if (active) {
+        auto shown = FMemosShown.find(MemoShownKey(active->RecNo, Field));
+        if (shown != FMemosShown.end() && shown->second.Row == FAsRead) return shown->second.Text;
+    }
+    return Table().GetMemo(FAsRead.data(), Field);
+}
+
+void TDataSet::ForgetMemosShown(uint32_t RecNo) {
+    std::erase_if(FMemosShown, [RecNo](const auto& Kept) { return uint32_t(Kept.first >> 16) == RecNo; });
 }
 
 void TDataSet::WriteFieldTo(TRecordBuffer& Buffer, const TField* Field, const TFieldData& Data) const {
@@ -1336,7 +1377,7 @@ void TDataSet::WriteFieldTo(TRecordBuffer& Buffer, const TField* Field, const TF
         if (FState == dsEdit && &Buffer == ActiveBuffer() && FAsRead.size() == FRecordLength &&
             std::none_of(FMemosAsRead.begin(), FMemosAsRead.end(),
                          [index](const auto& M) { return M.first == index; }))
-            FMemosAsRead.emplace_back(index, table.GetMemo(FAsRead.data(), index));
+            FMemosAsRead.emplace_back(index, MemoAsShown(index));
         Buffer.Memos.emplace_back(index, std::move(text));
         return;
     }
@@ -1511,15 +1552,33 @@ TBookmark TDataSet::RowBookmarkOf(uint32_t RecNo, const char* Row, size_t Length
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckBrowseMode();
-    uint32_t recNo = RecNoOfBookmark(Bookmark);
+    const uint32_t recNo = RecNoOfBookmark(Bookmark);
+    // A row bookmark carries the row as it was read: what an edit or delete
+    // of it compares the file with.
+    const bool byRow = recNo != 0 && Bookmark.size() == 4 + FRecordLength;
     DoBeforeScroll();
-    if (recNo == 0 || !FCursor->GotoRecord(recNo)) {
+    auto reach = [&] {
+        if (FCursor->GotoRecord(recNo)) return;
+        CursorPosChanged();
+        // The record is gone, or shows no row of this data set's range or
+        // filter now: another program deleted, packed or emptied the table
+        // (or changed the row), or this one changed the row meanwhile.
+        throw EDBEngineError(dbeRowChanged, "La fila " + std::to_string(recNo) + " de la tabla " +
+                                                DbfTableName(Table().FileName()) +
+                                                " ya no est\xE1 entre las que se muestran: otro programa "
+                                                "puede haberla borrado o cambiado, o haber vaciado o "
+                                                "reorganizado la tabla.");
+    };
+    if (recNo == 0) {
         CursorPosChanged();
         Error(DBText::BookmarkNotFound);
     }
+    // A write-back by row bookmark that cannot reach its row is refused as
+    // a write on a row changed, naming the row as read.
+    if (byRow) ChangeRowAsRead(reach, {}, recNo, Bookmark.substr(4), TRowChange::Reach);
+    else reach();
     ResyncAt(recNo, {}, {rmExact, rmCenter});
-    // A row bookmark: what an edit or delete of the row compares the file with.
-    if (Bookmark.size() == 4 + FRecordLength && FRecordCount > 0)
+    if (byRow && FRecordCount > 0)
         FBuffers[static_cast<size_t>(FActiveRecord)]->BookmarkRow = Bookmark.substr(4);
     DoAfterScroll();
 }

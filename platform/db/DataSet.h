@@ -42,6 +42,9 @@
 //   Post     links UpdateData (pending control texts), BeforePost, required
 //            fields checked, the record written, state dsBrowse, the window
 //            read again around the record (links DataSetChanged), AfterPost.
+//            A note the edit replaces goes only over the text the window
+//            first read for that row (FMemosShown), whatever the engine reads
+//            of the memo file since.
 //   Cancel   BeforeCancel, state dsBrowse, the window read again, AfterCancel.
 //   Delete   BeforeDelete, BeforeScroll, the record deleted, the window read
 //            again on the next record (or the previous one at the end),
@@ -59,8 +62,12 @@
 //            record's number: the edit or delete that follows a GotoBookmark
 //            to one goes ahead only while the file holds that row (a
 //            write-back by bookmark after another program packed the table
-//            never lands on the row that took the record's number). A plain
-//            bookmark (GetBookmark) names the record's place alone.
+//            never lands on the row that took the record's number), and a
+//            GotoBookmark to one whose record shows no row of the data set
+//            now (gone, or out of its range or filter) is refused as a
+//            changed row is (Refused above, the row as read named). A plain
+//            bookmark (GetBookmark) names the record's place alone; one whose
+//            record is gone raises dbeRowChanged naming the record.
 //   A field change: OnValidate, the value written, links RecordChanged(field),
 //   calculated fields again (AutoCalcFields), the field's OnChange.
 //   DisableControls/EnableControls nest; while disabled the links hear
@@ -70,6 +77,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -378,8 +386,9 @@ private:
     // Runs an operation; on a database error its event may ask to retry it
     // or to end silently.
     void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent);
-    // What was asked of a row that is no longer as it was read.
-    enum class TRowChange { Edit, Post, Delete };
+    // What was asked of a row that is no longer as it was read (Reach: a
+    // write-back going to it by a row bookmark).
+    enum class TRowChange { Edit, Post, Delete, Reach };
     // Runs an edit, post or delete of record RecNo through CheckOperation;
     // when the row is refused as gone or changed (dbeRowChanged), the window
     // is read again where the row stood and the user is told which row of
@@ -394,6 +403,14 @@ private:
     // fields that differ from the row as read (every field with a value of
     // a new row), as " No se han guardado estos valores: ...".
     AnsiString UnsavedValues();
+    // Keeps a memo's text as the window read it from the active buffer in
+    // browse (FMemosShown), unless that row's text is kept already.
+    void NoteMemoShown(const TRecordBuffer& Buffer, int Field, const AnsiString& Text) const;
+    // The text of memo Field of the row the edit began from, as the window
+    // first showed it, or as the engine reads it now when it showed none.
+    AnsiString MemoAsShown(int Field) const;
+    // Forgets the memo texts shown of record RecNo (written, or refused).
+    void ForgetMemosShown(uint32_t RecNo);
     // Where the row As (read at record RecNo) stands now: the record and
     // whether it is that row for sure.
     struct TRowPlace {
@@ -434,10 +451,21 @@ private:
     // The active record as it was read when the edit began: the post writes
     // only while the file still holds that row.
     std::string FAsRead;
-    // The texts, as read when the edit began, of the memo fields the edit
-    // replaces (taken at a field's first change): another program may write
-    // a text again in its own blocks.
+    // The texts as read of the memo fields the edit replaces (taken at a
+    // field's first change, MemoAsShown): another program may write a text
+    // again in its own blocks.
     mutable std::vector<std::pair<int, AnsiString>> FMemosAsRead;
+    // Each memo text as the window first read it for a row (its record and
+    // its bytes: another program that writes a note again in its own blocks
+    // leaves them as they were), by record and field, while the row keeps
+    // those bytes there: what an edit that replaces the memo began from,
+    // though the engine may read the file's new text by then. Rows out of
+    // the window go once there are many; none is read for this.
+    struct TMemoShown {
+        std::string Row;
+        AnsiString Text;
+    };
+    mutable std::unordered_map<uint64_t, TMemoShown> FMemosShown;
     int FCalcFieldCount = 0;
     size_t FRecordLength = 0;  // of the open table's records
     int FDisableCount = 0;

@@ -4,6 +4,9 @@
 // changes are thrown away.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,27 @@ protected:
         for (TControl* C : Dialog->Controls())
             if (GetDataFieldProp(C) == Field) return C;
         return nullptr;
+    }
+    // Shows the form, whose steps (Ui().Then) end in a post another program
+    // refuses: the refusal keeps the form open, the row as it is now, and
+    // it is closed. Gives what the user was told (the last box since
+    // AskedBefore boxes, or the error Execute raised).
+    AnsiString ExecuteRefused(size_t AskedBefore) {
+        bool Open = false;
+        Ui().Then([&] {
+            Open = Dialog->Form() != nullptr;
+            if (Open) Dialog->CancelAndClose();
+        });
+        AnsiString Told;
+        try {
+            Dialog->Execute();
+        } catch (const EDBEngineError& E) {
+            Told = E.Message();
+        }
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_TRUE(Open);
+        if (Told.empty() && Answers.Texts().size() > AskedBefore) Told = Answers.Texts().back();
+        return Told;
     }
     TwwTable* Table = nullptr;
     TwwDataSource* Source = nullptr;
@@ -437,21 +461,7 @@ TEST_F(RecordViewTest, ARefusedPostNamesEveryValueTyped) {
             OtherWriterWritesInOurTick(Writer, Dbf, {"update:1:ABREV=" + std::string(Writer).substr(0, 2)});
             Dialog->PostAndClose();
         });
-        // The refusal keeps the form open, the row as it is now.
-        bool Open = false;
-        Ui().Then([&] {
-            Open = Dialog->Form() != nullptr;
-            if (Open) Dialog->CancelAndClose();
-        });
-        AnsiString Told;
-        try {
-            Dialog->Execute();
-        } catch (const EDBEngineError& E) {
-            Told = E.Message();
-        }
-        EXPECT_EQ(Ui().StepsLeft(), 0u);
-        EXPECT_TRUE(Open);
-        if (Told.empty() && Answers.Texts().size() > AskedBefore) Told = Answers.Texts().back();
+        const AnsiString Told = ExecuteRefused(AskedBefore);
         EXPECT_NE(Told.find(" No se han guardado estos valores: OBS \xAB"
                             "Buen alumno y muy puntual en todas las clases de la semana, sin faltar ninguna "
                             "vez\xBB."),
@@ -462,6 +472,74 @@ TEST_F(RecordViewTest, ARefusedPostNamesEveryValueTyped) {
         Other->Open();
         EXPECT_EQ(Other->FieldByName("OBS")->AsString(), "Buen alumno");
         Other->Free();
+    }
+}
+
+// The record view shows the note; another program writes it again in its
+// own blocks (the row keeps its bytes), and adds a row, which another table
+// object of ours takes in, in the tick of our last write: the engine reads
+// the memo file anew from then on. The user then types into the note and
+// posts: the post is refused, the form stays open naming the note typed,
+// and the other program's note stays.
+TEST_F(RecordViewTest, ANoteWrittenAgainInItsBlocksIsNotReplacedByTheFormsPost) {
+    for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
+    Dialog->Selected()->Add("OBS\t30\tObs\tF");
+    const std::string Dbf = (Data / "alum.dbf").string(), Dbt = (Data / "alum.dbt").string();
+    for (const char* Writer : OtherWriters) {
+        SCOPED_TRACE(Writer);
+        Table->Refresh();
+        Table->First();
+        Table->Edit();
+        Table->FieldByName("ABREV")->SetAsString("LU");
+        Table->Post();  // our last write
+        const std::string Note = "Otra nota " + std::string(Writer).substr(0, 2);
+        const size_t AskedBefore = Answers.Texts().size();
+        Ui().Then([&] {
+            auto* Obs = dynamic_cast<TWinControl*>(ControlOf("OBS"));
+            ASSERT_NE(Obs, nullptr);
+            ASSERT_EQ(Obs->Text(), "Buen alumno");
+            std::ifstream In(Dbt, std::ios::binary);
+            const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+            const size_t At = Bytes.find("Buen alumno\x1A");
+            ASSERT_NE(At, std::string::npos);
+            InOurTick(Dbt, [&] {
+                std::FILE* F = std::fopen(Dbt.c_str(), "r+b");
+                ASSERT_NE(F, nullptr);
+                ASSERT_EQ(std::fseek(F, long(At), SEEK_SET), 0);
+                const std::string Written = Note + "\x1A\x1A";
+                ASSERT_EQ(std::fwrite(Written.data(), 1, Written.size(), F), Written.size());
+                std::fclose(F);
+            });
+            OtherWriterWritesInOurTick(Writer, Dbf, {"append:N=9,NOMBRE=Otro"});
+            TTable* Other = NewTable("alum", "N");
+            Other->Open();
+            Other->Last();
+            EXPECT_EQ(Other->FieldByName("NOMBRE")->AsString(), "Otro");
+            Other->Free();
+            Obs->SetFocus();
+            Idle();
+            Ui().Key(VK_END, TShiftState{ssCtrl});
+            Ui().Type(" y puntual");
+            Idle();
+            Dialog->PostAndClose();
+        });
+        const AnsiString Told = ExecuteRefused(AskedBefore);
+        // The note as typed, named whole: the edit's start showed the note
+        // as the file holds it now, and the typing went there.
+        EXPECT_NE(Told.find(" No se han guardado estos valores: OBS \xAB y puntual" + Note + "\xBB."),
+                  AnsiString::npos)
+            << Told;
+        EXPECT_EQ(Table->State(), dsBrowse);
+        TTable* Other = NewTable("alum", "N");
+        Other->Open();
+        EXPECT_EQ(Other->FieldByName("OBS")->AsString(), Note);
+        Other->Free();
+        // Back as it was for the next writer.
+        Table->Refresh();
+        Table->First();
+        Table->Edit();
+        Table->FieldByName("OBS")->SetAsString("Buen alumno");
+        Table->Post();
     }
 }
 

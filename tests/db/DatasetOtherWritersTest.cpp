@@ -379,6 +379,63 @@ TEST_F(DatasetRefusedRow, AWriteByRowBookmarkAfterAPackIsRefused) {
         }
 }
 
+// A write-back by bookmark whose record, after another program deleted
+// student 3 and packed (in the tick of our last write) and the data set took
+// that in, shows no row of the data set: the course's last student's record
+// holds the next course's first student (out of a filter on the course, or
+// of a range of N), or the last student's record is past the file's end. The
+// move to the bookmark is refused as a changed row is, in Spanish, naming
+// the student as read: nothing is written, and the data set stands on her
+// where the pack moved her. A plain bookmark past the end is refused in
+// Spanish too, naming the record.
+TEST_F(DatasetRefusedRow, AMoveByRowBookmarkToARecordThatShowsNoRowOfTheDataSetIsRefusedInSpanish) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    enum class TView { Filter, Range, Whole };
+    const std::string last = "N 84, EXPED 4707, NOMBRE L\xF3pez Alca\xF1iz, Paula",
+                      end = "N 200, EXPED 4934, NOMBRE Ib\xE1\xF1"
+                            "ez S\xE1nchez, Martina";
+    const struct {
+        const char* What;
+        TView View;
+        std::string Row, Why;
+    } cases[] = {
+        {"a filter on the course", TView::Filter, last, Changed},
+        {"a range of N", TView::Range, last, Changed},
+        {"past the end", TView::Whole, end, Gone},
+    };
+    for (const char* writer : OtherWriters)
+        for (const auto& c : cases)
+            for (const bool plain : {false, true}) {
+                if (plain && c.View != TView::Whole) continue;
+                SCOPED_TRACE(std::string(writer) + ", " + c.What + (plain ? ", a plain bookmark" : ""));
+                OpenOn(c.View == TView::Range ? "N" : "", 1);
+                if (c.View == TView::Filter) FilterEqual(*Alum, "TNC", Alum->FieldByName("TNC")->AsString());
+                if (c.View == TView::Range) Alum->SetRange({TVarRec(1)}, {TVarRec(84)});
+                Alum->Last();
+                const int n = N();
+                Alum->Edit();
+                Alum->FieldByName("GRUPO")->SetAsString(Alum->FieldByName("GRUPO")->AsString());
+                Alum->Post();  // our last write
+                const TBookmark mark = plain ? Alum->GetBookmark() : Alum->GetRowBookmark();
+                OtherWriterWritesInOurTick(writer, Dbf, {"delete:3", "pack"});
+                const std::string written = ReadBytes(Dbf);
+                Alum->First();  // the screen shows the table as it is now
+                const std::string outcome = Outcome([&] { Alum->GotoBookmark(mark); });
+                EXPECT_EQ(outcome, plain ? std::to_string(dbeRowChanged) +
+                                               " La fila 200 de la tabla alum ya no est\xE1 entre las que se "
+                                               "muestran: otro programa puede haberla borrado o cambiado, o "
+                                               "haber vaciado o reorganizado la tabla."
+                                         : std::to_string(dbeRowChanged) +
+                                               " No se ha guardado el cambio: la fila de la tabla alum (" +
+                                               c.Row + ")" + c.Why);
+                EXPECT_EQ(ReadBytes(Dbf), written) << "nothing written";
+                EXPECT_EQ(Alum->State(), dsBrowse);
+                if (!plain) {
+                    EXPECT_EQ(N(), n);
+                }
+            }
+}
+
 // Where the screen stands, in the order of NOMBRE, after a refused post of
 // N 11 whose name N 12 shares (records 11 and 12), and what the change typed
 // again reaches. The student stands where that can be told: her row where a

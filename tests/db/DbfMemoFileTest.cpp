@@ -13,6 +13,7 @@
 
 #include "DbTestSupport.h"
 #include "tests/db/DatasetFixture.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -246,13 +247,42 @@ TEST(DbfMemoFile, AnotherWritersMemoFileWithABadHeaderKeepsEveryMemo) {
 
 namespace {
 
-class MemoPost : public DatasetFixture {};
+class MemoPost : public DatasetFixture {
+protected:
+    // Another program writes the first row's note again, "SUYA", in the
+    // blocks it was in (from block 1), in the tick of our last write.
+    static void WriteNoteAgainInItsBlocks(const std::string& Dbt) {
+        InOurTick(Dbt, [&] {
+            std::FILE* f = std::fopen(Dbt.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fseek(f, 512, SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite("SUYA\x1A\x1A", 1, 6, f), 6u);
+            std::fclose(f);
+        });
+    }
+    // The edit of the row replaces the note: its post is refused, names the
+    // note not saved, leaves the rows as Rows were, and the other program's
+    // note stays.
+    static void PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Rows);
+};
 
 // The bytes of a table's rows: what a post writes (a write session also
 // counts itself in the header).
 std::string Rows(const std::string& Dbf) {
     const std::string bytes = ReadBytes(Dbf);
     return bytes.size() < 10 ? bytes : bytes.substr(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+}
+
+void MemoPost::PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Before) {
+    T.FieldByName("NOTA")->SetAsString("nuestra");
+    const std::string outcome = Outcome([&] { T.Post(); });
+    EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
+    EXPECT_NE(outcome.find("No se han guardado estos valores: NOTA \xABnuestra\xBB."), std::string::npos)
+        << outcome;
+    EXPECT_EQ(Rows(Dbf), Before);
+    T.Close();
+    T.Open();
+    EXPECT_EQ(T.FieldByName("NOTA")->AsString(), "SUYA");
 }
 
 }  // namespace
@@ -314,20 +344,63 @@ TEST_F(MemoPost, APostOfANoteAnotherProgramWroteAgainInItsBlocksIsRefused) {
     EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
     t->Edit();
     const std::string rows = Rows(dbf);
-    InOurTick(dbt, [&] {
-        std::FILE* f = std::fopen(dbt.c_str(), "r+b");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fseek(f, 512, SEEK_SET), 0);
-        ASSERT_EQ(std::fwrite("SUYA\x1A\x1A", 1, 6, f), 6u);
-        std::fclose(f);
-    });
-    t->FieldByName("NOTA")->SetAsString("nuestra");
-    const std::string outcome = Outcome([&] { t->Post(); });
-    EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
-    EXPECT_NE(outcome.find("No se han guardado estos valores: NOTA \xABnuestra\xBB."), std::string::npos)
-        << outcome;
-    EXPECT_EQ(Rows(dbf), rows);
-    t->Close();
-    t->Open();
-    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "SUYA");
+    WriteNoteAgainInItsBlocks(dbt);
+    PostOfOurNoteIsRefused(*t, dbf, rows);
+}
+
+// The same note written again in its blocks after the screen showed it, and
+// then something makes the data set read the table anew, which drops what
+// the engine had read of the memo file: a move to the first row, or another
+// table object on the table taking in another row's change by
+// python3-dbf or Perl XBase (a row added), each in the tick of our last
+// write. The edit, begun before the note was written again or after the
+// table was read anew, began from the note as shown: its post is refused,
+// names the note not saved, and the other program's note stays.
+TEST_F(MemoPost, ANoteWrittenAgainInItsBlocksIsKeptWhenTheTableWasReadAnewBeforeThePost) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    // Each way, and whether the edit began before it (a move ends an edit
+    // first).
+    const struct {
+        const char* What;
+        const char* Writer;  // another table object takes its row in
+        bool BegunBefore;
+    } cases[] = {
+        {"a move to the first row", nullptr, false},
+        {"another table object, python3-dbf", "python3-dbf", false},
+        {"another table object, python3-dbf", "python3-dbf", true},
+        {"another table object, Perl XBase", "perl-xbase", false},
+        {"another table object, Perl XBase", "perl-xbase", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.What) +
+                     (c.BegunBefore ? ", the edit begun before" : ", the edit begun after"));
+        TearDown();
+        SetUp();
+        const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
+        CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+        AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}},
+                          {{"N", "2"}, {"NOMBRE", "Blas"}, {"NOTA", "segunda"}}});
+        ASSERT_EQ(ReadBytes(dbt).substr(512, 9), std::string("primera\x1A\x1A"));
+        TTable* t = NewTable("notas");
+        t->Open();
+        t->Edit();
+        t->FieldByName("NOMBRE")->SetAsString("Ana");
+        t->Post();                                                 // our last write
+        EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");  // the note shown
+        if (c.BegunBefore) t->Edit();
+        WriteNoteAgainInItsBlocks(dbt);
+        if (c.Writer) {
+            OtherWriterWritesInOurTick(c.Writer, dbf, {"append:N=3,NOMBRE=Carla"});
+            TTable* second = NewTable("notas");
+            second->Open();
+            second->Last();
+            EXPECT_EQ(second->FieldByName("NOMBRE")->AsString(), "Carla");
+            second->Free();
+        } else {
+            t->First();
+        }
+        if (!c.BegunBefore) t->Edit();
+        const std::string rows = Rows(dbf);
+        PostOfOurNoteIsRefused(*t, dbf, rows);
+    }
 }

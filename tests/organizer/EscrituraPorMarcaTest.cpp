@@ -76,3 +76,49 @@ TEST_F(EscrituraPorMarca, AWriteBackAfterAnotherProgramPackedIsRefused) {
                 EXPECT_EQ(Alumnos().size(), alumnos - 1);
             }
 }
+
+// The same pack, taken in by the students' table before the write-back,
+// where the write-back changes or deletes the course's last student alone:
+// her record now holds the next course's first student, whom the filter on
+// the course leaves out. The write-back is refused in Spanish as a changed
+// row is, naming her as read, and nothing is written.
+TEST_F(EscrituraPorMarca, AWriteBackToARecordThatNowHoldsAnotherCoursesStudentIsRefusedInSpanish) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    for (const char* escritor : OtherWriters)
+        for (const bool borrando : {false, true}) {
+            SCOPED_TRACE(std::string(escritor) + (borrando ? ", a deletion" : ", an edit"));
+            TearDown();
+            SetUp();
+            const std::string dbf = TDbfTable::Find((Carpeta() / "alum").string());
+            ASSERT_FALSE(dbf.empty());
+            const size_t alumnos = Alumnos().size();
+            std::string despues, dicho;
+            {
+                auto alum = OpenTempTable(Base, "alum");
+                FilterEqual(*alum, "TNC", Curso);
+                const auto antes = LeeAlumnos(*alum);
+                ASSERT_EQ(antes.back().NOMBRE, "Alumno 15 de cuarto");
+                auto cambiados = antes;
+                if (borrando) cambiados.pop_back();
+                else cambiados.back().GRUPO = "Z";
+                OtherWriterWritesInOurTick(escritor, dbf, {"delete:1", "pack"});
+                despues = Filas(dbf);
+                alum->First();
+                try {
+                    Sincroniza(*alum, antes, cambiados);
+                    ADD_FAILURE() << "the write-back went ahead";
+                } catch (const EDBEngineError& e) {
+                    EXPECT_EQ(e.ErrorCode(), dbeRowChanged);
+                    dicho = e.Message();
+                }
+            }
+            EXPECT_EQ(
+                dicho,
+                "No se ha guardado el cambio: la fila de la tabla alum (EXPED E015, NOMBRE Alumno 15 de "
+                "cuarto, GRUPO X) ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha "
+                "puesto otra fila en su lugar. Se muestran las filas como est\xE1n ahora.");
+            EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
+            for (const auto& f : Alumnos()) EXPECT_NE(f.GRUPO, "Z") << f.NOMBRE;
+            EXPECT_EQ(Alumnos().size(), alumnos - 1);
+        }
+}
