@@ -167,15 +167,14 @@ void DevuelveFila(TTable& Tabla, const TLinea& Linea) {
 // The line's values as the user typed them, for a message that must let
 // him type them again: every field with a value.
 AnsiString ValoresDe(const TLinea& Linea) {
-    AnsiString lista;
+    std::vector<std::pair<AnsiString, AnsiString>> valores;
     for (size_t i = 0; i < Linea.Campos.size() && i < Linea.Valores.size(); ++i) {
         const TVariant& v = Linea.Valores[i];
         if (v.IsNull() || v.IsEmpty()) continue;
-        const AnsiString texto = v.AsString();
-        if (texto.empty()) continue;
-        lista += (lista.empty() ? "" : ", ") + Linea.Campos[i].Nombre + " \xAB" + texto + "\xBB";
+        AnsiString texto = v.AsString();
+        if (!texto.empty()) valores.emplace_back(Linea.Campos[i].Nombre, std::move(texto));
     }
-    return lista;
+    return TDataSet::ValuesText(valores);
 }
 
 // The line cut goes into the clipboard. Should the clipboard refuse it

@@ -990,10 +990,15 @@ AnsiString TDataSet::UnsavedValues() {
     return UnsavedText(values);
 }
 
-AnsiString TDataSet::UnsavedText(const std::vector<std::pair<AnsiString, AnsiString>>& Values) {
+AnsiString TDataSet::ValuesText(const std::vector<std::pair<AnsiString, AnsiString>>& Values) {
     AnsiString list;
     for (const auto& [name, text] : Values)
         list += (list.empty() ? "" : ", ") + name + " \xAB" + text + "\xBB";
+    return list;
+}
+
+AnsiString TDataSet::UnsavedText(const std::vector<std::pair<AnsiString, AnsiString>>& Values) {
+    const AnsiString list = ValuesText(Values);
     return list.empty() ? AnsiString() : " No se han guardado estos valores: " + list + ".";
 }
 

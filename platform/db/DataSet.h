@@ -126,6 +126,9 @@ public:
     // field name: " No se han guardado estos valores: NOMBRE \xABAna\xBB."
     // ("" for none).
     static AnsiString UnsavedText(const std::vector<std::pair<AnsiString, AnsiString>>& Values);
+    // The values by field name, as the messages name them: "NOMBRE \xABAna\xBB,
+    // N \xAB3\xBB" ("" for none).
+    static AnsiString ValuesText(const std::vector<std::pair<AnsiString, AnsiString>>& Values);
 
     // --- opening ---
     bool Active() const { return FState != dsInactive; }

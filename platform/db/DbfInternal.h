@@ -438,6 +438,10 @@ struct TDbfTableState {
     // this state holds.
     enum class TLookAt { Known, Changed, Busy, Lost };
     TLookAt LookAtFile();
+    // Whether the header the last look read carries our mark, and the table
+    // id it carries then (0 otherwise).
+    bool LookedOurs() const;
+    uint32_t LookedTableId() const;
     // The looks taken since the table was opened: what the tests count to
     // see that a change looks once.
     uint64_t Looks = 0;
@@ -587,6 +591,10 @@ struct TDbfTableState {
     // unless FromRows: then from the rows, and the .mdx is written anew by
     // the next flush that may write it).
     void RefreshView(uint64_t Size, uint64_t Modified, bool FromRows = false);
+    // The memo file at MemoPath opened (again) for this state.
+    void OpenMemo(bool Write);
+    // The memo file, made empty first when the table has none yet.
+    TDbfMemo& MemoFile();
     // The memo file at the memo path is no longer the one this state holds
     // (another program put a copy in its place): it is opened again, and
     // true says so (the caller refuses the write it was about).
@@ -598,6 +606,8 @@ struct TDbfTableState {
     AnsiString CheckPending();
     void ApplyPending();
     void DropPending() noexcept;
+    // The batch's rows, memos and emptying forgotten, nothing else done.
+    void ForgetPending() noexcept;
     bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;
     void TryMoveCompanionsHome();
     void RemoveDeadSideFiles();
@@ -666,11 +676,6 @@ public:
     // write, and then the header's pointer to the block after them, so that
     // another program appends its memos after ours.
     void WriteAt(uint32_t Start, const std::vector<std::string_view>& Texts);
-    // Writes the text at the end of the file and gives its first block.
-    // LastBlock: the largest first block the caller's pointer holds (a memo
-    // field's digits). Gives 0 and writes nothing when the memo would start
-    // past LastBlock or end past the header's 32-bit pointer.
-    uint32_t Write(std::string_view Text, uint64_t LastBlock = 0xFFFFFFFFu);
     void Reset();
     // The bytes read ahead go: another program may have written the file
     // (the table looks at its files again).

@@ -163,6 +163,7 @@
 #include "platform/db/MdxFile.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
 
 namespace {
 
@@ -367,12 +368,7 @@ const char* const ShrunkUnderBatch = "otro programa ha borrado filas, o ha vacia
 
 // "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
 // (the random part tells apart processes of two machines with the same pid).
-std::string SidePath(const std::string& Path) {
-    static const uint32_t machine = std::random_device{}();
-    char tag[48];
-    std::snprintf(tag, sizeof tag, ".%ld_%08x.new", long(::getpid()), unsigned(machine));
-    return Path + tag;
-}
+std::string SidePath(const std::string& Path) { return Path + "." + ProcessFileTag() + ".new"; }
 // Side files of Ext: "t.mdx.new" (as older versions named them) or "t.mdx.<tag>.new".
 bool IsSideFile(const std::string& LowerName, const std::string& Ext) {
     if (!LowerName.ends_with(".new")) return false;
@@ -1006,14 +1002,13 @@ void TDbfTableState::RereadRecord(uint32_t RecNo) {
     if (Holds > 0 || Loss != TLoss::None || RecNo < 1 || RecNo > Count) return;
     // One read, without the lock: a record read half written by another
     // program of ours only differs, and the file is then taken in under it.
-    Scratch.resize(size_t(RecordLength));
-    const uint64_t at = uint64_t(HeaderLength) + uint64_t(RecNo - 1) * uint64_t(RecordLength);
-    const bool whole = File->Read(at, Scratch.data(), Scratch.size()) == Scratch.size();
     // Not cached: the next read of it reads the file.
-    if (whole && (!Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo) ||
-                  std::memcmp(Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo),
-                              Scratch.data(), Scratch.size()) == 0))
-        return;
+    Scratch.resize(size_t(RecordLength));
+    const bool stale = ViewStale;
+    ViewStale = false;
+    const bool asViewed = ReadFileRecord(RecNo, Scratch.data()) && !ViewStale;
+    ViewStale = stale;
+    if (asViewed) return;
     TReadLock lock(*this, dbfLockShared);
     TakeInChanges(true);
 }
@@ -1095,6 +1090,14 @@ TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
     return same ? TLookAt::Known : TLookAt::Changed;
 }
 
+bool TDbfTableState::LookedOurs() const {
+    return LookedHeader.size() >= 32 && LookedHeader[24] == OwnMark[0] && LookedHeader[25] == OwnMark[1];
+}
+
+uint32_t TDbfTableState::LookedTableId() const {
+    return LookedOurs() ? DbfGet32(LookedHeader.data() + 16) : 0;
+}
+
 TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For) {
     const TLookAt look = LookAtFile();
     if (look == TLookAt::Lost) {
@@ -1129,8 +1132,8 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For)
         }
     }
     const uint8_t* h = LookedHeader.data();
-    const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
-    const uint32_t id = own ? DbfGet32(h + 16) : 0;
+    const bool own = LookedOurs();
+    const uint32_t id = LookedTableId();
     // A table of ours whose header has lost its mark or carries another id:
     // another table copied over this one (the same file), or a program that
     // cleared the header's reserved bytes. Which of the two cannot be told
@@ -1186,11 +1189,26 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     EnsureOrders();
 }
 
+void TDbfTableState::OpenMemo(bool Write) {
+    Memo =
+        std::make_unique<TDbfMemo>(Fs->Open(MemoPath, Write), TableId != 0, Header[0] == VersionLevel4Memo);
+}
+
+TDbfMemo& TDbfTableState::MemoFile() {
+    if (!Memo) {
+        {
+            auto created = Fs->Create(MemoPath);
+            TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(Path)), TableId);
+        }
+        OpenMemo(true);
+    }
+    return *Memo;
+}
+
 bool TDbfTableState::MemoFileReplaced() {
     if (!Memo || !Memo->File().Replaced()) return false;
     try {
-        Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, Writable), TableId != 0,
-                                          Header[0] == VersionLevel4Memo);
+        OpenMemo(Writable);
     } catch (const EDatabaseError&) {
         Memo.reset();  // made again by the next memo written
     }
@@ -1295,8 +1313,7 @@ AnsiString TDbfTableState::CheckPending() {
                                      : "otro programa la ha sustituido por otro fichero";
     if (look == TLookAt::Busy) return "otro programa la est\xE1 escribiendo en este momento";
     const uint8_t* h = LookedHeader.data();
-    const bool own = h[24] == OwnMark[0] && h[25] == OwnMark[1];
-    if (TableId != 0 && (!own || DbfGet32(h + 16) != TableId))
+    if (TableId != 0 && LookedTableId() != TableId)
         return "otro programa ha puesto otra tabla en su lugar o ha cambiado su cabecera";
     FFileMoved = look == TLookAt::Changed;
     FFileHeld =
@@ -1362,17 +1379,9 @@ void TDbfTableState::ApplyPending() {
         Count = view;
     }
     if (!PendingMemos.empty()) {
-        if (!Memo) {
-            {
-                auto created = Fs->Create(MemoPath);
-                TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(Path)), TableId);
-            }
-            Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, true), TableId != 0,
-                                              Header[0] == VersionLevel4Memo);
-        }
         // Where the memo file ends now: another program may have appended
         // memos of its own since the batch numbered its blocks.
-        const uint32_t from = PendingMemos.begin()->first, start = Memo->EndBlock();
+        const uint32_t from = PendingMemos.begin()->first, start = MemoFile().EndBlock();
         if (start != from)
             for (auto& [r, row] : Pending)
                 for (const TDbfFieldDef& f : Fields) {
@@ -1408,11 +1417,7 @@ void TDbfTableState::ApplyPending() {
     } else if (PendingEmptied) {
         Count = 0;
     }
-    Pending.clear();
-    PendingMemos.clear();
-    PendingMemoEnd = 0;
-    PendingEmptied = false;
-    FRuns.clear();
+    ForgetPending();
     if (FFileMoved) {
         // Another program wrote the file meanwhile: it is taken in with the
         // batch's rows, counted first.
@@ -1425,12 +1430,16 @@ void TDbfTableState::ApplyPending() {
     }
 }
 
-void TDbfTableState::DropPending() noexcept {
+void TDbfTableState::ForgetPending() noexcept {
     Pending.clear();
     PendingMemos.clear();
     PendingMemoEnd = 0;
     PendingEmptied = false;
     FRuns.clear();
+}
+
+void TDbfTableState::DropPending() noexcept {
+    ForgetPending();
     CountOwed = false;
     // A session the batch opened wrote nothing: it ends so.
     if (SessionHeaderOwed) EndSessionUnwritten();
@@ -1452,25 +1461,29 @@ void TDbfTableState::DropPending() noexcept {
     KnownModified = 0;
 }
 
-void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
+namespace {
+
+// The memo fields of Memos that get a text, with it; the field of an empty
+// text is blanked in Buffer. A field that is not a memo is refused.
+std::vector<std::pair<const TDbfFieldDef*, std::string_view>>
+MemosToWrite(const TDbfTableState& S, char* Buffer, const TDbfMemoTexts& Memos) {
     std::vector<std::pair<const TDbfFieldDef*, std::string_view>> texts;
     for (const auto& [field, text] : Memos) {
-        const TDbfFieldDef& f = FieldOf(*this, field);
+        const TDbfFieldDef& f = FieldOf(S, field);
         if (f.Type != 'M') DbfRaise(dbeValueRange, "El campo " + f.Name + " no es de memo");
         if (text.empty()) std::memset(Buffer + f.Offset, ' ', size_t(f.Length));
         else texts.emplace_back(&f, text);
     }
+    return texts;
+}
+
+}  // namespace
+
+void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
+    const auto texts = MemosToWrite(*this, Buffer, Memos);
     if (texts.empty()) return;
-    if (!Memo) {
-        {
-            auto created = Fs->Create(MemoPath);
-            TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(Path)), TableId);
-        }
-        Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, true), TableId != 0,
-                                          Header[0] == VersionLevel4Memo);
-    } else if (MemoFileReplaced()) {
-        RaiseMemoReplaced(Path);
-    }
+    if (MemoFileReplaced()) RaiseMemoReplaced(Path);
+    MemoFile();
     // At the end of what the memo file holds, whatever its header says;
     // each memo's block checked against its field before a byte is written.
     const uint32_t start = Memo->EndBlock();
@@ -1494,20 +1507,14 @@ void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
 void TDbfTableState::PendMemos(char* Buffer, const TDbfMemoTexts& Memos) {
     const bool level4 = Memo ? Memo->Level4() : Header[0] == VersionLevel4Memo;
     const uint32_t blockSize = Memo ? Memo->BlockSize() : TDbfMemo::DefaultBlockSize;
-    for (const auto& [field, text] : Memos) {
-        const TDbfFieldDef& f = FieldOf(*this, field);
-        if (f.Type != 'M') DbfRaise(dbeValueRange, "El campo " + f.Name + " no es de memo");
-        if (text.empty()) {
-            std::memset(Buffer + f.Offset, ' ', size_t(f.Length));
-            continue;
-        }
+    for (const auto& [f, text] : MemosToWrite(*this, Buffer, Memos)) {
         TDbfMemo::CheckText(text, level4, Memo ? Memo->File().Path() : MemoPath);
         // The block it takes if nobody else writes the memo file meanwhile.
         if (PendingMemoEnd == 0) PendingMemoEnd = PendingEmptied || !Memo ? 1 : Memo->EndBlock();
         const uint64_t blocks = TDbfMemo::BlocksOf(text.size(), level4, blockSize);
-        if (PendingMemoEnd > LastMemoBlock(f) || PendingMemoEnd + blocks > 0xFFFFFFFFu)
-            RaiseNoMoreMemos(*this, f);
-        PutMemoBlock(Buffer, f, PendingMemoEnd);
+        if (PendingMemoEnd > LastMemoBlock(*f) || PendingMemoEnd + blocks > 0xFFFFFFFFu)
+            RaiseNoMoreMemos(*this, *f);
+        PutMemoBlock(Buffer, *f, PendingMemoEnd);
         PendingMemos.emplace(PendingMemoEnd, text);
         PendingMemoEnd += uint32_t(blocks);
     }
@@ -1701,8 +1708,7 @@ void TDbfTableState::MoveCompanionsHome() {
         Memo.reset();
         Fs->Rename(MemoPath, MemoHome);
         MemoPath = MemoHome;
-        Memo = std::make_unique<TDbfMemo>(Fs->Open(MemoPath, true), TableId != 0,
-                                          Header[0] == VersionLevel4Memo);
+        OpenMemo(true);
     }
     if (MdxPath != MdxHome) {
         Fs->Rename(MdxPath, MdxHome);
@@ -2142,9 +2148,7 @@ std::shared_ptr<TDbfTable> TDbfTable::Open(const std::string& Path, TDbfOpenMode
         if (writable && !S.Writable) {
             S.File = fs.Open(S.Path, true);
             S.Cache.Drop();
-            if (S.Memo)
-                S.Memo = std::make_unique<TDbfMemo>(fs.Open(S.MemoPath, true), S.TableId != 0,
-                                                    S.Header[0] == VersionLevel4Memo);
+            if (S.Memo) S.OpenMemo(true);
             S.Writable = true;
             S.TryMoveCompanionsHome();
         }
@@ -2554,9 +2558,7 @@ void TDbfTable::Empty() {
     TDbfTableState& S = *FState;
     TChange change(S);
     if (S.Holds > 0) {
-        S.Pending.clear();
-        S.PendingMemos.clear();
-        S.PendingMemoEnd = 0;
+        S.ForgetPending();
         S.PendingEmptied = true;
         S.FileRows = 0;
         S.Count = 0;

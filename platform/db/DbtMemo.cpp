@@ -134,15 +134,6 @@ void TDbfMemo::WriteAt(uint32_t Start, const std::vector<std::string_view>& Text
     FFile->Write(0, next, 4);
 }
 
-uint32_t TDbfMemo::Write(std::string_view Text, uint64_t LastBlock) {
-    CheckText(Text);
-    // At the end of what the file holds, whatever its header says.
-    const uint64_t start = EndBlock();
-    if (start > std::min<uint64_t>(LastBlock, 0xFFFFFFFFu) || start + BlocksOf(Text) > 0xFFFFFFFFu) return 0;
-    WriteAt(uint32_t(start), {Text});
-    return uint32_t(start);
-}
-
 void TDbfMemo::Reset() {
     Forget();
     uint8_t next[4];

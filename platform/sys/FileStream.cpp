@@ -8,13 +8,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 
 namespace {
@@ -29,13 +28,8 @@ namespace {
 // Earlier versions named them "<target>.zelmor-new", "<target>.zelmor-new1" ...
 constexpr std::string_view SideEnd = ".zelmor-new";
 
-// "<pid>_<random>_" of this process (a forked child has a number of its own).
-std::string ProcessTag() {
-    static const unsigned random = std::random_device{}();
-    char tag[32];
-    std::snprintf(tag, sizeof tag, "%ld_%08x_", long(::getpid()), random);
-    return tag;
-}
+// "<pid>_<random>_" of this process.
+std::string ProcessTag() { return ProcessFileTag() + "_"; }
 
 // Whether Name is a side file of the file named Target in the same folder
 // (letter case aside, as the target is found); Own when its tag is OwnTag.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -373,4 +374,11 @@ AnsiString SystemErrorText(int Error) {
     case ENOMEM: return "no queda memoria libre";
     default: return "error " + IntToStr(Error) + " del sistema";
     }
+}
+
+std::string ProcessFileTag() {
+    static const unsigned random = std::random_device{}();
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%ld_%08x", long(::getpid()), random);
+    return tag;
 }

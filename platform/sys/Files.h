@@ -108,3 +108,8 @@ AnsiString GetTempPath();
 // number used, 0 on failure.
 unsigned GetTempFileName(std::string_view PathName, std::string_view Prefix, unsigned Unique,
                          AnsiString& TempFileName);
+
+// "<pid>_<random>" of this process (a forked child has a number of its
+// own): what names the side files it writes beside a file, so that they are
+// told from another process's, of the same number on another machine too.
+std::string ProcessFileTag();

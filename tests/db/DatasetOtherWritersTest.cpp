@@ -79,15 +79,6 @@ protected:
         Begin(Step);
         Finish(Step);
     }
-    // What a step raised: "ok", or the engine's code and the message.
-    static std::string Outcome(const std::function<void()>& Step) {
-        try {
-            Step();
-        } catch (const EDBEngineError& e) {
-            return std::to_string(e.ErrorCode()) + " " + e.Message();
-        }
-        return "ok";
-    }
     // N 10 opened afresh, the step begun, the other program's Steps written
     // in our tick and the step ended (in that tick, or after it): refused
     // for Why, with nothing written and the data set browsing. Gives the

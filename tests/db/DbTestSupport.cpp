@@ -146,15 +146,6 @@ const bool EngineTestsClockSet = (SetClock(&EngineTestsClock()), true);
 
 void OurTickEnds() { EngineTestsClock().Advance(DbfCoarsestTick); }
 
-std::string Outcome(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const EDBEngineError& e) {
-        return std::to_string(e.ErrorCode()) + " " + e.Message();
-    }
-    return "ok";
-}
-
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values) {
     std::vector<char> buf(size_t(Table.RecordLength()));
     Table.BlankRecord(buf.data());

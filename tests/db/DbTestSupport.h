@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/DbfTable.h"
+#include "tests/db/Outcome.h"
 #include "tests/support/OutsideTools.h"  // the outside readers
 #include "tests/support/Peer.h"          // another program on the same files
 
@@ -80,9 +81,6 @@ public:
     std::function<void()> AfterRecordWrite, AfterHeaderRead;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
 };
-
-// What an action raised, as "<code> <message>"; "ok" when it raised nothing.
-std::string Outcome(const std::function<void()>& Action);
 
 // A record buffer with the named fields set from texts (memo fields through SetMemo).
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values);

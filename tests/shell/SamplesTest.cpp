@@ -19,6 +19,7 @@
 #include "shell/Export.h"
 #include "shell/RecordRules.h"
 #include "shell/SchoolTables.h"
+#include "tests/db/Outcome.h"
 #include "tests/organizer/OrganizaTodos.h"
 #include "tests/support/OutsideTools.h"
 
@@ -470,16 +471,6 @@ std::vector<std::string> LeeOtro(const char* Escritor, const std::filesystem::pa
     return filas;
 }
 
-// What a batch raised: its code and message, or "ok".
-std::string Desenlace(const std::function<void()>& Lote) {
-    try {
-        Lote();
-    } catch (const EDBEngineError& e) {
-        return std::to_string(e.ErrorCode()) + " " + e.Message();
-    }
-    return "ok";
-}
-
 }  // namespace
 
 // Another dBase program deletes a row and packs a table while a batch of
@@ -538,7 +529,7 @@ TEST_F(Samples, ABatchAnotherProgramPacksATableOfIsRefusedWholeAndDoneAgain) {
                     .Escrito;
             };
             std::string packed;
-            const std::string organizado = Desenlace([&] {
+            const std::string organizado = Outcome([&] {
                 organiza([&] {
                     OtherWriterWritesInOurTick(escritor, tipos.string(), {"delete:1", "pack"});
                     packed = filas("tipos");
@@ -578,7 +569,7 @@ TEST_F(Samples, ABatchAnotherProgramPacksATableOfIsRefusedWholeAndDoneAgain) {
                     if (leidos) Columna(NombreBaseDatos, "alum", "EXPED");
                     OtherWriterWritesInOurTick(escritor, alum.string(), {"delete:3", "pack"});
                     packed = filas("alum");
-                    colocado = Desenlace([&] {
+                    colocado = Outcome([&] {
                         ColocaAlumnosDelCurso(NombreBaseDatos, tnc);
                         fuera.End();
                     });
