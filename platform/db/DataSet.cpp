@@ -780,43 +780,31 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeEdit();
-    const TRecordBuffer& shownBuffer = *FBuffers[static_cast<size_t>(FActiveRecord)];
-    const uint32_t recNo = shownBuffer.RecNo;
+    TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
+    const uint32_t recNo = active.RecNo;
     // The row the edit is meant for: as a row bookmark read it, else as the
     // window shows it.
-    const bool byBookmark = !shownBuffer.BookmarkRow.empty();
-    const std::string shown = byBookmark ? shownBuffer.BookmarkRow : shownBuffer.Data;
+    const std::string shown = active.BookmarkRow.empty() ? active.Data : active.BookmarkRow;
+    // The edit begins on that row while the table's view holds it at its
+    // record (nothing is read from the file: the post compares the file with
+    // the row under the lock). A row the view holds otherwise (this program
+    // changed it through another data set, or took in another program's
+    // change) is not the row the user chose: no edit begins, and the window
+    // shows the rows as they are, never a namesake.
     ChangeRowAsRead(
         [&] {
-            // The record again, as the file holds it now: the edit starts
-            // from that, and the post compares the file with it.
-            TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
-            if (PositionAt(active) && FCursor->RefreshRecord() &&
-                Table().SameRow(FCursor->Record(), shown.data())) {
-                ReadCurrent(active);
-                FCurrentRecord = FActiveRecord;
+            std::string now(FRecordLength, ' ');
+            if (ViewRow(recNo, now) && Table().SameRow(now.data(), shown.data())) {
+                // The same row, perhaps in other bytes (a memo a batch wrote
+                // at its end): the edit goes on from the view's.
+                if (active.Data != now && active.BookmarkRow.empty()) active.Data = now;
+                FAsRead = now;
                 return;
-            }
-            // Another program changed the row the window shows. Where it
-            // stands now for sure (the row itself where a pack moved it, or
-            // its record changed and still holding that student), the edit
-            // begins there, on the row as it is now, which the window then
-            // shows. A row that cannot be told, or a row a bookmark names, is
-            // refused.
-            const TRowPlace place = byBookmark ? TRowPlace{recNo, false} : PlaceOfRow(recNo, shown);
-            if (place.Sure) {
-                ResyncAt(place.RecNo, shown, {});
-                const TRecordBuffer& now = *FBuffers[static_cast<size_t>(FActiveRecord)];
-                if (FRecordCount > 0 && now.RecNo == place.RecNo && PositionAt(now)) {
-                    FCurrentRecord = FActiveRecord;
-                    return;
-                }
             }
             CursorPosChanged();
             throw EDBEngineError(dbeRowChanged, RowRefusal(recNo, shown, TRowChange::Edit));
         },
         OnEditError, recNo, shown, TRowChange::Edit);
-    FAsRead = FBuffers[static_cast<size_t>(FActiveRecord)]->Data;
     FMemosAsRead.clear();
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
@@ -904,60 +892,40 @@ TDataSet::TRowPlace TDataSet::PlaceOfRow(uint32_t RecNo, const std::string& As) 
     TDbfCursor& cursor = *FCursor;
     if (As.size() != FRecordLength) return {RecNo, false};
     TDbfTable& table = Table();
-    const int order = cursor.Order();
-    // How many fields of a row differ from the row as read.
-    auto apart = [&](const char* Row) {
-        int fields = 0;
-        for (int i = 0; i < table.FieldCount(); ++i) {
-            const TDbfFieldDef& f = table.Field(i);
-            if (std::memcmp(Row + f.Offset, As.data() + f.Offset, static_cast<size_t>(f.Length)) != 0)
-                ++fields;
-        }
-        return fields;
-    };
-    // The row itself, as it was read: where it stayed, or where a pack moved
-    // it. Rows alike in every field cannot be told apart, and any serves.
-    // Else, along the order, the row nearest to it (the fewest fields
-    // apart) of the rows of its key and of its record, and whether another
-    // row is as near.
-    uint32_t copy = 0, nearest = 0;
-    int fewest = 0;
-    bool tie = false;
+    // The row itself, as it was read (the same row, TDbfTable::SameRow):
+    // where it stayed, or where a pack moved it, along its key (every row in
+    // physical order without one). Rows alike in every byte cannot be told
+    // apart, and any serves. A row changed in any field is not there: the
+    // place cannot be told, and the window stands on its record.
+    uint32_t copy = 0;
     auto consider = [&] {
         const uint32_t r = cursor.RecNo();
-        if (table.SameRow(cursor.Record(), As.data())) {
-            if (copy == 0 || r == RecNo) copy = r;
-            return;
-        }
-        if (order < 0) return;
-        const int fields = apart(cursor.Record());
-        if (nearest == 0 || fields < fewest) {
-            nearest = r;
-            fewest = fields;
-            tie = false;
-        } else if (fields == fewest) {
-            tie = true;
-        }
+        if (table.SameRow(cursor.Record(), As.data()) && (copy == 0 || r == RecNo)) copy = r;
     };
-    bool keyed = false;  // its record holds its key still
+    if (RecNo != 0 && cursor.GotoRecord(RecNo)) consider();
+    if (copy == RecNo && copy != 0) return {copy, true};
+    const int order = cursor.Order();
     if (order >= 0) {
         const TDbfKey key = table.KeyOf(order, As.data());
         for (bool on = cursor.Seek(key, dbfSeekNearest); on && table.CompareKey(key, cursor.Record()) == 0;
-             on = cursor.Next()) {
-            keyed = keyed || cursor.RecNo() == RecNo;
+             on = cursor.Next())
             consider();
-        }
-        if (copy == 0 && !keyed && RecNo != 0 && cursor.GotoRecord(RecNo)) consider();
     } else {
         for (bool on = cursor.First(); on; on = cursor.Next()) consider();
     }
-    if (copy != 0) return {copy, true};
-    // Its record, holding the row's key still and nearer to it than any
-    // other row of that key: that row, changed by another program. A
-    // namesake as near (or nearer, after a pack) leaves it untold: the
-    // window then stands on the nearest row, or on the record.
-    if (nearest == RecNo && keyed && !tie) return {RecNo, true};
-    return {nearest != 0 && !tie ? nearest : RecNo, false};
+    return copy != 0 ? TRowPlace{copy, true} : TRowPlace{RecNo, false};
+}
+
+bool TDataSet::ViewRow(uint32_t RecNo, std::string& Out) {
+    TDbfTable& table = Table();
+    if (RecNo < 1 || RecNo > table.PhysicalCount()) return false;
+    Out.resize(FRecordLength);
+    try {
+        table.Read(RecNo, Out.data());
+    } catch (const EDBEngineError&) {
+        return false;  // a record the file no longer holds
+    }
+    return !TDbfTable::IsDeleted(Out.data());
 }
 
 AnsiString TDataSet::UnsavedValues() {
@@ -1193,8 +1161,12 @@ void TDataSet::Delete() {
     DoBeforeScroll();
     TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
     uint32_t recNo = active.RecNo;
-    // Only the row the window shows, or a row bookmark read (ChangeRowAsRead).
-    std::string data = active.BookmarkRow.empty() ? active.Data : active.BookmarkRow;
+    // Only the row the window shows, or a row bookmark read, or, during an
+    // edit, the row the edit began from (never the values typed since:
+    // deleting the row drops them).
+    std::string data = FState == dsEdit && FAsRead.size() == FRecordLength ? FAsRead
+                       : active.BookmarkRow.empty()                       ? active.Data
+                                                                          : active.BookmarkRow;
     ChangeRowAsRead([&] { Table().Delete(recNo, data.data()); }, OnDeleteError, recNo, data,
                     TRowChange::Delete);
     SetState(dsBrowse);
@@ -1542,14 +1514,11 @@ uint32_t TDataSet::RecNoOfBookmark(const TBookmark& Bookmark) {
 
 TBookmark TDataSet::GetBookmark() const {
     if (!Active() || FRecordCount == 0 || FState == dsInsert || FState == dsSetKey) return {};
-    return BookmarkOfRecNo(FBuffers[static_cast<size_t>(FActiveRecord)]->RecNo);
-}
-
-TBookmark TDataSet::GetRowBookmark() const {
-    if (!Active() || FRecordCount == 0 || FState == dsInsert || FState == dsSetKey) return {};
     const TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
     return RowBookmarkOf(active.RecNo, active.Data.data(), active.Data.size());
 }
+
+TBookmark TDataSet::GetRowBookmark() const { return GetBookmark(); }
 
 TBookmark TDataSet::RowBookmarkOf(uint32_t RecNo, const char* Row, size_t Length) {
     return BookmarkOfRecNo(RecNo) + std::string(Row, Length);
@@ -1557,15 +1526,25 @@ TBookmark TDataSet::RowBookmarkOf(uint32_t RecNo, const char* Row, size_t Length
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckBrowseMode();
-    const uint32_t recNo = RecNoOfBookmark(Bookmark);
-    // A row bookmark carries the row as it was read: what an edit or delete
-    // of it compares the file with.
+    uint32_t recNo = RecNoOfBookmark(Bookmark);
+    // A bookmark carries the row as it was read with its record's number,
+    // which only says where to look: the window goes to that row where it
+    // is now (its record, or where a pack moved it), and what an edit or
+    // delete of it compares the file with is that row.
     const bool byRow = recNo != 0 && Bookmark.size() == 4 + FRecordLength;
     DoBeforeScroll();
     auto reach = [&] {
-        if (FCursor->GotoRecord(recNo)) return;
+        if (byRow) {
+            const TRowPlace place = PlaceOfRow(recNo, Bookmark.substr(4));
+            if (place.Sure && FCursor->GotoRecord(place.RecNo)) {
+                recNo = place.RecNo;
+                return;
+            }
+        } else if (FCursor->GotoRecord(recNo)) {
+            return;
+        }
         CursorPosChanged();
-        // The record is gone, or shows no row of this data set's range or
+        // The row is gone, or shows no row of this data set's range or
         // filter now: another program deleted, packed or emptied the table
         // (or changed the row), or this one changed the row meanwhile.
         throw EDBEngineError(dbeRowChanged, "La fila " + std::to_string(recNo) + " de la tabla " +
@@ -1578,8 +1557,8 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
         CursorPosChanged();
         Error(DBText::BookmarkNotFound);
     }
-    // A write-back by row bookmark that cannot reach its row is refused as
-    // a write on a row changed, naming the row as read.
+    // A bookmark that cannot reach its row is refused as a write on a row
+    // changed, naming the row as read.
     if (byRow) ChangeRowAsRead(reach, {}, recNo, Bookmark.substr(4), TRowChange::Reach);
     else reach();
     ResyncAt(recNo, {}, {rmExact, rmCenter});
@@ -1591,6 +1570,10 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
 bool TDataSet::BookmarkValid(const TBookmark& Bookmark) {
     uint32_t recNo = RecNoOfBookmark(Bookmark);
     if (!Active() || recNo == 0 || recNo > Table().PhysicalCount()) return false;
+    if (Bookmark.size() == 4 + FRecordLength) {
+        std::string now;
+        if (!ViewRow(recNo, now) || !Table().SameRow(now.data(), Bookmark.data() + 4)) return false;
+    }
     return FCursor->Accepts(recNo);
 }
 

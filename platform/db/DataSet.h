@@ -421,6 +421,9 @@ private:
         bool Sure;
     };
     TRowPlace PlaceOfRow(uint32_t RecNo, const std::string& As);
+    // Record RecNo as the table's view holds it now; false when it holds no
+    // row there (gone, or deleted).
+    bool ViewRow(uint32_t RecNo, std::string& Out);
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckRequiredFields();

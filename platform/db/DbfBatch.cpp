@@ -42,10 +42,17 @@ void TDbfTableState::KeepPending(uint32_t RecNo, const char* Bytes, const char* 
 
 AnsiString TDbfTableState::CheckPending() {
     FRuns.clear();
+    FUndo = TUndo();
     FFileMoved = false;
     FFileHeld = FileRows;
     if (!HasPending() && !ReadPastEnd) return {};
-    const TLookAt look = LookAtFile();
+    // Another program between its rows and its count is done in a moment.
+    TLookAt look = LookAtFile();
+    for (uint32_t pause : SettlePauses) {
+        if (look != TLookAt::Busy) break;
+        Fs->Pause(pause);
+        look = LookAtFile();
+    }
     if (look == TLookAt::Lost)
         return Loss == TLoss::Relaid ? "otro programa ha cambiado sus campos"
                                      : "otro programa la ha sustituido por otro fichero";
@@ -54,13 +61,13 @@ AnsiString TDbfTableState::CheckPending() {
     if (TableId != 0 && LookedTableId() != TableId)
         return "otro programa ha puesto otra tabla en su lugar o ha cambiado su cabecera";
     FFileMoved = look == TLookAt::Changed;
-    FFileHeld =
-        RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), Looked.Size, DbfGet32(h + 4));
+    // The rows the file holds now: those its header counts.
+    FFileHeld = DbfGet32(h + 4);
     // A read during the batch found the file shorter than the batch's view:
     // what the batch made of its rows may be made of other rows.
     if (ReadPastEnd) return ShrunkUnderBatch;
     const bool memos =
-        !PendingMemos.empty() || std::any_of(Pending.begin(), Pending.end(),
+        !WaitingMemos.empty() || std::any_of(Pending.begin(), Pending.end(),
                                              [](const auto& P) { return !P.second.MemosAsRead.empty(); });
     if (memos && MemoFileReplaced()) return "otro programa ha sustituido su fichero de memos";
     if (PendingEmptied) return {};
@@ -74,19 +81,23 @@ AnsiString TDbfTableState::CheckPending() {
              size_t(next->first - first + 1) * length <= RunMost;
              ++next)
             last = next;
-        TRun run{first, std::string(size_t(last->first - first + 1) * length, '\0')};
-        const size_t got = first > FFileHeld
-                               ? 0
-                               : File->Read(uint64_t(HeaderLength) + uint64_t(first - 1) * length,
-                                            run.Bytes.data(), run.Bytes.size());
+        // Only records the header counts are rows.
+        const uint32_t counted = first > FFileHeld ? 0 : std::min(last->first, FFileHeld) - first + 1;
+        TRun run{first, std::string(size_t(counted) * length, '\0')};
+        const size_t got = counted == 0 ? 0
+                                        : File->Read(uint64_t(HeaderLength) + uint64_t(first - 1) * length,
+                                                     run.Bytes.data(), run.Bytes.size());
+        run.Bytes.resize(got - got % length);
         for (auto p = it; p != std::next(last); ++p) {
             const size_t at = size_t(p->first - first) * length;
             const char* asRead = p->second.AsRead.data();
-            if (p->first > FFileHeld || got < at + length || TDbfTable::IsDeleted(run.Bytes.data() + at))
+            const bool there = at + length <= run.Bytes.size();
+            if (!there || TDbfTable::IsDeleted(run.Bytes.data() + at))
                 if (!TDbfTable::IsDeleted(asRead))
                     return "otro programa ha borrado la fila" + RowName(asRead) +
                            ", o ha vaciado o reorganizado la tabla";
-            if (got < at + length || !SameAsRead(run.Bytes.data() + at, asRead, &p->second.MemosAsRead))
+            if (!there ||
+                !SameRow(run.Bytes.data() + at, TMemoFrom::File, asRead, &p->second.MemosAsRead))
                 return "otro programa ha cambiado la fila" + RowName(asRead) +
                        ", o ha puesto otra en su lugar";
         }
@@ -96,71 +107,110 @@ AnsiString TDbfTableState::CheckPending() {
     return {};
 }
 
+namespace {
+
+// Reads a whole file into Out.
+void ReadWhole(TDbfFile& File, std::string& Out) {
+    Out.resize(size_t(File.Size()));
+    Out.resize(File.Read(0, Out.data(), Out.size()));
+}
+
+}  // namespace
+
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
-    const uint32_t view = Count;
-    // The session's first writes, with the count of the rows the file holds.
-    Count = FFileHeld;
+    // What the batch writes over, for UndoApplied: the header, the file's
+    // size and the runs as read, the memo file's size and pointer; an
+    // emptying keeps both files whole.
+    FUndo.Valid = true;
+    std::copy(LookedHeader.begin(), LookedHeader.begin() + 32, FUndo.Header.begin());
+    FUndo.Size = Looked.Size;
+    FUndo.Runs = FRuns;
+    if (PendingEmptied) ReadWhole(*File, FUndo.WholeDbf);
+    if (Memo) {
+        FUndo.HadMemo = true;
+        FUndo.MemoSize = Memo->File().Size();
+        FUndo.MemoHead.resize(4);
+        FUndo.MemoHead.resize(Memo->File().Read(0, FUndo.MemoHead.data(), 4));
+        if (PendingEmptied) ReadWhole(Memo->File(), FUndo.WholeMemo);
+    }
     PaySessionWrites();
-    Count = view;
     if (PendingEmptied) {
         // As an emptying outside a batch: the count first, then the rows.
-        Count = 0;
-        WriteHeader();
+        WriteCount(0);
         Cache.Drop();
         TruncateFile(header);
         const char eof = 0x1A;
         WriteFile(header, &eof, 1);
         if (Memo) Memo->Reset();
         FFileHeld = 0;
-        Count = view;
     }
-    if (!PendingMemos.empty()) {
-        // Where the memo file ends now: another program may have appended
-        // memos of its own since the batch numbered its blocks.
-        const uint32_t from = PendingMemos.begin()->first, start = MemoFile().EndBlock();
-        if (start != from)
-            for (auto& [r, row] : Pending)
-                for (const TDbfFieldDef& f : Fields) {
-                    if (f.Type != 'M') continue;
-                    const uint32_t block = MemoBlockOf(*this, row.Bytes.data(), f);
-                    if (block < from || block >= PendingMemoEnd) continue;
-                    PutMemoBlock(row.Bytes.data(), f, uint64_t(block - from) + start);
+    // The memos the batch's rows point at, by their stand-ins, after what
+    // the memo file holds now (another program may have added memos since
+    // the batch began); each block checked against its field first.
+    std::map<uint64_t, uint32_t> placed;
+    std::vector<std::string_view> texts;
+    std::vector<std::pair<char*, const TDbfFieldDef*>> toPlace;
+    if (!WaitingMemos.empty()) {
+        TDbfMemo& memo = MemoFile();
+        uint64_t block = memo.EndBlock();
+        const uint32_t start = uint32_t(block);
+        for (auto& [r, row] : Pending)
+            for (const TDbfFieldDef& f : Fields) {
+                if (f.Type != 'M') continue;
+                const uint64_t number = MemoNumberOf(*this, row.Bytes.data(), f);
+                auto waiting = WaitingMemos.find(number);
+                if (waiting == WaitingMemos.end()) continue;
+                auto [at, fresh] = placed.emplace(number, uint32_t(0));
+                if (fresh) {
+                    if (block + memo.BlocksOf(waiting->second) > 0xFFFFFFFFu) RaiseNoMoreMemos(*this, f);
+                    at->second = uint32_t(block);
+                    texts.push_back(waiting->second);
+                    block += memo.BlocksOf(waiting->second);
                 }
-        std::vector<std::string_view> texts;
-        for (const auto& [block, text] : PendingMemos) texts.push_back(text);
-        Memo->WriteAt(start, texts);
+                if (at->second > LastMemoBlock(f)) RaiseNoMoreMemos(*this, f);
+                toPlace.emplace_back(row.Bytes.data(), &f);
+            }
+        memo.WriteAt(start, texts);
+        for (auto& [bytes, f] : toPlace) PutMemoBlock(bytes, *f, placed[MemoNumberOf(*this, bytes, *f)]);
     }
+    // Each row the batch changed: the record as the file holds it (the
+    // same row as the batch began from, checked), with the fields the batch
+    // changed; the records between them go back as they were read.
     for (TRun& run : FRuns) {
         const uint32_t past = run.First + uint32_t(run.Bytes.size() / length);
         for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
-            std::memcpy(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
-                        size_t(length));
+            Land(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
+                 it->second.AsRead.data());
         const uint64_t at = header + uint64_t(run.First - 1) * length;
         WriteFile(at, run.Bytes.data(), run.Bytes.size());
         Cache.Wrote(at, run.Bytes.data(), run.Bytes.size());
     }
-    // The rows appended go after the records the file holds now.
+    // The rows appended go after the rows the file holds now, over whatever
+    // lay past them (no rows), and the count follows.
     std::string rows;
     for (auto it = Pending.upper_bound(FileRows); it != Pending.end(); ++it) rows += it->second.Bytes;
     if (!rows.empty()) {
         if (FFileHeld != FileRows) FFileMoved = true;
         rows.push_back(0x1A);
         const uint64_t at = header + uint64_t(FFileHeld) * length;
+        FUndo.TailAt = at;
+        FUndo.Tail.resize(size_t(std::min<uint64_t>(Looked.Size > at ? Looked.Size - at : 0, rows.size())));
+        FUndo.Tail.resize(File->Read(at, FUndo.Tail.data(), FUndo.Tail.size()));
         WriteFile(at, rows.data(), rows.size());
+        if (Looked.Size > at + rows.size()) TruncateFile(at + rows.size());
         if (!FFileMoved) Cache.Wrote(at, rows.data(), rows.size());
         Count = FFileHeld + uint32_t((rows.size() - 1) / length);
-        CountOwed = true;
+        WriteCount(Count);
     } else if (PendingEmptied) {
         Count = 0;
     }
+    for (const auto& [standIn, block] : placed) PlacedMemos[standIn] = block;
     ForgetPending();
     if (FFileMoved) {
         // Another program wrote the file meanwhile: it is taken in with the
-        // batch's rows, counted first.
-        if (CountOwed) WriteHeader();
-        CountOwed = false;
+        // batch's rows.
         TakeInChanges(true);
     } else {
         Cache.Bump();
@@ -168,17 +218,48 @@ void TDbfTableState::ApplyPending() {
     }
 }
 
+bool TDbfTableState::UndoApplied() noexcept {
+    if (!FUndo.Valid) return true;
+    const TUndo undo = std::move(FUndo);
+    FUndo = TUndo();
+    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
+    try {
+        if (!undo.WholeDbf.empty()) {
+            TruncateFile(0);
+            WriteFile(0, undo.WholeDbf.data(), undo.WholeDbf.size());
+        } else {
+            for (const TRun& run : undo.Runs)
+                WriteFile(header + uint64_t(run.First - 1) * length, run.Bytes.data(), run.Bytes.size());
+            if (!undo.Tail.empty()) WriteFile(undo.TailAt, undo.Tail.data(), undo.Tail.size());
+            if (File->Size() != undo.Size) TruncateFile(undo.Size);
+            WriteFile(0, undo.Header.data(), undo.Header.size());
+        }
+        if (undo.HadMemo && Memo) {
+            TDbfFile& memo = Memo->File();
+            if (!undo.WholeMemo.empty()) {
+                memo.Truncate(0);
+                memo.Write(0, undo.WholeMemo.data(), undo.WholeMemo.size());
+            } else {
+                if (memo.Size() != undo.MemoSize) memo.Truncate(undo.MemoSize);
+                if (!undo.MemoHead.empty()) memo.Write(0, undo.MemoHead.data(), undo.MemoHead.size());
+            }
+            Memo->Forget();
+        }
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
 void TDbfTableState::ForgetPending() noexcept {
     Pending.clear();
-    PendingMemos.clear();
-    PendingMemoEnd = 0;
+    WaitingMemos.clear();
     PendingEmptied = false;
     FRuns.clear();
 }
 
 void TDbfTableState::DropPending() noexcept {
     ForgetPending();
-    CountOwed = false;
     // A session the batch opened wrote nothing: it ends so.
     if (SessionHeaderOwed) EndSessionUnwritten();
     Count = HoldRows;
@@ -249,14 +330,40 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
     for (TDbfTableState* S : ending)
         if (S->HasPending()) written += (tables++ ? ", " : "") + DbfTableName(S->Path);
     std::exception_ptr first;
-    for (TDbfTableState* S : ending) {
-        try {
-            if (Keep && !changed) S->ApplyPending();
-            else S->DropPending();
-        } catch (...) {
-            if (!first) first = std::current_exception();
-            S->DropPending();
+    if (Keep && !changed) {
+        // Written table by table; a table that cannot be written (a full
+        // disk, a share gone) has every table written before it, and itself,
+        // put back as they were read, so the batch is kept whole or not at all.
+        const TDbfTableState* failed = nullptr;
+        AnsiString error;
+        for (TDbfTableState* S : ending) {
+            try {
+                S->ApplyPending();
+            } catch (const EDatabaseError& e) {
+                failed = S;
+                error = e.Message();
+            } catch (...) {
+                failed = S;
+                first = std::current_exception();
+            }
+            if (failed) break;
         }
+        if (failed) {
+            AnsiString kept;
+            int keptTables = 0;
+            for (TDbfTableState* S : ending)
+                if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+            for (TDbfTableState* S : ending) S->DropPending();
+            if (!first) {
+                try {
+                    RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);
+                } catch (...) {
+                    first = std::current_exception();
+                }
+            }
+        }
+    } else {
+        for (TDbfTableState* S : ending) S->DropPending();
     }
     for (TDbfTableState* S : ending) {
         S->Holds = 0;

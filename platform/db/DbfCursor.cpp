@@ -20,6 +20,13 @@
 
 #include "platform/db/DbfTableState.h"
 
+namespace {
+
+// A record landed on by a key that is not its own (TImpl::CheckKey).
+struct TStaleOrder {};
+
+}  // namespace
+
 struct TDbfCursor::TImpl {
     std::shared_ptr<TDbfTable> Table;
     TDbfTableState* S = nullptr;
@@ -138,6 +145,19 @@ struct TDbfCursor::TImpl {
         }
         return Idx;
     }
+    // A key, a record number or a bookmark only says where to look: a
+    // record landed on by its key must hold that key itself. An order whose
+    // key for a record is not the record's (an index another program's
+    // change in place left behind, under a stamp that fits the file) is made
+    // again from the rows (StaleOrder, caught by Retried), and the move is
+    // made again.
+    std::vector<uint8_t> KeyScratch;
+    void CheckKey(TDbfOrdering& O, uint32_t R, const char* Record) {
+        KeyScratch.resize(size_t(O.Key.KeyLength));
+        DbfBuildKey(O.Key, S->Fields, Record, KeyScratch.data());
+        if (std::memcmp(KeyScratch.data(), O.KeyOf(R), KeyScratch.size()) != 0) throw TStaleOrder{};
+    }
+    bool Ranged() const { return Order >= 0 && (Start || End); }
     void Land(uint32_t R, size_t At, bool AtKnown) {
         Pos = OnRec;
         Rec = R;
@@ -246,6 +266,7 @@ struct TDbfCursor::TImpl {
                 if (i >= o.Order.size()) break;
                 TouchAhead(o, i, true);
                 if (PassesAlong(o, i, Tmp.data())) {
+                    if (Ranged()) CheckKey(o, o.Order[i], Tmp.data());
                     Land(o.Order[i], i, true);
                     return true;
                 }
@@ -270,6 +291,7 @@ struct TDbfCursor::TImpl {
                 if (size_t(i) >= o.Order.size()) continue;
                 TouchAhead(o, size_t(i), false);
                 if (PassesAlong(o, size_t(i), Tmp.data())) {
+                    if (Ranged()) CheckKey(o, o.Order[size_t(i)], Tmp.data());
                     Land(o.Order[size_t(i)], size_t(i), true);
                     return true;
                 }
@@ -340,14 +362,17 @@ void TDbfCursor::ClearRange() {
 
 namespace {
 
-// A record the file no longer holds, read by a move that does not look at
-// the file first (another program shrank it: a pack, an emptying): the
-// shrink is taken in, as at the next look, and the move made again on the
-// table as it is now.
+// A move made again: after a read of a record the file no longer holds, by
+// a move that does not look at the file first (another program shrank it: a
+// pack, an emptying), the shrink taken in, as at the next look; after a
+// record landed on by a key that is not its own, the orders made again from
+// the rows. The move is then made on the table as it is now.
 template <class TMove>
-auto AfterShrink(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
+auto Retried(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
     try {
         return Move();
+    } catch (const TStaleOrder&) {
+        S.TakeInFromRows();
     } catch (const EDBEngineError&) {
         if (!S.TakeInShrink()) throw;
     }
@@ -360,14 +385,14 @@ auto AfterShrink(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
 // wrote: the points where a screen starts over or shows its record again
 // (Refresh reads its record from the file as well).
 bool TDbfCursor::First() {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         F->S->Reread();
         return F->Forward(F->Order < 0 ? 1 : 0);
     });
 }
 
 bool TDbfCursor::Last() {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         F->S->Reread();
         if (F->Order < 0) return F->Backward(F->S->Count);
         return F->Backward(int64_t(F->Ord().Order.size()) - 1);
@@ -375,7 +400,7 @@ bool TDbfCursor::Last() {
 }
 
 bool TDbfCursor::Next() {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         switch (F->Pos) {
         case TImpl::AtEof: return false;
         case TImpl::AtBof: return First();
@@ -387,7 +412,7 @@ bool TDbfCursor::Next() {
 }
 
 bool TDbfCursor::Prior() {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         switch (F->Pos) {
         case TImpl::AtBof: return false;
         case TImpl::AtEof: return Last();
@@ -413,7 +438,7 @@ bool TDbfCursor::Refresh() {
 }
 
 bool TDbfCursor::RefreshRecord() {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         if (F->Pos != TImpl::OnRec && F->Pos != TImpl::Gap) return false;
         F->S->RereadRecord(F->Rec);
         if (F->Rec > F->S->Count) {
@@ -431,7 +456,7 @@ bool TDbfCursor::RefreshRecord() {
 }
 
 bool TDbfCursor::Accepts(uint32_t RecNo) {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         if (RecNo < 1 || RecNo > F->S->Count) return false;
         F->Tmp.resize(size_t(F->S->RecordLength));
         return F->Passes(RecNo, F->Tmp.data()) && F->InRange(RecNo);
@@ -439,7 +464,7 @@ bool TDbfCursor::Accepts(uint32_t RecNo) {
 }
 
 bool TDbfCursor::GotoRecord(uint32_t RecNo) {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         if (!Accepts(RecNo)) return false;
         F->Land(RecNo, 0, false);
         return true;
@@ -447,7 +472,7 @@ bool TDbfCursor::GotoRecord(uint32_t RecNo) {
 }
 
 bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         if (F->Order < 0 || Key.Order != F->Order)
             DbfRaise(dbeBadKey, "La clave es de otro \xEDndice que el del cursor");
         TDbfOrdering& o = F->Ord();
@@ -461,6 +486,7 @@ bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
             if (Mode == dbfSeekExact && current.CompareKeys(current.KeyOf(r), k, Key.Bytes.size()) != 0)
                 return false;
             if (F->Passes(r, F->Tmp.data())) {
+                F->CheckKey(current, r, F->Tmp.data());
                 F->Land(r, i, true);
                 return true;
             }
@@ -471,7 +497,7 @@ bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
 }
 
 uint32_t TDbfCursor::RecordCount() {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         TImpl& f = *F;
         if (!f.HasActiveFilter() && (f.Order < 0 || (!f.Start && !f.End)))
             return uint32_t(int64_t(f.S->Count) - f.S->Deleted());
@@ -482,7 +508,7 @@ uint32_t TDbfCursor::RecordCount() {
 }
 
 uint32_t TDbfCursor::SequenceNumber() {
-    return AfterShrink(*F->S, [&]() -> uint32_t {
+    return Retried(*F->S, [&]() -> uint32_t {
         TImpl& f = *F;
         if (f.Pos != TImpl::OnRec) return 0;
         TDbfBits& bits = f.Positions();
@@ -495,7 +521,7 @@ uint32_t TDbfCursor::SequenceNumber() {
 }
 
 bool TDbfCursor::GotoSequenceNumber(uint32_t Number) {
-    return AfterShrink(*F->S, [&] {
+    return Retried(*F->S, [&] {
         TImpl& f = *F;
         f.S->Reread();
         TDbfBits& bits = f.Positions();

@@ -100,6 +100,16 @@ void TDbfTable::SetText(char* Buffer, int Field, std::string_view Value) const {
     case 'N':
     case 'F': {
         if (Trim(Value).empty()) return SetBlank(Buffer, Field);
+        // Plain digits go in as they are: a double would keep only some 15.
+        std::string exact;
+        if (DbfFormatDecimalText(Value, f.Length, f.Decimals, exact)) {
+            if (exact.empty())
+                DbfRaise(dbeValueRange, "El valor " + Trim(Value) + " no cabe en el campo " + f.Name + " (" +
+                                            std::to_string(f.Length) + "," + std::to_string(f.Decimals) +
+                                            ")");
+            std::memcpy(Buffer + f.Offset, exact.data(), size_t(f.Length));
+            return;
+        }
         double v;
         if (!DbfParseNumber(Value, v))
             DbfRaise(dbeValueRange,

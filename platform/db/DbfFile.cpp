@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/db/DbfTable.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
@@ -311,3 +312,5 @@ std::string DbfFindFile(TDbfFileSystem& Fs, const std::string& Folder, const std
     const std::string found = FindEntryIgnoringCase(Fs.List(Folder), FromUtf8(Name));
     return found.empty() ? "" : join(found);
 }
+
+void TDbfFileSystem::Pause(uint32_t Milliseconds) { Clock().Sleep(Milliseconds); }

@@ -88,6 +88,12 @@ public:
     // When an entry of Folder was last added, removed or renamed, in
     // nanoseconds as its file system keeps it; 0 when unknown.
     virtual uint64_t FolderModified(const std::string& /*Folder*/) { return 0; }
+    // Waits a moment before the engine looks again at a file another
+    // program is writing (a count of records it does not hold yet, records
+    // half moved by a pack): the program's clock sleeps (a test's clock moves
+    // on at once); a layer of a test may let the other program's write go on
+    // there as well.
+    virtual void Pause(uint32_t Milliseconds);
 
     // The operating system's files.
     static TDbfFileSystem& Native();

@@ -43,6 +43,45 @@ std::string DbfFormatNumber(double Value, int Width, int Decimals) {
     return std::string(size_t(Width) - s.size(), ' ') + s;
 }
 
+bool DbfFormatDecimalText(std::string_view Text, int Width, int Decimals, std::string& Out) {
+    size_t b = 0, e = Text.size();
+    while (b < e && Text[b] == ' ') ++b;
+    while (e > b && Text[e - 1] == ' ') --e;
+    bool negative = false;
+    if (b < e && (Text[b] == '+' || Text[b] == '-')) negative = Text[b++] == '-';
+    std::string whole, fraction;
+    bool point = false;
+    for (size_t i = b; i < e; ++i) {
+        const char c = Text[i];
+        if (c == '.' && !point) point = true;
+        else if (c >= '0' && c <= '9') (point ? fraction : whole) += c;
+        else return false;
+    }
+    if (whole.empty() && fraction.empty()) return false;
+    // Rounded to the field's decimals, half away from zero, digit by digit.
+    Decimals = std::clamp(Decimals, 0, 15);
+    std::string digits = whole + fraction.substr(0, std::min(fraction.size(), size_t(Decimals)));
+    digits.append(size_t(Decimals) - (digits.size() - whole.size()), '0');
+    if (fraction.size() > size_t(Decimals) && fraction[size_t(Decimals)] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) digits.insert(digits.begin(), '1');
+        else ++digits[i - 1];
+    }
+    std::string intPart = digits.substr(0, digits.size() - size_t(Decimals));
+    const std::string decPart = digits.substr(digits.size() - size_t(Decimals));
+    const size_t lead = intPart.find_first_not_of('0');
+    intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
+    if (intPart == "0" && decPart.find_first_not_of('0') == std::string::npos) negative = false;
+    std::string text = (negative ? "-" : "") + intPart + (Decimals > 0 ? "." + decPart : "");
+    if (int(text.size()) > Width) {
+        Out.clear();
+        return true;
+    }
+    Out = std::string(size_t(Width) - text.size(), ' ') + text;
+    return true;
+}
+
 // --- dates: day numbers of the program's date-time ---
 
 bool DbfParseDate(std::string_view Text, double& DayNumber) {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <signal.h>
 #include <tuple>
@@ -26,6 +27,11 @@ namespace DbfParts {
 
 void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
     const std::string& Path = S.Path;
+    S.Fields.clear();
+    S.FieldsByName.clear();
+    S.RepeatedField = -1;
+    S.TableId = 0;
+    S.Generation = 0;
     const uint64_t size = Size;
     if (size < 32 || S.File->Read(0, S.Header.data(), 32) != 32)
         DbfRaiseDamaged(Path, "el fichero es demasiado corto para ser una tabla");
@@ -109,6 +115,52 @@ TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size) {
     return end;
 }
 
+namespace {
+
+// The bytes of a whole file, summed: what tells two looks at a file apart
+// when its size, time and header stay (a pack moving its rows in place).
+uint64_t FileSum(TDbfFile& File, uint64_t Size) {
+    std::string chunk(RunMost, '\0');
+    uint32_t sum = 2166136261u;
+    for (uint64_t at = 0; at < Size;) {
+        const size_t got = File.Read(at, chunk.data(), size_t(std::min<uint64_t>(RunMost, Size - at)));
+        if (got == 0) break;
+        sum = DbfChecksum(chunk.data(), got, sum);
+        at += got;
+    }
+    return (Size << 32) ^ sum;
+}
+
+}  // namespace
+
+TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, bool* Rewritten) {
+    uint64_t previous = 0;
+    for (size_t look = 0;; ++look) {
+        std::tie(Size, Modified) = S.File->SizeAndModified();
+        std::optional<EDBEngineError> damage;
+        TDbfTableEnd end;
+        try {
+            ReadStructure(S, Size, Rewritten);
+            end = MeasureFileEnd(S, Size);
+            end.Rewritten = Rewritten && *Rewritten;
+            if (!end.Damaged() && !end.Rewritten) return end;
+        } catch (const EDBEngineError& e) {
+            if (e.ErrorCode() != dbeDamaged) throw;
+            damage = e;
+        }
+        // What another program is writing changes between two looks; what
+        // stays is the file as it is.
+        const uint64_t sum = FileSum(*S.File, Size);
+        if (look > 0 && sum == previous) {
+            if (damage) throw *damage;
+            return end;
+        }
+        if (look == std::size(SettlePauses)) RaiseBusy(S.Path);
+        previous = sum;
+        S.Fs->Pause(SettlePauses[look]);
+    }
+}
+
 std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable) {
     auto state = std::make_unique<TDbfTableState>();
     TDbfTableState& S = *state;
@@ -117,12 +169,14 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
     S.Writable = Writable;
     S.File = Fs.Open(Path, Writable);
     TReadLock lock(S, dbfLockShared);
-    const auto [size, modified] = S.File->SizeAndModified();
-    ReadStructure(S, size);
-    uint64_t end = uint64_t(S.HeaderLength) + uint64_t(S.Count) * uint64_t(S.RecordLength);
-    if (end > size)
+    uint64_t size = 0, modified = 0;
+    const TDbfTableEnd end = SettledEnd(S, size, modified, nullptr);
+    // The rows are those the header counts: whole records past them are no
+    // rows (another program removed them by lowering the count); a count
+    // past the end of the file is damage.
+    if (end.Held < end.Counted)
         DbfRaiseDamaged(Path, "el n\xFAmero de registros de la cabecera pasa del final del fichero");
-    S.Count = RecordsHeld(*S.File, uint32_t(S.HeaderLength), uint32_t(S.RecordLength), size, S.Count);
+    S.Count = end.Counted;
 
     const bool hasMemo =
         std::any_of(S.Fields.begin(), S.Fields.end(), [](const TDbfFieldDef& F) { return F.Type == 'M'; });
@@ -164,12 +218,9 @@ TDbfTableEnd TDbfTable::MeasureEnd(const std::string& Path, TDbfFileSystem* Fs) 
     S.Path = real;
     S.File = fs.Open(real, false);
     TReadLock lock(S, dbfLockShared);
-    const uint64_t size = S.File->Size();
+    uint64_t size = 0, modified = 0;
     bool rewritten = false;
-    ReadStructure(S, size, &rewritten);
-    TDbfTableEnd end = MeasureFileEnd(S, size);
-    end.Rewritten = rewritten;
-    return end;
+    return SettledEnd(S, size, modified, &rewritten);
 }
 
 namespace {
@@ -193,8 +244,9 @@ void TDbfTable::AcceptStructure(const std::string& Path, TDbfFileSystem* Fs) {
     TDbfTableState S;
     ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
     TReadLock lock(S, dbfLockExclusive);
+    uint64_t size = 0, modified = 0;
     bool rewritten = false;
-    ReadStructure(S, S.File->Size(), &rewritten);
+    SettledEnd(S, size, modified, &rewritten);
     if (!rewritten) return;
     // Without the mark the file is another program's: its index is rebuilt
     // from the rows, and its next write session makes it ours again, with
@@ -207,19 +259,24 @@ uint32_t TDbfTable::RepairEnd(const std::string& Path, TDbfFileSystem* Fs) {
     TDbfTableState S;
     ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
     TReadLock lock(S, dbfLockExclusive);
-    const uint64_t size = S.File->Size();
-    ReadStructure(S, size);
-    const TDbfTableEnd end = MeasureFileEnd(S, size);
-    if (end.Held == end.Counted && end.Whole) return end.Held;
-    // The file ends right first, the count follows: cut short before the
-    // header is written, the file is measured and mended again next time.
-    const uint64_t last = uint64_t(S.HeaderLength) + uint64_t(end.Held) * uint64_t(S.RecordLength);
+    // Never a table another program is writing: its end is measured as it
+    // stays across looks (dbeBusy while it changes).
+    uint64_t size = 0, modified = 0;
+    bool rewritten = false;
+    const TDbfTableEnd end = SettledEnd(S, size, modified, &rewritten);
+    if (!end.Damaged()) return end.Held;
+    // The rows: the records the header counts that the file holds whole;
+    // what lies past them (part of a record, records no count shows) is no
+    // row. The file ends right first, the count follows: cut short before
+    // the header is written, the file is measured and mended again next time.
+    const uint32_t rows = std::min(end.Held, end.Counted);
+    const uint64_t last = uint64_t(S.HeaderLength) + uint64_t(rows) * uint64_t(S.RecordLength);
     const uint8_t mark = 0x1A;
     S.File->Truncate(last);
     S.File->Write(last, &mark, 1);
     std::array<uint8_t, 32> h = S.Header;
     DbfPutToday(h.data() + 1);
-    DbfPut32(h.data() + 4, end.Held);
-    S.File->Write(0, h.data(), h.size());
-    return end.Held;
+    DbfPut32(h.data() + 4, rows);
+    S.File->Write(1, h.data() + 1, 7);
+    return rows;
 }

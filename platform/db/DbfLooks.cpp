@@ -71,23 +71,31 @@ bool TDbfTableState::TakeInShrink() {
 }
 
 void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
+    // The tick of a time is over DbfCoarsestTick after this state first
+    // took it, by the program's own tick count: the file system's clock had
+    // reached it then, whatever the machine's clock says. A reading owed
+    // for an earlier time stays owed, due when that time's tick is over: a
+    // write of ours since gave the file another time, but the view still
+    // lacks what that tick may hide.
+    if (Modified != KnownModified || KnownSince == 0) KnownSince = GetTickCount() | 1;
     KnownSize = Size;
     KnownModified = Modified;
-    // A time not yet a tick old by the time of day may hide a later write of
-    // its tick. The file's time is the file system's, so it is compared with
-    // the machine's time of day, not with the program's clock. A machine
-    // behind the file server keeps a time ticking longer, which costs a
-    // reading of the rows; one ahead of it by more than a tick takes the
-    // time for settled too soon. A reading owed for an earlier time stays
-    // owed: a write of ours since gave the file another time, but the view
-    // still lacks what that tick may hide.
-    const auto today = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    const bool ticking =
-        Modified != 0 && uint64_t(today.count()) < Modified + uint64_t(DbfCoarsestTick) * 1000000;
-    if (ticking && !RowsOwed) {
+    if (!RowsOwed && (Modified != SettledModified || Modified == 0)) {
         RowsOwed = true;
-        RowsOwedSince = GetTickCount();
+        RowsOwedSince = KnownSince;
+    }
+}
+
+bool TDbfTableState::TickOver() const { return uint32_t(GetTickCount() - RowsOwedSince) >= DbfCoarsestTick; }
+
+void TDbfTableState::RowsRead() {
+    // Nothing the tick of the known time can hide is left once it is over;
+    // until then the next reading is due when it is.
+    if (uint32_t(GetTickCount() - KnownSince) >= DbfCoarsestTick) {
+        RowsOwed = false;
+        SettledModified = KnownModified;
+    } else {
+        RowsOwedSince = KnownSince;
     }
 }
 
@@ -135,7 +143,7 @@ uint32_t TDbfTableState::LookedTableId() const {
     return LookedOurs() ? DbfGet32(LookedHeader.data() + 16) : 0;
 }
 
-TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For) {
+TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For, bool FromRows) {
     const TLookAt look = LookAtFile();
     if (look == TLookAt::Lost) {
         // Nothing more goes to that file: the session ends with no write.
@@ -151,9 +159,7 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For)
     const bool unseen = look == TLookAt::Known;
     if (unseen && !Anyway) {
         const bool rowsOwed =
-            RowsOwed &&
-            (For == TLookFor::Indexing ||
-             (For == TLookFor::Reading && uint32_t(GetTickCount() - RowsOwedSince) >= DbfCoarsestTick));
+            RowsOwed && (For == TLookFor::Indexing || (For == TLookFor::Reading && TickOver()));
         if (!rowsOwed || ViewIsFile()) {
             if (rowsOwed) {
                 // What was made of rows read before the cache last held
@@ -161,8 +167,7 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For)
                 // the orders) is made again from the rows as they are.
                 Cache.Bump();
                 NewEpoch();
-                RowsOwed = false;  // owed again only while the time may still tick
-                KnowFile(Looked.Size, Looked.Modified);
+                RowsRead();
             }
             WroteSinceKnown = false;
             return TTakeIn::Same;
@@ -185,10 +190,70 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For)
     Descriptors.assign(h + 32, h + 32 + Descriptors.size());
     StructureSum.reset();
     std::copy(h, h + 32, Header.begin());
-    Count = RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), Looked.Size, DbfGet32(h + 4));
+    // The rows are those the header counts: whole records past the count
+    // are no rows (another program removed them by lowering the count, or
+    // is adding one and has not counted it yet).
+    Count = DbfGet32(h + 4);
     TableId = id;
     if (own) Generation = DbfGet16(h + 12);
     StaleMark = own && h[14] != 0;
-    RefreshView(Looked.Size, Looked.Modified, unseen);
+    RefreshView(Looked.Size, Looked.Modified, unseen || FromRows);
     return adopted ? TTakeIn::Adopted : TTakeIn::TookIn;
+}
+
+TDbfTableState::TTakeIn TDbfTableState::TakeInWhenSettled(bool Anyway) {
+    // Another program between its rows and its count, or writing the file
+    // anew, is done in a moment: the look is taken again a few times before
+    // the change is refused.
+    TTakeIn in = TakeInChanges(Anyway);
+    for (uint32_t pause : SettlePauses) {
+        if (in != TTakeIn::Busy) break;
+        Fs->Pause(pause);
+        in = TakeInChanges(Anyway);
+    }
+    return in;
+}
+
+uint32_t TDbfTableState::RowsToAppendAfter() {
+    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
+    uint8_t counted[4];
+    uint32_t previous = 0;
+    uint64_t previousSize = 0;
+    for (size_t look = 0;; ++look) {
+        if (File->Read(4, counted, 4) != 4) RaiseBusy(Path);
+        const uint32_t count = DbfGet32(counted);
+        Looked.Size = File->Size();
+        const uint64_t end = header + uint64_t(count) * length;
+        // A count of records the file does not hold: a writer between its
+        // count and its rows, or a file being cut.
+        const bool short_ = end > Looked.Size;
+        // Records past the count: another program adding a row (its record
+        // written, its count not yet), or no rows at all (a row removed by
+        // lowering the count, or a pack that left the file long).
+        const bool past = Looked.Size > end + 1;
+        if (!short_ && !past) return count;
+        // What stays so across the looks is the file as it is, not a write
+        // under way: records past the count are then no rows, and the new
+        // row goes over them. A count past the end that stays is refused.
+        if (look > 0 && count == previous && Looked.Size == previousSize && !short_) return count;
+        if (look == std::size(SettlePauses)) RaiseBusy(Path);
+        previous = count;
+        previousSize = Looked.Size;
+        Fs->Pause(SettlePauses[look]);
+    }
+}
+
+void TDbfTableState::TakeInFromRows() {
+    if (Holds == 0) {
+        TReadLock lock(*this, dbfLockShared);
+        const TTakeIn in = TakeInChanges(true, TLookFor::Reading, true);
+        if (in == TTakeIn::TookIn || in == TTakeIn::Adopted) return;
+    }
+    // A batch's view stays its own (and so does the view of a file that
+    // cannot be taken in now): only its orders are made again, from its rows.
+    MdxTrusted = false;
+    if (TableId != 0 && TagCount > 0) MdxNeedsWrite = true;
+    RebuildOrders();
+    NewEpoch();
+    ++Version;
 }

@@ -91,36 +91,45 @@ void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
     }
 }
 
+uint64_t TDbfTableState::NewStandIn(const TDbfFieldDef& Field) {
+    // Counting down from the largest number the field holds: beyond every
+    // block of a memo file in a field of ten digits or more (blocks are
+    // 32-bit numbers), and in a narrower one beyond the blocks the memo
+    // file holds now (it would have to grow by many gigabytes to reach them).
+    const uint64_t largest = LargestMemoNumber(Field);
+    const uint64_t end = Memo ? Memo->EndBlock() : 1;
+    if (StandIns >= largest || largest - StandIns <= end) RaiseNoMoreMemos(*this, Field);
+    return largest - StandIns++;
+}
+
 void TDbfTableState::PendMemos(char* Buffer, const TDbfMemoTexts& Memos) {
     const bool level4 = Memo ? Memo->Level4() : Header[0] == VersionLevel4Memo;
-    const uint32_t blockSize = Memo ? Memo->BlockSize() : TDbfMemo::DefaultBlockSize;
     for (const auto& [f, text] : MemosToWrite(*this, Buffer, Memos)) {
         TDbfMemo::CheckText(text, level4, Memo ? Memo->File().Path() : MemoPath);
-        // The block it takes if nobody else writes the memo file meanwhile.
-        if (PendingMemoEnd == 0) PendingMemoEnd = PendingEmptied || !Memo ? 1 : Memo->EndBlock();
-        const uint64_t blocks = TDbfMemo::BlocksOf(text.size(), level4, blockSize);
-        if (PendingMemoEnd > LastMemoBlock(*f) || PendingMemoEnd + blocks > 0xFFFFFFFFu)
-            RaiseNoMoreMemos(*this, *f);
-        PutMemoBlock(Buffer, *f, PendingMemoEnd);
-        PendingMemos.emplace(PendingMemoEnd, text);
-        PendingMemoEnd += uint32_t(blocks);
+        const uint64_t standIn = NewStandIn(*f);
+        PutMemoBlock(Buffer, *f, standIn);
+        WaitingMemos.emplace(standIn, text);
     }
 }
 
-AnsiString TDbfTable::GetMemo(const char* Buffer, int Field) const {
-    const TDbfTableState& S = *FState;
-    const TDbfFieldDef& f = FieldOf(S, Field);
+AnsiString TDbfTableState::ViewMemo(const char* Buffer, int Field) {
+    const TDbfFieldDef& f = FieldOf(*this, Field);
     if (f.Type != 'M') WrongKind(f, "de memo");
-    uint32_t block = MemoBlockOf(S, Buffer, f);
-    if (block == 0) return "";
-    // A memo of a batch not yet written.
-    if (!S.PendingMemos.empty()) {
-        auto it = S.PendingMemos.find(block);
-        if (it != S.PendingMemos.end()) return it->second;
+    uint64_t number = MemoNumberOf(*this, Buffer, f);
+    if (number == 0) return "";
+    if (number > uint64_t(0xFFFFFFFFu) || StandIns > 0) {
+        // A stand-in: the text of a batch still waiting, or the block it went to.
+        auto waiting = WaitingMemos.find(number);
+        if (waiting != WaitingMemos.end()) return waiting->second;
+        auto placed = PlacedMemos.find(number);
+        if (placed != PlacedMemos.end()) number = placed->second;
     }
-    if (!S.Memo) DbfRaiseDamaged(S.Path, "falta su fichero de memos");
-    return S.Memo->Read(block);
+    if (number > uint64_t(0xFFFFFFFFu)) return "";
+    if (!Memo) DbfRaiseDamaged(Path, "falta su fichero de memos");
+    return Memo->Read(uint32_t(number));
 }
+
+AnsiString TDbfTable::GetMemo(const char* Buffer, int Field) const { return FState->ViewMemo(Buffer, Field); }
 
 void TDbfTable::SetMemo(char* Buffer, int Field, std::string_view Text) {
     TDbfTableState& S = *FState;

@@ -1,4 +1,19 @@
-// Whether the file holds a row as it was read, and whether a change of it may land.
+// Whether a record holds the row a change began from, and the record a
+// change writes: the one rule every write of a row keeps.
+//
+// A row has no identity of its own in a dBase file: another program that
+// deletes and packs, or empties, a table puts another row, or none, at a
+// record number, and an index key, a record number, a memo's block number
+// or a file's time only say where to look. So a record is the row a change
+// began from only when every byte of it is the same, the deletion flag
+// included, but for a memo field, which is the same when its text is (one
+// writer puts the same text into other blocks, another reuses the blocks it
+// freed). No compare by value: a number compared as a double, or a text
+// with its trailing blanks or NULs cut, lets a change of another program
+// through (the last digits of an 18-digit number, an integer field stored
+// in binary). A change lands only on such a record (Update, Delete and a
+// batch's end read it from the file under the change's lock), and writes
+// the fields it changed over the record as the file holds it (Land).
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -21,42 +36,70 @@
 
 using namespace DbfParts;
 
-namespace DbfParts {
+namespace {
 
-bool SameValues(const TDbfTable& T, const TDbfTableState& S, const char* A, const char* B, bool Memos) {
-    if (std::memcmp(A, B, size_t(S.RecordLength)) == 0) return true;
-    if (TDbfTable::IsDeleted(A) != TDbfTable::IsDeleted(B)) return false;
-    for (int i = 0; i < int(S.Fields.size()); ++i) {
-        const TDbfFieldDef& f = S.Fields[size_t(i)];
-        if (Raw(A, f) == Raw(B, f)) continue;
-        bool nullA = false, nullB = false;
-        switch (f.Type) {
-        case 'N':
-        case 'F':
-            if (T.GetNumber(A, i, &nullA) != T.GetNumber(B, i, &nullB) || nullA != nullB) return false;
-            break;
-        case 'L':
-            if (T.GetBoolean(A, i, &nullA) != T.GetBoolean(B, i, &nullB) || nullA != nullB) return false;
-            break;
-        case 'D':
-            if (T.GetDate(A, i, &nullA) != T.GetDate(B, i, &nullB) || nullA != nullB) return false;
-            break;
-        case 'M':
-            if (!Memos) break;
-            // Another writer may have put the same text into other blocks.
-            try {
-                if (T.GetMemo(A, i) != T.GetMemo(B, i)) return false;
-            } catch (const EDatabaseError&) {
-                return false;
-            }
-            break;
-        default:
-            if (DbfTextOf(A + f.Offset, size_t(f.Length)) != DbfTextOf(B + f.Offset, size_t(f.Length)))
-                return false;
-        }
+// The text of memo field F of Row for a compare; nullopt when it cannot be
+// read (a damaged memo file): such a row is never taken for the same.
+std::optional<AnsiString> TextOf(TDbfTableState& S, const char* Row, int Field,
+                                 TDbfTableState::TMemoFrom From) {
+    try {
+        if (From == TDbfTableState::TMemoFrom::View) return S.ViewMemo(Row, Field);
+        const uint64_t number = MemoNumberOf(S, Row, S.Fields[size_t(Field)]);
+        return number > 0xFFFFFFFFu ? AnsiString() : S.FileMemo(uint32_t(number));
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
     }
-    return true;
 }
+
+}  // namespace
+
+bool TDbfTableState::SameRow(const char* Row, TMemoFrom RowFrom, const char* AsRead,
+                             const std::vector<std::pair<int, AnsiString>>* MemosAsRead) {
+    const size_t length = size_t(RecordLength);
+    if (std::memcmp(Row, AsRead, length) == 0 && !MemosAsRead) return true;
+    // Every byte but the memo fields', which are compared by their texts.
+    size_t from = 0;
+    auto sameUpTo = [&](size_t To) {
+        const bool same = std::memcmp(Row + from, AsRead + from, To - from) == 0;
+        return same;
+    };
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const TDbfFieldDef& f = Fields[i];
+        if (f.Type != 'M') continue;
+        if (!sameUpTo(size_t(f.Offset))) return false;
+        from = size_t(f.Offset + f.Length);
+        const AnsiString* asRead = nullptr;
+        if (MemosAsRead)
+            for (const auto& [field, text] : *MemosAsRead)
+                if (field == int(i)) asRead = &text;
+        if (!asRead && Raw(Row, f) == Raw(AsRead, f)) continue;
+        const std::optional<AnsiString> now = TextOf(*this, Row, int(i), RowFrom);
+        if (!now) return false;
+        if (asRead) {
+            if (*now != *asRead) return false;
+            continue;
+        }
+        const std::optional<AnsiString> read = TextOf(*this, AsRead, int(i), TMemoFrom::View);
+        if (!read || *now != *read) return false;
+    }
+    return sameUpTo(length);
+}
+
+void TDbfTableState::Land(char* Row, const char* Changed, const char* AsRead) const {
+    if (Changed[0] != AsRead[0]) Row[0] = Changed[0];
+    for (const TDbfFieldDef& f : Fields)
+        if (Raw(Changed, f) != Raw(AsRead, f))
+            std::memcpy(Row + f.Offset, Changed + f.Offset, size_t(f.Length));
+}
+
+AnsiString TDbfTableState::FileMemo(uint32_t Block) {
+    if (Block == 0) return "";
+    if (!Memo) DbfRaiseDamaged(Path, "falta su fichero de memos");
+    Memo->Forget();  // as the file holds it now, not as read ahead
+    return Memo->Read(Block);
+}
+
+namespace DbfParts {
 
 // A change of record RecNo refused: the row is not in the file as the
 // change read it.
@@ -87,51 +130,25 @@ void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
     if (!S.ReadFileRecord(RecNo, Out.data()) ||
         (TDbfTable::IsDeleted(Out.data()) && !TDbfTable::IsDeleted(expected)))
         RaiseRowChanged(S, RecNo, true);
-    if (!S.SameAsRead(Out.data(), expected, MemosAsRead)) RaiseRowChanged(S, RecNo, false);
+    if (!S.SameRow(Out.data(), TDbfTableState::TMemoFrom::File, expected, MemosAsRead))
+        RaiseRowChanged(S, RecNo, false);
 }
 
 // Inside a batch the row is the batch's view of it: a change that began from
 // another row is refused at once.
-const char* CheckViewRow(const TDbfTable& T, TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
+const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
     if (RecNo < 1 || RecNo > S.Count) RaiseRowChanged(S, RecNo, true);
     const char* view = S.RecordBytes(RecNo);
-    if (AsRead && !T.SameRow(view, AsRead)) RaiseRowChanged(S, RecNo, TDbfTable::IsDeleted(view));
-    return view;
+    if (AsRead) {
+        const std::string copy(view, size_t(S.RecordLength));
+        if (!S.SameRow(copy.data(), TDbfTableState::TMemoFrom::View, AsRead))
+            RaiseRowChanged(S, RecNo, TDbfTable::IsDeleted(copy.data()));
+    }
+    return S.RecordBytes(RecNo);
 }
 
 }  // namespace DbfParts
 
-AnsiString TDbfTableState::FileMemo(uint32_t Block) {
-    if (Block == 0) return "";
-    if (!Memo) DbfRaiseDamaged(Path, "falta su fichero de memos");
-    Memo->Forget();  // as the file holds it now, not as read ahead
-    return Memo->Read(Block);
+bool TDbfTable::SameRow(const char* A, const char* B) const {
+    return FState->SameRow(A, TDbfTableState::TMemoFrom::View, B);
 }
-
-bool TDbfTableState::SameAsRead(const char* FileRow, const char* AsRead,
-                                const std::vector<std::pair<int, AnsiString>>* MemosAsRead) {
-    if (!SameValues(*Owner, *this, FileRow, AsRead, false)) return false;
-    for (size_t i = 0; i < Fields.size(); ++i) {
-        const TDbfFieldDef& f = Fields[i];
-        if (f.Type != 'M') continue;
-        const uint32_t inFile = MemoBlockOf(*this, FileRow, f), read = MemoBlockOf(*this, AsRead, f);
-        try {
-            if (inFile != read) {
-                // Another writer may have put the same text into other blocks.
-                if (FileMemo(inFile) != Owner->GetMemo(AsRead, int(i))) return false;
-                continue;
-            }
-            // The same blocks: their text may have been written again in
-            // place. That matters where the change replaces the text, whose
-            // text as read the caller gives.
-            if (MemosAsRead)
-                for (const auto& [field, text] : *MemosAsRead)
-                    if (field == int(i) && FileMemo(inFile) != text) return false;
-        } catch (const EDatabaseError&) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TDbfTable::SameRow(const char* A, const char* B) const { return SameValues(*this, *FState, A, B, true); }

@@ -41,9 +41,10 @@ uint32_t TDbfTableState::HeaderChecksum() const {
 }
 
 void TDbfTableState::WriteHeader() {
+    // The bytes a write session keeps in the header, and only those: the
+    // count (and the date written with it) is the file's, and another
+    // program may have changed it since this state last looked.
     std::array<uint8_t, 32> h = Header;
-    DbfPutToday(h.data() + 1);
-    DbfPut32(h.data() + 4, Count);
     h[14] = StaleMark ? 1 : 0;
     if (TableId != 0) {
         DbfPut16(h.data() + 12, Generation);
@@ -52,8 +53,15 @@ void TDbfTableState::WriteHeader() {
         h[24] = OwnMark[0];
         h[25] = OwnMark[1];
     }
-    WriteFile(0, h.data(), h.size());
-    Cache.Wrote(0, reinterpret_cast<const char*>(h.data()), h.size());
+    WriteFile(12, h.data() + 12, 18);
+    Header = h;
+}
+
+void TDbfTableState::WriteCount(uint32_t Records) {
+    std::array<uint8_t, 32> h = Header;
+    DbfPutToday(h.data() + 1);
+    DbfPut32(h.data() + 4, Records);
+    WriteFile(1, h.data() + 1, 7);
     Header = h;
 }
 
@@ -141,7 +149,7 @@ void TDbfTableState::BeginWrite(bool Blind) {
             // or emptied), once, when it begins. A batch looks only when it
             // begins: its end compares every row it changed with the file.
             if (Holds == 0 && Changes == 0) {
-                switch (TakeInChanges()) {
+                switch (TakeInWhenSettled()) {
                 case TTakeIn::Lost: RaiseLoss();
                 case TTakeIn::Busy: RaiseBusy(Path);
                 case TTakeIn::Adopted:

@@ -535,34 +535,29 @@ uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
         S.PaySessionWrites();
         // Memo texts reach the memo file before the record that points at them.
         if (Memos) S.WriteMemos(data.data(), *Memos);
-        // Where the file's records end now, measured right before the write
-        // (not by the change's look, after which another program may have
-        // added its record): whole records past the count are rows another
-        // program is adding (its record written, its count not yet), and
-        // the row goes after them.
-        const uint64_t size = S.File->Size();
-        if (size > header + uint64_t(S.Count) * length + 1) {
-            const uint32_t held = RecordsHeld(*S.File, uint32_t(header), uint32_t(length), size, S.Count);
-            if (held != S.Count) {
-                S.Count = held;
-                S.ViewStale = true;  // their rows come into the view when the change ends
-            }
-        }
-        r = S.Count + 1;
-        const uint64_t offset = header + uint64_t(S.Count) * length;
+        // Where the file's rows end, measured right before the write (not by
+        // the change's look, after which another program may have added its
+        // row): the count its header holds now (RowsToAppendAfter).
+        const uint32_t counted = S.RowsToAppendAfter();
+        if (counted != S.Count) S.ViewStale = true;  // their change comes into the view when this one ends
+        r = counted + 1;
+        const uint64_t offset = header + uint64_t(counted) * length;
         data.push_back(0x1A);
-        // The record and the end mark first, the count that shows it after.
+        // The record and the end mark first, the count that shows it after;
+        // what lay past the counted records (no rows) goes.
         try {
             S.WriteFile(offset, data.data(), data.size());
+            if (S.Looked.Size > offset + data.size()) S.TruncateFile(offset + data.size());
             S.Cache.Appended(offset, data.data(), data.size());
             S.Count = r;
-            S.WriteHeader();
+            S.WriteCount(r);
         } catch (...) {
             // A write refused half-way (a full disk) leaves part of a record, or
-            // a whole one no count shows, which another reader would take for a
-            // row: the file goes back to its records and their end mark.
-            S.Count = r - 1;
+            // a whole one no count shows: the file goes back to its records and
+            // their end mark.
+            S.Count = counted;
             S.Cache.Drop();
+            S.ViewStale = true;
             try {
                 const char eof = 0x1A;
                 S.TruncateFile(offset);
@@ -592,14 +587,20 @@ void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead, c
     TChange change(S, false);
     std::string data(Buffer, size_t(S.RecordLength));
     if (S.Holds > 0) {
-        const char* view = CheckViewRow(*this, S, RecNo, AsRead);
+        const char* view = CheckViewRow(S, RecNo, AsRead);
         data[0] = view[0];  // its deletion flag stays
         if (Memos) S.PendMemos(data.data(), *Memos);
         S.KeepPending(RecNo, data.data(), AsRead, MemosAsRead);
     } else {
+        // The record as the file holds it now, the same row as the change
+        // began from (or the change is refused), takes the fields the change
+        // made; its deletion flag, and every other byte, stay the file's.
         std::string file;
         CheckFileRow(S, RecNo, AsRead, MemosAsRead, file);
         data[0] = file[0];
+        const std::string asRead = AsRead ? std::string(AsRead, size_t(S.RecordLength)) : std::string();
+        S.Land(file.data(), data.data(), AsRead ? asRead.data() : S.RecordBytes(RecNo));
+        data = std::move(file);
         S.PaySessionWrites();
         if (Memos) S.WriteMemos(data.data(), *Memos);
         const uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(RecNo - 1) * uint64_t(S.RecordLength);
@@ -620,7 +621,7 @@ void TDbfTable::Delete(uint32_t RecNo, const char* AsRead) {
     TDbfTableState& S = *FState;
     TChange change(S, false);
     if (S.Holds > 0) {
-        const char* view = CheckViewRow(*this, S, RecNo, AsRead);
+        const char* view = CheckViewRow(S, RecNo, AsRead);
         if (IsDeleted(view)) return;
         std::string data(view, size_t(S.RecordLength));
         data[0] = '*';
@@ -654,14 +655,8 @@ void TDbfTable::Empty() {
         S.Cache.Bump();
     } else {
         S.PaySessionWrites();
-        uint32_t old = S.Count;
+        S.WriteCount(0);
         S.Count = 0;
-        try {
-            S.WriteHeader();
-        } catch (...) {
-            S.Count = old;
-            throw;
-        }
         S.Cache.Drop();
         S.TruncateFile(uint64_t(S.HeaderLength));
         const char eof = 0x1A;
@@ -717,10 +712,9 @@ void TDbfTable::Flush() {
             mdx = S.WriteMdx();
             S.MdxNeedsWrite = false;
         }
-        if (S.StaleMark || S.CountOwed) {
+        if (S.StaleMark) {
             S.StaleMark = false;
             S.WriteHeader();
-            S.CountOwed = false;
         }
         // Last: a crash before it leaves an index that is only not trusted.
         const auto [size, modified] = S.File->SizeAndModified();

@@ -198,6 +198,21 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
             ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
 }
 
+void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path, const AnsiString& Error,
+                          const AnsiString& Kept, int KeptCount) {
+    const AnsiString which =
+        Count == 0 ? AnsiString() : AnsiString(Count > 1 ? " (tablas " : " (tabla ") + Tables + ")";
+    if (KeptCount == 0)
+        DbfRaise(dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso" + which +
+                                     ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" +
+                                     Error + "), y lo ya escrito se ha deshecho. Vuelva a hacerlo.");
+    DbfRaise(dbeInterrupted,
+             "Este proceso no se ha guardado entero" + which + ": no se ha podido escribir la tabla " +
+                 DbfTableName(Path) + " (" + Error + "), y no se ha podido deshacer lo ya escrito en " +
+                 (KeptCount > 1 ? "las tablas " : "la tabla ") + Kept +
+                 ", que quedan con los cambios de este proceso a medias. Compru\xE9" "belas antes de seguir.");
+}
+
 // What a batch says of a table that another program shrank under it.
 const char* const ShrunkUnderBatch = "otro programa ha borrado filas, o ha vaciado o reorganizado la tabla";
 
@@ -340,27 +355,28 @@ std::string_view Raw(const char* Buffer, const TDbfFieldDef& F) {
     return {Buffer + F.Offset, size_t(F.Length)};
 }
 
-uint32_t MemoBlockOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F) {
+uint64_t MemoNumberOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F) {
     std::string text = Trim(Raw(Buffer, F));
     if (text.empty()) return 0;
-    uint64_t block = 0;
+    uint64_t number = 0;
     for (char c : text) {
-        if (c < '0' || c > '9' || block > 0xFFFFFFFFull / 10) {
+        if (c < '0' || c > '9' || number > UINT64_MAX / 100) {
             if (S.TableId != 0)
                 DbfRaiseDamaged(S.Path, "n\xFAmero de bloque de memo no v\xE1lido en el campo " + F.Name);
             return 0;
         }
-        block = block * 10 + uint64_t(c - '0');
+        number = number * 10 + uint64_t(c - '0');
     }
-    return block > 0xFFFFFFFFull ? 0 : uint32_t(block);
+    return number;
 }
 
-// The largest first block a memo field's digits hold.
-uint64_t LastMemoBlock(const TDbfFieldDef& F) {
+uint64_t LargestMemoNumber(const TDbfFieldDef& F) {
     uint64_t last = 0;
-    for (int d = 0; d < F.Length && last < 0xFFFFFFFFu; ++d) last = last * 10 + 9;
-    return std::min<uint64_t>(last, 0xFFFFFFFFu);
+    for (int d = 0; d < F.Length && d < 19; ++d) last = last * 10 + 9;
+    return last;
 }
+
+uint64_t LastMemoBlock(const TDbfFieldDef& F) { return std::min<uint64_t>(LargestMemoNumber(F), 0xFFFFFFFFu); }
 
 [[noreturn]] void RaiseNoMoreMemos(const TDbfTableState& S, const TDbfFieldDef& F) {
     DbfRaise(dbeValueRange, "La tabla " + DbfTableName(S.Path) + " no admite m\xE1s memos en el campo " +

@@ -17,9 +17,12 @@
 // A file system may keep one time for all the writes of a tick: FAT keeps
 // whole seconds, two at a time. A look that finds a file's time, size and
 // header as known tells nothing of a write made in the tick of that time.
-// Whether such a tick is over since a state took the file's time is told by
-// the program's tick count (GetTickCount, platform/rtl/Clock.h), which tests
-// move on where a user would wait the tick out.
+// The file's time is the file system's clock, which may run ahead of the
+// machine's or behind it by any amount: the engine never compares the two.
+// What it knows is that when it took a time, the file system's clock had
+// reached it, so that tick is over at most DbfCoarsestTick later by the
+// program's own tick count (GetTickCount, platform/rtl/Clock.h, which tests
+// move on where a user would wait the tick out).
 constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
 
 struct TDbfTableState {
@@ -74,23 +77,30 @@ struct TDbfTableState {
     // writer read (CheckFileRow).
     uint64_t KnownSize = 0;
     uint64_t KnownModified = 0;
-    // This state took KnownModified while that time was not yet a tick old
-    // by the machine's time of day, and has not taken the file in since
-    // (RowsOwedSince: the tick count then): another program may have written
+    // The tick of KnownModified may still hide a write: this state took
+    // that time (RowsOwedSince: the tick count then) and has not yet read
+    // the rows once the tick was over. Another program may have written
     // later in that tick, keeping the file's time, size and header, and no
-    // look can tell. A reader's first look once the tick is over reads the
-    // rows from the file, and so does a flush, which writes the index, at
-    // once (TakeInChanges).
+    // look can tell. A reader's first look once DbfCoarsestTick has gone by
+    // reads the rows from the file and compares them with the view (then
+    // SettledModified is that time, and taking it again owes nothing), and
+    // a flush, which writes the index, reads them at once (TakeInChanges).
+    // Whatever the clocks say, a time costs one such reading at most.
     bool RowsOwed = false;
     uint32_t RowsOwedSince = 0;
+    uint32_t KnownSince = 0;  // the tick count when KnownModified was first taken (odd: set)
+    uint64_t SettledModified = 0;
+    // The rows were read from the file and found as the view holds them (or
+    // taken in from them): owed no more once the tick of the known time is
+    // over, else due again when it is.
+    void RowsRead();
     // Takes the file's size and time as known (RowsOwed with them).
     void KnowFile(uint64_t Size, uint64_t Modified);
+    // Whether the tick of the earliest time RowsOwed is for is over.
+    bool TickOver() const;
     // This state wrote to the .dbf since KnownSize and KnownModified were
     // taken (NoteOwnWrites takes them again after a change).
     bool WroteSinceKnown = false;
-    // Rows were appended or emptied in a batch whose end has not written the
-    // header's count yet (the session's flush writes it).
-    bool CountOwed = false;
     // A change found the file holding other bytes than the view at a record
     // it read there: the view is taken in anew when the change ends.
     bool ViewStale = false;
@@ -169,16 +179,24 @@ struct TDbfTableState {
     // above FileRows are rows the batch appends.
     uint32_t HoldRows = 0, FileRows = 0;
     bool PendingEmptied = false;
-    // Memos of the batch by the block they take if nobody else writes the
-    // memo file meanwhile; at the end they go where the file ends then, and
-    // the rows' block numbers with them.
-    std::map<uint32_t, std::string> PendingMemos;
-    uint32_t PendingMemoEnd = 0;  // the block after the last pending memo (0: none yet)
+    // A memo text a batch writes waits for its end. Meanwhile the memo
+    // field holds a stand-in for a block: a number no block of the memo file
+    // takes (counting down from the largest the field's digits hold, beyond
+    // the block numbers a memo file can reach), and WaitingMemos its text.
+    // The end writes the text of each stand-in a row of the batch holds,
+    // after what the memo file holds then, and puts its block in that row's
+    // field: only those fields, so that no block another program wrote is
+    // ever taken for one of the batch's. A copy of the row taken before the
+    // end (a window of a data set) still reads its text, and compares as
+    // the row written: PlacedMemos keeps the block each stand-in went to.
+    std::map<uint64_t, std::string> WaitingMemos;
+    std::map<uint64_t, uint32_t> PlacedMemos;
+    uint64_t StandIns = 0;  // stand-ins given out so far
     // The header a write session starts with (its stale mark), owed from
     // its opening until its first write (in a batch, until the batch is
     // written).
     bool SessionHeaderOwed = false;
-    bool HasPending() const { return !Pending.empty() || PendingEmptied || !PendingMemos.empty(); }
+    bool HasPending() const { return !Pending.empty() || PendingEmptied || !WaitingMemos.empty(); }
     // A record changed by a write inside a hold (the row as the change began
     // from in AsRead, or the view's when none is given).
     void KeepPending(uint32_t RecNo, const char* Bytes, const char* AsRead,
@@ -188,13 +206,30 @@ struct TDbfTableState {
     // kept for the batch's end (PendMemos); their blocks go into Buffer.
     void WriteMemos(char* Buffer, const TDbfMemoTexts& Memos);
     void PendMemos(char* Buffer, const TDbfMemoTexts& Memos);
-    // Whether the record FileRow, as the file holds it now, is the row
-    // AsRead: the same values, and the memo texts the file holds now the
-    // ones read (for the fields MemosAsRead gives, whose blocks stayed).
-    bool SameAsRead(const char* FileRow, const char* AsRead,
-                    const std::vector<std::pair<int, AnsiString>>* MemosAsRead);
+    // The one answer to "is this the same row" (DbfSameRow.cpp): every byte
+    // of the two records equal, the deletion flag included, but for a memo
+    // field, which is the same when its text is. Row's memo texts are read
+    // from the memo file as it is now (RowFrom File: a record just read from
+    // the file) or as the view shows them (View: waiting memos of a batch
+    // included); AsRead's as the view shows them, or, for the fields
+    // MemosAsRead gives, those texts (the texts as first read).
+    enum class TMemoFrom { File, View };
+    bool SameRow(const char* Row, TMemoFrom RowFrom, const char* AsRead,
+                 const std::vector<std::pair<int, AnsiString>>* MemosAsRead = nullptr);
+    // The one place a change of a row of the file is made (DbfSameRow.cpp):
+    // Row, the record the file holds now (the same row as AsRead, checked
+    // first), takes from Changed the bytes of each field the change made
+    // other than AsRead and the deletion flag when it changed; every other
+    // byte stays the file's (a memo field the change left keeps the block
+    // the file holds now).
+    void Land(char* Row, const char* Changed, const char* AsRead) const;
     // A memo's text as the memo file holds it now.
     AnsiString FileMemo(uint32_t Block);
+    // A memo field's text as the view shows it (a waiting memo's, or one a
+    // stand-in was placed at).
+    AnsiString ViewMemo(const char* Buffer, int Field);
+    // A stand-in for the block of a memo of Field that waits for a batch's end.
+    uint64_t NewStandIn(const TDbfFieldDef& Field);
     // A row as messages name it: " (N 12, EXPED 4797, NOMBRE ...)", by its
     // first three fields with a value; "" when all are blank.
     AnsiString RowName(const char* Row) const;
@@ -218,7 +253,13 @@ struct TDbfTableState {
     void ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, char* Out) const;
     // The record's bytes in the cache, valid until the next read.
     const char* RecordBytes(uint32_t RecNo) const;
+    // The header bytes this state keeps (12..29: the session count, the
+    // stale mark, the table id, the structure's checksum, our mark, the
+    // production flag and the code page), never the count.
     void WriteHeader();
+    // The count (and the date): written only by a change that measured, in
+    // the file under the lock, the records it counts.
+    void WriteCount(uint32_t Records);
     // Opens the write session when none is (taking the write lock, or raising
     // dbeInUse) and leaves the read lock held exclusive for one change: the
     // caller lets it go with UnlockRead (TChange in DbfTable.cpp does both).
@@ -271,7 +312,21 @@ struct TDbfTableState {
     // Anyway the file is taken in even when it looks as known. A file taken
     // in though it looks as known is taken from its rows, never from an
     // index whose stamp that look would fit.
-    TTakeIn TakeInChanges(bool Anyway = false, TLookFor For = TLookFor::Writing);
+    TTakeIn TakeInChanges(bool Anyway = false, TLookFor For = TLookFor::Writing, bool FromRows = false);
+    // The file taken in from its rows, never from the index (a record
+    // landed on by a key that is not its own: the index holds keys the rows
+    // no longer have, under a stamp that fits the file).
+    void TakeInFromRows();
+    // The same for a write: a file being written (Busy) is looked at again
+    // after each of SettlePauses, and Busy only when it stays so.
+    TTakeIn TakeInWhenSettled(bool Anyway = false);
+    // The records an append goes after, measured in the file under the
+    // change's lock right before it writes: the header's count. Records past
+    // it are a row another program is adding, whose count comes within a
+    // moment (the count is read again after SettlePauses), or, when they
+    // stay, no rows: the append goes over them, and Looked.Size tells how
+    // far they reach. A count past the file's end that stays is dbeBusy.
+    uint32_t RowsToAppendAfter();
     // Whether the view holds every record as the file holds it now (read
     // past the cache, a run of records at a time): the cached ones byte for
     // byte, and each one by its keys in every order and by its deletion
@@ -295,9 +350,14 @@ struct TDbfTableState {
     // A batch's end (TDbfTable::EndHolds): Check reads every row the batch
     // changed from the file and compares it with the row it began from
     // (AnsiString() when all are as read, else what is not); Apply writes
-    // the batch; DropPending forgets it and takes the file in as it is.
+    // the batch, keeping what it writes over (UndoApplied puts that back
+    // when another table of the batch could not be written, and says
+    // whether it could); DropPending forgets it and takes the file in as
+    // it is.
     AnsiString CheckPending();
     void ApplyPending();
+    bool UndoApplied() noexcept;
+    bool Applied() const { return FUndo.Valid; }
     void DropPending() noexcept;
     // The batch's rows, memos and emptying forgotten, nothing else done.
     void ForgetPending() noexcept;
@@ -326,6 +386,21 @@ private:
     std::vector<TRun> FRuns;
     uint32_t FFileHeld = 0;   // the records the file held when it was checked
     bool FFileMoved = false;  // another program wrote the file during the batch
+    // What ApplyPending wrote over, as it was: the .dbf's header, size and
+    // the runs it wrote (FRuns as read), the memo file's size and pointer,
+    // and, for an emptying, both files whole.
+    struct TUndo {
+        bool Valid = false;
+        std::array<uint8_t, 32> Header{};
+        uint64_t Size = 0;
+        std::vector<TRun> Runs;
+        uint64_t TailAt = 0;
+        std::string Tail;  // the bytes the appended rows went over
+        std::string WholeDbf;
+        bool HadMemo = false;
+        uint64_t MemoSize = 0;
+        std::string MemoHead, WholeMemo;
+    } FUndo;
 };
 
 // The engine's pieces shared by its files (DbfTableParts.cpp and the files
@@ -358,6 +433,10 @@ inline constexpr int WriteSlot = 1;
 // RunMost bytes.
 inline constexpr uint32_t RunGap = 4;
 inline constexpr size_t RunMost = size_t(256) << 10;
+// The moments (milliseconds) the engine waits before it looks again at a
+// file another program is writing, and after which it takes what it finds
+// as the file's settled state, or refuses the change as "being written".
+inline constexpr uint32_t SettlePauses[] = {50, 100, 200};
 
 bool KnownVersion(uint8_t V);
 bool ValidFieldName(std::string_view Name);
@@ -381,6 +460,10 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 [[noreturn]] void RaiseMemoReplaced(const std::string& Path);
 [[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
                                     const AnsiString& Why);
+// A batch whose write failed on the table at Path (Error, the system's
+// words): every table put back as read, or those of Kept not.
+[[noreturn]] void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
+                                       const AnsiString& Error, const AnsiString& Kept, int KeptCount);
 extern const char* const ShrunkUnderBatch;
 
 std::string SidePath(const std::string& Path);
@@ -400,7 +483,11 @@ void FlagFieldTags(uint8_t* Descriptors, size_t Fields,
 
 const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field);
 std::string_view Raw(const char* Buffer, const TDbfFieldDef& F);
-uint32_t MemoBlockOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F);
+// The number a memo field's digits hold (0 when blank): a block of the memo
+// file, or a stand-in of a batch's memo (beyond any block).
+uint64_t MemoNumberOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F);
+// The largest number a memo field's digits hold, and the largest block.
+uint64_t LargestMemoNumber(const TDbfFieldDef& F);
 uint64_t LastMemoBlock(const TDbfFieldDef& F);
 [[noreturn]] void RaiseNoMoreMemos(const TDbfTableState& S, const TDbfFieldDef& F);
 void PutMemoBlock(char* Buffer, const TDbfFieldDef& F, uint64_t Block);
@@ -441,16 +528,22 @@ private:
 
 void LetGoOfWriteLock(TDbfFile& File) noexcept;
 
-// Whether two record buffers hold the same row (see DbfSameRow.cpp).
-bool SameValues(const TDbfTable& T, const TDbfTableState& S, const char* A, const char* B, bool Memos);
 [[noreturn]] void RaiseRowChanged(TDbfTableState& S, uint32_t RecNo, bool Gone);
 void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
                   const std::vector<std::pair<int, AnsiString>>* MemosAsRead, std::string& Out);
-const char* CheckViewRow(const TDbfTable& T, TDbfTableState& S, uint32_t RecNo, const char* AsRead);
+const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead);
 
 // Loading (DbfLoad.cpp, DbfIndexUpkeep.cpp).
 void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten = nullptr);
 TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size);
+// The structure read and the end measured as they stay: a file whose
+// header does not fit its records (a count past its end, records or bytes
+// past the counted ones, a field list that cannot be read or does not fit
+// our mark) is looked at again after each of SettlePauses; what stays the
+// same across two looks is the file as it is (its damage raised, dbeDamaged,
+// or its end given), and what keeps changing is being written (dbeBusy).
+// Size and Modified: the file's at the last look.
+TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, bool* Rewritten);
 std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable);
 std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id);
 void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified);

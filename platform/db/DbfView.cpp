@@ -91,8 +91,10 @@ void TDbfTableState::NewEpoch() {
 }
 
 void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows) {
-    RowsOwed = false;  // the view is the file's now
+    // The view is the file's now: a reading of its rows may leave nothing
+    // the tick of its time could hide.
     KnowFile(Size, Modified);
+    if (FromRows && RowsOwed) RowsRead();
     WroteSinceKnown = false;
     ViewStale = false;
     Cache.Drop();

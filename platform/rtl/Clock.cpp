@@ -1,6 +1,8 @@
 #include "platform/rtl/Clock.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace {
 TClock* gInstalled = nullptr;
@@ -23,6 +25,8 @@ uint32_t TSystemClock::TickCount() const {
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
+
+void TSystemClock::Sleep(uint32_t MSecs) { std::this_thread::sleep_for(std::chrono::milliseconds(MSecs)); }
 
 void TManualClock::Advance(uint32_t MSecs) {
     FTick += MSecs;  // unsigned: wraps like the real count

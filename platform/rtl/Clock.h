@@ -15,6 +15,9 @@ public:
     // Milliseconds since some start, as an unsigned 32-bit count that wraps
     // after about 49.7 days; users compare ticks by unsigned difference.
     virtual uint32_t TickCount() const = 0;
+    // Waits that many milliseconds: the machine's clock sleeps; a test's
+    // moves its time on by them instead, at once.
+    virtual void Sleep(uint32_t MSecs) = 0;
 };
 
 // The machine's local time and a monotonic tick.
@@ -22,6 +25,7 @@ class TSystemClock : public TClock {
 public:
     TDateTime Now() const override;
     uint32_t TickCount() const override;
+    void Sleep(uint32_t MSecs) override;
 };
 
 // A clock that moves only when told: Advance moves the time and the tick
@@ -31,6 +35,7 @@ public:
     explicit TManualClock(TDateTime Now = 0, uint32_t Tick = 0) : FNow(Now), FTick(Tick) {}
     TDateTime Now() const override { return FNow; }
     uint32_t TickCount() const override { return FTick; }
+    void Sleep(uint32_t MSecs) override { Advance(MSecs); }
     void SetNow(TDateTime Value) { FNow = Value; }
     void SetTickCount(uint32_t Value) { FTick = Value; }
     void Advance(uint32_t MSecs);

@@ -83,6 +83,15 @@ private:
 
 }  // namespace
 
+void TInterposedFs::Pause(uint32_t Milliseconds) {
+    if (DuringPause) {
+        std::function<void()> once = std::move(DuringPause);
+        DuringPause = nullptr;
+        once();
+    }
+    TNativeFsLayer::Pause(Milliseconds);
+}
+
 std::unique_ptr<TDbfFile> TInterposedFs::Open(const std::string& Path, bool Writable) {
     auto inner = Native().Open(Path, Writable);
     if (LowerCase(std::filesystem::path(Path).extension().string()) != ".dbf") return inner;

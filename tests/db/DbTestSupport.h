@@ -78,8 +78,12 @@ private:
 // locks.
 class TInterposedFs : public TNativeFsLayer {
 public:
-    std::function<void()> AfterRecordWrite, AfterHeaderRead;
+    // DuringPause runs when the engine waits before it looks again at a file
+    // another program is writing (TDbfFileSystem::Pause): that program's
+    // write goes on there.
+    std::function<void()> AfterRecordWrite, AfterHeaderRead, DuringPause;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
+    void Pause(uint32_t Milliseconds) override;
 };
 
 // A record buffer with the named fields set from texts (memo fields through SetMemo).

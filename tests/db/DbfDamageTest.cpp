@@ -51,6 +51,18 @@ protected:
         }
     }
 
+    // Original with its first Rows rows only.
+    std::string WithRows(uint32_t Rows) const {
+        std::string out = "ok\n";
+        size_t at = 3;
+        for (uint32_t r = 0; r < 3; ++r) {
+            const size_t end = Original.find('\n', at) + 1;
+            if (r < Rows) out += Original.substr(at, end - at);
+            at = end;
+        }
+        return out + Original.substr(at);
+    }
+
     TTempFolder Dir;
     std::string Dbf, Mdx, Dbt, Original;
 };
@@ -68,6 +80,16 @@ TEST_F(DbfDamage, EveryFlippedHeaderByteIsRefusedOrHarmless) {
             std::string now = State();
             if (now == "refused") {
                 ++refused;
+                continue;
+            }
+            // A count lowered: the rows are those the header counts (the
+            // others are no rows, as where another program removed them by
+            // lowering the count), and the measure of its end says what
+            // lies past them, for the opening of the folder to keep aside.
+            const TDbfTableEnd end = TDbfTable::MeasureEnd(Dir / "d");
+            if (end.Counted < 3) {
+                EXPECT_TRUE(end.Damaged()) << "byte " << at << " ^ " << int(mask);
+                EXPECT_EQ(now, WithRows(end.Counted)) << "byte " << at << " ^ " << int(mask);
             } else {
                 EXPECT_EQ(now, Original) << "byte " << at << " ^ " << int(mask);
             }
@@ -270,13 +292,16 @@ TEST(DbfForeign, AnotherWritersIndexIsOnlyRewrittenAfterAWrite) {
     EXPECT_EQ(TDbfTable::Open(dir / "x")->CheckTags(), std::vector<AnsiString>{});
 }
 
-// A table damaged only at its end loses no whole record: cut short, or with
-// a header that counts more or fewer records than its file holds, or with a
-// part of a record after its last one. The engine opens a table that holds
-// more whole records than it counts with all of them, and refuses one whose
-// count goes past its end; the mending keeps every whole record and the end
-// mark, after which the table opens, takes rows and keeps its tags whole.
-TEST(DbfDamagedEnd, EveryWholeRecordIsKeptAndTheFileEndsRight) {
+// A table damaged only at its end loses no row: cut short, or with a
+// header that counts more or fewer records than its file holds, or with a
+// part of a record after its last one. Its rows are the records its header
+// counts: the engine opens a table that holds more whole records than it
+// counts with those it counts (the others are no rows: another program
+// removed them by lowering the count), and refuses one whose count goes
+// past its end; the mending keeps every row the file holds whole, cuts
+// what lies past them and writes the end mark, after which the table opens,
+// takes rows and keeps its tags whole.
+TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
     const TSchoolTable& alum = SchoolTables()[6];
     TTempFolder dir;
     TDbfTable::Create(dir / "alum", alum.Fields, alum.Indexes);
@@ -300,17 +325,21 @@ TEST(DbfDamagedEnd, EveryWholeRecordIsKeptAndTheFileEndsRight) {
         std::string Bytes;
         uint32_t Counted, Held;
         bool Whole;
-        bool Opens;  // before mending, with the held records
+        bool Opens;     // before mending, with the rows the header counts
+        uint32_t Rows;  // the rows: those the header counts that the file holds whole
     };
     const TCase cases[] = {
-        {"as written", written, 600, 600, true, true},
-        {"without its end mark", written.substr(0, written.size() - 1), 600, 600, true, true},
-        {"700 bytes cut off", written.substr(0, written.size() - 700), 600, 596, false, false},
-        {"cut inside its first record", written.substr(0, header + length / 2), 600, 0, false, false},
-        {"a count 10 above", counting(610), 610, 600, true, false},
-        {"a count 5 below", counting(595), 595, 600, true, true},
+        {"as written", written, 600, 600, true, true, 600},
+        {"without its end mark", written.substr(0, written.size() - 1), 600, 600, true, true, 600},
+        {"700 bytes cut off", written.substr(0, written.size() - 700), 600, 596, false, false, 596},
+        {"cut inside its first record", written.substr(0, header + length / 2), 600, 0, false, false, 0},
+        {"a count 10 above", counting(610), 610, 600, true, false, 600},
+        // Five whole records past the count: no rows (another program
+        // removed them by lowering the count).
+        {"a count 5 below", counting(595), 595, 600, true, true, 595},
         {"a part of a record after the last",
-         written.substr(0, written.size() - 1) + " " + std::string(length / 2, 'x'), 600, 600, false, true},
+         written.substr(0, written.size() - 1) + " " + std::string(length / 2, 'x'), 600, 600, false, true,
+         600},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -321,24 +350,24 @@ TEST(DbfDamagedEnd, EveryWholeRecordIsKeptAndTheFileEndsRight) {
         EXPECT_EQ(end.Held, c.Held);
         EXPECT_EQ(end.Whole, c.Whole);
         try {
-            EXPECT_EQ(TDbfTable::Open(dir / "alum", dbfReadOnly)->PhysicalCount(), c.Held);
+            EXPECT_EQ(TDbfTable::Open(dir / "alum", dbfReadOnly)->PhysicalCount(), c.Rows);
             EXPECT_TRUE(c.Opens);
         } catch (const EDBEngineError& e) {
             EXPECT_FALSE(c.Opens) << e.Message();
             EXPECT_EQ(e.ErrorCode(), dbeDamaged);
         }
-        EXPECT_EQ(TDbfTable::RepairEnd(dir / "alum"), c.Held);
+        EXPECT_EQ(TDbfTable::RepairEnd(dir / "alum"), c.Rows);
         const std::string mended = ReadBytes(dir / "alum.dbf");
         if (!end.Damaged()) {
             EXPECT_EQ(mended, c.Bytes);  // nothing to mend: not a byte changes
             continue;
         }
-        ASSERT_EQ(mended.size(), header + c.Held * length + 1);
+        ASSERT_EQ(mended.size(), header + c.Rows * length + 1);
         EXPECT_EQ(mended.back(), '\x1A');
-        EXPECT_EQ(mended.substr(header, c.Held * length), written.substr(header, c.Held * length));
+        EXPECT_EQ(mended.substr(header, c.Rows * length), written.substr(header, c.Rows * length));
         EXPECT_FALSE(TDbfTable::MeasureEnd(dir / "alum").Damaged());
         auto t = TDbfTable::Open(dir / "alum");
-        ASSERT_EQ(t->PhysicalCount(), c.Held);
+        ASSERT_EQ(t->PhysicalCount(), c.Rows);
         AppendRow(*t, {{"N", "9999"}, {"NOMBRE", "Nuevo"}});
         t->Flush();
         EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});

@@ -226,11 +226,14 @@ TEST(DbfFields, BadDefinitionsCreateNothing) {
     }
 }
 
-// A row is the same row while every field holds the same value, whatever
-// bytes another writer stored it as (Perl XBase writes a blank logical as
-// '?' when it rewrites a row; others pad numbers and texts otherwise); a
-// value changed in any field, or the row deleted, makes it another.
-TEST(DbfFields, TheSameRowIsTheSameValuesWhateverTheirBytes) {
+// A row is the same row only while every byte of it is, but for a memo
+// field, which is the same while its text is (another writer puts the same
+// text into other blocks). Bytes that read as the same value (a number
+// padded another way, a text padded with NULs, Perl XBase's '?' for a blank
+// logical) are another row: a compare by value lets through the last digits
+// of a long number, or a binary field of another program that a text
+// compare cuts short, and the post then writes the old bytes back.
+TEST(DbfFields, TheSameRowIsEveryByteButAMemosBlock) {
     TTempFolder dir;
     TDbfTable::Create(dir / "rows", AllKinds(), {});
     auto t = TDbfTable::Open(dir / "rows");
@@ -249,10 +252,10 @@ TEST(DbfFields, TheSameRowIsTheSameValuesWhateverTheirBytes) {
     };
     const TCase cases[] = {
         {"nothing changed", nullptr, "", true},
-        {"a number padded on the right", "SMALL", "10", true},
-        {"a number with a leading zero", "SMALL", "000010", true},
-        {"a text padded with NULs", "NAME", std::string("Ana\0\0\0\0\0\0\0", 10), true},
-        {"a blank logical written '?'", "FLAG", "?", true},
+        {"a number padded on the right", "SMALL", "10", false},
+        {"a number with a leading zero", "SMALL", "000010", false},
+        {"a text padded with NULs", "NAME", std::string("Ana\0\0\0\0\0\0\0", 10), false},
+        {"a blank logical written '?'", "FLAG", "?", false},
         {"the same memo text in other blocks", "NOTES", "a memo", true},
         {"the row deleted", "", "*", false},
         {"another number", "SMALL", "11", false},

@@ -371,13 +371,17 @@ TEST(DbfWritesCheckTheFile, AReaderTakesInAChangeInOurTickThatOnlyAFilterSaw) {
 
 // Another program appends beside ours, right after our change's look read
 // the header: python3-dbf and Perl XBase append a row whole, and a writer
-// caught halfway has written its record past the count, its count not yet.
-// Our row goes after theirs: both rows are there, each whole, the header
-// counts both, and both programs read them.
+// caught halfway has written its record past the count, its count not yet
+// (it writes it while we wait a moment and look again). Our row goes after
+// theirs: both rows are there, each whole, the header counts both, and both
+// programs read them. A record past the count that stays so across our looks
+// is no row (another program removed it by lowering the count): our row
+// goes over it, and it never comes back as a row.
 TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
-    const char* halfway = "a record past the count, its count not yet";
+    const char* halfway = "a record past the count, its count written a moment later";
+    const char* removed = "a record past the count that stays";
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-    for (const char* adder : {OtherWriters[0], OtherWriters[1], halfway}) {
+    for (const char* adder : {OtherWriters[0], OtherWriters[1], halfway, removed}) {
         SCOPED_TRACE(adder);
         TInterposedFs fs;
         TThirtyOpen open(&fs);
@@ -386,17 +390,29 @@ TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
         const std::vector<char> theirs = Row(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Suyo Nuevo"}});
         const uint64_t end = uint64_t(t->State().HeaderLength) + 30 * uint64_t(t->RecordLength());
         fs.AfterHeaderRead = [&] {
-            if (adder == halfway)
+            if (adder == halfway || adder == removed)
                 return WriteInPlace(dbf, end, std::string(theirs.begin(), theirs.end()) + "\x1A");
             std::string said;
             ASSERT_EQ(OtherWriterWrites(adder, dbf, {"append:N=31,EXPED=E1031,NOMBRE=Suyo Nuevo"}, said), 0)
                 << said;
         };
+        if (adder == halfway) fs.DuringPause = [&] { WriteInPlace(dbf, 4, std::string("\x1F\0\0\0", 4)); };
         AppendRow(*t, {{"N", "32"}, {"EXPED", "E1032"}, {"NOMBRE", "Mio Nuevo"}});
         ASSERT_FALSE(fs.AfterHeaderRead) << "no look of ours to land after";
+        ASSERT_FALSE(fs.DuringPause) << "no wait of ours to land in";
         const TDbfTableEnd measured = TDbfTable::MeasureEnd(dbf);
-        EXPECT_EQ(measured.Counted, 32u);
         EXPECT_FALSE(measured.Damaged());
+        if (adder == removed) {
+            EXPECT_EQ(measured.Counted, 31u);
+            EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
+            for (const char* reader : OtherWriters) {
+                const std::string rows = TheirRows(reader, dbf);
+                EXPECT_NE(rows.find("30|E1030|Alumno 30|\n32|E1032|Mio Nuevo|\n"), std::string::npos) << reader;
+                EXPECT_EQ(rows.find("Suyo"), std::string::npos) << reader;
+            }
+            continue;
+        }
+        EXPECT_EQ(measured.Counted, 32u);
         EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Suyo Nuevo");
         EXPECT_EQ(t->GetText(RecordOf(*t, 32).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
         for (const char* reader : OtherWriters) {
