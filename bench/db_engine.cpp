@@ -20,6 +20,11 @@
 // - PostARow and DeleteARow, at 10,000 and 1,000,000 rows: a screen's post
 //   (the row compared with the record read from the file, then written) and
 //   deletion cost about the same whatever the table's size.
+// - BuildByAppends, at 10,000 and 1,000,000 rows (100,000 in the sanitizer
+//   build): a table built by appends one row at a time outside a batch, its
+//   tags kept up to date, in at most 10 s for the million, each append at
+//   about the same cost whatever the rows before it ("growth", the cost of an
+//   append in the last tenth of the rows over that in the first, about 1).
 // - DataSetRefusedPost, at 10,000 and 1,000,000 rows: a post refused among
 //   many rows of one key stands on the student it was refused for. Its time
 //   is mostly the engine's view of the table made again from the file
@@ -30,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +43,7 @@
 #include <random>
 
 #include "bench/BenchFolder.h"
+#include "bench/Sanitized.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbfFilter.h"
 #include "platform/db/DbfTableState.h"
@@ -123,6 +130,39 @@ struct TBenchTable {
     std::shared_ptr<TDbfTable> Table;
 };
 
+void CreateAlum(const std::string& Path) {
+    std::vector<TDbfIndexSpec> tags;
+    for (const char* t : Tags) tags.push_back({t, t});
+    TDbfTable::Create(Path, AlumFields(), tags);
+}
+
+using TClock = std::chrono::steady_clock;
+double Seconds(TClock::time_point From) {
+    return std::chrono::duration<double>(TClock::now() - From).count();
+}
+
+// Appends rows 1 .. Rows (FillRow, seeded) one at a time, outside a batch,
+// the tags kept up to date; the rows are made a thousand at a time, untimed.
+// Gives the seconds each thousand's appends took.
+std::vector<double> AppendAlumRows(TDbfTable& T, unsigned Rows) {
+    const size_t length = size_t(T.RecordLength());
+    std::vector<char> buffer(length), rows;
+    std::vector<double> times;
+    std::mt19937 random(42);
+    for (unsigned from = 1; from <= Rows; from += 1000) {
+        const unsigned to = std::min(Rows, from + 999);
+        rows.clear();
+        for (unsigned i = from; i <= to; ++i) {
+            FillRow(T, buffer, i, random);
+            rows.insert(rows.end(), buffer.begin(), buffer.end());
+        }
+        const auto t0 = TClock::now();
+        for (size_t at = 0; at < rows.size(); at += length) T.Append(rows.data() + at);
+        times.push_back(Seconds(t0));
+    }
+    return times;
+}
+
 // One table per row count, built on first use and kept for the whole run.
 TBenchTable& Alum(unsigned Rows) {
     static std::map<unsigned, std::unique_ptr<TBenchTable>> tables;
@@ -130,18 +170,8 @@ TBenchTable& Alum(unsigned Rows) {
     if (!slot) {
         slot = std::make_unique<TBenchTable>();
         slot->Path = slot->Folder.Path + "/alum";
-        std::vector<TDbfIndexSpec> tags;
-        for (const char* t : Tags) tags.push_back({t, t});
-        TDbfTable::Create(slot->Path, AlumFields(), tags);
-        {
-            auto t = TDbfTable::Open(slot->Path);
-            std::vector<char> buffer(size_t(t->RecordLength()));
-            std::mt19937 random(42);
-            for (unsigned i = 1; i <= Rows; ++i) {
-                FillRow(*t, buffer, i, random);
-                t->Append(buffer.data());
-            }
-        }
+        CreateAlum(slot->Path);
+        AppendAlumRows(*TDbfTable::Open(slot->Path), Rows);
         slot->Table = TDbfTable::Open(slot->Path, dbfReadOnly);
         slot->Path = slot->Table->FileName();
     }
@@ -245,9 +275,28 @@ void AppendWithIndexUpkeep(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations());
 }
 
-using TClock = std::chrono::steady_clock;
-double Seconds(TClock::time_point From) {
-    return std::chrono::duration<double>(TClock::now() - From).count();
+// A table of Rows rows built by appends as Alum builds it; the time is the
+// appends' alone. "us_per_row" is their mean, "growth" the time per row of
+// the last tenth of the rows over that of the first tenth: about 1 where an
+// append costs the same whatever the table's size.
+void BuildByAppends(benchmark::State& State) {
+    const unsigned rows = unsigned(State.range(0));
+    for (auto _ : State) {
+        TFolder folder;
+        CreateAlum(folder.Path + "/alum");
+        const std::vector<double> times = AppendAlumRows(*TDbfTable::Open(folder.Path + "/alum"), rows);
+        const size_t tenth = std::max<size_t>(1, times.size() / 10);
+        double total = 0, first = 0, last = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            total += times[i];
+            if (i < tenth) first += times[i];
+            if (i + tenth >= times.size()) last += times[i];
+        }
+        State.SetIterationTime(total);
+        State.counters["us_per_row"] = total * 1e6 / rows;
+        State.counters["growth"] = first > 0 ? last / first : 0;
+    }
+    State.SetItemsProcessed(int64_t(State.iterations()) * rows);
 }
 
 // A walk from First to the end, touching every record's bytes.
@@ -488,9 +537,7 @@ struct TWrittenTable {
 std::unique_ptr<TWrittenTable> WrittenAlum(unsigned Rows) {
     auto w = std::make_unique<TWrittenTable>();
     const std::string path = w->Folder.Path + "/alum";
-    std::vector<TDbfIndexSpec> tags;
-    for (const char* t : Tags) tags.push_back({t, t});
-    TDbfTable::Create(path, AlumFields(), tags);
+    CreateAlum(path);
     {
         auto t = TDbfTable::Open(path);
         const size_t length = size_t(t->RecordLength());
@@ -603,6 +650,12 @@ void Rows(benchmark::internal::Benchmark* B) { B->Arg(1000)->Arg(100000)->Unit(b
 void WriteRows(benchmark::internal::Benchmark* B) {
     B->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 }
+// A million rows take a minute in the sanitizer build, which the test
+// command runs twice: there the large build takes 100,000.
+void BuildRows(benchmark::internal::Benchmark* B) {
+    B->Arg(10000)->Arg(BenchSanitized ? 100000 : 1000000)->Iterations(1)->UseManualTime();
+    B->Unit(benchmark::kMillisecond);
+}
 void RowsAndTags(benchmark::internal::Benchmark* B) {
     for (int rows : {1000, 100000})
         for (int tag = 0; tag < 4; ++tag) B->Args({rows, tag});
@@ -621,6 +674,7 @@ BENCHMARK(SequentialScan)->Apply(Rows);
 BENCHMARK(ScanUnderFilter)->Apply(Rows);
 BENCHMARK(SeekByTag)->Apply(RowsAndTags);
 BENCHMARK(AppendWithIndexUpkeep)->Apply(Rows);
+BENCHMARK(BuildByAppends)->Apply(BuildRows);
 BENCHMARK_CAPTURE(WalkInTagOrder, Warm, false)->Apply(RowsAndTags)->UseManualTime();
 BENCHMARK_CAPTURE(WalkInTagOrder, Cold, true)->Apply(RowsAndTags)->UseManualTime();
 BENCHMARK(DataSetRecNoAtTheEnd)->Apply(RowsAndCases);

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "BenchFolder.h"
+#include "Sanitized.h"
 #include "dataaware/DataAware.h"
 #include "dataaware/Wwdatsrc.h"
 #include "dataaware/Wwdbgrid.h"
@@ -47,19 +48,7 @@ namespace {
 
 constexpr int Small = 1000, Large = 10000, Columns = 10;
 
-// The address sanitizer is in: GCC says so one way, clang another.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELMOR_BENCH_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELMOR_BENCH_SANITIZED 1
-#endif
-#endif
-#ifdef ZELMOR_BENCH_SANITIZED
-constexpr int Huge = 100000;
-#else
-constexpr int Huge = 1000000;
-#endif
+constexpr int Huge = BenchSanitized ? 100000 : 1000000;
 
 AnsiString TableName(int Rows) { return "C:\\EXPO\\t" + IntToStr(Rows); }
 

@@ -131,6 +131,72 @@ private:
     uint32_t FRecordLength = 0;
 };
 
+// --- the record numbers of an order, in its sequence ---
+// A list cut into blocks of at most BlockMost() entries, with the position
+// at which each block starts: an entry put in or taken out moves the entries
+// of its block and the starts of the blocks after it, never the whole list,
+// so an order of a million records takes a change in about the time it takes
+// one of ten thousand; an entry added at the end (a new record whose key
+// sorts last, the common case) moves nothing. Blocks are never empty, and two
+// neighbours together hold more than half a block (a removal merges them
+// otherwise), so the blocks stay few. Reading a position finds its block by
+// the starts and remembers it: reading the positions one after the other (a
+// walk, the index writer) costs about what a plain array does. Named as the
+// standard containers, which it stands in for.
+class TDbfOrderList {
+public:
+    static constexpr size_t DefaultBlockMost = 4096;
+
+    TDbfOrderList() = default;
+    TDbfOrderList(const TDbfOrderList&) = delete;
+    TDbfOrderList& operator=(const TDbfOrderList&) = delete;
+
+    size_t size() const { return FStarts.back(); }
+    bool empty() const { return size() == 0; }
+    uint32_t operator[](size_t At) const {
+        const size_t in = At - FSeenStart;  // wraps for a position before the block
+        return in < FSeenCount ? FSeen[in] : Find(At);
+    }
+    uint32_t back() const { return FBlocks.back().back(); }
+    // The first position whose entry does not answer Pred (Pred answers
+    // true for the entries before some position and false from there on).
+    template <class TPred>
+    size_t partition_point(const TPred& Pred) const {
+        const size_t at = size_t(std::partition_point(FBlocks.begin(), FBlocks.end(),
+                                                      [&](const auto& B) { return Pred(B.back()); }) -
+                                 FBlocks.begin());
+        if (at == FBlocks.size()) return size();
+        const std::vector<uint32_t>& block = FBlocks[at];
+        return FStarts[at] + size_t(std::partition_point(block.begin(), block.end(), Pred) - block.begin());
+    }
+    void clear();
+    void reserve(size_t Count) { FBlocks.reserve(Count / FBlockMost + 1); }
+    void push_back(uint32_t RecNo) { insert(size(), RecNo); }
+    // Puts RecNo in at position At (0 .. size()).
+    void insert(size_t At, uint32_t RecNo);
+    void erase(size_t At);
+    // The list made of Sorted, in that sequence.
+    void assign(const std::vector<uint32_t>& Sorted);
+    // Another bound for the blocks, the entries cut anew by it (the tests
+    // make it small to see blocks split and merge at a few entries).
+    void SetBlockMost(size_t Most);
+    size_t BlockMost() const { return FBlockMost; }
+
+private:
+    uint32_t Find(size_t At) const;
+    // The block holding position At (the last block for At == size()).
+    size_t BlockOf(size_t At) const;
+    void Forget() const { FSeenCount = 0; }
+    void Split(size_t Block);
+    void Merge(size_t Block);  // with the block after it
+    std::vector<std::vector<uint32_t>> FBlocks;
+    std::vector<size_t> FStarts{0};  // block b starts at FStarts[b]; the last entry is the size
+    size_t FBlockMost = DefaultBlockMost;
+    // The block the last read found (its entries from position FSeenStart).
+    mutable const uint32_t* FSeen = nullptr;
+    mutable size_t FSeenStart = 0, FSeenCount = 0;
+};
+
 // --- an order and its live sorted list ---
 class TDbfOrdering {
 public:
@@ -144,9 +210,9 @@ public:
     TDbfKeyDef Key;
 
     bool Loaded = false;
-    std::vector<uint8_t> Keys;    // the key of record r at r * KeyLength (slot 0 unused)
-    std::vector<uint32_t> Order;  // record numbers in key order
-    uint64_t Version = 0;         // grows with every change of Order
+    std::vector<uint8_t> Keys;  // the key of record r at r * KeyLength (slot 0 unused)
+    TDbfOrderList Order;        // record numbers in key order
+    uint64_t Version = 0;       // grows with every change of Order
     // The moves of single records in Order since version EditsFrom, for
     // whoever keeps something by position along the order (the cursors'
     // position maps) to follow them instead of starting over. A sort, a load
@@ -176,6 +242,12 @@ public:
     void Change(uint32_t RecNo, const uint8_t* NewKey);
     // A new Version that no edit leads to (after a sort or a load).
     void StartOver();
+
+private:
+    // Where a record absent from Order goes by its key as stored in Keys.
+    size_t PlaceFor(uint32_t RecNo) const;
+    // Puts it there and logs the move under the current Version.
+    void Put(uint32_t RecNo);
 };
 
 // --- record cache: pages of records of the .dbf, written through ---

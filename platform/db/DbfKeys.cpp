@@ -516,6 +516,92 @@ bool DbfSameFileKey(const TDbfKeyDef& Def, const uint8_t* A, const uint8_t* B) {
     return DbfKeyFromFile(Def, A, a.data()) && DbfKeyFromFile(Def, B, b.data()) && a == b;
 }
 
+// --- the record numbers of an order ---
+
+void TDbfOrderList::clear() {
+    FBlocks.clear();
+    FStarts.assign(1, 0);
+    Forget();
+}
+
+void TDbfOrderList::SetBlockMost(size_t Most) {
+    std::vector<uint32_t> entries(size());
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = (*this)[i];
+    FBlockMost = std::max<size_t>(Most, 2);
+    assign(entries);
+}
+
+size_t TDbfOrderList::BlockOf(size_t At) const {
+    if (At >= size()) return FBlocks.size() - 1;
+    return size_t(std::upper_bound(FStarts.begin() + 1, FStarts.end(), At) - (FStarts.begin() + 1));
+}
+
+uint32_t TDbfOrderList::Find(size_t At) const {
+    const size_t b = BlockOf(At);
+    FSeen = FBlocks[b].data();
+    FSeenStart = FStarts[b];
+    FSeenCount = FBlocks[b].size();
+    return FBlocks[b][At - FSeenStart];
+}
+
+void TDbfOrderList::insert(size_t At, uint32_t RecNo) {
+    Forget();
+    if (FBlocks.empty() || (At == size() && FBlocks.back().size() >= FBlockMost)) {
+        // A block of its own at the end: blocks filled by appends stay full.
+        FBlocks.emplace_back().reserve(FBlockMost);
+        FBlocks.back().push_back(RecNo);
+        FStarts.push_back(FStarts.back() + 1);
+        return;
+    }
+    const size_t b = BlockOf(At);
+    std::vector<uint32_t>& block = FBlocks[b];
+    block.insert(block.begin() + ptrdiff_t(At - FStarts[b]), RecNo);
+    for (size_t i = b + 1; i < FStarts.size(); ++i) ++FStarts[i];
+    if (block.size() > FBlockMost) Split(b);
+}
+
+void TDbfOrderList::erase(size_t At) {
+    Forget();
+    const size_t b = BlockOf(At);
+    std::vector<uint32_t>& block = FBlocks[b];
+    block.erase(block.begin() + ptrdiff_t(At - FStarts[b]));
+    for (size_t i = b + 1; i < FStarts.size(); ++i) --FStarts[i];
+    if (block.empty()) {
+        FBlocks.erase(FBlocks.begin() + ptrdiff_t(b));
+        FStarts.erase(FStarts.begin() + ptrdiff_t(b) + 1);
+        return;
+    }
+    // Two neighbours that fit in half a block become one.
+    if (b + 1 < FBlocks.size() && block.size() + FBlocks[b + 1].size() <= FBlockMost / 2) Merge(b);
+    else if (b > 0 && block.size() + FBlocks[b - 1].size() <= FBlockMost / 2) Merge(b - 1);
+}
+
+void TDbfOrderList::Split(size_t Block) {
+    std::vector<uint32_t>& block = FBlocks[Block];
+    const size_t half = block.size() / 2;
+    std::vector<uint32_t> upper(block.begin() + ptrdiff_t(half), block.end());
+    block.resize(half);
+    FStarts.insert(FStarts.begin() + ptrdiff_t(Block) + 1, FStarts[Block] + half);
+    FBlocks.insert(FBlocks.begin() + ptrdiff_t(Block) + 1, std::move(upper));
+}
+
+void TDbfOrderList::Merge(size_t Block) {
+    std::vector<uint32_t>& next = FBlocks[Block + 1];
+    FBlocks[Block].insert(FBlocks[Block].end(), next.begin(), next.end());
+    FBlocks.erase(FBlocks.begin() + ptrdiff_t(Block) + 1);
+    FStarts.erase(FStarts.begin() + ptrdiff_t(Block) + 1);
+}
+
+void TDbfOrderList::assign(const std::vector<uint32_t>& Sorted) {
+    clear();
+    reserve(Sorted.size());
+    for (size_t at = 0; at < Sorted.size(); at += FBlockMost) {
+        const size_t n = std::min(FBlockMost, Sorted.size() - at);
+        FBlocks.emplace_back(Sorted.begin() + ptrdiff_t(at), Sorted.begin() + ptrdiff_t(at + n));
+        FStarts.push_back(FStarts.back() + n);
+    }
+}
+
 // --- orders ---
 
 int TDbfOrdering::CompareKeys(const uint8_t* A, const uint8_t* B, size_t Length) const {
@@ -541,42 +627,47 @@ void TDbfOrdering::Clear(uint32_t Count) {
 }
 
 void TDbfOrdering::Sort() {
-    uint32_t count = uint32_t(Keys.size() / size_t(Key.KeyLength)) - 1;
-    Order.resize(count);
-    for (uint32_t i = 0; i < count; ++i) Order[i] = i + 1;
-    std::sort(Order.begin(), Order.end(), [this](uint32_t a, uint32_t b) { return Before(a, b); });
+    const uint32_t count = uint32_t(Keys.size() / size_t(Key.KeyLength)) - 1;
+    std::vector<uint32_t> sorted(count);
+    for (uint32_t i = 0; i < count; ++i) sorted[i] = i + 1;
+    std::sort(sorted.begin(), sorted.end(), [this](uint32_t a, uint32_t b) { return Before(a, b); });
+    Order.assign(sorted);
     StartOver();
 }
 
 size_t TDbfOrdering::LowerBound(const uint8_t* K, size_t Length) const {
-    auto it = std::partition_point(Order.begin(), Order.end(),
-                                   [&](uint32_t r) { return CompareKeys(KeyOf(r), K, Length) < 0; });
-    return size_t(it - Order.begin());
+    return Order.partition_point([&](uint32_t r) { return CompareKeys(KeyOf(r), K, Length) < 0; });
 }
 
 size_t TDbfOrdering::UpperBound(const uint8_t* K, size_t Length) const {
-    auto it = std::partition_point(Order.begin(), Order.end(),
-                                   [&](uint32_t r) { return CompareKeys(KeyOf(r), K, Length) <= 0; });
-    return size_t(it - Order.begin());
+    return Order.partition_point([&](uint32_t r) { return CompareKeys(KeyOf(r), K, Length) <= 0; });
+}
+
+size_t TDbfOrdering::PlaceFor(uint32_t RecNo) const {
+    // A record whose key sorts after every key goes at the end without a search.
+    if (Order.empty() || Before(Order.back(), RecNo)) return Order.size();
+    return Order.partition_point([&](uint32_t r) { return Before(r, RecNo); });
 }
 
 size_t TDbfOrdering::PositionOf(uint32_t RecNo) const {
-    auto it = std::partition_point(Order.begin(), Order.end(), [&](uint32_t r) { return Before(r, RecNo); });
-    if (it != Order.end() && *it == RecNo) return size_t(it - Order.begin());
-    return Order.size();
+    const size_t at = Order.partition_point([&](uint32_t r) { return Before(r, RecNo); });
+    return at < Order.size() && Order[at] == RecNo ? at : Order.size();
+}
+
+void TDbfOrdering::Put(uint32_t RecNo) {
+    const size_t at = PlaceFor(RecNo);
+    Order.insert(at, RecNo);
+    Edits.push_back({Version, uint32_t(at), true});
+    // Past this, following the log costs more than starting over.
+    if (Edits.size() > 4096 + Order.size() / 2) StartOver();
 }
 
 void TDbfOrdering::Insert(uint32_t RecNo, const uint8_t* NewKey) {
     size_t need = (size_t(RecNo) + 1) * size_t(Key.KeyLength);
     if (Keys.size() < need) Keys.resize(need, 0);
     std::memcpy(Keys.data() + size_t(RecNo) * Key.KeyLength, NewKey, size_t(Key.KeyLength));
-    auto it = std::partition_point(Order.begin(), Order.end(), [&](uint32_t r) { return Before(r, RecNo); });
-    size_t at = size_t(it - Order.begin());
-    Order.insert(it, RecNo);
     ++Version;
-    Edits.push_back({Version, uint32_t(at), true});
-    // Past this, following the log costs more than starting over.
-    if (Edits.size() > 4096 + Order.size() / 2) StartOver();
+    Put(RecNo);
 }
 
 void TDbfOrdering::Change(uint32_t RecNo, const uint8_t* NewKey) {
@@ -584,12 +675,9 @@ void TDbfOrdering::Change(uint32_t RecNo, const uint8_t* NewKey) {
     size_t at = PositionOf(RecNo);
     ++Version;
     if (at < Order.size()) {
-        Order.erase(Order.begin() + ptrdiff_t(at));
+        Order.erase(at);
         Edits.push_back({Version, uint32_t(at), false});
     }
     std::memcpy(Keys.data() + size_t(RecNo) * Key.KeyLength, NewKey, size_t(Key.KeyLength));
-    auto it = std::partition_point(Order.begin(), Order.end(), [&](uint32_t r) { return Before(r, RecNo); });
-    Edits.push_back({Version, uint32_t(it - Order.begin()), true});
-    Order.insert(it, RecNo);
-    if (Edits.size() > 4096 + Order.size() / 2) StartOver();
+    Put(RecNo);
 }

@@ -200,6 +200,28 @@ TEST_F(DbfPositions, CursorsFollowEveryChangeOneByOne) {
     }
 }
 
+// The orders cut into blocks of four records, so that every change splits,
+// empties or merges blocks: cursors kept from the start follow appends,
+// edits, deletions and an emptying, and every order walks as a sort of the
+// rows does.
+TEST_F(DbfPositions, OrdersInSmallBlocksKeepPlacesMapsAndTheSortThroughChanges) {
+    for (auto& o : Table->State().Orders) o->Order.SetBlockMost(4);
+    for (int i = 0; i < 1500; ++i) Table->Append(RandomRow(*Table, Random).data());
+    MakeKeptCursors();
+    const std::vector<std::string> none;
+    for (int round = 0; round <= 4; ++round) {
+        const std::string when = round == 0 ? "at the start" : "after round " + std::to_string(round);
+        if (round == 3) {
+            Table->Empty();
+            ExpectAllSameAsWalk(20, "emptied");
+        }
+        for (int i = 0; i < (round == 0 ? 0 : 200); ++i) RandomChange(*Table, Random);
+        ExpectAllSameAsWalk(40, when);
+        EXPECT_EQ(CheckOrdersAgainstSort(*Table), none) << when;
+        if (HasFailure()) return;
+    }
+}
+
 // More changes than the logs keep, an emptied table, and the orders loaded
 // anew from the index file: the maps are made again.
 TEST_F(DbfPositions, MapsAreMadeAgainAfterChangesTheyCannotFollow) {

@@ -1,0 +1,200 @@
+// The record numbers of an order (TDbfOrderList, kept by TDbfOrdering)
+// against a plain sort of the keys, equal keys in record order: random
+// appends, changes of keys, runs of records moved past every key (blocks
+// emptied and merged), an emptying and a sort, in blocks small enough that
+// every bound of the list is crossed many times and in the default ones.
+// The log of moves, replayed step by step on a plain copy as the cursors'
+// position maps replay it, must give the list as well.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/DbfInternal.h"
+
+namespace {
+
+struct TOrderListCase {
+    const char* Name;
+    bool Descending;
+    size_t BlockMost;  // 0: the default
+    unsigned Keys;     // how many keys an appended record draws from (0: its number / 3, growing)
+    uint32_t Records;  // appended at the start
+};
+
+const TOrderListCase OrderListCases[] = {
+    {"random keys, blocks of 8", false, 8, 5000, 3000},
+    {"four keys, blocks of 8", false, 8, 4, 3000},
+    {"descending, blocks of 8", true, 8, 40, 3000},
+    {"growing keys, blocks of 5", false, 5, 0, 3000},
+    {"descending growing keys, blocks of 6", true, 6, 0, 3000},
+    {"random keys, default blocks", false, 0, 60000, 12000},
+    {"descending, seven keys, default blocks", true, 0, 7, 12000},
+};
+
+// An ordering on two-byte keys driven by a case, with the keys the test
+// gave each record and the list replayed from the ordering's log.
+class TOrderListRun {
+public:
+    explicit TOrderListRun(const TOrderListCase& Case) : FCase(Case) {
+        Ordering.Key.KeyLength = 2;
+        Ordering.Descending = Case.Descending;
+        Ordering.Clear(0);
+        if (Case.BlockMost) Ordering.Order.SetBlockMost(Case.BlockMost);
+        Keys.assign(1, 0);
+        FSeen = Ordering.Version;
+    }
+
+    uint32_t Count() const { return uint32_t(Keys.size() - 1); }
+    uint32_t RandomRecord() { return 1 + uint32_t(Random() % Count()); }
+    unsigned RandomKey() { return unsigned(Random() % (FCase.Keys ? FCase.Keys : Count() / 3 + 1)); }
+    // The key past every other key in the order's direction.
+    unsigned LastKey() const { return FCase.Descending ? 0 : 0xFFFF; }
+
+    void Append() {
+        Keys.push_back(FCase.Keys ? RandomKey() : unsigned(Keys.size() / 3));
+        const uint32_t r = Count();
+        Ordering.Insert(r, Bytes(Keys[r]).data());
+        Follow(r);
+    }
+    void Change(uint32_t R, unsigned Key) {
+        Keys[R] = Key;
+        Ordering.Change(R, Bytes(Key).data());
+        Follow(R);
+    }
+    void Empty() {
+        Ordering.Clear(0);
+        Keys.assign(1, 0);
+        Follow(0);
+    }
+    void Sort() {
+        Ordering.Sort();
+        Follow(0);
+    }
+
+    // The records sorted by the test: keys in the order's direction, equal
+    // keys by record number.
+    std::vector<uint32_t> Expected() const {
+        std::vector<uint32_t> sorted(Count());
+        for (uint32_t r = 1; r <= Count(); ++r) sorted[r - 1] = r;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t A, uint32_t B) {
+            return FCase.Descending ? Keys[A] > Keys[B] : Keys[A] < Keys[B];
+        });
+        return sorted;
+    }
+
+    // Every reader of the list against the sort.
+    void Check(const std::string& When) {
+        SCOPED_TRACE(When);
+        const std::vector<uint32_t> expected = Expected();
+        const TDbfOrderList& list = Ordering.Order;
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(list[i], expected[i]) << "forward, position " << i;
+        for (size_t i = expected.size(); i-- > 0;)
+            ASSERT_EQ(list[i], expected[i]) << "backward, position " << i;
+        for (size_t n = 0; n < 500 && !expected.empty(); ++n) {
+            const size_t i = Random() % expected.size();
+            ASSERT_EQ(list[i], expected[i]) << "here and there, position " << i;
+        }
+        ASSERT_EQ(Replayed.size(), expected.size()) << "the list as its log gives it";
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(Replayed[i], expected[i]) << "the list as its log gives it, position " << i;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(Ordering.PositionOf(expected[i]), i) << "record " << expected[i];
+        // The first key, the last, keys between and beyond; whole and by the
+        // first byte alone.
+        std::vector<unsigned> probes{0, 0xFFFF};
+        for (uint32_t r : {uint32_t(1), Count() / 2, Count()})
+            if (r >= 1 && r <= Count()) probes.insert(probes.end(), {Keys[r], Keys[r] + 1, Keys[r] - 1});
+        for (int n = 0; n < 20; ++n) probes.push_back(RandomKey());
+        for (unsigned probe : probes)
+            for (size_t length : {2, 1}) {
+                const std::array<uint8_t, 2> key = Bytes(probe & 0xFFFF);
+                const auto compare = [&](uint32_t R) {
+                    const int c = std::memcmp(Bytes(Keys[R]).data(), key.data(), length);
+                    return FCase.Descending ? -c : c;
+                };
+                const size_t lower = size_t(std::partition_point(expected.begin(), expected.end(),
+                                                                 [&](uint32_t R) { return compare(R) < 0; }) -
+                                            expected.begin());
+                const size_t upper =
+                    size_t(std::partition_point(expected.begin(), expected.end(),
+                                                [&](uint32_t R) { return compare(R) <= 0; }) -
+                           expected.begin());
+                ASSERT_EQ(Ordering.LowerBound(key.data(), length), lower)
+                    << "key " << probe << ", " << length << " bytes";
+                ASSERT_EQ(Ordering.UpperBound(key.data(), length), upper)
+                    << "key " << probe << ", " << length << " bytes";
+            }
+    }
+
+    TDbfOrdering Ordering;
+    std::vector<unsigned> Keys;  // by record number (slot 0 unused)
+    std::mt19937 Random{20250611};
+
+private:
+    static std::array<uint8_t, 2> Bytes(unsigned Key) { return {uint8_t(Key >> 8), uint8_t(Key & 0xFF)}; }
+    // The moves the ordering logged since the last step, replayed as a
+    // position map does (Moved is the record the step moved), or the list
+    // taken whole where the log started over.
+    void Follow(uint32_t Moved) {
+        if (Ordering.EditsFrom > FSeen) {
+            Replayed.resize(Ordering.Order.size());
+            for (size_t i = 0; i < Replayed.size(); ++i) Replayed[i] = Ordering.Order[i];
+        } else {
+            for (const TDbfOrdering::TEdit& e : Ordering.Edits) {
+                if (e.Version <= FSeen) continue;
+                ASSERT_TRUE(e.Position < Replayed.size() || (e.Inserted && e.Position == Replayed.size()))
+                    << "a move the log gives, at " << e.Position;
+                if (e.Inserted) Replayed.insert(Replayed.begin() + e.Position, Moved);
+                else Replayed.erase(Replayed.begin() + e.Position);
+            }
+        }
+        FSeen = Ordering.Version;
+    }
+    const TOrderListCase& FCase;
+    std::vector<uint32_t> Replayed;
+    uint64_t FSeen = 0;
+};
+
+}  // namespace
+
+TEST(DbfOrderList, KeepsTheSequenceOfAPlainSortThroughAppendsChangesMovesAnEmptyingAndASort) {
+    for (const TOrderListCase& c : OrderListCases) {
+        SCOPED_TRACE(c.Name);
+        TOrderListRun run(c);
+        for (uint32_t i = 0; i < c.Records; ++i) run.Append();
+        run.Check("appended");
+        if (HasFatalFailure()) return;
+        for (uint32_t i = 0; i < c.Records / 2; ++i) run.Change(run.RandomRecord(), run.RandomKey());
+        run.Check("keys changed");
+        if (HasFatalFailure()) return;
+        // The records of the first third of the order go past every key:
+        // the blocks at the start empty out.
+        const std::vector<uint32_t> before = run.Expected();
+        for (size_t i = 0; i < before.size() / 3; ++i) run.Change(before[i], run.LastKey());
+        run.Check("a third moved to the end");
+        if (HasFatalFailure()) return;
+        for (uint32_t i = 0; i < c.Records / 4; ++i) {
+            run.Append();
+            run.Change(run.RandomRecord(), run.RandomKey());
+        }
+        run.Check("appends and changes in turn");
+        if (HasFatalFailure()) return;
+        run.Empty();
+        run.Check("emptied");
+        if (HasFatalFailure()) return;
+        for (uint32_t i = 0; i < c.Records / 3; ++i) run.Append();
+        for (uint32_t i = 0; i < c.Records / 3; ++i) run.Change(run.RandomRecord(), run.RandomKey());
+        run.Check("filled again");
+        if (HasFatalFailure()) return;
+        run.Sort();
+        run.Check("sorted anew");
+        if (HasFatalFailure()) return;
+    }
+}
