@@ -150,7 +150,13 @@ endfunction()
 # zelmor_fuzz(<name> <seconds> [deps...]): fuzz/<name>.cpp as a libFuzzer target,
 # run by CTest for a bounded time over its seed corpus (fuzz/corpus/<name>, if any),
 # with the libFuzzer options of ZELMOR_FUZZ_OPTIONS_<name> (set before the call).
+# An input that runs longer than ZELMOR_FUZZ_TIMEOUT_<name> seconds (10 unless
+# set before the call) ends the run as a hang.
 function(zelmor_fuzz name seconds)
+  set(timeout 10)
+  if(DEFINED ZELMOR_FUZZ_TIMEOUT_${name})
+    set(timeout ${ZELMOR_FUZZ_TIMEOUT_${name}})
+  endif()
   add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
   zelmor_fuzzer_main(fuzz_${name})
@@ -161,7 +167,7 @@ function(zelmor_fuzz name seconds)
     set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   endif()
   add_test(NAME fuzz_${name}
-    COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 ${ZELMOR_FUZZ_OPTIONS_${name}} ${corpus} ${seeds})
+    COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=${timeout} ${ZELMOR_FUZZ_OPTIONS_${name}} ${corpus} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${ZELMOR_FUZZ_ENVIRONMENT}")
   set_property(GLOBAL APPEND PROPERTY ZELMOR_FUZZ_TARGETS fuzz_${name})
 endfunction()
