@@ -102,6 +102,10 @@ endfunction()
 set(ZELMOR_TEST_ENVIRONMENT
   "ZELMOR_BACKEND=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# What the fuzz targets and their probe run with: a report of undefined
+# behaviour shows its stack (the fuzz build makes every report end the run).
+set(ZELMOR_FUZZ_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # zelmor_bench(<name> [deps...]): bench/<name>.cpp with Google Benchmark.
 # Where tests are built too, CTest runs each benchmark twice with a tiny
 # minimum time (label "bench"): not to measure, but so that a benchmark that
@@ -118,13 +122,44 @@ function(zelmor_bench name)
   endif()
 endfunction()
 
+# zelmor_fuzzer_main(<target>): links the fuzzer's runtime (its main and
+# driver) into a target: the copy of it that shares no vector member with
+# our code (cmake/FuzzerRuntime.cmake), made once for all targets.
+function(zelmor_fuzzer_main target)
+  set(copy ${PROJECT_BINARY_DIR}/fuzz/libzelmor_fuzzer.a)
+  if(NOT TARGET zelmor_fuzzer_runtime)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-${CMAKE_SYSTEM_PROCESSOR}.a
+                    OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${runtime}" OR NOT EXISTS "${runtime}")
+      message(FATAL_ERROR "the fuzzer's runtime of ${CMAKE_CXX_COMPILER} is not installed")
+    endif()
+    add_custom_command(OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJCOPY=${CMAKE_OBJCOPY} -DIN=${runtime} -DOUT=${copy}
+              -P ${PROJECT_SOURCE_DIR}/cmake/FuzzerRuntime.cmake
+      DEPENDS ${runtime} ${PROJECT_SOURCE_DIR}/cmake/FuzzerRuntime.cmake
+      COMMENT "Copying the fuzzer's runtime with its own vector members")
+    add_custom_target(zelmor_fuzzer_runtime DEPENDS ${copy})
+  endif()
+  add_dependencies(${target} zelmor_fuzzer_runtime)
+  # Whole and before the target's own objects, as clang links its own copy
+  # for -fsanitize=fuzzer.
+  target_link_options(${target} PRIVATE -Wl,--whole-archive,${copy},--no-whole-archive)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${copy})
+endfunction()
+
 # zelmor_fuzz(<name> <seconds> [deps...]): fuzz/<name>.cpp as a libFuzzer target,
 # run by CTest for a bounded time over its seed corpus (fuzz/corpus/<name>, if any),
 # with the libFuzzer options of ZELMOR_FUZZ_OPTIONS_<name> (set before the call).
+# An input that runs longer than ZELMOR_FUZZ_TIMEOUT_<name> seconds (10 unless
+# set before the call) ends the run as a hang.
 function(zelmor_fuzz name seconds)
+  set(timeout 10)
+  if(DEFINED ZELMOR_FUZZ_TIMEOUT_${name})
+    set(timeout ${ZELMOR_FUZZ_TIMEOUT_${name}})
+  endif()
   add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
-  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  zelmor_fuzzer_main(fuzz_${name})
   set(corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${corpus})
   set(seeds "")
@@ -132,8 +167,8 @@ function(zelmor_fuzz name seconds)
     set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   endif()
   add_test(NAME fuzz_${name}
-    COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 ${ZELMOR_FUZZ_OPTIONS_${name}} ${corpus} ${seeds})
-  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+    COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=${timeout} ${ZELMOR_FUZZ_OPTIONS_${name}} ${corpus} ${seeds})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${ZELMOR_FUZZ_ENVIRONMENT}")
   set_property(GLOBAL APPEND PROPERTY ZELMOR_FUZZ_TARGETS fuzz_${name})
 endfunction()
 

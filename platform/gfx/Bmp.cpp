@@ -147,18 +147,33 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
     }
     if (offBits >= Bytes.size()) Bad("no pixel data");
     int w = int(width), h = int(height);
+    // The picture has only the rows its pixel data can fill, the first rows
+    // of the file (the bottom ones of a bottom-up file), so that a header
+    // claiming more than its bytes hold costs no more than those bytes.
+    const size_t data = Bytes.size() - offBits;
+    const size_t stride = ((size_t(w) * size_t(bitCount) + 31) / 32) * 4;
+    const size_t rowBytes = (size_t(w) * size_t(bitCount) + 7) / 8;
+    size_t held;
+    if (!rle) {
+        // The last row needs its pixels, not its padding.
+        held = data < rowBytes ? 0 : (data - rowBytes) / stride + 1;
+    } else {
+        // Each two bytes fill at most a run of 255 pixels, and no more than
+        // a row's width: a file that leaves the rest unset by its line ends,
+        // moves and early end is cut to the rows that many pixels make.
+        held = data / 2 * std::min<size_t>(255, size_t(w)) / size_t(w);
+    }
+    if (held == 0) Bad("no complete row of pixels");
+    h = int(std::min<size_t>(held, size_t(h)));
     img.Pixels.Reset(w, h, TSurfaceFormat::Xrgb32, 0);
     auto color = [&img](uint32_t Index) -> uint32_t {
         return Index < img.ColorTable.size() ? img.ColorTable[Index] : 0;
     };
     auto rowOf = [&](int FileRow) { return topDown ? FileRow : h - 1 - FileRow; };
     if (!rle) {
-        size_t stride = ((size_t(w) * size_t(bitCount) + 31) / 32) * 4;
         std::vector<uint32_t> line(static_cast<size_t>(w));
         for (int fy = 0; fy < h; ++fy) {
             size_t at = size_t(offBits) + size_t(fy) * stride;
-            // A file cut short keeps the rows it has; the rest stays black.
-            if (!r.Has(at, (size_t(w) * size_t(bitCount) + 7) / 8)) break;
             const uint8_t* p = Bytes.data() + at;
             for (int x = 0; x < w; ++x) {
                 uint32_t v;

@@ -18,7 +18,12 @@ struct TBmpImage {
 // Reads a BMP file ("BM" header first) of Size bytes from the stream's
 // position (-1: the rest of the stream); the stream is left after them.
 // Raises EInvalidGraphic with a short reason when the bytes are not a BMP
-// file it can read; never reads past them.
+// file it can read; never reads past them. The picture has only the rows the
+// pixel data can fill, the first ones of the file (the bottom rows of a
+// bottom-up file): the complete rows of an uncompressed file, and as many
+// rows of a compressed one as runs of 255 pixels per two bytes make. So it
+// never costs more than 32 bytes of memory per byte read (one bit a pixel),
+// or 510 for a compressed file, whatever its header claims.
 TBmpImage ReadBmp(TStream& Stream, int64_t Size = -1);
 
 // Writes a complete BMP file at the stream's position. For 1, 4 and 8 bits

@@ -127,11 +127,27 @@ TEST(DateTimeCalendar, AddMonthsKeepsTheDayWithinTheMonth) {
         {-13, EncodeDate(2004, 1, 15), EncodeDate(2002, 12, 15)},
         {12, EncodeDate(2024, 2, 29) + 0.25, EncodeDate(2025, 2, 28) + 0.25},
         {11, EncodeDate(2003, 12, 1), EncodeDate(2004, 11, 1)},
+        // Landings on December, from the months before it and from December itself.
+        {1, EncodeDate(2004, 11, 15), EncodeDate(2004, 12, 15)},
+        {0, EncodeDate(2004, 12, 15), EncodeDate(2004, 12, 15)},
+        {11, EncodeDate(2004, 1, 31), EncodeDate(2004, 12, 31)},
+        {13, EncodeDate(2004, 11, 30), EncodeDate(2005, 12, 30)},
+        {-12, EncodeDate(2004, 12, 31) + 0.5, EncodeDate(2003, 12, 31) + 0.5},
+        {-1, EncodeDate(2005, 1, 31), EncodeDate(2004, 12, 31)},
+        // Years wrapped both ways.
+        {2, EncodeDate(2004, 11, 30), EncodeDate(2005, 1, 30)},
+        {1, EncodeDate(2004, 12, 31), EncodeDate(2005, 1, 31)},
+        {-2, EncodeDate(2005, 1, 31), EncodeDate(2004, 11, 30)},
+        {25, EncodeDate(2004, 12, 1), EncodeDate(2007, 1, 1)},
+        {-25, EncodeDate(2004, 1, 1), EncodeDate(2001, 12, 1)},
     };
     for (const Case& c : cases) {
         TDateTime r = 0;
-        ASSERT_TRUE(AddMonths(c.Count, c.From, r)) << c.Count;
-        EXPECT_DOUBLE_EQ(r, c.To) << c.Count;
+        if (!AddMonths(c.Count, c.From, r)) {
+            ADD_FAILURE() << "refused: " << c.Count << " from " << DateToStr(c.From);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(r, c.To) << c.Count << " from " << DateToStr(c.From);
     }
     TDateTime r = 7;
     EXPECT_FALSE(AddMonths(1, EncodeDate(9999, 12, 5), r));

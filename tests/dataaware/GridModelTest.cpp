@@ -207,6 +207,15 @@ TEST(GridModel, HiddenColumnsStayHiddenAndAGroupOfNothingSharesNothing) {
     // a = -1 + 41 + 41 = 81, A = 200: (41 * 200 div 81 - 4) div 7 = 13 (95), the last takes 104.
     EXPECT_EQ(S.Widths, (std::vector<int>{95, -1, 104}));
 
+    // The last column hidden: the last one shown takes the rest, up to the
+    // right edge (two characters' rounding would leave 102 and 2 pixels empty).
+    S.Base = {40, 40, -1};
+    S.Widths = {40, 40, -1};
+    S.Run();
+    EXPECT_EQ(S.Widths, (std::vector<int>{95, 104, -1}));
+    EXPECT_EQ(S.Spread, (std::vector<int>{0, 1}));
+    EXPECT_EQ(S.Widths[0] + S.LineWidth + S.Widths[1], S.ClientWidth - 2);
+
     // The sized column's group members are all hidden and its own start width
     // is -1: the sum is 0 and nothing is divided by it.
     TwwSpread G;

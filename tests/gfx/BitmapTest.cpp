@@ -87,8 +87,91 @@ TEST(Bmp, DamagedFilesRaiseInvalidGraphic) {
                      b[11] = char(0xFF);
                  })),
                  EInvalidGraphic);  // pixels past the end
-    // A file cut inside its pixels keeps the rows it has.
-    EXPECT_NO_THROW(ReadFile(good.substr(0, good.size() - 4)));
+    // A file cut inside its pixels keeps the rows it has: the bottom ones,
+    // which a bottom-up file holds first.
+    TBmpImage cut = ReadFile(good.substr(0, good.size() - 4));
+    ASSERT_EQ(cut.Pixels.Height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(cut.Pixels.GetPixel(x, y), 0x123456u);
+}
+
+namespace {
+
+void Put32(std::string& S, uint32_t V) {
+    for (int i = 0; i < 4; ++i) S += char(V >> (8 * i));
+}
+
+// A file whose header claims W x H pixels (a negative H: top-down) of Bits
+// (Compression 1: RLE8), with a colour table of black and white for 8 bits
+// or fewer, and Data after it.
+std::string Claiming(int32_t W, int32_t H, int Bits, uint32_t Compression, const std::string& Data) {
+    const uint32_t table = Bits <= 8 ? 8 : 0;
+    std::string f = "BM";
+    Put32(f, uint32_t(54 + table + Data.size()));
+    Put32(f, 0);
+    Put32(f, 54 + table);
+    Put32(f, 40);
+    Put32(f, uint32_t(W));
+    Put32(f, uint32_t(H));
+    f += std::string("\x01\0", 2) + char(Bits) + '\0';
+    Put32(f, Compression);
+    for (int i = 0; i < 3; ++i) Put32(f, 0);
+    Put32(f, table / 4);  // colours used
+    Put32(f, 0);
+    if (table) f += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+    return f + Data;
+}
+
+}  // namespace
+
+// A header may claim up to 64 M pixels; the picture gets only the rows its
+// pixel data can fill, so that a few bytes never cost hundreds of megabytes.
+TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
+    const std::string white8192(1024, '\xFF');  // a row of 8192 white pixels at one bit each
+    struct TCase {
+        const char* What;
+        std::string File;
+        int W, H;             // 0 x 0: refused
+        int WhiteFrom, Rows;  // the rows of the picture that are white
+    } cases[] = {
+        {"24 bits, five bytes of pixels", Claiming(8192, 8192, 24, 0, std::string(5, '\x7F')), 0, 0, 0, 0},
+        {"24 bits, one row", Claiming(8192, 8192, 24, 0, std::string(8192 * 3, '\xFF')), 8192, 1, 0, 1},
+        {"one bit, a white row and part of another",
+         Claiming(8192, 8192, 1, 0, white8192 + std::string(1023, '\0')), 8192, 1, 0, 1},
+        {"one bit, a black row then a white one",
+         Claiming(8192, 8192, 1, 0, std::string(1024, '\0') + white8192), 8192, 2, 0, 1},
+        {"top-down, a white row then a black one",
+         Claiming(4, -100000, 8, 0, std::string("\1\1\1\1\0\0\0\0", 8)), 4, 2, 0, 1},
+        {"RLE8 ended at once", Claiming(8192, 8192, 8, 1, std::string("\0\1", 2)), 0, 0, 0, 0},
+        // Four pairs of bytes fill at most four rows ten pixels wide: the
+        // white row at the bottom and the empty row ended above it.
+        {"RLE8 ten wide", Claiming(10, 8192, 8, 1, std::string("\x0A\1\0\0\0\0\0\1", 8)), 10, 4, 3, 1},
+        // 33 runs of 255 pixels fill one row of 8192.
+        {"RLE8 wide",
+         Claiming(8192, 8192, 8, 1,
+                  [] {
+                      std::string runs;
+                      for (int i = 0; i < 33; ++i) runs += "\xFF\1";
+                      return runs;
+                  }()),
+         8192, 1, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.W == 0) {
+            EXPECT_THROW(ReadFile(c.File), EInvalidGraphic);
+            continue;
+        }
+        TBmpImage img = ReadFile(c.File);
+        ASSERT_EQ(img.Pixels.Width(), c.W);
+        ASSERT_EQ(img.Pixels.Height(), c.H);
+        EXPECT_LE(int64_t(img.Pixels.Width()) * img.Pixels.Height() * 4, 510 * int64_t(c.File.size()));
+        for (int y = 0; y < c.H; ++y)
+            for (int x : {0, c.W - 1})
+                EXPECT_EQ(img.Pixels.GetPixel(x, y),
+                          y >= c.WhiteFrom && y < c.WhiteFrom + c.Rows ? 0xFFFFFFu : 0u)
+                    << x << ", " << y;
+    }
 }
 
 TEST(Bmp, ReadsOnlyItsOwnBytesOfAStream) {

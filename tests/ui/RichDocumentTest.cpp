@@ -692,6 +692,30 @@ TEST(RichLayout, IndentsTabsAndLinesFromTwips) {
     EXPECT_EQ(M.Lines[0].Pieces[0].X, (Width - 48 - M.Lines[0].Pieces[0].Width) / 2);
 }
 
+// A tab that starts exactly on a stop goes on to the next one, set or
+// default, never a tab of no width: stops at 720 and 1440 twips (48 and 96
+// pixels), then the default ones every 48 pixels.
+TEST(RichLayout, ATabStartingOnAStopGoesToTheNextStop) {
+    TBitmap Bmp(10, 10);
+    TCanvas& C = *Bmp.Canvas();
+    ASSERT_EQ(C.PixelsPerInch(), 96);
+    TRichDocument d = ReadRtf("{\\rtf1\\pard\\tx720\\tx1440\\tab\\tab\\tab b\\par}");
+    ASSERT_EQ(d.ParagraphCount(), 1);
+    ASSERT_EQ(d.Text(), "\t\t\tb");
+    TRichParagraphLayout L = LayoutRichParagraph(C, d.Paragraph(0), 600);
+    ASSERT_EQ(L.Lines.size(), 1u);
+    const std::vector<TRichPiece>& Pieces = L.Lines[0].Pieces;
+    ASSERT_EQ(Pieces.size(), 4u);
+    struct TStop {
+        int X, Width;
+    } tabs[] = {{0, 48}, {48, 48}, {96, 48}};
+    for (size_t I = 0; I < 3; ++I) {
+        EXPECT_EQ(Pieces[I].X, tabs[I].X) << "tab " << I;
+        EXPECT_EQ(Pieces[I].Width, tabs[I].Width) << "tab " << I;
+    }
+    EXPECT_EQ(Pieces[3].X, 144) << "the text after the tabs";
+}
+
 // A word wider than the line breaks where each line is full: every line
 // holds as much of it as fits and the next one goes on from there, however
 // long the word.
