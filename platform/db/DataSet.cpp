@@ -1165,8 +1165,8 @@ void TDataSet::Delete() {
     // edit, the row the edit began from (never the values typed since:
     // deleting the row drops them).
     std::string data = FState == dsEdit && FAsRead.size() == FRecordLength ? FAsRead
-                       : active.BookmarkRow.empty()                       ? active.Data
-                                                                          : active.BookmarkRow;
+                       : active.BookmarkRow.empty()                        ? active.Data
+                                                                           : active.BookmarkRow;
     ChangeRowAsRead([&] { Table().Delete(recNo, data.data()); }, OnDeleteError, recNo, data,
                     TRowChange::Delete);
     SetState(dsBrowse);

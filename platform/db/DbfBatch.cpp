@@ -96,8 +96,7 @@ AnsiString TDbfTableState::CheckPending() {
                 if (!TDbfTable::IsDeleted(asRead))
                     return "otro programa ha borrado la fila" + RowName(asRead) +
                            ", o ha vaciado o reorganizado la tabla";
-            if (!there ||
-                !SameRow(run.Bytes.data() + at, TMemoFrom::File, asRead, &p->second.MemosAsRead))
+            if (!there || !SameRow(run.Bytes.data() + at, TMemoFrom::File, asRead, &p->second.MemosAsRead))
                 return "otro programa ha cambiado la fila" + RowName(asRead) +
                        ", o ha puesto otra en su lugar";
         }

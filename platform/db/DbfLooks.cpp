@@ -77,7 +77,8 @@ void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
     // for an earlier time stays owed, due when that time's tick is over: a
     // write of ours since gave the file another time, but the view still
     // lacks what that tick may hide.
-    if (Modified != KnownModified || KnownSince == 0) KnownSince = GetTickCount() | 1;
+    if (Modified != KnownModified || !KnownTaken) KnownSince = GetTickCount();
+    KnownTaken = true;
     KnownSize = Size;
     KnownModified = Modified;
     if (!RowsOwed && (Modified != SettledModified || Modified == 0)) {

@@ -198,19 +198,20 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
             ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
 }
 
-void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path, const AnsiString& Error,
-                          const AnsiString& Kept, int KeptCount) {
+void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
+                          const AnsiString& Error, const AnsiString& Kept, int KeptCount) {
     const AnsiString which =
         Count == 0 ? AnsiString() : AnsiString(Count > 1 ? " (tablas " : " (tabla ") + Tables + ")";
     if (KeptCount == 0)
         DbfRaise(dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso" + which +
                                      ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" +
                                      Error + "), y lo ya escrito se ha deshecho. Vuelva a hacerlo.");
-    DbfRaise(dbeInterrupted,
-             "Este proceso no se ha guardado entero" + which + ": no se ha podido escribir la tabla " +
-                 DbfTableName(Path) + " (" + Error + "), y no se ha podido deshacer lo ya escrito en " +
-                 (KeptCount > 1 ? "las tablas " : "la tabla ") + Kept +
-                 ", que quedan con los cambios de este proceso a medias. Compru\xE9" "belas antes de seguir.");
+    DbfRaise(dbeInterrupted, "Este proceso no se ha guardado entero" + which +
+                                 ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" + Error +
+                                 "), y no se ha podido deshacer lo ya escrito en " +
+                                 (KeptCount > 1 ? "las tablas " : "la tabla ") + Kept +
+                                 ", que quedan con los cambios de este proceso a medias. Compru\xE9"
+                                 "belas antes de seguir.");
 }
 
 // What a batch says of a table that another program shrank under it.
@@ -376,7 +377,9 @@ uint64_t LargestMemoNumber(const TDbfFieldDef& F) {
     return last;
 }
 
-uint64_t LastMemoBlock(const TDbfFieldDef& F) { return std::min<uint64_t>(LargestMemoNumber(F), 0xFFFFFFFFu); }
+uint64_t LastMemoBlock(const TDbfFieldDef& F) {
+    return std::min<uint64_t>(LargestMemoNumber(F), 0xFFFFFFFFu);
+}
 
 [[noreturn]] void RaiseNoMoreMemos(const TDbfTableState& S, const TDbfFieldDef& F) {
     DbfRaise(dbeValueRange, "La tabla " + DbfTableName(S.Path) + " no admite m\xE1s memos en el campo " +

@@ -88,7 +88,8 @@ struct TDbfTableState {
     // Whatever the clocks say, a time costs one such reading at most.
     bool RowsOwed = false;
     uint32_t RowsOwedSince = 0;
-    uint32_t KnownSince = 0;  // the tick count when KnownModified was first taken (odd: set)
+    uint32_t KnownSince = 0;  // the tick count when KnownModified was first taken
+    bool KnownTaken = false;
     uint64_t SettledModified = 0;
     // The rows were read from the file and found as the view holds them (or
     // taken in from them): owed no more once the tick of the known time is

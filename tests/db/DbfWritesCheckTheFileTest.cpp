@@ -407,7 +407,8 @@ TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
             EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
             for (const char* reader : OtherWriters) {
                 const std::string rows = TheirRows(reader, dbf);
-                EXPECT_NE(rows.find("30|E1030|Alumno 30|\n32|E1032|Mio Nuevo|\n"), std::string::npos) << reader;
+                EXPECT_NE(rows.find("30|E1030|Alumno 30|\n32|E1032|Mio Nuevo|\n"), std::string::npos)
+                    << reader;
                 EXPECT_EQ(rows.find("Suyo"), std::string::npos) << reader;
             }
             continue;
