@@ -1,13 +1,13 @@
-// Every routine of the types engine that writes more than one row is one
-// batch. Another dBase program (python3-dbf, Perl XBase) changes a row the
-// routine will compare, in the tick of our last look (the file keeps its
-// time and size, so the view the routine reads still shows the row as it
-// was): a row the routine reaches after it has changed rows of its other
-// tables, or other rows of the same one. The routine is refused, saying
-// that none of its changes was kept; every table it writes is byte for byte
-// as it was (the changed one as the other program left it), nothing half
-// renumbered, merged or counted; and done again it goes through whole, the
-// other program's value kept.
+// Every routine of the types engine and the placing that writes more than
+// one row is one batch. Another dBase program (python3-dbf, Perl XBase)
+// changes a row the routine will compare, in the tick of our last look (the
+// file keeps its time and size, so the view the routine reads still shows
+// the row as it was): a row the routine reaches after it has changed rows
+// of its other tables, or other rows of the same one. The routine is
+// refused, saying that none of its changes was kept; every table it writes
+// is byte for byte as it was (the changed one as the other program left
+// it), nothing half renumbered, merged, counted or prepared; and done again
+// it goes through whole, the other program's value kept.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "organizer/Colocar.h"
 #include "organizer/MotorTipos.h"
 #include "organizer/TablasTipos.h"
 #include "platform/db/DbfTable.h"
@@ -218,6 +219,32 @@ TEST_F(LotesTipos, ARoutineRefusedForAnotherProgramsChangeWritesNothingAndGoesTh
          {"tipos2"},
          [&](TMotorTipos&) {
              for (const auto& s : Subtipos("tipos2")) EXPECT_TRUE(s.SELEC) << s.N;
+         }},
+        // The placing makes tipgrup2 anew from the stored distribution
+        // before it writes the students.
+        {"the placing",
+         [this](TMotorTipos& M) {
+             M.Abre();
+             Recuenta(M);
+             for (const auto& s : Subtipos("tipos2"))
+                 M.TrasladaSubtipoAGrupo(s.N, s.NALUM, HuecoExacto(s.ASIG, "FRA") >= 0 ? "A" : "B");
+             ASSERT_TRUE(M.MezclaTrabajo());
+             AnadeTiposEnGrupo("tipgrup2", {TFilaEnGrupo{}});  // left from something else
+         },
+         "alum",
+         Donde("EXPED", "E014"),
+         "REPITE=T",
+         [](TMotorTipos&) { EXPECT_EQ(ColocaAlumnosDelCurso(Base, Curso).Colocados, 15); },
+         {"alum", "tipgrup2"},
+         [&](TMotorTipos&) {
+             for (const auto& a : Alumnos())
+                 if (a.EXPED == "E014") {
+                     EXPECT_TRUE(a.REPITE);
+                     EXPECT_NE(a.GRUPO, "X");
+                 }
+             int delCurso = 0;
+             for (const auto& f : TiposEnGrupo("tipgrup")) delCurso += f.TNC == Curso;
+             EXPECT_EQ(Cuenta("tipgrup2"), delCurso);
          }},
     };
     const std::string noGuardado =
