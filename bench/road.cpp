@@ -65,7 +65,6 @@ int RecorreCamino() {
                              }).Escrito;
         if (!escrito) return 2;
         motor.MezclaTrabajo();
-        PreparaColocar(NombreBaseDatos, tnc);
         colocados += ColocaAlumnosDelCurso(NombreBaseDatos, tnc).Colocados;
     }
     const bool exportado = ExportaDatos().Exportado();

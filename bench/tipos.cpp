@@ -80,7 +80,6 @@ void Colocar(benchmark::State& State) {
     for (auto _ : State) {
         colocados = 0;
         for (const auto& tnc : escuela.Cursos()) {
-            PreparaColocar(Carpeta, tnc);
             colocados += ColocaAlumnosDelCurso(Carpeta, tnc).Colocados;
         }
     }

@@ -81,10 +81,7 @@ void RecorreCurso(const AnsiString& TNC) {
         });
     });
     Paso([&] { motor.CierraTrabajo([](const AnsiString&) { return true; }); });
-    Paso([&] {
-        PreparaColocar(NombreBaseDatos, TNC);
-        ColocaAlumnosDelCurso(NombreBaseDatos, TNC);
-    });
+    Paso([&] { ColocaAlumnosDelCurso(NombreBaseDatos, TNC); });
 }
 
 }  // namespace

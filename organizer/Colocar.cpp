@@ -259,37 +259,29 @@ AnsiString TituloColocar(const AnsiString& Turno, const AnsiString& Nivel, const
     return "Colocar alumnos de " + Turno + " " + Nivel + " " + Curso + " en sus grupos";
 }
 
-void PreparaColocar(const AnsiString& DatabaseName, const AnsiString& TNC) {
-    auto tipgrup = OpenTempTable(DatabaseName, "tipgrup", "TNC");
-    FilterEqual(*tipgrup, "TNC", TNC);
-    auto filas = LeeTipGrup(*tipgrup);
-    for (auto& f : filas) f.Marca.clear();
-    NewTempTable(DatabaseName, "tipgrup2")->EmptyTable();
-    Sincroniza(*OpenTempTable(DatabaseName, "tipgrup2"), {}, filas);
-}
-
 TResultadoColocar ColocaAlumnosDelCurso(const AnsiString& DatabaseName, const AnsiString& TNC) {
-    // One batch on the two tables it reads and writes (TTableHold): each is
-    // taken in once and its rows go to the file a run at a time, without a
-    // look at the file for each. Held for reading: a table takes its write
-    // session, and its index is written at the end, only when a row of it
-    // changes (a placing that changes nothing writes nothing).
-    TTableHold lote(DatabaseName, {}, {"alum", "tipgrup2"});
+    // One batch on the tables it reads and writes: each is taken in once and
+    // its rows go to the file a run at a time, without a look at the file
+    // for each. The students are held for reading: alum takes its write
+    // session, and has its index written at the end, only when a student's
+    // group or divisions change. tipgrup2 is made in the batch, so that a
+    // placing refused leaves it as it was.
     TResultadoColocar r;
-    {
-        auto tipgrup = OpenTempTable(DatabaseName, "tipgrup2");
+    EnUnLote(DatabaseName, {"tipgrup2"}, {"tipgrup", "alum"}, [&] {
+        auto tipgrup = OpenTempTable(DatabaseName, "tipgrup", "TNC");
         FilterEqual(*tipgrup, "TNC", TNC);
+        auto filas = LeeTipGrup(*tipgrup);
+        for (auto& f : filas) f.Marca.clear();
         auto alum = OpenTempTable(DatabaseName, "alum");
         FilterEqual(*alum, "TNC", TNC);
-        const auto filas = LeeTipGrup(*tipgrup);
         const auto alumnos = LeeAlumnos(*alum);
-        auto filasDespues = filas;
         auto alumnosDespues = alumnos;
-        r = ColocaAlumnos(alumnosDespues, filasDespues);
+        r = ColocaAlumnos(alumnosDespues, filas);
         Sincroniza(*alum, alumnos, alumnosDespues);
-        Sincroniza(*tipgrup, filas, filasDespues);
-    }
-    lote.End();
+        auto tipgrup2 = OpenTempTable(DatabaseName, "tipgrup2");
+        tipgrup2->EmptyTable();
+        Sincroniza(*tipgrup2, {}, filas);
+    });
     return r;
 }
 

@@ -39,19 +39,18 @@ TResultadoColocar ColocaAlumnos(std::vector<TFilaAlumno>& Alumnos, std::vector<T
 // students could not be placed, by how many and who (the first twenty).
 AnsiString MensajeColocar(const TResultadoColocar& R);
 
-// --- on the tables of the database (the dialog's constructor and button) ---
+// --- on the tables of the database (the dialog's button) ---
 
-// The constructor of the dialog: tipgrup2 becomes a copy of the course's rows
-// of tipgrup, in the order of its TNC tag, N included (so that the working
-// copy never holds two rows with the same number); its memos stay empty.
-void PreparaColocar(const AnsiString& DatabaseName, const AnsiString& TNC);
-
-// What "&Colocar" does: places the course's students from tipgrup2 and
-// writes their GRUPO and DIVn into alum, and the counts used up into
-// tipgrup2, as one batch written whole or not at all: a student (or a row
-// of tipgrup2) another program changed while the students were placed
-// refuses it (dbeInterrupted, naming the row) with both tables as they
-// were. Answers what it did; it tells the user nothing.
+// What "&Colocar" does, under the claim of the working tables (the dialog
+// takes it when it opens): tipgrup2 becomes a copy of the course's rows of
+// tipgrup, in the order of its TNC tag, N included (so that the working copy
+// never holds two rows with the same number), its memos empty; the course's
+// students are placed from it, their GRUPO and DIVn written into alum and
+// the counts used up into tipgrup2. All of it is one batch written whole or
+// not at all: a student another program changed while the students were
+// placed refuses it (dbeInterrupted, naming the row) with alum and tipgrup2
+// as they were. Each placing starts from the stored distribution. Answers
+// what it did; it tells the user nothing.
 TResultadoColocar ColocaAlumnosDelCurso(const AnsiString& DatabaseName, const AnsiString& TNC);
 
 // What the screen tells the user after ColocaAlumnosDelCurso: MensajeColocar,

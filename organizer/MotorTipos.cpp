@@ -79,6 +79,18 @@ std::vector<Fila> RenumeraGuardadas(const AnsiString& DatabaseName, const AnsiSt
     return t.DelCurso();
 }
 
+// The batches of the routines (EnUnLote): the tables each writes, and those
+// it only reads. The students are only read. The classification writes the
+// course's counts of asigcur only where they change: asigcur is held for
+// reading, and a table of another program takes no write session when none
+// changes. The refill of the opening is also the organizer's, inside its
+// batch (EjecutaOrganizar), which holds the same tables the same way.
+const std::vector<AnsiString> EscribeRelleno = {"tipos", "tipgrup", "tipos2", "tipgrup2", "conex", "asigcur"};
+const std::vector<AnsiString> EscribeCopia = {"tipos", "tipgrup", "tipos2", "tipgrup2", "conex"};
+const std::vector<AnsiString> EscribeMezcla = {"tipos", "tipgrup", "tipos2", "tipgrup2"};
+const std::vector<AnsiString> EscribeTrabajo = {"tipos2", "tipgrup2", "conex"};
+const std::vector<AnsiString> LeeClasificacion = {"asigcur", "alum"};
+
 }  // namespace
 
 TMotorTipos::TMotorTipos(AnsiString DatabaseName, AnsiString TNCSeleccionado)
@@ -114,41 +126,45 @@ void TMotorTipos::TomaTrabajo() {
 
 void TMotorTipos::CopiaTablasTrabajo() {
     TomaTrabajo();
-    Vacia(FDatabaseName, "conex");
     int contador = 1;
-    auto subtipos = RenumeraGuardadas(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
-    Llena(FDatabaseName, "tipos2", subtipos);
-    auto filas = RenumeraGuardadas(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
-    Llena(FDatabaseName, "tipgrup2", filas);
+    EnUnLote(FDatabaseName, EscribeCopia, {}, [&] {
+        Vacia(FDatabaseName, "conex");
+        auto subtipos = RenumeraGuardadas(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
+        Llena(FDatabaseName, "tipos2", subtipos);
+        auto filas = RenumeraGuardadas(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
+        Llena(FDatabaseName, "tipgrup2", filas);
+    });
     FNumerador.Observa(contador - 1);
     FCopiaPropia = true;
 }
 
 void TMotorTipos::RellenaTrabajo() {
     TomaTrabajo();
-    // Everything is read and computed before the first write.
     int contador = 1;
-    TTablaRenumerada<TFilaSubtipo> tipos(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
-    TTablaRenumerada<TFilaEnGrupo> tipgrup(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
-    auto subtipos = tipos.DelCurso();
-    auto filas = tipgrup.DelCurso();
-    auto alum = AbreDelCurso(FDatabaseName, "alum", FTNC);
-    auto asigcur = AbreDelCurso(FDatabaseName, "asigcur", FTNC);
-    const auto asigs = LeeAsigCur(*asigcur);
-    auto contadas = asigs;
-    Clasifica(subtipos, filas, LeeAsignaturasAlumnos(*alum), contadas);
-    const auto conex = ::CreaConexiones(filas);
+    EnUnLote(FDatabaseName, EscribeRelleno, {"alum"}, [&] {
+        // Everything is read and computed before the first write.
+        TTablaRenumerada<TFilaSubtipo> tipos(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
+        TTablaRenumerada<TFilaEnGrupo> tipgrup(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
+        auto subtipos = tipos.DelCurso();
+        auto filas = tipgrup.DelCurso();
+        auto alum = AbreDelCurso(FDatabaseName, "alum", FTNC);
+        auto asigcur = AbreDelCurso(FDatabaseName, "asigcur", FTNC);
+        const auto asigs = LeeAsigCur(*asigcur);
+        auto contadas = asigs;
+        Clasifica(subtipos, filas, LeeAsignaturasAlumnos(*alum), contadas);
+        const auto conex = ::CreaConexiones(filas);
 
-    tipos.Escribe();
-    tipgrup.Escribe();
-    auto tconex = OpenTempTable(FDatabaseName, "conex");
-    tconex->EmptyTable();
-    Llena(FDatabaseName, "tipos2", subtipos);
-    Llena(FDatabaseName, "tipgrup2", filas);
+        tipos.Escribe();
+        tipgrup.Escribe();
+        auto tconex = OpenTempTable(FDatabaseName, "conex");
+        tconex->EmptyTable();
+        Llena(FDatabaseName, "tipos2", subtipos);
+        Llena(FDatabaseName, "tipgrup2", filas);
+        Sincroniza(*asigcur, asigs, contadas);
+        AnadeConexiones(*tconex, conex);
+    });
     FNumerador.Observa(contador - 1);
     FCopiaPropia = true;
-    Sincroniza(*asigcur, asigs, contadas);
-    AnadeConexiones(*tconex, conex);
 }
 
 template <class Fila>
@@ -205,12 +221,11 @@ bool TMotorTipos::MezclaTrabajo() {
         Cierra();
         return false;
     }
-    {
-        const auto tomadas = TomaParaEscribir(FDatabaseName, {"tipos", "tipgrup", "tipos2", "tipgrup2"});
+    EnUnLote(FDatabaseName, EscribeMezcla, {}, [&] {
         RefrescaNumerador();
         MezclaTabla<TFilaSubtipo>("tipos", "tipos2", LeeSubtipos);
         MezclaTabla<TFilaEnGrupo>("tipgrup", "tipgrup2", LeeTipGrup);
-    }
+    });
     Cierra();
     return true;
 }
@@ -255,21 +270,23 @@ void TMotorTipos::Clasifica(std::vector<TFilaSubtipo>& Subtipos, std::vector<TFi
 }
 
 void TMotorTipos::ClasificaTipos() {
-    auto tipos = OpenTempTable(FDatabaseName, "tipos2");
-    auto alum = AbreDelCurso(FDatabaseName, "alum", FTNC);
-    auto tipgrup = OpenTempTable(FDatabaseName, "tipgrup2");
-    auto asigcur = AbreDelCurso(FDatabaseName, "asigcur", FTNC);
+    EnUnLote(FDatabaseName, {"tipos2", "tipgrup2"}, LeeClasificacion, [&] {
+        auto tipos = OpenTempTable(FDatabaseName, "tipos2");
+        auto alum = AbreDelCurso(FDatabaseName, "alum", FTNC);
+        auto tipgrup = OpenTempTable(FDatabaseName, "tipgrup2");
+        auto asigcur = AbreDelCurso(FDatabaseName, "asigcur", FTNC);
 
-    const auto subtipos = LeeSubtipos(*tipos);
-    const auto filas = LeeTipGrup(*tipgrup);
-    const auto asigs = LeeAsigCur(*asigcur);
-    auto conTextos = subtipos;
-    auto conMemos = filas;
-    auto contadas = asigs;
-    Clasifica(conTextos, conMemos, LeeAsignaturasAlumnos(*alum), contadas);
-    Sincroniza(*asigcur, asigs, contadas);
-    Sincroniza(*tipos, subtipos, conTextos);
-    Sincroniza(*tipgrup, filas, conMemos);
+        const auto subtipos = LeeSubtipos(*tipos);
+        const auto filas = LeeTipGrup(*tipgrup);
+        const auto asigs = LeeAsigCur(*asigcur);
+        auto conTextos = subtipos;
+        auto conMemos = filas;
+        auto contadas = asigs;
+        Clasifica(conTextos, conMemos, LeeAsignaturasAlumnos(*alum), contadas);
+        Sincroniza(*asigcur, asigs, contadas);
+        Sincroniza(*tipos, subtipos, conTextos);
+        Sincroniza(*tipgrup, filas, conMemos);
+    });
 }
 
 std::optional<TRejilla> TMotorTipos::TotalesTipos() {
@@ -284,13 +301,15 @@ TTotalesGrupo TMotorTipos::TotalesGrupo(const std::optional<AnsiString>& Grupo) 
 }
 
 void TMotorTipos::CreaConexiones() {
-    Vacia(FDatabaseName, "conex");
-    auto tipgrup = OpenTempTable(FDatabaseName, "tipgrup2");
-    const auto filas = LeeTipGrup(*tipgrup);
-    auto limpias = filas;
-    const auto conex = ::CreaConexiones(limpias);
-    Sincroniza(*tipgrup, filas, limpias);
-    AnadeConexiones(*OpenTempTable(FDatabaseName, "conex"), conex);
+    EnUnLote(FDatabaseName, {"tipgrup2", "conex"}, {}, [&] {
+        Vacia(FDatabaseName, "conex");
+        auto tipgrup = OpenTempTable(FDatabaseName, "tipgrup2");
+        const auto filas = LeeTipGrup(*tipgrup);
+        auto limpias = filas;
+        const auto conex = ::CreaConexiones(limpias);
+        Sincroniza(*tipgrup, filas, limpias);
+        AnadeConexiones(*OpenTempTable(FDatabaseName, "conex"), conex);
+    });
 }
 
 void TMotorTipos::CambiaOpciones(const TOpcionesTipos& Opciones) {
@@ -312,27 +331,27 @@ TBorrarTipos PreguntaBorrarTipos() {
 }
 
 void TMotorTipos::RecuentaTipos(const TPreguntaBorrarTipos& Pregunta) {
-    CalculaSubtipos(Pregunta);
-    Recalcula();
-}
-
-bool TMotorTipos::CalculaSubtipos(const TPreguntaBorrarTipos& Pregunta) {
+    // Asked before the batch begins: a batch holds its tables, and other
+    // programs of ours wait for it, while it lasts.
     const bool hayFilas = CuentaFilas(*OpenTempTable(FDatabaseName, "tipos2")) > 0 ||
                           CuentaFilas(*OpenTempTable(FDatabaseName, "tipgrup2")) > 0;
-    if (hayFilas) {
-        const TBorrarTipos r = Pregunta();
-        if (r == TBorrarTipos::Cancelar) return false;
-        if (r == TBorrarTipos::Borrar)
-            for (const char* t : {"tipos2", "tipgrup2", "conex"}) Vacia(FDatabaseName, t);
-    }
+    const TBorrarTipos r = hayFilas ? Pregunta() : TBorrarTipos::Conservar;
     RefrescaNumerador();
+    EnUnLote(FDatabaseName, EscribeTrabajo, LeeClasificacion, [&] {
+        if (r != TBorrarTipos::Cancelar) CuentaSubtiposDelCurso(r == TBorrarTipos::Borrar);
+        Recalcula();
+    });
+}
+
+void TMotorTipos::CuentaSubtiposDelCurso(bool Vaciando) {
+    if (Vaciando)
+        for (const char* t : {"tipos2", "tipgrup2", "conex"}) Vacia(FDatabaseName, t);
     auto tipos = OpenTempTable(FDatabaseName, "tipos2");
     auto alum = AbreDelCurso(FDatabaseName, "alum", FTNC);
     const auto antes = LeeSubtipos(*tipos);
     auto despues = antes;
     CuentaSubtipos(despues, LeeAlumnos(*alum), FNumerador);
     Sincroniza(*tipos, antes, despues);
-    return true;
 }
 
 TTrabajoTipos TMotorTipos::LeeTrabajo() {
@@ -355,11 +374,14 @@ TOfertaTraslado TMotorTipos::OfertaGrupo(int N) { return ::OfertaGrupo(LeeTrabaj
 
 bool TMotorTipos::Traslada(const std::function<bool(TTrabajoTipos&, TNumeradorFilas&)>& Movimiento) {
     RefrescaNumerador();
-    const auto antes = LeeTrabajo();
-    auto nuevo = antes;
-    const bool movido = Movimiento(nuevo, FNumerador);
-    if (movido) GuardaTrabajo(nuevo, antes);
-    Recalcula();
+    bool movido = false;
+    EnUnLote(FDatabaseName, EscribeTrabajo, LeeClasificacion, [&] {
+        const auto antes = LeeTrabajo();
+        auto nuevo = antes;
+        movido = Movimiento(nuevo, FNumerador);
+        if (movido) GuardaTrabajo(nuevo, antes);
+        Recalcula();
+    });
     return movido;
 }
 
@@ -390,9 +412,11 @@ bool TMotorTipos::TrasladaGrupoATipos(int N, int Numero) {
 int TMotorTipos::FilasTipGrup() { return CuentaFilas(*OpenTempTable(FDatabaseName, "tipgrup2")); }
 
 void TMotorTipos::MarcaSeleccion(const std::vector<int>& N) {
-    auto tipos = OpenTempTable(FDatabaseName, "tipos2");
-    auto filas = LeeSubtipos(*tipos);
-    MarcaSeleccion(*tipos, filas, N);
+    EnUnLote(FDatabaseName, {"tipos2"}, {}, [&] {
+        auto tipos = OpenTempTable(FDatabaseName, "tipos2");
+        auto filas = LeeSubtipos(*tipos);
+        MarcaSeleccion(*tipos, filas, N);
+    });
 }
 
 void TMotorTipos::MarcaSeleccion(TDataSet& Tipos2, std::vector<TFilaSubtipo>& Filas,

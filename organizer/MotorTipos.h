@@ -47,11 +47,22 @@
 // half-way, or a program that takes no claim has made the working tables
 // anew meanwhile, the stored tables are left as they are.
 //
+// Every routine that writes is one batch over the tables it writes
+// (EnUnLote, organizer/TablasTipos.h), written at its end whole or not at
+// all: the renumbering of the stored tables with the copy, classification
+// and connections of the opening; the merge; a count, a move, each with the
+// recomputation after it; the classification; the connections; the marks.
+// Another program that changed a row the routine changes, in any of its
+// tables, refuses all of it (dbeInterrupted), and none of its tables is
+// left half renumbered, half merged or half counted; done again, it starts
+// from the rows as the other program left them.
+//
 // The merge of the two tables is one unit. Both stored tables and both
-// working copies are taken for writing before a row is written, so another
-// program writing either refuses the merge with nothing changed; the engine
-// stays open with its work and lists, and the next close tries again, until
-// the merge succeeds or the user discards the work (CierraTrabajo asks). A
+// working copies are held for writing before a row is read, so another
+// program of ours writing either refuses the merge with nothing changed,
+// and the merge's batch is written whole or not at all; the engine stays
+// open with its work and lists, and the next close tries again, until the
+// merge succeeds or the user discards the work (CierraTrabajo asks). A
 // write that fails half-way (a full disk) leaves what it wrote, and the next
 // close completes it: the working copy still holds the whole course, and
 // merging it again over its own result changes nothing.
@@ -112,21 +123,24 @@ public:
     // The opening: what CopiaTablasTrabajo, ClasificaTipos and
     // CreaConexiones do one after the other, done in one pass: the stored
     // tables, the course's students and subjects are read once, the working
-    // copies computed in memory, and each table written once.
+    // copies computed in memory, and each table written once, all in one
+    // batch: refused (dbeInterrupted) with every table as it was when
+    // another program changed a row it renumbers or counts.
     void Abre();
     // Claims the working tables (EDatabaseError when another program holds
     // them, nothing changed); empties conex; renumbers every stored subtype,
     // then every stored type-in-group, of every course, 1, 2, 3 ... in the
     // order of their TNC tag; copies the course's rows into the emptied
-    // tipos2 and tipgrup2.
+    // tipos2 and tipgrup2; one batch, as the opening's.
     void CopiaTablasTrabajo();
     // The merge back into tipos and tipgrup: the course's stored rows become
     // the working rows, paired by N; rows of other courses are not touched.
     // Then the engine is closed: its lists are emptied and its claim let go.
     // False, with nothing written (and the engine closed all the same), when
     // the working copy is not the one this engine filled. Raises, with the
-    // engine still open, when another program is writing one of the tables
-    // or a write fails. On a closed engine it does nothing.
+    // engine still open and nothing written, when another program is writing
+    // one of the tables or changed a row the merge replaces (dbeInterrupted),
+    // or when a write fails. On a closed engine it does nothing.
     bool MezclaTrabajo();
     // The close of the screen: MezclaTrabajo; when it raises, Descartar
     // decides with its message whether to drop the work (the engine closes,
@@ -148,14 +162,13 @@ public:
     const TListasTipos& Listas() const { return FListas; }
 
     // --- "&Calcular Tipos" ---
-    // CalculaSubtipos, then ClasificaTipos and CreaConexiones, also when the
-    // question was cancelled.
+    // The course's students counted into subtypes of tipos2, then
+    // ClasificaTipos and CreaConexiones, these also when the question was
+    // cancelled. When tipos2 or tipgrup2 has rows, Pregunta decides first,
+    // before anything is held: Cancelar counts nothing; Borrar empties
+    // tipos2, tipgrup2 and conex first; Conservar counts the students again
+    // on top of the subtypes.
     void RecuentaTipos(const TPreguntaBorrarTipos& Pregunta);
-    // When tipos2 or tipgrup2 has rows, Pregunta decides first: Cancelar
-    // changes nothing (answers false); Borrar empties tipos2, tipgrup2 and
-    // conex first; Conservar counts the students again on top of the
-    // subtypes.
-    bool CalculaSubtipos(const TPreguntaBorrarTipos& Pregunta);
 
     // --- moves (the dialog's arguments given) ---
     TTrabajoTipos LeeTrabajo();
@@ -207,6 +220,8 @@ private:
     void Clasifica(std::vector<TFilaSubtipo>& Subtipos, std::vector<TFilaEnGrupo>& Filas,
                    const std::vector<TFilaAlumno>& Alumnos, std::vector<TFilaAsignatura>& AsigCur);
     void Cierra();
+    // The count of RecuentaTipos, inside its batch (Vaciando: Borrar).
+    void CuentaSubtiposDelCurso(bool Vaciando);
     void RefrescaNumerador();
     void Recalcula();
     template <class Fila>

@@ -155,11 +155,8 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
     // reading: a write session (and the index written at its end) only when
     // a mark changes.
     TDatosOrganizar datos;
-    {
-        TTableHold carga(Motor.DatabaseName(), {}, {"tipos2", "nomasg", "cursos", "asigcur", "tipgrup2"});
-        datos = LeeDatosOrganizar(Motor, &Seleccion);
-        carga.End();
-    }
+    EnUnLote(Motor.DatabaseName(), {}, {"tipos2", "nomasg", "cursos", "asigcur", "tipgrup2"},
+             [&] { datos = LeeDatosOrganizar(Motor, &Seleccion); });
     TOrganizador organizador(Vista);
     TResumenOrganizar resumen = organizador.EjecutaOrganizar(datos, Opciones, Dialogo);
     auto recalcula = [&](bool HuboEjecucion) {

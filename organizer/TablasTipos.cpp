@@ -321,14 +321,11 @@ int MayorN(const AnsiString& DatabaseName, const AnsiString& TableName) {
     return cursor.Last() ? EnteroDeTabla(table->GetNumber(cursor.Record(), table->FieldIndex("N"))) : 0;
 }
 
-std::vector<std::shared_ptr<TDbfTable>> TomaParaEscribir(const AnsiString& DatabaseName,
-                                                         const std::vector<AnsiString>& Tablas) {
-    std::vector<std::shared_ptr<TDbfTable>> tomadas;
-    for (const AnsiString& t : Tablas) {
-        tomadas.push_back(TDbfTable::Open(NewTempTable(DatabaseName, t)->TablePath()));
-        tomadas.back()->Reserve();
-    }
-    return tomadas;
+void EnUnLote(const AnsiString& DatabaseName, const std::vector<AnsiString>& Escritas,
+              const std::vector<AnsiString>& Leidas, const std::function<void()>& Trabajo) {
+    TTableHold lote(DatabaseName, Escritas, Leidas);
+    Trabajo();
+    lote.End();
 }
 
 const char* const TextoTrabajoOcupado =

@@ -8,7 +8,10 @@
 // back with Sincroniza: rows that are gone are deleted, rows that changed are
 // rewritten field by field, new rows are appended. Only the rows read are
 // ever touched, so rows of other courses stay as they are unless they were
-// read on purpose.
+// read on purpose. A routine that writes more than one row does it as one
+// batch (EnUnLote) over every table it writes: a row another program changed
+// meanwhile refuses all of it, and nothing is left half written.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,8 +20,6 @@
 
 class TDataSet;
 class TDbfWorkLock;
-class TDbfTable;
-class TTable;
 
 // Table objects of one operation and filters on a field's value:
 // OpenTempTable, NewTempTable and FilterEqual of platform/db/Table.h.
@@ -52,12 +53,20 @@ int CuentaFilas(TDataSet& Tabla);
 // The largest N of the table (0 when it is empty), through its N tag.
 int MayorN(const AnsiString& DatabaseName, const AnsiString& TableName);
 
-// The tables, taken for writing now as their first write would take them,
-// for as long as the answer lives: another program writing any of them
-// raises EDatabaseError ("La tabla ... est\xE1 siendo usada por otro
-// usuario") before a byte of any is written.
-std::vector<std::shared_ptr<TDbfTable>> TomaParaEscribir(const AnsiString& DatabaseName,
-                                                         const std::vector<AnsiString>& Tablas);
+// Work that changes rows of several tables, or several rows that belong
+// together, done as one batch (TTableHold): Escritas are the tables it
+// writes, held for writing from the start (another program of ours writing
+// one of them refuses the batch, "La tabla ... est\xE1 siendo usada por otro
+// usuario", before anything is held); Leidas those it reads, where a row it
+// changes takes the table's write session then. Nothing of it is written
+// until Trabajo returns: then every row it changed, in every table, is
+// compared with the file, and the batch is written whole or not at all
+// (dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso ...",
+// naming the row another program changed). When Trabajo raises, nothing of
+// it is written. Inside a batch that already holds these tables (no table
+// held for reading there and for writing here) it is part of that batch.
+void EnUnLote(const AnsiString& DatabaseName, const std::vector<AnsiString>& Escritas,
+              const std::vector<AnsiString>& Leidas, const std::function<void()>& Trabajo);
 
 // --- whose the working tables are ---
 // tipos2, tipgrup2 and conex hold the work of one screen of one program at a

@@ -38,7 +38,6 @@ void TColocarForm::Abre(const TAppState& Estado) {
     FEstado = &Estado;
     SetCaption(TituloColocar(Estado.Turno, Estado.Nivel, Estado.Curso));
     FReserva = TReservaTrabajo::Toma(Estado.Database()->DatabaseName());
-    PreparaColocar(Estado.Database()->DatabaseName(), Estado.TNCSeleccionado);
 }
 
 void TColocarForm::FormActivate(TObject*) { SetBounds(IzquierdaColocar, ArribaColocar, Width(), Height()); }

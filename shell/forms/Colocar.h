@@ -1,7 +1,8 @@
 #pragma once
 // Step 6: placing the course's students in the groups and divisions of its
-// stored distribution. Making the dialog refills tipgrup2 from tipgrup;
-// "&Colocar" places and tells what it did; whichever button closes it, the
+// stored distribution. "&Colocar" refills tipgrup2 from tipgrup, places
+// (ColocaAlumnosDelCurso: one batch, refused whole) and tells what it did,
+// or why nothing was placed; whichever button closes it, the
 // step machine goes on to step 7. The dialog holds the working tables'
 // claim (organizer/TablasTipos.h) while it is open: another program's types
 // or placing waits, and its opening of the folder leaves tipgrup2 alone.
@@ -27,9 +28,9 @@ public:
     TBitBtn* BCancelar = nullptr;
     TRichEdit* RichEdit1 = nullptr;
 
-    // The step machine's opening, once the dialog is made: its caption, and
-    // tipgrup2 refilled with the course's stored distribution. Raises,
-    // changing nothing, when another program holds the working tables.
+    // The step machine's opening, once the dialog is made: its caption and
+    // the working tables' claim. Raises, changing nothing, when another
+    // program holds them.
     void Abre(const TAppState& Estado);
 
     void FormActivate(TObject* Sender);

@@ -239,6 +239,16 @@ void TTiposForm::CierraTablas() {
     if (FEstado) TomaCamposCambiados(FEstado->Database()->DatabaseName());
 }
 
+void TTiposForm::TrabajaConTablasCerradas(const std::function<void()>& Trabajo) {
+    CierraTablas();
+    try {
+        Trabajo();
+    } catch (...) {
+        Reconstruye();
+        throw;
+    }
+}
+
 void TTiposForm::Reconstruye(bool PliegaConexiones) {
     struct TVista {
         TwwTable* Tabla;
@@ -342,8 +352,7 @@ void TTiposForm::ODBRVTiposDblClick(TObject*) {
     if (!FMotor) return;
     if (const std::optional<int> n = NEnfocado(ODBRVTipos, TTipos)) TTipos->FindKey({TVarRec(*n)});
     Edita<TEdiTiposForm2>(EdiTiposForm2);
-    CierraTablas();
-    FMotor->ClasificaTipos();
+    TrabajaConTablasCerradas([this] { FMotor->ClasificaTipos(); });
     Reconstruye();
     TotalesTipos();
 }
@@ -353,9 +362,10 @@ void TTiposForm::ODBRVTipGrupDblClick(TObject*) {
     if (const std::optional<int> n = NEnfocado(ODBRVTipGrup, TTipGrup))
         if (!TTipGrup->FindKey({TVarRec(*n)})) return;
     Edita<TEdiTipGrupForm2>(EdiTipGrupForm2);
-    CierraTablas();
-    FMotor->ClasificaTipos();
-    FMotor->CreaConexiones();
+    TrabajaConTablasCerradas([this] {
+        FMotor->ClasificaTipos();
+        FMotor->CreaConexiones();
+    });
     Reconstruye();
     TotalesGrupo();
 }
@@ -364,15 +374,16 @@ void TTiposForm::ODBRVTipGrupDblClick(TObject*) {
 
 void TTiposForm::BRecontarClick(TObject*) {
     if (!FMotor) return;
-    CierraTablas();
     {
         TReloj reloj;
-        FMotor->RecuentaTipos([&reloj] {
-            // The question comes with the normal cursor; the counting under the hourglass.
-            reloj.Quita();
-            TBorrarTipos r = PreguntaBorrarTipos();
-            reloj.Pon();
-            return r;
+        TrabajaConTablasCerradas([this, &reloj] {
+            FMotor->RecuentaTipos([&reloj] {
+                // The question comes with the normal cursor; the counting under the hourglass.
+                reloj.Quita();
+                TBorrarTipos r = PreguntaBorrarTipos();
+                reloj.Pon();
+                return r;
+            });
         });
         Reconstruye();
         TotalesTipos();
@@ -388,8 +399,7 @@ void TTiposForm::CBMostrarComunesClick(TObject*) {
     o.MostrarComunes = CBMostrarComunes->Checked();
     o.Opcion = CBOpcion->Checked();
     o.Repite = CBRepite->Checked();
-    CierraTablas();
-    FMotor->CambiaOpciones(o);
+    TrabajaConTablasCerradas([this, &o] { FMotor->CambiaOpciones(o); });
     TotalesGrupo();
     TotalesTipos();
     Reconstruye();
@@ -418,11 +428,12 @@ void TTiposForm::Traslada(TOvcDbReportView* Vista, TDataSet* Tabla, const std::f
     TReloj reloj;
     reloj.Pon();
     const TLineaEnfocada antes = LineaEnfocada(Vista, Tabla);
-    CierraTablas();
-    if (!Movimiento()) {
-        FMotor->ClasificaTipos();
-        FMotor->CreaConexiones();
-    }
+    TrabajaConTablasCerradas([&] {
+        if (!Movimiento()) {
+            FMotor->ClasificaTipos();
+            FMotor->CreaConexiones();
+        }
+    });
     Reconstruye();
     EnfocaDeNuevo(Vista, Tabla, antes);
     TotalesTipos();

@@ -12,7 +12,9 @@
 // box), merges the working copies back once; a later close changes nothing.
 // When another program refuses the merge, the user is asked whether to drop
 // the work; if not, the close is refused (the screen, and the step, stay)
-// and the next close tries again.
+// and the next close tries again. Any other piece of the engine's work
+// that another program refuses (a batch written whole or not at all) opens
+// the tables again on the rows as they are before the error is told.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,6 +115,9 @@ private:
     // does not find them damaged: every piece of the engine's work begins
     // here.
     void CierraTablas();
+    // CierraTablas, then the engine's Trabajo; when it raises, the tables
+    // open again (Reconstruye) before the error goes on to be told.
+    void TrabajaConTablasCerradas(const std::function<void()>& Trabajo);
     // Opens the three tables again and rebuilds their views; the types' and
     // the types-in-group's collapsed to one line per group, the
     // connections' too when PliegaConexiones (after the organizer; the

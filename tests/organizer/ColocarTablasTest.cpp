@@ -44,25 +44,36 @@ protected:
 
 }  // namespace
 
-TEST_F(ColocarTablas, TheDialogCopiesTheCoursesDistributionWithItsNumbers) {
+// The placing makes tipgrup2 a copy of the course's stored distribution,
+// numbers included, whatever it held, and uses up its counts; placing again
+// starts from the stored distribution, and places the same.
+TEST_F(ColocarTablas, ThePlacingCopiesTheCoursesDistributionWithItsNumbers) {
     Distribuye();
     AnadeTiposEnGrupo("tipgrup2", {TFilaEnGrupo{}});  // left from something else
-    PreparaColocar(Base, Curso);
     std::vector<TFilaEnGrupo> guardadas;
     for (const auto& f : LeeTipGrup(*OpenTempTable(Base, "tipgrup", "TNC")))
         if (f.TNC == Curso) guardadas.push_back(f);
-    auto copia = TiposEnGrupo("tipgrup2");
-    ASSERT_EQ(copia.size(), guardadas.size());
-    for (size_t i = 0; i < copia.size(); ++i) {
-        copia[i].Marca = guardadas[i].Marca;
-        EXPECT_EQ(copia[i], guardadas[i]);
+    ASSERT_FALSE(guardadas.empty());
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const auto r = ColocaAlumnosDelCurso(Base, Curso);
+        EXPECT_EQ(r.Colocados, 15);
+        auto copia = TiposEnGrupo("tipgrup2");
+        ASSERT_EQ(copia.size(), guardadas.size());
+        int usados = 0;
+        for (size_t i = 0; i < copia.size(); ++i) {
+            usados += guardadas[i].NALUM - copia[i].NALUM;
+            copia[i].Marca = guardadas[i].Marca;
+            copia[i].NALUM = guardadas[i].NALUM;
+            EXPECT_EQ(copia[i], guardadas[i]);
+        }
+        EXPECT_EQ(usados, r.Colocados);
     }
 }
 
 TEST_F(ColocarTablas, StudentsGetTheirGroupsAndDivisionsAndTheUnplacedAreReported) {
     Distribuye();
     const auto tipgrup = TiposEnGrupo("tipgrup");
-    PreparaColocar(Base, Curso);
     const auto r = ColocaAlumnosDelCurso(Base, Curso);
     EXPECT_TRUE(Dialogos.Asked().empty());  // the screen tells the outcome, not the routine
     AvisaResultadoColocar(r);
@@ -97,7 +108,6 @@ TEST_F(ColocarTablas, PlacingIsReadBackByAnOutsideReader) {
     const std::string python = PythonWith("dbfread");
     ZELMOR_NEED_TOOL(!python.empty(), "python3-dbfread");
     Distribuye();
-    PreparaColocar(Base, Curso);
     ColocaAlumnosDelCurso(Base, Curso);
     const auto script = Root / "lee.py";
     std::ofstream(script)

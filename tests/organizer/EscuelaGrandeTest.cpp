@@ -96,7 +96,6 @@ TEST_F(EscuelaGrande, ImportOrganizePlaceAndExportKeepEveryTableAndTagWhole) {
             for (t->First(); !t->Eof(); t->Next()) sinGrupo += t->FieldByName("NALUM")->AsInteger();
         }
         motor.MezclaTrabajo();
-        PreparaColocar(NombreBaseDatos, tnc);
         const TResultadoColocar r = ColocaAlumnosDelCurso(NombreBaseDatos, tnc);
         const auto [con, total] = ConGrupo(tnc);
         EXPECT_EQ(con + sinGrupo, total) << MensajeColocar(r);

@@ -404,7 +404,6 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
         // Leaving the screen, then "&Colocar": every student in its group and
         // divisions, as the written rows distribute them.
         motor.MezclaTrabajo();
-        PreparaColocar(Carpeta, tnc);
         const auto colocar = ColocaAlumnosDelCurso(Carpeta, tnc);
         EXPECT_TRUE(colocar.NoColocados.empty());
         // A student takes a row whose subjects include its own, with the

@@ -92,7 +92,6 @@ TEST_F(TiposEjemplo, EveryCourseIsComputedDistributedAndPlaced) {
         motor.MezclaTrabajo();
         EXPECT_EQ(Suma("tipgrup", tnc), contados) << tnc;
 
-        PreparaColocar(Carpeta, tnc);
         const auto r = ColocaAlumnosDelCurso(Carpeta, tnc);
         EXPECT_EQ(r.Colocados + static_cast<int>(r.NoColocados.size()), static_cast<int>(alumnos.size()))
             << tnc;

@@ -30,11 +30,6 @@ class PasosOtroPrograma : public TiposFixture {
 protected:
     // The other program takes the folder's table for writing.
     void Toma(const char* Tabla) { Pide("toma " + NewTempTable(Carpeta, Tabla)->TablePath()); }
-    int FilasDelCurso(const char* Tabla) {
-        int n = 0;
-        for (const auto& f : FilasDe(Carpeta, Tabla)) n += f.at("TNC") == Estado->TNCSeleccionado;
-        return n;
-    }
 };
 
 }  // namespace

@@ -234,7 +234,6 @@ TEST_F(PasosTipos, FromTheTypesToTheStudentsWithGroupsByClicksAsTheLogicDoes) {
         m.ClasificaTipos();
         m.CreaConexiones();
         m.MezclaTrabajo();
-        PreparaColocar(directo, tnc);
         ColocaAlumnosDelCurso(directo, tnc);
     }
     for (const char* tabla : {"tipos", "tipgrup", "tipos2", "tipgrup2", "conex", "alum", "asigcur"}) {

@@ -231,7 +231,6 @@ TEST_F(Samples, TheSampleIsOrganizedPlacedAndExportedWithItsGroups) {
         ASSERT_TRUE(escrito);
         EXPECT_TRUE(todos) << "no type of the sample is in a group before the user organizes";
         motor.MezclaTrabajo();
-        PreparaColocar(NombreBaseDatos, tnc);
         ColocaAlumnosDelCurso(NombreBaseDatos, tnc);
     }
     const TResultadoExportar r = ExportaDatos();
@@ -420,7 +419,6 @@ TEST_F(Samples, AStudentsTableWithAFieldOfItsOwnKeepsItsRowsAndItsFieldThroughTh
         TMotorTipos motor(NombreBaseDatos, c["TNC"]);
         ASSERT_TRUE(OrganizaTodos(motor).second);
         motor.MezclaTrabajo();
-        PreparaColocar(NombreBaseDatos, c["TNC"]);
         ColocaAlumnosDelCurso(NombreBaseDatos, c["TNC"]);
     }
     const TResultadoExportar r = ExportaDatos();
@@ -556,7 +554,6 @@ TEST_F(Samples, ABatchAnotherProgramPacksATableOfIsRefusedWholeAndDoneAgain) {
             // from outside, so that it lands at a known moment) and before
             // it reads the students, or after it read them (a walk of the
             // table in the batch reads them first) and before it ends.
-            PreparaColocar(NombreBaseDatos, tnc);
             const fs::path alum = carpeta / "alum.dbf";
             for (const bool leidos : {false, true}) {
                 SCOPED_TRACE(leidos ? "the students read" : "the students not read yet");
@@ -565,7 +562,7 @@ TEST_F(Samples, ABatchAnotherProgramPacksATableOfIsRefusedWholeAndDoneAgain) {
                 const std::string tipgrup2 = filas("tipgrup2");
                 std::string colocado;
                 {
-                    TTableHold fuera(NombreBaseDatos, {}, {"alum", "tipgrup2"});
+                    TTableHold fuera(NombreBaseDatos, {"tipgrup2"}, {"alum", "tipgrup"});
                     if (leidos) Columna(NombreBaseDatos, "alum", "EXPED");
                     OtherWriterWritesInOurTick(escritor, alum.string(), {"delete:3", "pack"});
                     packed = filas("alum");

@@ -66,11 +66,12 @@ void ScreensFixture::Luego(std::function<void(TCustomForm*)> Paso) {
     Ui.Then([this, Paso] { Paso(Screen->ActiveForm()); });
 }
 
-void ScreensFixture::Responde(const char* Boton) {
-    Luego([this, Boton](TCustomForm* Caja) {
+void ScreensFixture::Responde(const char* Boton, std::function<void()> Mientras) {
+    Luego([this, Boton, Mientras](TCustomForm* Caja) {
         auto* texto = dynamic_cast<TControl*>(Caja->FindComponent("Message"));
         Mensajes.push_back(texto ? texto->Caption()
                                  : std::string("(no es una caja: ") + Caja->Caption() + ")");
+        if (Mientras) Mientras();
         Ui.Click(Caja, Boton);
     });
 }

@@ -45,8 +45,9 @@ protected:
     // message box) is handed to Paso.
     void Luego(std::function<void(TCustomForm*)> Paso);
     // The next message box in front: its text is kept in Mensajes and its
-    // button Boton ("OK", "Cancel") is clicked.
-    void Responde(const char* Boton = "OK");
+    // button Boton ("OK", "Cancel") is clicked, after Mientras, when given,
+    // has looked at what stands while the box is shown.
+    void Responde(const char* Boton = "OK", std::function<void()> Mientras = {});
     std::vector<std::string> Mensajes;
 
     // A picture of the form, saved where the test's pictures go.

@@ -124,3 +124,9 @@ void TiposFixture::TipoAGrupo(TTiposForm* T, const char* Grupo) {
     });
     Ui.RunUntilIdle();
 }
+
+int TiposFixture::FilasDelCurso(const char* Tabla) {
+    int n = 0;
+    for (const auto& f : FilasDe(Carpeta, Tabla)) n += f.at("TNC") == Estado->TNCSeleccionado;
+    return n;
+}

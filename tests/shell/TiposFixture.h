@@ -47,6 +47,8 @@ protected:
     // Every student of the first type with students into a group, by the
     // move dialog.
     void TipoAGrupo(TTiposForm* T, const char* Grupo);
+    // The rows of a table of the open folder that belong to the selected course.
+    int FilasDelCurso(const char* Tabla);
 
     TControlaForm* F = nullptr;
     TAppState* Estado = nullptr;
