@@ -102,8 +102,9 @@ AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
 // A table that stays damaged is mended, and then the opening stops
 // (EAperturaDetenida, telling what was done), so that no step works on a
 // table the user has not seen mended: one damaged only at the end of its
-// data file (cut short, a header counting more records than the file
-// holds, a part of a record after the last) keeps every whole row; one
+// data file (as the engine measures it, TDbfTableEnd::Damaged: cut short,
+// a header whose count does not fit the file, a part of a record after the
+// last) keeps every whole row; one
 // whose header is damaged beyond reading, that lacks a field of its layout
 // or holds one of another type or width, or that holds just the fields of
 // another of the twelve (that table's file copied over it) is created
