@@ -39,7 +39,7 @@
 #include "bench/BenchFolder.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbfFilter.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 

@@ -37,7 +37,7 @@
 #include "dataaware/Wwdbgrid.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwpaintoptions.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 #include "platform/db/DbfTable.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"

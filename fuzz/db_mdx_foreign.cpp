@@ -8,7 +8,7 @@
 // only reports, and an index this engine wrote for a table it made its own
 // passes the checker.
 #include "DbFuzzSupport.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 
 struct TDbfCursor::TImpl {
     std::shared_ptr<TDbfTable> Table;

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 

@@ -11,7 +11,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfFilter.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 #include "platform/rtl/Strings.h"
 
 namespace {

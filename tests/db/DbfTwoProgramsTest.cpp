@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "DbTestSupport.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 #include "platform/db/DbfWorkLock.h"
 
 namespace {

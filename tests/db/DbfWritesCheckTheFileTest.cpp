@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "DbTestSupport.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 #include "platform/rtl/Strings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "DatasetFixture.h"
 #include "DbTestSupport.h"
-#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
 
 namespace {
 

@@ -1,0 +1,390 @@
+// The production index kept with the table: whether the .mdx fits the
+// table, the orders loaded from it or rebuilt from the rows, the .mdx
+// written at a flush, and the companions and side files crashes leave.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <random>
+#include <signal.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "platform/db/DbfTableState.h"
+#include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
+
+using namespace DbfParts;
+
+bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const {
+    const TMdxStamp& stamp = Reader.Stamp();
+    if (!(TableId != 0 && !StaleMark && stamp.Present && stamp.TableId == TableId && stamp.Count == Count &&
+          stamp.DbfSize == Size && stamp.Generation == Generation && stamp.HasModified &&
+          stamp.TakesInOthers && stamp.Modified == Modified && Reader.HeaderSumMatches()))
+        return false;
+    // A tag whose key compiles differently here than it was stored is not read from the file.
+    for (const TMdxTagDef& t : Reader.Tags()) {
+        TDbfKeyDef def;
+        AnsiString why;
+        if (!DbfCompileKeyExpression(Fields, t.Expression, def, why) || def.KeyType != t.KeyType ||
+            def.FileKeyLength != t.KeyLength)
+            return false;
+        // Older files of ours say no tag has keys: written anew, they say what dBase IV does.
+        if (t.HasKeys != (Count > 0)) return false;
+    }
+    return true;
+}
+
+void TDbfTableState::RebuildOrders() {
+    for (auto& o : Orders) o->Clear(Count);
+    Scratch.resize(size_t(RecordLength));
+    for (uint32_t r = 1; r <= Count; ++r) {
+        ReadRecord(r, Scratch.data());
+        for (auto& o : Orders)
+            DbfBuildKey(o->Key, Fields, Scratch.data(),
+                        o->Keys.data() + size_t(r) * size_t(o->Key.KeyLength));
+    }
+    for (auto& o : Orders) {
+        o->Sort();
+        o->Loaded = true;
+    }
+    FittingMdx.reset();
+}
+
+bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
+    TDbfOrdering& o = *Orders[size_t(Index)];
+    int fileTag = -1;
+    for (size_t t = 0; t < Reader.Tags().size(); ++t)
+        if (SameText(Reader.Tags()[t].Name, o.Name)) fileTag = int(t);
+    if (fileTag < 0 || size_t(fileTag) >= Reader.Stamp().TagSums.size()) return false;
+    try {
+        o.Clear(Count);
+        o.Order.reserve(Count);
+        std::vector<bool> seen(size_t(Count) + 1, false);
+        bool ok = true;
+        uint32_t sum = Reader.Walk(Reader.Tags()[size_t(fileTag)], [&](uint32_t r, const uint8_t* key) {
+            if (!ok || r == 0 || r > Count || seen[r]) {
+                ok = false;
+                return;
+            }
+            seen[r] = true;
+            if (!DbfKeyFromFile(o.Key, key, o.Keys.data() + size_t(r) * size_t(o.Key.KeyLength))) ok = false;
+            o.Order.push_back(r);
+        });
+        if (!ok || o.Order.size() != Count || sum != Reader.Stamp().TagSums[size_t(fileTag)]) return false;
+        for (size_t i = 1; i < o.Order.size(); ++i)
+            if (!o.Before(o.Order[i - 1], o.Order[i])) return false;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    o.StartOver();
+    o.Loaded = true;
+    return true;
+}
+
+namespace {
+
+bool StillToLoad(const std::unique_ptr<TDbfOrdering>& O) { return !O->Loaded && O->Stored; }
+
+// Load with a reader of the trusted .mdx: the one kept when the file was
+// found to fit, or the file opened and read now. False when it cannot be
+// read or Load fails, and then the index is not trusted any more.
+template <class TLoad>
+bool LoadFromMdx(TDbfTableState& S, const TLoad& Load) {
+    bool loaded = false;
+    try {
+        if (S.FittingMdx) {
+            loaded = Load(*S.FittingMdx);
+        } else {
+            auto file = S.Fs->Open(S.MdxPath, false);
+            TMdxReader reader(*file);
+            loaded = Load(reader);
+        }
+    } catch (const EDatabaseError&) {
+        loaded = false;
+    }
+    if (!loaded) {
+        S.MdxTrusted = false;
+        S.MdxNeedsWrite = true;
+    }
+    if (!loaded || std::none_of(S.Orders.begin(), S.Orders.end(), StillToLoad)) S.FittingMdx.reset();
+    return loaded;
+}
+
+}  // namespace
+
+void TDbfTableState::KeepFittingMdx(std::unique_ptr<TMdxReader> Reader) {
+    if (Reader->Whole() && std::any_of(Orders.begin(), Orders.end(), StillToLoad))
+        FittingMdx = std::move(Reader);
+    else FittingMdx.reset();
+}
+
+void TDbfTableState::EnsureOrder(int Index) {
+    if (Orders[size_t(Index)]->Loaded) return;
+    if (MdxTrusted && Orders[size_t(Index)]->Stored &&
+        LoadFromMdx(*this, [&](TMdxReader& Reader) { return LoadOrderFromMdx(Reader, Index); }))
+        return;
+    RebuildOrders();
+}
+
+void TDbfTableState::EnsureOrders() {
+    // One reading of the index file's header serves every tag still to load.
+    if (MdxTrusted && std::any_of(Orders.begin(), Orders.end(), StillToLoad))
+        LoadFromMdx(*this, [&](TMdxReader& Reader) {
+            for (size_t i = 0; i < Orders.size(); ++i)
+                if (StillToLoad(Orders[i]) && !LoadOrderFromMdx(Reader, int(i))) return false;
+            return true;
+        });
+    for (size_t i = 0; i < Orders.size(); ++i) EnsureOrder(int(i));
+}
+
+std::unique_ptr<TDbfFile> TDbfTableState::WriteMdx() {
+    FittingMdx.reset();
+    std::vector<TMdxTagOut> tags;
+    for (int i = 0; i < TagCount; ++i) {
+        const TDbfOrdering& o = *Orders[size_t(i)];
+        TMdxTagOut t;
+        t.Name = o.Name;
+        t.Expression = o.Expression;
+        t.KeyType = o.Key.KeyType;
+        t.Descending = o.Descending;
+        t.FieldTag = o.Key.Parts.size() == 1 && !o.IsExpression && !o.CaseInsensitive;
+        t.KeyLength = o.Key.FileKeyLength;
+        t.EntryCount = o.Order.size();
+        t.Entry = [&o](size_t At, uint8_t* Key) {
+            uint32_t r = o.Order[At];
+            DbfKeyToFile(o.Key, o.KeyOf(r), Key);
+            return r;
+        };
+        tags.push_back(std::move(t));
+    }
+    // Written whole beside the old one and renamed over it: the .mdx on disk
+    // is always a complete file, old or new. Its stamp still lacks the .dbf's
+    // modification time (the caller adds it once the header is written).
+    std::string side = SidePath(MdxPath);
+    auto file = Fs->Create(side);
+    try {
+        TMdxStamp stamp;
+        stamp.TableId = TableId;
+        stamp.Count = Count;
+        stamp.DbfSize = File->Size();
+        stamp.Generation = Generation;
+        MdxWrite(*file, DbfNameOf(StripExtension(Path)), tags, stamp);
+        Fs->Rename(side, MdxPath);
+    } catch (...) {
+        // A failed flush leaves no side file behind (the next one writes its own).
+        file.reset();
+        try {
+            Fs->Remove(side);
+        } catch (const EDatabaseError&) {
+            // Swept when the table is next opened.
+        }
+        throw;
+    }
+    MdxTrusted = TableId != 0;
+    return file;
+}
+
+void TDbfTableState::MoveCompanionsHome() {
+    if (Memo && MemoPath != MemoHome) {
+        Memo.reset();
+        Fs->Rename(MemoPath, MemoHome);
+        MemoPath = MemoHome;
+        OpenMemo(true);
+    }
+    if (MdxPath != MdxHome) {
+        Fs->Rename(MdxPath, MdxHome);
+        MdxPath = MdxHome;
+    }
+}
+
+namespace {
+
+bool ProcessAlive(long Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM); }
+
+// The names of a folder, read again only when the folder changed since the
+// last reading: the sweep of side files at every opening then costs one look
+// at the folder. The folder's time is taken before its names, so a change
+// made meanwhile is read again next time. On a file system whose clock ticks
+// coarsely a name added in the same tick as the last reading waits for the
+// folder's next change (a side file is only swept later, never wrongly).
+std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder) {
+    const uint64_t modified = Fs.FolderModified(Folder);
+    if (modified == 0) return Fs.Names(Folder);
+    static std::mutex mutex;
+    static std::map<std::pair<TDbfFileSystem*, std::string>, std::pair<uint64_t, std::vector<std::string>>>
+        read;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto& [when, names] = read[{&Fs, Folder}];
+    if (when != modified) {
+        names = Fs.Names(Folder);
+        when = modified;
+    }
+    return names;
+}
+
+}  // namespace
+
+void TDbfTableState::RemoveDeadSideFiles() {
+    const std::string folder = DbfFolderOf(Path), base = LowerCase(DbfNameOf(StripExtension(Path)));
+    for (const std::string& name : FolderNames(*Fs, folder)) {
+        // Every side file's name ends in ".new": the others are passed over first.
+        if (name.size() < 4 || LowerCase(name.substr(name.size() - 4)) != ".new") continue;
+        const std::string lower = LowerCase(name), path = folder + "/" + name;
+        if (path == MdxPath || path == MemoPath) continue;  // a crash's companions, in use
+        for (const char* ext : {"dbf", "dbt", "mdx"}) {
+            const std::string prefix = base + "." + ext + ".";
+            if (!IsSideFile(lower, ext) || lower.rfind(prefix, 0) != 0) continue;
+            // "<pid>_<random>" between the prefix and ".new"; the older side
+            // files ("t.mdx.new") name no process.
+            const std::string tag = lower.size() > prefix.size() + 4
+                                        ? lower.substr(prefix.size(), lower.size() - prefix.size() - 4)
+                                        : std::string();
+            const long pid = tag.empty() ? 0 : std::strtol(tag.c_str(), nullptr, 10);
+            if (!tag.empty() && (pid <= 0 || tag.find('_') == std::string::npos)) continue;
+            if (pid != 0 && pid != long(::getpid()) && ProcessAlive(pid)) continue;
+            try {
+                Fs->Remove(path);
+            } catch (const EDatabaseError&) {
+                // Another try at the next program's opening.
+            }
+        }
+    }
+}
+
+// Companions a crash left under other names go home, and side files of
+// writes that never ended go, when no program writes the table (a writer may
+// be writing one of them aside right now). A process killed while it
+// flushed, or whose flush failed, left its side file: with the write lock
+// free no flush is under way anywhere, and a side file stays only while a
+// process of its number lives here (it may be another machine's, or a make
+// of the table under way). The folder's names are read without a look at
+// each (TDbfFileSystem::Names), and again only when the folder changed
+// (FolderNames), so that every opening can afford it.
+void TDbfTableState::TryMoveCompanionsHome() {
+    if (!File->Lock(WriteSlot, dbfLockExclusive, false)) return;
+    try {
+        // Companions go home by name: that home may be another table's now.
+        if (!File->Replaced()) {
+            MoveCompanionsHome();
+            RemoveDeadSideFiles();
+        }
+    } catch (...) {
+        LetGoOfWriteLock(*File);
+        throw;
+    }
+    LetGoOfWriteLock(*File);
+}
+
+namespace DbfParts {
+
+// A companion file a crash left under another name (a side file of a
+// create, or the old name of a rename), known by the table id it carries.
+// Copies of a table share its id, so only files without a table of their
+// own qualify.
+std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id) {
+    if (Id == 0) return "";
+    std::string folder = DbfFolderOf(DbfPath);
+    for (const std::string& name : Fs.List(folder)) {
+        std::string lower = LowerCase(name);
+        bool plain = lower.size() > Ext.size() + 1 && lower.ends_with("." + Ext);
+        bool side = IsSideFile(lower, Ext);
+        if (!plain && !side) continue;
+        // Another living table's file is never taken, only orphans and side files.
+        if (plain && !DbfFindFile(Fs, folder, name.substr(0, name.size() - Ext.size()) + "dbf").empty())
+            continue;
+        try {
+            auto file = Fs.Open(folder + "/" + name, false);
+            uint8_t head[64] = {};
+            if (file->Read(0, head, sizeof head) != sizeof head) continue;
+            uint32_t id = Ext == "mdx" ? (head[0] == 2 ? DbfGet32(head + 48) : 0) : DbfGet32(head + 24);
+            if (id == Id) return folder + "/" + name;
+        } catch (const EDatabaseError&) {
+        }
+    }
+    return "";
+}
+
+void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified) {
+    bool production = S.Header[28] != 0;
+    std::vector<TDbfIndexSpec> fromFlags;
+    for (size_t i = 0; i < S.Fields.size(); ++i) {
+        const uint8_t* d = S.Descriptors.data() + 32 * i;
+        if (d[DescIndexed] & 1) {
+            TDbfIndexSpec spec;
+            spec.Name = S.Fields[i].Name;
+            spec.Fields = S.Fields[i].Name;
+            spec.Descending = (d[DescDescending] & 1) != 0;
+            fromFlags.push_back(spec);
+        }
+    }
+    std::string found = FindCompanion(*S.Fs, S.Path, "mdx");
+    S.MdxHome = found.empty() ? CompanionPath(S.Path, "mdx") : found;
+    S.MdxPath = S.MdxHome;
+    // Another dBase program that makes a table anew (its rows copied into a
+    // new file of the same fields) writes no production flag, and leaves
+    // the table's .mdx beside it: its tags are the table's still, their keys
+    // made again from the rows. Our own tables always flag their tags.
+    if (!production && fromFlags.empty() && (found.empty() || S.TableId != 0)) return;
+
+    std::vector<TDbfIndexSpec> specs = fromFlags;
+    bool trusted = false;
+    std::unique_ptr<TMdxReader> fitting;
+    // Takes the tag list of an index file unless it was made for another table.
+    auto use = [&](const std::string& Path) {
+        try {
+            auto file = S.Fs->Open(Path, false);
+            auto reader = std::make_unique<TMdxReader>(*file);
+            const TMdxStamp& stamp = reader->Stamp();
+            // Our table takes only an index file of its own whose header is whole.
+            if (S.TableId != 0 &&
+                !(stamp.Present && stamp.TableId == S.TableId && reader->HeaderSumMatches()))
+                return false;
+            specs.clear();
+            for (const TMdxTagDef& t : reader->Tags()) {
+                TDbfIndexSpec spec;
+                spec.Name = t.Name;
+                spec.Fields = t.Expression;
+                spec.Expression = true;
+                spec.Descending = t.Descending;
+                specs.push_back(spec);
+            }
+            trusted = S.MdxFits(*reader, FileSize, Modified);
+            if (trusted) fitting = std::move(reader);
+            return true;
+        } catch (const EDatabaseError&) {
+            specs = fromFlags;
+            trusted = false;
+            return false;
+        }
+    };
+    if (found.empty() || !use(found)) {
+        std::string stray = FindStray(*S.Fs, S.Path, "mdx", S.TableId);
+        if (!stray.empty() && use(stray)) S.MdxPath = stray;
+    }
+    for (const TDbfIndexSpec& spec : specs) {
+        AnsiString why;
+        auto o = MakeOrdering(S.Fields, spec, true, why);
+        if (o && int(S.Orders.size()) < MdxMaxTags) S.Orders.push_back(std::move(o));
+    }
+    S.TagCount = int(S.Orders.size());
+    S.MdxTrusted = trusted;
+    if (fitting) S.KeepFittingMdx(std::move(fitting));
+    // Our own index is repaired at the next flush; another writer's only
+    // when the table is written to (it may hold tags this engine cannot keep).
+    S.MdxNeedsWrite = !trusted && S.TableId != 0;
+}
+
+// Reads the header and the field list of the state's file (Size bytes
+// long) into the state: dbeDamaged when they cannot be read. The record
+// count is the header's, unchecked. A header with our mark over a structure
+// that is not the one written with it is damaged too; with Rewritten it is
+
+}  // namespace DbfParts

@@ -1,0 +1,225 @@
+// Reading a table's structure, measuring its end, loading its state, and
+// mending a table that is not open.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <random>
+#include <signal.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "platform/db/DbfTableState.h"
+#include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
+
+using namespace DbfParts;
+
+namespace DbfParts {
+
+void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
+    const std::string& Path = S.Path;
+    const uint64_t size = Size;
+    if (size < 32 || S.File->Read(0, S.Header.data(), 32) != 32)
+        DbfRaiseDamaged(Path, "el fichero es demasiado corto para ser una tabla");
+    const uint8_t* h = S.Header.data();
+    if (!KnownVersion(h[0])) DbfRaiseDamaged(Path, "no es una tabla dBase (byte de versi\xF3n)");
+    S.Count = DbfGet32(h + 4);
+    S.HeaderLength = DbfGet16(h + 8);
+    S.RecordLength = DbfGet16(h + 10);
+    if (S.HeaderLength < 33 || uint64_t(S.HeaderLength) > size)
+        DbfRaiseDamaged(Path, "la longitud de la cabecera no es v\xE1lida");
+    if (S.RecordLength < 1) DbfRaiseDamaged(Path, "la longitud de los registros no es v\xE1lida");
+    std::vector<uint8_t> area(size_t(S.HeaderLength) - 32);
+    if (S.File->Read(32, area.data(), area.size()) != area.size())
+        DbfRaiseDamaged(Path, "la cabecera est\xE1 cortada");
+
+    size_t fieldCount = 0;
+    while (true) {
+        size_t at = 32 * fieldCount;
+        if (at >= area.size()) DbfRaiseDamaged(Path, "la lista de campos no tiene marca de fin");
+        if (area[at] == 0x0D) break;
+        if (at + 32 > area.size()) DbfRaiseDamaged(Path, "la lista de campos no tiene marca de fin");
+        ++fieldCount;
+    }
+    if (fieldCount == 0) DbfRaiseDamaged(Path, "la tabla no tiene campos");
+    S.Descriptors.assign(area.begin(), area.begin() + ptrdiff_t(32 * fieldCount));
+    S.StructureSum.reset();
+
+    bool strict =
+        (h[0] == VersionPlain || h[0] == VersionWithMemo) && size_t(S.HeaderLength) == 32 * fieldCount + 33;
+    int offset = 1;
+    for (size_t i = 0; i < fieldCount; ++i) {
+        const uint8_t* d = S.Descriptors.data() + 32 * i;
+        TDbfFieldDef f;
+        size_t n = 0;
+        while (n < 11 && d[n] != 0) ++n;
+        f.Name = Trim(std::string_view(reinterpret_cast<const char*>(d), n));
+        if (f.Name.empty()) DbfRaiseDamaged(Path, "un campo no tiene nombre");
+        f.Type = char(d[11]);
+        f.Length = d[16];
+        f.Decimals = d[17];
+        if (f.Type == 'C' && f.Decimals != 0 && !strict) {
+            // Some writers keep wide character fields' high length byte there.
+            f.Length |= f.Decimals << 8;
+            f.Decimals = 0;
+        }
+        if (!ValidFieldName(f.Name) || !ValidWidth(f.Type, f.Length, f.Decimals)) strict = false;
+        f.Offset = offset;
+        offset += f.Length;
+        S.Fields.push_back(f);
+    }
+    if (offset != S.RecordLength)
+        DbfRaiseDamaged(Path, "los anchos de los campos no suman la longitud de los registros");
+
+    if (Rewritten) *Rewritten = false;
+    if (h[24] == OwnMark[0] && h[25] == OwnMark[1]) {
+        // A file of ours: its structure must be exactly as written.
+        if (!strict || DbfGet32(h + 20) != StructureChecksum(h, S.Descriptors)) {
+            if (!Rewritten) DbfRaiseDamaged(Path, "la cabecera no corresponde a su lista de campos");
+            *Rewritten = true;
+        } else {
+            S.TableId = DbfGet32(h + 16);
+            S.Generation = DbfGet16(h + 12);
+        }
+    }
+    S.Strict = strict;
+    S.StaleMark = S.TableId != 0 && h[14] != 0;
+}
+
+// How the end of the state's file (after ReadStructure) stands against the
+// header's count.
+TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size) {
+    TDbfTableEnd end;
+    end.Fields = S.Fields;
+    end.Counted = S.Count;
+    const uint64_t header = uint64_t(S.HeaderLength), length = uint64_t(S.RecordLength);
+    if (header + uint64_t(S.Count) * length > Size) end.Held = uint32_t((Size - header) / length);
+    else end.Held = RecordsHeld(*S.File, uint32_t(header), uint32_t(length), Size, S.Count);
+    const uint64_t last = header + uint64_t(end.Held) * length;
+    uint8_t after = 0;
+    end.Whole = Size == last || (Size == last + 1 && S.File->Read(last, &after, 1) == 1 && after == 0x1A);
+    return end;
+}
+
+std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable) {
+    auto state = std::make_unique<TDbfTableState>();
+    TDbfTableState& S = *state;
+    S.Fs = &Fs;
+    S.Path = Path;
+    S.Writable = Writable;
+    S.File = Fs.Open(Path, Writable);
+    TReadLock lock(S, dbfLockShared);
+    const auto [size, modified] = S.File->SizeAndModified();
+    ReadStructure(S, size);
+    uint64_t end = uint64_t(S.HeaderLength) + uint64_t(S.Count) * uint64_t(S.RecordLength);
+    if (end > size)
+        DbfRaiseDamaged(Path, "el n\xFAmero de registros de la cabecera pasa del final del fichero");
+    S.Count = RecordsHeld(*S.File, uint32_t(S.HeaderLength), uint32_t(S.RecordLength), size, S.Count);
+
+    const bool hasMemo =
+        std::any_of(S.Fields.begin(), S.Fields.end(), [](const TDbfFieldDef& F) { return F.Type == 'M'; });
+    if (hasMemo) {
+        std::string memo = FindCompanion(Fs, Path, "dbt");
+        S.MemoHome = memo.empty() ? CompanionPath(Path, "dbt") : memo;
+        S.MemoPath = S.MemoHome;
+        const bool strictMemo = S.TableId != 0, level4 = S.Header[0] == VersionLevel4Memo;
+        std::unique_ptr<TDbfMemo> m;
+        if (!memo.empty()) m = std::make_unique<TDbfMemo>(Fs.Open(memo, Writable), strictMemo, level4);
+        bool belongs = m && (S.TableId == 0 || m->TableId() == 0 || m->TableId() == S.TableId);
+        if (!belongs) {
+            std::string stray = FindStray(Fs, Path, "dbt", S.TableId);
+            if (!stray.empty()) {
+                m = std::make_unique<TDbfMemo>(Fs.Open(stray, Writable), strictMemo, level4);
+                S.MemoPath = stray;
+                belongs = true;
+            }
+        }
+        if (belongs) S.Memo = std::move(m);
+        // Without records there is nothing to lose: a memo file of its own is made on the first memo.
+        else if (S.Count > 0)
+            DbfRaiseDamaged(Path, m ? "su fichero de memos es de otra tabla" : "falta su fichero de memos");
+    }
+    SetUpOrders(S, size, modified);
+    S.KnowFile(size, modified);
+    if (Writable) S.TryMoveCompanionsHome();
+    return state;
+}
+
+}  // namespace DbfParts
+
+TDbfTableEnd TDbfTable::MeasureEnd(const std::string& Path, TDbfFileSystem* Fs) {
+    TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
+    std::string real = Find(Path, &fs);
+    if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
+    TDbfTableState S;
+    S.Fs = &fs;
+    S.Path = real;
+    S.File = fs.Open(real, false);
+    TReadLock lock(S, dbfLockShared);
+    const uint64_t size = S.File->Size();
+    bool rewritten = false;
+    ReadStructure(S, size, &rewritten);
+    TDbfTableEnd end = MeasureFileEnd(S, size);
+    end.Rewritten = rewritten;
+    return end;
+}
+
+namespace {
+
+// The state of a table that is not open in this program, for a mending of
+// its file: the table taken (dbeInUse while another program writes it),
+// nothing read yet.
+void ClaimToMend(TDbfTableState& S, TDbfFileSystem& Fs, const std::string& Path) {
+    std::string real = TDbfTable::Find(Path, &Fs);
+    if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
+    if (OpenInstance(Fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
+    S.Fs = &Fs;
+    S.Path = real;
+    S.File = ClaimTable(Fs, real);
+    if (!S.File) DbfRaise(dbeReadOnly, "La tabla " + Quoted(real) + " es de solo lectura");
+}
+
+}  // namespace
+
+void TDbfTable::AcceptStructure(const std::string& Path, TDbfFileSystem* Fs) {
+    TDbfTableState S;
+    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
+    TReadLock lock(S, dbfLockExclusive);
+    bool rewritten = false;
+    ReadStructure(S, S.File->Size(), &rewritten);
+    if (!rewritten) return;
+    // Without the mark the file is another program's: its index is rebuilt
+    // from the rows, and its next write session makes it ours again, with
+    // a table id and a checksum of the structure as it is now.
+    const uint8_t none[2] = {0, 0};
+    S.File->Write(24, none, sizeof none);
+}
+
+uint32_t TDbfTable::RepairEnd(const std::string& Path, TDbfFileSystem* Fs) {
+    TDbfTableState S;
+    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
+    TReadLock lock(S, dbfLockExclusive);
+    const uint64_t size = S.File->Size();
+    ReadStructure(S, size);
+    const TDbfTableEnd end = MeasureFileEnd(S, size);
+    if (end.Held == end.Counted && end.Whole) return end.Held;
+    // The file ends right first, the count follows: cut short before the
+    // header is written, the file is measured and mended again next time.
+    const uint64_t last = uint64_t(S.HeaderLength) + uint64_t(end.Held) * uint64_t(S.RecordLength);
+    const uint8_t mark = 0x1A;
+    S.File->Truncate(last);
+    S.File->Write(last, &mark, 1);
+    std::array<uint8_t, 32> h = S.Header;
+    DbfPutToday(h.data() + 1);
+    DbfPut32(h.data() + 4, end.Held);
+    S.File->Write(0, h.data(), h.size());
+    return end.Held;
+}

@@ -1,0 +1,194 @@
+// Looks at the file: what another program wrote since this state last
+// looked, and taking it in.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <random>
+#include <signal.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "platform/db/DbfTableState.h"
+#include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
+
+using namespace DbfParts;
+
+namespace {
+
+// Whether the fields a record is read by are the same in two descriptor
+// areas: each field's name, type, width and decimals, and the end mark after
+// the last. The other bytes of a descriptor (the index flag, reserved bytes
+// other programs use) may differ.
+bool SameLayout(const uint8_t* Ours, const uint8_t* Theirs, size_t Fields, bool Ended) {
+    for (size_t i = 0; i < Fields; ++i) {
+        const uint8_t* a = Ours + 32 * i;
+        const uint8_t* b = Theirs + 32 * i;
+        if (std::memcmp(a, b, 12) != 0 || a[16] != b[16] || a[17] != b[17]) return false;
+    }
+    return !Ended || Theirs[32 * Fields] == 0x0D;
+}
+
+}  // namespace
+
+void TDbfTableState::Reread() {
+    if (Memo) Memo->Forget();  // memos are read again from here on
+    if (Holds > 0) return;     // the batch's view is its own until it ends
+    TReadLock lock(*this, dbfLockShared);
+    TakeInChanges(false, TLookFor::Reading);
+}
+
+void TDbfTableState::RereadRecord(uint32_t RecNo) {
+    if (Holds > 0 || Loss != TLoss::None || RecNo < 1 || RecNo > Count) return;
+    // One read, without the lock: a record read half written by another
+    // program of ours only differs, and the file is then taken in under it.
+    // Not cached: the next read of it reads the file.
+    Scratch.resize(size_t(RecordLength));
+    const bool stale = ViewStale;
+    ViewStale = false;
+    const bool asViewed = ReadFileRecord(RecNo, Scratch.data()) && !ViewStale;
+    ViewStale = stale;
+    if (asViewed) return;
+    TReadLock lock(*this, dbfLockShared);
+    TakeInChanges(true);
+}
+
+bool TDbfTableState::TakeInShrink() {
+    // In a hold nothing is taken in: its end refuses the batch.
+    if (!ReadPastEnd || Holds > 0) return false;
+    ReadPastEnd = false;
+    const uint64_t version = Version;
+    Reread();
+    return Version != version;
+}
+
+void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
+    KnownSize = Size;
+    KnownModified = Modified;
+    // A time not yet a tick old by the time of day may hide a later write of
+    // its tick. The file's time is the file system's, so it is compared with
+    // the machine's time of day, not with the program's clock. A machine
+    // behind the file server keeps a time ticking longer, which costs a
+    // reading of the rows; one ahead of it by more than a tick takes the
+    // time for settled too soon. A reading owed for an earlier time stays
+    // owed: a write of ours since gave the file another time, but the view
+    // still lacks what that tick may hide.
+    const auto today = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const bool ticking =
+        Modified != 0 && uint64_t(today.count()) < Modified + uint64_t(DbfCoarsestTick) * 1000000;
+    if (ticking && !RowsOwed) {
+        RowsOwed = true;
+        RowsOwedSince = GetTickCount();
+    }
+}
+
+TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
+    if (Loss != TLoss::None) return TLookAt::Lost;
+    Looked = File->Look();
+    ++Looks;
+    if (Looked.Replaced) {
+        Loss = TLoss::Replaced;
+        return TLookAt::Lost;
+    }
+    // The header is read at every look: the file's size and time may stay
+    // as they were through another program's write (a coarse clock keeps
+    // one time for a second or two, and a rewrite in place keeps the size).
+    LookedHeader.resize(size_t(HeaderLength));
+    LookedHeader.resize(File->Read(0, LookedHeader.data(), LookedHeader.size()));
+    const std::vector<uint8_t>& h = LookedHeader;
+    const size_t fields = Fields.size();
+    // Another layout: another version, header or record length, or other
+    // fields in the same lengths.
+    if (h.size() >= 12 && (h[0] != Header[0] || DbfGet16(h.data() + 8) != uint32_t(HeaderLength) ||
+                           DbfGet16(h.data() + 10) != uint32_t(RecordLength)))
+        Loss = TLoss::Relaid;
+    else if (h.size() == size_t(HeaderLength) &&
+             !SameLayout(Descriptors.data(), h.data() + 32, fields, size_t(HeaderLength) > 32 * fields + 32))
+        Loss = TLoss::Relaid;
+    if (Loss != TLoss::None) return TLookAt::Lost;
+    // A file shorter than its header is being written anew; a count of more
+    // records than the file holds is a writer between its rows and its
+    // count (or a file cut short): neither can be taken in now.
+    if (h.size() < size_t(HeaderLength) ||
+        uint64_t(HeaderLength) + uint64_t(DbfGet32(h.data() + 4)) * uint64_t(RecordLength) > Looked.Size)
+        return TLookAt::Busy;
+    const bool same = Looked.Size == KnownSize && Looked.Modified == KnownModified &&
+                      std::equal(Header.begin(), Header.end(), h.begin()) &&
+                      std::equal(Descriptors.begin(), Descriptors.end(), h.begin() + 32);
+    return same ? TLookAt::Known : TLookAt::Changed;
+}
+
+bool TDbfTableState::LookedOurs() const {
+    return LookedHeader.size() >= 32 && LookedHeader[24] == OwnMark[0] && LookedHeader[25] == OwnMark[1];
+}
+
+uint32_t TDbfTableState::LookedTableId() const {
+    return LookedOurs() ? DbfGet32(LookedHeader.data() + 16) : 0;
+}
+
+TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For) {
+    const TLookAt look = LookAtFile();
+    if (look == TLookAt::Lost) {
+        // Nothing more goes to that file: the session ends with no write.
+        EndSessionUnwritten();
+        return TTakeIn::Lost;
+    }
+    if (look == TLookAt::Busy) return TTakeIn::Busy;
+    // A file as known may still hold another program's write of the tick
+    // of its time: its rows are compared with the view, for a reader once
+    // that tick is over, for the index a flush writes at once, and taken in
+    // when they differ. A write needs no more: it compares the rows it
+    // replaces with the file.
+    const bool unseen = look == TLookAt::Known;
+    if (unseen && !Anyway) {
+        const bool rowsOwed =
+            RowsOwed &&
+            (For == TLookFor::Indexing ||
+             (For == TLookFor::Reading && uint32_t(GetTickCount() - RowsOwedSince) >= DbfCoarsestTick));
+        if (!rowsOwed || ViewIsFile()) {
+            if (rowsOwed) {
+                // What was made of rows read before the cache last held
+                // them (the cursors' maps under a filter, the copies along
+                // the orders) is made again from the rows as they are.
+                Cache.Bump();
+                NewEpoch();
+                RowsOwed = false;  // owed again only while the time may still tick
+                KnowFile(Looked.Size, Looked.Modified);
+            }
+            WroteSinceKnown = false;
+            return TTakeIn::Same;
+        }
+    }
+    const uint8_t* h = LookedHeader.data();
+    const bool own = LookedOurs();
+    const uint32_t id = LookedTableId();
+    // A table of ours whose header has lost its mark or carries another id:
+    // another table copied over this one (the same file), or a program that
+    // cleared the header's reserved bytes. Which of the two cannot be told
+    // from the header; the file is taken in as the table it is now, and the
+    // session that began on the other ends without another byte.
+    const bool adopted = TableId != 0 && id != TableId;
+    if (adopted) EndSessionUnwritten();
+    // The header's other bytes, and the descriptors' (the index flags,
+    // reserved bytes), as the file has them now: another program may set
+    // them (a code page, a date, its own marks) without changing the layout,
+    // which the look compared.
+    Descriptors.assign(h + 32, h + 32 + Descriptors.size());
+    StructureSum.reset();
+    std::copy(h, h + 32, Header.begin());
+    Count = RecordsHeld(*File, uint32_t(HeaderLength), uint32_t(RecordLength), Looked.Size, DbfGet32(h + 4));
+    TableId = id;
+    if (own) Generation = DbfGet16(h + 12);
+    StaleMark = own && h[14] != 0;
+    RefreshView(Looked.Size, Looked.Modified, unseen);
+    return adopted ? TTakeIn::Adopted : TTakeIn::TookIn;
+}

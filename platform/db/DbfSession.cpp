@@ -1,0 +1,227 @@
+// Locks, the write session and changes (see DbfTableState.h).
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <random>
+#include <signal.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "platform/db/DbfTableState.h"
+#include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
+
+using namespace DbfParts;
+
+void TDbfTableState::WriteFile(uint64_t Offset, const void* Data, size_t Count) {
+    WroteSinceKnown = true;
+    File->Write(Offset, Data, Count);
+}
+
+void TDbfTableState::TruncateFile(uint64_t Size) {
+    WroteSinceKnown = true;
+    File->Truncate(Size);
+}
+
+uint32_t TDbfTableState::HeaderChecksum() const {
+    // Every header write carries it: it is summed once, not at each row added.
+    const std::array<uint8_t, 6> covered = {Header[8],  Header[9],  Header[10],
+                                            Header[11], Header[28], Header[29]};
+    if (!StructureSum || StructureSum->first != covered)
+        StructureSum.emplace(covered, StructureChecksum(Header.data(), Descriptors));
+    return StructureSum->second;
+}
+
+void TDbfTableState::WriteHeader() {
+    std::array<uint8_t, 32> h = Header;
+    DbfPutToday(h.data() + 1);
+    DbfPut32(h.data() + 4, Count);
+    h[14] = StaleMark ? 1 : 0;
+    if (TableId != 0) {
+        DbfPut16(h.data() + 12, Generation);
+        DbfPut32(h.data() + 16, TableId);
+        DbfPut32(h.data() + 20, HeaderChecksum());
+        h[24] = OwnMark[0];
+        h[25] = OwnMark[1];
+    }
+    WriteFile(0, h.data(), h.size());
+    Cache.Wrote(0, reinterpret_cast<const char*>(h.data()), h.size());
+    Header = h;
+}
+
+void TDbfTableState::LockRead(TDbfLockKind Kind) {
+    if (ReadLocks > 0 && (ReadLockKind == dbfLockExclusive || Kind == dbfLockShared)) {
+        ++ReadLocks;
+        return;
+    }
+    // Waits: the other side holds it only for a moment. Refused only by a
+    // holder in this very program, which cannot be waited for.
+    if (!File->Lock(ReadSlot, Kind, true)) RaiseInUse(Path);
+    ReadLockKind = Kind;
+    ++ReadLocks;
+}
+
+void TDbfTableState::UnlockRead() noexcept {
+    if (ReadLocks == 0 || --ReadLocks > 0) return;
+    ReadLockKind = dbfUnlock;
+    try {
+        File->Lock(ReadSlot, dbfUnlock, false);
+    } catch (const EDatabaseError&) {
+        // Goes with the file at the latest.
+    }
+}
+
+namespace DbfParts {
+
+void LetGoOfWriteLock(TDbfFile& File) noexcept {
+    try {
+        File.Lock(WriteSlot, dbfUnlock, false);
+    } catch (const EDatabaseError&) {
+        // Goes with the file at the latest.
+    }
+}
+
+}  // namespace DbfParts
+
+void TDbfTableState::BeginChange(bool Blind) {
+    BeginWrite(Blind);
+    ++Changes;
+}
+
+void TDbfTableState::EndChange(bool Refused) noexcept {
+    // A change refused in a session that has written nothing yet ends the
+    // session: its write lock goes, and another program may write at once.
+    if (Changes == 1 && Holds == 0 && Refused && SessionHeaderOwed) EndSessionUnwritten();
+    if (--Changes == 0 && Holds == 0) {
+        if (ViewStale) {
+            // The change read a record the view held otherwise: another
+            // program wrote the file where no look could see it (in the same
+            // tick of a coarse clock, keeping its size and header). The view
+            // is made again from the file.
+            ViewStale = false;
+            try {
+                TakeInChanges(true);
+            } catch (const EDatabaseError&) {
+                Cache.Drop();
+                KnownModified = 0;  // the next look takes the file in
+            }
+        } else {
+            NoteOwnWrites();
+        }
+    }
+    UnlockRead();
+}
+
+void TDbfTableState::RaiseLoss() const {
+    if (Loss == TLoss::Relaid) RaiseRelaid(Path, true);
+    RaiseReplaced(Path);
+}
+
+void TDbfTableState::BeginWrite(bool Blind) {
+    if (!Writable) DbfRaise(dbeReadOnly, "La tabla " + Quoted(Path) + " es de solo lectura");
+    // A file that is no longer the table (or no longer of its layout) takes
+    // nothing more: what is written into it would be lost, or would undo
+    // what another program made of it.
+    if (Loss != TLoss::None) RaiseLoss();
+    if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+    try {
+        LockRead(dbfLockExclusive);
+        try {
+            // The session starts from what the last writer left; and since
+            // programs that take no locks write while it is open, each change
+            // starts from the file as it is (their rows appended, rewritten
+            // or emptied), once, when it begins. A batch looks only when it
+            // begins: its end compares every row it changed with the file.
+            if (Holds == 0 && Changes == 0) {
+                switch (TakeInChanges()) {
+                case TTakeIn::Lost: RaiseLoss();
+                case TTakeIn::Busy: RaiseBusy(Path);
+                case TTakeIn::Adopted:
+                    // The session on the table that was there has ended.
+                    if (Blind) RaiseAdopted(Path);
+                    if (!File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+                    break;
+                default: break;
+                }
+            }
+            const bool starting = !SessionDirty;
+            if (starting) MoveCompanionsHome();
+            EnsureOrders();
+            if (starting) {
+                SessionDirty = true;
+                if (TagCount > 0) MdxNeedsWrite = true;
+                // Its first writes wait for the change's first write: a
+                // change refused (a row not as read, a batch dropped) leaves
+                // the file as it found it.
+                SessionHeaderOwed = true;
+            }
+        } catch (...) {
+            UnlockRead();
+            throw;
+        }
+    } catch (...) {
+        if (!SessionDirty) LetGoOfWriteLock(*File);
+        throw;
+    }
+    ++Version;
+}
+
+void TDbfTableState::StartSessionWrites() {
+    if (TagCount > 0 && TableId == 0 && Strict) TableId = NewTableId();
+    // Tags taken from an index file the header did not flag (a table another
+    // program made anew): the index this session writes is the table's
+    // production index from here on, and the fields it has tags on say so,
+    // as in a table made here.
+    if (TagCount > 0 && TableId != 0 && Header[28] == 0) {
+        FlagIndexedFields();
+        Header[28] = 1;
+    }
+    if (TableId != 0) {
+        // Every session shows in the header, for the readers.
+        StaleMark = TagCount > 0;
+        ++Generation;
+        WriteHeader();
+    }
+}
+
+void TDbfTableState::PaySessionWrites() {
+    if (!SessionHeaderOwed) return;
+    SessionHeaderOwed = false;
+    StartSessionWrites();
+}
+
+void TDbfTableState::EndSessionUnwritten() noexcept {
+    SessionHeaderOwed = false;
+    if (!SessionDirty) return;
+    SessionDirty = false;
+    MdxNeedsWrite = false;
+    LetGoOfWriteLock(*File);
+}
+
+void TDbfTableState::FlagIndexedFields() {
+    std::vector<uint8_t> flagged = Descriptors;
+    FlagFieldTags(flagged.data(), Fields.size(), Orders, size_t(TagCount));
+    if (flagged == Descriptors) return;
+    WriteFile(32, flagged.data(), flagged.size());
+    Descriptors = std::move(flagged);
+    StructureSum.reset();
+}
+
+void TDbfTableState::NoteOwnWrites() noexcept {
+    if (!WroteSinceKnown) return;
+    try {
+        const auto [size, modified] = File->SizeAndModified();
+        KnowFile(size, modified);
+        WroteSinceKnown = false;
+    } catch (const EDatabaseError&) {
+        // The next look takes the file in whole, as another program's.
+    }
+}

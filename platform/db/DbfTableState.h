@@ -1,0 +1,458 @@
+#pragma once
+// The shared state of one open table, and the engine's pieces that its
+// files share. The state's work lies in one file per concern:
+//   DbfSession.cpp   locks, the write session, changes
+//   DbfLooks.cpp     looks at the file and what another program wrote
+//   DbfView.cpp      the records as this state holds them
+//   DbfSameRow.cpp   whether the file holds a row as read; whether a write lands
+//   DbfBatch.cpp     batches (holds) and their end
+//   DbfMemoFields.cpp memo texts of records
+//   DbfIndexUpkeep.cpp the .mdx, the orders, companions and side files
+//   DbfLoad.cpp      reading the structure, loading, mending a closed table
+// Not for the data-set layer.
+#include "platform/db/DbfInternal.h"
+
+// --- the shared state of one open table ---
+
+// A file system may keep one time for all the writes of a tick: FAT keeps
+// whole seconds, two at a time. A look that finds a file's time, size and
+// header as known tells nothing of a write made in the tick of that time.
+// Whether such a tick is over since a state took the file's time is told by
+// the program's tick count (GetTickCount, platform/rtl/Clock.h), which tests
+// move on where a user would wait the tick out.
+constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
+
+struct TDbfTableState {
+    TDbfTable* Owner = nullptr;  // the table object whose state this is (none for a mending)
+    TDbfFileSystem* Fs = nullptr;
+    std::string Path;      // .dbf
+    std::string MemoPath;  // "" when the table has no M field
+    std::string MdxPath;   // where the .mdx is (or will be written)
+    // Where the companions belong; they differ from MemoPath/MdxPath while a
+    // read-only table uses files a crash left under other names.
+    std::string MemoHome, MdxHome;
+    std::unique_ptr<TDbfFile> File;
+    bool Writable = false;
+
+    // header
+    std::array<uint8_t, 32> Header{};
+    uint32_t Count = 0;
+    int HeaderLength = 0;
+    int RecordLength = 0;
+    uint32_t TableId = 0;
+    uint16_t Generation = 0;  // counts the write sessions; the .mdx carries the one it matches
+    bool StaleMark = false;
+    bool Strict = false;  // the file keeps every rule we write by (so it may carry an id)
+    std::vector<TDbfFieldDef> Fields;
+    // The first field of each name, upper-cased (made when first asked).
+    mutable std::unordered_map<std::string, int> FieldsByName;
+    mutable int RepeatedField = -1;    // made with FieldsByName
+    std::vector<uint8_t> Descriptors;  // the raw descriptor area, for the checksum
+    // The checksum of the structure as last computed, and the header bytes it
+    // covers then (made when first asked; Descriptors never change).
+    mutable std::optional<std::pair<std::array<uint8_t, 6>, uint32_t>> StructureSum;
+
+    std::unique_ptr<TDbfMemo> Memo;
+
+    std::vector<std::unique_ptr<TDbfOrdering>> Orders;
+    int TagCount = 0;
+    bool MdxTrusted = false;  // the .mdx on disk matches the table: tags may load from it
+    // The .mdx found to fit the table when it was last taken in, read whole
+    // (a small one): the tags that load later (a cursor's when it first
+    // moves) come from it, not from another opening and reading of the file.
+    // Let go when every tag is loaded, and when the index is distrusted or
+    // written anew.
+    std::shared_ptr<TMdxReader> FittingMdx;
+    bool MdxNeedsWrite = false;
+    bool SessionDirty = false;  // a write session is open: this state holds the write lock
+    int Holds = 0;              // nested holds (TDbfTable::BeginHold): the read lock is kept
+
+    // The .dbf as this state last took it in or wrote it: its size and time
+    // and its header. They can tell that the file must be taken in again,
+    // never that a write is safe: a write lands on a record only when the
+    // file, read at that moment under the lock, holds there the row the
+    // writer read (CheckFileRow).
+    uint64_t KnownSize = 0;
+    uint64_t KnownModified = 0;
+    // This state took KnownModified while that time was not yet a tick old
+    // by the machine's time of day, and has not taken the file in since
+    // (RowsOwedSince: the tick count then): another program may have written
+    // later in that tick, keeping the file's time, size and header, and no
+    // look can tell. A reader's first look once the tick is over reads the
+    // rows from the file, and so does a flush, which writes the index, at
+    // once (TakeInChanges).
+    bool RowsOwed = false;
+    uint32_t RowsOwedSince = 0;
+    // Takes the file's size and time as known (RowsOwed with them).
+    void KnowFile(uint64_t Size, uint64_t Modified);
+    // This state wrote to the .dbf since KnownSize and KnownModified were
+    // taken (NoteOwnWrites takes them again after a change).
+    bool WroteSinceKnown = false;
+    // Rows were appended or emptied in a batch whose end has not written the
+    // header's count yet (the session's flush writes it).
+    bool CountOwed = false;
+    // A change found the file holding other bytes than the view at a record
+    // it read there: the view is taken in anew when the change ends.
+    bool ViewStale = false;
+    int ReadLocks = 0;  // nested holders of the read lock
+    TDbfLockKind ReadLockKind = dbfUnlock;
+    // Nested changes (TChange in DbfTable.cpp): only the
+    // outermost looks at the file.
+    int Changes = 0;
+
+    // What a look found the file to be no longer: the table's file (another
+    // file put in its place, or the file moved away or deleted: Replaced), or
+    // of the layout this state reads it by (another program added, dropped
+    // or changed fields: Relaid). From then on every write is refused with
+    // the table's name (RaiseLoss), nothing is written to the file (neither
+    // its header nor its index) and nothing more is taken in from it; reads
+    // go on from what this state holds (a replaced file's records from the
+    // file set aside; a relaid file's records only from the cache).
+    enum class TLoss : uint8_t { None, Replaced, Relaid } Loss = TLoss::None;
+    [[noreturn]] void RaiseLoss() const;
+
+    // A record was asked for that the file no longer holds (RecordBytes):
+    // another program may have shrunk it. TakeInShrink looks at the file
+    // again and takes in what that program left; true when the view changed,
+    // and the reader does again what the read was for.
+    mutable bool ReadPastEnd = false;
+    bool TakeInShrink();
+
+    // The last look: the file's size and time, and its header with the
+    // field descriptors (HeaderLength bytes, fewer when the file is shorter).
+    TDbfFileLook Looked;
+    std::vector<uint8_t> LookedHeader;
+    // One look at the file: its size and time, whether its path still names
+    // it, and its header, which then lies in LookedHeader. Lost when it is no
+    // longer the table or of its layout (Loss set); Busy when it cannot be
+    // taken in now: shorter than its header, or with a count of records the
+    // file does not hold yet (being written anew, or a writer between its
+    // record and its count); Known when size, time and header are the ones
+    // this state holds.
+    enum class TLookAt { Known, Changed, Busy, Lost };
+    TLookAt LookAtFile();
+    // Whether the header the last look read carries our mark, and the table
+    // id it carries then (0 otherwise).
+    bool LookedOurs() const;
+    uint32_t LookedTableId() const;
+    // The looks taken since the table was opened: what the tests count to
+    // see that a change looks once.
+    uint64_t Looks = 0;
+    // Writes and cuts of the .dbf.
+    void WriteFile(uint64_t Offset, const void* Data, size_t Count);
+    void TruncateFile(uint64_t Size);
+    // Record RecNo as the file holds it now, read past the cache into Out
+    // (RecordLength bytes); false when the file ends before it. Marks the
+    // view stale when the cache holds other bytes for it.
+    bool ReadFileRecord(uint32_t RecNo, char* Out);
+
+    uint64_t Version = 1;
+    int64_t DeletedCount = -1;  // unknown until counted
+    TDbfBits DeletedBits;       // bit RecNo-1: the record is deleted (known with DeletedCount)
+    mutable TDbfRecordCache Cache;
+    mutable std::vector<char> Scratch;
+
+    // A batch (a hold) writes nothing until it ends: its rows and memos wait
+    // here, and the view (RecordBytes, GetMemo, the orders) shows them. At
+    // the end every row it changed is read from the file, a run at a time,
+    // and compared with the row it began from; only when all of its tables
+    // hold their rows as read is anything written (TDbfTable::EndHolds).
+    struct TPendingRow {
+        std::string Bytes;   // the row as the batch leaves it, deletion flag included
+        std::string AsRead;  // the row its first change began from; "" for a row the batch appended
+        // The texts of memo fields the batch replaced, as they were read.
+        std::vector<std::pair<int, AnsiString>> MemosAsRead;
+    };
+    std::map<uint32_t, TPendingRow> Pending;  // by record number of the view
+    // The records of the file the view showed when the batch began, and of
+    // those the ones it still shows (none after an emptying): record numbers
+    // above FileRows are rows the batch appends.
+    uint32_t HoldRows = 0, FileRows = 0;
+    bool PendingEmptied = false;
+    // Memos of the batch by the block they take if nobody else writes the
+    // memo file meanwhile; at the end they go where the file ends then, and
+    // the rows' block numbers with them.
+    std::map<uint32_t, std::string> PendingMemos;
+    uint32_t PendingMemoEnd = 0;  // the block after the last pending memo (0: none yet)
+    // The header a write session starts with (its stale mark), owed from
+    // its opening until its first write (in a batch, until the batch is
+    // written).
+    bool SessionHeaderOwed = false;
+    bool HasPending() const { return !Pending.empty() || PendingEmptied || !PendingMemos.empty(); }
+    // A record changed by a write inside a hold (the row as the change began
+    // from in AsRead, or the view's when none is given).
+    void KeepPending(uint32_t RecNo, const char* Bytes, const char* AsRead,
+                     const std::vector<std::pair<int, AnsiString>>* MemosAsRead);
+    // Memo texts of a row: written now at the end of the memo file (its
+    // blocks and the field's digits checked before a byte is written), or
+    // kept for the batch's end (PendMemos); their blocks go into Buffer.
+    void WriteMemos(char* Buffer, const TDbfMemoTexts& Memos);
+    void PendMemos(char* Buffer, const TDbfMemoTexts& Memos);
+    // Whether the record FileRow, as the file holds it now, is the row
+    // AsRead: the same values, and the memo texts the file holds now the
+    // ones read (for the fields MemosAsRead gives, whose blocks stayed).
+    bool SameAsRead(const char* FileRow, const char* AsRead,
+                    const std::vector<std::pair<int, AnsiString>>* MemosAsRead);
+    // A memo's text as the memo file holds it now.
+    AnsiString FileMemo(uint32_t Block);
+    // A row as messages name it: " (N 12, EXPED 4797, NOMBRE ...)", by its
+    // first three fields with a value; "" when all are blank.
+    AnsiString RowName(const char* Row) const;
+    // Records handed out by RecordBytes since the table was opened, cached or
+    // not: what the benchmarks count to see that a screen's work does not
+    // grow with the table.
+    mutable uint64_t RecordsRead = 0;
+
+    // What the cursors' position maps follow record by record: the records
+    // appended, updated or deleted since the epoch began. Any other change of
+    // the rows (emptied, another program's rows taken in, or more changes
+    // than are worth following) starts a new epoch, and each map is made anew.
+    uint64_t Epoch = 1;
+    std::vector<uint32_t> Touched;
+    void Touch(uint32_t RecNo);
+    void NewEpoch();
+
+    void ReadRecord(uint32_t RecNo, char* Out) const;
+    // The record at position At of an order (RecNo, the order's record
+    // there), through the order's copy where it holds.
+    void ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, char* Out) const;
+    // The record's bytes in the cache, valid until the next read.
+    const char* RecordBytes(uint32_t RecNo) const;
+    void WriteHeader();
+    // Opens the write session when none is (taking the write lock, or raising
+    // dbeInUse) and leaves the read lock held exclusive for one change: the
+    // caller lets it go with UnlockRead (TChange in DbfTable.cpp does both).
+    // Outside a hold the file is looked at first and what another program
+    // wrote taken in (a file that cannot be taken in now refuses the change,
+    // dbeBusy). A file at the path that became another table (another mark,
+    // or ours gone) is taken in as that table and ends the session; a Blind
+    // change (one that compares no row with the file: an append, an
+    // emptying, a batch) is then refused, dbeReplaced, since what it meant
+    // for the table it read cannot be told to fit the one there now.
+    void BeginWrite(bool Blind = true);
+    // A change: BeginWrite, and after it (EndChange) the file taken as the
+    // change left it and the read lock let go. Changes nest; only the
+    // outermost looks at the file.
+    void BeginChange(bool Blind = true);
+    // Refused: the change ends by an exception.
+    void EndChange(bool Refused = false) noexcept;
+    // The first writes of a write session: the fields' index flags, and the
+    // header with the stale mark and the session counted.
+    void StartSessionWrites();
+    // StartSessionWrites when the session still owes them: called right
+    // before a change's first write.
+    void PaySessionWrites();
+    // Ends the write session without writing a byte more (the file is no
+    // longer the one it began on, or its batch was dropped).
+    void EndSessionUnwritten() noexcept;
+    // Flags the fields that have a tag of their own in their descriptors
+    // (byte 31, and byte 30 for a descending tag) and writes the
+    // descriptors; the header (and its check) is the caller's to write.
+    void FlagIndexedFields();
+    void LockRead(TDbfLockKind Kind);
+    void UnlockRead() noexcept;
+    // Takes in what another program wrote since this state last looked, under
+    // a shared read lock; nothing in a hold.
+    void Reread();
+    // The same for one record: read from the file past the cache, and the
+    // view made again from the file when the cache holds it otherwise
+    // (another program wrote it in place where no look could see it).
+    void RereadRecord(uint32_t RecNo);
+    // What a look made of the file (TakeInChanges): nothing new; taken in;
+    // taken in as another table that now lies at the path (Adopted); not
+    // taken in because it is being written (Busy) or is lost (Lost).
+    enum class TTakeIn { Same, TookIn, Adopted, Busy, Lost };
+    // What a look is for: a write, which compares every row it replaces
+    // with the file; a reader, which takes the rows in from the file once
+    // the tick of the known time is over (RowsOwed); the index a flush
+    // writes, which takes them in while that tick may go on as well.
+    enum class TLookFor { Writing, Reading, Indexing };
+    // The look with the read lock held, and what it found taken in. With
+    // Anyway the file is taken in even when it looks as known. A file taken
+    // in though it looks as known is taken from its rows, never from an
+    // index whose stamp that look would fit.
+    TTakeIn TakeInChanges(bool Anyway = false, TLookFor For = TLookFor::Writing);
+    // Whether the view holds every record as the file holds it now (read
+    // past the cache, a run of records at a time): the cached ones byte for
+    // byte, and each one by its keys in every order and by its deletion
+    // mark where the marks are counted.
+    bool ViewIsFile();
+    // Takes KnownSize and KnownModified again after this state's own writes.
+    void NoteOwnWrites() noexcept;
+    // The view again from the file, as at the opening: the cache, the
+    // deleted marks and the orders (from the .mdx when it fits the file,
+    // unless FromRows: then from the rows, and the .mdx is written anew by
+    // the next flush that may write it).
+    void RefreshView(uint64_t Size, uint64_t Modified, bool FromRows = false);
+    // The memo file at MemoPath opened (again) for this state.
+    void OpenMemo(bool Write);
+    // The memo file, made empty first when the table has none yet.
+    TDbfMemo& MemoFile();
+    // The memo file at the memo path is no longer the one this state holds
+    // (another program put a copy in its place): it is opened again, and
+    // true says so (the caller refuses the write it was about).
+    bool MemoFileReplaced();
+    // A batch's end (TDbfTable::EndHolds): Check reads every row the batch
+    // changed from the file and compares it with the row it began from
+    // (AnsiString() when all are as read, else what is not); Apply writes
+    // the batch; DropPending forgets it and takes the file in as it is.
+    AnsiString CheckPending();
+    void ApplyPending();
+    void DropPending() noexcept;
+    // The batch's rows, memos and emptying forgotten, nothing else done.
+    void ForgetPending() noexcept;
+    bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;
+    void TryMoveCompanionsHome();
+    void RemoveDeadSideFiles();
+    void EnsureOrders();
+    void EnsureOrder(int Index);
+    // Keeps Reader as FittingMdx when it holds the whole file and a stored
+    // tag is still to load.
+    void KeepFittingMdx(std::unique_ptr<TMdxReader> Reader);
+    void RebuildOrders();
+    bool LoadOrderFromMdx(TMdxReader& Reader, int Index);
+    std::unique_ptr<TDbfFile> WriteMdx();
+    void MoveCompanionsHome();
+    int64_t Deleted();
+    uint32_t HeaderChecksum() const;
+
+private:
+    // What CheckPending read and ApplyPending writes: runs of records as the
+    // file holds them, with the batch's rows put in.
+    struct TRun {
+        uint32_t First = 0;
+        std::string Bytes;
+    };
+    std::vector<TRun> FRuns;
+    uint32_t FFileHeld = 0;   // the records the file held when it was checked
+    bool FFileMoved = false;  // another program wrote the file during the batch
+};
+
+// The engine's pieces shared by its files (DbfTableParts.cpp and the files
+// named above).
+namespace DbfParts {
+
+// Windows ANSI (code page 1252) in the dBase language-driver numbering; the
+// usual readers map it to cp1252 (as they do 0x03, 0x58 and 0x59, accepted too).
+inline constexpr uint8_t LanguageAnsi = 0x57;
+inline constexpr uint8_t VersionPlain = 0x03;
+// A table with memos is written with the version byte 0x83 and its memos in
+// the older layout (text ended by 0x1A 0x1A): the level-4 memo block (0x8B
+// tables) is read two ways by the usual readers (with and without its 8-byte
+// head in the length), and some readers refuse 0x8B tables outright, while
+// every reader takes 0x83 with these memos. Both are read.
+inline constexpr uint8_t VersionWithMemo = 0x83;
+inline constexpr uint8_t VersionLevel4Memo = 0x8B;
+// Our mark in header bytes 24..25 (see DbfTableParts.cpp).
+inline constexpr uint8_t OwnMark[2] = {'Z', '4'};
+// Field descriptor byte 31 says "this field has a tag in the production
+// index"; byte 30 (reserved) is our note that the tag is descending, so a lost
+// .mdx can be rebuilt with the right direction.
+inline constexpr int DescIndexed = 31;
+inline constexpr int DescDescending = 30;
+// The lock slots of a .dbf (see DbfSession.cpp).
+inline constexpr int ReadSlot = 0;
+inline constexpr int WriteSlot = 1;
+// A batch's end and a reading of every row read the file a run at a time:
+// a run takes along up to RunGap records between two wanted ones, up to
+// RunMost bytes.
+inline constexpr uint32_t RunGap = 4;
+inline constexpr size_t RunMost = size_t(256) << 10;
+
+bool KnownVersion(uint8_t V);
+bool ValidFieldName(std::string_view Name);
+bool ValidWidth(char Type, int Length, int Decimals);
+std::string Normalize(const std::string& Path);
+using TRegistryKey = std::pair<TDbfFileSystem*, std::string>;
+using TRegistry = std::map<TRegistryKey, std::weak_ptr<TDbfTable>>;
+// The tables open in this program, by file system and normalized path.
+TRegistry& Registry();
+std::shared_ptr<TDbfTable> OpenInstance(TDbfFileSystem& Fs, const std::string& Real);
+std::string StripExtension(const std::string& Path);
+std::string ExtensionOf(const std::string& Path);
+std::string CompanionPath(const std::string& DbfPath, const char* Ext);
+std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const char* Ext);
+
+[[noreturn]] void RaiseInUse(const std::string& Path);
+[[noreturn]] void RaiseReplaced(const std::string& Path);
+[[noreturn]] void RaiseRelaid(const std::string& Path, bool Writing);
+[[noreturn]] void RaiseBusy(const std::string& Path);
+[[noreturn]] void RaiseAdopted(const std::string& Path);
+[[noreturn]] void RaiseMemoReplaced(const std::string& Path);
+[[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
+                                    const AnsiString& Why);
+extern const char* const ShrunkUnderBatch;
+
+std::string SidePath(const std::string& Path);
+bool IsSideFile(const std::string& LowerName, const std::string& Ext);
+std::unique_ptr<TDbfFile> ClaimTable(TDbfFileSystem& Fs, const std::string& Real);
+uint32_t NewTableId();
+uint32_t RecordsHeld(TDbfFile& File, uint32_t HeaderLength, uint32_t RecordLength, uint64_t Size,
+                     uint32_t Counted);
+uint32_t StructureChecksum(const uint8_t* Header, const std::vector<uint8_t>& Descriptors);
+AnsiString Quoted(const std::string& Path);
+std::string FieldsExpression(const std::vector<std::string>& Names, bool Upper);
+std::vector<std::string> SplitFields(std::string_view List);
+std::unique_ptr<TDbfOrdering> MakeOrdering(const std::vector<TDbfFieldDef>& Fields, const TDbfIndexSpec& Spec,
+                                           bool Stored, AnsiString& Why);
+void FlagFieldTags(uint8_t* Descriptors, size_t Fields,
+                   const std::vector<std::unique_ptr<TDbfOrdering>>& Orders, size_t Tags);
+
+const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field);
+std::string_view Raw(const char* Buffer, const TDbfFieldDef& F);
+uint32_t MemoBlockOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F);
+uint64_t LastMemoBlock(const TDbfFieldDef& F);
+[[noreturn]] void RaiseNoMoreMemos(const TDbfTableState& S, const TDbfFieldDef& F);
+void PutMemoBlock(char* Buffer, const TDbfFieldDef& F, uint64_t Block);
+// A value asked of a field of another kind (Wanted: "num\xE9rico" ...).
+[[noreturn]] void WrongKind(const TDbfFieldDef& F, const char* Wanted);
+
+// The read lock held for a scope.
+class TReadLock {
+public:
+    TReadLock(TDbfTableState& S, TDbfLockKind Kind) : FState(S) { S.LockRead(Kind); }
+    ~TReadLock() { FState.UnlockRead(); }
+    TReadLock(const TReadLock&) = delete;
+    TReadLock& operator=(const TReadLock&) = delete;
+
+private:
+    TDbfTableState& FState;
+};
+
+// One change to the table's files: the write session opened (or refused) and
+// readers kept out until the change is whole. Outside a hold the file is
+// looked at when the change begins and taken as the change left it when it
+// ends, before another program may change it. A change inside another
+// (a memo written for a row) is part of it: the outer one looked. Blind: the change
+// compares no row of the file with a row as read (see BeginWrite).
+class TChange {
+public:
+    explicit TChange(TDbfTableState& S, bool Blind = true) : FState(S), FRaising(std::uncaught_exceptions()) {
+        S.BeginChange(Blind);
+    }
+    ~TChange() { FState.EndChange(std::uncaught_exceptions() > FRaising); }
+    TChange(const TChange&) = delete;
+    TChange& operator=(const TChange&) = delete;
+
+private:
+    TDbfTableState& FState;
+    int FRaising;  // exceptions under way when the change began
+};
+
+void LetGoOfWriteLock(TDbfFile& File) noexcept;
+
+// Whether two record buffers hold the same row (see DbfSameRow.cpp).
+bool SameValues(const TDbfTable& T, const TDbfTableState& S, const char* A, const char* B, bool Memos);
+[[noreturn]] void RaiseRowChanged(TDbfTableState& S, uint32_t RecNo, bool Gone);
+void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
+                  const std::vector<std::pair<int, AnsiString>>* MemosAsRead, std::string& Out);
+const char* CheckViewRow(const TDbfTable& T, TDbfTableState& S, uint32_t RecNo, const char* AsRead);
+
+// Loading (DbfLoad.cpp, DbfIndexUpkeep.cpp).
+void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten = nullptr);
+TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size);
+std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable);
+std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id);
+void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified);
+
+}  // namespace DbfParts

@@ -1,0 +1,182 @@
+// The view a table state holds of its file: the records as read (through
+// the cache, or a batch's rows), the deleted marks, the epochs the cursors
+// follow, and the view made again from the file.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <random>
+#include <signal.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "platform/db/DbfTableState.h"
+#include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "platform/sys/Files.h"
+
+using namespace DbfParts;
+
+const char* TDbfTableState::RecordBytes(uint32_t RecNo) const {
+    if (RecNo < 1 || RecNo > Count)
+        DbfRaise(dbeBadKey, "No existe el registro " + std::to_string(RecNo) + " en " + Quoted(Path));
+    ++RecordsRead;
+    // A batch's rows are where it left them: not in the file until it ends.
+    if (!Pending.empty()) {
+        auto it = Pending.find(RecNo);
+        if (it != Pending.end()) return it->second.Bytes.data();
+    }
+    // A file of another layout now: what the view holds is read, the file
+    // would be misread.
+    if (Loss == TLoss::Relaid && !Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo))
+        RaiseRelaid(Path, false);
+    const char* bytes = Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo);
+    if (!bytes) {
+        // Another program may have shrunk the file (a pack, an emptying):
+        // the cursor that read it looks at the file again (TakeInShrink).
+        // A batch's view no longer fits the file: the batch stops, and its
+        // end writes none of it.
+        ReadPastEnd = true;
+        if (Holds > 0) RaiseBatchDropped({}, 0, Path, ShrunkUnderBatch);
+        DbfRaiseDamaged(Path, "el registro " + std::to_string(RecNo) + " pasa del final del fichero");
+    }
+    return bytes;
+}
+
+void TDbfTableState::ReadRecord(uint32_t RecNo, char* Out) const {
+    std::memcpy(Out, RecordBytes(RecNo), size_t(RecordLength));
+}
+
+void TDbfTableState::ReadAlong(TDbfOrdering& Order, size_t At, uint32_t RecNo, char* Out) const {
+    const uint32_t length = uint32_t(RecordLength);
+    if (const char* held = Order.Copy.Find(At, Cache.Generation(), Order.Version, length)) {
+        ++RecordsRead;
+        std::memcpy(Out, held, length);
+        return;
+    }
+    const char* bytes = RecordBytes(RecNo);
+    std::memcpy(Out, bytes, length);
+    Order.Copy.Keep(At, Order.Order.size(), bytes, Cache.Generation(), Order.Version, length, Cache.Budget());
+}
+
+bool TDbfTableState::ReadFileRecord(uint32_t RecNo, char* Out) {
+    const uint64_t at = uint64_t(HeaderLength) + uint64_t(RecNo - 1) * uint64_t(RecordLength);
+    if (RecNo < 1 || File->Read(at, Out, size_t(RecordLength)) != size_t(RecordLength)) {
+        ViewStale = true;
+        return false;
+    }
+    if (RecNo <= Count && Pending.empty() &&
+        Cache.Has(uint64_t(HeaderLength), uint32_t(RecordLength), RecNo) &&
+        std::memcmp(Cache.Find(*File, uint64_t(HeaderLength), uint32_t(RecordLength), RecNo), Out,
+                    size_t(RecordLength)) != 0)
+        ViewStale = true;
+    return true;
+}
+
+void TDbfTableState::Touch(uint32_t RecNo) {
+    Touched.push_back(RecNo);
+    // Past this, making the maps anew costs less than following the changes.
+    if (Touched.size() > 4096 + Count / 2) NewEpoch();
+}
+
+void TDbfTableState::NewEpoch() {
+    ++Epoch;
+    Touched.clear();
+}
+
+void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows) {
+    RowsOwed = false;  // the view is the file's now
+    KnowFile(Size, Modified);
+    WroteSinceKnown = false;
+    ViewStale = false;
+    Cache.Drop();
+    if (Memo) {
+        Memo->Forget();
+        MemoFileReplaced();
+    }
+    DeletedCount = -1;
+    NewEpoch();
+    ++Version;
+    bool trusted = false;
+    FittingMdx.reset();
+    for (auto& o : Orders) o->Loaded = false;
+    // A file that looks as known but is not: an index whose stamp fits its
+    // time may lack a row written in that tick.
+    if (TagCount > 0 && !FromRows) {
+        try {
+            auto file = Fs->Open(MdxPath, false);
+            auto reader = std::make_unique<TMdxReader>(*file);
+            trusted = MdxFits(*reader, Size, Modified);
+            if (trusted) KeepFittingMdx(std::move(reader));
+        } catch (const EDatabaseError&) {
+        }
+    }
+    MdxTrusted = trusted;
+    // A session's own changes still owe the index too.
+    MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
+    EnsureOrders();
+}
+
+bool TDbfTableState::ViewIsFile() {
+    // An order still to load would come from an index stamped with this very
+    // time: it is compared too.
+    EnsureOrders();
+    const size_t length = size_t(RecordLength);
+    const uint64_t header = uint64_t(HeaderLength);
+    const uint32_t per = uint32_t(std::max<size_t>(1, RunMost / length));
+    std::string run;
+    std::vector<uint8_t> key;
+    for (uint32_t first = 1; first <= Count; first += per) {
+        const uint32_t n = std::min(per, Count - first + 1);
+        run.resize(size_t(n) * length);
+        if (File->Read(header + uint64_t(first - 1) * length, run.data(), run.size()) != run.size())
+            return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t r = first + i;
+            const char* row = run.data() + size_t(i) * length;
+            if (Cache.Has(header, uint32_t(length), r) &&
+                std::memcmp(Cache.Find(*File, header, uint32_t(length), r), row, length) != 0)
+                return false;
+            if (DeletedCount >= 0 && DeletedBits.Get(r - 1) != TDbfTable::IsDeleted(row)) return false;
+            for (const auto& o : Orders) {
+                key.resize(size_t(o->Key.KeyLength));
+                DbfBuildKey(o->Key, Fields, row, key.data());
+                if (std::memcmp(key.data(), o->KeyOf(r), key.size()) != 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
+AnsiString TDbfTableState::RowName(const char* Row) const {
+    AnsiString row;
+    int shown = 0;
+    for (const TDbfFieldDef& f : Fields) {
+        if (shown == 3) break;
+        if (f.Type == 'M') continue;
+        const std::string text = Trim(std::string_view(Row + f.Offset, size_t(f.Length)));
+        if (text.empty()) continue;
+        row += (shown++ ? ", " : "") + f.Name + " " + text;
+    }
+    return row.empty() ? AnsiString() : " (" + row + ")";
+}
+
+int64_t TDbfTableState::Deleted() {
+    if (DeletedCount < 0) {
+        int64_t n = 0;
+        DeletedBits.Assign(Count, false);
+        for (uint32_t r = 1; r <= Count; ++r)
+            if (RecordBytes(r)[0] == '*') {
+                DeletedBits.Set(r - 1, true);
+                ++n;
+            }
+        DeletedCount = n;
+    }
+    return DeletedCount;
+}
