@@ -138,11 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     estado->CarpetaPrograma = "C:\\ZELMOR\\";
     // The folder list the user picks it from.
     Paso([&] { ListaCarpetasDatos(estado->CarpetaPrograma); });
-    const TApertura apertura = SeleccionaCarpeta(*estado, "datos", [] { return true; });
-    // A converted folder is opened again, as the user goes on with it.
-    if (apertura == TApertura::Actual ||
-        (apertura == TApertura::Convertida &&
-         SeleccionaCarpeta(*estado, "datos", [] { return true; }) == TApertura::Actual)) {
+    // A converted folder, or one whose opening stopped after mending a
+    // table, is opened again, as the user goes on with it.
+    TApertura apertura = TApertura::Rechazada;
+    for (int vez = 0; vez < 3 && apertura != TApertura::Actual; ++vez)
+        apertura = SeleccionaCarpeta(*estado, "datos", [] { return true; });
+    if (apertura == TApertura::Actual) {
         for (const AnsiString& tnc : Cursos()) RecorreCurso(tnc);
         Paso([] { ExportaDatos(NombreBaseDatos, CarpetaIntercambio); });
     }

@@ -5,8 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/db/DbfFile.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Paths.h"
 #include "shell/SchoolTables.h"
 
 int GruposParaAlumnos(int Alumnos) { return Alumnos / AlumnosPorGrupo + 1; }
@@ -143,20 +145,59 @@ void CopiaFilas(TTable& Viejo, TTable& Nuevo, const AnsiString& Tabla) {
 
 }  // namespace
 
-void TransformaM2(const AnsiString& DatabaseName) {
+bool CursosDeM2(const std::vector<AnsiString>& Campos) {
+    const std::vector<TCampoM2> m2 = CamposM2("cursos");
+    return Campos.size() == m2.size() && std::all_of(m2.begin(), m2.end(), [&](const TCampoM2& C) {
+               return std::any_of(Campos.begin(), Campos.end(),
+                                  [&](const AnsiString& N) { return SameText(N, C.Nombre); });
+           });
+}
+
+namespace {
+
+// The tables of the M2 layout, in the order they are converted.
+const std::vector<AnsiString> TablasM2 = {"cursos", "asigcur", "alum"};
+
+// Moves the files of a table (its data, memo and index files) to another
+// base name in the folder, one rename each: the table's claim, held here,
+// keeps the engine's own rename from taking it again.
+void MueveTabla(TDbfFileSystem& Fs, const std::string& Carpeta, const AnsiString& De, const AnsiString& A) {
+    for (const char* ext : {"dbf", "dbt", "mdx"}) {
+        const std::string f = DbfFindFile(Fs, Carpeta, De + "." + ext);
+        if (!f.empty()) Fs.Rename(f, Carpeta + "/" + A + "." + ext);
+    }
+}
+
+}  // namespace
+
+void TransformaM2(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
+    TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
+    const AnsiString carpeta = CarpetaDeBase(DatabaseName);
+    const std::string maquina = MapPath(ExcludeTrailingBackslash(carpeta));
+    // No program begins to write an old table from before its rows are
+    // copied until its new table has its name: a write meanwhile would go
+    // to the old file, which goes.
+    TTablasRetenidas retenidas(carpeta, fs,
+                               "vuelva a abrirla cuando el otro programa haya dejado de modificarla.");
+    retenidas.Retiene(TablasM2);
     // Every table is copied before any takes its new place: one that cannot
     // be read stops the conversion while the folder is still wholly in the
     // old layout, and the next opening offers the conversion again.
-    std::vector<AnsiString> copiadas;
+    std::vector<AnsiString> copiadas, faltan;
     try {
-        for (const AnsiString nombre : {"cursos", "asigcur", "alum"}) {
+        for (const AnsiString& nombre : TablasM2) {
             TTempTable viejo = NewTempTable(DatabaseName, nombre);
             // The index of an old table may be lost: the data file is what
             // counts, and the new table gets its tags anyway.
-            if (!viejo->Exists()) continue;
+            if (!viejo->Exists()) {
+                faltan.push_back(nombre);
+                continue;
+            }
             CreaTabla(DatabaseName, TablaEscolar(nombre), nombre + "b");
             copiadas.push_back(nombre);
             TTempTable nuevo = OpenTempTable(DatabaseName, nombre + "b");
+            // Read only: under its claim nothing of ours may write it.
+            viejo->SetReadOnly(true);
             viejo->Open();
             CopiaFilas(*viejo, *nuevo, nombre);
         }
@@ -170,21 +211,28 @@ void TransformaM2(const AnsiString& DatabaseName) {
         throw;
     }
     for (const AnsiString& nombre : copiadas) {
-        TTempTable viejo = NewTempTable(DatabaseName, nombre);
         TTempTable nuevo = NewTempTable(DatabaseName, nombre + "b");
         // The old files step aside under another name and go only once the
         // new table holds the table's name: a failed rename loses nothing.
         TTempTable respaldo = NewTempTable(DatabaseName, nombre + "m2");
         if (respaldo->Exists()) respaldo->DeleteTable();
-        viejo->RenameTable(respaldo->TableName());
+        MueveTabla(fs, maquina, nombre, nombre + "m2");
         try {
             nuevo->RenameTable(nombre);
         } catch (...) {
             // Nothing of the new table took the name: the old one goes back.
             // Otherwise both stay in the folder, and the error is told.
-            if (!NewTempTable(DatabaseName, nombre)->Exists()) viejo->RenameTable(nombre);
+            if (!NewTempTable(DatabaseName, nombre)->Exists()) MueveTabla(fs, maquina, nombre + "m2", nombre);
             throw;
         }
-        viejo->DeleteTable();
     }
+    // Every new table has its name: the old files go, once let go of.
+    for (const AnsiString& nombre : copiadas) {
+        retenidas.Suelta(nombre);
+        NewTempTable(DatabaseName, nombre + "m2")->DeleteTable();
+    }
+    // The tables the older layout did not have, as a new folder gets them.
+    for (const auto& d : TablasEscolares())
+        if (!NewTempTable(DatabaseName, d.Nombre)->Exists()) CreaTabla(DatabaseName, d);
+    AvisaTablasQueFaltaban(faltan);
 }

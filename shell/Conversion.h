@@ -3,8 +3,11 @@
 // of the group and division figures from the number of students.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
+
+class TDbfFileSystem;
 
 // Students per group and per division the school plans for.
 inline constexpr int AlumnosPorGrupo = 30;
@@ -20,10 +23,23 @@ std::array<int, 30> MaximosPorGrupo(int Grupos);
 // each course (annulled ones included) and the slots that hold each subject.
 void CalculaDivisiones(const AnsiString& DatabaseName);
 
+// Whether the fields of a cursos table (their names) are just those of
+// the M2 layout: N, ABREV, TURNO, NIVEL, CURSO and TNC, in any order.
+bool CursosDeM2(const std::vector<AnsiString>& Campos);
+// The count of those fields.
+inline constexpr int CamposCursosM2 = 6;
+
 // Converts cursos, asigcur and alum of a folder in the M2 layout to the
-// current layout, each through a temporary table "<name>b"; a table whose
-// data file is missing is left as it is. All three are copied before any
-// takes its new place: a table that cannot be read leaves the folder as it
-// was. The old files are kept, as "<name>m2", until the new table is in
-// place under the old name.
-void TransformaM2(const AnsiString& DatabaseName);
+// current layout, each through a temporary table "<name>b", and makes the
+// tables the M2 layout does not have (the other nine of the twelve, empty,
+// as a new folder gets them). Each of the three is held (TTablasRetenidas,
+// shell/SchoolTables.h) from before it is copied until its new table is in
+// place: while another program writes one of them the conversion is
+// refused (EDatabaseError naming the table and the folder) with nothing
+// changed, and no program begins to write one meanwhile. All three are
+// copied before any takes its new place: a table that cannot be read
+// leaves the folder as it was. The old files are kept, as "<name>m2",
+// until the new table is in place under the old name. A table of the three
+// whose data file is missing is made empty, and the user is told. The old
+// files are moved through Fs (the machine's files when null).
+void TransformaM2(const AnsiString& DatabaseName, TDbfFileSystem* Fs = nullptr);

@@ -54,17 +54,31 @@ bool Listable(const AnsiString& Carpeta, TDbfFileSystem& Fs) {
     }
 }
 
+// The layout a folder is in, told by the fields of its cursos.
+enum class TDiseno { Actual, M2, Desconocido };
+
+TDiseno DisenoDeCursos(const std::vector<TDbfFieldDef>& Campos) {
+    // Fields of its own that another program added besides every field of
+    // the layout do not make it another layout.
+    if (CampoQueFalta(Campos, TablaEscolar("cursos")).empty()) return TDiseno::Actual;
+    std::vector<AnsiString> nombres;
+    for (const auto& c : Campos) nombres.push_back(c.Name);
+    return CursosDeM2(nombres) ? TDiseno::M2 : TDiseno::Desconocido;
+}
+
 // Why a folder's layout is not known, for the user: the table that tells
-// the layout (cursos) is missing, cannot be read, or has a count of fields
-// that is neither layout's.
-AnsiString FormatoDesconocido(const AnsiString& Carpeta, bool Falta, int Campos, const AnsiString& Ilegible) {
+// the layout (cursos) is missing, cannot be read, or has neither layout's
+// fields.
+AnsiString FormatoDesconocido(const AnsiString& Carpeta, bool Falta, const std::vector<TDbfFieldDef>& Campos,
+                              const AnsiString& Ilegible) {
     const AnsiString desconocido = "Formato de datos desconocido";
     const AnsiString carpeta = ShownPath(Carpeta);
     if (Falta) return desconocido + ": en la carpeta " + carpeta + " falta la tabla cursos (cursos.dbf).";
     if (!Ilegible.empty()) return desconocido + ". La tabla cursos no se puede leer: " + Ilegible;
-    return desconocido + ": la tabla cursos de la carpeta " + carpeta + " tiene " + IntToStr(Campos) +
-           " campos, y Zelmor solo conoce el formato actual (" + IntToStr(CamposCursosActual) +
-           " campos) y el de la versi\xF3n M2 (" + IntToStr(CamposCursosM2) + " campos).";
+    return desconocido + ": la tabla cursos de la carpeta " + carpeta + " tiene " +
+           IntToStr(int(Campos.size())) + " campos y no es del formato actual (le falta el campo " +
+           CampoQueFalta(Campos, TablaEscolar("cursos")) + ") ni del de la versi\xF3n M2 (sus " +
+           IntToStr(CamposCursosM2) + " campos N, ABREV, TURNO, NIVEL, CURSO y TNC).";
 }
 
 }  // namespace
@@ -92,12 +106,14 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
     const AnsiString carpeta = Estado.CarpetaPrograma + Nombre;
     const AnsiString mostrada = ShownPath(carpeta);
     // The database is about to leave the folder that was open: until this
-    // one is accepted, none is.
+    // one is accepted, none is, and no caption names one.
     Estado.CarpetaDatos.clear();
+    Estado.RutaDatos.clear();
     const std::string maquina = MapPath(carpeta);
     // Known once the folder is whole; a failure before then touches no file.
     std::optional<std::set<std::string>> antes;
-    int campos = -1;
+    std::vector<TDbfFieldDef> campos;
+    TDiseno diseno = TDiseno::Desconocido;
     bool falta = false;
     AnsiString ilegible;
     TApertura resultado = TApertura::Rechazada;
@@ -139,22 +155,30 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
         falta = !cursos->Exists();
         if (!falta) {
             try {
-                campos = int(TDbfTable::MeasureEnd(cursos->TablePath(), &fs).Fields.size());
+                campos = TDbfTable::MeasureEnd(cursos->TablePath(), &fs).Fields;
+                diseno = DisenoDeCursos(campos);
             } catch (const EDatabaseError& E) {
+                // Another program writing it leaves the layout untold.
+                if (OtroProgramaEscribe(E)) throw EAperturaDetenida(TextoEscribiendo("cursos", mostrada));
                 ilegible = E.Message();
             }
         }
         cursos.reset();
 
-        if (campos == CamposCursosActual) {
-            CreaTablas(NombreBaseDatos);
+        if (diseno == TDiseno::Actual) {
+            CreaTablas(NombreBaseDatos, Fs);
             resultado = TApertura::Actual;
-        } else if (campos == CamposCursosM2) {
+        } else if (diseno == TDiseno::M2) {
             if (!ConfirmaConversion()) return TApertura::Declinada;
-            TransformaM2(NombreBaseDatos);
+            TransformaM2(NombreBaseDatos, Fs);
             CalculaDivisiones(NombreBaseDatos);
             resultado = TApertura::Convertida;
         }
+    } catch (const EAperturaDetenida& E) {
+        // It says what it did and that the folder was not opened.
+        if (antes) QuitaLoEscrito(fs, maquina, *antes);
+        Aviso(E.Message());
+        return TApertura::Rechazada;
     } catch (const Exception& E) {
         if (antes) QuitaLoEscrito(fs, maquina, *antes);
         Aviso("No se puede abrir la carpeta " + mostrada + ". " + E.Message());

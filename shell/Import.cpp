@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -140,36 +139,6 @@ void BorraCarpeta(const AnsiString& Carpeta) {
     std::error_code ec;
     if (!maquina.empty()) std::filesystem::remove_all(maquina, ec);
 }
-
-// The write locks of the folder's tables, held from before the import
-// touches anything until its tables are in place: a program writing one now
-// refuses the import, and none begins to write one meanwhile.
-class TTablasRetenidas {
-public:
-    TTablasRetenidas(const AnsiString& Carpeta, TDbfFileSystem& Fs) : FCarpeta(Carpeta), FFs(Fs) {}
-
-    // Takes every table of the folder not held yet.
-    void Retiene() {
-        const std::string maquina = MapPath(FCarpeta);
-        for (const auto& t : TablasEscolares()) {
-            const std::string ruta = TDbfTable::Find(maquina + "/" + t.Nombre, &FFs);
-            if (ruta.empty() || FRetenidas.count(ruta)) continue;
-            try {
-                if (auto f = TDbfTable::Claim(ruta, &FFs)) FRetenidas[ruta] = std::move(f);
-            } catch (const EDBEngineError& E) {
-                if (E.ErrorCode() != dbeInUse) throw;
-                throw EDatabaseError(E.Message() + " en la carpeta " + ShownPath(FCarpeta) +
-                                     ": vuelva a importar cuando el otro programa haya dejado de "
-                                     "modificarla.");
-            }
-        }
-    }
-
-private:
-    AnsiString FCarpeta;
-    TDbfFileSystem& FFs;
-    std::map<std::string, std::unique_ptr<TDbfFile>> FRetenidas;
-};
 
 }  // namespace
 
@@ -324,7 +293,11 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
 
     const AnsiString carpeta = ExcludeTrailingBackslash(Carpeta);
     const bool nueva = !DirectoryExists(carpeta);
-    TTablasRetenidas tablas(carpeta, fs);
+    // The write locks of the folder's tables, held from before the import
+    // touches anything until its tables are in place: a program writing one
+    // now refuses the import, and none begins to write one meanwhile.
+    TTablasRetenidas tablas(carpeta, fs,
+                            "vuelva a importar cuando el otro programa haya dejado de modificarla.");
     if (!nueva) tablas.Retiene();
     if (!ForceDirectories(carpeta)) {
         // A name taken by a file or by a link to nowhere: the user learns which.

@@ -171,30 +171,85 @@ AnsiString DiferenciaDeDiseno(const std::vector<TDbfFieldDef>& Campos, const TTa
 const AnsiString Danada = "estaba da\xF1"
                           "ada";
 
-AnsiString RutaDbf(TTable& Tabla) { return CarpetaDeBase(Tabla.DatabaseName()) + Tabla.TableName() + ".dbf"; }
+// A name beside a table's data file that nothing takes: "<name>.dbf.bak",
+// then "<name>.dbf.2.bak", "<name>.dbf.3.bak" ...: a copy kept aside never
+// replaces an earlier one.
+std::string NombreAparte(const std::string& Dbf, TDbfFileSystem& Fs) {
+    for (int n = 1;; ++n) {
+        const std::string nombre = Dbf + (n == 1 ? std::string(".bak") : "." + std::to_string(n) + ".bak");
+        std::error_code ec;
+        if (!Fs.Exists(nombre) && !std::filesystem::exists(std::filesystem::symlink_status(nombre, ec)))
+            return nombre;
+    }
+}
+
+// The data file of a table as it is now, found as the engine finds it.
+std::string FicheroDeTabla(TTable& Tabla, TDbfFileSystem& Fs) {
+    const std::string ruta = TDbfTable::Find(Tabla.TablePath(), &Fs);
+    if (ruta.empty()) DatabaseError("No existe la tabla " + Tabla.TableName() + ".");
+    return ruta;
+}
+
+// Copies the table's data file, read through its claim, to a name of its
+// own beside it; gives that name.
+std::string CopiaAparte(TDbfFile& Fichero, TDbfFileSystem& Fs) {
+    const std::string copia = NombreAparte(Fichero.Path(), Fs);
+    try {
+        auto destino = Fs.Create(copia);
+        std::vector<char> bloque(65536);
+        for (uint64_t pos = 0;;) {
+            const size_t n = Fichero.Read(pos, bloque.data(), bloque.size());
+            if (n == 0) break;
+            destino->Write(pos, bloque.data(), n);
+            pos += n;
+        }
+    } catch (const Exception&) {
+        try {
+            Fs.Remove(copia);
+        } catch (const Exception&) {
+        }
+        DatabaseError("No se puede copiar el fichero " + DbfShownPath(Fichero.Path()) + " en " +
+                      DbfShownPath(copia) + ".");
+    }
+    return copia;
+}
 
 // A stored table damaged only at the end of its file (cut short, or a
-// header that counts more or fewer records than the file holds) keeps every
-// whole record: the file as it was is copied to "<name>.dbf.bak" and the
-// table mended in place. The user is told how many rows it kept.
-void ReparaFinal(TTable& Tabla) {
-    AnsiString copia = RutaDbf(Tabla) + ".bak";
-    DeleteFile(copia);
-    if (!CopyFile(RutaDbf(Tabla), copia, true))
-        DatabaseError("No se puede copiar el fichero " + ShownPath(RutaDbf(Tabla)) + " en " +
-                      ShownPath(copia) + ".");
-    TDbfTable::RepairEnd(Tabla.TablePath());
-    auto dbf = TDbfTable::Open(Tabla.TablePath(), dbfReadOnly);
+// header that counts more records than the file holds) keeps every whole
+// record: the file as it was is copied aside (Copia: its name) under the
+// table's claim, and the table mended in place. Tells how many rows it
+// kept. Another program writing the table refuses the mending, and the
+// copy made for it goes again: it holds no settled bytes.
+AnsiString ReparaFinal(TTable& Tabla, TDbfFileSystem& Fs, std::string& Copia) {
+    const std::string ruta = FicheroDeTabla(Tabla, Fs);
+    {
+        const std::unique_ptr<TDbfFile> retenida = TDbfTable::Claim(ruta, &Fs);
+        const std::unique_ptr<TDbfFile> leida = retenida ? nullptr : Fs.Open(ruta, false);
+        Copia = CopiaAparte(retenida ? *retenida : *leida, Fs);
+    }
+    try {
+        TDbfTable::RepairEnd(ruta, &Fs);
+    } catch (const Exception& E) {
+        if (OtroProgramaEscribe(E)) {
+            try {
+                Fs.Remove(Copia);
+            } catch (const Exception&) {
+            }
+            Copia.clear();
+        }
+        throw;
+    }
+    auto dbf = TDbfTable::Open(ruta, dbfReadOnly, &Fs);
     const uint32_t n = TDbfCursor(dbf).RecordCount();
     AnsiString conservadas = n == 0   ? AnsiString("no quedaba ninguna fila entera")
                              : n == 1 ? AnsiString("se ha conservado su \xFA"
                                                    "nica fila entera")
                                       : "se han conservado sus " + IntToStr(int(n)) + " filas enteras";
-    Aviso("La tabla " + Tabla.TableName() +
-          " ten\xED"
-          "a da\xF1"
-          "ado el final de su fichero: " +
-          conservadas + " y el fichero anterior se ha guardado como " + ExtractFileName(copia) + ".");
+    return "La tabla " + Tabla.TableName() +
+           " ten\xED"
+           "a da\xF1"
+           "ado el final de su fichero: " +
+           conservadas + " y el fichero anterior se ha guardado como " + DbfNameOf(Copia) + ".";
 }
 
 // Measures the table's file (Fin) and tells why its fields cannot serve
@@ -205,52 +260,72 @@ void ReparaFinal(TTable& Tabla) {
 // it is. The engine alone cannot tell such a file from one with a flipped
 // byte in its field list, and refuses both; the layout tells them apart,
 // for every field the program reads.
-AnsiString TomaCamposDelDiseno(const std::string& Ruta, const TTablaEscolar& Diseno, TDbfTableEnd& Fin) {
-    Fin = TDbfTable::MeasureEnd(Ruta);
+AnsiString TomaCamposDelDiseno(const std::string& Ruta, const TTablaEscolar& Diseno, TDbfTableEnd& Fin,
+                               TDbfFileSystem* Fs = nullptr) {
+    Fin = TDbfTable::MeasureEnd(Ruta, Fs);
     // The layout first: another dBase program that removes or changes a
     // field leaves a sound file that is not the table's.
     AnsiString diferencia = DiferenciaDeDiseno(Fin.Fields, Diseno);
     if (!diferencia.empty()) return diferencia;
-    if (Fin.Rewritten) TDbfTable::AcceptStructure(Ruta);
+    if (Fin.Rewritten) TDbfTable::AcceptStructure(Ruta, Fs);
     return {};
 }
 
-// Why a stored table cannot serve as it is: its header is damaged beyond
-// reading, it is another table's (a file copied over it), or its data file
-// is damaged beyond what ReparaFinal mends. "" when it serves, mended or not.
-// Mended says whether its former bytes are in the .bak copy already.
-AnsiString DefectoDeTabla(TTable& Tabla, const TTablaEscolar& Diseno, bool& Mended) {
-    Mended = false;
+// The data file of a table that cannot serve goes aside under the table's
+// claim, to a name of its own, unless Copia already holds its bytes from
+// before a mending (then the mended file goes); the table is made anew,
+// empty, while the claim still holds the file set aside. Gives the name of
+// the copy.
+std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs,
+                         const std::string& Copia) {
+    const std::string ruta = FicheroDeTabla(Tabla, Fs);
+    const std::unique_ptr<TDbfFile> retenida = TDbfTable::Claim(ruta, &Fs);
+    std::string copia = Copia.empty() ? NombreAparte(ruta, Fs) : Copia;
     try {
-        TDbfTableEnd fin;
-        AnsiString diferencia = TomaCamposDelDiseno(Tabla.TablePath(), Diseno, fin);
-        if (!diferencia.empty()) return diferencia;
-        if (fin.Damaged()) {
-            ReparaFinal(Tabla);
-            Mended = true;
-        }
-        Tabla.Open();
-        Tabla.Close();
-        return {};
-    } catch (const EDBEngineError& E) {
-        if (E.ErrorCode() != dbeDamaged) throw;
-        return Danada;
+        if (Copia.empty()) Fs.Rename(ruta, copia);
+        else Fs.Remove(ruta);
+    } catch (const EDatabaseError&) {
+        DatabaseError("No se puede apartar el fichero " + DbfShownPath(ruta) + ".");
     }
+    DefineTabla(Tabla, Diseno);
+    Tabla.CreateTable();
+    return copia;
 }
 
-// The data file of a table that cannot serve goes aside as
-// "<name>.dbf.bak", unless the copy there already holds its bytes from
-// before a mending (then the mended file goes).
-AnsiString GuardaAparte(TTable& Tabla, bool Mended) {
-    AnsiString dbf = RutaDbf(Tabla);
-    AnsiString copia = dbf + ".bak";
-    if (Mended) {
-        if (!DeleteFile(dbf)) DatabaseError("No se puede borrar el fichero " + ShownPath(dbf) + ".");
-        return ExtractFileName(copia);
+// Makes a stored table serve, adding to Hechos what it did, for the user,
+// as soon as it is done: its end mended, or its data file kept aside and
+// the table made anew, empty.
+void ArreglaTabla(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs,
+                  std::vector<AnsiString>& Hechos) {
+    std::string copia;  // the table's former bytes, once kept aside
+    AnsiString defecto;
+    const size_t antes = Hechos.size();
+    try {
+        TDbfTableEnd fin;
+        defecto = TomaCamposDelDiseno(Tabla.TablePath(), Diseno, fin, &Fs);
+        if (defecto.empty()) {
+            if (fin.Damaged()) Hechos.push_back(ReparaFinal(Tabla, Fs, copia));
+            Tabla.Open();
+            Tabla.Close();
+            return;
+        }
+    } catch (const EDBEngineError& E) {
+        if (E.ErrorCode() != dbeDamaged) throw;
+        defecto = Danada;
+        // What a mending told is said again below, whole.
+        Hechos.resize(antes);
     }
-    DeleteFile(copia);
-    if (!RenameFile(dbf, copia)) DatabaseError("No se puede apartar el fichero " + ShownPath(dbf) + ".");
-    return ExtractFileName(copia);
+    copia = GuardaAparte(Tabla, Diseno, Fs, copia);
+    Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
+                     ". Se ha creado vac\xED"
+                     "a y el fichero anterior se ha guardado como " +
+                     DbfNameOf(copia) + ".");
+}
+
+AnsiString Parrafos(const std::vector<AnsiString>& Textos) {
+    AnsiString t;
+    for (const auto& x : Textos) t += (t.empty() ? "" : "\n\n") + x;
+    return t;
 }
 
 // Every name a table's files take must be free for a file: something else
@@ -316,46 +391,105 @@ void CreaTabla(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, cons
     t->CreateTable();
 }
 
-void CreaTablas(const AnsiString& DatabaseName) {
-    CompruebaNombresLibres(CarpetaDeBase(DatabaseName));
+bool OtroProgramaEscribe(const Exception& E) {
+    const auto* motor = dynamic_cast<const EDBEngineError*>(&E);
+    return motor && (motor->ErrorCode() == dbeInUse || motor->ErrorCode() == dbeBusy);
+}
+
+AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta) {
+    return "Otro programa est\xE1 escribiendo la tabla " + Tabla +
+           " en este momento: no se ha abierto la carpeta " + Carpeta +
+           ". Vuelva a abrirla dentro de un momento, cuando haya terminado.";
+}
+
+void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
+    TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
+    const AnsiString carpeta = CarpetaDeBase(DatabaseName);
+    const AnsiString mostrada = ShownPath(ExcludeTrailingBackslash(carpeta));
+    CompruebaNombresLibres(carpeta);
     // The working tables may hold another program's types work: they are
     // made anew only under their claim, held until they are.
     const std::unique_ptr<TReservaTrabajo> reserva = TReservaTrabajo::Intenta(DatabaseName);
-    std::vector<AnsiString> faltan;
+    std::vector<AnsiString> faltan, hechos;
     for (const auto& d : TablasEscolares()) {
         TTempTable t = NewTempTable(DatabaseName, d.Nombre);
         if (d.DeTrabajo) {
             if (!reserva) continue;
             if (t->Exists()) t->DeleteTable();
         } else if (t->Exists()) {
-            bool mended = false;
-            AnsiString defecto = DefectoDeTabla(*t, d, mended);
-            if (defecto.empty()) continue;
-            AnsiString copia = GuardaAparte(*t, mended);
-            Aviso("La tabla " + AnsiString(d.Nombre) + " " + defecto +
-                  ". Se ha creado vac\xED"
-                  "a y el fichero anterior se ha guardado como " +
-                  copia + ".");
+            try {
+                ArreglaTabla(*t, d, fs, hechos);
+            } catch (const Exception& E) {
+                // What the file shows now is half of another program's
+                // write: it is neither damaged nor the table's yet.
+                if (OtroProgramaEscribe(E)) hechos.push_back(TextoEscribiendo(d.Nombre, mostrada));
+                else if (hechos.empty()) throw;
+                else hechos.push_back(E.Message() + " No se ha abierto la carpeta " + mostrada + ".");
+                // What was mended before is told with it.
+                throw EAperturaDetenida(Parrafos(hechos));
+            }
+            continue;
         } else {
             faltan.push_back(d.Nombre);
         }
         DefineTabla(*t, d);
         t->CreateTable();
     }
+    // A mended table is not worked on before the user has been told.
+    if (!hechos.empty()) {
+        hechos.push_back("No se ha abierto la carpeta " + mostrada +
+                         ": vuelva a abrirla para trabajar con las tablas tal como han quedado.");
+        throw EAperturaDetenida(Parrafos(hechos));
+    }
     if (!reserva)
         Aviso(AnsiString(TextoTrabajoOcupado) +
               " Sus tablas de trabajo (tipos2, tipgrup2 y conex) se han dejado como estaban.");
+    AvisaTablasQueFaltaban(faltan);
+}
+
+void AvisaTablasQueFaltaban(const std::vector<AnsiString>& Tablas) {
     // A table that vanished is not a new school year's empty one: the user
     // must know which rows are gone.
-    if (faltan.size() == 1)
-        Aviso("No estaba la tabla " + faltan[0] +
+    if (Tablas.size() == 1)
+        Aviso("No estaba la tabla " + Tablas[0] +
               ": se ha creado vac\xED"
               "a.");
-    if (faltan.size() > 1)
-        Aviso("No estaban las tablas " + Lista(faltan) +
+    if (Tablas.size() > 1)
+        Aviso("No estaban las tablas " + Lista(Tablas) +
               ": se han creado vac\xED"
               "as.");
 }
+
+AnsiString CampoQueFalta(const std::vector<TDbfFieldDef>& Campos, const TTablaEscolar& Diseno) {
+    for (const auto& c : Diseno.Campos)
+        if (std::none_of(Campos.begin(), Campos.end(),
+                         [&](const TDbfFieldDef& F) { return SameText(F.Name, c.Nombre); }))
+            return c.Nombre;
+    return {};
+}
+
+TTablasRetenidas::TTablasRetenidas(const AnsiString& Carpeta, TDbfFileSystem& Fs, AnsiString Despues)
+    : FCarpeta(ExcludeTrailingBackslash(Carpeta)), FDespues(std::move(Despues)), FFs(Fs) {}
+
+void TTablasRetenidas::Retiene(const std::vector<AnsiString>& Tablas) {
+    const std::string maquina = MapPath(FCarpeta);
+    for (const auto& t : TablasEscolares()) {
+        const AnsiString nombre = t.Nombre;
+        if (FRetenidas.count(nombre) ||
+            (!Tablas.empty() && std::find(Tablas.begin(), Tablas.end(), nombre) == Tablas.end()))
+            continue;
+        const std::string ruta = TDbfTable::Find(maquina + "/" + t.Nombre, &FFs);
+        if (ruta.empty()) continue;
+        try {
+            if (auto f = TDbfTable::Claim(ruta, &FFs)) FRetenidas[nombre] = std::move(f);
+        } catch (const EDBEngineError& E) {
+            if (E.ErrorCode() != dbeInUse) throw;
+            throw EDatabaseError(E.Message() + " en la carpeta " + ShownPath(FCarpeta) + ": " + FDespues);
+        }
+    }
+}
+
+void TTablasRetenidas::Suelta(const AnsiString& Tabla) { FRetenidas.erase(Tabla); }
 
 void TomaCamposCambiados(const AnsiString& DatabaseName) {
     for (const auto& d : TablasEscolares()) {

@@ -20,12 +20,14 @@
 //   opens, so a table is never recreated because of its index.
 // - Deleted rows stay in the file, hidden from every reader of ours, and are
 //   never packed away.
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "organizer/FilasOrganizar.h"
 #include "platform/db/DB.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 
 class TDataSet;
@@ -69,6 +71,22 @@ void DefineTabla(TTable& Tabla, const TTablaEscolar& Diseno);
 // temporary tables).
 void CreaTabla(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, const AnsiString& TableName = {});
 
+// What stopped the opening of a folder (CreaTablas) before it was done:
+// the message tells the user what was done, why it stopped, and that the
+// folder was not opened.
+class EAperturaDetenida : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Whether E says that another program is writing a table right now (the
+// engine's dbeInUse or dbeBusy): nothing may be mended, set aside or made
+// anew for what the file shows then.
+bool OtroProgramaEscribe(const Exception& E);
+// Why the opening of the folder Carpeta (as shown) stopped at a table
+// another program is writing, for the user, with what to do.
+AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
+
 // Makes sure the database's folder holds the twelve tables: the working
 // tables are made anew and empty, unless another program holds their claim
 // (its types screen or placing dialog is open on them): then they are left
@@ -77,18 +95,30 @@ void CreaTabla(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, cons
 // (its index is rebuilt from the data when it was lost or is stale, as after
 // another dBase program wrote the table), and so do fields of its own that
 // another program added besides them: they are kept as they are, and rows
-// the program adds leave them blank; one damaged only at the end of its
-// data file (cut short, a header counting more or fewer records than the
-// file holds, a part of a record after the last) keeps every whole row, its
-// former bytes copied to "<name>.dbf.bak"; a stored table whose data file
-// is missing is created empty, and so is one whose header is damaged beyond
-// reading, that lacks a field of its layout or holds one of another type or
-// width, or that holds just the fields of another of the twelve (that
-// table's file copied over it), after its bytes are kept aside as
-// "<name>.dbf.bak". The user is told of each. A name
-// of a table's files taken by a folder refuses the whole folder
-// (EDatabaseError) before anything is written.
-void CreaTablas(const AnsiString& DatabaseName);
+// the program adds leave them blank; a stored table whose data file is
+// missing is created empty, and the user is told.
+// A table another program is writing now (the engine raises dbeInUse or
+// dbeBusy) stops the opening (EAperturaDetenida) with nothing done to it.
+// A table that stays damaged is mended, and then the opening stops
+// (EAperturaDetenida, telling what was done), so that no step works on a
+// table the user has not seen mended: one damaged only at the end of its
+// data file (as the engine measures it, TDbfTableEnd::Damaged: cut short,
+// a header whose count does not fit the file, a part of a record after the
+// last) keeps every whole row; one
+// whose header is damaged beyond reading, that lacks a field of its layout
+// or holds one of another type or width, or that holds just the fields of
+// another of the twelve (that table's file copied over it) is created
+// empty. Either way its former bytes are kept first, under the table's
+// claim, in a file no later mending writes over: "<name>.dbf.bak", or
+// "<name>.dbf.2.bak", "<name>.dbf.3.bak" ... when that name is taken. A
+// name of a table's files taken by a folder refuses the whole folder
+// (EDatabaseError) before anything is written. The engine's look at the
+// files, the claims, the copies and the moves aside go through Fs (the
+// machine's files when null).
+void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs = nullptr);
+// Tells the user that the tables named (of the twelve) were missing and
+// have been made empty: "No estaba la tabla ...", nothing for none.
+void AvisaTablasQueFaltaban(const std::vector<AnsiString>& Tablas);
 // Takes the folder's tables whose fields another dBase program changed in
 // place while the folder was open as CreaTablas takes them when it opens:
 // one that still holds every field of its layout, of its type and width,
@@ -103,6 +133,31 @@ void TomaCamposCambiados(const AnsiString& DatabaseName);
 // twelve; all of them when empty) whose fields lack its layout; "" when
 // they all hold their layout's fields (or cannot be read at all).
 AnsiString CamposQueNoSirven(const AnsiString& DatabaseName, const std::vector<AnsiString>& Tablas = {});
+// The first field of the layout whose name none of Campos carries; ""
+// when they carry every one (of whatever type, besides fields of their own).
+AnsiString CampoQueFalta(const std::vector<TDbfFieldDef>& Campos, const TTablaEscolar& Diseno);
+
+// The claims (TDbfTable::Claim) of tables of a data folder, held from when
+// they are taken until this goes: while they are held no program begins to
+// write them, so their files may be copied or moved aside. A table another
+// program is writing refuses its claim: Retiene raises EDatabaseError, the
+// engine's words naming the table, the folder, and Despues (what the user
+// is to do).
+class TTablasRetenidas {
+public:
+    TTablasRetenidas(const AnsiString& Carpeta, TDbfFileSystem& Fs, AnsiString Despues);
+    // Takes the named tables (every one of the twelve when none are named)
+    // that are not held yet; a table the folder lacks is skipped.
+    void Retiene(const std::vector<AnsiString>& Tablas = {});
+    // Lets the claim of a table go.
+    void Suelta(const AnsiString& Tabla);
+
+private:
+    AnsiString FCarpeta, FDespues;
+    TDbfFileSystem& FFs;
+    std::map<AnsiString, std::unique_ptr<TDbfFile>> FRetenidas;
+};
+
 // The twelve tables, empty, in a folder that holds none of them yet.
 void CreaTablasNuevas(const AnsiString& DatabaseName);
 

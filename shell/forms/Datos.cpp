@@ -63,7 +63,8 @@ void TDatosForm::BSelecClick(TObject*) {
         return convierte;
     });
     reloj.Quita();
-    if (apertura == TApertura::Actual || apertura == TApertura::Convertida) PonTitulo();
+    // A refused folder leaves none open: the caption names none either.
+    if (apertura != TApertura::SinCambio) PonTitulo();
 }
 
 void TDatosForm::BImportarClick(TObject*) {

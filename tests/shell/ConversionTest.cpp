@@ -2,11 +2,13 @@
 #include "shell/Conversion.h"
 
 #include <fstream>
+#include <map>
 
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/Peer.h"
 
 namespace {
 const char* const Datos = "C:\\PROG\\datos";
@@ -90,10 +92,21 @@ TEST_F(Conversion, OlderLayoutBecomesTheCurrentOneKeepingEveryRow) {
 
     TransformaM2(NombreBaseDatos);
 
-    EXPECT_EQ(Ficheros(), (std::vector<std::string>{"alum.dbf", "alum.mdx", "asigcur.dbf", "asigcur.mdx",
-                                                    "cursos.dbf", "cursos.mdx"}));
-    for (const char* t : {"cursos", "asigcur", "alum"})
-        EXPECT_EQ(OpenTempTable(NombreBaseDatos, t)->FieldCount(), int(TablaEscolar(t).Campos.size())) << t;
+    // The three tables converted, and the nine the older layout did not
+    // have made as a new folder gets them: every step finds its tables.
+    std::vector<std::string> esperados = {"tipgrup2.dbt"};
+    for (const auto& t : TablasEscolares())
+        for (const char* ext : {".dbf", ".mdx"}) esperados.push_back(t.Nombre + std::string(ext));
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(Ficheros(), esperados);
+    for (const auto& t : TablasEscolares()) {
+        EXPECT_EQ(OpenTempTable(NombreBaseDatos, t.Nombre)->FieldCount(), int(t.Campos.size())) << t.Nombre;
+        const std::string nombre = t.Nombre;
+        if (nombre != "cursos" && nombre != "asigcur" && nombre != "alum") {
+            EXPECT_EQ(Cuenta(NombreBaseDatos, t.Nombre), 0) << t.Nombre;
+        }
+    }
+    EXPECT_TRUE(Dialogs.Asked().empty());
     std::vector<TFilaLeida> cursos = Filas(NombreBaseDatos, "cursos");
     ASSERT_EQ(cursos.size(), 2u);
     EXPECT_EQ(cursos[1]["TNC"], "DBACH2");
@@ -156,4 +169,53 @@ TEST_F(Conversion, AFailedRenameLeavesTheOldRowsInTheFolder) {
     TTempTable viejas = OpenTempTable(NombreBaseDatos, "cursosm2");
     EXPECT_EQ(viejas->FieldCount(), 6);
     EXPECT_EQ(viejas->RecordCount(), 2);
+}
+
+// Another program of ours is typing students into the older folder's table
+// when the conversion begins: the conversion is refused, naming the table,
+// with every file as it was, and that program's rows land; once it is done,
+// the conversion takes them too.
+TEST_F(Conversion, ATableAnotherProgramIsWritingRefusesTheConversionWithNothingChanged) {
+    CreaCarpetaM2(Datos);
+    auto teclea = [](TTable& Alum, const char* Exped) {
+        Alum.Append();
+        Alum.FieldByName("EXPED")->SetAsString(Exped);
+        Alum.Post();
+    };
+    TPeer otro([&](TPeer& P) {
+        TTempTable alum = OpenTempTable(Datos, "alum");
+        teclea(*alum, "80");
+        P.Say("escribiendo");
+        P.Hear();
+        teclea(*alum, "81");
+        alum.reset();
+        P.Say("hecho");
+    });
+    ASSERT_EQ(otro.Hear(), "escribiendo");
+    auto contenido = [this] {
+        std::map<std::string, std::string> c;
+        for (const std::string& f : Ficheros()) {
+            std::ifstream in(Maquina(Datos) / f, std::ios::binary);
+            c[f].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return c;
+    };
+    const auto antes = contenido();
+
+    try {
+        TransformaM2(NombreBaseDatos);
+        ADD_FAILURE() << "converted while another program writes alum";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(),
+                  "La tabla alum est\xE1 siendo usada por otro usuario en la carpeta C:\\PROG\\datos: "
+                  "vuelva a abrirla cuando el otro programa haya dejado de modificarla.");
+    }
+
+    EXPECT_EQ(contenido(), antes);
+    otro.Say("sigue");
+    EXPECT_EQ(otro.Hear(), "hecho");
+    EXPECT_EQ(otro.Finish(), 0);
+    TransformaM2(NombreBaseDatos);
+    EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"),
+              (std::vector<std::string>{"77", "78", "79", "80", "81"}));
 }

@@ -8,9 +8,11 @@
 #include "FaultyFiles.h"
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Paths.h"
 #include "shell/AppState.h"
 #include "shell/DataFolders.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/OutsideTools.h"
 
 using DataFolders = ShellFixture;
 
@@ -61,6 +63,14 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         const auto f = Maquina(c) / "cursos.dbf";
         std::filesystem::resize_file(f, std::filesystem::file_size(f) - 40);
     };
+    auto conCampoPropio = [](const AnsiString& c) {
+        CreaTablasNuevas(c);
+        TTablaEscolar d = TablaEscolar("cursos");
+        d.Campos.push_back({"PROPIO", ftString, 10});
+        NewTempTable(c, "cursos")->DeleteTable();
+        CreaTabla(c, d);
+        Anade(c, "cursos", {{{"TNC", "DESO4"}, {"PROPIO", "suyo"}}});
+    };
     const TCasoApertura casos[] = {
         {"current", actual, 0, TApertura::Actual,
          "No estaba la tabla prof: se ha creado vac\xED"
@@ -68,8 +78,9 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         {"older, converted", CreaCarpetaM2, IDOK, TApertura::Convertida, ""},
         {"older, declined", CreaCarpetaM2, IDCANCEL, TApertura::Declinada, ""},
         {"unknown layout", desconocido, 0, TApertura::Rechazada,
-         "Formato de datos desconocido: la tabla cursos de la carpeta C:\\PROG\\carpeta4 tiene 3 campos, y "
-         "Zelmor solo conoce el formato actual (38 campos) y el de la versi\xF3n M2 (6 campos)."},
+         "Formato de datos desconocido: la tabla cursos de la carpeta C:\\PROG\\carpeta4 tiene 3 campos y no "
+         "es del formato actual (le falta el campo TURNO) ni del de la versi\xF3n M2 (sus 6 campos N, ABREV, "
+         "TURNO, NIVEL, CURSO y TNC)."},
         {"no cursos", [](const AnsiString&) {}, 0, TApertura::Rechazada,
          "Formato de datos desconocido: en la carpeta C:\\PROG\\carpeta5 falta la tabla cursos "
          "(cursos.dbf)."},
@@ -77,12 +88,16 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
          "Formato de datos desconocido: en la carpeta C:\\PROG\\carpeta6 falta la tabla cursos "
          "(cursos.dbf)."},
         {"damaged cursos", danado, 0, TApertura::Rechazada, "Formato de datos desconocido. La tabla cursos"},
-        {"cursos cut short", cortado, 0, TApertura::Actual,
+        // Mended, and not opened: no step works on it before the user knows.
+        {"cursos cut short", cortado, 0, TApertura::Rechazada,
          "La tabla cursos ten\xED"
          "a da\xF1"
          "ado el final de su fichero: se ha conservado su \xFA"
          "nica fila entera y el fichero anterior se ha "
-         "guardado como cursos.dbf.bak."},
+         "guardado como cursos.dbf.bak.\n\nNo se ha abierto la carpeta C:\\PROG\\carpeta8: vuelva a abrirla "
+         "para trabajar con las tablas tal como han quedado."},
+        // Fields of its own that another program added besides the layout's.
+        {"current, with a field of its own in cursos", conCampoPropio, 0, TApertura::Actual, ""},
     };
     int n = 0;
     for (const auto& caso : casos) {
@@ -114,13 +129,21 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
 
         bool aceptada = caso.Resultado == TApertura::Actual || caso.Resultado == TApertura::Convertida;
         EXPECT_EQ(Estado->CarpetaDatos, aceptada ? carpeta + "\\" : AnsiString());
-        EXPECT_EQ(Estado->RutaDatos, aceptada ? carpeta + "\\" : AnsiString(Anterior));
+        // No caption names a folder while none is open.
+        EXPECT_EQ(Estado->RutaDatos, aceptada ? carpeta + "\\" : AnsiString());
         // Whatever the outcome, the database now names the chosen folder.
         EXPECT_EQ(CarpetaDeBase(NombreBaseDatos), carpeta + "\\");
         if (caso.Resultado == TApertura::Actual) {
             EXPECT_EQ(Cuenta(NombreBaseDatos, "tipos2"), 0);
             EXPECT_EQ(Cuenta(NombreBaseDatos, "cursos"), 1);
             EXPECT_EQ(Cuenta(NombreBaseDatos, "prof"), 0);
+        }
+        // A converted folder has every table the steps open, as a new one.
+        if (caso.Resultado == TApertura::Convertida) {
+            for (const auto& t : TablasEscolares()) {
+                EXPECT_EQ(OpenTempTable(NombreBaseDatos, t.Nombre)->FieldCount(), int(t.Campos.size()))
+                    << t.Nombre;
+            }
         }
         if (caso.Resultado == TApertura::Convertida || caso.Resultado == TApertura::Declinada) {
             EXPECT_EQ(OpenTempTable(NombreBaseDatos, "cursos")->FieldCount(),
@@ -137,6 +160,13 @@ TEST_F(DataFolders, NoFolderChosenChangesNothing) {
 }
 
 namespace {
+
+// The data folder Carpeta (a Windows path) made, holding the twelve tables, empty.
+AnsiString CarpetaNueva(const AnsiString& Carpeta) {
+    std::filesystem::create_directories(MapPath(Carpeta));
+    CreaTablasNuevas(Carpeta);
+    return Carpeta;
+}
 
 // Every file below a folder with its size: what an opening may not change.
 std::map<std::string, uintmax_t> Huella(const std::filesystem::path& Carpeta) {
@@ -168,11 +198,11 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
          "otra cosa que no es un fichero con el nombre alum.dbf"},
         // prof is made anew before alum fails: it goes again.
         {"a failure after a table was made",
-         [](const fs::path& c, TFaultyFiles&) {
+         [](const fs::path& c, TFaultyFiles& f) {
              fs::remove(c / "prof.dbf");
              fs::remove(c / "prof.mdx");
              fs::resize_file(c / "alum.dbf", 40);
-             fs::create_directory(c / "alum.dbf.bak");
+             f.FailRename = 1;
          },
          "No se puede apartar el fichero"},
     };
@@ -180,9 +210,7 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Nombre);
         const AnsiString nombre = "rechazada" + std::to_string(++n);
-        const AnsiString carpeta = AnsiString(Programa) + nombre;
-        fs::create_directories(Maquina(carpeta));
-        CreaTablasNuevas(carpeta);
+        const AnsiString carpeta = CarpetaNueva(Programa + nombre);
         Anade(carpeta, "alum", {{{"EXPED", "1"}}});
         Anade(carpeta, "tipos2", {{{"NALUM", 4}}});
         TFaultyFiles ficheros;
@@ -199,7 +227,7 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
         EXPECT_NE(Dialogs.Texts().back().find(carpeta), std::string::npos) << Dialogs.Texts().back();
         EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
         EXPECT_EQ(Estado->CarpetaDatos, "");
-        EXPECT_EQ(Estado->RutaDatos, Anterior);
+        EXPECT_EQ(Estado->RutaDatos, "");
         EXPECT_EQ(Huella(Maquina(carpeta)), antes);
     }
 }
@@ -229,4 +257,170 @@ TEST_F(DataFolders, AFolderWithoutWritePermissionIsNeitherListedNorOpened) {
     EXPECT_EQ(Estado->CarpetaDatos, "");
     EXPECT_EQ(Huella(Maquina(carpeta)), antes);
     fs::permissions(Maquina(carpeta), fs::perms::owner_write, fs::perm_options::add);
+}
+
+namespace {
+
+// The engine's answer while another program is writing a table: its looks
+// at the file find it changing between them (dbeBusy). The layer gives
+// that answer for the table Tabla (its data file's name) at every look.
+class TTablaEscribiendose : public TFaultyFiles {
+public:
+    std::string Tabla;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        if (DbfNameOf(Path) == Tabla)
+            throw EDBEngineError(dbeBusy, "Otro programa est\xE1 escribiendo la tabla " + DbfTableName(Path) +
+                                              " ahora");
+        return TFaultyFiles::Open(Path, Writable);
+    }
+};
+
+}  // namespace
+
+// A table that another program is writing when the folder opens is neither
+// damaged nor the table's yet: the opening stops, says so, and leaves every
+// file as it was (no table cut, emptied, made anew or set aside), even
+// where another table was mended before it. The next opening, the write
+// over, takes the folder.
+TEST_F(DataFolders, ATableAnotherProgramIsWritingStopsTheOpeningWithNothingDoneToIt) {
+    namespace fs = std::filesystem;
+    struct TCaso {
+        const char* Nombre;
+        const char* Tabla;  // the one being written
+        bool OtraDanada;    // asigcur, before alum, cut inside its last row
+        const char* Mensaje;
+    };
+    const TCaso casos[] = {
+        {"alone", "alum", false,
+         "Otro programa est\xE1 escribiendo la tabla alum en este momento: no se ha abierto la carpeta "
+         "C:\\PROG\\escribiendo1. Vuelva a abrirla dentro de un momento, cuando haya terminado."},
+        {"after a mended table", "alum", true,
+         "La tabla asigcur ten\xED"
+         "a da\xF1"
+         "ado el final de su fichero: se ha conservado su \xFA"
+         "nica fila entera y el fichero anterior se ha guardado como asigcur.dbf.bak.\n\n"
+         "Otro programa est\xE1 escribiendo la tabla alum en este momento: no se ha abierto la carpeta "
+         "C:\\PROG\\escribiendo2. Vuelva a abrirla dentro de un momento, cuando haya terminado."},
+        // The table that tells the folder's layout.
+        {"cursos", "cursos", false,
+         "Otro programa est\xE1 escribiendo la tabla cursos en este momento: no se ha abierto la carpeta "
+         "C:\\PROG\\escribiendo3. Vuelva a abrirla dentro de un momento, cuando haya terminado."},
+    };
+    int n = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        const AnsiString nombre = "escribiendo" + std::to_string(++n);
+        const AnsiString carpeta = CarpetaNueva(Programa + nombre);
+        Anade(carpeta, "alum", {{{"EXPED", "1"}}, {{"EXPED", "2"}}});
+        Anade(carpeta, "asigcur", {{{"ASIG", "MAT"}}, {{"ASIG", "LEN"}}});
+        fs::remove(Maquina(carpeta) / "prof.dbf");
+        fs::remove(Maquina(carpeta) / "prof.mdx");
+        if (caso.OtraDanada) {
+            const auto f = Maquina(carpeta) / "asigcur.dbf";
+            fs::resize_file(f, fs::file_size(f) - 40);
+        }
+        const auto antes = Huella(Maquina(carpeta));
+        TTablaEscribiendose ficheros;
+        ficheros.Tabla = caso.Tabla + std::string(".dbf");
+        const size_t avisos = Dialogs.Asked().size();
+
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros), TApertura::Rechazada);
+
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        EXPECT_EQ(Dialogs.Texts().back(), caso.Mensaje);
+        EXPECT_EQ(Estado->CarpetaDatos, "");
+        auto ahora = Huella(Maquina(carpeta));
+        if (caso.OtraDanada) {
+            // The mended table and the copy of its former bytes stay.
+            EXPECT_EQ(ahora.erase("asigcur.dbf.bak"), 1u);
+            for (const char* f : {"asigcur.dbf", "asigcur.mdx"}) ahora[f] = antes.at(f);
+        }
+        // prof, made by this opening, went again; alum is as it was.
+        EXPECT_EQ(ahora, antes);
+
+        ficheros.Tabla.clear();
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros), TApertura::Actual);
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 2);
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "asigcur"), caso.OtraDanada ? 1 : 2);
+    }
+}
+
+// A table that stays damaged is mended, its former bytes kept first, and
+// the opening stops: the user opens the folder again to work on the table
+// as it is now. Each mending keeps its copy under a name of its own: the
+// user's earlier copies are never written over.
+TEST_F(DataFolders, EachMendingKeepsItsOwnCopyAndStopsTheOpening) {
+    namespace fs = std::filesystem;
+    const AnsiString carpeta = AnsiString(Programa) + "danada";
+    const fs::path maquina = Maquina(carpeta);
+    fs::create_directories(maquina);
+    CreaTablasNuevas(carpeta);
+    std::vector<TFilaIntercambio> alumnos;
+    for (int i = 1; i <= 6; ++i) alumnos.push_back({{"N", i}, {"EXPED", std::to_string(i)}});
+    Anade(carpeta, "alum", alumnos);
+    auto lee = [](const fs::path& F) {
+        std::ifstream in(F, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(maquina / "alum.dbf.bak", std::ios::binary) << "una copia anterior";
+    const std::string dbf = (maquina / "alum.dbf").string();
+    std::vector<std::string> copias;
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        // The last row cut in two.
+        fs::resize_file(dbf, fs::file_size(dbf) - 30);
+        copias.push_back(lee(dbf));
+        const size_t avisos = Dialogs.Asked().size();
+
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion), TApertura::Rechazada);
+
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        const std::string copia = "alum.dbf." + std::to_string(vez + 1) + ".bak";
+        EXPECT_EQ(Dialogs.Texts().back(),
+                  "La tabla alum ten\xED"
+                  "a da\xF1"
+                  "ado el final de su fichero: se han conservado sus " +
+                      std::to_string(6 - vez) + " filas enteras y el fichero anterior se ha guardado como " +
+                      copia +
+                      ".\n\nNo se ha abierto la carpeta C:\\PROG\\danada: vuelva a abrirla para trabajar "
+                      "con las tablas tal como han quedado.");
+        EXPECT_EQ(Estado->CarpetaDatos, "");
+        EXPECT_EQ(lee(maquina / "alum.dbf.bak"), "una copia anterior");
+        for (size_t i = 0; i < copias.size(); ++i)
+            EXPECT_EQ(lee(maquina / ("alum.dbf." + std::to_string(i + 2) + ".bak")), copias[i]) << i;
+    }
+    // Opened again, the folder takes the mended table as it is.
+    const size_t avisos = Dialogs.Asked().size();
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion), TApertura::Actual);
+    EXPECT_EQ(Dialogs.Asked().size(), avisos);
+    EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+// Another dBase program that adds a field of its own to the courses'
+// table leaves the folder in the current layout: it opens, every row and
+// the other program's values kept.
+TEST_F(DataFolders, ACoursesTableWithAFieldAnotherProgramAddedOpens) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    for (const char* escritor : OtherWriters) {
+        SCOPED_TRACE(escritor);
+        const AnsiString nombre = escritor;
+        const AnsiString carpeta = AnsiString(Programa) + nombre;
+        std::filesystem::create_directories(Maquina(carpeta));
+        CreaTablasNuevas(carpeta);
+        Anade(carpeta, "cursos", {{{"TNC", "DESO1"}}, {{"TNC", "DESO2"}}, {{"TNC", "DBACH1"}}});
+        std::string leido;
+        ASSERT_EQ(
+            OtherWriterAddsExtraField(escritor, (Maquina(carpeta) / "cursos.dbf").string(), 3, "TNC", leido),
+            0)
+            << leido;
+        const size_t avisos = Dialogs.Asked().size();
+
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion), TApertura::Actual);
+
+        EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+        EXPECT_EQ(Estado->CarpetaDatos, carpeta + "\\");
+        EXPECT_EQ(Columna(NombreBaseDatos, "cursos", "TNC"),
+                  (std::vector<std::string>{"DESO1", "DESO2", "DBACH1"}));
+        EXPECT_EQ(Columna(NombreBaseDatos, "cursos", "EXTRA"), (std::vector<std::string>{"E1", "E2", "E3"}));
+    }
 }

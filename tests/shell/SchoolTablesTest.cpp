@@ -11,6 +11,7 @@
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/Peer.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ protected:
                             int Ancho) {
         for (auto& c : Campos)
             if (c.Nombre == Nombre) c = {Nombre, Tipo, Ancho};
+    }
+    // CreaTablas as a folder's opening runs it: what stopped it, "" when it
+    // went to its end.
+    static AnsiString Abre() {
+        try {
+            CreaTablas(NombreBaseDatos);
+        } catch (const EAperturaDetenida& E) {
+            return E.Message();
+        }
+        return {};
     }
     // Every stored table with one row more, the working tables too.
     void LlenaTodas() {
@@ -200,12 +211,19 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
                 antes[t] = fs::file_size(Maquina(Datos) / (std::string(t) + ".dbf"));
         size_t avisos = Dialogs.Asked().size();
 
-        CreaTablas(NombreBaseDatos);
+        const AnsiString detenida = Abre();
 
+        // A table set aside stops the opening, which tells it; a missing
+        // one is told in a box, and the opening goes on.
+        EXPECT_EQ(!detenida.empty(), caso.Aparta) << detenida;
         std::vector<AnsiString> textos = Dialogs.Texts();
-        ASSERT_EQ(textos.size() - avisos, *caso.Aviso ? 1u : 0u);
+        textos.erase(textos.begin(), textos.begin() + long(avisos));
+        if (!detenida.empty()) textos.push_back(detenida);
+        ASSERT_EQ(textos.size(), *caso.Aviso ? 1u : 0u);
         if (*caso.Aviso) {
             EXPECT_NE(textos.back().find(caso.Aviso), std::string::npos) << textos.back();
+        }
+        if (Dialogs.Asked().size() > avisos) {
             EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
         }
         for (const auto& t : TablasEscolares()) {
@@ -272,21 +290,22 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
             const std::string escrito = Bytes(alum);
             const size_t avisos = Dialogs.Asked().size();
 
-            CreaTablas(NombreBaseDatos);
+            const AnsiString detenida = Abre();
 
-            const std::vector<AnsiString> textos = Dialogs.Texts();
-            for (size_t i = avisos; i < textos.size(); ++i)
-                EXPECT_EQ(textos[i].find("da\xF1"), std::string::npos) << textos[i];
+            EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+            EXPECT_EQ(detenida.find("da\xF1"), std::string::npos) << detenida;
             if (*caso.Diferencia) {
-                ASSERT_EQ(textos.size(), avisos + 1);
-                EXPECT_EQ(textos.back(), "La tabla alum no tiene los campos que le corresponden (" +
-                                             AnsiString(caso.Diferencia) +
-                                             "). Se ha creado vac\xED"
-                                             "a y el fichero anterior se ha guardado como alum.dbf.bak.");
+                EXPECT_EQ(detenida,
+                          "La tabla alum no tiene los campos que le corresponden (" +
+                              AnsiString(caso.Diferencia) +
+                              "). Se ha creado vac\xED"
+                              "a y el fichero anterior se ha guardado como alum.dbf.bak.\n\nNo se ha "
+                              "abierto la carpeta C:\\PROG\\datos: vuelva a abrirla para trabajar con "
+                              "las tablas tal como han quedado.");
                 EXPECT_EQ(Bytes(Maquina(Datos) / "alum.dbf.bak"), escrito);
                 EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 0);
             } else {
-                EXPECT_EQ(textos.size(), avisos) << textos.back();
+                EXPECT_EQ(detenida, "");
                 EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 12);
             }
             // The table serves: a new row, the name tag in order, the index whole.
@@ -300,8 +319,8 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
 
 // A students' table damaged only at the end of its file keeps every whole
 // row when the folder opens: the file is mended, its former bytes kept as
-// alum.dbf.bak, and the user told how many rows it kept. Only a header that
-// cannot be read makes the table anew, empty.
+// alum.dbf.bak, and the opening stops telling how many rows it kept. Only
+// a header that cannot be read makes the table anew, empty.
 TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRow) {
     namespace fs = std::filesystem;
     const fs::path dbf = Maquina(Datos) / "alum.dbf";
@@ -358,10 +377,10 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRow) {
         Escribe(dbf, bytes);
         const size_t avisos = Dialogs.Asked().size();
 
-        CreaTablas(NombreBaseDatos);
+        const AnsiString detenida = Abre();
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
-        EXPECT_NE(Dialogs.Texts().back().find(caso.Aviso), std::string::npos) << Dialogs.Texts().back();
+        EXPECT_EQ(Dialogs.Asked().size(), avisos);
+        EXPECT_NE(detenida.find(caso.Aviso), std::string::npos) << detenida;
         EXPECT_EQ(Bytes(dbf.string() + ".bak"), bytes);
         std::vector<std::string> esperadas;
         for (int n = 1; n <= caso.Filas; ++n) esperadas.push_back("Alumno " + std::to_string(n));
@@ -370,6 +389,54 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRow) {
         Anade(NombreBaseDatos, "alum", {{{"N", 999}, {"NOMBRE", "Zapata"}}});
         EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), caso.Filas + 1);
         EXPECT_EQ(TDbfTable::Open(dbf.string())->CheckTags(), std::vector<AnsiString>{});
+    }
+}
+
+// Another program of ours is typing students in when the folder opens and
+// the students' table looks damaged (its end cut inside a row, or a field
+// of its header not the layout's): the table is neither copied, mended nor
+// set aside, since that program holds it; the opening stops and says so.
+TEST_F(SchoolTables, ATableAnotherProgramHoldsIsNeitherMendedNorSetAside) {
+    namespace fs = std::filesystem;
+    struct TCaso {
+        const char* Nombre;
+        std::function<void(std::string& Bytes)> Dana;
+    };
+    const TCaso casos[] = {
+        {"its end cut inside a row", [](std::string& B) { B.resize(B.size() - 30); }},
+        {"a field renamed in its header",
+         [](std::string& B) { B.replace(B.find(std::string("EXPED\0", 6)), 5, "EXPEX"); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        for (const auto& e : fs::directory_iterator(Maquina(Datos))) fs::remove(e.path());
+        CreaTablasNuevas(NombreBaseDatos);
+        Anade(NombreBaseDatos, "alum", {{{"EXPED", "1"}}, {{"EXPED", "2"}}});
+        TPeer otro([](TPeer& P) {
+            TTempTable alum = OpenTempTable(Datos, "alum");
+            alum->Append();
+            alum->FieldByName("EXPED")->SetAsString("3");
+            alum->Post();
+            P.Say("escribiendo");
+            P.Hear();
+        });
+        ASSERT_EQ(otro.Hear(), "escribiendo");
+        const fs::path dbf = Maquina(Datos) / "alum.dbf";
+        std::string bytes = Bytes(dbf);
+        caso.Dana(bytes);
+        Escribe(dbf, bytes);
+        const size_t avisos = Dialogs.Asked().size();
+
+        EXPECT_EQ(Abre(),
+                  "Otro programa est\xE1 escribiendo la tabla alum en este momento: no se ha abierto la "
+                  "carpeta C:\\PROG\\datos. Vuelva a abrirla dentro de un momento, cuando haya terminado.");
+
+        EXPECT_EQ(Dialogs.Asked().size(), avisos);
+        EXPECT_EQ(Bytes(dbf), bytes);
+        for (const auto& e : fs::directory_iterator(Maquina(Datos)))
+            EXPECT_EQ(e.path().string().find(".bak"), std::string::npos) << e.path();
+        otro.Say("fin");
+        EXPECT_EQ(otro.Finish(), 0);
     }
 }
 

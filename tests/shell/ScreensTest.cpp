@@ -394,6 +394,39 @@ TEST_F(Screens, AConversionRunsUnderTheHourglassOnceTheUserAgrees) {
     EXPECT_NE(cajas.Vistas[1].first.find("No se puede abrir la carpeta"), std::string::npos);
 }
 
+// A folder from the folder list that is refused leaves none open: the
+// data screen's caption then names none, not the folder open before.
+TEST_F(Screens, ARefusedFolderLeavesTheCaptionNamingNoFolder) {
+    struct TTablas : ShellFixture {
+        using ShellFixture::CreaTablaLibre;
+    };
+    PonEjemplo();
+    std::filesystem::create_directories(Programa / "rara");
+    TTablas::CreaTablaLibre("C:\\ZELMOR\\rara", "cursos", {{"N", ftSmallint, 0}, {"TNC", ftString, 9}});
+    AbrePrincipal();
+    auto* datos = Open<TDatosForm>();
+    TCajasConCursor cajas;
+    auto elige = [&](const std::string& Carpeta) {
+        Luego([&, Carpeta](TCustomForm* L) {
+            auto* lista = dynamic_cast<TSelecDatosForm*>(L);
+            ASSERT_NE(lista, nullptr);
+            lista->ListBox1->SetItemIndex(lista->ListBox1->Items()->IndexOf(Carpeta));
+            Ui.Click(L, "BOK");
+        });
+        datos->BSelecClick(nullptr);
+        Ui.RunUntilIdle();
+    };
+
+    elige("ejemplo");
+    EXPECT_EQ(datos->Caption(), "Datos [C:\\ZELMOR\\ejemplo\\] ");
+    elige("rara");
+    EXPECT_EQ(datos->Caption(), "Datos [] ");
+
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    ASSERT_EQ(cajas.Vistas.size(), 1u);
+    EXPECT_EQ(cajas.Vistas[0].first.rfind("Formato de datos desconocido", 0), 0u) << cajas.Vistas[0].first;
+}
+
 TEST_F(Screens, TheWaitWindowAsTheOrganizerShowsIt) {
     TControlaForm* F = AbrePrincipal();
     EsperaForm = NewComponent<TEsperaForm>(F);
