@@ -991,12 +991,18 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
             }
             return true;
         });
+    const AnsiString named = DbfTableName(table.FileName()) + (row.empty() ? AnsiString() : " (" + row + ")");
+    if (Gone) *Gone = gone;
+    // A bookmark whose row no record holds: the window stays where it was.
+    if (Change == TRowChange::Reach)
+        return "No se encuentra la fila de la tabla " + named +
+               (gone ? ": otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
+                     : ": ha cambiado desde que se ley\xF3 (otro programa la ha modificado o ha puesto otra fila "
+                       "en su lugar), o ya no est\xE1 entre las que se muestran.");
     AnsiString message = Change == TRowChange::Edit     ? "No se puede editar"
                          : Change == TRowChange::Delete ? "No se ha borrado nada"
                                                         : "No se ha guardado el cambio";
-    message += ": la fila de la tabla " + DbfTableName(table.FileName()) +
-               (row.empty() ? AnsiString() : " (" + row + ")");
-    if (Gone) *Gone = gone;
+    message += ": la fila de la tabla " + named;
     message += gone ? " ya no existe; otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
                     : " ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha puesto otra "
                       "fila en su lugar.";
@@ -1532,19 +1538,24 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     // is now (its record, or where a pack moved it), and what an edit or
     // delete of it compares the file with is that row.
     const bool byRow = recNo != 0 && Bookmark.size() == 4 + FRecordLength;
-    DoBeforeScroll();
-    auto reach = [&] {
-        if (byRow) {
-            const TRowPlace place = PlaceOfRow(recNo, Bookmark.substr(4));
-            if (place.Sure && FCursor->GotoRecord(place.RecNo)) {
-                recNo = place.RecNo;
-                return;
-            }
-        } else if (FCursor->GotoRecord(recNo)) {
-            return;
-        }
+    if (recNo == 0) {
         CursorPosChanged();
-        // The row is gone, or shows no row of this data set's range or
+        Error(DBText::BookmarkNotFound);
+    }
+    DoBeforeScroll();
+    if (byRow) {
+        // The row where it is now: its record, or where a pack moved it.
+        // Where no record holds it, the window stays where it was.
+        const std::string row = Bookmark.substr(4);
+        const TRowPlace place = PlaceOfRow(recNo, row);
+        if (!place.Sure || !FCursor->GotoRecord(place.RecNo)) {
+            CursorPosChanged();
+            throw EDBEngineError(dbeRowChanged, RowRefusal(recNo, row, TRowChange::Reach));
+        }
+        recNo = place.RecNo;
+    } else if (!FCursor->GotoRecord(recNo)) {
+        CursorPosChanged();
+        // The record is gone, or shows no row of this data set's range or
         // filter now: another program deleted, packed or emptied the table
         // (or changed the row), or this one changed the row meanwhile.
         throw EDBEngineError(dbeRowChanged, "La fila " + std::to_string(recNo) + " de la tabla " +
@@ -1552,15 +1563,7 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
                                                 " ya no est\xE1 entre las que se muestran: otro programa "
                                                 "puede haberla borrado o cambiado, o haber vaciado o "
                                                 "reorganizado la tabla.");
-    };
-    if (recNo == 0) {
-        CursorPosChanged();
-        Error(DBText::BookmarkNotFound);
     }
-    // A bookmark that cannot reach its row is refused as a write on a row
-    // changed, naming the row as read.
-    if (byRow) ChangeRowAsRead(reach, {}, recNo, Bookmark.substr(4), TRowChange::Reach);
-    else reach();
     ResyncAt(recNo, {}, {rmExact, rmCenter});
     if (byRow && FRecordCount > 0)
         FBuffers[static_cast<size_t>(FActiveRecord)]->BookmarkRow = Bookmark.substr(4);

@@ -217,30 +217,50 @@ void TDbfTableState::ApplyPending() {
     }
 }
 
+namespace {
+
+// Bytes put back at Offset of File, where the file holds others now.
+void PutBack(TDbfFile& File, uint64_t Offset, const std::string& Bytes) {
+    std::string now(Bytes.size(), '\0');
+    now.resize(File.Read(Offset, now.data(), now.size()));
+    if (now != Bytes) File.Write(Offset, Bytes.data(), Bytes.size());
+}
+
+// A file put back whole, where it holds other bytes now.
+void PutBackWhole(TDbfFile& File, const std::string& Bytes) {
+    std::string now;
+    ReadWhole(File, now);
+    if (now == Bytes) return;
+    File.Truncate(Bytes.size());
+    File.Write(0, Bytes.data(), Bytes.size());
+}
+
+}  // namespace
+
 bool TDbfTableState::UndoApplied() noexcept {
     if (!FUndo.Valid) return true;
     const TUndo undo = std::move(FUndo);
     FUndo = TUndo();
+    // Only what the file holds otherwise now is written back: a table whose
+    // writes failed from the first (a full disk) takes no write here either.
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
     try {
+        WroteSinceKnown = true;
         if (!undo.WholeDbf.empty()) {
-            TruncateFile(0);
-            WriteFile(0, undo.WholeDbf.data(), undo.WholeDbf.size());
+            PutBackWhole(*File, undo.WholeDbf);
         } else {
-            for (const TRun& run : undo.Runs)
-                WriteFile(header + uint64_t(run.First - 1) * length, run.Bytes.data(), run.Bytes.size());
-            if (!undo.Tail.empty()) WriteFile(undo.TailAt, undo.Tail.data(), undo.Tail.size());
-            if (File->Size() != undo.Size) TruncateFile(undo.Size);
-            WriteFile(0, undo.Header.data(), undo.Header.size());
+            for (const TRun& run : undo.Runs) PutBack(*File, header + uint64_t(run.First - 1) * length, run.Bytes);
+            if (!undo.Tail.empty()) PutBack(*File, undo.TailAt, undo.Tail);
+            if (File->Size() != undo.Size) File->Truncate(undo.Size);
+            PutBack(*File, 0, std::string(undo.Header.begin(), undo.Header.end()));
         }
         if (undo.HadMemo && Memo) {
             TDbfFile& memo = Memo->File();
             if (!undo.WholeMemo.empty()) {
-                memo.Truncate(0);
-                memo.Write(0, undo.WholeMemo.data(), undo.WholeMemo.size());
+                PutBackWhole(memo, undo.WholeMemo);
             } else {
                 if (memo.Size() != undo.MemoSize) memo.Truncate(undo.MemoSize);
-                if (!undo.MemoHead.empty()) memo.Write(0, undo.MemoHead.data(), undo.MemoHead.size());
+                if (!undo.MemoHead.empty()) PutBack(memo, 0, undo.MemoHead);
             }
             Memo->Forget();
         }

@@ -127,8 +127,12 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
 
 bool TDbfTableState::ViewIsFile() {
     // An order still to load would come from an index stamped with this very
-    // time: it is compared too.
-    EnsureOrders();
+    // time: it is made from the rows when it is first wanted (the index is
+    // not read for it), rather than read now to be compared.
+    if (std::any_of(Orders.begin(), Orders.end(), [](const auto& O) { return !O->Loaded; })) {
+        MdxTrusted = false;
+        FittingMdx.reset();
+    }
     const size_t length = size_t(RecordLength);
     const uint64_t header = uint64_t(HeaderLength);
     const uint32_t per = uint32_t(std::max<size_t>(1, RunMost / length));
@@ -147,6 +151,7 @@ bool TDbfTableState::ViewIsFile() {
                 return false;
             if (DeletedCount >= 0 && DeletedBits.Get(r - 1) != TDbfTable::IsDeleted(row)) return false;
             for (const auto& o : Orders) {
+                if (!o->Loaded) continue;
                 key.resize(size_t(o->Key.KeyLength));
                 DbfBuildKey(o->Key, Fields, row, key.data());
                 if (std::memcmp(key.data(), o->KeyOf(r), key.size()) != 0) return false;

@@ -154,6 +154,18 @@ const bool EngineTestsClockSet = (SetClock(&EngineTestsClock()), true);
 }  // namespace
 
 void OurTickEnds() { EngineTestsClock().Advance(DbfCoarsestTick); }
+void OurClockMoves(uint32_t MSecs) { EngineTestsClock().Advance(MSecs); }
+
+std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo) {
+    std::vector<char> row(size_t(Table.RecordLength()));
+    Table.Read(RecNo, row.data());
+    return row;
+}
+
+std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field, const std::string& Text) {
+    Table.SetText(Row.data(), Table.FieldIndex(Field), Text);
+    return Row;
+}
 
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values) {
     std::vector<char> buf(size_t(Table.RecordLength()));

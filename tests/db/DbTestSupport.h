@@ -34,6 +34,8 @@ bool FileExists(const std::string& Path);
 // look of a reader. The program's clock stands still in these tests
 // otherwise.
 void OurTickEnds();
+// Our clock moves on by MSecs (a part of a tick, or more).
+void OurClockMoves(uint32_t MSecs);
 
 // The operating system's files, every call passed on (Names through List):
 // a test's layer derives from it and changes only what it is about.
@@ -88,6 +90,12 @@ public:
 
 // A record buffer with the named fields set from texts (memo fields through SetMemo).
 std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values);
+// Record RecNo as the table's view holds it.
+std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo);
+// Row with the text of Field set to Text.
+std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field, const std::string& Text);
+// The error code an Outcome names (its first word; "ok" when none).
+inline std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
 // Appends such a row; gives its number.
 uint32_t AppendRow(TDbfTable& Table, std::initializer_list<std::pair<const char*, std::string>> Values);
 // The record numbers a cursor visits from First to the end.

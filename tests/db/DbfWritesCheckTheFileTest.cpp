@@ -36,18 +36,6 @@ void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr, int Rows =
     t->EndHold();
 }
 
-std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo) {
-    std::vector<char> row(size_t(Table.RecordLength()));
-    Table.Read(RecNo, row.data());
-    return row;
-}
-
-std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field,
-                           const std::string& Text) {
-    Table.SetText(Row.data(), Table.FieldIndex(Field), Text);
-    return Row;
-}
-
 // A change of ours to record RecNo, begun from the row as the view holds it.
 void OurChange(TDbfTable& Table, uint32_t RecNo, const char* Field, const std::string& Text) {
     const std::vector<char> asRead = RecordOf(Table, RecNo);
@@ -118,8 +106,6 @@ void CopyOver(const std::string& Path, const std::string& Bytes) {
     ElsewhereWith(Bytes,
                   [&](const std::string& From) { return "cp " + ShellWord(From) + " " + ShellWord(Path); });
 }
-
-std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
 
 // The bytes that hold a table's rows: its count and what follows the first
 // 32 bytes of its header (a write session's own header bytes, its stale mark

@@ -1,0 +1,566 @@
+// A row is the row a change began from only when every byte of it is (a
+// memo field: its text): an index key, a record number, a memo's block
+// number and the clock only say where to look. Other dBase programs
+// (python3-dbf, Perl XBase, raw writes) change the table at the moments that
+// matter, with the file's time kept in our tick, or set behind or ahead of
+// the machine's clock, and none of their changes is ever written over, nor
+// does a change of ours land on another row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "DbTestSupport.h"
+#include "platform/db/DbfTableState.h"
+#include "platform/rtl/Strings.h"
+
+namespace {
+
+const TSchoolTable& Alum() { return SchoolTables()[6]; }
+
+// Rows students, N and EXPED from 1 (E1001 ...), NOMBRE "Alumno 01" ...;
+// written in one batch, flushed and closed.
+void MakeStudents(const std::string& Path, int Rows, TDbfFileSystem* Fs = nullptr) {
+    TDbfTable::Create(Path, Alum().Fields, Alum().Indexes, Fs);
+    auto t = TDbfTable::Open(Path, dbfReadWrite, Fs);
+    t->BeginHold(true);
+    for (int r = 1; r <= Rows; ++r) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
+        AppendRow(*t, {{"N", std::to_string(r)},
+                       {"EXPED", "E" + std::to_string(1000 + r)},
+                       {"NOMBRE", name},
+                       {"TNC", "DESO4"}});
+    }
+    t->EndHold();
+}
+
+std::string Field(TDbfTable& Table, uint32_t RecNo, const char* Name) {
+    return Table.GetText(RecordOf(Table, RecNo).data(), Table.FieldIndex(Name));
+}
+
+// The file's modification time set Seconds from now (a whole second, as a
+// file system that keeps whole seconds has it): a server whose clock lags
+// behind the machine's, or runs ahead of it.
+void FileTimeFromNow(const std::string& Path, int Seconds) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec when[2] = {{0, UTIME_OMIT}, {now.tv_sec + Seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), when, 0), 0);
+}
+
+// A file layer that counts the bytes read of the .dbf's records (past its
+// header's first 32 bytes): a look reads the header, a reading of the rows
+// every record.
+class TCountingFs : public TNativeFsLayer {
+public:
+    uint64_t RecordBytes = 0;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
+};
+
+class TCountingFile : public TDbfFile {
+public:
+    TCountingFile(std::unique_ptr<TDbfFile> Inner, uint64_t& Bytes, uint64_t HeaderEnd)
+        : FInner(std::move(Inner)), FBytes(Bytes), FHeaderEnd(HeaderEnd) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        const size_t got = FInner->Read(Offset, Buffer, Count);
+        if (Offset + got > FHeaderEnd) FBytes += Offset + got - std::max(Offset, FHeaderEnd);
+        return got;
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        FInner->Write(Offset, Buffer, Count);
+    }
+    uint64_t Size() override { return FInner->Size(); }
+    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
+    const std::string& Path() const override { return FInner->Path(); }
+    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    uint64_t Modified() override { return FInner->Modified(); }
+    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
+    bool Replaced() override { return FInner->Replaced(); }
+    TDbfFileLook Look() override { return FInner->Look(); }
+
+private:
+    std::unique_ptr<TDbfFile> FInner;
+    uint64_t& FBytes;
+    uint64_t FHeaderEnd;
+};
+
+std::unique_ptr<TDbfFile> TCountingFs::Open(const std::string& Path, bool Writable) {
+    auto inner = Native().Open(Path, Writable);
+    if (LowerCase(std::filesystem::path(Path).extension().string()) != ".dbf") return inner;
+    uint8_t head[12] = {};
+    inner->Read(0, head, sizeof head);
+    return std::make_unique<TCountingFile>(std::move(inner), RecordBytes, uint64_t(head[8] | (head[9] << 8)));
+}
+
+// A file layer whose writes to the files of one table (Table) fail, as on a
+// full disk or a share gone, once Refusing is set; from the first refusal
+// on, the files of Then fail too.
+class TFailingFs : public TNativeFsLayer {
+public:
+    std::string Table, Then;
+    bool Refusing = false;
+    bool Refuses(const std::string& Stem) {
+        if (!Refusing) return false;
+        if (Stem == Table) {
+            Failed = true;
+            return true;
+        }
+        return Failed && Stem == Then;
+    }
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
+
+private:
+    bool Failed = false;
+};
+
+class TFailingFile : public TDbfFile {
+public:
+    TFailingFile(std::unique_ptr<TDbfFile> Inner, TFailingFs& Fs, std::string Stem)
+        : FInner(std::move(Inner)), FFs(Fs), FStem(std::move(Stem)) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        return FInner->Read(Offset, Buffer, Count);
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        Check();
+        FInner->Write(Offset, Buffer, Count);
+    }
+    uint64_t Size() override { return FInner->Size(); }
+    void Truncate(uint64_t Size) override {
+        Check();
+        FInner->Truncate(Size);
+    }
+    const std::string& Path() const override { return FInner->Path(); }
+    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    uint64_t Modified() override { return FInner->Modified(); }
+    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
+    bool Replaced() override { return FInner->Replaced(); }
+    TDbfFileLook Look() override { return FInner->Look(); }
+
+private:
+    void Check() {
+        if (FFs.Refuses(FStem))
+            throw EDBEngineError(dbeIO, "No se puede escribir: no queda espacio en el disco");
+    }
+    std::unique_ptr<TDbfFile> FInner;
+    TFailingFs& FFs;
+    std::string FStem;
+};
+
+std::unique_ptr<TDbfFile> TFailingFs::Open(const std::string& Path, bool Writable) {
+    return std::make_unique<TFailingFile>(Native().Open(Path, Writable), *this,
+                                          LowerCase(std::filesystem::path(Path).stem().string()));
+}
+
+// Runs a Python script with python3-dbf, Args after it; fails the test when it fails.
+void RunPython(const std::string& Script, const std::vector<std::string>& Args) {
+    std::string command = PythonWith("dbf") + " -c " + ShellWord(Script);
+    for (const std::string& a : Args) command += " " + ShellWord(a);
+    std::string said;
+    ASSERT_EQ(RunCommand(command, said), 0) << said;
+}
+
+}  // namespace
+
+// Another program renumbers student 12 to 999 in place, in the tick of a
+// time this program took: the file's time set behind the machine's clock (a
+// file server whose clock lags), kept as the machine's, or ahead of it. A
+// reader's look once the tick is over takes the change in, whatever the
+// clocks say, and the index this program writes at its close has the row's
+// key as it is now; and where the change lands after our close, in the tick
+// of it, a table opened afterwards (its index trusted by its stamp) never
+// lands on 999 by the key 12: neither a seek nor a range, and nothing is
+// written there.
+TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (const int offset : {-10, -3, 0, 10})
+            for (const bool afterClose : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + ", the file's time " + std::to_string(offset) +
+                             " s from now" +
+                             (afterClose ? ", the change after our close" : ", the change before our close"));
+                TTempFolder dir;
+                MakeStudents(dir / "alum", 30);
+                const std::string dbf = TDbfTable::Find(dir / "alum");
+                {
+                    auto a = TDbfTable::Open(dir / "alum");
+                    const std::vector<char> one = RecordOf(*a, 1);
+                    a->Update(1, WithText(*a, one, "GRUPO", "A").data(), one.data());
+                    FileTimeFromNow(dbf, offset);
+                    TDbfCursor c(a);
+                    c.First();  // the time taken, and the rows read
+                    if (!afterClose) {
+                        OtherWriterWritesInOurTick(writer, dbf, {"update:12:N=999"});
+                        OurTickEnds();
+                        ASSERT_TRUE(c.First());
+                        EXPECT_EQ(Field(*a, 12, "N"), "999");
+                    }
+                    a->Flush();
+                    if (afterClose) OtherWriterWritesInOurTick(writer, dbf, {"update:12:N=999"});
+                }
+                OurTickEnds();
+                auto b = TDbfTable::Open(dir / "alum");
+                const int order = b->FindTag("N");
+                TDbfCursor c(b);
+                c.SetOrder(order);
+                const TDbfKey twelve = b->MakeKey(order, {TDbfValue::FromNumber(12)});
+                EXPECT_FALSE(c.Seek(twelve, dbfSeekExact)) << "landed on N " << Field(*b, c.RecNo(), "N");
+                c.SetRange(&twelve, &twelve);
+                EXPECT_FALSE(c.First()) << "the range of 12 holds N " << Field(*b, c.RecNo(), "N");
+                c.ClearRange();
+                const TDbfKey nines = b->MakeKey(order, {TDbfValue::FromNumber(999)});
+                ASSERT_TRUE(c.Seek(nines, dbfSeekExact));
+                EXPECT_EQ(c.RecNo(), 12u);
+                EXPECT_EQ(CheckOrdersAgainstSort(*b), std::vector<std::string>{});
+            }
+}
+
+// Digits a double cannot hold: an 18-digit number in a field of 19 is set
+// as given, and another program's change of its last digits is another row
+// (the post of ours begun before is refused, their digits kept).
+TEST(DbfSameRow, TheLastDigitsOfALongNumberAreTheRow) {
+    struct TCase {
+        const char* Text;
+        int Length, Decimals;
+        const char* Stored;  // "" for refused
+    };
+    const TCase cases[] = {
+        {"123456789012345678", 19, 0, " 123456789012345678"},
+        {"-123456789012345678", 19, 0, "-123456789012345678"},
+        {"9999999999999999999", 19, 0, "9999999999999999999"},
+        {"99999999999999999999", 19, 0, ""},
+        {"12345678901234.5678", 19, 4, "12345678901234.5678"},
+        {"0.125", 6, 2, "  0.13"},
+        {"-0.125", 6, 2, " -0.13"},
+        {"-0.001", 6, 2, "  0.00"},
+        {"99.995", 6, 2, "100.00"},
+        {"999.995", 6, 2, ""},
+        {"1e3", 6, 0, "  1000"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "n", {{"V", 'N', c.Length, c.Decimals}}, {});
+        auto t = TDbfTable::Open(dir / "n");
+        std::vector<char> row(size_t(t->RecordLength()));
+        t->BlankRecord(row.data());
+        const std::string outcome = Outcome([&] { t->SetText(row.data(), 0, c.Text); });
+        if (!*c.Stored) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeValueRange)) << outcome;
+            continue;
+        }
+        EXPECT_EQ(outcome, "ok");
+        EXPECT_EQ(std::string(row.data() + 1, size_t(c.Length)), c.Stored);
+    }
+
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "n", {{"V", 'N', 19, 0}, {"NOMBRE", 'C', 20, 0}}, {});
+        auto t = TDbfTable::Open(dir / "n");
+        AppendRow(*t, {{"V", "123456789012345678"}, {"NOMBRE", "Ana"}});
+        const std::vector<char> asRead = RecordOf(*t, 1);
+        OtherWriterWritesInOurTick(writer, t->FileName(), {"update:1:V=123456789012345679"});
+        const std::string theirs = ReadBytes(t->FileName());
+        const std::string outcome =
+            Outcome([&] { t->Update(1, WithText(*t, asRead, "NOMBRE", "Eva").data(), asRead.data()); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+        EXPECT_EQ(ReadBytes(t->FileName()), theirs);
+    }
+}
+
+// A field of a type this engine reads as text (python3-dbf's binary integer
+// in a table of version 0x30) changed by python3-dbf from 1 to 8193, or from
+// 0 to 32: bytes a text compare would cut (NULs and blanks at the end) are
+// the row's all the same, and the post of ours begun before is refused, the
+// other program's value kept; a post begun after writes our field alone.
+TEST(DbfSameRow, AFieldOfATypeTheEngineDoesNotKnowIsTheRowByItsBytes) {
+    ZELMOR_NEED_TOOL(!PythonWith("dbf").empty(), "python3-dbf");
+    const std::string make = R"(import sys, dbf
+t = dbf.Table(sys.argv[1], "nombre C(10); v I", dbf_type="vfp")
+t.open(dbf.READ_WRITE)
+t.append({"nombre": "Ana", "v": int(sys.argv[2])})
+t.close()
+)";
+    const std::string change = R"(import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_WRITE)
+with t[0] as r:
+    r["v"] = int(sys.argv[2])
+t.close()
+)";
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{1, 8193}, {0, 32}}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        TTempFolder dir;
+        RunPython(make, {dir / "v.dbf", std::to_string(from)});
+        auto t = TDbfTable::Open(dir / "v");
+        ASSERT_EQ(t->Field(1).Type, 'I');
+        const std::vector<char> asRead = RecordOf(*t, 1);
+        InOurTick(t->FileName(), [&] { RunPython(change, {dir / "v.dbf", std::to_string(to)}); });
+        const std::string theirs = ReadBytes(t->FileName());
+        const std::string outcome =
+            Outcome([&] { t->Update(1, WithText(*t, asRead, "NOMBRE", "Eva").data(), asRead.data()); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+        EXPECT_EQ(ReadBytes(t->FileName()), theirs);
+        const std::vector<char> now = RecordOf(*t, 1);
+        EXPECT_EQ(Outcome([&] { t->Update(1, WithText(*t, now, "NOMBRE", "Eva").data(), now.data()); }),
+                  "ok");
+        const std::string after = ReadBytes(t->FileName());
+        const size_t at = size_t(t->State().HeaderLength) + size_t(t->Field(1).Offset);
+        EXPECT_EQ(after.substr(at, 4), theirs.substr(at, 4)) << "the other program's integer written over";
+    }
+}
+
+// Another program rewrites a row's note with the same text in a block of its
+// own: the row is the same (its note is), and our post of another field
+// begun before goes in, the row keeping the block the other program wrote,
+// not the one we read (a program that reuses freed blocks would give that
+// one to another row's note).
+TEST(DbfSameRow, APostKeepsTheMemoBlockTheFileHoldsNow) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "notas", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}, {"GRUPO", 'C', 2, 0}}, {});
+        auto t = TDbfTable::Open(dir / "notas");
+        AppendRow(*t, {{"N", "1"}, {"NOTA", "la nota"}});
+        AppendRow(*t, {{"N", "2"}, {"NOTA", "otra nota"}});
+        const std::vector<char> asRead = RecordOf(*t, 1);
+        OtherWriterWritesInOurTick(writer, t->FileName(), {"update:1:NOTA=la nota"});
+        const std::string theirBlock =
+            ReadBytes(t->FileName()).substr(size_t(t->State().HeaderLength) + size_t(t->Field(1).Offset), 10);
+        ASSERT_NE(theirBlock, std::string(asRead.data() + t->Field(1).Offset, 10))
+            << "the note in the same block";
+        EXPECT_EQ(Outcome([&] { t->Update(1, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); }),
+                  "ok");
+        const std::string after = ReadBytes(t->FileName());
+        EXPECT_EQ(after.substr(size_t(t->State().HeaderLength) + size_t(t->Field(1).Offset), 10), theirBlock);
+        std::string rows;
+        ASSERT_EQ(OtherWriterReads(writer, t->FileName(), {"N", "NOTA", "GRUPO"}, rows), 0) << rows;
+        EXPECT_EQ(rows, "1|la nota|B\n2|otra nota|\n");
+    }
+}
+
+// A batch writes its notes where the memo file ends when it ends, and puts
+// each block in the row and field it belongs to, only there: another
+// program's note appended meanwhile for a row the batch does not change
+// stays that row's; one for a row the batch changes refuses the batch,
+// their note kept. A copy of a row taken during the batch (a screen's
+// window) reads the batch's note after it, and an edit begun from it goes
+// in as our own row's.
+TEST(DbfSameRow, ABatchsNotesGoToTheirRowsAlone) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters)
+        for (const bool sameRow : {false, true}) {
+            SCOPED_TRACE(std::string(writer) + (sameRow ? ", their note for a row of the batch" : ""));
+            TTempFolder dir;
+            TDbfTable::Create(dir / "notas", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}}, {});
+            auto t = TDbfTable::Open(dir / "notas");
+            for (int n = 1; n <= 3; ++n)
+                AppendRow(*t, {{"N", std::to_string(n)}, {"NOTA", "nota " + std::to_string(n)}});
+            t->BeginHold(true);
+            const std::vector<char> first = RecordOf(*t, 1);
+            std::vector<char> mine = first;
+            const TDbfMemoTexts ours{{1, "OURS-for-row-1"}};
+            t->Update(1, mine.data(), first.data(), &ours);
+            const std::vector<char> window = RecordOf(*t, 1);  // a copy taken during the batch
+            OtherWriterWritesNow(writer, t->FileName(),
+                                 {sameRow ? "update:1:NOTA=SUYA" : "update:3:NOTA=SUYA"});
+            const std::string before = ReadBytes(t->FileName());
+            const std::string outcome = Outcome([&] { t->EndHold(); });
+            std::string rows;
+            ASSERT_EQ(OtherWriterReads(writer, t->FileName(), {"N", "NOTA"}, rows), 0) << rows;
+            if (sameRow) {
+                EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+                EXPECT_EQ(ReadBytes(t->FileName()), before);
+                EXPECT_EQ(rows, "1|SUYA\n2|nota 2\n3|nota 3\n");
+                continue;
+            }
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_EQ(rows, "1|OURS-for-row-1\n2|nota 2\n3|SUYA\n");
+            EXPECT_EQ(t->GetMemo(window.data(), 1), "OURS-for-row-1");
+            EXPECT_EQ(t->GetMemo(RecordOf(*t, 3).data(), 1), "SUYA");
+            const std::vector<char> edited = WithText(*t, window, "N", "11");
+            EXPECT_EQ(Outcome([&] { t->Update(1, edited.data(), window.data()); }), "ok");
+            ASSERT_EQ(OtherWriterReads(writer, t->FileName(), {"N", "NOTA"}, rows), 0) << rows;
+            EXPECT_EQ(rows, "11|OURS-for-row-1\n2|nota 2\n3|SUYA\n");
+        }
+}
+
+// A memo field of another program's table narrower than ten digits: a
+// batch whose notes would get blocks the field's digits cannot hold is
+// refused whole, nothing written (no digits before the field).
+TEST(DbfSameRow, ABatchsNoteWhoseBlockDoesNotFitItsFieldIsRefused) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"A", 'C', 4, 0}, {"M", 'C', 2, 0}}, {});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        AppendRow(*t, {{"A", "uno"}});
+    }
+    // The second field made a memo of two digits, the table another
+    // program's (our mark gone), its memo file 95 blocks long.
+    std::string dbf = ReadBytes(dir / "t.dbf");
+    dbf[0] = char(0x83);
+    dbf[24] = dbf[25] = 0;
+    dbf[32 + 32 + 11] = 'M';
+    WriteBytes(dir / "t.dbf", dbf);
+    std::string dbt(95 * 512, '\0');
+    dbt[0] = 95;
+    WriteBytes(dir / "t.dbt", dbt);
+    auto t = TDbfTable::Open(dir / "t");
+    ASSERT_EQ(t->Field(1).Type, 'M');
+    const std::string table = ReadBytes(t->FileName()), memos = ReadBytes(dir / "t.dbt");
+    t->BeginHold(true);
+    const std::vector<char> row = RecordOf(*t, 1);
+    const TDbfMemoTexts big{{1, std::string(3000, 'x')}};  // blocks 95 to 100
+    t->Update(1, row.data(), row.data(), &big);
+    std::vector<char> added(row);
+    const TDbfMemoTexts more{{1, "y"}};
+    t->Append(added.data(), &more);  // at block 101: past the field's 99
+    const std::string outcome = Outcome([&] { t->EndHold(); });
+    EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+    EXPECT_NE(outcome.find("no admite m\xE1s memos"), std::string::npos) << outcome;
+    EXPECT_EQ(ReadBytes(t->FileName()), table);
+    EXPECT_EQ(ReadBytes(dir / "t.dbt"), memos);
+}
+
+// A batch over two tables whose write fails on the second (a full disk, a
+// share gone) puts back what it wrote in the first: both tables are byte for
+// byte as they were, and the message says that nothing of it was kept. Where
+// the first cannot be put back either, the message names it.
+TEST(DbfSameRow, ABatchThatCannotWriteATableKeepsNoneOfIt) {
+    for (const bool undoFails : {false, true}) {
+        SCOPED_TRACE(undoFails ? "the first table cannot be put back" : "put back");
+        TTempFolder dir;
+        TFailingFs fs;
+        fs.Table = "b";
+        for (const char* name : {"a", "b"}) {
+            TDbfTable::Create(dir / name, {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}}, {{"N", "N"}}, &fs);
+            auto t = TDbfTable::Open(dir / name, dbfReadWrite, &fs);
+            for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}, {"NOTA", "nota"}});
+        }
+        auto a = TDbfTable::Open(dir / "a", dbfReadWrite, &fs),
+             b = TDbfTable::Open(dir / "b", dbfReadWrite, &fs);
+        const std::string aBefore = ReadBytes(a->FileName()), aMemos = ReadBytes(dir / "a.dbt"),
+                          bBefore = ReadBytes(b->FileName());
+        a->BeginHold(true);
+        b->BeginHold(true);
+        for (auto* t : {a.get(), b.get()}) {
+            const std::vector<char> row = RecordOf(*t, 2);
+            const TDbfMemoTexts note{{1, "nueva"}};
+            t->Update(2, WithText(*t, row, "N", "20").data(), row.data(), &note);
+            std::vector<char> added = Row(*t, {{"N", "6"}});
+            t->Append(added.data());
+            t->Delete(4, RecordOf(*t, 4).data());
+        }
+        fs.Refusing = true;
+        if (undoFails) fs.Then = "a";
+        const std::string outcome = Outcome([&] { TDbfTable::EndHolds({a.get(), b.get()}); });
+        fs.Refusing = false;
+        EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+        EXPECT_EQ(ReadBytes(b->FileName()), bBefore);
+        if (undoFails) {
+            EXPECT_NE(outcome.find("Este proceso no se ha guardado entero (tablas a, b)"), std::string::npos)
+                << outcome;
+            EXPECT_NE(outcome.find("no se ha podido deshacer lo ya escrito en la tabla a,"),
+                      std::string::npos)
+                << outcome;
+            continue;
+        }
+        EXPECT_NE(outcome.find("No se ha guardado ning\xFAn cambio de este proceso (tablas a, b)"),
+                  std::string::npos)
+            << outcome;
+        EXPECT_EQ(ReadBytes(a->FileName()), aBefore);
+        EXPECT_EQ(ReadBytes(dir / "a.dbt"), aMemos);
+        EXPECT_EQ(Snapshot(*a).size(), 5u);
+        EXPECT_EQ(CheckOrdersAgainstSort(*a), std::vector<std::string>{});
+    }
+}
+
+// A file time in the future (a server whose clock runs ahead), or any
+// other: a time costs one reading of the rows at most, once its tick is
+// over by the program's own count; after that a reader's look is a look
+// (a stat and the header), however often it comes.
+TEST(DbfSameRow, ATimeCostsOneReadingOfTheRowsAtMost) {
+    for (const int offset : {3600, 0, -3600}) {
+        SCOPED_TRACE("the file's time " + std::to_string(offset) + " s from now");
+        TTempFolder dir;
+        TCountingFs fs;
+        MakeStudents(dir / "alum", 3000, &fs);
+        FileTimeFromNow(TDbfTable::Find(dir / "alum"), offset);
+        auto t = TDbfTable::Open(dir / "alum", dbfReadWrite, &fs);
+        const uint64_t rows = 3000 * uint64_t(t->RecordLength());
+        TDbfCursor c(t);
+        ASSERT_TRUE(c.First());
+        std::vector<uint64_t> read;
+        for (int look = 0; look < 4; ++look) {
+            OurTickEnds();
+            const uint64_t before = fs.RecordBytes;
+            ASSERT_TRUE(c.First());
+            read.push_back(fs.RecordBytes - before);
+        }
+        EXPECT_LE(read[0], rows + uint64_t(t->RecordLength()));
+        EXPECT_EQ(read[1], 0u);
+        EXPECT_EQ(read[2], 0u);
+        EXPECT_EQ(read[3], 0u);
+    }
+}
+
+// The tick of a time lasts until DbfCoarsestTick has gone by since this
+// program first took it, by its own count: a look within it may take in
+// what it finds, but another program's write later in that tick, keeping
+// the time, is still taken in once the tick is over (a tick measured in
+// other units than the program's milliseconds would take the time for
+// settled at the first look).
+TEST(DbfSameRow, ATicksWritesAreTakenInUntilItIsOver) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    auto t = TDbfTable::Open(dir / "alum");
+    const std::string dbf = t->FileName();
+    TDbfCursor c(t);
+    ASSERT_TRUE(c.First());
+    OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:5:NOMBRE=Primera"});
+    OurClockMoves(DbfCoarsestTick / 2);
+    ASSERT_TRUE(c.First());
+    OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:6:NOMBRE=Segunda"});
+    OurClockMoves(DbfCoarsestTick / 2);
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(Field(*t, 5, "NOMBRE"), "Primera");
+    EXPECT_EQ(Field(*t, 6, "NOMBRE"), "Segunda");
+}
+
+// Whole records past the header's count are no rows: a row another program
+// removed by lowering the count never shows again, and our next append goes
+// over it (it never becomes a row for any reader).
+TEST(DbfSameRow, ARowRemovedByLoweringTheCountNeverComesBack) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    auto t = TDbfTable::Open(dir / "alum");
+    const std::string dbf = t->FileName();
+    TDbfCursor c(t);
+    ASSERT_EQ(c.RecordCount(), 30u);
+    InOurTick(dbf, [&] {
+        std::string said;
+        ASSERT_EQ(
+            RunCommand("printf '\\035' | dd of=" + ShellWord(dbf) + " bs=1 seek=4 conv=notrunc status=none",
+                       said),
+            0)
+            << said;
+    });
+    OurTickEnds();
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(c.RecordCount(), 29u);
+    AppendRow(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Nuevo"}});
+    EXPECT_EQ(t->PhysicalCount(), 30u);
+    for (const char* reader : OtherWriters) {
+        std::string rows;
+        ASSERT_EQ(OtherWriterReads(reader, dbf, {"N", "NOMBRE"}, rows), 0) << rows;
+        EXPECT_EQ(rows.find("30|"), std::string::npos) << reader;
+        EXPECT_NE(rows.find("29|Alumno 29\n31|Nuevo\n"), std::string::npos) << reader << rows;
+    }
+}
