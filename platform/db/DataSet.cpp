@@ -997,7 +997,8 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
     if (Change == TRowChange::Reach)
         return "No se encuentra la fila de la tabla " + named +
                (gone ? ": otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
-                     : ": ha cambiado desde que se ley\xF3 (otro programa la ha modificado o ha puesto otra fila "
+                     : ": ha cambiado desde que se ley\xF3 (otro programa la ha modificado o ha puesto otra "
+                       "fila "
                        "en su lugar), o ya no est\xE1 entre las que se muestran.");
     AnsiString message = Change == TRowChange::Edit     ? "No se puede editar"
                          : Change == TRowChange::Delete ? "No se ha borrado nada"

@@ -249,7 +249,8 @@ bool TDbfTableState::UndoApplied() noexcept {
         if (!undo.WholeDbf.empty()) {
             PutBackWhole(*File, undo.WholeDbf);
         } else {
-            for (const TRun& run : undo.Runs) PutBack(*File, header + uint64_t(run.First - 1) * length, run.Bytes);
+            for (const TRun& run : undo.Runs)
+                PutBack(*File, header + uint64_t(run.First - 1) * length, run.Bytes);
             if (!undo.Tail.empty()) PutBack(*File, undo.TailAt, undo.Tail);
             if (File->Size() != undo.Size) File->Truncate(undo.Size);
             PutBack(*File, 0, std::string(undo.Header.begin(), undo.Header.end()));

@@ -206,17 +206,17 @@ void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string
         DbfRaise(dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso" + which +
                                      ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" +
                                      Error + "), y lo ya escrito se ha deshecho. Vuelva a hacerlo.");
-    DbfRaise(dbeInterrupted, "Este proceso no se ha guardado entero" + which +
-                                 ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" + Error +
-                                 "), y no se ha podido deshacer lo ya escrito en " +
-                                 (KeptCount > 1 ? "las tablas " + Kept +
-                                                      ", que quedan con los cambios de este proceso a medias. "
-                                                      "Compru\xE9"
-                                                      "belas antes de seguir."
-                                                : "la tabla " + Kept +
-                                                      ", que queda con los cambios de este proceso a medias. "
-                                                      "Compru\xE9"
-                                                      "bela antes de seguir."));
+    DbfRaise(dbeInterrupted,
+             "Este proceso no se ha guardado entero" + which + ": no se ha podido escribir la tabla " +
+                 DbfTableName(Path) + " (" + Error + "), y no se ha podido deshacer lo ya escrito en " +
+                 (KeptCount > 1 ? "las tablas " + Kept +
+                                      ", que quedan con los cambios de este proceso a medias. "
+                                      "Compru\xE9"
+                                      "belas antes de seguir."
+                                : "la tabla " + Kept +
+                                      ", que queda con los cambios de este proceso a medias. "
+                                      "Compru\xE9"
+                                      "bela antes de seguir."));
 }
 
 // What a batch says of a table that another program shrank under it.

@@ -162,7 +162,8 @@ std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo) {
     return row;
 }
 
-std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field, const std::string& Text) {
+std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field,
+                           const std::string& Text) {
     Table.SetText(Row.data(), Table.FieldIndex(Field), Text);
     return Row;
 }

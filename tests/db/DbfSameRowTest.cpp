@@ -174,8 +174,9 @@ void RunPython(const std::string& Script, const std::vector<std::string>& Args) 
 // lands on 999 by the key 12: neither a seek nor a range, and nothing is
 // written there.
 TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
+    const char* const raw = "raw bytes";  // the record's digits alone, nothing else of the file
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-    for (const char* writer : OtherWriters)
+    for (const char* writer : {OtherWriters[0], OtherWriters[1], raw})
         for (const int offset : {-10, -3, 0, 10})
             for (const bool afterClose : {false, true}) {
                 SCOPED_TRACE(std::string(writer) + ", the file's time " + std::to_string(offset) +
@@ -188,17 +189,38 @@ TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
                     auto a = TDbfTable::Open(dir / "alum");
                     const std::vector<char> one = RecordOf(*a, 1);
                     a->Update(1, WithText(*a, one, "GRUPO", "A").data(), one.data());
-                    FileTimeFromNow(dbf, offset);
                     TDbfCursor c(a);
-                    c.First();  // the time taken, and the rows read
+                    c.First();
+                    OurTickEnds();
+                    c.First();                     // every row read once the tick of our write is over
+                    FileTimeFromNow(dbf, offset);  // the time the file server gave its last write
+                    c.First();                     // that time taken
+                    const auto renumber = [&] {
+                        if (writer != raw)
+                            return OtherWriterWritesInOurTick(writer, dbf, {"update:12:N=999"});
+                        const TDbfFieldDef& n = a->Field(a->FieldIndex("N"));
+                        const uint64_t at = uint64_t(a->State().HeaderLength) +
+                                            11 * uint64_t(a->RecordLength()) + uint64_t(n.Offset);
+                        InOurTick(dbf, [&] {
+                            std::string digits = "999";
+                            digits.insert(0, size_t(n.Length) - digits.size(), ' ');
+                            std::string said;
+                            ASSERT_EQ(RunCommand("printf %s " + ShellWord(digits) + " | dd of=" +
+                                                     ShellWord(dbf) + " bs=1 seek=" + std::to_string(at) +
+                                                     " conv=notrunc status=none",
+                                                 said),
+                                      0)
+                                << said;
+                        });
+                    };
                     if (!afterClose) {
-                        OtherWriterWritesInOurTick(writer, dbf, {"update:12:N=999"});
+                        renumber();
                         OurTickEnds();
                         ASSERT_TRUE(c.First());
                         EXPECT_EQ(Field(*a, 12, "N"), "999");
                     }
                     a->Flush();
-                    if (afterClose) OtherWriterWritesInOurTick(writer, dbf, {"update:12:N=999"});
+                    if (afterClose) renumber();
                 }
                 OurTickEnds();
                 auto b = TDbfTable::Open(dir / "alum");
@@ -510,11 +532,11 @@ TEST(DbfSameRow, ATimeCostsOneReadingOfTheRowsAtMost) {
 }
 
 // The tick of a time lasts until DbfCoarsestTick has gone by since this
-// program first took it, by its own count: a look within it may take in
-// what it finds, but another program's write later in that tick, keeping
-// the time, is still taken in once the tick is over (a tick measured in
-// other units than the program's milliseconds would take the time for
-// settled at the first look).
+// program first took it, by its own count. A reading of the rows owed for an
+// earlier time, made once that one's tick is over but within the tick of the
+// time a write of ours gave the file since, leaves that tick owed: another
+// program's write later in it, keeping the time, is taken in once it is
+// over (settling at that reading would never take it in).
 TEST(DbfSameRow, ATicksWritesAreTakenInUntilItIsOver) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     TTempFolder dir;
@@ -524,12 +546,15 @@ TEST(DbfSameRow, ATicksWritesAreTakenInUntilItIsOver) {
     TDbfCursor c(t);
     ASSERT_TRUE(c.First());
     OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:5:NOMBRE=Primera"});
-    OurClockMoves(DbfCoarsestTick / 2);
-    ASSERT_TRUE(c.First());
-    OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:6:NOMBRE=Segunda"});
-    OurClockMoves(DbfCoarsestTick / 2);
+    OurClockMoves(DbfCoarsestTick * 3 / 4);
+    const std::vector<char> one = RecordOf(*t, 1);
+    t->Update(1, WithText(*t, one, "GRUPO", "A").data(), one.data());
+    OurClockMoves(DbfCoarsestTick / 4);
     ASSERT_TRUE(c.First());
     EXPECT_EQ(Field(*t, 5, "NOMBRE"), "Primera");
+    OtherWriterWritesInOurTick("python3-dbf", dbf, {"update:6:NOMBRE=Segunda"});
+    OurClockMoves(DbfCoarsestTick * 3 / 4 + 1);
+    ASSERT_TRUE(c.First());
     EXPECT_EQ(Field(*t, 6, "NOMBRE"), "Segunda");
 }
 
