@@ -970,15 +970,7 @@ AnsiString TDataSet::UnsavedText(const std::vector<std::pair<AnsiString, AnsiStr
     return list.empty() ? AnsiString() : " No se han guardado estos valores: " + list + ".";
 }
 
-AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change, bool* Gone) {
-    TDbfTable& table = Table();
-    bool gone = RecNo == 0 || RecNo > table.PhysicalCount();
-    if (!gone) {
-        std::string now(static_cast<size_t>(table.RecordLength()), ' ');
-        table.Read(RecNo, now.data());
-        gone = TDbfTable::IsDeleted(now.data());
-    }
-    // The row by its first fields with a value, as the fields show them.
+AnsiString TDataSet::RowName(const std::string& AsRead) {
     AnsiString row;
     if (AsRead.size() == FRecordLength)
         JudgeFilterRecord(AsRead.data(), [&] {
@@ -991,6 +983,18 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
             }
             return true;
         });
+    return row;
+}
+
+AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change, bool* Gone) {
+    TDbfTable& table = Table();
+    bool gone = RecNo == 0 || RecNo > table.PhysicalCount();
+    if (!gone) {
+        std::string now(static_cast<size_t>(table.RecordLength()), ' ');
+        table.Read(RecNo, now.data());
+        gone = TDbfTable::IsDeleted(now.data());
+    }
+    const AnsiString row = RowName(AsRead);
     const AnsiString named = DbfTableName(table.FileName()) + (row.empty() ? AnsiString() : " (" + row + ")");
     if (Gone) *Gone = gone;
     // A bookmark whose row no record holds: the window stays where it was.
@@ -1108,8 +1112,14 @@ void TDataSet::Post() {
         // saved, and which values), so that its screen closes and the table
         // is opened anew, instead of the change being posted, and refused,
         // at every move.
+        // The engine's text names the table; an edit names its row as the
+        // other refusals do, so that the user knows whose values to type
+        // again (a new row is told by its values).
         if (e.ErrorCode() != dbeReplaced && e.ErrorCode() != dbeRelaid) throw;
-        const AnsiString message = e.Message() + UnsavedValues();
+        const AnsiString row = FState == dsEdit ? RowName(FAsRead) : AnsiString();
+        const AnsiString message = e.Message() +
+                                   (row.empty() ? AnsiString() : " El cambio era de la fila (" + row + ").") +
+                                   UnsavedValues();
         Cancel();
         throw EDBEngineError(e.ErrorCode(), message);
     }

@@ -398,6 +398,9 @@ private:
     // which table, and that nothing was written.
     void ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
                          uint32_t RecNo, const std::string& AsRead, TRowChange Change);
+    // The row as read by its first fields with a value, as the fields show
+    // them: "N 3, EXPED 1234, NOMBRE Ana" ("" when none has a value).
+    AnsiString RowName(const std::string& AsRead);
     // The refusal's text: what was not done, the table, the row as read (its
     // first fields with a value) and what became of it.
     // Gone tells whether the row is gone from the file.
