@@ -1377,7 +1377,10 @@ void TDataSet::WriteFieldTo(TRecordBuffer& Buffer, const TField* Field, const TF
     }
     if (Data.Null) return table.SetBlank(record, index);
     switch (FieldCategory(Field->DataType())) {
-    case TFieldCategory::Number: return table.SetNumber(record, index, Data.Number);
+    case TFieldCategory::Number:
+        // Digits typed go in as they are (a double keeps only some 15).
+        if (!Data.Text.empty()) return table.SetText(record, index, Data.Text);
+        return table.SetNumber(record, index, Data.Number);
     case TFieldCategory::Boolean: return table.SetBoolean(record, index, Data.Boolean);
     case TFieldCategory::DateTime: return table.SetDate(record, index, Data.Number);
     default: return table.SetText(record, index, Data.Text);

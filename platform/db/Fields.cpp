@@ -610,15 +610,38 @@ double TFloatField::GetAsFloat() const {
     return Fetch(data) ? data.Number : 0;
 }
 
-void TFloatField::DoSetAsFloat(double Value) {
+void TFloatField::DoSetAsFloat(double Value) { StoreNumber(Value, {}); }
+
+void TFloatField::StoreNumber(double Value, const AnsiString& Digits) {
     if (!std::isfinite(Value)) RangeError(Value, FMinValue, FMaxValue);
     if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
         RangeError(Value, FMinValue, FMaxValue);
     TFieldData data;
     data.Null = false;
     data.Number = Value;
+    data.Text = Digits;
     Store(data);
 }
+
+namespace {
+
+// The digits of a number typed as plain decimal text (a sign, digits, one
+// decimal separator, the regional or the file's), with the file's '.' as
+// the point; "" for any other form.
+AnsiString PlainDigits(const AnsiString& Text) {
+    AnsiString digits;
+    bool point = false, any = false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if ((c == '-' || c == '+') && i == 0) digits += c;
+        else if (c >= '0' && c <= '9') digits += c, any = true;
+        else if ((c == '.' || c == FormatSettings().DecimalSeparator) && !point) digits += '.', point = true;
+        else return {};
+    }
+    return any ? digits : AnsiString();
+}
+
+}  // namespace
 
 int TFloatField::GetAsInteger() const { return static_cast<int>(Round(GetAsFloat())); }
 
@@ -647,7 +670,8 @@ void TFloatField::DoSetAsString(const AnsiString& Value) {
     if (text.empty()) return Clear();
     double number = 0;
     if (!TextToFloat(text, number)) ConvertError(text, TConvertKind::Number);
-    DoSetAsFloat(number);
+    // The digits as typed go into the field: a double keeps only some 15.
+    StoreNumber(number, PlainDigits(text));
 }
 
 TVariant TFloatField::GetAsVariant() const {

@@ -389,6 +389,9 @@ protected:
     AnsiString FormatText(bool DisplayText) const override;
 
 private:
+    // Value stored, with the Digits it was typed as when there are (Text of
+    // the field's data: the table keeps them as they are).
+    void StoreNumber(double Value, const AnsiString& Digits);
     bool FCurrency = false;
     int FPrecision = 15;
     double FMinValue = 0;

@@ -94,3 +94,21 @@ TEST_F(DatasetSameRow, ADeleteDuringAnEditIsOfTheRowAsRead) {
         t->Free();
     }
 }
+
+// A number typed with more digits than a double keeps goes into its field as
+// typed, in the regional form or the file's.
+TEST_F(DatasetSameRow, ANumberTypedKeepsEveryDigit) {
+    CreateTable("largos", {{"V", ftBCD, 0}, {"D", ftBCD, 2}});
+    AddRows("largos", {{{"V", "1"}}});
+    TTable* t = NewTable("largos");
+    t->Open();
+    t->Edit();
+    t->FieldByName("V")->SetAsString("123456789012345678");
+    t->FieldByName("D")->SetAsString("-1234567890123456,78");
+    t->Post();
+    t->Free();
+    const std::string bytes = ReadBytes((Data / "largos.dbf").string());
+    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+    EXPECT_EQ(bytes.substr(header + 1, 20), "  123456789012345678");
+    EXPECT_EQ(bytes.substr(header + 21, 20), "-1234567890123456.78");
+}
