@@ -149,6 +149,9 @@ struct TDbfTableState {
     // The looks taken since the table was opened: what the tests count to
     // see that a change looks once.
     uint64_t Looks = 0;
+    // Nothing was written (to the table or its memo file) since the last
+    // look: what it found is what an append measures right before its write.
+    bool LookFresh = false;
     // Writes and cuts of the .dbf.
     void WriteFile(uint64_t Offset, const void* Data, size_t Count);
     void TruncateFile(uint64_t Size);
