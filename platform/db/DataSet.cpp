@@ -829,21 +829,19 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 // Two programs on one table: a row has no identity of its own in a dBase
 // file (another program that deletes and packs, or empties, the table puts
 // another row, or none, at its record number), so a post and a delete each
-// go ahead only while the file holds the row as it was read: the row read
-// again at the edit's start when it is posted, the row the window shows (or
-// a row bookmark read) when it is deleted. An edit begins on the row as the
-// file holds it where that row stands for sure (PlaceOfRow). A row gone, or
-// holding other values in any field, is refused whole
-// (dbeRowChanged), nothing written: the values another program wrote are
-// kept, and the user, shown the rows as they are now and standing on that
-// row where it is now, repeats the change. Writing only the fields the user
-// changed was weighed and left: where a pack and appends between two looks
-// at the file leave the count as it was, another student's row at the same
-// number cannot be told from the same row changed, and would take the
-// change. A refused post ends the edit, and its message names every value
-// it did not save: an edit kept open over the row as another program left
-// it would be posted by the next move or close, over values the user has
-// not looked at.
+// go ahead only while the file holds the same row as was read (every byte
+// of it, a note by its text): the row the edit began from when it is
+// posted, the row the window shows (or a bookmark read) when it is deleted.
+// The engine then writes the fields the user changed over the record as
+// the file holds it. A row gone, or changed in any byte, is refused whole
+// (dbeRowChanged), nothing written: what another program wrote is kept, and
+// the user, shown the rows as they are now, repeats the change. The window
+// then stands on that same row where it is now (a pack moved it), or, where
+// no record holds it, on its record, saying the place cannot be told: never
+// on a namesake unsaid. A refused post ends the edit, and its message names
+// every value it did not save: an edit kept open over the row as another
+// program left it would be posted by the next move or close, over values
+// the user has not looked at.
 void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
                                uint32_t RecNo, const std::string& AsRead, TRowChange Change) {
     bool refused = false;
