@@ -356,12 +356,14 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         // put back as they were read, so the batch is kept whole or not at all.
         const TDbfTableState* failed = nullptr;
         AnsiString error;
+        std::exception_ptr cause;
         for (TDbfTableState* S : ending) {
             try {
                 S->ApplyPending();
             } catch (const EDatabaseError& e) {
                 failed = S;
                 error = e.Message();
+                cause = std::current_exception();
             } catch (...) {
                 failed = S;
                 first = std::current_exception();
@@ -374,6 +376,10 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
             for (TDbfTableState* S : ending)
                 if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
             for (TDbfTableState* S : ending) S->DropPending();
+            // Every table put back: the table's own error says why the batch
+            // was not written (none of it is kept). Otherwise the tables left
+            // half written are named.
+            if (!first && keptTables == 0) first = cause;
             if (!first) {
                 try {
                     RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);

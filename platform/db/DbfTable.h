@@ -419,13 +419,12 @@ public:
     // tables are taken in as the other program left them and
     // dbeInterrupted says which row of which table was changed and that no
     // change was kept. A table that cannot be written (a full disk, a share
-    // gone) has what the batch wrote in every table put back, and
-    // dbeInterrupted says so, or names the tables that could not be put
-    // back. Without Keep the batch is dropped unwritten (a batch that failed
-    // half-way).
-    // A read in the batch of a record the file no longer holds (another
-    // program shrank it) raises dbeInterrupted at once, saying that no
-    // change was kept, and the batch's end refuses it as well.
+    // gone) has what the batch wrote in every table put back, and raises its
+    // own error (none of the batch is kept); where a table cannot be put
+    // back, dbeInterrupted names the tables left half written. Without Keep the batch is dropped unwritten (a
+    // batch that failed half-way). A read in the batch of a record the file no longer holds (another program
+    // shrank it) raises dbeInterrupted at once, saying that no change was kept, and the batch's end refuses
+    // it as well.
     static void EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep = true);
     // Grows with every change of the table (records, memos, emptying).
     uint64_t Version() const;

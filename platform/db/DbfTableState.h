@@ -465,7 +465,7 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 [[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
                                     const AnsiString& Why);
 // A batch whose write failed on the table at Path (Error, the system's
-// words): every table put back as read, or those of Kept not.
+// words), of which the tables of Kept could not be put back as read.
 [[noreturn]] void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
                                        const AnsiString& Error, const AnsiString& Kept, int KeptCount);
 extern const char* const ShrunkUnderBatch;

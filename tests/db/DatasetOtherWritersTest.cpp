@@ -480,22 +480,27 @@ TEST_F(DatasetRefusedRow, AMoveByRowBookmarkGoesToTheRowWhereItIsNowOrIsRefusedI
             const std::string written = ReadBytes(Dbf);
             Alum->First();  // the screen shows the table as it is now
             const std::string outcome = Outcome([&] { Alum->GotoBookmark(mark); });
-            EXPECT_EQ(outcome, c.Why.empty()
-                                   ? "ok"
-                                   : std::to_string(dbeRowChanged) +
-                                         " No se ha guardado el cambio: la fila de la tabla alum (" + c.Row +
-                                         ")" + c.Why);
+            // Refused, the window stays where it was: on the first row.
+            EXPECT_EQ(
+                outcome,
+                c.Why.empty() ? "ok"
+                : c.Why == Gone
+                    ? std::to_string(dbeRowChanged) + " No se encuentra la fila de la tabla alum (" + c.Row +
+                          "): otro programa la ha borrado, o ha vaciado o reorganizado la tabla."
+                    : std::to_string(dbeRowChanged) + " No se encuentra la fila de la tabla alum (" + c.Row +
+                          "): ha cambiado desde que se ley\xF3 (otro programa la ha modificado o ha "
+                          "puesto otra fila en su lugar), o ya no est\xE1 entre las que se muestran.");
             EXPECT_EQ(ReadBytes(Dbf), written) << "nothing written";
             EXPECT_EQ(Alum->State(), dsBrowse);
-            EXPECT_EQ(N(), c.Standing);
-            EXPECT_EQ(TDataSet::RecNoOfBookmark(Alum->GetBookmark()), c.At);
+            EXPECT_EQ(N(), c.Why.empty() ? c.Standing : 1);
+            EXPECT_EQ(TDataSet::RecNoOfBookmark(Alum->GetBookmark()), c.Why.empty() ? c.At : 1u);
             if (c.View != TView::Whole) continue;
             EXPECT_EQ(
                 Outcome([&] { Alum->GotoBookmark(TDataSet::BookmarkOfRecNo(200)); }),
                 std::to_string(dbeRowChanged) +
                     " La fila 200 de la tabla alum ya no est\xE1 entre las que se muestran: otro programa "
                     "puede haberla borrado o cambiado, o haber vaciado o reorganizado la tabla.");
-            EXPECT_EQ(N(), c.Standing);
+            EXPECT_EQ(N(), c.Why.empty() ? c.Standing : 1);
         }
 }
 

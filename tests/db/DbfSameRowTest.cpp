@@ -443,16 +443,16 @@ TEST(DbfSameRow, ABatchsNoteWhoseBlockDoesNotFitItsFieldIsRefused) {
     const TDbfMemoTexts more{{1, "y"}};
     t->Append(added.data(), &more);  // at block 101: past the field's 99
     const std::string outcome = Outcome([&] { t->EndHold(); });
-    EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
-    EXPECT_NE(outcome.find("no admite m\xE1s memos"), std::string::npos) << outcome;
+    EXPECT_EQ(Code(outcome), std::to_string(dbeValueRange)) << outcome;
+    EXPECT_NE(outcome.find("no admite m\xE1s memos en el campo M"), std::string::npos) << outcome;
     EXPECT_EQ(ReadBytes(t->FileName()), table);
     EXPECT_EQ(ReadBytes(dir / "t.dbt"), memos);
 }
 
 // A batch over two tables whose write fails on the second (a full disk, a
 // share gone) puts back what it wrote in the first: both tables are byte for
-// byte as they were, and the message says that nothing of it was kept. Where
-// the first cannot be put back either, the message names it.
+// byte as they were, and the second's error is raised as it came. Where the
+// first cannot be put back either, the message names it.
 TEST(DbfSameRow, ABatchThatCannotWriteATableKeepsNoneOfIt) {
     for (const bool undoFails : {false, true}) {
         SCOPED_TRACE(undoFails ? "the first table cannot be put back" : "put back");
@@ -482,9 +482,9 @@ TEST(DbfSameRow, ABatchThatCannotWriteATableKeepsNoneOfIt) {
         if (undoFails) fs.Then = "a";
         const std::string outcome = Outcome([&] { TDbfTable::EndHolds({a.get(), b.get()}); });
         fs.Refusing = false;
-        EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
         EXPECT_EQ(ReadBytes(b->FileName()), bBefore);
         if (undoFails) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
             EXPECT_NE(outcome.find("Este proceso no se ha guardado entero (tablas a, b)"), std::string::npos)
                 << outcome;
             EXPECT_NE(outcome.find("no se ha podido deshacer lo ya escrito en la tabla a,"),
@@ -492,9 +492,7 @@ TEST(DbfSameRow, ABatchThatCannotWriteATableKeepsNoneOfIt) {
                 << outcome;
             continue;
         }
-        EXPECT_NE(outcome.find("No se ha guardado ning\xFAn cambio de este proceso (tablas a, b)"),
-                  std::string::npos)
-            << outcome;
+        EXPECT_EQ(outcome, std::to_string(dbeIO) + " No se puede escribir: no queda espacio en el disco");
         EXPECT_EQ(ReadBytes(a->FileName()), aBefore);
         EXPECT_EQ(ReadBytes(dir / "a.dbt"), aMemos);
         EXPECT_EQ(Snapshot(*a).size(), 5u);

@@ -181,14 +181,10 @@ TEST_F(EscrituraPorMarca, AWriteBackOfTheCoursesLastStudentAfterAPackNeverReache
                 } else {
                     EXPECT_EQ(
                         dicho,
-                        "No se ha guardado el cambio: la fila de la tabla alum (EXPED E015, NOMBRE Alumno 15 "
-                        "de "
-                        "cuarto, GRUPO X) ha cambiado desde que se ley\xF3; otro programa la ha modificado o "
-                        "ha "
-                        "puesto otra fila en su lugar. Se muestran las filas como est\xE1n ahora. No se "
-                        "puede "
-                        "saber d\xF3nde est\xE1 ahora esa fila: compruebe sobre qu\xE9 fila est\xE1 antes de "
-                        "repetir el cambio.");
+                        "No se encuentra la fila de la tabla alum (EXPED E015, NOMBRE Alumno 15 de cuarto, "
+                        "GRUPO X): ha cambiado desde que se ley\xF3 (otro programa la ha modificado o ha "
+                        "puesto "
+                        "otra fila en su lugar), o ya no est\xE1 entre las que se muestran.");
                     EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
                     EXPECT_EQ(Resumen(ahora), Resumen(todos, {ultima}));
                 }
