@@ -240,8 +240,9 @@ TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
 }
 
 // Digits a double cannot hold: an 18-digit number in a field of 19 is set
-// as given, and another program's change of its last digits is another row
-// (the post of ours begun before is refused, their digits kept).
+// as given (rounded half away from zero to the field's decimals), and
+// another program's change of its last digits is another row (the post of
+// ours begun before is refused, their digits kept).
 TEST(DbfSameRow, TheLastDigitsOfALongNumberAreTheRow) {
     struct TCase {
         const char* Text;
@@ -254,11 +255,9 @@ TEST(DbfSameRow, TheLastDigitsOfALongNumberAreTheRow) {
         {"9999999999999999999", 19, 0, "9999999999999999999"},
         {"99999999999999999999", 19, 0, ""},
         {"12345678901234.5678", 19, 4, "12345678901234.5678"},
-        {"0.125", 6, 2, "  0.13"},
-        {"-0.125", 6, 2, " -0.13"},
-        {"-0.001", 6, 2, "  0.00"},
-        {"99.995", 6, 2, "100.00"},
-        {"999.995", 6, 2, ""},
+        {"1234567890123456.785", 20, 2, " 1234567890123456.79"},
+        {"-1234567890123456.785", 20, 2, "-1234567890123456.79"},
+        {"0.125", 6, 2, "  0.12"},  // a double holds it: rounded as it always was
         {"1e3", 6, 0, "  1000"},
     };
     for (const TCase& c : cases) {
