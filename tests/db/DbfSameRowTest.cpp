@@ -501,8 +501,8 @@ TEST(DbfSameRow, ABatchThatCannotWriteATableKeepsNoneOfIt) {
 
 // A file time in the future (a server whose clock runs ahead), or any
 // other: a time costs one reading of the rows at most, once its tick is
-// over by the program's own count; after that a reader's look is a look
-// (a stat and the header), however often it comes.
+// over by the program's own count (none within it); after that a reader's
+// look is a look (a stat and the header), however often it comes.
 TEST(DbfSameRow, ATimeCostsOneReadingOfTheRowsAtMost) {
     for (const int offset : {3600, 0, -3600}) {
         SCOPED_TRACE("the file's time " + std::to_string(offset) + " s from now");
@@ -514,6 +514,11 @@ TEST(DbfSameRow, ATimeCostsOneReadingOfTheRowsAtMost) {
         const uint64_t rows = 3000 * uint64_t(t->RecordLength());
         TDbfCursor c(t);
         ASSERT_TRUE(c.First());
+        // Within the tick a look reads no row.
+        OurClockMoves(DbfCoarsestTick / 2);
+        const uint64_t inTick = fs.RecordBytes;
+        ASSERT_TRUE(c.First());
+        EXPECT_EQ(fs.RecordBytes, inTick) << "the rows read within the tick";
         std::vector<uint64_t> read;
         for (int look = 0; look < 4; ++look) {
             OurTickEnds();
