@@ -93,7 +93,8 @@ std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const ch
 // Record RecNo as the table's view holds it.
 std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo);
 // Row with the text of Field set to Text.
-std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field, const std::string& Text);
+std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field,
+                           const std::string& Text);
 // The error code an Outcome names (its first word; "ok" when none).
 inline std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
 // Appends such a row; gives its number.
