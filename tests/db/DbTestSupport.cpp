@@ -55,13 +55,18 @@ public:
     size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
         const size_t got = FInner->Read(Offset, Buffer, Count);
         if (Offset == 0) Run(FFs.AfterHeaderRead);
+        if (Offset == 4 && Count == 4) Run(FFs.AfterCountRead);
         return got;
     }
     void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
         FInner->Write(Offset, Buffer, Count);
         if (Offset >= 32) Run(FFs.AfterRecordWrite);
     }
-    uint64_t Size() override { return FInner->Size(); }
+    uint64_t Size() override {
+        const uint64_t size = FInner->Size();
+        Run(FFs.AfterSizeTaken);
+        return size;
+    }
     void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
     const std::string& Path() const override { return FInner->Path(); }
     bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
