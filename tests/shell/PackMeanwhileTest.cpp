@@ -554,6 +554,34 @@ TEST_F(PackMeanwhile, APackInsideOurBatchLeavesAlumCountingWhatItHoldsAndNoWorkT
         }
 }
 
+// python3-dbf's pack reads every row before it writes any, and then writes
+// them all back, those that stay in place too, as it read them: a placing
+// done between its reading and its first write (the file then as it was,
+// so that nothing tells the pack) goes through, and the pack writes over its
+// groups. Its own fault, as any program's that takes no locks: what the
+// program can keep is the table whole, every student once as the pack left
+// it, and a header counting what the file holds.
+TEST_F(PackMeanwhile, APackThatReadTheRowsBeforeThePlacingWritesThemBackOverItsGroups) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    Prepara();
+    const std::string dbf = Copia("carpeta");
+    ASSERT_EQ(SeleccionaCarpeta(*Estado, "carpeta", PreguntaConversion), TApertura::Actual);
+    std::string final;
+    TEscrituraAjena pack = Empaquetado("python3-dbf", dbf, final);
+    const TResultadoColocar r = ColocaAlumnosDelCurso(NombreBaseDatos, "DESO4");
+    EXPECT_GT(r.Colocados, 0);
+    auto conGrupo = [] {
+        int n = 0;
+        for (const std::string& g : Columna(NombreBaseDatos, "alum", "GRUPO")) n += !g.empty();
+        return n;
+    };
+    EXPECT_EQ(conGrupo(), r.Colocados);
+    pack.Termina();
+    EXPECT_EQ(conGrupo(), 0);
+    EXPECT_TRUE(Bytes(dbf) == final);
+    CompruebaAlumnos("carpeta");
+}
+
 // The real programs' whole pack lands right after the opening's look read
 // alum's header: the header it read counts the rows the pack removed, the
 // file it measures no longer holds them; it waits, looks again, and opens
