@@ -15,6 +15,7 @@
 #include "organizer/MotorTipos.h"
 #include "organizer/OrgTablas.h"
 #include "platform/sys/Dialogs.h"
+#include "tools/SampleSchool.h"
 
 namespace {
 
@@ -65,16 +66,7 @@ BENCHMARK(Tipos)->Apply(Tamanos);
 void Colocar(benchmark::State& State) {
     TEscuelaEnDisco escuela(static_cast<int>(State.range(0)), "tipos");
     TScriptedDialogs dialogos;
-    for (const auto& tnc : escuela.Cursos()) {
-        TMotorTipos motor(Carpeta, tnc);
-        motor.Abre();
-        motor.RecuentaTipos([] { return TBorrarTipos::Borrar; });
-        EjecutaOrganizar(motor, {}, {}, [](ISesionOrganizar& S) {
-            S.Organiza(TModoOrganizar::Todos, {});
-            return TOpcionesOrganizar{};
-        });
-        motor.MezclaTrabajo();
-    }
+    for (const auto& tnc : escuela.Cursos()) OrganizaCurso(Carpeta, tnc);
     int colocados = 0;
     const auto desde = std::chrono::steady_clock::now();
     for (auto _ : State) {

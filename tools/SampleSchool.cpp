@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "organizer/MotorTipos.h"
+#include "organizer/OrgTablas.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Files.h"
@@ -546,4 +548,15 @@ void PreparaCarpetaDatos(const TEscuelaEjemplo& Escuela, const AnsiString& Inter
     // group before the user organizes: the groups the exchange planned,
     // which the import brought, would vanish at the first rebuild.
     RehaceGrupos(db);
+}
+
+bool OrganizaCurso(const AnsiString& DatabaseName, const AnsiString& TNC) {
+    TMotorTipos motor(DatabaseName, TNC);
+    motor.Abre();
+    motor.RecuentaTipos([] { return TBorrarTipos::Borrar; });
+    EjecutaOrganizar(motor, {}, {}, [](ISesionOrganizar& S) {
+        S.Organiza(TModoOrganizar::Todos, {});
+        return TOpcionesOrganizar{};
+    });
+    return motor.MezclaTrabajo();
 }

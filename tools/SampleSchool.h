@@ -57,3 +57,9 @@ void EscribeIntercambio(const TDatosIntercambio& Datos, const AnsiString& Carpet
 // does): no types, no groups, until the user organizes.
 void PreparaCarpetaDatos(const TEscuelaEjemplo& Escuela, const AnsiString& Intercambio,
                          const AnsiString& Carpeta);
+
+// A course of the database organized as the staff organize it from the
+// types screen: its types counted (the working copies emptied first), the
+// organizer's run on them all, and the work merged into the stored tables.
+// Answers whether the merge went in.
+bool OrganizaCurso(const AnsiString& DatabaseName, const AnsiString& TNC);

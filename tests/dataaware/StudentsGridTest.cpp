@@ -14,10 +14,12 @@
 #include "dataaware/wwpaintoptions.h"
 #include "forms/AlumGrid.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Table.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Sound.h"
 #include "platform/win/Display.h"
+#include "tests/db/Outcome.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ReferencePicture.h"
 
@@ -396,6 +398,68 @@ TEST_F(StudentsGrid, TypingIntoARowAnotherProgramEmptiedAppendsNoRow) {
     T()->Close();
     T()->Open();
     EXPECT_EQ(T()->RecordCount(), 0);
+}
+
+// Another program (python3-dbf zaps the table, Perl XBase marks every row
+// deleted) empties the students while the grid still shows them, in the
+// tick of our last post or after it, and the user types into N 10 and
+// leaves the row, in the grid or through the data set (Edit, the field's
+// value, Post). The edit begins on the row the window shows, and leaving it
+// is refused with one box naming the student and the value typed; where
+// another table object of ours has already taken the emptying in, the edit
+// is refused as it begins, naming the student. Either way the data set then
+// shows the table empty, and no row is written: never a new one with a
+// blank N holding the value typed.
+TEST_F(StudentsGrid, TypingIntoARowTheGridStillShowsAfterAnotherProgramEmptiedItWritesNoRow) {
+    for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
+    const std::string Student = "la fila de la tabla alum (N 10, EXPED 4551, NOMBRE Salcedo Pe\xF1"
+                                "alver, Hugo) ya no existe; otro programa la ha borrado, o ha vaciado o "
+                                "reorganizado la tabla. Se muestran las filas como est\xE1n ahora.";
+    for (const char* Writer : OtherWriters)
+        for (const bool OurTick : {true, false})
+            for (const bool TakenIn : {false, true})
+                for (const bool ByGrid : {true, false}) {
+                    SCOPED_TRACE(std::string(Writer) + (OurTick ? ", in our tick" : ", after it") +
+                                 (TakenIn ? ", taken in by another table object" : "") +
+                                 (ByGrid ? ", in the grid" : ", through the data set"));
+                    T()->Close();
+                    CopySampleStudents();
+                    T()->Open();
+                    GoTo(10, "GRUPO");
+                    Keys("P{Down}{Up}");  // a post of ours: the tick of our last write
+                    ASSERT_EQ(Value("GRUPO"), "P");
+                    const size_t Boxes = Answers.Texts().size();
+                    OtherWriterWritesInOurTick(Writer, (Data / "alum.dbf").string(), {"empty"});
+                    if (!OurTick) Clock.Advance(2000);
+                    if (TakenIn) EXPECT_EQ(OpenTempTable("Zelmor", "alum")->RecordCount(), 0);
+                    std::vector<AnsiString> Told;
+                    if (ByGrid) {
+                        Keys("Q{Down}");
+                        EXPECT_EQ(T()->State(), TakenIn ? dsInsert : dsBrowse);
+                        Keys("{Esc}");
+                        const std::vector<AnsiString> Texts = Answers.Texts();
+                        Told.assign(Texts.begin() + ptrdiff_t(Boxes), Texts.end());
+                    } else {
+                        const std::string Said = Outcome([&] {
+                            T()->Edit();
+                            T()->FieldByName("GRUPO")->SetAsString("Q");
+                            T()->Post();
+                        });
+                        Told.push_back(Said.substr(Said.find(' ') + 1));
+                    }
+                    EXPECT_EQ(T()->State(), dsBrowse);
+                    EXPECT_TRUE(T()->IsEmpty());
+                    EXPECT_EQ(Told, std::vector<AnsiString>{
+                                        TakenIn ? "No se puede editar: " + Student
+                                                : "No se ha guardado el cambio: " + Student +
+                                                      " No se han guardado estos valores: GRUPO \xABQ\xBB."});
+                    for (const char* Reader : OtherWriters) {
+                        std::string Rows;
+                        EXPECT_EQ(
+                            OtherWriterReads(Reader, (Data / "alum.dbf").string(), {"N", "GRUPO"}, Rows), 0);
+                        EXPECT_EQ(Rows, "") << Reader;
+                    }
+                }
 }
 
 // In the order of NOMBRE, as the students screen shows them: another

@@ -52,6 +52,30 @@ public:
     std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 };
 
+// A file of a test's layer: every call passed on to the file it wraps; the
+// layer's file derives from it and changes only what it is about.
+class TForwardingFile : public TDbfFile {
+public:
+    explicit TForwardingFile(std::unique_ptr<TDbfFile> Inner) : FInner(std::move(Inner)) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        return FInner->Read(Offset, Buffer, Count);
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        FInner->Write(Offset, Buffer, Count);
+    }
+    uint64_t Size() override { return FInner->Size(); }
+    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
+    const std::string& Path() const override { return FInner->Path(); }
+    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    uint64_t Modified() override { return FInner->Modified(); }
+    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
+    bool Replaced() override { return FInner->Replaced(); }
+    TDbfFileLook Look() override { return FInner->Look(); }
+
+private:
+    std::unique_ptr<TDbfFile> FInner;
+};
+
 // The operating system's files, with a log of the files whose names end in
 // Extension: how many were opened, every read (ReadCalls), how many bytes
 // each read past the file's first byte took (Reads: for a table, those of
@@ -84,6 +108,11 @@ public:
     // another program is writing (TDbfFileSystem::Pause): that program's
     // write goes on there.
     std::function<void()> AfterRecordWrite, AfterHeaderRead, DuringPause;
+    // AfterCountRead runs right after a read of the header's count alone
+    // (bytes 4..7), and AfterSizeTaken right after the file's size is
+    // taken: where an append measures where the records end, right before
+    // it writes there.
+    std::function<void()> AfterCountRead, AfterSizeTaken;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
     void Pause(uint32_t Milliseconds) override;
 };

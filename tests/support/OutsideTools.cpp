@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,20 @@ def values(text):
         else:
             out[name] = value
     return out
-for step in [os.fsencode(a).decode("cp1252") for a in sys.argv[2:]]:
+def steps():
+    # From the command line; or, held open, one a line from the test, each
+    # answered when done.
+    if sys.argv[2:] != ["--held"]:
+        yield from (os.fsencode(a).decode("cp1252") for a in sys.argv[2:])
+        return
+    print("open", flush=True)
+    while True:
+        line = sys.stdin.buffer.readline()
+        if not line:
+            return
+        yield line.rstrip(b"\n").decode("cp1252")
+        print("ok", flush=True)
+for step in steps():
     kind, _, rest = step.partition(":")
     if kind == "empty":
         t.zap()
@@ -115,7 +129,14 @@ sub fields {
     }
     return %v;
 }
-for my $step (@ARGV[1 .. $#ARGV]) {
+# From the command line; or, held open, one a line from the test, each
+# answered when done.
+my $held = "@ARGV[1 .. $#ARGV]" eq "--held";
+$| = 1;
+print "open\n" if $held;
+my @steps = $held ? () : @ARGV[1 .. $#ARGV];
+while (defined(my $step = $held ? <STDIN> : shift @steps)) {
+    chomp $step;
     my ($kind, $rest) = split /:/, $step, 2;
     if ($kind eq "empty") {
         for my $r (0 .. $t->last_record) { $t->delete_record($r) or die $t->errstr; }
@@ -142,6 +163,7 @@ for my $step (@ARGV[1 .. $#ARGV]) {
     } else {
         die "unknown step $step";
     }
+    print "ok\n" if $held;
 }
 $t->close or die $t->errstr;
 )";
@@ -219,14 +241,20 @@ for my $r (0 .. $t->last_record) {
 $t->close;
 )";
 
-// Runs the writer's script on the table with the arguments; its exit status.
-int RunWriter(const std::string& Writer, const char* Python, const char* Perl, const std::string& Dbf,
-              const std::vector<std::string>& Arguments, std::string& Output) {
+// The command that runs the writer's script on the table with the arguments.
+std::string WriterCommand(const std::string& Writer, const char* Python, const char* Perl,
+                          const std::string& Dbf, const std::vector<std::string>& Arguments) {
     std::string command = Writer == "python3-dbf" ? PythonWith("dbf") + " -c " + ShellWord(Python)
                                                   : "perl -e " + ShellWord(Perl);
     command += " " + ShellWord(Dbf);
     for (const std::string& argument : Arguments) command += " " + ShellWord(argument);
-    return RunCommand("(" + command + " 2>&1)", Output);
+    return command;
+}
+
+// Runs the writer's script on the table with the arguments; its exit status.
+int RunWriter(const std::string& Writer, const char* Python, const char* Perl, const std::string& Dbf,
+              const std::vector<std::string>& Arguments, std::string& Output) {
+    return RunCommand("(" + WriterCommand(Writer, Python, Perl, Dbf, Arguments) + " 2>&1)", Output);
 }
 
 }  // namespace
@@ -284,4 +312,71 @@ void OtherWriterWritesNow(const std::string& Writer, const std::string& Dbf,
 void OtherWriterWritesInOurTick(const std::string& Writer, const std::string& Dbf,
                                 const std::vector<std::string>& Steps) {
     InOurTick(Dbf, [&] { OtherWriterWritesNow(Writer, Dbf, Steps); });
+}
+
+TOtherWriterHeld::TOtherWriterHeld(const std::string& Writer, const std::string& Dbf) {
+    const std::string command = WriterCommand(Writer, PythonWriter, PerlWriter, Dbf, {"--held"}) + " 2>&1";
+    int down[2], up[2];
+    if (::pipe(down) != 0) return;
+    if (::pipe(up) != 0) {
+        ::close(down[0]);
+        ::close(down[1]);
+        return;
+    }
+    FPid = ::fork();
+    if (FPid == 0) {
+        ::dup2(down[0], 0);
+        ::dup2(up[1], 1);
+        for (int fd : {down[0], down[1], up[0], up[1]}) ::close(fd);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    FTo = down[1];
+    FFrom = up[0];
+    FSaid = Hear();
+}
+
+TOtherWriterHeld::~TOtherWriterHeld() {
+    std::string said;
+    Close(said);
+}
+
+std::string TOtherWriterHeld::Hear() {
+    std::string line;
+    char c;
+    while (FFrom >= 0 && ::read(FFrom, &c, 1) == 1) {
+        if (c == '\n') return line;
+        line += c;
+    }
+    return line;
+}
+
+bool TOtherWriterHeld::Opened() const { return FSaid == "open"; }
+
+std::string TOtherWriterHeld::Writes(const std::string& Step) {
+    const std::string line = Step + "\n";
+    for (size_t done = 0; FTo >= 0 && done < line.size();) {
+        const ssize_t n = ::write(FTo, line.data() + done, line.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return Hear();
+}
+
+int TOtherWriterHeld::Close(std::string& Output) {
+    Output.clear();
+    if (FPid <= 0) return -1;
+    ::close(FTo);
+    FTo = -1;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(FFrom, buf, sizeof buf)) > 0) Output.append(buf, size_t(n));
+    ::close(FFrom);
+    FFrom = -1;
+    int status = 0;
+    ::waitpid(FPid, &status, 0);
+    FPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

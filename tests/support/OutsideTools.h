@@ -52,6 +52,32 @@ int OtherWriterReads(const std::string& Writer, const std::string& Dbf,
 // for OtherWriterWrites: 0 when all three steps went well.
 int OtherWriterAddsExtraField(const std::string& Writer, const std::string& Dbf, int Rows,
                               const std::string& Key, std::string& Output);
+// Another dBase program that holds a table open between its writes: Writer
+// (as for OtherWriterWrites) opens the table, reading its header, when this
+// is made, and writes each step it is told (as OtherWriterWrites takes
+// them) by what it has held since, as such a program does; the table is
+// closed when this goes, or at Close.
+class TOtherWriterHeld {
+public:
+    TOtherWriterHeld(const std::string& Writer, const std::string& Dbf);
+    ~TOtherWriterHeld();
+    TOtherWriterHeld(const TOtherWriterHeld&) = delete;
+    TOtherWriterHeld& operator=(const TOtherWriterHeld&) = delete;
+    // Whether the writer has the table open (else Said tells why not).
+    bool Opened() const;
+    const std::string& Said() const { return FSaid; }
+    // Writes one step; gives "ok", or what the writer said when it failed.
+    std::string Writes(const std::string& Step);
+    // Closes the table; the writer's exit status, and in Output what it
+    // said as it closed.
+    int Close(std::string& Output);
+
+private:
+    std::string Hear();
+    int FPid = -1, FTo = -1, FFrom = -1;
+    std::string FSaid;
+};
+
 // Runs another writer on the table as OtherWriterWrites does, failing the
 // test when it fails; the file keeps the time that writer gave it.
 void OtherWriterWritesNow(const std::string& Writer, const std::string& Dbf,

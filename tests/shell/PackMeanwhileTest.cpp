@@ -1,0 +1,677 @@
+// Another dBase program packs the students' table alum (python3-dbf, Perl
+// XBase), or cp copies another one in, while the program opens the data
+// folder, counts and organizes a course's types or places its students.
+// The real programs cannot be stopped half way: their writes are made here
+// one at a time, in the order each program makes them, and the real
+// program's pack of the same file tells where they must lead. The engine's
+// waits (its looks again at a file that does not fit its header) are the
+// program's clock's: there the other program's write goes on.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FaultyFiles.h"
+#include "ShellFixture.h"
+#include "organizer/Colocar.h"
+#include "organizer/MotorTipos.h"
+#include "platform/db/DbfTable.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "shell/AppState.h"
+#include "shell/DataFolders.h"
+#include "shell/SchoolTables.h"
+#include "tests/db/DbTestSupport.h"
+#include "tests/db/Outcome.h"
+#include "tests/organizer/OrganizaTodos.h"
+#include "tests/support/OutsideTools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's clock, still but for the engine's waits: each wait moves it
+// on at once, and the other program's write goes on there (EnEspera).
+class TRelojConEsperas : public TManualClock {
+public:
+    std::function<void()> EnEspera;
+    int Esperas = 0;
+    void Sleep(uint32_t MSecs) override {
+        ++Esperas;
+        if (EnEspera) EnEspera();
+        Advance(MSecs);
+    }
+};
+
+// A file as another program reaches it: through a file object of the
+// engine's own, which keeps this process's locks on the file (a descriptor
+// closed here would let them go).
+std::unique_ptr<TDbfFile> Fichero(const std::string& Ruta) {
+    return TDbfFileSystem::Native().Open(Ruta, true);
+}
+
+std::string Bytes(const std::string& Ruta) {
+    auto f = Fichero(Ruta);
+    std::string b(size_t(f->Size()), '\0');
+    b.resize(f->Read(0, b.data(), b.size()));
+    return b;
+}
+
+// Another program's write of the file at Ruta, one write at a time.
+class TEscrituraAjena {
+public:
+    using TEscritura = std::function<void(TDbfFile& Fichero)>;
+    std::string Ruta;
+    std::vector<TEscritura> Escrituras;
+    size_t Hechas = 0;
+    void Hasta(size_t N) {
+        for (; Hechas < N && Hechas < Escrituras.size(); ++Hechas) Escrituras[Hechas](*Fichero(Ruta));
+    }
+    void Sigue(size_t Cuantas) { Hasta(Hechas + Cuantas); }
+    void Termina() { Hasta(Escrituras.size()); }
+    bool Terminada() const { return Hechas == Escrituras.size(); }
+    void Escribe(uint64_t En, std::string Datos) {
+        Escrituras.push_back([=](TDbfFile& F) { F.Write(En, Datos.data(), Datos.size()); });
+    }
+    void Corta(uint64_t Tamano) {
+        Escrituras.push_back([=](TDbfFile& F) { F.Truncate(Tamano); });
+    }
+};
+
+// A table's header: its length, its records' and its count.
+struct TMedidas {
+    uint64_t Cabecera = 0, Registro = 0;
+    uint32_t Cuenta = 0;
+};
+
+TMedidas Mide(const std::string& Tabla) {
+    const auto* h = reinterpret_cast<const uint8_t*>(Tabla.data());
+    return {uint64_t(h[8] | h[9] << 8), uint64_t(h[10] | h[11] << 8),
+            uint32_t(h[4] | h[5] << 8 | h[6] << 16) | uint32_t(h[7]) << 24};
+}
+
+// Escritor's pack of the table at Dbf, write by write, as the real program
+// makes it: Final gets the file the real program leaves (its pack of a
+// copy), and the writes lead there. python3-dbf writes its header with the
+// lowered count first, then every row at its place, then cuts the file
+// after the last and writes the end mark; Perl XBase's pack (OutsideTools)
+// moves each row that moves up, reading it from the file as it is then,
+// writes the end mark after the last, then the count, then cuts the file
+// after the mark.
+TEscrituraAjena Empaquetado(const char* Escritor, const std::string& Dbf, std::string& Final) {
+    const std::string antes = Bytes(Dbf);
+    const fs::path copia = fs::path(Dbf).parent_path() / "copia-del-otro.dbf";
+    fs::copy_file(Dbf, copia);
+    OtherWriterWritesNow(Escritor, copia.string(), {"pack"});
+    Final = Bytes(copia.string());
+    const TMedidas m = Mide(antes), f = Mide(Final);
+    TEscrituraAjena e;
+    const uint64_t fin = m.Cabecera + f.Cuenta * m.Registro;
+    if (std::string(Escritor) == "python3-dbf") {
+        e.Escribe(0, Final.substr(0, m.Cabecera));
+        for (uint64_t r = 0; r < f.Cuenta; ++r)
+            e.Escribe(m.Cabecera + r * m.Registro, Final.substr(m.Cabecera + r * m.Registro, m.Registro));
+        e.Corta(fin);
+        e.Escribe(fin, "\x1A");
+    } else {
+        uint64_t a = 0;
+        for (uint64_t r = 0; r < m.Cuenta; ++r) {
+            if (antes[m.Cabecera + r * m.Registro] == '*') continue;
+            if (a != r)
+                e.Escrituras.push_back([=](TDbfFile& F) {
+                    std::string fila(m.Registro, '\0');
+                    F.Read(m.Cabecera + r * m.Registro, fila.data(), fila.size());
+                    F.Write(m.Cabecera + a * m.Registro, fila.data(), fila.size());
+                });
+            ++a;
+        }
+        e.Escribe(fin, "\x1A");
+        e.Escribe(1, Final.substr(1, 7));
+        e.Corta(fin + 1);
+    }
+    // On the copy, put back as it was: the writes lead where the real pack did.
+    {
+        Fichero(copia.string())->Truncate(0);
+        Fichero(copia.string())->Write(0, antes.data(), antes.size());
+        TEscrituraAjena prueba = e;
+        prueba.Ruta = copia.string();
+        prueba.Termina();
+        EXPECT_TRUE(Bytes(copia.string()) == Final) << Escritor << ": the writes lead elsewhere";
+    }
+    fs::remove(copia);
+    e.Ruta = Dbf;
+    return e;
+}
+
+// cp copying the table From over the one at Dbf in place: the file cut to
+// nothing, then written from its start; here part of the header, the rest
+// of it with the first two rows, then each row, then the end mark.
+TEscrituraAjena CopiaEncima(const std::string& From, const std::string& Dbf) {
+    const std::string b = Bytes(From);
+    const TMedidas m = Mide(b);
+    TEscrituraAjena e;
+    e.Ruta = Dbf;
+    e.Corta(0);
+    e.Escribe(0, b.substr(0, 100));
+    e.Escribe(100, b.substr(100, m.Cabecera + 2 * m.Registro - 100));
+    for (uint64_t r = 2; r < m.Cuenta; ++r)
+        e.Escribe(m.Cabecera + r * m.Registro, b.substr(m.Cabecera + r * m.Registro, m.Registro));
+    e.Escribe(m.Cabecera + m.Cuenta * m.Registro, b.substr(m.Cabecera + m.Cuenta * m.Registro));
+    return e;
+}
+
+// The machine's files, where Hook runs once right after the first read of
+// the header of a table named Tabla (its look at the file).
+class TTrasCabecera : public TFaultyFiles {
+public:
+    std::string Tabla;
+    std::function<void()> Hook;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        auto f = TFaultyFiles::Open(Path, Writable);
+        if (DbfNameOf(Path) != Tabla) return f;
+        return std::make_unique<TFichero>(std::move(f), Hook);
+    }
+
+private:
+    class TFichero : public TForwardingFile {
+    public:
+        TFichero(std::unique_ptr<TDbfFile> Inner, std::function<void()>& Hook)
+            : TForwardingFile(std::move(Inner)), FHook(Hook) {}
+        size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+            const size_t n = TForwardingFile::Read(Offset, Buffer, Count);
+            if (Offset == 0 && FHook) std::exchange(FHook, nullptr)();
+            return n;
+        }
+
+    private:
+        std::function<void()>& FHook;
+    };
+};
+
+enum class TPaso { Apertura, Organizador, Colocacion };
+
+const char* NombreDe(TPaso Paso) {
+    return Paso == TPaso::Apertura      ? "the opening"
+           : Paso == TPaso::Organizador ? "the count and organizer of DBACH1"
+                                        : "the placing of DESO4";
+}
+
+// The rows of a table as text, one a line, the named fields only (all of
+// them when none).
+std::string Texto(const std::vector<TFilaLeida>& Filas, const std::vector<std::string>& Campos = {}) {
+    std::string t;
+    for (const TFilaLeida& f : Filas) {
+        for (const auto& [campo, valor] : f)
+            if (Campos.empty() || std::find(Campos.begin(), Campos.end(), campo) != Campos.end())
+                t += campo + "=" + valor + "|";
+        t += "\n";
+    }
+    return t;
+}
+
+}  // namespace
+
+// The sample school's folder "base", opened, with the types of DESO4 counted
+// and organized; another program then deleted students (unless told, three:
+// records 3, 70 and 140, of DESO4, DBACH1 and NBACH1, so that its pack moves
+// every row after the first of them up). Each case works on a copy.
+class PackMeanwhile : public ShellFixture {
+protected:
+    TRelojConEsperas Reloj;
+    std::vector<std::string> Alumnos;  // "EXPED|NOMBRE|TNC" of the students the pack keeps
+
+    void SetUp() override {
+        ShellFixture::SetUp();
+        FReloj = SetClock(&Reloj);
+    }
+    void TearDown() override {
+        SetClock(FReloj);
+        ShellFixture::TearDown();
+    }
+
+    static std::string Alum(const AnsiString& Carpeta) {
+        return (Maquina(AnsiString(Programa) + Carpeta) / "alum.dbf").string();
+    }
+    // Borrados: the records another program deleted ("delete:3" ...).
+    void Prepara(const std::vector<std::string>& Borrados = {"delete:3", "delete:70", "delete:140"}) {
+        fs::copy(fs::path(ZELMOR_SOURCE_DIR) / "samples" / "datos", Maquina(AnsiString(Programa) + "base"),
+                 fs::copy_options::recursive);
+        ASSERT_EQ(SeleccionaCarpeta(*Estado, "base", PreguntaConversion), TApertura::Actual);
+        TMotorTipos motor(NombreBaseDatos, "DESO4");
+        ASSERT_TRUE(OrganizaTodos(motor).second);
+        ASSERT_TRUE(motor.MezclaTrabajo());
+        OtherWriterWritesNow("python3-dbf", Alum("base"), Borrados);
+        Alumnos = Leidos("python3-dbf", Alum("base"), {"EXPED", "NOMBRE", "TNC"});
+        ASSERT_EQ(Alumnos.size(), 200 - Borrados.size());
+    }
+    // A copy of the folder base, named Nombre; gives its alum.dbf.
+    static std::string Copia(const AnsiString& Nombre) {
+        fs::copy(Maquina(AnsiString(Programa) + "base"), Maquina(AnsiString(Programa) + Nombre),
+                 fs::copy_options::recursive);
+        return Alum(Nombre);
+    }
+    // What Lector reads of the table's fields, one row a line.
+    static std::vector<std::string> Leidos(const char* Lector, const std::string& Dbf,
+                                           const std::vector<std::string>& Campos) {
+        std::string texto;
+        EXPECT_EQ(OtherWriterReads(Lector, Dbf, Campos, texto), 0) << Lector << ": " << texto;
+        std::vector<std::string> v;
+        for (size_t i = 0, fin; i < texto.size(); i = fin + 1) {
+            fin = std::min(texto.find('\n', i), texto.size());
+            v.push_back(texto.substr(i, fin - i));
+        }
+        return v;
+    }
+    // Every student of the pack there once, as both outside programs read
+    // them, the header counting the records the file holds, and nothing set
+    // aside in the folder.
+    void CompruebaAlumnos(const AnsiString& Carpeta) {
+        const std::string dbf = Alum(Carpeta);
+        for (const char* lector : OtherWriters)
+            EXPECT_EQ(Leidos(lector, dbf, {"EXPED", "NOMBRE", "TNC"}), Alumnos) << lector;
+        const TDbfTableEnd fin = TDbfTable::MeasureEnd(dbf);
+        EXPECT_FALSE(fin.Damaged()) << fin.Counted << " counted, " << fin.Held << " held";
+        EXPECT_EQ(fin.Counted, Alumnos.size());
+        EXPECT_EQ(fin.Held, Alumnos.size());
+        for (const auto& f : fs::directory_iterator(Maquina(AnsiString(Programa) + Carpeta)))
+            EXPECT_NE(f.path().extension(), ".bak") << f.path() << " set aside";
+    }
+
+    // Paso on the folder Carpeta: the folder opened (but for the opening),
+    // Comienza, the step, Termina. Gives "ok" or what stopped the step,
+    // and then what it left in the tables it writes.
+    std::string Haz(TPaso Paso, const AnsiString& Carpeta, const std::function<void()>& Comienza,
+                    const std::function<void()>& Termina) {
+        std::string fin = "ok", hecho;
+        if (Paso == TPaso::Apertura) {
+            Comienza();
+            const size_t avisos = Dialogs.Asked().size();
+            if (SeleccionaCarpeta(*Estado, Carpeta, PreguntaConversion) != TApertura::Actual ||
+                Dialogs.Asked().size() != avisos)
+                fin = Dialogs.Texts().back();
+        } else {
+            EXPECT_EQ(SeleccionaCarpeta(*Estado, Carpeta, PreguntaConversion), TApertura::Actual);
+            Comienza();
+            fin = Outcome([&] {
+                if (Paso == TPaso::Organizador) {
+                    TMotorTipos motor(NombreBaseDatos, "DBACH1");
+                    EXPECT_TRUE(OrganizaTodos(motor).second);
+                    EXPECT_TRUE(motor.MezclaTrabajo());
+                } else {
+                    hecho = MensajeColocar(ColocaAlumnosDelCurso(NombreBaseDatos, "DESO4")) + "\n";
+                }
+            });
+        }
+        Termina();
+        if (fin != "ok") return fin;
+        if (Paso == TPaso::Apertura) return fin + "\n" + Texto(Filas(NombreBaseDatos, "alum"), {"EXPED"});
+        if (Paso == TPaso::Organizador)
+            return fin + "\n" + Texto(Filas(NombreBaseDatos, "tipos")) +
+                   Texto(Filas(NombreBaseDatos, "tipgrup"));
+        return fin + "\n" + hecho + Texto(Filas(NombreBaseDatos, "alum"), {"EXPED", "GRUPO", "DIV1", "DIV2"});
+    }
+    // Paso on a copy of base whose alum Escritor packed whole before.
+    std::string SinOtro(const char* Escritor, TPaso Paso) {
+        const AnsiString control = "control" + std::to_string(++FCarpetas);
+        OtherWriterWritesNow(Escritor, Copia(control), {"pack"});
+        return Haz(
+            Paso, control, [] {}, [] {});
+    }
+    // Paso on a copy of base (its name in Carpeta) whose alum Escritor's
+    // pack (the file it leaves in Final) has made Hechas of its writes when
+    // the step begins; at each wait of the step EnEspera lets it go on, and
+    // the rest of it follows the step. Gives what Haz gives.
+    std::string Empaquetando(const char* Escritor, TPaso Paso,
+                             const std::function<size_t(const TEscrituraAjena&)>& Hechas,
+                             const std::function<void(TEscrituraAjena&)>& EnEspera, AnsiString& Carpeta,
+                             std::string& Final) {
+        Carpeta = "carpeta" + std::to_string(++FCarpetas);
+        TEscrituraAjena pack = Empaquetado(Escritor, Copia(Carpeta), Final);
+        const int esperas = Reloj.Esperas;
+        const std::string hecho = Haz(
+            Paso, Carpeta,
+            [&] {
+                pack.Hasta(Hechas(pack));
+                Reloj.EnEspera = [&] { EnEspera(pack); };
+            },
+            [&] {
+                Reloj.EnEspera = {};
+                pack.Termina();
+            });
+        EXPECT_GT(Reloj.Esperas, esperas) << "the step never waited";
+        return hecho;
+    }
+
+private:
+    TClock* FReloj = nullptr;
+    int FCarpetas = 0;
+};
+
+// python3-dbf or Perl XBase packs alum while a step works on it, caught at a
+// point where the file does not fit its header (python3-dbf's lowered count
+// written, its rows not yet moved or half moved; Perl XBase's count written,
+// the file not yet cut): the step's look at the table waits and looks again
+// while the pack goes on. Done while the step waits, the step works on the
+// table as the pack left it, and leaves what it leaves on a folder where the
+// pack was over before it began; going on through every wait, it stops the
+// step with the Spanish message, nothing written of its work. Either way no
+// table is emptied, cut, set aside or made anew, every student is there
+// once as both programs read it, and the header counts what the file holds.
+TEST_F(PackMeanwhile, APackCaughtHalfWayLeavesEveryStudentAndTheStepDoneOnItOrStopped) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    Prepara();
+    struct TParada {
+        const char* Escritor;
+        const char* Nombre;
+        std::function<size_t(const TEscrituraAjena&)> Hechas;
+        bool DuraMasQueLasEsperas;  // more writes left than ten at each of a step's waits
+    };
+    const TParada paradas[] = {
+        {"python3-dbf", "only its lowered count written", [](const TEscrituraAjena&) { return size_t(1); },
+         true},
+        {"python3-dbf", "its rows half moved",
+         [](const TEscrituraAjena& E) { return E.Escrituras.size() / 2; }, true},
+        {"perl-xbase", "its count written, the file not cut yet",
+         [](const TEscrituraAjena& E) { return E.Escrituras.size() - 1; }, false},
+    };
+    const std::string escribiendo = std::to_string(dbeBusy) +
+                                    " Otro programa est\xE1 escribiendo la tabla alum en este momento: no se "
+                                    "ha guardado nada. Vuelva a intentarlo dentro de un momento.";
+    for (const char* escritor : OtherWriters)
+        for (TPaso paso : {TPaso::Apertura, TPaso::Organizador, TPaso::Colocacion}) {
+            const std::string sinOtro = SinOtro(escritor, paso);
+            ASSERT_EQ(sinOtro.substr(0, 3), "ok\n") << sinOtro;
+            for (const TParada& parada : paradas) {
+                if (parada.Escritor != std::string(escritor)) continue;
+                for (const bool cadaEspera : {false, true}) {
+                    if (cadaEspera && !parada.DuraMasQueLasEsperas) continue;
+                    SCOPED_TRACE(
+                        std::string(escritor) + ", " + parada.Nombre + ", " + NombreDe(paso) +
+                        (cadaEspera ? ", ten writes of the pack at each wait" : ", the rest during a wait"));
+                    AnsiString carpeta;
+                    std::string final;
+                    const std::string hecho = Empaquetando(
+                        escritor, paso, parada.Hechas,
+                        [&](TEscrituraAjena& Pack) {
+                            if (cadaEspera) Pack.Sigue(10);
+                            else Pack.Termina();
+                        },
+                        carpeta, final);
+                    if (cadaEspera) {
+                        EXPECT_EQ(hecho, paso == TPaso::Apertura
+                                             ? TextoEscribiendo("alum", "C:\\PROG\\" + carpeta)
+                                             : escribiendo);
+                        EXPECT_TRUE(Bytes(Alum(carpeta)) == final) << "the step wrote into alum";
+                    } else {
+                        EXPECT_EQ(hecho, sinOtro);
+                    }
+                    CompruebaAlumnos(carpeta);
+                }
+            }
+        }
+}
+
+// python3-dbf's pack writes every row at its place, those that stay where
+// they were with the bytes they had (here rows 1 and 2, before the first
+// deleted one): a wait of the step in which it writes only those leaves the
+// file as the look before found it, and the engine takes two looks alike as
+// the file settled, though the lowered count does not fit the file. The
+// opening then mends alum down to that count and sets its file aside, and
+// the placing works on the rows the count shows, says "Proceso terminado",
+// and the rest of the pack writes over its groups. What is asked: the step
+// done on the table as the pack leaves it, once the pack's next writes come
+// at the next wait, as when they all come at one. Disabled until the
+// engine tells such a pack from a settled file.
+TEST_F(PackMeanwhile, DISABLED_APackRewritingRowsInPlaceDuringAWaitIsNotTakenAsSettled) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    Prepara();
+    for (TPaso paso : {TPaso::Apertura, TPaso::Colocacion}) {
+        SCOPED_TRACE(NombreDe(paso));
+        const std::string sinOtro = SinOtro("python3-dbf", paso);
+        AnsiString carpeta;
+        std::string final;
+        int espera = 0;
+        const std::string hecho = Empaquetando(
+            "python3-dbf", paso, [](const TEscrituraAjena&) { return size_t(1); },
+            [&](TEscrituraAjena& Pack) {
+                if (espera++ == 0) Pack.Sigue(2);
+                else Pack.Termina();
+            },
+            carpeta, final);
+        EXPECT_EQ(hecho, sinOtro);
+        CompruebaAlumnos(carpeta);
+    }
+}
+
+// python3-dbf or Perl XBase packs alum (a deleted student removed) inside a
+// batch of ours, held from outside so that the pack lands at a known moment:
+// after the batch's look, before it reads the students, or once it has
+// read them and written its changes, before its end; for the placing of
+// DESO4 and the organizer of DBACH1 (its write-back and recount). Each
+// batch is refused whole, saying that none of its changes was kept, or is
+// done and kept as on a table packed before it began (the placing whose
+// rows the pack left where they were); alum counts exactly the records it
+// holds (no count of ours written over the pack's), both programs read
+// every student once, and the placing says "Proceso terminado" only for
+// groups that are in the file.
+TEST_F(PackMeanwhile, APackInsideOurBatchLeavesAlumCountingWhatItHoldsAndNoWorkToldDoneThatIsNot) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    // Record 150, of DBACH1, lies after every student of DESO4; record 3 before most.
+    Prepara({"delete:150"});
+    const std::vector<std::string> sin150 = Alumnos;
+    struct TCaso {
+        const char* Nombre;
+        bool Colocacion;  // else the organizer of DBACH1
+        const char* Borrado;
+        bool TrasLeer;  // the pack once the batch has read and changed its rows
+        bool Hecho;     // the batch goes in
+    };
+    const TCaso casos[] = {
+        {"the placing, before its reads", true, "", false, false},
+        {"the placing, after its reads, its rows left in place", true, "", true, true},
+        {"the placing, after its reads, its rows moved", true, "delete:3", true, false},
+        {"the organizer, before its reads", false, "delete:3", false, false},
+        {"the organizer, after its reads", false, "delete:3", true, true},
+    };
+    const std::vector<AnsiString> escribeOrganizar = {"tipos",    "tipgrup", "tipos2",
+                                                      "tipgrup2", "conex",   "asigcur"};
+    const std::string noGuardado = std::to_string(dbeInterrupted) + " No se ha guardado ning\xFAn cambio";
+    int n = 0;
+    for (const char* escritor : OtherWriters)
+        for (const TCaso& caso : casos) {
+            SCOPED_TRACE(std::string(escritor) + ", " + caso.Nombre);
+            std::vector<std::string> pasos;
+            if (*caso.Borrado) pasos.push_back(caso.Borrado);
+            pasos.push_back("pack");
+            // What the batch writes besides alum, and then alum.
+            auto suyas = [&] {
+                return caso.Colocacion ? Texto(Filas(NombreBaseDatos, "tipgrup2"), {"N", "NALUM"})
+                                       : Texto(Filas(NombreBaseDatos, "tipos")) +
+                                             Texto(Filas(NombreBaseDatos, "tipgrup"));
+            };
+            auto resultado = [&] {
+                return suyas() + Texto(Filas(NombreBaseDatos, "alum"), {"EXPED", "GRUPO", "DIV1"});
+            };
+            // The step, held from outside, with Empaqueta at its moment.
+            auto haz = [&](const std::function<void()>& Empaqueta) {
+                std::string dijo;
+                const std::string fin = Outcome([&] {
+                    if (caso.Colocacion) {
+                        TTableHold fuera(NombreBaseDatos, {"tipgrup2"}, {"alum", "tipgrup"});
+                        if (!caso.TrasLeer) Empaqueta();
+                        dijo = MensajeColocar(ColocaAlumnosDelCurso(NombreBaseDatos, "DESO4")) + "\n";
+                        if (caso.TrasLeer) Empaqueta();
+                        fuera.End();
+                        return;
+                    }
+                    TMotorTipos motor(NombreBaseDatos, "DBACH1");
+                    motor.Abre();
+                    motor.RecuentaTipos(PreguntaBorrarTipos);
+                    TTableHold fuera(NombreBaseDatos, escribeOrganizar, {"alum"});
+                    EjecutaOrganizar(
+                        motor, {}, {},
+                        [](ISesionOrganizar& S) {
+                            S.Organiza(TModoOrganizar::Todos, {});
+                            return TOpcionesOrganizar{};
+                        },
+                        nullptr, caso.TrasLeer ? std::function<void()>() : Empaqueta);
+                    if (caso.TrasLeer) Empaqueta();
+                    fuera.End();
+                    EXPECT_TRUE(motor.MezclaTrabajo());
+                });
+                return fin == "ok" ? dijo + resultado() : fin;
+            };
+            // What the step leaves on a folder packed before it.
+            const AnsiString control = "control" + std::to_string(++n);
+            OtherWriterWritesNow(escritor, Copia(control), pasos);
+            ASSERT_EQ(SeleccionaCarpeta(*Estado, control, PreguntaConversion), TApertura::Actual);
+            const std::string sinOtro = haz([] {});
+            Alumnos = Leidos("python3-dbf", Alum(control), {"EXPED", "NOMBRE", "TNC"});
+
+            const AnsiString carpeta = "carpeta" + std::to_string(++n);
+            const std::string dbf = Copia(carpeta);
+            ASSERT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion), TApertura::Actual);
+            const std::string antes = suyas();
+            std::string empaquetado;
+            const std::string hecho = haz([&] {
+                OtherWriterWritesNow(escritor, dbf, pasos);
+                empaquetado = Bytes(dbf);
+            });
+            ASSERT_FALSE(empaquetado.empty()) << "no pack";
+            if (caso.Hecho) {
+                EXPECT_EQ(hecho, sinOtro);
+            } else {
+                EXPECT_EQ(hecho.substr(0, noGuardado.size()), noGuardado) << hecho;
+                EXPECT_EQ(suyas(), antes);
+                EXPECT_TRUE(Bytes(dbf) == empaquetado) << "alum written after the pack";
+            }
+            CompruebaAlumnos(carpeta);
+            Alumnos = sin150;
+        }
+}
+
+// python3-dbf's pack reads every row before it writes any, and then writes
+// them all back, those that stay in place too, as it read them: a placing
+// done between its reading and its first write (the file then as it was,
+// so that nothing tells the pack) goes through, and the pack writes over its
+// groups. Its own fault, as any program's that takes no locks: what the
+// program can keep is the table whole, every student once as the pack left
+// it, and a header counting what the file holds.
+TEST_F(PackMeanwhile, APackThatReadTheRowsBeforeThePlacingWritesThemBackOverItsGroups) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    Prepara();
+    const std::string dbf = Copia("carpeta");
+    ASSERT_EQ(SeleccionaCarpeta(*Estado, "carpeta", PreguntaConversion), TApertura::Actual);
+    std::string final;
+    TEscrituraAjena pack = Empaquetado("python3-dbf", dbf, final);
+    const TResultadoColocar r = ColocaAlumnosDelCurso(NombreBaseDatos, "DESO4");
+    EXPECT_GT(r.Colocados, 0);
+    auto conGrupo = [] {
+        int n = 0;
+        for (const std::string& g : Columna(NombreBaseDatos, "alum", "GRUPO")) n += !g.empty();
+        return n;
+    };
+    EXPECT_EQ(conGrupo(), r.Colocados);
+    pack.Termina();
+    EXPECT_EQ(conGrupo(), 0);
+    EXPECT_TRUE(Bytes(dbf) == final);
+    CompruebaAlumnos("carpeta");
+}
+
+// The real programs' whole pack lands right after the opening's look read
+// alum's header: the header it read counts the rows the pack removed, the
+// file it measures no longer holds them; it waits, looks again, and opens
+// the folder on the table as the pack left it.
+TEST_F(PackMeanwhile, AWholePackRightAfterTheOpeningReadTheHeaderOpensThePackedTable) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    Prepara();
+    int n = 0;
+    for (const char* escritor : OtherWriters) {
+        SCOPED_TRACE(escritor);
+        const AnsiString carpeta = "carpeta" + std::to_string(++n);
+        const std::string dbf = Copia(carpeta);
+        TTrasCabecera ficheros;
+        ficheros.Tabla = "alum.dbf";
+        bool empaquetado = false;
+        ficheros.Hook = [&] {
+            empaquetado = true;
+            OtherWriterWritesNow(escritor, dbf, {"pack"});
+        };
+        const size_t avisos = Dialogs.Asked().size();
+        const int esperas = Reloj.Esperas;
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion, &ficheros), TApertura::Actual);
+        EXPECT_TRUE(empaquetado);
+        EXPECT_GT(Reloj.Esperas, esperas) << "the opening never waited";
+        EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 197);
+        CompruebaAlumnos(carpeta);
+    }
+}
+
+// cp copies another students' table of ten rows over alum, in place (it
+// cuts the file and writes it again from its start): the opening meets it
+// with only part of its header written, or its header and two of its ten
+// rows. Going on while the opening waits, the copy is taken whole: the ten
+// students, nothing mended, nothing set aside. Going on a write at each
+// wait, the opening says that alum is being written and does nothing to it;
+// once the copy is over, the folder opens with the ten.
+TEST_F(PackMeanwhile, ATableCopiedInIsTakenWholeOrToldBeingWrittenNeverMendedToItsFirstRows) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    Prepara({});
+    const AnsiString diez = AnsiString(Programa) + "diez";
+    fs::create_directories(Maquina(diez));
+    CreaTablasNuevas(diez);
+    std::vector<TFilaIntercambio> filas;
+    for (int i = 1; i <= 10; ++i)
+        filas.push_back({{"N", i},
+                         {"EXPED", "C" + std::to_string(i)},
+                         {"NOMBRE", "Copiada " + std::to_string(i)},
+                         {"TNC", "DESO4"}});
+    Anade(diez, "alum", filas);
+    const std::string copiada = (Maquina(diez) / "alum.dbf").string();
+    std::vector<std::string> diezAlumnos;
+    for (const auto& f : filas)
+        diezAlumnos.push_back(f.at("EXPED").AsString() + "|" + f.at("NOMBRE").AsString() + "|DESO4");
+    struct TParada {
+        const char* Nombre;
+        size_t Hechas;
+    };
+    const TParada paradas[] = {{"part of its header written", 2},
+                               {"its header and two of its ten rows written", 3}};
+    int n = 0;
+    for (const TParada& parada : paradas)
+        for (const bool cadaEspera : {false, true}) {
+            SCOPED_TRACE(std::string(parada.Nombre) +
+                         (cadaEspera ? ", a write at each wait" : ", the rest during a wait"));
+            const AnsiString carpeta = "carpeta" + std::to_string(++n);
+            TEscrituraAjena cp = CopiaEncima(copiada, Copia(carpeta));
+            cp.Hasta(parada.Hechas);
+            Reloj.EnEspera = [&] {
+                if (cadaEspera) cp.Sigue(1);
+                else cp.Termina();
+            };
+            const size_t avisos = Dialogs.Asked().size();
+            const int esperas = Reloj.Esperas;
+            const TApertura a = SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion);
+            Reloj.EnEspera = {};
+            EXPECT_GT(Reloj.Esperas, esperas) << "the opening never waited";
+            if (cadaEspera) {
+                EXPECT_EQ(a, TApertura::Rechazada);
+                EXPECT_EQ(Dialogs.Texts().back(), TextoEscribiendo("alum", "C:\\PROG\\" + carpeta));
+                EXPECT_FALSE(cp.Terminada());
+                cp.Termina();
+                EXPECT_TRUE(Bytes(Alum(carpeta)) == Bytes(copiada)) << "the opening wrote into alum";
+                EXPECT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion), TApertura::Actual);
+            } else {
+                EXPECT_EQ(a, TApertura::Actual);
+                EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+            }
+            EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 10);
+            Alumnos = diezAlumnos;
+            CompruebaAlumnos(carpeta);
+        }
+}
