@@ -134,7 +134,7 @@ uint64_t FileSum(TDbfFile& File, uint64_t Size) {
 }  // namespace
 
 TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, bool* Rewritten) {
-    uint64_t previous = 0;
+    uint64_t previous = 0, previousModified = 0;
     for (size_t look = 0;; ++look) {
         std::tie(Size, Modified) = S.File->SizeAndModified();
         std::optional<EDBEngineError> damage;
@@ -149,14 +149,18 @@ TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, b
             damage = e;
         }
         // What another program is writing changes between two looks; what
-        // stays is the file as it is.
+        // stays is the file as it is. A pack may write rows back in place
+        // with the bytes they had: its write still moves the file's time,
+        // which only a write moves (a time that stays tells nothing: a coarse
+        // clock keeps it through a write).
         const uint64_t sum = FileSum(*S.File, Size);
-        if (look > 0 && sum == previous) {
+        if (look > 0 && sum == previous && Modified == previousModified) {
             if (damage) throw *damage;
             return end;
         }
         if (look == std::size(SettlePauses)) RaiseBusy(S.Path);
         previous = sum;
+        previousModified = Modified;
         S.Fs->Pause(SettlePauses[look]);
     }
 }

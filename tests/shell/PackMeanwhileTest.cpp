@@ -418,15 +418,14 @@ TEST_F(PackMeanwhile, APackCaughtHalfWayLeavesEveryStudentAndTheStepDoneOnItOrSt
 // python3-dbf's pack writes every row at its place, those that stay where
 // they were with the bytes they had (here rows 1 and 2, before the first
 // deleted one): a wait of the step in which it writes only those leaves the
-// file as the look before found it, and the engine takes two looks alike as
-// the file settled, though the lowered count does not fit the file. The
-// opening then mends alum down to that count and sets its file aside, and
-// the placing works on the rows the count shows, says "Proceso terminado",
-// and the rest of the pack writes over its groups. What is asked: the step
-// done on the table as the pack leaves it, once the pack's next writes come
-// at the next wait, as when they all come at one. Disabled until the
-// engine tells such a pack from a settled file.
-TEST_F(PackMeanwhile, DISABLED_APackRewritingRowsInPlaceDuringAWaitIsNotTakenAsSettled) {
+// file's bytes as the look before found them, its lowered count not fitting
+// the file. That is no settled file (the pack's writes moved its time): the
+// step looks again, and is done on the table as the pack leaves it once
+// the pack's next writes come at the next wait, as when they all come at
+// one; never the opening mending alum down to that count, nor the placing
+// working on the rows the count shows while the rest of the pack writes
+// over its groups.
+TEST_F(PackMeanwhile, APackRewritingRowsInPlaceDuringAWaitIsNotTakenAsSettled) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     Prepara();
     for (TPaso paso : {TPaso::Apertura, TPaso::Colocacion}) {
