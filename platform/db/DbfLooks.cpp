@@ -199,7 +199,15 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For,
     TableId = id;
     if (own) Generation = DbfGet16(h + 12);
     StaleMark = own && h[14] != 0;
-    RefreshView(Looked.Size, Looked.Modified, unseen || FromRows);
+    try {
+        RefreshView(Looked.Size, Looked.Modified, unseen || FromRows);
+    } catch (const EDBEngineError& e) {
+        // The file grew shorter after the look (a pack of a program that
+        // takes no lock): it is being written. The next look takes it in.
+        if (e.ErrorCode() != dbeDamaged || !ReadPastEnd) throw;
+        KnownModified = 0;
+        return TTakeIn::Busy;
+    }
     return adopted ? TTakeIn::Adopted : TTakeIn::TookIn;
 }
 

@@ -56,7 +56,6 @@ public:
     size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
         const size_t got = TForwardingFile::Read(Offset, Buffer, Count);
         if (Offset == 0) Run(FFs.AfterHeaderRead);
-        if (Offset == 4 && Count == 4) Run(FFs.AfterCountRead);
         return got;
     }
     void Write(uint64_t Offset, const void* Buffer, size_t Count) override {

@@ -108,11 +108,9 @@ public:
     // another program is writing (TDbfFileSystem::Pause): that program's
     // write goes on there.
     std::function<void()> AfterRecordWrite, AfterHeaderRead, DuringPause;
-    // AfterCountRead runs right after a read of the header's count alone
-    // (bytes 4..7), and AfterSizeTaken right after the file's size is
-    // taken: where an append measures where the records end, right before
-    // it writes there.
-    std::function<void()> AfterCountRead, AfterSizeTaken;
+    // AfterSizeTaken runs right after the file's size is taken: where an
+    // append measures where the records end, right before it writes there.
+    std::function<void()> AfterSizeTaken;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
     void Pause(uint32_t Milliseconds) override;
 };

@@ -51,8 +51,9 @@ std::string BothRead(const std::string& Rows) {
 // with the other program's append ("Suya", the program started afresh, so
 // that it reads the header then) landing at each moment of ours. The
 // append measures where the records end right before it writes there (the
-// header's count read, then the file's size; records past the count make
-// it look again a moment later), and the header's count is written only by
+// header's count its look read, then the file's size, the count read again
+// when the file grew since; records past the count make it look again a
+// moment later), and the header's count is written only by
 // the change that measured the records: a row appended before the measure
 // goes before ours, one appended once our count is written, or as our
 // session ends (the flush writes no count), after it; all are kept and
@@ -73,14 +74,9 @@ TEST(DbfAppendsBesideOthers, EachRowIsKeptBarTheOneWindowAndTheCountAlwaysFitsTh
     };
     const TLand nothing = [](TInterposedFs&, const std::string&, const std::function<void()>&) {};
     const TCase cases[] = {
-        {"right after the look our append begins with",
+        {"right after the look our append begins with (it read the count our measure takes)",
          [](TInterposedFs& Fs, const std::string&, const std::function<void()>& Theirs) {
              Fs.AfterHeaderRead = Theirs;
-         },
-         nothing, "Nuestra Una\nSuya\nNuestra Dos\n"},
-        {"after our measure read the count, before it took the size",
-         [](TInterposedFs& Fs, const std::string&, const std::function<void()>& Theirs) {
-             Fs.AfterCountRead = Theirs;
          },
          nothing, "Nuestra Una\nSuya\nNuestra Dos\n"},
         {"during our pause over a record past the count that is no row",
@@ -98,7 +94,7 @@ TEST(DbfAppendsBesideOthers, EachRowIsKeptBarTheOneWindowAndTheCountAlwaysFitsTh
          nothing, "Nuestra Una\nSuya\nNuestra Dos\n"},
         {"between our measure and our record (the window: theirs goes)",
          [](TInterposedFs& Fs, const std::string&, const std::function<void()>& Theirs) {
-             Fs.AfterCountRead = [&Fs, Theirs] { Fs.AfterSizeTaken = Theirs; };
+             Fs.AfterHeaderRead = [&Fs, Theirs] { Fs.AfterSizeTaken = Theirs; };
          },
          nothing, "Nuestra Una\nNuestra Dos\n"},
         {"between our record and our count (the window: ours goes)",

@@ -69,7 +69,10 @@ void PackedAt(const std::function<void(TInterposedFs& Fs, const std::function<vo
         EXPECT_FALSE(end.Damaged()) << end.Counted << " counted, " << end.Held << " held";
         EXPECT_EQ(end.Counted, 199u);
         for (const char* reader : OtherWriters) EXPECT_EQ(Groups(reader, dbf), meant) << reader;
+        // The next opening makes the index from the rows where it does not
+        // fit them, and its flush writes it.
         auto t = TDbfTable::Open(dbf, dbfReadWrite);
+        t->Flush();
         EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
         EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
     }
@@ -86,13 +89,11 @@ TEST(DbfPackAfterOurBatch, APackBeforeTheSessionEndsLeavesItsCountOurGroupsAndAT
 }
 
 // The pack lands right after the look the session's end takes, before it
-// writes the index: the index is written from rows the file no longer
-// holds, and the end raises that the file is damaged ("el registro 200 pasa
-// del final del fichero") though the batch is written whole and the file is
-// sound. Disabled until the engine's flush takes such a file as another
-// program's write (no index written for it, nor an error raised); then the
-// session's header, which carries no count, leaves the pack's.
-TEST(DbfPackAfterOurBatch, DISABLED_APackAsTheSessionEndsLeavesTheBatchWrittenWithoutAnError) {
+// makes the index: the rows it would index are no longer in the file. The
+// batch is written whole and the file is sound: the end raises nothing,
+// writes no index of rows the file no longer holds (it is made again at
+// the next opening) and no count over the pack's.
+TEST(DbfPackAfterOurBatch, APackAsTheSessionEndsLeavesTheBatchWrittenWithoutAnError) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     PackedAt([](TInterposedFs& Fs, const std::function<void()>& Pack) {
         Fs.AfterRecordWrite = [&Fs, Pack] { Fs.AfterHeaderRead = Pack; };
