@@ -431,7 +431,9 @@ TEST_F(StudentsGrid, TypingIntoARowTheGridStillShowsAfterAnotherProgramEmptiedIt
                     const size_t Boxes = Answers.Texts().size();
                     OtherWriterWritesInOurTick(Writer, (Data / "alum.dbf").string(), {"empty"});
                     if (!OurTick) Clock.Advance(2000);
-                    if (TakenIn) EXPECT_EQ(OpenTempTable("Zelmor", "alum")->RecordCount(), 0);
+                    if (TakenIn) {
+                        EXPECT_EQ(OpenTempTable("Zelmor", "alum")->RecordCount(), 0);
+                    }
                     std::vector<AnsiString> Told;
                     if (ByGrid) {
                         Keys("Q{Down}");
