@@ -15,6 +15,7 @@
 #include "dataaware/wwstr.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBCtrls.h"
 #include "platform/sys/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/win/MessageQueue.h"
@@ -162,12 +163,10 @@ bool TwwMemoDialog::Execute() {
             // An edit that cannot begin (another program changed the row in
             // a way that cannot be told) says so naming the text typed here,
             // which goes nowhere else.
-            try {
+            BeginTypedEdit(Field, Dlg->Memo->Text(), [DS] {
                 DS->Edit();
-            } catch (EDatabaseError& E) {
-                E.SetMessage(E.Message() + TDataSet::UnsavedText({{Field->FieldName(), Dlg->Memo->Text()}}));
-                throw;
-            }
+                return true;
+            });
             if (Field->IsBlob()) Field->Assign(Dlg->Memo->Lines());
             else Field->SetAsString(Dlg->Memo->Text());
         } else {
@@ -865,10 +864,10 @@ void TwwDBGrid::ToggleCheckBox(int GridCol, int GridRow) {
     if (!Source || !(Source->AutoEdit() || Editing) || (DS && !DS->CanModify())) return;
     if (DS && DS->Bof() && DS->Eof() && DS->State() == dsBrowse && !KeyOptions().Contains(dgAllowInsert))
         return;
-    DataLink()->Edit();
-    if (!DataLink()->Editing()) return;
-    const AnsiString Shown = GetCellDisplayText(GridCol - IndicatorOffset());
-    SetFieldEditText(GridCol - IndicatorOffset(), SameText(Shown, Checked) ? Unchecked : Checked);
+    const AnsiString Toggled =
+        SameText(GetCellDisplayText(GridCol - IndicatorOffset()), Checked) ? Unchecked : Checked;
+    if (!BeginTypedEdit(F, Toggled, [this] { return DataLink()->Edit(); })) return;
+    SetFieldEditText(GridCol - IndicatorOffset(), Toggled);
     RedrawCellSelected(GridCol, GridRow);
 }
 

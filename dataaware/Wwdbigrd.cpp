@@ -28,6 +28,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBCtrls.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Dialogs.h"
@@ -1480,7 +1481,14 @@ bool TwwCustomDBGrid::CanEditAcceptKey(char Key) {
     return FDataLink->Active() && FDataLink->MappedCount() > 0 && F && F->IsValidChar(Key);
 }
 
-bool TwwCustomDBGrid::CanEditModify() {
+bool TwwCustomDBGrid::CanEditModify() { return CanEditModifyTyped(nullptr); }
+
+bool TwwCustomDBGrid::CanEditModifyTo(const AnsiString& Text) { return CanEditModifyTyped(&Text); }
+
+// Puts the record into edit mode for the selected column. A key typed into
+// the editor (Typed: the text it would leave) whose edit is refused is
+// named in the refusal as not saved, and goes nowhere.
+bool TwwCustomDBGrid::CanEditModifyTyped(const AnsiString* Typed) {
     TDataSet* DS = FDataLink->DataSet();
     TDataSource* Source = DataSource();
     if (!FKeyOptions.Contains(dgAllowInsert) && DS && DS->Bof() && DS->Eof() && Source &&
@@ -1492,7 +1500,8 @@ bool TwwCustomDBGrid::CanEditModify() {
     if (!F) return false;
     if (!F->CanModify() && !(FEditCalculated && F->Calculated() && !F->ReadOnly())) return false;
     if (ColumnAt(SelectedIndex())->ReadOnly()) return false;
-    FDataLink->Edit();
+    if (Typed) BeginTypedEdit(F, *Typed, [this] { return FDataLink->Edit(); });
+    else FDataLink->Edit();
     bool Editing = FDataLink->Editing();
     if (Editing) FDataLink->MarkModified();
     return Editing;
@@ -4617,21 +4626,6 @@ bool TwwInplaceEdit::CheckPictureValue(const AnsiString& Text) {
     }
     FirePictureCheck(Passes);
     return Passes;
-}
-
-// The text as it would be after the key: a selection goes with Backspace too,
-// so what OnCheckValue judges is the text the edit will really hold.
-AnsiString TwwInplaceEdit::TextAfterKey(char Key) const {
-    const AnsiString T = Text();
-    const int S = SelStart(), L = SelLength();
-    if (Key == '\b') {
-        if (T.empty()) return T;
-        if (L > 0) return T.substr(0, static_cast<size_t>(S)) + T.substr(static_cast<size_t>(S + L));
-        if (S == 0) return T;
-        return T.substr(0, static_cast<size_t>(S - 1)) + T.substr(static_cast<size_t>(S));
-    }
-    return T.substr(0, static_cast<size_t>(S)) + Key +
-           T.substr(static_cast<size_t>(std::min<int>(S + L, static_cast<int>(T.size()))));
 }
 
 void TwwInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {

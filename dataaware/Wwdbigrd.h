@@ -346,8 +346,6 @@ public:
     bool UsesPictureMask() const { return FGridEntry && !FPictureMask.empty(); }
     // Tests a text against the mask and tells OnCheckValue; true when it passes.
     bool CheckPictureValue(const AnsiString& Text);
-    // The text as it would be after the key.
-    AnsiString TextAfterKey(char Key) const;
     const AnsiString& PictureMask() const { return FPictureMask; }
     bool AutoFill() const { return FAutoFill; }
 
@@ -677,6 +675,7 @@ protected:
     int GetEditLimit() override;
     bool CanEditAcceptKey(char Key) override;
     bool CanEditModify() override;
+    bool CanEditModifyTo(const AnsiString& Text) override;
     bool CanEditShow() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void ColWidthsChanged() override;
@@ -789,6 +788,7 @@ private:
     int ZeroWidth();
     int TextHeightOf(TFont* Font, std::string_view Text);
     bool CanModifySelectedField(TField* Field);
+    bool CanEditModifyTyped(const AnsiString* Typed);
     void WriteUserWidthsBack();
     void DrawDragImage(int Kind, int Grabbed, const TRect& Hit);
     void RecordTitlePress(TMouseButton Button, int X, int Y);

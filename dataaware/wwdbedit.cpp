@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBCtrls.h"
 #include "platform/rtl/Regional.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Dialogs.h"
@@ -829,6 +830,10 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
     }
     const unsigned char typed = static_cast<unsigned char>(Key);
     TField* field = Field();
+    // A character or Backspace whose edit the data set refuses is named in
+    // the refusal, as the text it would have left, and goes nowhere.
+    TField* typing = typed >= 32 || Key == '\b' ? field : nullptr;
+    const AnsiString typedText = typing ? TextAfterKey(Key) : AnsiString();
     if (typed >= 32 || Key == '\b' || (Key == '\r' && WantReturns())) {
         TDataSource* source = DataSource();
         if (source && !source->AutoEdit() && source->State() != dsEdit && source->State() != dsInsert) {
@@ -883,7 +888,7 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
     }
     const unsigned char key = static_cast<unsigned char>(Key);
     if (Key == '\b' || Key == '\x16' || Key == '\x18' || key >= 32) {
-        FDataLink->Edit();
+        BeginTypedEdit(typing, typedText, [this] { return FDataLink->Edit(); });
         SetModifiedState(true);
         if (!ShowsCaret()) Key = '\0';
     } else if (Key == '\r') {

@@ -83,10 +83,21 @@ void TDBMemo::UpdateData(TObject*) {
     if (Field()) Field()->SetAsString(Text());
 }
 
+bool BeginTypedEdit(const TField* Field, const AnsiString& Text, const std::function<bool()>& Begin) {
+    try {
+        return Begin();
+    } catch (EDatabaseError& E) {
+        if (Field) E.SetMessage(E.Message() + TDataSet::UnsavedText({{Field->FieldName(), Text}}));
+        throw;
+    }
+}
+
 void TDBMemo::KeyPress(char& Key) {
     TCustomMemo::KeyPress(Key);
     // A key that would change the text first puts the record in edit mode.
-    if (Key != 0 && (uint8_t(Key) >= 32 || Key == 8 || Key == 13) && Field() && !FDataLink->Edit()) Key = 0;
+    if (Key != 0 && (uint8_t(Key) >= 32 || Key == 8 || Key == 13) && Field() &&
+        !BeginTypedEdit(Field(), TextAfterKey(Key == 13 ? '\n' : Key), [this] { return FDataLink->Edit(); }))
+        Key = 0;
 }
 
 void TDBMemo::Change() {

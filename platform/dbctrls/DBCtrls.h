@@ -5,6 +5,7 @@
 // field's value of the current record and write what the user changed back
 // into the field (putting the data set in edit mode) when the focus leaves
 // them or the record is posted.
+#include <functional>
 #include <memory>
 
 #include "platform/db/DataSource.h"
@@ -12,6 +13,14 @@
 #include "platform/ui/StdCtrls.h"
 
 class TField;
+
+// Begins the edit that a change typed into a control bound to Field asks
+// for, by Begin (the control's data link's Edit), and gives what Begin
+// gives. Where the data set refuses the edit (another program changed the
+// row under it), the refusal also names Text, the field's text as the change
+// would have left it, as not saved (TDataSet::UnsavedText): the change goes
+// nowhere, and the user is told what to type again.
+bool BeginTypedEdit(const TField* Field, const AnsiString& Text, const std::function<bool()>& Begin);
 
 class TDBMemo : public TCustomMemo {
     ZELMOR_CLASS(TDBMemo, TCustomMemo)

@@ -623,6 +623,7 @@ bool TCustomGrid::SelectCell(int, int) { return true; }
 bool TCustomGrid::CanEditAcceptKey(char) { return true; }
 bool TCustomGrid::CanGridAcceptKey(WORD, TShiftState) { return true; }
 bool TCustomGrid::CanEditModify() { return FCanEditModify; }
+bool TCustomGrid::CanEditModifyTo(const AnsiString&) { return CanEditModify(); }
 
 bool TCustomGrid::CanEditShow() {
     return (FOptions * TGridOptions{goRowSelect, goEditing}) == TGridOptions{goEditing} && FEditorMode &&
@@ -1871,7 +1872,7 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
         break;
     case VK_DELETE:
         if (Ctrl) SendToGrid(Key, Shift);
-        else if (!FGrid->CanEditModify()) Key = 0;
+        else if (!FGrid->CanEditModifyTo(TextAfterDelete())) Key = 0;
         break;
     case VK_F2:
         Deselect();
@@ -1901,12 +1902,14 @@ void TInplaceEdit::KeyPress(char& Key) {
             Key = 0;
             break;
         case 8:
+            if (!FGrid->CanEditModifyTo(TextAfterKey(Key))) Key = 0;
+            break;
         case 22:  // Ctrl+V
         case 24:  // Ctrl+X
             if (!FGrid->CanEditModify()) Key = 0;
             break;
         default:
-            if (static_cast<unsigned char>(Key) >= 32 && !FGrid->CanEditModify()) Key = 0;
+            if (static_cast<unsigned char>(Key) >= 32 && !FGrid->CanEditModifyTo(TextAfterKey(Key))) Key = 0;
             break;
         }
     }

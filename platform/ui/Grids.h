@@ -189,6 +189,10 @@ protected:
     virtual bool CanEditAcceptKey(char Key);
     virtual bool CanGridAcceptKey(WORD Key, TShiftState Shift);
     virtual bool CanEditModify();
+    // CanEditModify asked by a key typed into the editor, told the text the
+    // key would leave in the cell, so that a grid whose edit is refused can
+    // name what was typed as not saved (the key then goes nowhere).
+    virtual bool CanEditModifyTo(const AnsiString& Text);
     virtual bool CanEditShow();
     virtual AnsiString GetEditText(int ACol, int ARow);
     virtual void SetEditText(int ACol, int ARow, const AnsiString& Value);

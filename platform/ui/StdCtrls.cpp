@@ -307,6 +307,22 @@ AnsiString TCustomEdit::SelText() const {
     return T.substr(static_cast<size_t>(Start), static_cast<size_t>(std::max(0, SelLength())));
 }
 
+AnsiString TCustomEdit::TextAfterKey(char Key) const {
+    const AnsiString T = Text();
+    const size_t S = std::min<size_t>(static_cast<size_t>(std::max(0, SelStart())), T.size());
+    const size_t E = std::min<size_t>(S + static_cast<size_t>(std::max(0, SelLength())), T.size());
+    if (Key != '\b') return T.substr(0, S) + Key + T.substr(E);
+    if (E > S) return T.substr(0, S) + T.substr(E);
+    return S == 0 ? T : T.substr(0, S - 1) + T.substr(S);
+}
+
+AnsiString TCustomEdit::TextAfterDelete() const {
+    const AnsiString T = Text();
+    const size_t S = std::min<size_t>(static_cast<size_t>(std::max(0, SelStart())), T.size());
+    const size_t E = std::min<size_t>(S + static_cast<size_t>(std::max(0, SelLength())), T.size());
+    return T.substr(0, S) + T.substr(E > S ? E : std::min(S + 1, T.size()));
+}
+
 void TCustomEdit::SetSelText(const AnsiString& Value) {
     HandleNeeded();
     Perform(EM_REPLACESEL, 0, PointerToLParam(Value.c_str()));

@@ -77,6 +77,12 @@ public:
     int SelLength() const;
     void SetSelLength(int Value);
     AnsiString SelText() const;
+    // The text as a typed key would leave it: a character replaces the
+    // selection, Backspace takes the selection or the character before the
+    // caret, Delete (VK_DELETE as a key-down) the selection or the character
+    // after it.
+    AnsiString TextAfterKey(char Key) const;
+    AnsiString TextAfterDelete() const;
     // Replaces the selection (EM_REPLACESEL).
     void SetSelText(const AnsiString& Value);
     void SelectAll();

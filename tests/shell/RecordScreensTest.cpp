@@ -545,17 +545,6 @@ TEST_F(RecordScreens, AStudentsTableAnotherProgramReplacedLetsItsScreenCloseAndO
 
 namespace {
 
-// The record of the students' file that holds the student of the file
-// number; 0 when none does.
-uint32_t RegistroDelAlumno(const std::filesystem::path& Dbf, const AnsiString& Exped) {
-    auto t = TDbfTable::Open(Dbf.string(), dbfReadOnly);
-    TDbfCursor cursor(t);
-    const int campo = t->FieldIndex("EXPED");
-    for (bool hay = cursor.First(); hay; hay = cursor.Next())
-        if (t->GetText(cursor.Record(), campo) == Exped) return cursor.RecNo();
-    return 0;
-}
-
 // Every student row of the file number, each as its fields read, one text.
 std::vector<std::string> FilasDelAlumno(const AnsiString& Carpeta, const AnsiString& Exped) {
     TTempTable t = NewTempTable(Carpeta, "alum");

@@ -8,8 +8,10 @@
 // a pack, a field added to the students' table while its screen is open,
 // back to the courses and on to the students again, the subjects, the types
 // computed after another field came, a move cancelled twice, the organizer
-// left by a quick Alt+S, the placing. No key stays down, every box is one
-// the road expects (none in English), and no student is lost or doubled.
+// left by a quick Alt+S, the placing, and on its students with their groups
+// a group typed for a student python3-dbf moved to another course. No key
+// stays down, every box is one the road expects (none in English), and no
+// student is lost or doubled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +28,9 @@
 #include "dataaware/Wwtable.h"
 #include "platform/db/DbfTable.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Table.h"
 #include "platform/sys/Dialogs.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/WindowManager.h"
 #include "reportview/OvcDbRpV.h"
@@ -71,18 +75,6 @@ std::vector<std::string> LeeAlumnos(const fs::path& Alum, const std::vector<std:
     std::istringstream lineas(leido);
     for (std::string l; std::getline(lineas, l);) filas.push_back(l);
     return filas;
-}
-
-// The record of the students' file that holds the student of the file
-// number, as python3-dbf numbers them (from 1, deleted rows counted).
-std::string Registro(const fs::path& Alum, const std::string& Exped) {
-    auto t = TDbfTable::Open(Alum.string(), dbfReadOnly);
-    TDbfCursor cursor(t);
-    const int campo = t->FieldIndex("EXPED");
-    for (bool hay = cursor.First(); hay; hay = cursor.Next())
-        if (t->GetText(cursor.Record(), campo) == Exped) return std::to_string(cursor.RecNo());
-    ADD_FAILURE() << "no student " << Exped;
-    return "0";
 }
 
 }  // namespace
@@ -288,7 +280,8 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     const std::string c = A->TAlum->FieldByName("EXPED")->AsString();
     Teclea("O");
     ASSERT_TRUE(Recorre());
-    OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"update:" + Registro(alum, c) + ":GRUPO=Q"});
+    OtherWriterWritesInOurTick("python3-dbf", alum.string(),
+                               {"update:" + std::to_string(RegistroDelAlumno(alum, c)) + ":GRUPO=Q"});
     Teclea("tro Nombre, Una{C+S}{Enter}");
     esperadas.push_back("No se ha guardado el cambio: la fila de la tabla alum (");
     ASSERT_TRUE(Recorre());
@@ -464,4 +457,65 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     }
     const std::vector<std::string> extras = LeeAlumnos(alum, {"EXTRA"});
     EXPECT_EQ(std::count(extras.begin(), extras.end(), "OTRA"), 1);
+
+    // Step 7: python3-dbf moves the student the grid shows first to another
+    // course, in the tick of our last write, and then the next one, with
+    // another data set of ours reading the table before the click (its
+    // view takes the move in). Each time her "Gru" cell is clicked and "A"
+    // and Down typed at once: one box names the group as not saved (Return
+    // answers it), and the "A" shows on no row and goes into no file.
+    A = dynamic_cast<TAlumForm*>(F->PantallaDelPaso());
+    ASSERT_NE(A, nullptr);
+    for (const bool visto : {false, true}) {
+        SCOPED_TRACE(visto ? "seen before the click" : "in our tick");
+        A->TAlum->First();
+        ASSERT_TRUE(Recorre());
+        const std::string ella = A->TAlum->FieldByName("EXPED")->AsString();
+        A->TAlum->Next();
+        const std::string siguiente = A->TAlum->FieldByName("EXPED")->AsString();
+        A->TAlum->First();
+        ASSERT_TRUE(Recorre());
+        const std::vector<std::string> paso = {"update:" + std::to_string(RegistroDelAlumno(alum, ella)) +
+                                               ":TNC=DBACH1"};
+        if (visto) {
+            OtherWriterWritesNow("python3-dbf", alum.string(), paso);
+            OpenTempTable("C:\\ZELMOR\\ejemplo", "alum")->First();
+        } else {
+            OtherWriterWritesInOurTick("python3-dbf", alum.string(), paso);
+        }
+        const std::vector<std::string> dejadas = LeeAlumnos(alum, {"EXPED", "TNC", "GRUPO", "NOMBRE"});
+        ClicCelda(A->DBGridAlum, "GRUPO");
+        ASSERT_TRUE(Recorre());
+        ASSERT_EQ(A->TAlum->FieldByName("EXPED")->AsString(), ella);
+        Teclea("A{Down}");
+        Cuando(
+            "the refusal of the group", [] { return CajaDelante().has_value(); }, [&] { Teclea("{Enter}"); });
+        esperadas.push_back(visto ? "No se puede editar: la fila de la tabla alum ("
+                                  : "No se ha guardado el cambio: la fila de la tabla alum (");
+        ASSERT_TRUE(Recorre());
+        EXPECT_EQ(cajas(), esperadas);
+        EXPECT_NE(Cajas->Textos.back().find(" No se han guardado estos valores: GRUPO \xAB"
+                                            "A\xBB."),
+                  AnsiString::npos)
+            << Cajas->Textos.back();
+        EXPECT_EQ(A->TAlum->State(), dsBrowse);
+        // Every row shows its own group as the file holds it (the course's
+        // students have theirs, "A" among them, from the placing), and the
+        // cell's editor the group of the row it stands on.
+        const std::vector<std::string> grupos = LeeAlumnos(alum, {"EXPED", "GRUPO"});
+        TInplaceEdit* editor = A->DBGridAlum->InplaceEditor();
+        if (editor && editor->Visible()) {
+            EXPECT_EQ(editor->Text(), A->TAlum->FieldByName("GRUPO")->AsString());
+        }
+        A->TAlum->DisableControls();
+        for (A->TAlum->First(); !A->TAlum->Eof(); A->TAlum->Next()) {
+            const std::string fila =
+                A->TAlum->FieldByName("EXPED")->AsString() + "|" + A->TAlum->FieldByName("GRUPO")->AsString();
+            EXPECT_NE(fila.rfind(ella + "|", 0), 0u) << "she is in another course now";
+            EXPECT_NE(std::find(grupos.begin(), grupos.end(), fila), grupos.end()) << fila;
+        }
+        A->TAlum->EnableControls();
+        EXPECT_EQ(LeeAlumnos(alum, {"EXPED", "TNC", "GRUPO", "NOMBRE"}), dejadas)
+            << "her row as python3-dbf left it, " << siguiente << "'s untouched";
+    }
 }

@@ -8,6 +8,15 @@
 
 namespace fs = std::filesystem;
 
+uint32_t RegistroDelAlumno(const fs::path& Dbf, const AnsiString& Exped) {
+    auto t = TDbfTable::Open(Dbf.string(), dbfReadOnly);
+    TDbfCursor cursor(t);
+    const int campo = t->FieldIndex("EXPED");
+    for (bool hay = cursor.First(); hay; hay = cursor.Next())
+        if (t->GetText(cursor.Record(), campo) == Exped) return cursor.RecNo();
+    return 0;
+}
+
 TMaquinaPantallas::TMaquinaPantallas() {
     Programa = Maquina.DriveC() / "ZELMOR";
     fs::create_directories(Programa);

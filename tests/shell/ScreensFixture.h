@@ -4,6 +4,7 @@
 // C:\ZELMOR made current, as the program finds them at start. The main
 // window is made as the program's entry makes it; the message boxes are
 // forms, answered by clicks as a user answers them.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,11 @@
 
 class TControlaForm;
 class TCustomForm;
+
+// The record of the students' file that holds the student of the file
+// number, as other dBase programs number them (from 1, deleted rows
+// counted); 0 when none does.
+uint32_t RegistroDelAlumno(const std::filesystem::path& Dbf, const AnsiString& Exped);
 
 // The machine comes before the screens and goes after them: the screens'
 // tables close while their files are still there.
