@@ -352,7 +352,8 @@ TEST_F(StudentsGrid, CtrlDeleteAsksDeleteRecord) {
     Answers.Then(mrCancel);
     Keys("{C+Del}");
     ASSERT_EQ(Answers.Texts().size(), 1u);
-    EXPECT_EQ(Answers.Texts()[0], "Delete record?");
+    EXPECT_EQ(Answers.Texts()[0], "\xBF"
+                                  "Borrar el registro?");
     EXPECT_EQ(T()->RecordCount(), 200);
     EXPECT_EQ(Value("NOMBRE"), Seventh);
     Answers.Then(mrOk);
@@ -431,7 +432,9 @@ TEST_F(StudentsGrid, TypingIntoARowTheGridStillShowsAfterAnotherProgramEmptiedIt
                     const size_t Boxes = Answers.Texts().size();
                     OtherWriterWritesInOurTick(Writer, (Data / "alum.dbf").string(), {"empty"});
                     if (!OurTick) Clock.Advance(2000);
-                    if (TakenIn) EXPECT_EQ(OpenTempTable("Zelmor", "alum")->RecordCount(), 0);
+                    if (TakenIn) {
+                        EXPECT_EQ(OpenTempTable("Zelmor", "alum")->RecordCount(), 0);
+                    }
                     std::vector<AnsiString> Told;
                     if (ByGrid) {
                         Keys("Q{Down}");
