@@ -3788,7 +3788,9 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
             if (FKeyOptions.Contains(dgAllowDelete) && !FReadOnly && DS->CanModify() &&
                 FOptions.Contains(dgEditing) &&
                 (!FOptions.Contains(dgConfirmDelete) ||
-                 MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel)) {
+                 MessageDlg("\xBF"
+                            "Borrar el registro?",
+                            mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel)) {
                 DS->Delete();
                 HideEditor();
             }

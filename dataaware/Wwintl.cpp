@@ -5,6 +5,7 @@
 #include "platform/sys/Sound.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
 
 TwwIntl* DefaultIntl = nullptr;
 
@@ -213,7 +214,7 @@ void TwwIntl::Loaded() {
 }
 
 void TwwIntl::DoValidationError(TObject* Sender, TField* Field) {
-    AnsiString message = "Invalid input value.  Use escape key to abandon changes";
+    AnsiString message = InvalidMaskedInput;
     bool doDefault = true;
     if (Assigned(OnValidationErrorUsingMask)) OnValidationErrorUsingMask(Sender, Field, message, doDefault);
     if (!doDefault) return;

@@ -345,14 +345,6 @@ TDateTime JoinDateTime(TDateTime Date, int H, int N, int S, int MS) {
     return Date < 0 ? Date - t : Date + t;
 }
 
-[[noreturn]] void RaiseExceeds(TDateTime Maximum) {
-    throw EDateTimeError(Format("Date exceeds maximum of %s", {DateToStr(Maximum)}));
-}
-
-[[noreturn]] void RaiseBelowMinimum(TDateTime Minimum) {
-    throw EDateTimeError(Format("Date is less than minimum of %s", {DateToStr(Minimum)}));
-}
-
 bool IsLetterKey(WORD Key) { return (Key >= 'A' && Key <= 'Z') || Key > 128; }
 bool IsDigitKey(WORD Key) { return Key >= '0' && Key <= '9'; }
 
@@ -603,12 +595,12 @@ void TwwDBCustomDateTimePicker::SetUnboundDataType(TwwDTEditDataType Value) {
 }
 
 void TwwDBCustomDateTimePicker::SetMaxDate(TDateTime Value) {
-    if (Value != 0 && FMinDate != 0 && Value < FMinDate) RaiseBelowMinimum(FMinDate);
+    if (Value != 0 && FMinDate != 0 && Value < FMinDate) RaiseDateBelowMinimum(FMinDate);
     FMaxDate = Value;
 }
 
 void TwwDBCustomDateTimePicker::SetMinDate(TDateTime Value) {
-    if (FMaxDate != 0 && Value > FMaxDate) RaiseExceeds(FMaxDate);
+    if (FMaxDate != 0 && Value > FMaxDate) RaiseDateAboveMaximum(FMaxDate);
     FMinDate = Value;
 }
 
@@ -846,8 +838,8 @@ void TwwDBCustomDateTimePicker::SetDate(TDateTime Value) {
             return;
         }
         // Whole days are compared: a kept time of day never refuses the last day.
-        if (FMaxDate != 0 && WholeDays(value) > WholeDays(FMaxDate)) RaiseExceeds(FMaxDate);
-        if (FMinDate != 0 && WholeDays(value) < WholeDays(FMinDate)) RaiseBelowMinimum(FMinDate);
+        if (FMaxDate != 0 && WholeDays(value) > WholeDays(FMaxDate)) RaiseDateAboveMaximum(FMaxDate);
+        if (FMinDate != 0 && WholeDays(value) < WholeDays(FMinDate)) RaiseDateBelowMinimum(FMinDate);
         SetDateTime(value);
         return;
     }
@@ -890,8 +882,8 @@ void TwwDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
         const bool nullField = Field() && Field()->IsNull();
         // A value outside the limits is refused: the old value and its text stay.
         if (tested && !nullField) {
-            if (FMaxDate != 0 && WholeDays(Value) > WholeDays(FMaxDate)) RaiseExceeds(FMaxDate);
-            if (FMinDate != 0 && WholeDays(Value) < WholeDays(FMinDate)) RaiseBelowMinimum(FMinDate);
+            if (FMaxDate != 0 && WholeDays(Value) > WholeDays(FMaxDate)) RaiseDateAboveMaximum(FMaxDate);
+            if (FMinDate != 0 && WholeDays(Value) < WholeDays(FMinDate)) RaiseDateBelowMinimum(FMinDate);
         }
     }
     FDateTime = Value;

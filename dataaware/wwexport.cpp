@@ -800,7 +800,7 @@ bool PutOnClipboard(const std::vector<std::pair<unsigned, std::string>>& Blocks)
         HGLOBAL Mem = GlobalAlloc(GMEM_MOVEABLE, Bytes.size() + (Zero ? 0 : 1));
         if (!Mem) {
             for (HGLOBAL M : Memory) GlobalFree(M);
-            MessageDlg("Global Alloc failed!", mtError, {mbOK}, 0);
+            MessageDlg("No hay memoria para el portapapeles", mtError, {mbOK}, 0);
             return false;
         }
         auto* P = static_cast<char*>(GlobalLock(Mem));

@@ -256,12 +256,12 @@ void TwwCustomDBGrid::OpenURLLinkAt(int GridCol, int GridRow) {
     if (!UseDefault) return;
     Address = WithMailTo(Address);
     if (!IsOpenableAddress(Address)) {
-        MessageDlg("Only web and mail addresses can be opened: " + Address, mtWarning, {mbOK}, 0);
+        MessageDlg("Solo se pueden abrir direcciones web y de correo: " + Address, mtWarning, {mbOK}, 0);
         return;
     }
     if (Screen) Screen->SetCursor(crHourGlass);
     const uintptr_t Result = ShellExecute(reinterpret_cast<uintptr_t>(HandleAllocated() ? Handle() : nullptr),
                                           "OPEN", Address, "", "", SW_SHOWNORMAL);
     if (Screen) Screen->SetCursor(crDefault);
-    if (Result <= 32) MessageDlg("Unable to open " + Address, mtWarning, {mbOK}, 0);
+    if (Result <= 32) MessageDlg("No se puede abrir " + Address, mtWarning, {mbOK}, 0);
 }

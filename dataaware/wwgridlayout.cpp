@@ -62,7 +62,7 @@ bool StoreUsable(TwwIniAttributes* A, bool Quiet) {
     if (A->Delimiter().empty()) return Warn("Key delimiter required");
     if (!A->SaveToRegistry() && !File.empty()) {
         const AnsiString Folder = ExtractFilePath(File);
-        if (!Folder.empty() && !DirectoryExists(Folder)) return Warn("Directory does not exist");
+        if (!Folder.empty() && !DirectoryExists(Folder)) return Warn("No existe la carpeta");
     }
     return true;
 }
@@ -116,14 +116,15 @@ void TwwDBGrid::LoadColumnLayout() {
         const AnsiString Name = Entry.substr(0, Eq);
         const AnsiString Value = Eq == AnsiString::npos ? AnsiString() : Entry.substr(Eq + 1);
         if (Value.find(D) == AnsiString::npos) {
-            MessageDlg("Key Delimiter Not Found", mtWarning, {mbOK}, 0);
+            MessageDlg("Falta el separador en la disposici\xF3n de columnas guardada", mtWarning, {mbOK}, 0);
             Selected()->Clear();
             if (!UseTFields()) Selected()->Assign(&Designed);
             return;
         }
         AnsiString Line;
         if (!SelectedLineOfStored(Name, Value, D, Line)) {
-            MessageDlg("Invalid column layout stored for " + Name, mtWarning, {mbOK}, 0);
+            MessageDlg("La disposici\xF3n de columnas guardada para " + Name + " no es v\xE1lida", mtWarning,
+                       {mbOK}, 0);
             return;
         }
         Lines.Add(Line);

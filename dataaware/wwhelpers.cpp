@@ -1180,7 +1180,7 @@ bool PrepareAnswerTable(TDataSet* DataSet, TDbfCursor* AnswerCursor, const AnsiS
         answer->Flush();
         return true;
     } catch (const Exception&) {
-        MessageDlg("Unable to create answer table " + name, mtWarning, {mbOK}, 0);
+        MessageDlg("No se puede crear la tabla de respuesta " + name, mtWarning, {mbOK}, 0);
         return false;
     }
 }

@@ -110,7 +110,7 @@ void TwwHistoryList::SaveToRegistry(const AnsiString& Key) {
     for (int i = 0; i < FEntries->Count(); ++i) Data += FEntries->Strings(i) + "\r\n";
     TRegistry Reg;
     Reg.SetRootKey(HKEY_CURRENT_USER);
-    if (!Reg.OpenKey(Key, true)) throw ERegistryException("Failed to create key " + Key);
+    if (!Reg.OpenKey(Key, true)) throw ERegistryException("No se puede crear la clave " + Key);
     Reg.WriteBinaryData(FSection, Data.data(), static_cast<int>(Data.size()));
 }
 

@@ -611,7 +611,7 @@ bool TwwCustomLookupDialog::Execute() {
     }
     auto* shadowTable = dynamic_cast<TTable*>(shadow);
     if (shadowTable && !shadowTable->Database()) {
-        Warn("Unable to open search or lookup table.");
+        Warn("No se puede abrir la tabla de b\xFAsqueda.");
         return false;
     }
     if (!shadow->Active() || (search && !search->Active())) {

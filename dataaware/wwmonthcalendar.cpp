@@ -49,15 +49,15 @@ TDateTime ClampedDate(int Year, int Month, int D) {
     return r;
 }
 
-void RaiseAbove(TDateTime Maximum) {
-    throw EDateTimeError(Format("Date exceeds maximum of %s", {DateToStr(Maximum)}));
-}
-
-void RaiseBelow(TDateTime Minimum) {
-    throw EDateTimeError(Format("Date is less than minimum of %s", {DateToStr(Minimum)}));
-}
-
 }  // namespace
+
+void RaiseDateAboveMaximum(TDateTime Maximum) {
+    throw EDateTimeError("La fecha no puede ser posterior al " + DateToStr(Maximum));
+}
+
+void RaiseDateBelowMinimum(TDateTime Minimum) {
+    throw EDateTimeError("La fecha no puede ser anterior al " + DateToStr(Minimum));
+}
 
 // ---------------------------------------------------------------------------
 // Colours, year options, menus
@@ -316,14 +316,14 @@ void TwwMonthCalendar::FitToMinimumSize() {
 // --- dates and limits ---
 
 void TwwMonthCalendar::SetMaxDate(TDateTime Value) {
-    if (Value != 0 && FMinDate != 0 && Day(Value) < Day(FMinDate)) RaiseBelow(FMinDate);
+    if (Value != 0 && FMinDate != 0 && Day(Value) < Day(FMinDate)) RaiseDateBelowMinimum(FMinDate);
     if (Value == FMaxDate) return;
     SendRange(FMinDate, Value);
     FMaxDate = Value;
 }
 
 void TwwMonthCalendar::SetMinDate(TDateTime Value) {
-    if (FMaxDate != 0 && Day(Value) > Day(FMaxDate)) RaiseAbove(FMaxDate);
+    if (FMaxDate != 0 && Day(Value) > Day(FMaxDate)) RaiseDateAboveMaximum(FMaxDate);
     if (Value == FMinDate) return;
     SendRange(Value, FMaxDate);
     FMinDate = Value;
@@ -382,8 +382,8 @@ void TwwMonthCalendar::SetDate(TDateTime Value) {
         return;
     }
     try {
-        if (FMaxDate != 0 && Day(value) > Day(FMaxDate)) RaiseAbove(FMaxDate);
-        if (FMinDate != 0 && Day(value) < Day(FMinDate)) RaiseBelow(FMinDate);
+        if (FMaxDate != 0 && Day(value) > Day(FMaxDate)) RaiseDateAboveMaximum(FMaxDate);
+        if (FMinDate != 0 && Day(value) < Day(FMinDate)) RaiseDateBelowMinimum(FMinDate);
     } catch (...) {
         ApplyDate(FDate);
         throw;
@@ -410,11 +410,11 @@ void TwwMonthCalendar::SetSelectionEdge(TDateTime& Edge, TDateTime Value) {
     }
     if (FMaxDate != 0 && day > Day(FMaxDate)) {
         Edge = FMaxDate;
-        RaiseAbove(FMaxDate);
+        RaiseDateAboveMaximum(FMaxDate);
     }
     if (FMinDate != 0 && day < Day(FMinDate)) {
         Edge = FMinDate;
-        RaiseBelow(FMinDate);
+        RaiseDateBelowMinimum(FMinDate);
     }
     Edge = day;
     if (FSelStart != 0 && FSelEnd != 0 && FSelEnd != FSelStart) SelectRange(FSelStart, FSelEnd);

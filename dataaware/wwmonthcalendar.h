@@ -112,6 +112,11 @@ private:
 
 // The common controls hide the today line (MCS_NOTODAY) from version 4.71 on.
 bool CommonControlsSupportNoToday();
+
+// Raise EDateTimeError for a date past the calendar's or editor's limit,
+// telling the limit (the month calendar and the date-time editor alike).
+[[noreturn]] void RaiseDateAboveMaximum(TDateTime Maximum);
+[[noreturn]] void RaiseDateBelowMinimum(TDateTime Minimum);
 bool CommonControlsVersionSupportsNoToday(uint32_t Major, uint32_t Minor);
 
 class TwwMonthCalendar : public TWinControl {

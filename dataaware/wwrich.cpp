@@ -615,7 +615,8 @@ void TwwRichEditForm::LayoutControls() {
         SendMessage(RichEdit1->Handle(), WM_SETREDRAW, 1, 0);
         RichEdit1->Invalidate();
     }
-    if (failed) MessageDlg("Error in resize", mtError, {mbOK}, 0);
+    if (failed)
+        MessageDlg("No se puede ajustar el texto al nuevo tama\xF1o de la ventana", mtError, {mbOK}, 0);
 }
 
 void TwwRichEditForm::FormResize(TObject*) { LayoutControls(); }

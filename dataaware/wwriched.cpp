@@ -542,7 +542,7 @@ void TwwCustomRichEdit::StreamIn(TStream& Stream, bool SelectionOnly, int BlockL
         TBlockReader again(Stream, BlockLimit);
         if (TCustomRichEdit::StreamIn(std::ref(again), false, false)) return;
     }
-    throw EOutOfResources("Failed to Load Stream");
+    throw EOutOfResources("No se puede leer el texto");
 }
 
 void TwwCustomRichEdit::StripHighlightCodes() {
@@ -1127,7 +1127,7 @@ void TwwCustomRichEdit::OpenLink(const AnsiString& URL) {
     THourGlass hourglass;
     if (ShellExecute(HandleAllocated() ? reinterpret_cast<uintptr_t>(Handle()) : 0, "OPEN", address, "", "",
                      SW_SHOWNORMAL) <= 32)
-        MessageDlg("Unable to open the link " + URL, mtWarning, {mbOK}, 0);
+        MessageDlg("No se puede abrir el enlace " + URL, mtWarning, {mbOK}, 0);
 }
 
 int TwwCustomRichEdit::CharFromPoint(int X, int Y) {

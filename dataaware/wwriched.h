@@ -269,7 +269,7 @@ public:
     // reaches it: two steps a block, so 2 reads one whole block and 1 cuts
     // the first block at the first "{" after its first "\pard". Rich text
     // that fails to load is read again as plain text; plain text that fails
-    // raises "Failed to Load Stream".
+    // raises "No se puede leer el texto".
     virtual void StreamIn(TStream& Stream, bool SelectionOnly, int BlockLimit);
     virtual void StripHighlightCodes();
 

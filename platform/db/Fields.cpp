@@ -720,7 +720,9 @@ void TBooleanField::SetDisplayValues(const AnsiString& Value) {
     AnsiString falseText =
         separator ? Copy(Value, separator + 1, static_cast<int>(Value.size())) : AnsiString();
     if (trueText.empty() && falseText.empty())
-        DatabaseErrorFmt("'%s' is not a valid value for DisplayValues", {Value}, this);
+        DatabaseErrorFmt(
+            "\xAB%s\xBB no es un valor v\xE1lido para DisplayValues: faltan los textos de verdadero y falso",
+            {Value}, this);
     FDisplayValues = Value;
     FTrueText = trueText;
     FFalseText = falseText;

@@ -242,7 +242,8 @@ void TBitmap::LoadFromResourceName(std::string_view Name) {
 
 void TBitmap::ReadData(TStream& Stream) {
     int32_t size = Stream.ReadInt32();
-    if (size < 0 || size > Stream.Size() - Stream.Position()) throw EReadError("Bitmap data is truncated");
+    if (size < 0 || size > Stream.Size() - Stream.Position())
+        throw EReadError("Los datos del mapa de bits est\xE1n incompletos");
     if (size == 0) {
         Assign(nullptr);
         return;
@@ -402,9 +403,9 @@ void TPicture::DefineProperties(TFiler* Filer) {
 
 void TPicture::ReadData(TStream& Stream) {
     uint8_t length = 0;
-    if (Stream.Read(&length, 1) != 1) throw EReadError("Picture data is empty");
+    if (Stream.Read(&length, 1) != 1) throw EReadError("Faltan los datos de la imagen");
     AnsiString name = Stream.ReadString(length);
-    if (name.size() != length) throw EReadError("Picture data is truncated");
+    if (name.size() != length) throw EReadError("Los datos de la imagen est\xE1n incompletos");
     if (name.empty()) {
         SetGraphic(nullptr);
         return;
@@ -412,7 +413,7 @@ void TPicture::ReadData(TStream& Stream) {
     std::unique_ptr<TGraphic> graphic;
     if (name == TBitmap::StaticClassInfo().Name) graphic = std::make_unique<TBitmap>();
     else if (name == TMetafile::StaticClassInfo().Name) graphic = std::make_unique<TMetafile>();
-    else throw EReadError("Unknown picture format " + name);
+    else throw EReadError("Formato de imagen desconocido: " + name);
     graphic->ReadData(Stream);
     Adopt(std::move(graphic));
 }

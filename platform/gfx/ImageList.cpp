@@ -290,11 +290,11 @@ namespace {
 TBmpImage ReadSizedBmp(TStream& Stream) {
     int32_t size = Stream.ReadInt32();
     if (size <= 0 || size > Stream.Size() - Stream.Position())
-        throw EReadError("Image list data is truncated");
+        throw EReadError("Los datos de la lista de im\xE1genes est\xE1n incompletos");
     try {
         return ReadBmp(Stream, size);
     } catch (const EInvalidGraphic& e) {
-        throw EReadError("Image list data: " + e.Message());
+        throw EReadError("Los datos de la lista de im\xE1genes no son v\xE1lidos: " + e.Message());
     }
 }
 
@@ -308,7 +308,9 @@ void WriteSizedBmp(TStream& Stream, const TSurface& Pixels, int BitCount) {
 
 void TCustomImageList::ReadImages(TStream& Stream) {
     int32_t count = Stream.ReadInt32();
-    if (count < 0) throw EReadError("Image list data is damaged");
+    if (count < 0)
+        throw EReadError("Los datos de la lista de im\xE1genes est\xE1n da\xF1"
+                         "ados");
     TBitmap images, masks;
     if (count > 0) {
         TBmpImage image = ReadSizedBmp(Stream), mask = ReadSizedBmp(Stream);
@@ -316,7 +318,8 @@ void TCustomImageList::ReadImages(TStream& Stream) {
         // else would cut images apart in the wrong places.
         for (const TSurface* strip : {&image.Pixels, &mask.Pixels})
             if (strip->Width() != int64_t(count) * FWidth || strip->Height() != FHeight)
-                throw EReadError("Image list data does not match its image size");
+                throw EReadError(
+                    "Los datos de la lista de im\xE1genes no corresponden al tama\xF1o de sus im\xE1genes");
         images.Surface() = std::move(image.Pixels);
         masks.Surface() = std::move(mask.Pixels);
     }

@@ -27,7 +27,9 @@ constexpr int DeviceWidth = 1024, DeviceHeight = 768, DeviceWidthMm = 271, Devic
 // a damaged header either.
 constexpr int MaxSide = 32767;
 
-[[noreturn]] void Bad(const char* Why) { throw EInvalidGraphic(AnsiString("Metafile is not valid: ") + Why); }
+[[noreturn]] void Bad(const char* Why) {
+    throw EInvalidGraphic(AnsiString("El metarchivo no es v\xE1lido: ") + Why);
+}
 
 class TOut {
 public:
@@ -68,7 +70,7 @@ public:
 
 private:
     void Need(size_t At, size_t Count) const {
-        if (At > FB.size() || Count > FB.size() - At) Bad("truncated");
+        if (At > FB.size() || Count > FB.size() - At) Bad("est\xE1 incompleto");
     }
     std::span<const uint8_t> FB;
 };
@@ -87,11 +89,13 @@ uint32_t DibBitsSize(int Width, int Height) {
 
 // The pixels of a bitmap such as DibOf writes, of the given size.
 TSurface PictureOf(const TIn& In, size_t At, size_t Count, int Width, int Height) {
-    In.Expect(Width > 0 && Height > 0 && Width <= MaxSide && Height <= MaxSide, "bad picture size");
-    In.Expect(Count == DibHeaderSize + DibBitsSize(Width, Height), "bad bitmap size");
+    In.Expect(Width > 0 && Height > 0 && Width <= MaxSide && Height <= MaxSide,
+              "el tama\xF1o de la imagen no es v\xE1lido");
+    In.Expect(Count == DibHeaderSize + DibBitsSize(Width, Height),
+              "el tama\xF1o del mapa de bits no es v\xE1lido");
     In.Expect(In.U32(At) == DibHeaderSize && In.I32(At + 4) == Width && In.I32(At + 8) == Height &&
                   In.U16(At + 12) == 1 && In.U16(At + 14) == 24 && In.U32(At + 16) == 0,
-              "bad bitmap header");
+              "la cabecera del mapa de bits no es v\xE1lida");
     TOut File;
     File.U16('B' | ('M' << 8));
     File.U32(static_cast<uint32_t>(14 + Count));
@@ -107,7 +111,8 @@ int Himetric(int Pixels) { return MulDiv(Pixels, 2540, PixelsPerInch); }
 
 std::vector<uint8_t> ClassicFile(const TSurface& Picture, bool Placeable) {
     int W = Picture.Width(), H = Picture.Height();
-    if (W > MaxSide || H > MaxSide) throw EInvalidGraphic("Metafile is too large for the classic format");
+    if (W > MaxSide || H > MaxSide)
+        throw EInvalidGraphic("La imagen es demasiado grande para guardarla como metarchivo cl\xE1sico");
     std::vector<uint8_t> Dib = DibOf(Picture);
     uint32_t StretchWords = 14 + static_cast<uint32_t>(Dib.size() / 2);
     uint32_t TotalWords = 9 + 5 + 5 + StretchWords + 3;
@@ -268,7 +273,7 @@ void TMetafile::LoadFromStream(TStream& Stream) {
         Assign(nullptr);
         return;
     }
-    if (Left > int64_t(64) * 1024 * 1024 * 3) Bad("too large");
+    if (Left > int64_t(64) * 1024 * 1024 * 3) Bad("es demasiado grande");
     std::vector<uint8_t> Bytes(static_cast<size_t>(Left));
     Stream.ReadBuffer(Bytes.data(), Left);
     LoadFromBytes(Bytes);
@@ -281,53 +286,56 @@ void TMetafile::LoadFromBytes(std::span<const uint8_t> Bytes) {
     if (In.Size() >= 4 && In.U32(0) == EMR_HEADER) {
         Enhanced = true;
         In.Expect(In.U32(4) == EmfHeaderSize && In.U32(40) == EmfSignature && In.U32(44) == EmfVersion,
-                  "bad header");
-        In.Expect(In.U32(48) == In.Size() && In.U32(52) == 3, "bad length");
+                  "la cabecera no es v\xE1lida");
+        In.Expect(In.U32(48) == In.Size() && In.U32(52) == 3, "la longitud no es v\xE1lida");
         size_t At = EmfHeaderSize;
-        In.Expect(In.U32(At) == EMR_STRETCHDIBITS, "no picture record");
+        In.Expect(In.U32(At) == EMR_STRETCHDIBITS, "no tiene el registro de la imagen");
         uint32_t Size = In.U32(At + 4);
-        In.Expect(Size >= EmfStretchSize + DibHeaderSize && Size <= In.Size() - At, "bad picture record");
+        In.Expect(Size >= EmfStretchSize + DibHeaderSize && Size <= In.Size() - At,
+                  "el registro de la imagen no es v\xE1lido");
         int W = In.I32(At + 40), H = In.I32(At + 44);
         In.Expect(In.I32(At + 24) == 0 && In.I32(At + 28) == 0 && In.I32(At + 32) == 0 &&
                       In.I32(At + 36) == 0,
-                  "bad picture position");
+                  "la posici\xF3n de la imagen no es v\xE1lida");
         In.Expect(In.U32(At + 48) == EmfStretchSize && In.U32(At + 52) == DibHeaderSize &&
                       In.U32(At + 56) == EmfStretchSize + DibHeaderSize &&
                       In.U32(At + 60) == Size - EmfStretchSize - DibHeaderSize && In.U32(At + 64) == 0 &&
                       In.U32(At + 68) == SRCCOPY && In.I32(At + 72) == W && In.I32(At + 76) == H,
-                  "bad picture record");
+                  "el registro de la imagen no es v\xE1lido");
         Picture = PictureOf(In, At + EmfStretchSize, Size - EmfStretchSize, W, H);
         At += Size;
         In.Expect(In.U32(At) == EMR_EOF && In.U32(At + 4) == EmfEofSize && At + EmfEofSize == In.Size(),
-                  "bad end");
+                  "el final no es v\xE1lido");
     } else {
         Enhanced = false;
         size_t At = 0;
         if (In.Size() >= 4 && In.U32(0) == PlaceableKey) {
             uint32_t Sum = 0;
             for (size_t I = 0; I < 10; ++I) Sum ^= In.U16(2 * I);
-            In.Expect(Sum == In.U16(20), "bad checksum");
+            In.Expect(Sum == In.U16(20), "la suma de control no es v\xE1lida");
             At = 22;
         }
-        In.Expect(In.U16(At) == 1 && In.U16(At + 2) == 9 && In.U16(At + 4) == 0x0300, "bad header");
-        In.Expect(size_t(In.U32(At + 6)) * 2 == In.Size() - At, "bad length");
+        In.Expect(In.U16(At) == 1 && In.U16(At + 2) == 9 && In.U16(At + 4) == 0x0300,
+                  "la cabecera no es v\xE1lida");
+        In.Expect(size_t(In.U32(At + 6)) * 2 == In.Size() - At, "la longitud no es v\xE1lida");
         At += 18;
         In.Expect(In.U32(At) == 5 && In.U16(At + 4) == META_SETWINDOWORG && In.U32(At + 6) == 0,
-                  "bad origin");
+                  "el origen no es v\xE1lido");
         At += 10;
-        In.Expect(In.U32(At) == 5 && In.U16(At + 4) == META_SETWINDOWEXT, "bad extent");
+        In.Expect(In.U32(At) == 5 && In.U16(At + 4) == META_SETWINDOWEXT, "la extensi\xF3n no es v\xE1lida");
         int H = In.I16(At + 6), W = In.I16(At + 8);
         At += 10;
         size_t Size = size_t(In.U32(At)) * 2;
         In.Expect(In.U16(At + 4) == META_STRETCHDIB && In.U32(At + 6) == SRCCOPY && In.U16(At + 10) == 0,
-                  "no picture record");
-        In.Expect(Size >= 28 + DibHeaderSize && Size <= In.Size() - At, "bad picture record");
+                  "no tiene el registro de la imagen");
+        In.Expect(Size >= 28 + DibHeaderSize && Size <= In.Size() - At,
+                  "el registro de la imagen no es v\xE1lido");
         const int Expected[8] = {H, W, 0, 0, H, W, 0, 0};
         for (size_t I = 0; I < 8; ++I)
-            In.Expect(In.I16(At + 12 + 2 * I) == Expected[I], "bad picture position");
+            In.Expect(In.I16(At + 12 + 2 * I) == Expected[I], "la posici\xF3n de la imagen no es v\xE1lida");
         Picture = PictureOf(In, At + 28, Size - 28, W, H);
         At += Size;
-        In.Expect(In.U32(At) == 3 && In.U16(At + 4) == 0 && At + 6 == In.Size(), "bad end");
+        In.Expect(In.U32(At) == 3 && In.U16(At + 4) == 0 && At + 6 == In.Size(), "el final no es v\xE1lido");
     }
     FPicture = std::move(Picture);
     FWidth = FPicture.Width();
@@ -361,7 +369,8 @@ void TMetafile::Assign(TPersistent* Source) {
 void TMetafile::ReadData(TStream& Stream) {
     uint32_t Count = 0;
     Stream.ReadBuffer(&Count, 4);
-    if (Count > Stream.Size() - Stream.Position()) throw EReadError("Metafile data is truncated");
+    if (Count > Stream.Size() - Stream.Position())
+        throw EReadError("Los datos del metarchivo est\xE1n incompletos");
     std::vector<uint8_t> Bytes(Count);
     Stream.ReadBuffer(Bytes.data(), Count);
     try {

@@ -77,7 +77,7 @@ void TPrinter::SetOrientation(TPrinterOrientation Value) {
 
 void TPrinter::SetPaperSize(int Width, int Height) {
     CheckPrinting(false);
-    if (Width < 1 || Height < 1) throw EPrinter("Paper size is not valid");
+    if (Width < 1 || Height < 1) throw EPrinter("El tama\xF1o del papel no es v\xE1lido");
     FPaperWidth = Width;
     FPaperHeight = Height;
 }
@@ -99,7 +99,7 @@ int TPrinter::PaperCode() const {
 void TPrinter::SetPaperCode(int Code) {
     for (const TPaperSize& p : PaperSizes())
         if (p.Code == Code) return SetPaperSize(p.Width, p.Height);
-    throw EPrinter("Paper size is not valid");
+    throw EPrinter("El tama\xF1o del papel no es v\xE1lido");
 }
 
 int TPrinter::PageWidth() const {
@@ -120,7 +120,7 @@ TStrings* TPrinter::Printers() const {
 
 void TPrinter::SetPrinterIndex(int Value) {
     CheckPrinting(false);
-    if (Value != -1 && Value != 0) throw EPrinter("Printer selected is not valid");
+    if (Value != -1 && Value != 0) throw EPrinter("La impresora elegida no es v\xE1lida");
 }
 
 void TPrinter::CloseJob() {

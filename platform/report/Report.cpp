@@ -252,7 +252,7 @@ void TReportExpr::Prepare(TReport* Report) {
             return;
         }
     }
-    throw EReportError("Expression not understood in " + Name() + ": " + FExpression);
+    throw EReportError("No se entiende la expresi\xF3n de " + Name() + ": " + FExpression);
 }
 
 AnsiString TReportExpr::Text(const TReport& Report) const {
@@ -294,12 +294,12 @@ void TReport::SetDataSet(TDataSet* Value) {
 }
 
 void TReport::SetPaperWidth(double Value) {
-    if (!(Value > 0)) throw EReportError("Invalid paper width: " + FloatToStr(Value));
+    if (!(Value > 0)) throw EReportError("El ancho del papel no es v\xE1lido: " + FloatToStr(Value));
     FPaperWidth = Value;
 }
 
 void TReport::SetPaperHeight(double Value) {
-    if (!(Value > 0)) throw EReportError("Invalid paper height: " + FloatToStr(Value));
+    if (!(Value > 0)) throw EReportError("El alto del papel no es v\xE1lido: " + FloatToStr(Value));
     FPaperHeight = Value;
 }
 

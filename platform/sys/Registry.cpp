@@ -398,7 +398,8 @@ void Put(HKEY Root, const AnsiString& Path, std::string_view Name, TRegDataType 
     Save(s);
 }
 [[noreturn]] void BadType(std::string_view Name) {
-    throw ERegistryException("Invalid data type for '" + AnsiString(Name) + "'");
+    throw ERegistryException("El valor \xAB" + AnsiString(Name) +
+                             "\xBB del registro falta o no es del tipo esperado");
 }
 }  // namespace
 

@@ -357,7 +357,7 @@ void TCustomMaskEdit::Reset() {
 
 void TCustomMaskEdit::ValidateError() {
     MessageBeep(0);
-    throw EDBEditError("Invalid input value.  Use escape key to abandon changes");
+    throw EDBEditError(InvalidMaskedInput);
 }
 
 void TCustomMaskEdit::ValidateEdit() {

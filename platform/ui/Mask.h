@@ -20,8 +20,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/StdCtrls.h"
 
-// A masked text that is not complete where it is left ("Invalid input value ...").
+// A masked text that is not complete where it is left (InvalidMaskedInput).
 ZELMOR_EXCEPTION(EDBEditError, Exception);
+
+// What the user is told of a masked text left incomplete.
+inline constexpr const char* InvalidMaskedInput =
+    "El valor introducido no es v\xE1lido. Pulse Esc para descartar los cambios.";
 
 class TEditMask {
 public:

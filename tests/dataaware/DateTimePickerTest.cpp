@@ -333,7 +333,7 @@ TEST_F(DateTimePicker, TheValueStoreKeepsTheLimitsByWholeDays) {
         Picker->SetDateTime(Ymd(2024, 5, 21));
         FAIL();
     } catch (const EDateTimeError& e) {
-        EXPECT_STREQ(e.what(), "Date exceeds maximum of 20/05/2024");
+        EXPECT_STREQ(e.what(), "La fecha no puede ser posterior al 20/05/2024");
     }
     EXPECT_DOUBLE_EQ(Picker->DateTime(), Ymd(2024, 5, 20) + Hm(18, 0));
     EXPECT_EQ(Picker->Text(), "20/05/2024 18:00");

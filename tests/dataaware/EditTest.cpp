@@ -130,7 +130,8 @@ TEST_F(EditScreen, ANumberThatCannotBeReadBackKeepsTheFocusAndTheText) {
     EXPECT_EQ(F->ENota->Text(), "doce");
     Keys("{Tab}");
     ASSERT_EQ(Answers.Texts().size(), 1u);
-    EXPECT_EQ(Answers.Texts()[0], "Invalid input value.  Use escape key to abandon changes.");
+    EXPECT_EQ(Answers.Texts()[0],
+              "El valor introducido no es v\xE1lido. Pulse Esc para descartar los cambios.");
     EXPECT_TRUE(F->ENota->Focused());
     EXPECT_EQ(F->ENota->Text(), "doce");
     EXPECT_EQ(F->ENota->SelLength(), 4);
@@ -216,7 +217,8 @@ TEST_F(EditScreen, AnIncompletePictureIsNotWrittenAndTheFocusStays) {
     Focus(F->ETel);
     Keys("{Del}55{Tab}");
     ASSERT_EQ(Answers.Texts().size(), 1u);
-    EXPECT_EQ(Answers.Texts()[0], "Invalid input value.  Use escape key to abandon changes.");
+    EXPECT_EQ(Answers.Texts()[0],
+              "El valor introducido no es v\xE1lido. Pulse Esc para descartar los cambios.");
     EXPECT_TRUE(F->ETel->Focused());
     EXPECT_EQ(F->ETel->SelLength(), 2);
     EXPECT_EQ(FieldOf("TEL")->AsString(), "555-1234");

@@ -653,7 +653,7 @@ TEST_F(GridExport, TheClipboardHoldsTheBlocksWithTheirHtmlHeader) {
     Answers.Then(mrOk);
     EXPECT_FALSE(Options()->Save());
     SetGlobalAllocLimit(SIZE_MAX);
-    EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"Global Alloc failed!"});
+    EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"No hay memoria para el portapapeles"});
     EXPECT_EQ(ClipboardStore().Formats().size(), 0u);
 }
 

@@ -232,11 +232,11 @@ TEST_F(GridHint, AClickHandsTheAddressToTheShell) {
     EXPECT_EQ(Opened, (V{"https://example.org/", "MailTo:ana@ejemplo.es"}));
     Answers.Then(mrOk);
     ClickCell(G, 2, 3);
-    EXPECT_EQ(Answers.Texts(), V{"Only web and mail addresses can be opened: file:///etc/passwd"});
+    EXPECT_EQ(Answers.Texts(), V{"Solo se pueden abrir direcciones web y de correo: file:///etc/passwd"});
     OpenerWorks = false;
     Answers.Then(mrOk);
     ClickCell(G, 2, 1);
-    EXPECT_EQ(Answers.Texts().back(), "Unable to open https://example.org/");
+    EXPECT_EQ(Answers.Texts().back(), "No se puede abrir https://example.org/");
     G->OnURLOpen = [](TObject*, AnsiString& URL, TField*, bool& UseDefault) { UseDefault = URL.empty(); };
     Opened.clear();
     ClickCell(G, 2, 2);

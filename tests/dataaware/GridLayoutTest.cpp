@@ -183,15 +183,15 @@ TEST_P(GridLayout, NewColumnsAndEmptySections) {
     G->Free();
 }
 
-// A value without the delimiter: "Key Delimiter Not Found" and the designed
+// A value without the delimiter: a warning and the designed
 // lines. A value the grid cannot lay out: a warning and the designed lines.
-// A folder that does not exist: "Directory does not exist" when saving and
+// A folder that does not exist: a warning when saving and
 // when loading, and nothing written.
 TEST_P(GridLayout, DamagedAndMissingStoresKeepTheDesignedLayout) {
     Store({"NOMBRE=16;;Nombre;;F", "ABREV=6"});
     Answers.Then(mrOk);
     TwwDBGrid* G = NewGrid();
-    EXPECT_EQ(Answers.Texts(), V{"Key Delimiter Not Found"});
+    EXPECT_EQ(Answers.Texts(), V{"Falta el separador en la disposici\xF3n de columnas guardada"});
     EXPECT_EQ(Lines(G->Selected()), DesignedLines);
     G->IniAttributes()->SetEnabled(false);
     G->Free();
@@ -199,7 +199,7 @@ TEST_P(GridLayout, DamagedAndMissingStoresKeepTheDesignedLayout) {
     Store({"NOMBRE=ancho;;Nombre;;F"});
     Answers.Then(mrOk);
     G = NewGrid();
-    EXPECT_EQ(Answers.Texts().back(), "Invalid column layout stored for NOMBRE");
+    EXPECT_EQ(Answers.Texts().back(), "La disposici\xF3n de columnas guardada para NOMBRE no es v\xE1lida");
     EXPECT_EQ(Lines(G->Selected()), DesignedLines);
     EXPECT_GT(G->ColWidths(G->IndicatorOffset() + 1), 0);
     G->IniAttributes()->SetEnabled(false);
@@ -218,10 +218,10 @@ TEST_P(GridLayout, DamagedAndMissingStoresKeepTheDesignedLayout) {
     }
     Answers.Then(mrOk);
     G = NewGrid(Designed, "C:\\nada\\rejillas.ini");
-    EXPECT_EQ(Answers.Texts().back(), "Directory does not exist");
+    EXPECT_EQ(Answers.Texts().back(), "No existe la carpeta");
     Answers.Then(mrOk);
     G->SaveColumnLayout();
-    EXPECT_EQ(Answers.Texts().back(), "Directory does not exist");
+    EXPECT_EQ(Answers.Texts().back(), "No existe la carpeta");
     const size_t Asked = Answers.Asked().size();
     G->Free();
     EXPECT_EQ(Answers.Asked().size(), Asked);

@@ -135,7 +135,7 @@ TEST_F(Intl, ValidationErrorBeepsAndRaisesUnlessTheHandlerTakesOver) {
         DefaultIntl->DoValidationError(nullptr, nullptr);
         FAIL() << "no exception";
     } catch (const EInvalidOperation& e) {
-        EXPECT_EQ(e.Message(), "Invalid input value.  Use escape key to abandon changes");
+        EXPECT_EQ(e.Message(), "El valor introducido no es v\xE1lido. Pulse Esc para descartar los cambios.");
     }
     EXPECT_EQ(beeps.Beeps().size(), 1u);
     DefaultIntl->OnValidationErrorUsingMask = [](TObject*, TField*, AnsiString& Msg, bool&) { Msg = "Mal"; };

@@ -538,7 +538,7 @@ TEST_F(LookupDialogs, RefuseWithoutAUsableTableAndShowNoForm) {
              Search->SetShadowSearchTable(Closed);
              return Search->Execute();
          },
-         "Unable to open search or lookup table."},
+         "No se puede abrir la tabla de b\xFAsqueda."},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Why);

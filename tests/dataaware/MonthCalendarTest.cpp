@@ -117,7 +117,7 @@ TEST_F(MonthCalendar, TheDateWriterKeepsTheLimits) {
         Cal->SetDate(D(2003, 7, 1));
         FAIL();
     } catch (const EDateTimeError& e) {
-        EXPECT_STREQ(e.what(), "Date exceeds maximum of 30/06/2003");
+        EXPECT_STREQ(e.what(), "La fecha no puede ser posterior al 30/06/2003");
     }
     EXPECT_EQ(Cal->Date(), D(2003, 6, 12) + 0.25);
     EXPECT_EQ(Shown(), D(2003, 6, 12));
@@ -127,7 +127,7 @@ TEST_F(MonthCalendar, TheDateWriterKeepsTheLimits) {
         Cal->SetMaxDate(D(2003, 6, 1));
         FAIL();
     } catch (const EDateTimeError& e) {
-        EXPECT_STREQ(e.what(), "Date is less than minimum of 02/06/2003");
+        EXPECT_STREQ(e.what(), "La fecha no puede ser anterior al 02/06/2003");
     }
     Cal->SetTime(0.75);
     EXPECT_EQ(Cal->Date(), D(2003, 6, 12) + 0.75);

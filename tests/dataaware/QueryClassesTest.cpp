@@ -139,6 +139,6 @@ TEST_F(QueryClasses, AnswerTables) {
     EXPECT_EQ(Column(kept, "OBS")[0], "Buen alumno");
     dialogs.Then(IDOK);
     EXPECT_FALSE(PrepareAnswerTable(alum, nullptr, "otra"));
-    EXPECT_EQ(dialogs.Texts().back(), "Unable to create answer table otra");
+    EXPECT_EQ(dialogs.Texts().back(), "No se puede crear la tabla de respuesta otra");
 }
 }  // namespace

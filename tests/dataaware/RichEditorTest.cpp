@@ -1393,7 +1393,7 @@ TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
     }
 }
 
-// A layout that raises tells "Error in resize", and the editing control
+// A layout that raises tells that it cannot fit the text to the window, and the editing control
 // paints again afterwards.
 TEST_F(RichEditor, AFailedLayoutTellsAndPaintingResumes) {
     Bind("TEXTO");
@@ -1404,7 +1404,8 @@ TEST_F(RichEditor, AFailedLayoutTellsAndPaintingResumes) {
         F->RulerBevel->OnResize = [](TObject*) { throw Exception("no room"); };
         F->Toolbar1->Click();
         Idle();
-        EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{"Error in resize"});
+        EXPECT_EQ(Answers.Texts(),
+                  std::vector<AnsiString>{"No se puede ajustar el texto al nuevo tama\xF1o de la ventana"});
         F->RulerBevel->OnResize = nullptr;
         // A new colour shows: the control paints again.
         R->SetColor(clYellow);

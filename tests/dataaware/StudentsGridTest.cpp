@@ -352,7 +352,8 @@ TEST_F(StudentsGrid, CtrlDeleteAsksDeleteRecord) {
     Answers.Then(mrCancel);
     Keys("{C+Del}");
     ASSERT_EQ(Answers.Texts().size(), 1u);
-    EXPECT_EQ(Answers.Texts()[0], "Delete record?");
+    EXPECT_EQ(Answers.Texts()[0], "\xBF"
+                                  "Borrar el registro?");
     EXPECT_EQ(T()->RecordCount(), 200);
     EXPECT_EQ(Value("NOMBRE"), Seventh);
     Answers.Then(mrOk);

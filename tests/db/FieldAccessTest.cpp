@@ -125,6 +125,8 @@ TEST_F(FieldAccess, BadTextsAreRefusedInTheUsersWordsAndChangeNothing) {
         {table->FieldByName("STR"), [](TField* f) { f->AsFloat(); },
          "\xAB"
          "abc\xBB no es un n\xFAmero v\xE1lido para el campo STR"},
+        {table->FieldByName("LOG"), [](TField* f) { static_cast<TBooleanField*>(f)->SetDisplayValues(";"); },
+         "\xAB;\xBB no es un valor v\xE1lido para DisplayValues: faltan los textos de verdadero y falso"},
     };
     for (const TCase& c : cases) {
         const AnsiString before = c.Field->AsString();

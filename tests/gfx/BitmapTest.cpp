@@ -4,12 +4,18 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
+#include "platform/classes/Resources.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Bmp.h"
+#include "platform/gfx/CursorImage.h"
 #include "platform/gfx/ImageList.h"
+#include "platform/gfx/Metafile.h"
 #include "platform/rtl/Streams.h"
+#include "platform/sys/FileStream.h"
 #include "platform/sys/Files.h"
 #include "tests/support/TempMachine.h"
 
@@ -252,6 +258,63 @@ TEST(Bitmap, FilesAreNamedAsTheProgramNamesThem) {
     EXPECT_EQ(p.Bitmap()->Surface().GetPixel(2, 1), 0xFF0000u);
     EXPECT_THROW(p.LoadFromFile("C:\\Nada.bmp"), EFOpenError);
     EXPECT_EQ(p.Width(), 3);
+}
+
+// A damaged picture file is refused in words the user reads, saying what is
+// wrong with it, and the picture that was there stays.
+TEST(Bitmap, ADamagedPictureFileIsRefusedInSpanish) {
+    TTempMachine machine("gfx");
+    std::vector<uint32_t> table = {0x123456};
+    const std::string bmp = BmpFile(Picture(3, 3, table), 8, table);
+    std::string depth7 = bmp;
+    depth7[28] = 7;
+    TMetafile drawing;
+    { TMetafileCanvas c(&drawing, nullptr); }
+    TStringStream emf;
+    drawing.SaveToStream(emf);
+    TResource hand = LoadResource(rkCursor, "TEE_CURSOR_HAND");
+    const std::string cursor(reinterpret_cast<const char*>(hand.Bytes.data()), hand.Bytes.size());
+    auto picture = [](const char* File) {
+        TPicture p;
+        p.LoadFromFile(File);
+    };
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        std::function<void(const char*)> Load;
+        const char* Message;
+    } cases[] = {
+        {"a BMP file cut short", bmp.substr(0, 20), picture,
+         "La imagen de mapa de bits no es v\xE1lida: no es un archivo BMP"},
+        {"a BMP file cut inside its header", bmp.substr(0, 30), picture,
+         "La imagen de mapa de bits no es v\xE1lida: la cabecera est\xE1 incompleta"},
+        {"a BMP file of seven bits a pixel", depth7, picture,
+         "La imagen de mapa de bits no es v\xE1lida: no se admite su n\xFAmero de bits por p\xEDxel"},
+        {"a metafile cut short", emf.DataString().substr(0, emf.DataString().size() - 8),
+         [](const char* File) {
+             TMetafile m;
+             m.LoadFromFile(File);
+         },
+         "El metarchivo no es v\xE1lido: la longitud no es v\xE1lida"},
+        {"a cursor file cut short", cursor.substr(0, 5),
+         [](const char* File) {
+             TFileStream f(File, fmOpenRead);
+             std::string bytes(size_t(f.Size()), '\0');
+             f.ReadBuffer(bytes.data(), f.Size());
+             ReadCursorFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+         },
+         "El cursor no es v\xE1lido: el archivo est\xE1 incompleto"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(machine.DriveC() / "dibujo", std::ios::binary) << c.Bytes;
+        try {
+            c.Load("C:\\dibujo");
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
 }
 
 TEST(Bitmap, TwentyFourBitRowsUseTheLibraryStride) {

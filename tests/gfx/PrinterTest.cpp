@@ -108,10 +108,11 @@ TEST(Printer, PageIsA4AtThePrinterResolutionAndLandscapeSwapsItsSides) {
     }
 }
 
-TEST(Printer, CallsInTheWrongStateAreRefusedAndChangeNothing) {
+TEST(Printer, CallsInTheWrongStateOrWithBadValuesAreRefusedAndChangeNothing) {
     using TStep = std::function<void(TPrinter&)>;
     const char* notPrinting = "Printer is not currently printing";
     const char* printing = "Printing in progress";
+    const char* noPaper = "El tama\xF1o del papel no es v\xE1lido";
     auto nothing = [](TPrinter&) {};
     auto begin = [](TPrinter& p) { p.BeginDoc(); };
     struct TCase {
@@ -138,7 +139,10 @@ TEST(Printer, CallsInTheWrongStateAreRefusedAndChangeNothing) {
         {"orientation during a job", begin, [](TPrinter& p) { p.SetOrientation(poLandscape); }, printing},
         {"printer index during a job", begin, [](TPrinter& p) { p.SetPrinterIndex(0); }, printing},
         {"a printer that is not there", nothing, [](TPrinter& p) { p.SetPrinterIndex(1); },
-         "Printer selected is not valid"},
+         "La impresora elegida no es v\xE1lida"},
+        {"a paper of no width", nothing, [](TPrinter& p) { p.SetPaperSize(0, 2970); }, noPaper},
+        {"a paper of no height", nothing, [](TPrinter& p) { p.SetPaperSize(2100, -1); }, noPaper},
+        {"a paper code no printer knows", nothing, [](TPrinter& p) { p.SetPaperCode(99); }, noPaper},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -146,6 +150,7 @@ TEST(Printer, CallsInTheWrongStateAreRefusedAndChangeNothing) {
         c.Setup(p);
         bool wasPrinting = p.Printing();
         int page = p.PageNumber();
+        const int width = p.PageWidth(), height = p.PageHeight();
         try {
             c.Call(p);
             ADD_FAILURE() << "no exception";
@@ -155,6 +160,8 @@ TEST(Printer, CallsInTheWrongStateAreRefusedAndChangeNothing) {
         EXPECT_EQ(p.Printing(), wasPrinting);
         EXPECT_EQ(p.PageNumber(), page);
         EXPECT_EQ(p.Orientation(), poPortrait);
+        EXPECT_EQ(p.PageWidth(), width);
+        EXPECT_EQ(p.PageHeight(), height);
     }
 }
 

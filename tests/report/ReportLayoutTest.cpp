@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ReportTestSupport.h"
 #include "platform/classes/Filer.h"
@@ -172,17 +173,51 @@ TEST_F(ReportTest, ExpressionsAndFieldsThatCannotBeFoundFailBeforeAnyRecordIsRea
     struct Case {
         const char* Expression;
         const char* Field;
-    } Cases[] = {
-        {"SUM(N)", "NOMBRE"}, {"TProfes.NOMBRE", "NOMBRE"}, {"COUNT", "EDAD"}, {"TAlum.EDAD", "NOMBRE"}};
+        const char* Message;  // what the user reads, where the report's own words say it
+    } Cases[] = {{"SUM(N)", "NOMBRE", "No se entiende la expresi\xF3n de QRExpr2: SUM(N)"},
+                 {"TProfes.NOMBRE", "NOMBRE", "No se entiende la expresi\xF3n de QRExpr2: TProfes.NOMBRE"},
+                 {"COUNT", "EDAD", nullptr},
+                 {"TAlum.EDAD", "NOMBRE", nullptr}};
     for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Expression);
         TListadoPruebaForm* F = OpenListado();
         static_cast<TReportExpr*>(F->QRBand2->Controls(3))->SetExpression(C.Expression);
         static_cast<TReportDBText*>(F->QRBand2->Controls(2))->SetDataField(C.Field);
-        EXPECT_THROW(F->QR->Prepare(), Exception) << C.Expression << " " << C.Field;
+        try {
+            F->QR->Prepare();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& E) {
+            if (C.Message) {
+                EXPECT_EQ(E.Message(), C.Message);
+            }
+        }
         EXPECT_TRUE(F->Asked.empty());
         EXPECT_EQ(F->QR->PageCount(), 0);
         F->Free();
     }
+}
+
+TEST_F(ReportTest, APaperOfNoSizeIsRefusedAndTheReportKeepsItsPaper) {
+    MakeAlum(SmallSchool());
+    TListadoPruebaForm* F = OpenListado();
+    struct Case {
+        std::function<void(TReport&)> Set;
+        const char* Message;
+    } Cases[] = {{[](TReport& R) { R.SetPaperWidth(0); }, "El ancho del papel no es v\xE1lido: 0"},
+                 {[](TReport& R) { R.SetPaperWidth(-5.5); }, "El ancho del papel no es v\xE1lido: -5,5"},
+                 {[](TReport& R) { R.SetPaperHeight(0); }, "El alto del papel no es v\xE1lido: 0"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Message);
+        try {
+            C.Set(*F->QR);
+            ADD_FAILURE() << "no exception";
+        } catch (const EReportError& E) {
+            EXPECT_EQ(E.Message(), C.Message);
+        }
+        EXPECT_EQ(F->QR->PaperWidth(), 210.0);
+        EXPECT_EQ(F->QR->PaperHeight(), 297.0);
+    }
+    F->Free();
 }
 
 // A thousand students: each page takes the detail bands that fit above its

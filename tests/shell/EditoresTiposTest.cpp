@@ -298,14 +298,15 @@ TEST_F(EditoresTipos, TheTypeInGroupEditorChangesOnlyDivisionsAndConnectionsAndD
         Ui.Key(VK_HOME, {ssCtrl});
         Ui.Key(VK_DELETE, {ssCtrl});
     });
-    Responde();  // "Delete record?"
+    Responde();  // the grid asks whether to delete the row
     Luego([&](TCustomForm*) {
         EXPECT_EQ(e->wwTableTipGrup->RecordCount(), filas - 1);
         Pulsa(e->BCerrar);
     });
     Ui.RunUntilIdle();
     EXPECT_EQ(Ui.StepsLeft(), 0u);
-    ASSERT_EQ(Mensajes, std::vector<std::string>{"Delete record?"});
+    ASSERT_EQ(Mensajes, std::vector<std::string>{"\xBF"
+                                                 "Borrar el registro?"});
     EXPECT_EQ(EdiTipGrupForm2, nullptr) << "freed when closed";
     const TFilasTabla despues = FilasDe(Carpeta, "tipgrup2");
     EXPECT_EQ(despues.size(), tipgrup2.size() - 1);
@@ -421,7 +422,7 @@ TEST_F(EditoresTipos, AnEditorClosedEmptyStoresNoRowAndTheScreenWaitsForIt) {
             for (int i = 0; i < borradas; ++i) {
                 if (i > 0) Luego([&](TCustomForm*) { Ui.Key(VK_DELETE, {ssCtrl}); });
                 else Ui.Key(VK_DELETE, {ssCtrl});
-                Responde();  // "Delete record?"
+                Responde();  // the grid asks whether to delete the row
             }
             Luego([&](TCustomForm* E) {
                 EXPECT_TRUE(c.TablaDe(E)->IsEmpty());

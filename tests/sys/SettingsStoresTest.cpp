@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "SysFixture.h"
@@ -106,9 +109,19 @@ TEST_F(RegistryTest, ValuesSurviveAReadOfTheFile) {
     EXPECT_EQ(r.GetDataSize("Datos"), 5);
     EXPECT_EQ(r.ReadBinaryData("Datos", buf, sizeof buf), 5);
     EXPECT_EQ(buf[2], 0xFF);
-    EXPECT_THROW(r.ReadBinaryData("Datos", buf, 2), ERegistryException);
-    EXPECT_THROW(r.ReadInteger("Titulo"), ERegistryException);
-    EXPECT_THROW(r.ReadInteger("nada"), ERegistryException);
+    // A value missing, of another type or larger than the reader's room.
+    for (const auto& [Name, Read] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+             {"Datos", [&] { r.ReadBinaryData("Datos", buf, 2); }},
+             {"Titulo", [&] { r.ReadInteger("Titulo"); }},
+             {"nada", [&] { r.ReadInteger("nada"); }}}) {
+        try {
+            Read();
+            ADD_FAILURE() << Name;
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), "El valor \xAB" + AnsiString(Name) +
+                                       "\xBB del registro falta o no es del tipo esperado");
+        }
+    }
     EXPECT_EQ(r.ReadString("nada"), "");
     EXPECT_EQ(r.GetDataType("Ancho"), rdInteger);
     TStringList names;

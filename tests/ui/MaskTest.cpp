@@ -216,7 +216,8 @@ TEST_F(FormTest, LeavingAnIncompleteMaskedEditIsRefused) {
     PlayKeys(Ui, "123{Tab}");
     Ui.RunUntilIdle();
     ASSERT_EQ(Dialogs.Texts().size(), 1u);
-    EXPECT_EQ(Dialogs.Texts()[0], "Invalid input value.  Use escape key to abandon changes.");
+    EXPECT_EQ(Dialogs.Texts()[0],
+              "El valor introducido no es v\xE1lido. Pulse Esc para descartar los cambios.");
     EXPECT_TRUE(E->Focused());
     EXPECT_FALSE(Next->Focused());
     EXPECT_EQ(E->SelStart(), 4) << "the caret on the empty position";
