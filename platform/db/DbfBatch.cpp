@@ -42,7 +42,7 @@ void TDbfTableState::KeepPending(uint32_t RecNo, const char* Bytes, const char* 
 
 AnsiString TDbfTableState::CheckPending() {
     FRuns.clear();
-    FUndo = TUndo();
+    FUndo = TDbfUndo();
     FFileMoved = false;
     FFileHeld = FileRows;
     if (!HasPending() && !ReadPastEnd) return {};
@@ -116,24 +116,54 @@ void ReadWhole(TDbfFile& File, std::string& Out) {
 
 }  // namespace
 
+void TDbfTableState::KeepUndo() {
+    FUndo = TDbfUndo();
+    if (!HasPending()) return;
+    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
+    FUndo.Valid = true;
+    FUndo.OpensSession = SessionHeaderOwed;
+    TDbfPutBack& dbf = FUndo.Dbf;
+    dbf.Kept = true;
+    dbf.Size = Looked.Size;
+    if (PendingEmptied) {
+        dbf.IsWhole = true;
+        ReadWhole(*File, dbf.Whole);
+    } else {
+        // The header with the field descriptors (a session's first write
+        // may flag their tags), the runs as read, and every byte from where
+        // the appended rows go to the end of the file (they go over it, and
+        // the file is cut after them).
+        dbf.Head.assign(LookedHeader.begin(), LookedHeader.end());
+        for (const TRun& run : FRuns)
+            dbf.Regions.emplace_back(header + uint64_t(run.First - 1) * length, run.Bytes);
+        const uint64_t at = header + uint64_t(FFileHeld) * length;
+        if (Pending.upper_bound(FileRows) != Pending.end() && Looked.Size > at) {
+            std::string tail(size_t(Looked.Size - at), '\0');
+            tail.resize(File->Read(at, tail.data(), tail.size()));
+            dbf.Regions.emplace_back(at, std::move(tail));
+        }
+    }
+    // The memos go past the end of the memo file, and its pointer changes;
+    // a table without one yet gets one.
+    TDbfPutBack& memo = FUndo.Memo;
+    if (Memo) {
+        memo.Kept = true;
+        memo.Size = Memo->File().Size();
+        if (PendingEmptied) {
+            memo.IsWhole = true;
+            ReadWhole(Memo->File(), memo.Whole);
+        } else {
+            memo.Head.resize(4);
+            memo.Head.resize(Memo->File().Read(0, memo.Head.data(), 4));
+        }
+    } else if (!WaitingMemos.empty()) {
+        memo.Kept = memo.Absent = true;
+    }
+}
+
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
-    // What the batch writes over, for UndoApplied: the header, the file's
-    // size and the runs as read, the memo file's size and pointer; an
-    // emptying keeps both files whole.
-    FUndo.Valid = true;
-    std::copy(LookedHeader.begin(), LookedHeader.begin() + 32, FUndo.Header.begin());
-    FUndo.Size = Looked.Size;
-    FUndo.Runs = FRuns;
-    if (PendingEmptied) ReadWhole(*File, FUndo.WholeDbf);
-    if (Memo) {
-        FUndo.HadMemo = true;
-        FUndo.MemoSize = Memo->File().Size();
-        FUndo.MemoHead.resize(4);
-        FUndo.MemoHead.resize(Memo->File().Read(0, FUndo.MemoHead.data(), 4));
-        if (PendingEmptied) ReadWhole(Memo->File(), FUndo.WholeMemo);
-    }
     PaySessionWrites();
     if (PendingEmptied) {
         // As an emptying outside a batch: the count first, then the rows.
@@ -194,9 +224,6 @@ void TDbfTableState::ApplyPending() {
         if (FFileHeld != FileRows) FFileMoved = true;
         rows.push_back(0x1A);
         const uint64_t at = header + uint64_t(FFileHeld) * length;
-        FUndo.TailAt = at;
-        FUndo.Tail.resize(size_t(std::min<uint64_t>(Looked.Size > at ? Looked.Size - at : 0, rows.size())));
-        FUndo.Tail.resize(File->Read(at, FUndo.Tail.data(), FUndo.Tail.size()));
         WriteFile(at, rows.data(), rows.size());
         if (Looked.Size > at + rows.size()) TruncateFile(at + rows.size());
         if (!FFileMoved) Cache.Wrote(at, rows.data(), rows.size());
@@ -226,49 +253,47 @@ void PutBack(TDbfFile& File, uint64_t Offset, const std::string& Bytes) {
     if (now != Bytes) File.Write(Offset, Bytes.data(), Bytes.size());
 }
 
-// A file put back whole, where it holds other bytes now.
-void PutBackWhole(TDbfFile& File, const std::string& Bytes) {
-    std::string now;
-    ReadWhole(File, now);
-    if (now == Bytes) return;
-    File.Truncate(Bytes.size());
-    File.Write(0, Bytes.data(), Bytes.size());
-}
-
 }  // namespace
+
+void DbfParts::PutBackFile(TDbfFile& File, const TDbfPutBack& Undo) {
+    if (Undo.IsWhole) {
+        std::string now;
+        ReadWhole(File, now);
+        if (now == Undo.Whole) return;
+        File.Truncate(Undo.Whole.size());
+        File.Write(0, Undo.Whole.data(), Undo.Whole.size());
+        return;
+    }
+    for (const auto& [at, bytes] : Undo.Regions) PutBack(File, at, bytes);
+    if (File.Size() != Undo.Size) File.Truncate(Undo.Size);
+    PutBack(File, 0, Undo.Head);
+}
 
 bool TDbfTableState::UndoApplied() noexcept {
     if (!FUndo.Valid) return true;
-    const TUndo undo = std::move(FUndo);
-    FUndo = TUndo();
+    const TDbfUndo undo = std::move(FUndo);
+    FUndo = TDbfUndo();
     // Only what the file holds otherwise now is written back: a table whose
     // writes failed from the first (a full disk) takes no write here either.
-    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
     try {
         WroteSinceKnown = true;
-        if (!undo.WholeDbf.empty()) {
-            PutBackWhole(*File, undo.WholeDbf);
-        } else {
-            for (const TRun& run : undo.Runs)
-                PutBack(*File, header + uint64_t(run.First - 1) * length, run.Bytes);
-            if (!undo.Tail.empty()) PutBack(*File, undo.TailAt, undo.Tail);
-            if (File->Size() != undo.Size) File->Truncate(undo.Size);
-            PutBack(*File, 0, std::string(undo.Header.begin(), undo.Header.end()));
-        }
-        if (undo.HadMemo && Memo) {
-            TDbfFile& memo = Memo->File();
-            if (!undo.WholeMemo.empty()) {
-                PutBackWhole(memo, undo.WholeMemo);
-            } else {
-                if (memo.Size() != undo.MemoSize) memo.Truncate(undo.MemoSize);
-                if (!undo.MemoHead.empty()) PutBack(memo, 0, undo.MemoHead);
-            }
+        PutBackFile(*File, undo.Dbf);
+        if (undo.Memo.Absent) {
+            Memo.reset();
+            Fs->Remove(MemoPath);
+        } else if (undo.Memo.Kept && Memo) {
+            PutBackFile(Memo->File(), undo.Memo);
             Memo->Forget();
         }
         return true;
     } catch (const EDatabaseError&) {
         return false;
     }
+}
+
+void TDbfTableState::SyncFiles() {
+    File->Sync();
+    if (Memo) Memo->File().Sync();
 }
 
 void TDbfTableState::ForgetPending() noexcept {
@@ -351,36 +376,83 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         if (S->HasPending()) written += (tables++ ? ", " : "") + DbfTableName(S->Path);
     std::exception_ptr first;
     if (Keep && !changed) {
-        // Written table by table; a table that cannot be written (a full
-        // disk, a share gone) has every table written before it, and itself,
-        // put back as they were read, so the batch is kept whole or not at all.
+        std::vector<TDbfTableState*> writing;
+        for (TDbfTableState* S : ending)
+            if (S->HasPending()) writing.push_back(S);
+        // Before a byte of any table is written, what the batch writes over
+        // in each is kept, in memory and in the batch's journal on the disk:
+        // a program killed half-way (or a machine that stops) leaves the
+        // journal, and the next opening of any of the tables puts every one
+        // back (RollBackJournals). Written table by table; a table that
+        // cannot be written (a full disk, a share gone) has every table
+        // written before it, and itself, put back as they were read, so the
+        // batch is kept whole or not at all. The journal goes once the
+        // tables hold the batch whole, or none of it, on the disk.
+        TDbfJournal journal;
         const TDbfTableState* failed = nullptr;
         AnsiString error;
-        for (TDbfTableState* S : ending) {
-            try {
-                S->ApplyPending();
-            } catch (const EDatabaseError& e) {
-                failed = S;
-                error = e.Message();
-            } catch (...) {
-                failed = S;
-                first = std::current_exception();
-            }
-            if (failed) break;
+        bool journaled = false;
+        try {
+            for (TDbfTableState* S : writing) S->KeepUndo();
+            if (!writing.empty()) journal.Write(writing);
+            journaled = true;
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        } catch (...) {
+            first = std::current_exception();
         }
-        if (failed) {
-            AnsiString kept;
-            int keptTables = 0;
-            for (TDbfTableState* S : ending)
-                if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+        if (!journaled) {
+            journal.Remove();
             for (TDbfTableState* S : ending) S->DropPending();
             if (!first) {
                 try {
-                    RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);
+                    RaiseJournalNotWritten(written, tables, error);
                 } catch (...) {
                     first = std::current_exception();
                 }
             }
+        } else {
+            for (TDbfTableState* S : writing) {
+                try {
+                    S->ApplyPending();
+                    S->SyncFiles();
+                } catch (const EDatabaseError& e) {
+                    failed = S;
+                    error = e.Message();
+                } catch (...) {
+                    failed = S;
+                    first = std::current_exception();
+                }
+                if (failed) break;
+            }
+            // Whether every table holds the batch whole, or none of it, on
+            // the disk. A table that could not be put back keeps the journal
+            // (its process this one): an opening of the table once this
+            // program has let go of it puts it back.
+            bool whole = true;
+            if (failed) {
+                AnsiString kept;
+                int keptTables = 0;
+                for (TDbfTableState* S : writing)
+                    if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+                whole = keptTables == 0;
+                for (TDbfTableState* S : writing) {
+                    try {
+                        if (whole) S->SyncFiles();
+                    } catch (const EDatabaseError&) {
+                        whole = false;
+                    }
+                }
+                for (TDbfTableState* S : ending) S->DropPending();
+                if (!first) {
+                    try {
+                        RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);
+                    } catch (...) {
+                        first = std::current_exception();
+                    }
+                }
+            }
+            if (whole) journal.Remove();
         }
     } else {
         for (TDbfTableState* S : ending) S->DropPending();

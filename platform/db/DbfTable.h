@@ -80,7 +80,17 @@
 // table is next opened; an append the system refuses half-way cuts the file
 // back to its records and end mark); a batch writes nothing before its end
 // (a crash during it loses it whole), and then its memos, its runs of
-// records, its appended rows and last the count; memo blocks are written
+// records, its appended rows and last the count, table after table, after
+// its journal: before the first write of any table, what the batch's writes
+// go over in every table is written to one journal file in the folder of
+// the first and made to reach the disk, and the journal is removed once the
+// tables are written and on the disk; a journal left by a program that is
+// gone is rolled back by the next opening of a table of its folder that it
+// names, before the table is read (each file put back, on the disk, then
+// the journal removed; a kill meanwhile is rolled back again), so that a
+// killed batch leaves every table as before it or every one as after it,
+// save a table another program of ours wrote since, or replaced, which is
+// left as it is (DbfJournal.cpp); memo blocks are written
 // (always to fresh blocks, past the end of the file whatever its pointer
 // says) before the record that points at them, the pointer right after them;
 // the .mdx is rewritten whole into a side file and renamed into place when
@@ -406,7 +416,10 @@ public:
     // Keep the batch is dropped unwritten (a batch that failed half-way).
     // A read in the batch of a record the file no longer holds (another
     // program shrank it) raises dbeInterrupted at once, saying that no
-    // change was kept, and the batch's end refuses it as well.
+    // change was kept, and the batch's end refuses it as well. The tables
+    // are written after the batch's journal: killed while it writes them,
+    // the program leaves the batch to be rolled back by the next opening of
+    // one of them (see the crash safety above).
     static void EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep = true);
     // Grows with every change of the table (records, memos, emptying).
     uint64_t Version() const;

@@ -6,6 +6,7 @@
 //   DbfView.cpp      the records as this state holds them
 //   DbfSameRow.cpp   whether the file holds a row as read; whether a write lands
 //   DbfBatch.cpp     batches (holds) and their end
+//   DbfJournal.cpp   batches' journals, and their rollback at an opening
 //   DbfMemoFields.cpp memo texts of records
 //   DbfIndexUpkeep.cpp the .mdx, the orders, companions and side files
 //   DbfLoad.cpp      reading the structure, loading, mending a closed table
@@ -24,6 +25,33 @@
 // program's own tick count (GetTickCount, platform/rtl/Clock.h, which tests
 // move on where a user would wait the tick out).
 constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
+
+// What a batch's writes go over in one file, as it was before them: put
+// back by DbfParts::PutBackFile, in this program when another table of the
+// batch cannot be written (TDbfTableState::UndoApplied), or from the
+// batch's journal when the program was killed half-way (DbfJournal.cpp).
+struct TDbfPutBack {
+    bool Kept = false;     // the batch writes the file
+    bool Absent = false;   // the batch makes it: put back, it goes
+    bool IsWhole = false;  // kept whole (an emptying), in Whole
+    uint64_t Size = 0;
+    std::string Whole;
+    // Bytes at their offsets (runs of records, what appended rows go over),
+    // and the bytes at the file's start (the header), put back last.
+    std::vector<std::pair<uint64_t, std::string>> Regions;
+    std::string Head;
+};
+
+// What a batch writes over in a table (TDbfTableState::KeepUndo): its .dbf
+// and its memo file.
+struct TDbfUndo {
+    bool Valid = false;
+    // The batch opens the table's write session: its first write counts one
+    // more session in the header (the one change of the header's count of
+    // sessions a batch makes).
+    bool OpensSession = false;
+    TDbfPutBack Dbf, Memo;
+};
 
 struct TDbfTableState {
     TDbfTable* Owner = nullptr;  // the table object whose state this is (none for a mending)
@@ -350,14 +378,18 @@ struct TDbfTableState {
     bool MemoFileReplaced();
     // A batch's end (TDbfTable::EndHolds): Check reads every row the batch
     // changed from the file and compares it with the row it began from
-    // (AnsiString() when all are as read, else what is not); Apply writes
-    // the batch, keeping what it writes over (UndoApplied puts that back
-    // when another table of the batch could not be written, and says
-    // whether it could); DropPending forgets it and takes the file in as
-    // it is.
+    // (AnsiString() when all are as read, else what is not); KeepUndo keeps
+    // what Apply will write over (Undo), before a byte of any table of the
+    // batch is written; Apply writes the batch; UndoApplied puts back what
+    // it wrote when another table of the batch could not be written, and
+    // says whether it could; SyncFiles makes what was written reach the
+    // disk; DropPending forgets the batch and takes the file in as it is.
     AnsiString CheckPending();
+    void KeepUndo();
+    const TDbfUndo& Undo() const { return FUndo; }
     void ApplyPending();
     bool UndoApplied() noexcept;
+    void SyncFiles();
     bool Applied() const { return FUndo.Valid; }
     void DropPending() noexcept;
     // The batch's rows, memos and emptying forgotten, nothing else done.
@@ -387,21 +419,11 @@ private:
     std::vector<TRun> FRuns;
     uint32_t FFileHeld = 0;   // the records the file held when it was checked
     bool FFileMoved = false;  // another program wrote the file during the batch
-    // What ApplyPending wrote over, as it was: the .dbf's header, size and
-    // the runs it wrote (FRuns as read), the memo file's size and pointer,
-    // and, for an emptying, both files whole.
-    struct TUndo {
-        bool Valid = false;
-        std::array<uint8_t, 32> Header{};
-        uint64_t Size = 0;
-        std::vector<TRun> Runs;
-        uint64_t TailAt = 0;
-        std::string Tail;  // the bytes the appended rows went over
-        std::string WholeDbf;
-        bool HadMemo = false;
-        uint64_t MemoSize = 0;
-        std::string MemoHead, WholeMemo;
-    } FUndo;
+    // What ApplyPending writes over, as it was: the .dbf's size, header and
+    // field descriptors, the runs it writes (FRuns as read) and what its
+    // appended rows go over or cut; the memo file's size and pointer (its
+    // memos go past its end); for an emptying, both files whole.
+    TDbfUndo FUndo;
 };
 
 // The engine's pieces shared by its files (DbfTableParts.cpp and the files
@@ -546,6 +568,42 @@ TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size);
 // Size and Modified: the file's at the last look.
 TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, bool* Rewritten);
 std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable);
+// Whether a process of that number lives on this machine.
+bool ProcessAlive(long Pid);
+// The names of a folder, read again only when the folder changed.
+std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder);
+
+// Batches' journals (DbfJournal.cpp). A batch's end writes, before a byte of
+// any of its tables, one journal beside the first of them with what the
+// batch writes over in each (their Undo), and removes it once the tables
+// are written and on the disk.
+class TDbfJournal {
+public:
+    TDbfJournal() = default;
+    ~TDbfJournal();  // lets go of the file, leaving it as it is
+    TDbfJournal(const TDbfJournal&) = delete;
+    TDbfJournal& operator=(const TDbfJournal&) = delete;
+    // Writes the journal of Tables (KeepUndo done) and makes it reach the
+    // disk, whole, before it returns; raises what the file system raises.
+    void Write(const std::vector<TDbfTableState*>& Tables);
+    // Removes it (or, failing that, makes it not whole).
+    void Remove() noexcept;
+
+private:
+    TDbfFileSystem* FFs = nullptr;
+    std::string FPath;
+    std::unique_ptr<TDbfFile> FFile;
+};
+// A batch that could not write its journal: none of it was written.
+[[noreturn]] void RaiseJournalNotWritten(const AnsiString& Tables, int Count, const AnsiString& Error);
+// Puts back the batches a program of ours left half-written (killed between
+// two writes of a batch's end) whose journals name the table at DbfPath,
+// before the table is read (see DbfJournal.cpp). dbeBusy, with the journal
+// left for later, while another program writes a table it names.
+void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath);
+// Puts back the bytes of a file as Undo keeps them, writing only where the
+// file holds other bytes now.
+void PutBackFile(TDbfFile& File, const TDbfPutBack& Undo);
 std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id);
 void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified);
 

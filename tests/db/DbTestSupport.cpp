@@ -49,26 +49,19 @@ private:
 };
 
 // A .dbf of TInterposedFs: its hooks run after the calls they follow.
-class TInterposedFile : public TDbfFile {
+class TInterposedFile : public TFileLayer {
 public:
-    TInterposedFile(std::unique_ptr<TDbfFile> Inner, TInterposedFs& Fs) : FInner(std::move(Inner)), FFs(Fs) {}
+    TInterposedFile(std::unique_ptr<TDbfFile> Inner, TInterposedFs& Fs)
+        : TFileLayer(std::move(Inner)), FFs(Fs) {}
     size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
-        const size_t got = FInner->Read(Offset, Buffer, Count);
+        const size_t got = TFileLayer::Read(Offset, Buffer, Count);
         if (Offset == 0) Run(FFs.AfterHeaderRead);
         return got;
     }
     void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-        FInner->Write(Offset, Buffer, Count);
+        TFileLayer::Write(Offset, Buffer, Count);
         if (Offset >= 32) Run(FFs.AfterRecordWrite);
     }
-    uint64_t Size() override { return FInner->Size(); }
-    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
-    const std::string& Path() const override { return FInner->Path(); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
-    uint64_t Modified() override { return FInner->Modified(); }
-    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
-    bool Replaced() override { return FInner->Replaced(); }
-    TDbfFileLook Look() override { return FInner->Look(); }
 
 private:
     static void Run(std::function<void()>& Hook) {
@@ -77,7 +70,6 @@ private:
         Hook = nullptr;
         once();
     }
-    std::unique_ptr<TDbfFile> FInner;
     TInterposedFs& FFs;
 };
 

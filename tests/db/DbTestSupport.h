@@ -52,6 +52,31 @@ public:
     std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 };
 
+// A file of the layer below, every call passed on: a test's file layer
+// derives from it and changes only what it is about.
+class TFileLayer : public TDbfFile {
+public:
+    explicit TFileLayer(std::unique_ptr<TDbfFile> Inner) : FInner(std::move(Inner)) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        return FInner->Read(Offset, Buffer, Count);
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        FInner->Write(Offset, Buffer, Count);
+    }
+    uint64_t Size() override { return FInner->Size(); }
+    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
+    const std::string& Path() const override { return FInner->Path(); }
+    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    uint64_t Modified() override { return FInner->Modified(); }
+    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
+    bool Replaced() override { return FInner->Replaced(); }
+    TDbfFileLook Look() override { return FInner->Look(); }
+    void Sync() override { FInner->Sync(); }
+
+private:
+    std::unique_ptr<TDbfFile> FInner;
+};
+
 // The operating system's files, with a log of the files whose names end in
 // Extension: how many were opened, every read (ReadCalls), how many bytes
 // each read past the file's first byte took (Reads: for a table, those of
@@ -93,7 +118,8 @@ std::vector<char> Row(TDbfTable& Table, std::initializer_list<std::pair<const ch
 // Record RecNo as the table's view holds it.
 std::vector<char> RecordOf(TDbfTable& Table, uint32_t RecNo);
 // Row with the text of Field set to Text.
-std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field, const std::string& Text);
+std::vector<char> WithText(TDbfTable& Table, std::vector<char> Row, const char* Field,
+                           const std::string& Text);
 // The error code an Outcome names (its first word; "ok" when none).
 inline std::string Code(const std::string& Outcome) { return Outcome.substr(0, Outcome.find(' ')); }
 // Appends such a row; gives its number.
