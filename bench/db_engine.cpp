@@ -602,11 +602,10 @@ void DeleteARow(benchmark::State& State) {
 
 // A screen's post refused because another program changed the row (its
 // OPCION, written straight into the file), in the order of TNC: some 500
-// rows share each key at 10,000 rows, some 50,000 at 1,000,000. The refusal
-// finds where the student stands among the rows of her key (her record,
-// which still holds her key, nearer to her row as read than any other) and
-// the data set stands on her; a run that stands elsewhere, or cannot tell,
-// stops with an error.
+// rows share each key at 10,000 rows, some 50,000 at 1,000,000. Her row is
+// another row now: the refusal looks for the row as read among the rows of
+// her key, says it cannot tell where it is, and the data set stands on her
+// record; a run that stands elsewhere, or tells, stops with an error.
 void DataSetRefusedPost(benchmark::State& State) {
     const unsigned rows = unsigned(State.range(0));
     auto w = WrittenAlum(rows);
@@ -635,9 +634,9 @@ void DataSetRefusedPost(benchmark::State& State) {
             State.SkipWithError("the post went over the other program's change");
             break;
         } catch (const EDBEngineError& e) {
-            if (e.ErrorCode() != dbeRowChanged || e.Message().find("No se puede saber") != AnsiString::npos ||
+            if (e.ErrorCode() != dbeRowChanged || e.Message().find("No se puede saber") == AnsiString::npos ||
                 TDataSet::RecNoOfBookmark(t->GetBookmark()) != r) {
-                State.SkipWithError("the refusal stands on another row, or cannot tell");
+                State.SkipWithError("the refusal stands on another row, or tells where the changed row is");
                 break;
             }
         }

@@ -1435,7 +1435,7 @@ void TwwCustomDBGrid::WriteEditText() {
         TDateTime Date = 0;
         // A text that passed the date check but cannot be read is refused
         // with the edit kept: writing nothing would lose what was typed.
-        if (!ParseDateText(T, Date)) throw EConvertError("'" + T + "' is not a valid date");
+        if (!ParseDateText(T, Date)) RaiseNotValid(T, TConvertKind::Date);
         TDateTime Whole = 0;
         double Time = TryStrToDateTime(T, Whole) ? Whole - std::floor(Whole) : 0;
         F->SetAsDateTime(std::floor(Date) + Time);

@@ -314,7 +314,8 @@ void WriteBcd(uint8_t* Out, long double Value, int Decimals) {
     while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
     constexpr size_t Precision = 32;
     if (digits.size() > Precision)
-        throw EConvertError("'" + FloatToStr(Value) + "' does not fit a BCD value");
+        throw EConvertError("\xAB" + FloatToStr(Value) +
+                            "\xBB tiene m\xE1s de 32 cifras: no cabe en un n\xFAmero decimal");
     digits.insert(0, Precision - digits.size(), '0');
     Out[0] = static_cast<uint8_t>(Precision);
     Out[1] = static_cast<uint8_t>((Value < 0 ? 0x80 : 0) | (Decimals & 0x3F));
@@ -400,8 +401,7 @@ private:
         case nctInteger: WriteValue(static_cast<int32_t>(StrToInt(Node.Text))); break;
         case nctSmallInt: {
             int value = StrToInt(Node.Text);
-            if (value < -32768 || value > 65535)
-                throw EConvertError("'" + Node.Text + "' is not a valid small integer value");
+            if (value < -32768 || value > 65535) RaiseNotValid(Node.Text, TConvertKind::Integer);
             WriteValue(static_cast<int16_t>(value));
             break;
         }

@@ -121,6 +121,8 @@ public:
     }
     bool Exists(const std::string& Path) override { return Files.count(Path) != 0; }
     bool IsWritable(const std::string&) override { return true; }
+    // Nobody else writes a file in memory: a look again finds it as it was.
+    void Pause(uint32_t) override {}
     void Remove(const std::string& Path) override { Files.erase(Path); }
     void Rename(const std::string& From, const std::string& To) override {
         auto it = Files.find(From);

@@ -29,6 +29,7 @@
 #include "organizer/MotorTipos.h"
 #include "organizer/OrgTablas.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Dialogs.h"
@@ -90,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static const bool ready = [] {
         std::filesystem::create_directories(FuzzFolder() + "/c");
         ::setenv("ZELMOR_DRIVE_C", (FuzzFolder() + "/c").c_str(), 1);
+        // The engine waits a moment before it looks again at a table whose
+        // header does not fit its file: nobody else writes the run's files,
+        // so its clock stands still and the wait costs nothing.
+        static TManualClock clock;
+        SetClock(&clock);
         return true;
     }();
     (void)ready;

@@ -10,6 +10,7 @@
 
 #include "FuzzFolder.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/sys/Dialogs.h"
 #include "shell/ExchangeTables.h"
@@ -36,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static const bool ready = [] {
         std::filesystem::create_directories(FuzzFolder() + "/c");
         ::setenv("ZELMOR_DRIVE_C", (FuzzFolder() + "/c").c_str(), 1);
+        // The engine waits a moment before it looks again at a table whose
+        // header does not fit its file: nobody else writes the run's files,
+        // so its clock stands still and the wait costs nothing.
+        static TManualClock clock;
+        SetClock(&clock);
         static TScriptedDialogs dialogs;
         return true;
     }();

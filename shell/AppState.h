@@ -4,6 +4,8 @@
 // course, the grid table the menu works on, the line clipboard and the one
 // database every data folder is opened as. Every routine of the school data
 // reads and writes it here; the main window owns it.
+#include <optional>
+
 #include "platform/classes/Component.h"
 
 class TDatabase;
@@ -39,8 +41,10 @@ public:
     // The selected course; an empty TNCSeleccionado means none. A new data
     // folder keeps it: the screens then show that key's rows there, if any.
     AnsiString Turno, Nivel, Curso, TNCSeleccionado;
-    // The N a line inserted or brought back from the grid menu takes.
-    int NLinea = 0;
+    // The N a line inserted or brought back from the grid menu takes: set
+    // for that one insert alone (NumeraLineaNueva); any other new row is
+    // numbered from its own table.
+    std::optional<int> NLinea;
     // Whether the grid menu offers "&Recuperar línea": off only after a
     // "&Suprimir línea" on an empty table, on again with the next line moved.
     bool RecuperaActivo = true;

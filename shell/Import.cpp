@@ -85,6 +85,10 @@ void RellenaCursos(const AnsiString& Intercambio, const AnsiString& Datos) {
 }
 
 void RellenaTablas(const AnsiString& Intercambio, const AnsiString& Datos) {
+    // The new tables, which no other program knows yet, are filled as one
+    // batch: their rows are written at its end, a run at a time, instead of
+    // a look and a write for each.
+    TTableHold lote(Datos, {"nomasg", "cursos", "asigcur", "grupos", "prof", "aulas", "alum"});
     Rellena(Intercambio, "AsigNomt", Datos, "nomasg", [](const TLectorIntercambio& de, TDataSet& a) {
         CopiaTextos(de, a, {{"NOMBRE", "NOMBRE"}, {"COD", "ABREV"}, {"CODLARGO", "ABREV8"}});
     });
@@ -116,6 +120,7 @@ void RellenaTablas(const AnsiString& Intercambio, const AnsiString& Datos) {
         for (const auto& asig : Numerados("ASIG", HuecosAsignatura))
             a.FieldByName(asig)->SetAsString(de.Texto(asig));
     });
+    lote.End();
 }
 
 // The new tables are built in a folder of their own inside the data folder

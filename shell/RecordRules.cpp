@@ -1,6 +1,7 @@
 #include "shell/RecordRules.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -80,13 +81,49 @@ void PonValores(TDataSet& Tabla, const TLinea& Linea) {
 
 void CopiaPorPosicion(TDataSet& De, TDataSet& A) { PonValores(A, LineaDe(De, true)); }
 
+// NLinea is the grid menu's insert's alone: forgotten however it ends.
+struct TOlvidaNLinea {
+    TAppState& Estado;
+    explicit TOlvidaNLinea(TAppState& E) : Estado(E) {}
+    TOlvidaNLinea(const TOlvidaNLinea&) = delete;
+    TOlvidaNLinea& operator=(const TOlvidaNLinea&) = delete;
+    ~TOlvidaNLinea() { Estado.NLinea.reset(); }
+};
+
+// What is being typed into the current row, settled as leaving the row
+// settles it, before a command of the menu acts on the row: the grid's
+// pending cell text goes into its field (its links hear it only while the
+// controls are enabled), and the row is posted (an untouched one dropped).
+// A post refused raises, naming the values it did not save, and the command
+// does nothing. KeepNew: a row being inserted gets its text but stays
+// unposted (the cut takes it as typed, never writing it).
+void AsientaFila(TTable& Tabla, bool KeepNew) {
+    if (KeepNew && Tabla.State() == dsInsert) Tabla.UpdateRecord();
+    else Tabla.CheckBrowseMode();
+}
+
 }  // namespace
 
 void InsertaLinea(TAppState& Estado) {
     TTable* t = TablaDelMenu(Estado);
     if (!t) return;
+    AsientaFila(*t, false);
     Estado.NLinea = NDeLaFila(*t);
+    TOlvidaNLinea olvida{Estado};
     t->Insert();
+}
+
+void NumeraLineaNueva(const TAppState& Estado, TDataSet& Tabla) {
+    TField* n = Tabla.FieldByName("N");
+    if (Estado.NLinea) return n->SetAsInteger(*Estado.NLinea);
+    double mayor = 0;
+    if (std::unique_ptr<TDbfCursor> filas = Tabla.CloneCursor()) {
+        const TDbfTable& tabla = filas->Table();
+        const int campo = tabla.FieldIndex("N");
+        for (bool hay = filas->First(); hay; hay = filas->Next())
+            mayor = std::max(mayor, tabla.GetNumber(filas->Record(), campo));
+    }
+    n->SetAsInteger(static_cast<int>(mayor) + 1);
 }
 
 namespace {
@@ -235,6 +272,7 @@ bool DepositoDistinto(TAppState& Estado) {
 void SuprimeLinea(TAppState& Estado) {
     TTable* t = TablaDelMenu(Estado);
     if (!t) return;
+    AsientaFila(*t, true);
     if (t->IsEmpty()) {
         Estado.RecuperaActivo = false;
         return;
@@ -258,10 +296,12 @@ void RecuperaLinea(TAppState& Estado) {
     TTable* deposito = Estado.TablaDeposito();
     // No line moved yet, or the clipboard went with the folder it lived in.
     if (!t || !deposito || !deposito->Active() || deposito->IsEmpty() || DepositoDistinto(Estado)) return;
+    AsientaFila(*t, false);
     Estado.NLinea = NDeLaFila(*t);
+    TOlvidaNLinea olvida{Estado};
     deposito->First();
     deposito->Edit();
-    if (TField* n = deposito->FindField("N")) n->SetAsInteger(Estado.NLinea);
+    if (TField* n = deposito->FindField("N")) n->SetAsInteger(*Estado.NLinea);
     // The clipboard keeps its line as it was moved: the N is the new row's,
     // and the clipboard's edit is dropped however the insert ends.
     try {

@@ -20,10 +20,20 @@ class TTable;
 void RenumeraN(TTable& Tabla, const AnsiString& Campo);
 
 // --- the grid menu, on TablaActual; each does nothing when no grid table
-// is there any more (its screen was freed) or it is closed ---
+// is there any more (its screen was freed) or it is closed. Each first
+// settles what is being typed into the current row as leaving the row
+// would: the grid's pending cell text goes into its field and the row is
+// posted; a post refused raises (naming the values it did not save) and the
+// command does nothing. The cut posts no row being inserted: it takes it as
+// typed ---
 // "&Insertar línea": a new row before the current one, which its screen's
 // OnNewRecord numbers with NLinea, the N of the row it goes before.
 void InsertaLinea(TAppState& Estado);
+// OnNewRecord of a record screen's table: N of the new row. The grid
+// menu's line takes NLinea, set for its insert alone; any other new row (a
+// grid's own, past its last row) the largest N among the rows the table
+// shows (its filter and range) plus one, 1 when it shows none.
+void NumeraLineaNueva(const TAppState& Estado, TDataSet& Tabla);
 // "&Suprimir línea": moves the current row into the clipboard `Deposito`
 // (made anew in the structure of the grid's table). On an empty table it
 // only disables "&Recuperar línea". The row is deleted first, and only then

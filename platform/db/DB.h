@@ -147,8 +147,9 @@ std::vector<AnsiString> SplitFieldNames(std::string_view List);
 [[noreturn]] void DatabaseErrorFmt(std::string_view Message, std::initializer_list<TVarRec> Args,
                                    const TComponent* Component = nullptr);
 
-// The messages the libraries and the program may show (English, as the data
-// layer of the old class library gave them).
+// The messages the libraries and the program may show: English, as the data
+// layer of the old class library gave them, where they tell of a fault of the
+// program; a value the user typed is refused in the program's own words.
 namespace DBText {
 inline constexpr const char* FieldNotFound = "Field '%s' not found";
 inline constexpr const char* DataSetClosed = "Cannot perform this operation on a closed dataset";
@@ -159,8 +160,7 @@ inline constexpr const char* DataSetEmpty = "Cannot perform this operation on an
 inline constexpr const char* FieldReadOnly = "Field '%s' cannot be modified";
 inline constexpr const char* FieldRequired = "Field '%s' must have a value";
 inline constexpr const char* FieldRangeError =
-    "%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr const char* InvalidValue = "'%s' is not a valid value for field '%s'";
+    "%s no es un valor v\xE1lido para el campo %s: ha de estar entre %s y %s";
 inline constexpr const char* FieldTypeMismatch = "Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr const char* RecordNotFound = "Record not found";
 inline constexpr const char* BookmarkNotFound = "Record not found or changed by another user";

@@ -829,21 +829,19 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 // Two programs on one table: a row has no identity of its own in a dBase
 // file (another program that deletes and packs, or empties, the table puts
 // another row, or none, at its record number), so a post and a delete each
-// go ahead only while the file holds the row as it was read: the row read
-// again at the edit's start when it is posted, the row the window shows (or
-// a row bookmark read) when it is deleted. An edit begins on the row as the
-// file holds it where that row stands for sure (PlaceOfRow). A row gone, or
-// holding other values in any field, is refused whole
-// (dbeRowChanged), nothing written: the values another program wrote are
-// kept, and the user, shown the rows as they are now and standing on that
-// row where it is now, repeats the change. Writing only the fields the user
-// changed was weighed and left: where a pack and appends between two looks
-// at the file leave the count as it was, another student's row at the same
-// number cannot be told from the same row changed, and would take the
-// change. A refused post ends the edit, and its message names every value
-// it did not save: an edit kept open over the row as another program left
-// it would be posted by the next move or close, over values the user has
-// not looked at.
+// go ahead only while the file holds the same row as was read (every byte
+// of it, a note by its text): the row the edit began from when it is
+// posted, the row the window shows (or a bookmark read) when it is deleted.
+// The engine then writes the fields the user changed over the record as
+// the file holds it. A row gone, or changed in any byte, is refused whole
+// (dbeRowChanged), nothing written: what another program wrote is kept, and
+// the user, shown the rows as they are now, repeats the change. The window
+// then stands on that same row where it is now (a pack moved it), or, where
+// no record holds it, on its record, saying the place cannot be told: never
+// on a namesake unsaid. A refused post ends the edit, and its message names
+// every value it did not save: an edit kept open over the row as another
+// program left it would be posted by the next move or close, over values
+// the user has not looked at.
 void TDataSet::ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
                                uint32_t RecNo, const std::string& AsRead, TRowChange Change) {
     bool refused = false;
@@ -970,15 +968,7 @@ AnsiString TDataSet::UnsavedText(const std::vector<std::pair<AnsiString, AnsiStr
     return list.empty() ? AnsiString() : " No se han guardado estos valores: " + list + ".";
 }
 
-AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change, bool* Gone) {
-    TDbfTable& table = Table();
-    bool gone = RecNo == 0 || RecNo > table.PhysicalCount();
-    if (!gone) {
-        std::string now(static_cast<size_t>(table.RecordLength()), ' ');
-        table.Read(RecNo, now.data());
-        gone = TDbfTable::IsDeleted(now.data());
-    }
-    // The row by its first fields with a value, as the fields show them.
+AnsiString TDataSet::RowName(const std::string& AsRead) {
     AnsiString row;
     if (AsRead.size() == FRecordLength)
         JudgeFilterRecord(AsRead.data(), [&] {
@@ -991,6 +981,18 @@ AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowC
             }
             return true;
         });
+    return row;
+}
+
+AnsiString TDataSet::RowRefusal(uint32_t RecNo, const std::string& AsRead, TRowChange Change, bool* Gone) {
+    TDbfTable& table = Table();
+    bool gone = RecNo == 0 || RecNo > table.PhysicalCount();
+    if (!gone) {
+        std::string now(static_cast<size_t>(table.RecordLength()), ' ');
+        table.Read(RecNo, now.data());
+        gone = TDbfTable::IsDeleted(now.data());
+    }
+    const AnsiString row = RowName(AsRead);
     const AnsiString named = DbfTableName(table.FileName()) + (row.empty() ? AnsiString() : " (" + row + ")");
     if (Gone) *Gone = gone;
     // A bookmark whose row no record holds: the window stays where it was.
@@ -1108,8 +1110,14 @@ void TDataSet::Post() {
         // saved, and which values), so that its screen closes and the table
         // is opened anew, instead of the change being posted, and refused,
         // at every move.
+        // The engine's text names the table; an edit names its row as the
+        // other refusals do, so that the user knows whose values to type
+        // again (a new row is told by its values).
         if (e.ErrorCode() != dbeReplaced && e.ErrorCode() != dbeRelaid) throw;
-        const AnsiString message = e.Message() + UnsavedValues();
+        const AnsiString row = FState == dsEdit ? RowName(FAsRead) : AnsiString();
+        const AnsiString message = e.Message() +
+                                   (row.empty() ? AnsiString() : " El cambio era de la fila (" + row + ").") +
+                                   UnsavedValues();
         Cancel();
         throw EDBEngineError(e.ErrorCode(), message);
     }
@@ -1367,7 +1375,10 @@ void TDataSet::WriteFieldTo(TRecordBuffer& Buffer, const TField* Field, const TF
     }
     if (Data.Null) return table.SetBlank(record, index);
     switch (FieldCategory(Field->DataType())) {
-    case TFieldCategory::Number: return table.SetNumber(record, index, Data.Number);
+    case TFieldCategory::Number:
+        // Digits typed go in as they are (a double keeps only some 15).
+        if (!Data.Text.empty()) return table.SetText(record, index, Data.Text);
+        return table.SetNumber(record, index, Data.Number);
     case TFieldCategory::Boolean: return table.SetBoolean(record, index, Data.Boolean);
     case TFieldCategory::DateTime: return table.SetDate(record, index, Data.Number);
     default: return table.SetText(record, index, Data.Text);

@@ -25,14 +25,14 @@
 //   Scroll   (First, Last, Next, Prior, MoveBy, bookmarks, keys, Locate)
 //            the pending edit is settled as on Close, BeforeScroll, the move,
 //            links DataSetScrolled(distance) or DataSetChanged, AfterScroll.
-//   Edit     BeforeEdit, the record is read again from the file (when
-//            another program changed the row, the edit begins on it where it
-//            stands now for sure, as it is now, the window read again there:
-//            the row itself where a pack moved it, or its record holding its
-//            key still with no other row of that key as near to it; refused
-//            otherwise), state dsEdit (links: EditingChanged), links
-//            RecordChanged(nil), AfterEdit. An edit of an empty window is an
-//            insert.
+//   Edit     BeforeEdit, the edit begins on the row the window shows (or
+//            a bookmark read) while the table's view holds that same row at
+//            its record (nothing is read from the file: the post compares
+//            the file with the row); where the view holds another row there
+//            now (this program changed it through another data set, or took
+//            in another program's change) no edit begins: refused as below.
+//            State dsEdit (links: EditingChanged), links RecordChanged(nil),
+//            AfterEdit. An edit of an empty window is an insert.
 //   Insert / Append
 //            BeforeInsert, BeforeScroll, a new blank buffer in the window
 //            (before the active row, or after the last record), state
@@ -50,24 +50,26 @@
 //            again on the next record (or the previous one at the end),
 //            AfterDelete, AfterScroll.
 //   Refused  an edit, post or delete whose row the file no longer holds as
-//            it was read (gone, or another value in a field: another
-//            program deleted, changed, packed or emptied the table): its
-//            error event, nothing written, state dsBrowse, the window read
-//            again on that row where it now stands (or, where that cannot
-//            be told, on the row nearest to it, or its record, and the
-//            message says so), and EDBEngineError dbeRowChanged naming the
-//            table and the row, and for a post every value that was not
-//            saved, whole (ChangeRowAsRead).
-//   Row bookmarks (GetRowBookmark) carry the row as it was read with the
-//            record's number: the edit or delete that follows a GotoBookmark
-//            to one goes ahead only while the file holds that row (a
-//            write-back by bookmark after another program packed the table
-//            never lands on the row that took the record's number), and a
-//            GotoBookmark to one whose record shows no row of the data set
-//            now (gone, or out of its range or filter) is refused as a
-//            changed row is (Refused above, the row as read named). A plain
-//            bookmark (GetBookmark) names the record's place alone; one whose
-//            record is gone raises dbeRowChanged naming the record.
+//            it was read (gone, or another byte in it: another program
+//            deleted, changed, packed or emptied the table): its error
+//            event, nothing written, state dsBrowse, the window read again
+//            on that same row where it now stands (where a pack moved it),
+//            or, where no record holds it, on its record, and the message
+//            says the place cannot be told; and EDBEngineError
+//            dbeRowChanged naming the table and the row, and for a post
+//            every value that was not saved, whole (ChangeRowAsRead). A
+//            delete during an edit is of the row the edit began from.
+//   Bookmarks (GetBookmark, GetRowBookmark: the same) carry the row as it
+//            was read with its record's number, which only says where to
+//            look: GotoBookmark goes to that same row where it is now (its
+//            record, or where a pack moved it: a write-back by bookmark after
+//            another program packed the table reaches its row, never the row
+//            that took its number), and the edit or delete that follows
+//            compares the file with it; where no record holds it now (gone,
+//            changed, or out of the data set's range or filter) it is
+//            refused with dbeRowChanged naming the row as read, and the
+//            window stays where it was. A bookmark of a record number alone
+//            (BookmarkOfRecNo) goes to that record.
 //   A field change: OnValidate, the value written, links RecordChanged(field),
 //   calculated fields again (AutoCalcFields), the field's OnChange.
 //   DisableControls/EnableControls nest; while disabled the links hear
@@ -398,6 +400,9 @@ private:
     // which table, and that nothing was written.
     void ChangeRowAsRead(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent,
                          uint32_t RecNo, const std::string& AsRead, TRowChange Change);
+    // The row as read by its first fields with a value, as the fields show
+    // them: "N 3, EXPED 1234, NOMBRE Ana" ("" when none has a value).
+    AnsiString RowName(const std::string& AsRead);
     // The refusal's text: what was not done, the table, the row as read (its
     // first fields with a value) and what became of it.
     // Gone tells whether the row is gone from the file.

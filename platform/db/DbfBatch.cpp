@@ -391,6 +391,7 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         TDbfJournal journal;
         const TDbfTableState* failed = nullptr;
         AnsiString error;
+        std::exception_ptr cause;
         bool journaled = false;
         try {
             for (TDbfTableState* S : writing) S->KeepUndo();
@@ -419,6 +420,7 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                 } catch (const EDatabaseError& e) {
                     failed = S;
                     error = e.Message();
+                    cause = std::current_exception();
                 } catch (...) {
                     failed = S;
                     first = std::current_exception();
@@ -444,6 +446,10 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                     }
                 }
                 for (TDbfTableState* S : ending) S->DropPending();
+                // Every table put back: the table's own error says why the
+                // batch was not written (none of it is kept). Otherwise the
+                // tables left half written are named.
+                if (!first && keptTables == 0) first = cause;
                 if (!first) {
                     try {
                         RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);

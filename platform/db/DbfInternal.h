@@ -23,11 +23,13 @@ class TMdxReader;
 bool DbfParseNumber(std::string_view Text, double& Value);
 // Fixed notation with Decimals digits; "" when it needs more than Width characters.
 std::string DbfFormatNumber(double Value, int Width, int Decimals);
-// A number written as plain decimal digits ("-123456789012345678.5"), put
-// into a field of that width and decimals digit by digit (a double holds
-// only some 15 of them): Out is the field's bytes, or "" when the number
-// needs more than Width characters. False for a text that is no plain
-// decimal number (an exponent, a blank): the caller goes through a double.
+// A number written as plain decimal digits, more of them than a double
+// holds ("-123456789012345678.5": over 15 significant digits), put into a
+// field of that width and decimals digit by digit, rounded half away from
+// zero: Out is the field's bytes, or "" when the number needs more than
+// Width characters. False for a text that is no plain decimal number (an
+// exponent, a blank), or one a double holds: the caller goes through a
+// double.
 bool DbfFormatDecimalText(std::string_view Text, int Width, int Decimals, std::string& Out);
 // "YYYYMMDD" <-> day number (days since 30 December 1899); false for a text
 // that is no valid date.

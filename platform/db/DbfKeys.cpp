@@ -58,6 +58,11 @@ bool DbfFormatDecimalText(std::string_view Text, int Width, int Decimals, std::s
         else return false;
     }
     if (whole.empty() && fraction.empty()) return false;
+    // Up to 15 significant digits a double holds the number: it goes that
+    // way, rounded as it always was.
+    const std::string all = whole + fraction;
+    const size_t lead = all.find_first_not_of('0');
+    if (lead == std::string::npos || all.size() - lead <= 15) return false;
     // Rounded to the field's decimals, half away from zero, digit by digit.
     Decimals = std::clamp(Decimals, 0, 15);
     std::string digits = whole + fraction.substr(0, std::min(fraction.size(), size_t(Decimals)));
@@ -70,8 +75,8 @@ bool DbfFormatDecimalText(std::string_view Text, int Width, int Decimals, std::s
     }
     std::string intPart = digits.substr(0, digits.size() - size_t(Decimals));
     const std::string decPart = digits.substr(digits.size() - size_t(Decimals));
-    const size_t lead = intPart.find_first_not_of('0');
-    intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
+    const size_t first = intPart.find_first_not_of('0');
+    intPart = first == std::string::npos ? "0" : intPart.substr(first);
     if (intPart == "0" && decPart.find_first_not_of('0') == std::string::npos) negative = false;
     std::string text = (negative ? "-" : "") + intPart + (Decimals > 0 ? "." + decPart : "");
     if (int(text.size()) > Width) {

@@ -104,6 +104,7 @@ TDbfTableState::TLookAt TDbfTableState::LookAtFile() {
     if (Loss != TLoss::None) return TLookAt::Lost;
     Looked = File->Look();
     ++Looks;
+    LookFresh = true;
     if (Looked.Replaced) {
         Loss = TLoss::Replaced;
         return TLookAt::Lost;
@@ -221,9 +222,18 @@ uint32_t TDbfTableState::RowsToAppendAfter() {
     uint32_t previous = 0;
     uint64_t previousSize = 0;
     for (size_t look = 0;; ++look) {
-        if (File->Read(4, counted, 4) != 4) RaiseBusy(Path);
+        // The file's size right before the write; its count as the change's
+        // own look read it when nothing was written since and the size is
+        // still the one that look found (another program's row, whole or
+        // not yet counted, makes the file longer), else read again.
+        const uint64_t size = File->Size();
+        if (look > 0 || !LookFresh || LookedHeader.size() < 8 || size != Looked.Size) {
+            if (File->Read(4, counted, 4) != 4) RaiseBusy(Path);
+        } else {
+            std::copy(LookedHeader.begin() + 4, LookedHeader.begin() + 8, counted);
+        }
+        Looked.Size = size;
         const uint32_t count = DbfGet32(counted);
-        Looked.Size = File->Size();
         const uint64_t end = header + uint64_t(count) * length;
         // A count of records the file does not hold: a writer between its
         // count and its rows, or a file being cut.

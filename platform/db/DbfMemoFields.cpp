@@ -84,6 +84,7 @@ void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
         written.push_back(text);
     }
     Memo->WriteAt(start, written);
+    LookFresh = false;
     block = start;
     for (const auto& [f, text] : texts) {
         PutMemoBlock(Buffer, *f, block);

@@ -23,6 +23,7 @@ using namespace DbfParts;
 
 void TDbfTableState::WriteFile(uint64_t Offset, const void* Data, size_t Count) {
     WroteSinceKnown = true;
+    LookFresh = false;
     File->Write(Offset, Data, Count);
 }
 

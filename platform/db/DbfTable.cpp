@@ -1,148 +1,100 @@
-// dBase level-4 tables: opening, creating, records, fields and the upkeep of
-// their orders and production index.
+// dBase level-4 tables: opening, creating, deleting and renaming them, and
+// their records' writes (append, update, delete, empty, flush). The rest of
+// the table's work lies in one file per concern (DbfTableState.h lists them).
 //
 // Two programs on one table. A school works from several machines on one
-// shared folder, so a table may be open in several programs at once. Each
-// program keeps one state per table (every holder in it shares that state)
-// and uses two advisory locks on the .dbf (TDbfFile::Lock: fcntl record
-// locks, which also reach the server of an NFS or SMB share):
-// - The write lock (slot 1, exclusive) is one program's write session. It is
-//   taken at the first write, not at the open: the program opens most tables
-//   read-write only to browse them, and two users must both be able to keep
-//   their screens open. It is kept until the session's flush (Flush, or the
-//   close by the last holder). Another program's write meanwhile is refused
-//   before any file is touched (dbeInUse). A writer taking the lock first
-//   takes in what the previous writer left, so that it never appends over
-//   another's rows or keeps an order that no longer fits.
-// - The read lock (slot 0) keeps a program from taking in half a change. A
-//   writer holds it exclusive over each change (a record and the header that
-//   counts it; the index and the header at the flush); a reader holds it
-//   shared while it re-reads the header and reloads its orders. Both hold it
-//   for a moment only, so the other side waits for it instead of failing.
-// - Slot 2 is a program's claim on a table for as long as it works on it,
-//   which the engine itself neither takes nor looks at (DbfWorkLock.h).
-// - The rule every write keeps: a write lands on a record only when the
-//   file, read at that moment under the lock, holds at that record the row
-//   the writer read there. An edit or a deletion reads its record from the
-//   file (past the cache: one read) and compares it with the row the caller
-//   read (TDbfTable::Update, Delete); a batch reads every record it changed
-//   when it ends, a run at a time (EndHolds); a write by bookmark compares
-//   with the row the bookmark read (the data-set layer gives it). Nothing
-//   else decides that a write is safe: the cache, the file's size and its
-//   modification time can tell the engine that it must look again, never
-//   that it need not (a FAT stick's clock keeps one time for two seconds, a
-//   rewrite in place keeps the size, and a write of another program can land
-//   between ours and our next look at the file). The one window the rule
-//   cannot close is a program that takes no locks writing between our read
-//   of a record and our write of it (for an append, between our measure of
-//   where the records end and our write there).
-// - A program takes in another's changes (the header, or the .dbf's size or
-//   modification time, differ from what it last saw) when it opens the table,
-//   when a cursor goes to First or Last or refreshes its record (Refresh
-//   reads its record from the file as well), when it takes the write lock,
-//   and whenever a write finds its record otherwise than the cache held it:
-//   it drops its cached blocks, re-reads the header and reloads its orders
-//   (from the .mdx when its stamp fits the table, else from the rows). Rows
-//   another writer appends show there before that writer's flush too: a
-//   record is whole before the header counts it. A header that counts more
-//   records than the file holds yet (a writer caught between its count and
-//   its row), or a file shorter than its header (one being written anew),
-//   is not taken in: a reader keeps its view, a write is refused (dbeBusy)
-//   and nothing is written.
-// - A write of another program in the tick of the file's known time (a
-//   coarse clock keeps one time for a tick's writes, and a write may land
-//   right after ours, before we take the file's time) keeps that time, the
-//   size and, in place, the header: no look can tell it. A state that took
-//   a time not yet a tick old by the time of day owes a reading of the rows
-//   (RowsOwed): a reader's first look once that tick is over, and a flush
-//   before it writes the index at once, reads every record from the file, a
-//   run at a time, and compares it with the view (the cached records byte
-//   for byte, every record by its keys and its deletion mark); a file that
-//   differs is taken in from its rows. Within the tick a reader may show
-//   the rows as they were, as it would had the other program written a
-//   moment after its look. A write needs no such reading: it compares what
-//   it replaces with the file. Left open: the index a flush writes is
-//   stamped with the file's time, so a write of another program in the
-//   very tick of that flush is not told by the stamp to a program that
-//   opens the table once the tick is over (its rows are read from the file,
-//   its keys from the index).
-// - Other dBase programs take none of these locks and write whenever they
-//   like, also while our write session is open. So a session looks at the
-//   file too before each change outside a hold, when a hold begins and when
-//   it ends, before its flush writes the index, and whenever a cursor goes
-//   to First or Last or refreshes its record: their rows are appended after
-//   (an append measures where the file's records end right before it
-//   writes, and whole records past the count are rows being added), what
-//   they rewrote or deleted is compared before a row is written back, a
-//   table they emptied is taken as empty, and the index is made again from
-//   the rows before it is written. After each change outside a hold the
-//   session takes the size and time its own writes left.
-// - A look is one stat of the path (the file's size and modification time,
-//   and whether the path still names the file this state has open) and one
-//   read of the header with its field descriptors, every time: the header
-//   carries the count of rows, and in our tables the count of write
-//   sessions and their stale mark, which another program of ours changes
-//   whenever it writes, whatever the clock. It is taken under the lock the
-//   change takes anyway, once for a change made of several calls.
-// - A look that finds the path naming another file or none (the table
-//   replaced, moved or deleted), or another layout (version, header or
-//   record length, or the fields' names, types, widths and decimals), loses
-//   the state (Loss): each write is refused from then on, naming the table
-//   (dbeReplaced, dbeRelaid), nothing more is written to the file (neither
-//   its header nor its index, which goes in by name and would land on the
-//   other table's), and nothing more is taken in; reads go on from what the
-//   state holds. The next opening of the table makes a new state on the file
-//   in its place. A header of ours that carries another table's id, or that
-//   lost our mark, at the same file (another table copied over it, or a
-//   program that cleared the reserved bytes: the header cannot tell which)
-//   is taken in as the table it is now: the session that began on the other
-//   ends without another byte written, and a write that compares no row
-//   with the file (an append, an emptying, a batch) is refused once,
-//   dbeReplaced; the next write is on the rows as they are now. Other header
-//   bytes another program sets without changing the layout (the code page,
-//   the date, reserved bytes) are taken in with the header.
-// - A batch (a hold) writes nothing until it ends: its rows, deletions,
-//   appends and memos wait in the state, which shows them to every cursor
-//   and read, and nothing is looked at again meanwhile. The end reads each
-//   row it changed from the file, a run at a time, and compares it with the
-//   row its first change began from, in every table of the batch
-//   (EndHolds): only when all are as read are its memos written (after
-//   what the memo file holds then, its pointer right after them), then its
-//   runs of records (the records between two changed ones with the bytes
-//   just read), its appended rows after the records the file holds then,
-//   and the counts; otherwise nothing of it, in any table, and the end
-//   raises dbeInterrupted naming the row. A batch that is never ended (its
-//   holder raised) writes nothing. A read in a batch of a record the file
-//   no longer holds (another program packed or emptied it) stops the batch
-//   with dbeInterrupted, and its end refuses it: its view is no longer the
-//   file, and what it made of its rows may be made of other rows.
-// - A write session writes its first bytes (the header's stale mark and
-//   session count) right before the first write of its first change, so a
-//   change refused, or a batch dropped, leaves the file as it found it.
-// - A reader's move that reads a record the file no longer holds (another
-//   program shrank it: a pack, an emptying) takes the shrink in and is made
-//   again, as the next look would (TDbfTableState::TakeInShrink).
-// - A batch of work holds its tables (BeginHold) and keeps the read lock
-//   for its whole length: exclusive on a table it writes (its write session
-//   open from the start), shared on one it only reads. Other programs of
-//   ours read the batch only whole. A batch takes its tables in the order of
-//   their paths (TTableHold) and touches no other, so two batches never
-//   wait for each other in a ring.
+// shared folder, so a table may be open in several programs at once, and
+// other dBase programs, which take no locks, may write it at any moment.
+// Each program keeps one state per table (every holder in it shares it).
+//
+// Locks (DbfSession.cpp): advisory record locks on the .dbf (TDbfFile::Lock:
+// fcntl, which also reaches the server of an NFS or SMB share).
+// - The write lock (slot 1, exclusive) is one program's write session, from
+//   its first write to its flush: another program of ours that writes
+//   meanwhile is refused (dbeInUse) before any file is touched.
+// - The read lock (slot 0) keeps a program of ours from taking in half a
+//   change of another: a writer holds it exclusive over each change, a
+//   reader shared while it looks and takes in. Both hold it for a moment.
+// - Slot 2 is a program's claim on a table while it works on it
+//   (DbfWorkLock.h); the engine neither takes nor looks at it.
 // - fcntl locks belong to the process and go when any descriptor of the file
-//   is closed in it: a state keeps its .dbf open for its whole life, and the
-//   file layer keeps other descriptors of a locked file open until the lock
-//   goes.
-// - Side files (a new .mdx written aside, the files of a table being made)
-//   carry the process in their name, so two programs never write one. The
-//   write lock is also taken while a table is replaced, deleted or renamed.
-// - The .mdx stamp keeps the .dbf's modification time: a program that knows
-//   nothing of the stamp and rewrites a record in place (same count, same
-//   size, perhaps the same header) in a later tick than the stamp's still
-//   makes the index untrusted (in the same tick, see above). An index
-//   stamped by an engine that did not yet look at the file during its own
-//   write sessions (the older mark of the stamp) may hold such a row's old
-//   key under a stamp that fits: it is never trusted, and is written anew by
-//   the next program that opens the table for writing.
+//   is closed in it: a state keeps its .dbf open for its whole life.
+//
+// The one rule of every write of a row (DbfSameRow.cpp): a change lands on a
+// record only when the file, read at that moment under the change's lock,
+// holds there the same row as the change began from: every byte equal, the
+// deletion flag included, but for a memo field, which is the same when its
+// text is. It then writes the fields it changed over the record as the file
+// holds it (every other byte stays the file's). Update and Delete read the
+// record past the cache (one read); a batch reads every record it changed
+// at its end, a run at a time (DbfBatch.cpp). Nothing else decides that a
+// write is safe: not the cache, not the file's size or time, not an index
+// key, a record number or a memo's block number, which only say where to
+// look. The one window the rule cannot close is a program that takes no
+// locks writing between our read of a record and our write of it (for an
+// append, between our measure of where the records end and our write
+// there: the measure is the file's size, taken right before the write, with
+// the count the change's look read when nothing was written since).
+//
+// Looks (DbfLooks.cpp): a stat of the path (the file's size and time, and
+// whether the path still names the file) and a read of the header with its
+// field descriptors, every time, at a change's start, a batch's start and
+// end, a flush, and a reader's First, Last and Refresh. The header is read
+// every time: our own sessions mark it, so that another program of ours is
+// seen whatever the clock says. What a look finds other than known is taken
+// in (the view made again from the file). A look that finds the path naming
+// another file or none, or another layout, loses the state: every write is
+// refused from then on (dbeReplaced, dbeRelaid), nothing more is written to
+// the file or taken in from it. A header of ours with another table's id is
+// taken in as the table it is now, and the next blind write (an append, an
+// emptying, a batch) is refused once (dbeReplaced).
+//
+// Rows are the records the header counts: whole records past the count are
+// no rows (another program removed them by lowering the count, or is adding
+// one and has not counted it yet). A file whose header does not fit its
+// records (a count past the end, records or bytes past the counted ones, a
+// field list that does not match its header yet, records being moved by a
+// pack) is looked at again after a moment (SettlePauses); what keeps
+// changing between two looks is being written (dbeBusy, which tells the user
+// to try again in a moment), what stays is the file's settled state (its
+// damage, dbeDamaged, for the opening of a folder to mend; an append goes
+// over records past the count that stay). The count is written only by a
+// change that measured, under its lock, the records it counts (an append,
+// an emptying, a batch's end); a session writes its own header bytes alone.
+//
+// The clock (DbfLooks.cpp): a file system may keep one time for every write
+// of a tick (FAT: two seconds), and a write in place keeps the size and the
+// header, so no look tells another program's write in the tick of a time
+// the state took. The file's time is the file system's clock, ahead of or
+// behind the machine's by any amount: the engine never compares the two.
+// When this state took a time, the file system's clock had reached it, so
+// that time's tick is over DbfCoarsestTick later by the program's own tick
+// count. Until then a reading of the rows is owed (RowsOwed): a reader's
+// first look once the tick is over reads every record and compares it with
+// the view, taking the file in where it differs; a flush reads them before
+// it writes the index. A time costs one such reading at most. A record
+// landed on by a key whose own key is another (an index another program's
+// change in place left, under a stamp that fits the file) makes the orders
+// again from the rows (TDbfCursor).
+//
+// Batches (DbfBatch.cpp): a hold writes nothing until it ends; its rows,
+// deletions, appends and memos wait in the state, which shows them to every
+// cursor and read. The end compares every row it changed, in every table of
+// the batch, with the file; only when all are as read is anything written,
+// table after table, keeping what each write goes over, and a table that
+// cannot be written has what the batch wrote in every table put back (or
+// the tables that could not be put back named). Its memos are written where
+// the memo file ends then, each in the row and field it belongs to.
+//
+// Crash safety: a record is written before the count that makes it a row (a
+// crash between them leaves no row: the record past the count is not one,
+// and the opening of the folder mends it away, keeping the file aside); a
+// memo before the record that points at it; the .mdx whole beside the old
+// one and renamed into place at a flush, with a mark in the .dbf header
+// saying "the .mdx may be stale" from a session's first write until then.
+// An index that is missing, stale, damaged or another table's is rebuilt
+// from the rows. Companion files carry the table's id, so after a crash
+// between the renames of a create or a rename they are found again.
 #include "platform/db/DbfTable.h"
 
 #include <algorithm>

@@ -52,55 +52,57 @@
 // table for its write session, until its flush or close; another program's
 // write meanwhile raises dbeInUse, naming the table, and changes nothing. A
 // reader takes in the other program's rows when its cursors go to First or
-// Last or refresh their record (see DbfTable.cpp for the locks). Programs
-// that take no locks (other dBase writers) may write during our session and
-// whatever the clock says: a write lands on a record only when the file,
-// read at that moment under the lock, holds there the row the writer read
-// (Update, Delete, and a batch's end compare it; an append goes after the
-// records the file holds when it writes), otherwise it is refused and
-// nothing is written, so that none of their rows is written over, and the
-// index written fits the rows. A file being written anew, or counting rows
-// it does not hold yet, takes no write (dbeBusy). A program that moves a
-// table's files aside (an import putting a new set in place) holds the table
-// with Claim first. A table whose .dbf another program moved away or
-// replaced while it was open refuses every later write with dbeReplaced, and
-// one whose fields another program changed with dbeRelaid, so that nothing
-// is written into a file that is no longer the table, nor over a layout this
-// program did not read; the next Open gives the table in its place. A reader
-// whose move finds records gone from the end of the file (another program
-// packed or emptied it) takes that in. A change another program made in
-// place in the tick of the file's time (a coarse clock keeps one for two
-// seconds) is taken in at the first of a reader's looks once that tick is
-// over.
+// Last or refresh their record (see DbfTable.cpp). Programs that take no
+// locks (other dBase writers) may write during our session and whatever the
+// clock says: a change lands on a record only when the file, read at that
+// moment under the lock, holds there the same row as the change began from
+// (every byte, a memo field by its text: SameRow), and writes the fields it
+// changed over the record as the file holds it; otherwise it is refused and
+// nothing is written, so that none of their changes is written over. An
+// index key, a record number, a bookmark or a memo's block number only says
+// where to look: a record landed on by a key must hold it. The rows are the
+// records the header counts; a file whose header does not fit its records
+// is looked at again after a moment, and takes no write while it keeps
+// changing (dbeBusy). A program that moves a table's files aside (an import
+// putting a new set in place) holds the table with Claim first. A table
+// whose .dbf another program moved away or replaced while it was open
+// refuses every later write with dbeReplaced, and one whose fields another
+// program changed with dbeRelaid; the next Open gives the table in its
+// place. A reader whose move finds records gone from the end of the file
+// takes that in. A change another program made in place in the tick of a
+// time this program took (a coarse clock keeps one for two seconds) is
+// taken in at the first of a reader's looks once that tick is over by the
+// program's own tick count, whatever the file server's clock says.
 // A batch of work holds its tables (BeginHold, EndHolds) so that others see
 // it whole: it is written at its end, whole, or not at all.
 //
-// Crash safety: a record is written before the header count that makes it
-// visible (a whole record a crash left past the count is a row when the
-// table is next opened; an append the system refuses half-way cuts the file
-// back to its records and end mark); a batch writes nothing before its end
-// (a crash during it loses it whole), and then its memos, its runs of
-// records, its appended rows and last the count, table after table, after
-// its journal: before the first write of any table, what the batch's writes
-// go over in every table is written to one journal file in the folder of
-// the first and made to reach the disk, and the journal is removed once the
-// tables are written and on the disk; a journal left by a program that is
-// gone is rolled back by the next opening of a table of its folder that it
-// names, before the table is read (each file put back, on the disk, then
-// the journal removed; a kill meanwhile is rolled back again), so that a
-// killed batch leaves every table as before it or every one as after it,
-// save a table another program of ours wrote since, or replaced, which is
-// left as it is (DbfJournal.cpp); memo blocks are written
-// (always to fresh blocks, past the end of the file whatever its pointer
-// says) before the record that points at them, the pointer right after them;
-// the .mdx is rewritten whole into a side file and renamed into place when
-// the table is flushed (Flush, or when the last holder lets it go), and a
-// mark in the .dbf header says "the .mdx may be stale" from the first write
-// of a session until that flush. A .mdx that is missing, stale, damaged or
-// made for another table is rebuilt from the .dbf (its tag list then comes
-// from the field flags of the .dbf); the table's rows are never touched by
-// that. Companion files carry the table's id, so after a crash between the
-// renames of a create or a rename they are found under their other name.
+// Crash safety: a record is written before the header count that makes it a
+// row (a whole record a crash left past the count is no row, and the
+// opening of a folder mends it away, keeping the file aside; an append the
+// system refuses half-way cuts the file back to its records and end mark);
+// a batch writes nothing before its end (a crash during it loses it whole),
+// and then its memos, its runs of records, its appended rows and the count,
+// table after table, after its journal: before the first write of any
+// table, what the batch's writes go over in every table is written to one
+// journal file in the folder of the first and made to reach the disk, and
+// the journal is removed once the tables are written and on the disk; a
+// journal left by a program that is gone is rolled back by the next opening
+// of a table of its folder that it names, before the table is read (each
+// file put back, on the disk, then the journal removed; a kill meanwhile is
+// rolled back again), so that a killed batch leaves every table as before
+// it or every one as after it, save a table another program of ours wrote
+// since, or replaced, which is left as it is (DbfJournal.cpp); memo blocks
+// are written (always to fresh blocks, past the end of the file whatever
+// its pointer says) before the record that points at them, the pointer
+// right after them; the .mdx is rewritten whole into a side file and
+// renamed into place when the table is flushed (Flush, or when the last
+// holder lets it go), and a mark in the .dbf header says "the .mdx may be
+// stale" from the first write of a session until that flush. A .mdx that is
+// missing, stale, damaged or made for another table is rebuilt from the
+// .dbf (its tag list then comes from the field flags of the .dbf); the
+// table's rows are never touched by that. Companion files carry the table's
+// id, so after a crash between the renames of a create or a rename they are
+// found under their other name.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -266,7 +268,8 @@ struct TDbfTableEnd {
     uint32_t Counted = 0;  // the records the header counts
     // The whole records the file holds: of a count beyond the end of the
     // file, those still there; else the counted ones and every whole record
-    // after them that starts with its deletion flag.
+    // after them that starts with its deletion flag (no rows: the rows are
+    // those the header counts).
     uint32_t Held = 0;
     bool Whole = true;  // nothing after the held records but their end mark
     // The header carries our mark, but the field list is not the one written
@@ -312,9 +315,12 @@ public:
 
     // Reads the header and fields of the table and measures what its file
     // holds against the header's record count; dbeDamaged only when the
-    // header or the field list cannot be read. Open takes a table that holds
-    // more whole records than its header counts with all of them, and
-    // refuses one whose count goes past the end of its file.
+    // header or the field list cannot be read. A file whose header does not
+    // fit its records is looked at again after a moment (and again): what
+    // keeps changing between two looks is another program's write under way
+    // (dbeBusy), what stays is measured. Open does the same, takes a table
+    // with the rows its header counts (whole records past them are no
+    // rows), and refuses one whose count goes past the end of its file.
     static TDbfTableEnd MeasureEnd(const std::string& Path, TDbfFileSystem* Fs = nullptr);
     // Takes the field list of a table that MeasureEnd finds Rewritten as
     // the table's own: our mark goes from its header, so that it opens as
@@ -323,11 +329,13 @@ public:
     // all when the table is not Rewritten. The table must not be open here
     // (dbeTableOpen); dbeInUse while another program writes it.
     static void AcceptStructure(const std::string& Path, TDbfFileSystem* Fs = nullptr);
-    // Mends a table damaged at its end: the file is cut after the records it
-    // holds whole (a part of a record goes), gets its end mark, and the
-    // header counts them. Gives that count. Nothing else changes (the index
-    // is rebuilt when the table opens). The table must not be open here
-    // (dbeTableOpen); dbeInUse while another program writes it.
+    // Mends a table damaged at its end, as it stays across looks (dbeBusy
+    // while another program's write changes it): the file is cut after the
+    // rows the header counts that it holds whole (a part of a record, and
+    // records past the count, go), gets its end mark, and the header counts
+    // them. Gives that count. Nothing else changes (the index is rebuilt
+    // when the table opens). The table must not be open here
+    // (dbeTableOpen); dbeInUse while another program of ours writes it.
     static uint32_t RepairEnd(const std::string& Path, TDbfFileSystem* Fs = nullptr);
 
     ~TDbfTable();  // flushes, swallowing errors: call Flush to see them
@@ -359,30 +367,36 @@ public:
     void BlankRecord(char* Buffer) const;
     static bool IsDeleted(const char* Buffer) { return Buffer[0] == '*'; }
     // Appends the buffer as a new, undeleted record; gives its number. The
-    // row goes after the records the file holds when it is written (whole
-    // records past the header's count are another program's rows, being
-    // added). Memos: texts for memo fields of the row, written to the memo
+    // row goes after the rows the header counts when it is written, measured
+    // right before the write: records past the count are a row another
+    // program is adding, whose count comes within a moment (looked at again
+    // after a moment), or, when they stay, no rows, which the new row goes
+    // over. Memos: texts for memo fields of the row, written to the memo
     // file first (an empty text blanks the field).
     uint32_t Append(const char* Buffer, const TDbfMemoTexts* Memos = nullptr);
-    // Overwrites the fields of record RecNo (its deletion flag stays), and
-    // writes Memos as Append does. The write lands only when the file, read
-    // now under the change's lock (not the cache), holds at RecNo the row
-    // the change began from: AsRead, or the row the view holds when none is
-    // given; MemosAsRead gives, for memo fields whose text the change
-    // replaces, the texts as read (another program may have written a text
-    // again in its own blocks). Otherwise nothing is written, not even a
-    // memo, dbeRowChanged is raised naming the table and the record, and the
-    // view is made again from the file. Rows have no identity of their own:
-    // another program that deletes, packs or empties the table puts another
-    // row, or none, at that number. Inside a hold the row is compared with
-    // the batch's view now and with the file when the batch ends.
+    // Writes the fields of Buffer that differ from AsRead into record RecNo
+    // (its deletion flag stays), and writes Memos as Append does. The write
+    // lands only when the file, read now under the change's lock (not the
+    // cache), holds at RecNo the same row (SameRow) as the change began
+    // from: AsRead, or the row the view holds when none is given;
+    // MemosAsRead gives, for memo fields whose text the change replaces, the
+    // texts as read (another program may have written a text again in its
+    // own blocks). Every other byte written is the file's (a memo field the
+    // change left keeps the block the file holds now). Otherwise nothing is
+    // written, not even a memo, dbeRowChanged is raised naming the table and
+    // the record, and the view is made again from the file. Rows have no
+    // identity of their own: another program that deletes, packs or empties
+    // the table puts another row, or none, at that number. Inside a hold the
+    // row is compared with the batch's view now and with the file when the
+    // batch ends.
     void Update(uint32_t RecNo, const char* Buffer, const char* AsRead = nullptr,
                 const TDbfMemoTexts* Memos = nullptr, const TDbfMemoTexts* MemosAsRead = nullptr);
     // Marks record RecNo deleted; AsRead as for Update.
     void Delete(uint32_t RecNo, const char* AsRead = nullptr);
-    // Whether two record buffers hold the same row: the same deletion flag
-    // and the same value in every field (a number or a text padded another
-    // way by another writer is the same value; memos compare by their texts).
+    // Whether two record buffers of the view hold the same row: every byte
+    // the same, the deletion flag included, but for a memo field, which is
+    // the same when its text is. Bytes that read as the same value (a number
+    // padded another way, a blank logical written '?') are another row.
     bool SameRow(const char* A, const char* B) const;
     // Removes every record (and memo) of the table; keeps its tags.
     void Empty();
@@ -409,17 +423,19 @@ public:
     // changed in any of them is read from the file (a run of records at a
     // time) and compared with the row its first change began from; only when
     // every one is there as read, in every table, are the batch's rows,
-    // memos and counts written (appended rows after the records each file
-    // holds then), and otherwise nothing of it in any table: the tables are
-    // taken in as the other program left them and dbeInterrupted says which
-    // row of which table was changed and that no change was kept. Without
-    // Keep the batch is dropped unwritten (a batch that failed half-way).
-    // A read in the batch of a record the file no longer holds (another
-    // program shrank it) raises dbeInterrupted at once, saying that no
-    // change was kept, and the batch's end refuses it as well. The tables
-    // are written after the batch's journal: killed while it writes them,
-    // the program leaves the batch to be rolled back by the next opening of
-    // one of them (see the crash safety above).
+    // memos and counts written (appended rows after the rows each file
+    // counts then; each memo where the memo file ends then, in the row and
+    // field it belongs to), and otherwise nothing of it in any table: the
+    // tables are taken in as the other program left them and
+    // dbeInterrupted says which row of which table was changed and that no
+    // change was kept. A table that cannot be written (a full disk, a share
+    // gone) has what the batch wrote in every table put back, and raises its
+    // own error (none of the batch is kept); where a table cannot be put
+    // back, dbeInterrupted names the tables left half written. Without Keep the batch is dropped unwritten (a
+    // batch that failed half-way). A read in the batch of a record the file no longer holds (another program
+    // shrank it) raises dbeInterrupted at once, saying that no change was kept, and the batch's end refuses
+    // it as well. The tables are written after the batch's journal: killed while it writes them, the program
+    // leaves the batch to be rolled back by the next opening of one of them (see the crash safety above).
     static void EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep = true);
     // Grows with every change of the table (records, memos, emptying).
     uint64_t Version() const;
@@ -437,9 +453,10 @@ public:
     // D: the day number (0 and IsNull true when blank or not a valid date).
     double GetDate(const char* Buffer, int Field, bool* IsNull = nullptr) const;
     // C: cut to the width, blank-padded. N/F: the text must be a number (or
-    // blank); L: "T"/"F"/"Y"/"N" in any case, or blank; D: "YYYYMMDD" or
-    // blank; M: refused (memo texts go through SetMemo); other types: cut
-    // and padded. A refused value leaves the buffer as it was.
+    // blank), plain decimal digits going in as they are (a double would keep
+    // only some 15), rounded half away from zero to the decimals; L: "T"/"F"/"Y"/"N" in any case, or blank;
+    // D: "YYYYMMDD" or blank; M: refused (memo texts go through SetMemo); other types: cut and padded. A
+    // refused value leaves the buffer as it was.
     void SetText(char* Buffer, int Field, std::string_view Value) const;
     // N and F, rounded to the field's decimals; dbeValueRange when the
     // number needs more than the width.
@@ -449,7 +466,9 @@ public:
     void SetBlank(char* Buffer, int Field) const;
     // M fields: the text is written to the .dbt at once (always into fresh
     // blocks, so a record still pointing at the old text stays whole) and the
-    // buffer gets its block number; an empty text blanks the field.
+    // buffer gets its block number; inside a hold it waits for the batch's
+    // end, the buffer getting a stand-in for the block. An empty text blanks
+    // the field.
     AnsiString GetMemo(const char* Buffer, int Field) const;
     void SetMemo(char* Buffer, int Field, std::string_view Text);
 

@@ -202,10 +202,6 @@ void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string
                           const AnsiString& Error, const AnsiString& Kept, int KeptCount) {
     const AnsiString which =
         Count == 0 ? AnsiString() : AnsiString(Count > 1 ? " (tablas " : " (tabla ") + Tables + ")";
-    if (KeptCount == 0)
-        DbfRaise(dbeInterrupted, "No se ha guardado ning\xFAn cambio de este proceso" + which +
-                                     ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" +
-                                     Error + "), y lo ya escrito se ha deshecho. Vuelva a hacerlo.");
     DbfRaise(dbeInterrupted,
              "Este proceso no se ha guardado entero" + which + ": no se ha podido escribir la tabla " +
                  DbfTableName(Path) + " (" + Error + "), y no se ha podido deshacer lo ya escrito en " +

@@ -177,6 +177,9 @@ struct TDbfTableState {
     // The looks taken since the table was opened: what the tests count to
     // see that a change looks once.
     uint64_t Looks = 0;
+    // Nothing was written (to the table or its memo file) since the last
+    // look: what it found is what an append measures right before its write.
+    bool LookFresh = false;
     // Writes and cuts of the .dbf.
     void WriteFile(uint64_t Offset, const void* Data, size_t Count);
     void TruncateFile(uint64_t Size);
@@ -484,7 +487,7 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 [[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
                                     const AnsiString& Why);
 // A batch whose write failed on the table at Path (Error, the system's
-// words): every table put back as read, or those of Kept not.
+// words), of which the tables of Kept could not be put back as read.
 [[noreturn]] void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
                                        const AnsiString& Error, const AnsiString& Kept, int KeptCount);
 extern const char* const ShrunkUnderBatch;

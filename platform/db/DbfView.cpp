@@ -132,6 +132,7 @@ bool TDbfTableState::ViewIsFile() {
     if (std::any_of(Orders.begin(), Orders.end(), [](const auto& O) { return !O->Loaded; })) {
         MdxTrusted = false;
         FittingMdx.reset();
+        if (TableId != 0 && TagCount > 0) MdxNeedsWrite = true;  // written anew by the next flush
     }
     const size_t length = size_t(RecordLength);
     const uint64_t header = uint64_t(HeaderLength);

@@ -367,9 +367,14 @@ void TField::AccessError(const char* TypeName) const {
     DatabaseErrorFmt(DBText::FieldAccessError, {DisplayName(), TypeName}, this);
 }
 
+// Neither names the field's component: the user knows the field by its name.
 void TField::RangeError(double Value, double Min, double Max) const {
     DatabaseErrorFmt(DBText::FieldRangeError,
-                     {FloatToStr(Value), DisplayName(), FloatToStr(Min), FloatToStr(Max)}, this);
+                     {FloatToStr(Value), DisplayName(), FloatToStr(Min), FloatToStr(Max)});
+}
+
+void TField::ConvertError(std::string_view Text, TConvertKind Kind) const {
+    throw EConvertError(NotValidText(Text, Kind) + " para el campo " + DisplayName());
 }
 
 AnsiString TField::GetAsString() const { AccessError("String"); }
@@ -441,7 +446,9 @@ void TStringField::DoSetAsString(const AnsiString& Value) {
 
 int TStringField::GetAsInteger() const {
     AnsiString text = Trim(GetAsString());
-    return text.empty() ? 0 : StrToInt(text);
+    int value = 0;
+    if (!text.empty() && !TryStrToInt(text, value)) ConvertError(text, TConvertKind::Integer);
+    return value;
 }
 
 void TStringField::DoSetAsInteger(int Value) { DoSetAsString(IntToStr(Value)); }
@@ -450,7 +457,7 @@ double TStringField::GetAsFloat() const {
     AnsiString text = Trim(GetAsString());
     if (text.empty()) return 0;
     double value = 0;
-    if (!TextToFloat(text, value)) throw EConvertError("'" + text + "' is not a valid floating point value");
+    if (!TextToFloat(text, value)) ConvertError(text, TConvertKind::Number);
     return value;
 }
 
@@ -465,7 +472,9 @@ void TStringField::DoSetAsBoolean(bool Value) { DoSetAsString(Value ? "T" : "F")
 
 double TStringField::GetAsDateTime() const {
     AnsiString text = Trim(GetAsString());
-    return text.empty() ? 0 : StrToDateTime(text);
+    TDateTime value = 0;
+    if (!text.empty() && !TryStrToDateTime(text, value)) ConvertError(text, TConvertKind::Date);
+    return value;
 }
 
 void TStringField::DoSetAsDateTime(double Value) { DoSetAsString(DateTimeToStr(Value)); }
@@ -550,7 +559,7 @@ void TIntegerField::DoSetAsString(const AnsiString& Value) {
     AnsiString text = Trim(Value);
     if (text.empty()) return Clear();
     int64_t number = 0;
-    if (!TryStrToInt64(text, number)) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!TryStrToInt64(text, number)) ConvertError(text, TConvertKind::Integer);
     DoSetAsFloat(static_cast<double>(number));
 }
 
@@ -601,15 +610,38 @@ double TFloatField::GetAsFloat() const {
     return Fetch(data) ? data.Number : 0;
 }
 
-void TFloatField::DoSetAsFloat(double Value) {
+void TFloatField::DoSetAsFloat(double Value) { StoreNumber(Value, {}); }
+
+void TFloatField::StoreNumber(double Value, const AnsiString& Digits) {
     if (!std::isfinite(Value)) RangeError(Value, FMinValue, FMaxValue);
     if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
         RangeError(Value, FMinValue, FMaxValue);
     TFieldData data;
     data.Null = false;
     data.Number = Value;
+    data.Text = Digits;
     Store(data);
 }
+
+namespace {
+
+// The digits of a number typed as plain decimal text (a sign, digits, one
+// decimal separator, the regional or the file's), with the file's '.' as
+// the point; "" for any other form.
+AnsiString PlainDigits(const AnsiString& Text) {
+    AnsiString digits;
+    bool point = false, any = false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if ((c == '-' || c == '+') && i == 0) digits += c;
+        else if (c >= '0' && c <= '9') digits += c, any = true;
+        else if ((c == '.' || c == FormatSettings().DecimalSeparator) && !point) digits += '.', point = true;
+        else return {};
+    }
+    return any ? digits : AnsiString();
+}
+
+}  // namespace
 
 int TFloatField::GetAsInteger() const { return static_cast<int>(Round(GetAsFloat())); }
 
@@ -637,8 +669,9 @@ void TFloatField::DoSetAsString(const AnsiString& Value) {
     AnsiString text = Trim(Value);
     if (text.empty()) return Clear();
     double number = 0;
-    if (!TextToFloat(text, number)) throw EConvertError("'" + text + "' is not a valid floating point value");
-    DoSetAsFloat(number);
+    if (!TextToFloat(text, number)) ConvertError(text, TConvertKind::Number);
+    // The digits as typed go into the field: a double keeps only some 15.
+    StoreNumber(number, PlainDigits(text));
 }
 
 TVariant TFloatField::GetAsVariant() const {
@@ -721,7 +754,7 @@ void TBooleanField::DoSetAsString(const AnsiString& Value) {
     };
     if (begins(FFalseText)) DoSetAsBoolean(false);
     else if (begins(FTrueText)) DoSetAsBoolean(true);
-    else throw EConvertError("'" + text + "' is not a valid boolean value");
+    else ConvertError(text, TConvertKind::Boolean);
 }
 
 int TBooleanField::GetAsInteger() const { return GetAsBoolean() ? 1 : 0; }
@@ -791,11 +824,19 @@ AnsiString TDateTimeField::GetAsString() const { return FormatText(false); }
 void TDateTimeField::DoSetAsString(const AnsiString& Value) {
     AnsiString text = Trim(Value);
     if (text.empty()) return Clear();
+    TDateTime value = 0;
     switch (DataType()) {
-    case ftDate: return DoSetAsDateTime(StrToDate(text));
-    case ftTime: return DoSetAsDateTime(StrToTime(text));
-    default: return DoSetAsDateTime(StrToDateTime(text));
+    case ftDate:
+        if (!TryStrToDate(text, value)) ConvertError(text, TConvertKind::Date);
+        break;
+    case ftTime:
+        if (!TryStrToTime(text, value)) ConvertError(text, TConvertKind::Time);
+        break;
+    default:
+        if (!TryStrToDateTime(text, value)) ConvertError(text, TConvertKind::DateTime);
+        break;
     }
+    DoSetAsDateTime(value);
 }
 
 TVariant TDateTimeField::GetAsVariant() const {

@@ -24,6 +24,8 @@
 #include "platform/classes/Component.h"
 #include "platform/db/DB.h"
 
+enum class TConvertKind;
+
 class TStream;
 class TStrings;
 
@@ -209,7 +211,11 @@ protected:
     // The text of the value for show (DisplayText) or for editing.
     virtual AnsiString FormatText(bool DisplayText) const;
     [[noreturn]] void AccessError(const char* TypeName) const;
+    // A value outside Min..Max, and a text that does not read as a value of
+    // the field's kind: EDatabaseError and EConvertError, in the words the
+    // user is shown, naming the field.
     [[noreturn]] void RangeError(double Value, double Min, double Max) const;
+    [[noreturn]] void ConvertError(std::string_view Text, TConvertKind Kind) const;
     void PropertyChanged(bool LayoutAffected);
 
 private:
@@ -383,6 +389,9 @@ protected:
     AnsiString FormatText(bool DisplayText) const override;
 
 private:
+    // Value stored, with the Digits it was typed as when there are (Text of
+    // the field's data: the table keeps them as they are).
+    void StoreNumber(double Value, const AnsiString& Digits);
     bool FCurrency = false;
     int FPrecision = 15;
     double FMinValue = 0;

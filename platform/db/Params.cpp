@@ -24,7 +24,7 @@ TFieldData ToFieldData(const TVariant& Value, TFieldType Type) {
     default:
         if (Value.VarType() == varString) {
             if (!TextToFloat(Trim(Value.AsString()), data.Number))
-                throw EConvertError("'" + Value.AsString() + "' is not a valid floating point value");
+                RaiseNotValid(Value.AsString(), TConvertKind::Number);
         } else {
             data.Number = Value.AsFloat();
         }

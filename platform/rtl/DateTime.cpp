@@ -61,7 +61,8 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date) {
 
 TDateTime EncodeDate(int Year, int Month, int Day) {
     TDateTime d;
-    if (!TryEncodeDate(Year, Month, Day, d)) throw EConvertError("Invalid argument to date encode");
+    if (!TryEncodeDate(Year, Month, Day, d))
+        RaiseNotValid(IntToStr(Day) + "/" + IntToStr(Month) + "/" + IntToStr(Year), TConvertKind::Date);
     return d;
 }
 
@@ -74,7 +75,9 @@ bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time) {
 
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
     TDateTime t;
-    if (!TryEncodeTime(Hour, Min, Sec, MSec, t)) throw EConvertError("Invalid argument to time encode");
+    if (!TryEncodeTime(Hour, Min, Sec, MSec, t))
+        RaiseNotValid(IntToStr(Hour) + ":" + IntToStr(Min) + ":" + IntToStr(Sec) + "." + IntToStr(MSec),
+                      TConvertKind::Time);
     return t;
 }
 
@@ -534,19 +537,19 @@ bool TryStrToDateTime(std::string_view S, TDateTime& Value) {
 
 TDateTime StrToDate(std::string_view S) {
     TDateTime v;
-    if (!TryStrToDate(S, v)) throw EConvertError("'" + AnsiString(S) + "' is not a valid date");
+    if (!TryStrToDate(S, v)) RaiseNotValid(S, TConvertKind::Date);
     return v;
 }
 
 TDateTime StrToTime(std::string_view S) {
     TDateTime v;
-    if (!TryStrToTime(S, v)) throw EConvertError("'" + AnsiString(S) + "' is not a valid time");
+    if (!TryStrToTime(S, v)) RaiseNotValid(S, TConvertKind::Time);
     return v;
 }
 
 TDateTime StrToDateTime(std::string_view S) {
     TDateTime v;
-    if (!TryStrToDateTime(S, v)) throw EConvertError("'" + AnsiString(S) + "' is not a valid date and time");
+    if (!TryStrToDateTime(S, v)) RaiseNotValid(S, TConvertKind::DateTime);
     return v;
 }
 

@@ -41,11 +41,11 @@ bool IsLeapYear(int Year);
 int DaysInAMonth(int Year, int Month);
 
 // Year 1..9999, Month 1..12, Day within the month; else EConvertError
-// "Invalid argument to date encode".
+// NotValidText("Day/Month/Year", Date) (Strings.h).
 TDateTime EncodeDate(int Year, int Month, int Day);
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date);
 // Hour 0..23, Min and Sec 0..59, MSec 0..999; else EConvertError
-// "Invalid argument to time encode".
+// NotValidText("Hour:Min:Sec.MSec", Time).
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time);
 // Joins a date and a time of day under the negative-date rule.
@@ -99,8 +99,8 @@ AnsiString DateTimeToStr(TDateTime Value);
 // separated by the date separator; the year may be left out (this year) or
 // given with two digits (inside the two-digit-year window). Times: hours,
 // optional minutes, seconds and milliseconds with the time separator, and an
-// optional AM/PM designator. EConvertError "'<S>' is not a valid date",
-// "... valid time", "... valid date and time".
+// optional AM/PM designator. EConvertError NotValidText(S, Date), (S, Time)
+// or (S, DateTime) (Strings.h).
 TDateTime StrToDate(std::string_view S);
 TDateTime StrToTime(std::string_view S);
 TDateTime StrToDateTime(std::string_view S);

@@ -493,8 +493,7 @@ bool TryStrToFloat(std::string_view S, double& Value) {
 
 long double StrToFloat(std::string_view S, const TFormatSettings& st) {
     long double v;
-    if (!TryStrToFloat(S, v, st))
-        throw EConvertError("'" + AnsiString(S) + "' is not a valid floating point value");
+    if (!TryStrToFloat(S, v, st)) RaiseNotValid(S, TConvertKind::Number);
     return v;
 }
 long double StrToFloat(std::string_view S) { return StrToFloat(S, FormatSettings()); }
@@ -513,8 +512,7 @@ bool TryStrToCurr(std::string_view S, Currency& Value) {
 
 Currency StrToCurr(std::string_view S) {
     Currency c;
-    if (!TryStrToCurr(S, c))
-        throw EConvertError("'" + AnsiString(S) + "' is not a valid floating point value");
+    if (!TryStrToCurr(S, c)) RaiseNotValid(S, TConvertKind::Number);
     return c;
 }
 

@@ -124,7 +124,7 @@ AnsiString FormatCurr(std::string_view Format, Currency Value);
 // --- text to floats ---
 // Blanks around the number, a sign, digits with the regional decimal separator,
 // an exponent "E+12". No thousands separators. Raises EConvertError
-// "'<S>' is not a valid floating point value".
+// NotValidText(S, Number) (Strings.h).
 long double StrToFloat(std::string_view S);
 long double StrToFloat(std::string_view S, const TFormatSettings& Settings);
 bool TryStrToFloat(std::string_view S, long double& Value);

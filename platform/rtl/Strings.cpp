@@ -290,15 +290,32 @@ bool TryStrToInt(std::string_view S, int& Value) {
     return true;
 }
 
+AnsiString NotValidText(std::string_view Text, TConvertKind Kind) {
+    const char* what = "";
+    switch (Kind) {
+    case TConvertKind::Number: what = "un n\xFAmero v\xE1lido"; break;
+    case TConvertKind::Integer: what = "un n\xFAmero entero v\xE1lido"; break;
+    case TConvertKind::Boolean: what = "un valor l\xF3gico v\xE1lido"; break;
+    case TConvertKind::Date: what = "una fecha v\xE1lida"; break;
+    case TConvertKind::Time: what = "una hora v\xE1lida"; break;
+    case TConvertKind::DateTime: what = "una fecha y hora v\xE1lida"; break;
+    }
+    return "\xAB" + AnsiString(Text) + "\xBB no es " + what;
+}
+
+void RaiseNotValid(std::string_view Text, TConvertKind Kind) {
+    throw EConvertError(NotValidText(Text, Kind));
+}
+
 int StrToInt(std::string_view S) {
     int v;
-    if (!TryStrToInt(S, v)) throw EConvertError("'" + AnsiString(S) + "' is not a valid integer value");
+    if (!TryStrToInt(S, v)) RaiseNotValid(S, TConvertKind::Integer);
     return v;
 }
 
 int64_t StrToInt64(std::string_view S) {
     int64_t v;
-    if (!TryStrToInt64(S, v)) throw EConvertError("'" + AnsiString(S) + "' is not a valid integer value");
+    if (!TryStrToInt64(S, v)) RaiseNotValid(S, TConvertKind::Integer);
     return v;
 }
 

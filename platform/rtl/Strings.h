@@ -48,11 +48,20 @@ int AnsiCompareText(std::string_view A, std::string_view B);
 int AnsiCompareStr(std::string_view A, std::string_view B);
 bool AnsiSameText(std::string_view A, std::string_view B);
 
+// --- texts that do not convert ---
+// What a text was to be read as, for the message that refuses it.
+enum class TConvertKind { Number, Integer, Boolean, Date, Time, DateTime };
+// The message that refuses Text as a value of Kind, as the program shows it
+// to the user: "\xAB3-\xBB no es un n\xFAmero v\xE1lido".
+AnsiString NotValidText(std::string_view Text, TConvertKind Kind);
+// Raises EConvertError with NotValidText.
+[[noreturn]] void RaiseNotValid(std::string_view Text, TConvertKind Kind);
+
 // --- integers ---
 AnsiString IntToStr(int64_t Value);
 AnsiString IntToHex(int64_t Value, int Digits);
-// Raises EConvertError "'<S>' is not a valid integer value". Accepts blanks
-// around the number, a sign and "$"/"0x" hexadecimal.
+// Raises EConvertError NotValidText(S, Integer). Accepts blanks around the
+// number, a sign and "$"/"0x" hexadecimal.
 int StrToInt(std::string_view S);
 int64_t StrToInt64(std::string_view S);
 int StrToIntDef(std::string_view S, int Default);

@@ -46,6 +46,15 @@ const char* TVariant::TypeName(TVarType Type) {
 }
 
 void TVariant::CastError(TVarType To) const {
+    // A text that does not read as the value asked for is refused as the
+    // conversions of text refuse it, in the words the user is shown.
+    if (FType == varString && To != varString) {
+        const TConvertKind kind = To == varInteger || To == varInt64 ? TConvertKind::Integer
+                                  : To == varBoolean                 ? TConvertKind::Boolean
+                                  : To == varDate                    ? TConvertKind::Date
+                                                                     : TConvertKind::Number;
+        throw EVariantError(NotValidText(FString, kind));
+    }
     throw EVariantError(AnsiString("Could not convert variant of type (") + TypeName(FType) +
                         ") into type (" + TypeName(To) + ")");
 }

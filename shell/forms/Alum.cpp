@@ -63,7 +63,7 @@ void TAlumForm::DBGridAlumEnter(TObject*) { EstadoPrograma().SetTablaActual(TAlu
 void TAlumForm::TAlumNewRecord(TDataSet* DataSet) {
     const TAppState& estado = EstadoPrograma();
     DataSet->FieldByName("TNC")->SetAsString(estado.TNCSeleccionado);
-    DataSet->FieldByName("N")->SetAsInteger(estado.NLinea);
+    NumeraLineaNueva(estado, *DataSet);
 }
 
 void TAlumForm::BLimpiarGyDClick(TObject*) { LimpiaGruposYDivisiones(*TAlum); }

@@ -43,8 +43,6 @@ void TAulasForm::FormActivate(TObject*) {
 
 void TAulasForm::DBGridNomAsgEnter(TObject*) { EstadoPrograma().SetTablaActual(TAulas); }
 
-void TAulasForm::TAulasNewRecord(TDataSet* DataSet) {
-    DataSet->FieldByName("N")->SetAsInteger(EstadoPrograma().NLinea);
-}
+void TAulasForm::TAulasNewRecord(TDataSet* DataSet) { NumeraLineaNueva(EstadoPrograma(), *DataSet); }
 
 void TAulasForm::FormClose(TObject*, TCloseAction&) { TAulas->Close(); }

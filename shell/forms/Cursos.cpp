@@ -59,9 +59,7 @@ void TCursosForm::DBGridCursosEnter(TObject*) { EstadoPrograma().SetTablaActual(
 
 void TCursosForm::TCursosBeforePost(TDataSet* DataSet) { PonClaveCurso(*DataSet); }
 
-void TCursosForm::TCursosNewRecord(TDataSet* DataSet) {
-    DataSet->FieldByName("N")->SetAsInteger(EstadoPrograma().NLinea);
-}
+void TCursosForm::TCursosNewRecord(TDataSet* DataSet) { NumeraLineaNueva(EstadoPrograma(), *DataSet); }
 
 void TCursosForm::FormClose(TObject*, TCloseAction&) {
     if (!TCursos->Active()) return;

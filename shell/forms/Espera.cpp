@@ -15,3 +15,8 @@ void TEsperaForm::DescribeProperties(TPropertyTable& T) {
     T.Field("Draw3D1", &TEsperaForm::Draw3D1);
     T.Field("Texto", &TEsperaForm::Texto);
 }
+
+void TEsperaForm::CreateParams(TCreateParams& Params) {
+    TForm::CreateParams(Params);
+    Params.ExStyle |= WS_EX_NOACTIVATE;
+}

@@ -17,6 +17,12 @@ public:
 
     TDraw3D* Draw3D1 = nullptr;
     TLabel* Texto = nullptr;
+
+protected:
+    // The window only tells: it never takes the keyboard from the screen
+    // that shows it, so that the screen has it still once the window goes
+    // (the window's going would give it to the main window).
+    void CreateParams(TCreateParams& Params) override;
 };
 
 extern TEsperaForm* EsperaForm;

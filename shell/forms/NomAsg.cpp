@@ -38,8 +38,6 @@ void TNomAsgForm::FormActivate(TObject*) { ColocaPantallaRegistros(*this); }
 
 void TNomAsgForm::DBGridNomAsgEnter(TObject*) { EstadoPrograma().SetTablaActual(TNomAsg); }
 
-void TNomAsgForm::TNomAsgNewRecord(TDataSet* DataSet) {
-    DataSet->FieldByName("N")->SetAsInteger(EstadoPrograma().NLinea);
-}
+void TNomAsgForm::TNomAsgNewRecord(TDataSet* DataSet) { NumeraLineaNueva(EstadoPrograma(), *DataSet); }
 
 void TNomAsgForm::FormClose(TObject*, TCloseAction&) { TNomAsg->Close(); }

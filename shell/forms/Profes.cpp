@@ -38,8 +38,6 @@ void TProfesForm::FormActivate(TObject*) { ColocaPantallaRegistros(*this); }
 
 void TProfesForm::DBGridProfesEnter(TObject*) { EstadoPrograma().SetTablaActual(TProf); }
 
-void TProfesForm::TProfNewRecord(TDataSet* DataSet) {
-    DataSet->FieldByName("N")->SetAsInteger(EstadoPrograma().NLinea);
-}
+void TProfesForm::TProfNewRecord(TDataSet* DataSet) { NumeraLineaNueva(EstadoPrograma(), *DataSet); }
 
 void TProfesForm::FormClose(TObject*, TCloseAction&) { TProf->Close(); }

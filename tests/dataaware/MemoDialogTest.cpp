@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -268,46 +269,77 @@ TEST_F(MemoCells, AFieldThatCannotBeModifiedOpensViewOnly) {
 }
 
 // Another program (python3-dbf, Perl XBase) gives the row another number
-// while its note is typed in the dialog: the edit that OK begins cannot tell
-// the row (the order's key changed) and is refused, and its box names the
-// text typed, which went into no record. Nothing is written.
-TEST_F(MemoCells, AnEditRefusedAfterTheDialogNamesTheTextTyped) {
+// while its note is typed in the dialog: OK begins the edit on the row the
+// grid shows and puts the text into it, with no box. Leaving the row refuses
+// the post, once: its box names the row as read, says that where it stands
+// cannot be told (no record holds it as read), and names the text typed,
+// which went into no record. Nothing is written, and the grid shows the row
+// as it is now, its note as it was.
+TEST_F(MemoCells, APostRefusedAfterTheDialogNamesTheTextTyped) {
     for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
     const std::string Dbf = (Data / "notas.dbf").string();
+    // F2 on the cell, " y mas" typed at the end of its note in the dialog,
+    // BeforeOk done while it is open, and OK.
+    auto AddToNote = [&](const std::function<void()>& BeforeOk) {
+        Ui().Then([&] {
+            TwwMemoDlg* D = Dialog();
+            ASSERT_NE(D, nullptr);
+            D->Memo->SetFocus();
+            Ui().Key(VK_END, TShiftState{ssCtrl});
+            Ui().Type(" y mas");
+            BeforeOk();
+            Ui().Key(VK_RETURN, TShiftState{ssCtrl});
+        });
+        PressF2();
+    };
     for (const char* Writer : OtherWriters)
         for (bool OurTick : {false, true}) {
             SCOPED_TRACE(std::string(Writer) + (OurTick ? ", in our tick" : ", later"));
+            const std::string Number = std::to_string(OurTick ? 7 : 8);
             Table->Cancel();
             Table->First();
             ASSERT_EQ(Table->FieldByName("N")->AsInteger(), 1);
             ToCell("OBS");
             const size_t AskedBefore = Answers.Texts().size();
             std::string Written;
-            Ui().Then([&] {
-                TwwMemoDlg* D = Dialog();
-                ASSERT_NE(D, nullptr);
-                D->Memo->SetFocus();
-                Ui().Key(VK_END, TShiftState{ssCtrl});
-                Ui().Type(" y mas");
-                const std::vector<std::string> Steps{"update:1:N=" + std::to_string(OurTick ? 7 : 8)};
+            AddToNote([&] {
+                const std::vector<std::string> Steps{"update:1:N=" + Number};
                 if (OurTick) OtherWriterWritesInOurTick(Writer, Dbf, Steps);
                 else OtherWriterWritesNow(Writer, Dbf, Steps);
                 Written = FileBytes(Dbf);
-                Ui().Key(VK_RETURN, TShiftState{ssCtrl});
             });
-            PressF2();
             EXPECT_EQ(Ui().StepsLeft(), 0u);
+            EXPECT_EQ(Answers.Texts().size(), AskedBefore);
+            EXPECT_EQ(Table->State(), dsEdit);
+            EXPECT_EQ(Table->FieldByName("N")->AsInteger(), 1) << "the row as shown";
+            EXPECT_EQ(Table->FieldByName("OBS")->AsString(), "Primera nota y mas");
+            Keys("{Down}");
             ASSERT_EQ(Answers.Texts().size(), AskedBefore + 1);
-            const AnsiString Box = Answers.Texts().back();
-            const AnsiString Unsaved = " No se han guardado estos valores: OBS \xABPrimera nota y mas\xBB.";
-            ASSERT_GE(Box.size(), Unsaved.size()) << Box;
-            EXPECT_EQ(Box.substr(0, 19), "No se puede editar:") << Box;
-            EXPECT_EQ(Box.substr(Box.size() - Unsaved.size()), Unsaved) << Box;
+            EXPECT_EQ(
+                Answers.Texts().back(),
+                "No se ha guardado el cambio: la fila de la tabla notas (N 1, NOMBRE Ana) ha cambiado desde "
+                "que se ley\xF3; otro programa la ha modificado o ha puesto otra fila en su lugar. Se "
+                "muestran las filas como est\xE1n ahora. No se puede saber d\xF3nde est\xE1 ahora esa fila: "
+                "compruebe sobre qu\xE9 fila est\xE1 antes de repetir el cambio. No se han guardado estos "
+                "valores: OBS \xABPrimera nota y mas\xBB.");
             EXPECT_EQ(Table->State(), dsBrowse);
             EXPECT_EQ(FileBytes(Dbf), Written) << "nothing written";
-            // The number back for the next round.
+            EXPECT_EQ(Table->FieldByName("N")->AsString(), Number) << "the row as it is now";
+            EXPECT_EQ(Table->FieldByName("OBS")->AsString(), "Primera nota");
+            EXPECT_EQ(Stored("OBS", std::stoi(Number)), "Primera nota");
+            // The note typed again goes in.
+            AddToNote([] {});
+            Keys("{Up}");
+            EXPECT_EQ(Answers.Texts().size(), AskedBefore + 1);
+            EXPECT_EQ(Table->State(), dsBrowse);
+            EXPECT_EQ(Stored("OBS", std::stoi(Number)), "Primera nota y mas");
+            // The row as it was for the next round.
             OtherWriterWritesNow(Writer, Dbf, {"update:1:N=1"});
             Table->Refresh();
+            Table->First();
+            Table->Edit();
+            Table->FieldByName("OBS")->SetAsString("Primera nota");
+            Table->Post();
         }
 }
 

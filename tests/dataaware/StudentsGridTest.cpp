@@ -401,10 +401,14 @@ TEST_F(StudentsGrid, TypingIntoARowAnotherProgramEmptiedAppendsNoRow) {
 // In the order of NOMBRE, as the students screen shows them: another
 // program (python3-dbf, Perl XBase) changes two students' file numbers in
 // place, or deletes a student before them and packs (each moves a record
-// up). Typing into the rows the grid still shows as they were begins each
-// edit on its student as the file holds her, with no box, and the value
-// typed goes to her alone.
-TEST_F(StudentsGrid, TypingIntoRowsAnotherProgramChangedBeginsOnThemWithNoBox) {
+// up). Typing into the first row the grid still shows as it was begins the
+// edit on that row as shown; leaving it refuses the post, once, with a box
+// naming the student as read and the value not saved, and, where her own row
+// was changed, saying that where she stands cannot be told. The grid then
+// shows the rows as they are, standing on her, and the value typed again
+// goes to her; the second student, whom the grid now shows as she is, takes
+// hers with no box. No other student takes either.
+TEST_F(StudentsGrid, TypingIntoRowsAnotherProgramChangedIsRefusedOnceThenReachesThem) {
     for (const char* Writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(Writer), Writer);
     T()->Close();
     T()->SetIndexName("NOMBRE");
@@ -420,6 +424,9 @@ TEST_F(StudentsGrid, TypingIntoRowsAnotherProgramChangedBeginsOnThemWithNoBox) {
                 Students.emplace_back(Value("EXPED"), TDataSet::RecNoOfBookmark(T()->GetBookmark()));
                 ASSERT_GT(Students.back().second, 3u);
             }
+            const AnsiString Row =
+                "N " + Value("N") + ", EXPED " + Value("EXPED") + ", NOMBRE " + Value("NOMBRE");
+            const AnsiString Name = Value("NOMBRE");
             std::vector<std::string> Steps{"delete:3", "pack"};
             if (!Pack) {
                 Steps.clear();
@@ -430,12 +437,36 @@ TEST_F(StudentsGrid, TypingIntoRowsAnotherProgramChangedBeginsOnThemWithNoBox) {
             }
             std::string Said;
             ASSERT_EQ(OtherWriterWrites(Writer, (Data / "alum.dbf").string(), Steps, Said), 0) << Said;
+            const size_t Asked = Answers.Texts().size();
             Keys("Q");
             EXPECT_EQ(T()->State(), dsEdit);
-            EXPECT_EQ(Value("EXPED"), Students[1].first);
-            Keys("{Down}{Down}Q{Down}");
+            EXPECT_EQ("N " + Value("N") + ", EXPED " + Value("EXPED") + ", NOMBRE " + Value("NOMBRE"), Row)
+                << "the row as shown";
+            Keys("{Down}");
             EXPECT_EQ(T()->State(), dsBrowse);
-            EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{});
+            ASSERT_EQ(Answers.Texts().size(), Asked + 1);
+            EXPECT_EQ(
+                Answers.Texts().back(),
+                "No se ha guardado el cambio: la fila de la tabla alum (" + Row +
+                    ") ha cambiado desde que se ley\xF3; otro programa la ha modificado o ha puesto otra "
+                    "fila "
+                    "en su lugar. Se muestran las filas como est\xE1n ahora." +
+                    (Pack ? AnsiString()
+                          : AnsiString(" No se puede saber d\xF3nde est\xE1 ahora esa fila: compruebe sobre "
+                                       "qu\xE9 fila est\xE1 antes de repetir el cambio.")) +
+                    " No se han guardado estos valores: GRUPO \xABQ\xBB.");
+            EXPECT_EQ(Value("NOMBRE"), Name);
+            EXPECT_EQ(Value("EXPED"), Students[1].first) << "her row as it is now";
+            EXPECT_EQ(Value("GRUPO"), "");
+            Keys("Q{Down}{Down}Q{Down}");
+            EXPECT_EQ(T()->State(), dsBrowse);
+            EXPECT_EQ(Answers.Texts().size(), Asked + 1);
+            int Marked = 0;
+            T()->DisableControls();
+            for (T()->First(); !T()->Eof(); T()->Next())
+                if (Value("GRUPO") == "Q") ++Marked;
+            T()->EnableControls();
+            EXPECT_EQ(Marked, 2);
             for (const auto& [Exped, Record] : Students) {
                 ASSERT_TRUE(T()->Locate("EXPED", Exped, {})) << Exped;
                 EXPECT_EQ(Value("GRUPO"), "Q") << Exped;

@@ -68,12 +68,12 @@ std::vector<AnsiString> DatasetFixture::Column(TDataSet* DataSet, const char* Fi
     return values;
 }
 
-void DatasetFixture::MakeStudents() {
+void DatasetFixture::MakeStudents(TFieldType Numbers) {
     CreateTable("alumnos",
-                {{"N", ftFloat},
+                {{"N", Numbers},
                  {"NOMBRE", ftString, 10},
                  {"TNC", ftString, 4},
-                 {"NOTA", ftFloat},
+                 {"NOTA", Numbers},
                  {"ACTIVO", ftBoolean}},
                 {{"N", "N"}, {"NOMBRE", "NOMBRE"}, {"TNC", "TNC"}, {"NOTAD", "NOTA", {ixDescending}}});
     AddRows("alumnos", {

@@ -50,8 +50,9 @@ protected:
     // The values of a field over the table's rows, in its current order.
     static std::vector<AnsiString> Column(TDataSet* DataSet, const char* FieldName);
     // The students table of these tests: N, NOMBRE C 10, TNC C 4, NOTA N,
-    // ACTIVO L; tags N, NOMBRE, TNC, and NOTAD (NOTA descending).
-    void MakeStudents();
+    // ACTIVO L; tags N, NOMBRE, TNC, and NOTAD (NOTA descending). Numbers:
+    // the kind of N and NOTA (ftSmallint for a width python3-dbf takes).
+    void MakeStudents(TFieldType Numbers = ftFloat);
 
 private:
     std::optional<TTempMachine> FMachine;

@@ -94,3 +94,79 @@ TEST_F(DatasetSameRow, ADeleteDuringAnEditIsOfTheRowAsRead) {
         t->Free();
     }
 }
+
+// A number typed with more digits than a double keeps goes into its field as
+// typed, in the regional form or the file's.
+TEST_F(DatasetSameRow, ANumberTypedKeepsEveryDigit) {
+    CreateTable("largos", {{"V", ftBCD, 0}, {"D", ftBCD, 2}});
+    AddRows("largos", {{{"V", "1"}}});
+    TTable* t = NewTable("largos");
+    t->Open();
+    t->Edit();
+    t->FieldByName("V")->SetAsString("123456789012345678");
+    t->FieldByName("D")->SetAsString("-1234567890123456,78");
+    t->Post();
+    t->Free();
+    const std::string bytes = ReadBytes((Data / "largos.dbf").string());
+    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+    EXPECT_EQ(bytes.substr(header + 1, 20), "  123456789012345678");
+    EXPECT_EQ(bytes.substr(header + 21, 20), "-1234567890123456.78");
+}
+
+// A note shown for a row (its text as the window first read it) is the
+// text an edit of that note replaces only while the row is the one it was
+// shown with: another program changed the row and its note since, and the
+// window read the row again without showing the note again; the note the
+// user then types replaces the note the row holds now (the post goes in,
+// the user's note kept), not the note shown for the row as it was (which
+// the file no longer holds, and would refuse the post).
+TEST_F(DatasetSameRow, ANoteShownForTheRowAsItWasIsNotTheOneReplaced) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    CreateTable("notas", {{"N", ftFloat}, {"NOTA", ftMemo}, {"GRUPO", ftString, 2}});
+    AddRows("notas", {{{"N", "1"}, {"NOTA", "primera"}}, {{"N", "2"}, {"NOTA", "segunda"}}});
+    TTable* t = NewTable("notas");
+    t->Open();
+    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");  // shown
+    OtherWriterWritesNow("python3-dbf", (Data / "notas.dbf").string(), {"update:1:GRUPO=B,NOTA=cambiada"});
+    OurTickEnds();
+    t->First();  // the window reads the row again; its note is not shown
+    EXPECT_EQ(t->FieldByName("GRUPO")->AsString(), "B");
+    t->Edit();
+    t->FieldByName("NOTA")->SetAsString("la del usuario");
+    EXPECT_EQ(Outcome([&] { t->Post(); }), "ok");
+    std::string rows;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", (Data / "notas.dbf").string(), {"N", "NOTA", "GRUPO"}, rows), 0)
+        << rows;
+    EXPECT_EQ(rows, "1.0|la del usuario|B\n2.0|segunda|\n");
+    t->Free();
+}
+
+// After a refused post, her record holds her row changed and a namesake
+// holds her name too, her record first along the order of NOMBRE: neither
+// is the row as read, so the window stands on her record and the message
+// says the place cannot be told; the change typed again reaches her.
+TEST_F(DatasetSameRow, ARefusalBetweenNamesakesSaysThePlaceCannotBeTold) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    CreateTable("alumnos", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"NOTA", ftFloat}},
+                {{"NOMBRE", "NOMBRE"}});
+    AddRows("alumnos", {{{"N", "1"}, {"NOMBRE", "Ana"}},
+                        {{"N", "2"}, {"NOMBRE", "Mismo"}},
+                        {{"N", "3"}, {"NOMBRE", "Mismo"}},
+                        {{"N", "4"}, {"NOMBRE", "Zoe"}}});
+    TTable* t = NewTable("alumnos", "NOMBRE");
+    t->Open();
+    ASSERT_TRUE(t->Locate("N", TVariant(2), {}));
+    t->Edit();
+    t->FieldByName("NOTA")->SetAsString("9");
+    OtherWriterWritesInOurTick("python3-dbf", (Data / "alumnos.dbf").string(), {"update:2:NOTA=5"});
+    const std::string refused = Outcome([&] { t->Post(); });
+    EXPECT_EQ(Code(refused), std::to_string(dbeRowChanged)) << refused;
+    EXPECT_NE(refused.find("No se puede saber d\xF3nde est\xE1 ahora esa fila"), std::string::npos)
+        << refused;
+    EXPECT_EQ(t->FieldByName("N")->AsInteger(), 2);
+    t->Edit();
+    t->FieldByName("NOTA")->SetAsString("9");
+    EXPECT_EQ(Outcome([&] { t->Post(); }), "ok");
+    EXPECT_EQ(Column(t, "NOTA"), (std::vector<AnsiString>{"", "9", "", ""}));
+    t->Free();
+}

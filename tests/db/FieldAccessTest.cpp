@@ -82,15 +82,63 @@ TEST_F(FieldAccess, EmptyNumbersAndLogicalsReadAsZeroAndFalse) {
     EXPECT_EQ(reader->FieldByName("MEM")->DisplayText(), "(Memo)");
 }
 
-TEST_F(FieldAccess, BadTextsAreRefusedAndChangeNothing) {
+// A text that is no value of its field's kind, and a number outside the
+// kind's range, are refused in the words the user is shown, naming the text
+// and the field; the field keeps its value. Through the fields the files
+// give and through the ones a form declares (an integer field).
+TEST_F(FieldAccess, BadTextsAreRefusedInTheUsersWordsAndChangeNothing) {
     TTable* table = NewTable("kinds");
     table->Open();
+    auto* small = NewComponent<TSmallintField>(Form);
+    small->SetFieldName("SMALL");
+    TTable* declared = NewTable("kinds");
+    small->SetDataSet(declared);
+    declared->Open();
     table->Append();
+    declared->Append();
+    table->FieldByName("STR")->SetAsString("abc");
     table->FieldByName("NUM")->SetAsFloat(4);
-    EXPECT_THROW(table->FieldByName("NUM")->SetAsString("abc"), EConvertError);
-    EXPECT_THROW(table->FieldByName("LOG")->SetAsString("quiza"), EConvertError);
+    table->FieldByName("LOG")->SetAsBoolean(true);
+    table->FieldByName("FEC")->SetAsDateTime(EncodeDate(2024, 3, 5));
+    small->SetAsInteger(7);
+    struct TCase {
+        TField* Field;
+        std::function<void(TField*)> Do;
+        AnsiString Said;
+    };
+    const TCase cases[] = {
+        {table->FieldByName("NUM"), [](TField* f) { f->SetAsString("3-"); },
+         "\xAB"
+         "3-\xBB no es un n\xFAmero v\xE1lido para el campo NUM"},
+        {table->FieldByName("NUM"), [](TField* f) { f->SetAsString("1,5,2"); },
+         "\xAB"
+         "1,5,2\xBB no es un n\xFAmero v\xE1lido para el campo NUM"},
+        {small, [](TField* f) { f->SetAsString("x"); },
+         "\xABx\xBB no es un n\xFAmero entero v\xE1lido para el campo SMALL"},
+        {small, [](TField* f) { f->SetAsString("40000"); },
+         "40000 no es un valor v\xE1lido para el campo SMALL: ha de estar entre -32768 y 32767"},
+        {table->FieldByName("LOG"), [](TField* f) { f->SetAsString("quiza"); },
+         "\xABquiza\xBB no es un valor l\xF3gico v\xE1lido para el campo LOG"},
+        {table->FieldByName("FEC"), [](TField* f) { f->SetAsString("31/02/2024"); },
+         "\xAB"
+         "31/02/2024\xBB no es una fecha v\xE1lida para el campo FEC"},
+        {table->FieldByName("STR"), [](TField* f) { f->AsFloat(); },
+         "\xAB"
+         "abc\xBB no es un n\xFAmero v\xE1lido para el campo STR"},
+    };
+    for (const TCase& c : cases) {
+        const AnsiString before = c.Field->AsString();
+        try {
+            c.Do(c.Field);
+            ADD_FAILURE() << c.Said;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Said);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.Said);
+        }
+        EXPECT_EQ(c.Field->AsString(), before) << c.Said;
+    }
     EXPECT_THROW(table->FieldByName("SMALL")->SetAsInteger(1234567), EDatabaseError);  // wider than the field
-    EXPECT_EQ(table->FieldByName("NUM")->AsFloat(), 4);
     EXPECT_TRUE(table->FieldByName("SMALL")->IsNull());
 }
 

@@ -25,7 +25,14 @@ TEST_F(QueryParams, ParamsCarryTypedValues) {
     EXPECT_EQ(hours->AsString(), "2,5");
     hours->Clear();
     EXPECT_TRUE(hours->IsNull());
-    EXPECT_THROW(year->SetAsString("tres"), EConvertError);
+    // A text that is no number is refused in the user's words, the value kept.
+    try {
+        year->SetAsString("tres");
+        ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "\xABtres\xBB no es un n\xFAmero v\xE1lido");
+    }
+    EXPECT_EQ(year->AsInteger(), 3);
 }
 
 TEST_F(QueryParams, SetDataAndGetDataUseTheNativeLayouts) {

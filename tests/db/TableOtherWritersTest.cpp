@@ -86,8 +86,10 @@ TEST_F(TableOtherWriters, AppendsAndEditsAfterAnotherProgramReplacedTheTableAreR
     table->Last();  // Pedro
     table->Edit();
     table->FieldByName("NOTA")->SetAsFloat(1);
-    EXPECT_EQ(RefusalOf([&] { table->Post(); }), replaced + " No se han guardado estos valores: NOTA \xAB"
-                                                            "1\xBB.");
+    EXPECT_EQ(RefusalOf([&] { table->Post(); }),
+              replaced + " El cambio era de la fila (N 3, NOMBRE Pedro, TNC M1A). No "
+                         "se han guardado estos valores: NOTA \xAB"
+                         "1\xBB.");
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(table->FieldByName("NOTA")->AsFloat(), 5);
     table->Close();
@@ -102,6 +104,35 @@ TEST_F(TableOtherWriters, AppendsAndEditsAfterAnotherProgramReplacedTheTableAreR
     table->Post();
     table->Close();
     EXPECT_EQ(TheirNames("alumnos").back(), "Zoe");
+}
+
+// python3-dbf changes the fields of the students' table (adds one, drops
+// one) while a screen edits a row of it: the post is refused naming the
+// table, the row as it was read and every value it did not save, and the
+// edit ends.
+TEST_F(TableOtherWriters, AnEditRefusedBecauseAnotherProgramChangedTheFieldsNamesItsRow) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const AnsiString relaid = "Otro programa ha cambiado los campos de la tabla alumnos mientras estaba "
+                              "abierta: el cambio no se ha "
+                              "guardado. Ci\xE9rrela y vuelva a abrirla. El cambio era de la fila (N 2, "
+                              "NOMBRE Ana, TNC M1B). No se "
+                              "han guardado estos valores: TNC \xABM3B\xBB, NOTA \xAB"
+                              "10\xBB.";
+    for (const char* change : {"add:EXTRA C 10", "drop:ACTIVO"}) {
+        SCOPED_TRACE(change);
+        MakeStudents(ftSmallint);  // numbers python3-dbf takes: it reads no N wider than 19
+        TTable* table = NewTable("alumnos", "NOMBRE");
+        table->Open();
+        table->First();  // Ana
+        table->Edit();
+        table->FieldByName("TNC")->SetAsString("M3B");
+        table->FieldByName("NOTA")->SetAsFloat(10);
+        std::string said;
+        ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", DbfPath("alumnos"), {change}, said), 0) << said;
+        EXPECT_EQ(RefusalOf([&] { table->Post(); }), relaid);
+        EXPECT_EQ(table->State(), dsBrowse);
+        table->Free();
+    }
 }
 
 // python3-dbf empties (zaps) a table, or packs it after deleting most of its

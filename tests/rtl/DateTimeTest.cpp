@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Regional.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST_F(DateTimeTest, EncodeDateCountsFromTheLastDaysOf1899) {
             EncodeDate(c.Y, c.M, c.D);
             ADD_FAILURE() << c.Y << "-" << c.M << "-" << c.D;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "Invalid argument to date encode");
+            EXPECT_EQ(e.Message(), "\xAB" + IntToStr(c.D) + "/" + IntToStr(c.M) + "/" + IntToStr(c.Y) +
+                                       "\xBB no es una fecha v\xE1lida");
         }
     }
 }
@@ -188,7 +190,7 @@ TEST_F(DateTimeTest, TextsToDates) {
             StrToDate(bad);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + AnsiString(bad) + "' is not a valid date");
+            EXPECT_EQ(e.Message(), "\xAB" + AnsiString(bad) + "\xBB no es una fecha v\xE1lida");
         }
     }
     TFormatSettings us;
@@ -218,7 +220,7 @@ TEST_F(DateTimeTest, TextsToTimesAndDateTimes) {
             StrToTime(bad);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + AnsiString(bad) + "' is not a valid time");
+            EXPECT_EQ(e.Message(), "\xAB" + AnsiString(bad) + "\xBB no es una hora v\xE1lida");
         }
     }
     EXPECT_DOUBLE_EQ(StrToDateTime("6/3/2024 14:05:09"), EncodeDate(2024, 3, 6) + EncodeTime(14, 5, 9, 0));

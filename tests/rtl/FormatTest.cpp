@@ -205,7 +205,7 @@ TEST_F(FormatTest, StrToFloatUsesTheRegionalSeparator) {
             StrToFloat(bad);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + AnsiString(bad) + "' is not a valid floating point value");
+            EXPECT_EQ(e.Message(), "\xAB" + AnsiString(bad) + "\xBB no es un n\xFAmero v\xE1lido");
         }
     }
     TFormatSettings dot;

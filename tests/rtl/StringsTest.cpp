@@ -79,7 +79,8 @@ TEST(Strings, IntegerConversions) {
     try {
         StrToInt("abc");
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+        EXPECT_EQ(e.Message(), "\xAB"
+                               "abc\xBB no es un n\xFAmero entero v\xE1lido");
     }
     EXPECT_EQ(StrToIntDef("x", -1), -1);
     int64_t v = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Regional.h"
@@ -60,6 +62,34 @@ TEST_F(VariantsTest, ConversionsBetweenKinds) {
     EXPECT_THROW(TVariant("quiz\xE1s").AsBoolean(), EVariantError);
     EXPECT_EQ(TVariant('x').AsString(), "x");
     EXPECT_EQ(TVariant(7u).VarType(), varInteger);
+}
+
+// A text that does not read as the kind asked for is refused in the words
+// the user is shown, naming the text.
+TEST_F(VariantsTest, ATextThatIsNoValueOfTheKindAskedIsRefusedNamingIt) {
+    const char* const number = "un n\xFAmero v\xE1lido";
+    const char* const integer = "un n\xFAmero entero v\xE1lido";
+    struct {
+        const char* Text;
+        std::function<void(const TVariant&)> Read;
+        const char* What;  // what the text is not
+    } cases[] = {
+        {"3-", [](const TVariant& V) { V.AsFloat(); }, number},
+        {"1,5x", [](const TVariant& V) { V.AsCurrency(); }, number},
+        {"abc", [](const TVariant& V) { V.AsInteger(); }, integer},
+        {"abc", [](const TVariant& V) { V.AsInt64(); }, integer},
+        {"quiz\xE1s", [](const TVariant& V) { V.AsBoolean(); }, "un valor l\xF3gico v\xE1lido"},
+        {"31/02/2024", [](const TVariant& V) { V.AsDateTime(); }, "una fecha v\xE1lida"},
+    };
+    for (const auto& c : cases) {
+        const AnsiString said = "\xAB" + AnsiString(c.Text) + "\xBB no es " + c.What;
+        try {
+            c.Read(TVariant(c.Text));
+            ADD_FAILURE() << said;
+        } catch (const EVariantError& e) {
+            EXPECT_EQ(e.Message(), said);
+        }
+    }
 }
 
 TEST_F(VariantsTest, DatesConvertThroughTheRegionalFormats) {

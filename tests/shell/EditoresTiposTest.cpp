@@ -346,6 +346,42 @@ TEST_F(EditoresTipos, TheConnectionsComeFromWhatTheTypeInGroupEditorLeaves) {
     EXPECT_EQ(T->ODBRVConex->Engine().GetLines(), static_cast<int>(FilasDe(Carpeta, "conex").size()));
 }
 
+// The band over the subjects' columns of the type-in-group editor heads
+// every subject's three columns, ASIG1 to CON20, and no other: it begins
+// at ASIG1's left edge and is as wide as those columns with the lines
+// between them.
+TEST_F(EditoresTipos, TheSubjectsBandHeadsEverySubjectsColumns) {
+    AbreEditor(T->ODBRVTipGrup);
+    Luego([&](TCustomForm* D) {
+        auto* e = dynamic_cast<TEdiTipGrupForm2*>(D);
+        ASSERT_NE(e, nullptr);
+        TwwDBGrid* g = e->wwDBGridTipGrup;
+        const int asig1 = Columna(g, "ASIG1"), con20 = Columna(g, "CON20");
+        TRect banda;
+        int primera = 0, ultima = 0;
+        g->GetGroupHeaderRect(asig1, 0, banda, false, primera, ultima);
+        EXPECT_EQ(primera, asig1);
+        EXPECT_EQ(ultima, con20);
+        EXPECT_EQ(g->ColumnAt(asig1 - g->IndicatorOffset())->GroupName(),
+                  "ASIGNATURA - DIVISI\xD3N - CONEXI\xD3N ");
+        EXPECT_TRUE(g->ColumnAt(asig1 - 1 - g->IndicatorOffset())->GroupName().empty()) << "REPITE";
+        for (int k = 1; k <= 20; ++k)
+            for (const char* parte : {"ASIG", "DIV", "CON"}) {
+                const int c = Columna(g, (parte + std::to_string(k)).c_str());
+                EXPECT_GE(c, primera) << parte << k;
+                EXPECT_LE(c, ultima) << parte << k;
+            }
+        const int linea = g->Options().Contains(dgColLines) ? 1 : 0;
+        int ancho = -linea;
+        for (int c = asig1; c <= con20; ++c) ancho += g->ColWidths(c) + linea;
+        EXPECT_EQ(banda.Left, g->CellRect(asig1, 0).Left);
+        EXPECT_EQ(banda.Width(), ancho);
+        Pulsa(e->BCerrar);
+    });
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+}
+
 // An editor closed with no row in its view stores nothing: it adds no row.
 // While an editor is open the types screen does not close (nor merge).
 TEST_F(EditoresTipos, AnEditorClosedEmptyStoresNoRowAndTheScreenWaitsForIt) {

@@ -76,7 +76,7 @@ TEST_F(RecordRules, TheLineClipboardMovesLinesBetweenTablesOfOneStructure) {
     TTable* prof = TablaDePantalla("prof");
     TTable* aulas = TablaDePantalla("aulas");
     prof->SetIndexFieldNames("N");
-    prof->OnNewRecord = [&](TDataSet* d) { d->FieldByName("N")->SetAsInteger(Estado->NLinea); };
+    prof->OnNewRecord = [&](TDataSet* d) { NumeraLineaNueva(*Estado, *d); };
 
     // Nothing was moved yet: nothing comes back.
     Estado->SetTablaActual(prof);
@@ -110,8 +110,8 @@ TEST_F(RecordRules, TheLineClipboardMovesLinesBetweenTablesOfOneStructure) {
     prof->First();
     InsertaLinea(*Estado);
     EXPECT_EQ(prof->State(), dsInsert);
-    EXPECT_EQ(Estado->NLinea, 2);
     EXPECT_EQ(prof->FieldByName("N")->AsInteger(), 2);
+    EXPECT_FALSE(Estado->NLinea) << "the number is that insert's alone";
     prof->Cancel();
 
     // An empty table has no line to move: "Recuperar" goes off until the next one.

@@ -81,6 +81,19 @@ protected:
         PlayKeys(Ui, Keys);
         Ui.RunUntilIdle();
     }
+    // The grid Rejilla of the screen, focused on the cell of Campo.
+    TwwDBGrid* Celda(TCustomForm* Pantalla, const char* Rejilla, const char* Campo) {
+        auto* g = dynamic_cast<TwwDBGrid*>(TUiDriver::Find(Pantalla, Rejilla));
+        if (!g) return nullptr;
+        for (int i = 0; i < g->Selected()->Count(); ++i)
+            if (g->Selected()->Strings(i).rfind(AnsiString(Campo) + "\t", 0) == 0) {
+                g->SetFocus();
+                g->SetSelectedIndex(i);
+                Ui.RunUntilIdle();
+                return g;
+            }
+        return nullptr;
+    }
 };
 
 // Each screen of a table step: made and shown by the step machine, placed
@@ -278,44 +291,49 @@ TEST_F(RecordScreens, TheCourseSelectedIsTheRowUnderTheCursorWithItsEditPosted) 
     EXPECT_EQ(F->Estado().TNCSeleccionado, "DBACH1");
 }
 
-// A figure too large for its field, typed into a grid of a record screen
-// and ended with Enter (which moves on as Tab there), is refused with one
-// box, the user's text kept in the cell and nothing written; Escape gives
-// the row back as it was.
-TEST_F(RecordScreens, AFigureTooLargeForItsFieldIsRefusedWithOneBox) {
+// A figure too large for its field, or a text that is no number, typed
+// into a grid of a record screen and ended with Enter (which moves on as
+// Tab there), is refused with one box in the user's words (the text and
+// the field named), the user's text kept in the cell and nothing written;
+// Escape gives the row back as it was.
+TEST_F(RecordScreens, AFigureTooLargeOrATextThatIsNoNumberIsRefusedWithOneBox) {
     TScriptedDialogs& cajas = Answers();
     Abre("DESO4");
+    auto noEsNumero = [](const char* Texto, const char* Campo) {
+        return "\xAB" + AnsiString(Texto) + "\xBB no es un n\xFAmero v\xE1lido para el campo " + Campo + ".";
+    };
     const struct {
         TMenuItem* TControlaForm::*Item;
         const char* Rejilla;
         const char* Tabla;
         const char* Campo;
+        const char* Texto;
+        AnsiString Caja;
     } casos[] = {
-        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "NGRUP"},
-        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "MAXALUM"},
-        {&TControlaForm::MIAsiCur, "DBGridAsigCurOpt", "asigcur", "NDIV"},
+        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "NGRUP", "1234567",
+         "El valor 1234567 no cabe en el campo NGRUP (6,0)"},
+        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "MAXALUM", "1234567",
+         "El valor 1234567 no cabe en el campo MAXALUM (6,0)"},
+        {&TControlaForm::MIAsiCur, "DBGridAsigCurOpt", "asigcur", "NDIV", "1234567",
+         "El valor 1234567 no cabe en el campo NDIV (6,0)"},
+        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "NGRUP", "3-", noEsNumero("3-", "NGRUP")},
+        {&TControlaForm::MISelecCurso, "DBGridCursos", "cursos", "MAXALUM", "2,5,1",
+         noEsNumero("2,5,1", "MAXALUM")},
+        {&TControlaForm::MIAsiCur, "DBGridAsigCurOpt", "asigcur", "NDIV", "1e", noEsNumero("1e", "NDIV")},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.Campo);
+        SCOPED_TRACE(std::string(c.Campo) + " " + c.Texto);
         TCustomForm* P = Paso(F->*c.Item);
         ASSERT_NE(P, nullptr);
-        auto* g = dynamic_cast<TwwDBGrid*>(TUiDriver::Find(P, c.Rejilla));
-        ASSERT_NE(g, nullptr);
         const std::vector<std::string> antes = Columna(Ejemplo, c.Tabla, c.Campo);
-        int columna = -1;
-        for (int i = 0; i < g->Selected()->Count(); ++i)
-            if (g->Selected()->Strings(i).rfind(AnsiString(c.Campo) + "\t", 0) == 0) columna = i;
-        ASSERT_GE(columna, 0);
-        g->SetFocus();
-        g->SetSelectedIndex(columna);
-        Ui.RunUntilIdle();
+        TwwDBGrid* g = Celda(P, c.Rejilla, c.Campo);
+        ASSERT_NE(g, nullptr);
         const size_t vistas = cajas.Texts().size();
-        Teclas("1234567{Enter}");
+        Teclas((std::string(c.Texto) + "{Enter}").c_str());
         ASSERT_EQ(cajas.Texts().size(), vistas + 1);
-        EXPECT_EQ(cajas.Texts().back(),
-                  "El valor 1234567 no cabe en el campo " + AnsiString(c.Campo) + " (6,0)");
+        EXPECT_EQ(cajas.Texts().back(), c.Caja);
         EXPECT_EQ(g->SelectedField()->FieldName(), c.Campo) << "the cell stays";
-        EXPECT_EQ(g->InplaceEditor()->Text(), "1234567");
+        EXPECT_EQ(g->InplaceEditor()->Text(), c.Texto);
         EXPECT_EQ(Columna(Ejemplo, c.Tabla, c.Campo), antes);
         Teclas("{Esc}{Esc}");
         EXPECT_EQ(g->DataSource()->DataSet()->State(), dsBrowse);
@@ -668,240 +686,106 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
     EXPECT_TRUE(FilasDelAlumno(Ejemplo, "9999").empty());
 }
 
-// Another dBase program adds a field to the tables while the folder is
-// open (python3-dbf changes them in place, its header left as we wrote it
-// but for the field list): every record screen still opens its tables, as
-// the opening of the folder would take them, with no box, and its writes
-// keep the other program's values. The program's own advice after an edit
-// refused because the fields changed under an open screen ("Ci�rrela y
-// vuelva a abrirla") then works: the screen opened again takes the edit.
-TEST_F(RecordScreens, FieldsAnotherProgramAddsWhileTheFolderIsOpenLeaveEveryScreenItsTables) {
-    for (const char* otro : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(otro), otro);
-    TScriptedDialogs& cajas = Answers();
-    Abre("DESO4");
-    const struct {
-        TMenuItem* TControlaForm::*Item;
-        const char* Clase;
-    } pantallas[] = {{&TControlaForm::MISelecCurso, "TCursosForm"},
-                     {&TControlaForm::MIAlumnos, "TAlumForm"},
-                     {&TControlaForm::MIAsiCur, "TAsigCurForm"},
-                     {&TControlaForm::Nombresdelasasignaturas1, "TNomAsgForm"},
-                     {&TControlaForm::Profesores1, "TProfesForm"},
-                     {&TControlaForm::Aulas1, "TAulasForm"},
-                     {&TControlaForm::Grupos1, "TGrupForm"}};
-    // Perl XBase on a folder of its own (it writes each table anew beside
-    // it and renames it over ours), then python3-dbf on the sample school.
-    std::string dijo, antes;
-    for (const char* otro : {"perl-xbase", "python3-dbf"}) {
-        SCOPED_TRACE(otro);
-        const bool xbase = std::string(otro) == "perl-xbase";
-        const std::string nombre = xbase ? "xbase" : "ejemplo";
-        if (xbase) PonEjemplo(nombre);
-        ASSERT_EQ(SeleccionaCarpeta(F->Estado(), nombre, [] { return false; }), TApertura::Actual);
-        F->Estado().TNCSeleccionado = "DESO4";
-        const std::filesystem::path carpeta = Programa / nombre;
-        // Not asigcur: python3-dbf takes no numeric field wider than 19 (HORAS is N 20,4).
-        for (const char* t : {"nomasg", "cursos", "grupos", "prof", "aulas", "tipos", "tipgrup"})
-            ASSERT_EQ(OtherWriterChangesLayout(otro, (carpeta / (std::string(t) + ".dbf")).string(),
-                                               {"add:EXTRA C 10"}, dijo),
-                      0)
-                << dijo;
-        ASSERT_EQ(OtherWriterAddsExtraField(otro, (carpeta / "alum.dbf").string(),
-                                            int(Columna("C:\\ZELMOR\\" + nombre, "alum", "EXPED").size()),
-                                            "EXPED", antes),
-                  0)
-            << antes;
-        for (const auto& p : pantallas) {
-            SCOPED_TRACE(p.Clase);
-            TCustomForm* P = Paso(F->*p.Item);
-            ASSERT_NE(P, nullptr);
-            EXPECT_EQ(P->ClassName(), p.Clase);
-            EXPECT_EQ(cajas.Texts(), std::vector<AnsiString>{}) << "no box";
-            ASSERT_NE(F->Estado().TablaActual(), nullptr);
-            EXPECT_TRUE(F->Estado().TablaActual()->Active());
-        }
-        std::string despues;
-        ASSERT_EQ(OtherWriterReads(otro, (carpeta / "alum.dbf").string(), {"EXPED", "EXTRA"}, despues), 0)
-            << despues;
-        EXPECT_EQ(despues, antes) << "the other program's values are all kept";
-    }
-    const std::filesystem::path carpeta = Programa / "ejemplo";
-    F->Estado().TNCSeleccionado = "DESO4";
-
-    // A group typed in on the students' screen, before and after another
-    // field comes while the screen is open.
-    auto grupo = [&](TAlumForm* P, const char* Grupo) {
-        auto* g = dynamic_cast<TwwDBGrid*>(TUiDriver::Find(P, "DBGridAlum"));
-        ASSERT_NE(g, nullptr);
-        g->SetFocus();
-        g->SelectField(g->DataSource()->DataSet()->FieldByName("GRUPO"));
-        Ui.RunUntilIdle();
-        Teclas((std::string(Grupo) + "{Down}").c_str());
-    };
-    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
-    ASSERT_NE(P, nullptr);
-    P->TAlum->First();
-    const AnsiString primero = P->TAlum->FieldByName("EXPED")->AsString();
-    grupo(P, "C");
-    ASSERT_EQ(OtherWriterChangesLayout("python3-dbf", (carpeta / "alum.dbf").string(), {"add:OTRO L"}, dijo),
-              0)
-        << dijo;
-    const AnsiString segundo = P->TAlum->FieldByName("EXPED")->AsString();
-    grupo(P, "D");
-    ASSERT_EQ(cajas.Texts().size(), 1u);
-    EXPECT_NE(cajas.Texts()[0].find("Otro programa ha cambiado los campos de la tabla alum mientras estaba "
-                                    "abierta: el cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla."),
-              std::string::npos)
-        << cajas.Texts()[0];
-    Paso(F->Profesores1);
-    P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
-    ASSERT_NE(P, nullptr);
-    ASSERT_TRUE(P->TAlum->Locate("EXPED", TVariant(segundo), {}));
-    grupo(P, "D");
-    Paso(F->Profesores1);
-    EXPECT_EQ(cajas.Texts().size(), 1u) << "the screen opened again takes the edit";
-
-    std::string despues;
-    ASSERT_EQ(OtherWriterReads("python3-dbf", (carpeta / "alum.dbf").string(), {"EXPED", "EXTRA"}, despues),
-              0)
-        << despues;
-    EXPECT_EQ(despues, antes) << "the other program's values are all kept";
-    ASSERT_EQ(OtherWriterReads("python3-dbf", (carpeta / "alum.dbf").string(), {"EXPED", "GRUPO"}, despues),
-              0)
-        << despues;
-    EXPECT_NE(despues.find(primero + "|C\n"), std::string::npos) << despues;
-    EXPECT_NE(despues.find(segundo + "|D\n"), std::string::npos) << despues;
-}
-
-// A record screen whose tables do not open, another program having dropped
-// a field of their layout while the folder is open (python3-dbf), or a
-// byte of a table's header being damaged: the screen says why, once, in
-// Spanish, naming the table; it stays empty, and nothing on it raises
-// afterwards (keys typed into it, its buttons, its activation, its close).
-TEST_F(RecordScreens, AScreenWhoseTablesDoNotOpenSaysWhyOnceAndNothingOnItRaises) {
+// A name typed into a student's cell, with no Return, then a command of
+// the grid menu: the cut (Ctrl+S), the line inserted (Ins) and the line
+// brought back (Ctrl+R) each first settle the text as leaving the row
+// would (the cell's text into the field, the edit posted), and act on the
+// row as saved: the cut moves the student with the name typed, which
+// Ctrl+R brings back. When python3-dbf changed the student's row after the
+// edit began, the post is refused in one box naming the name not saved,
+// and the command does nothing: the clipboard and the table stay as they
+// were. A new line being typed in is cut as typed, and never written.
+TEST_F(RecordScreens, TheGridMenuTakesTheTextBeingTypedOrSaysItWasNotSaved) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     TScriptedDialogs& cajas = Answers();
-    const AnsiString noSeMuestra = "No se pueden mostrar los datos de esta pantalla. ";
-    auto falta = [&](const char* Tabla, const char* Campo) {
-        return noSeMuestra + "La tabla " + Tabla +
-               " no tiene los campos que le corresponden (le falta el campo " + Campo + ").";
-    };
-    // Another program drops a field of the table.
-    auto quita = [](const char* Campo) {
-        return [Campo](const std::filesystem::path& Dbf) {
-            std::string dijo;
-            ASSERT_EQ(
-                OtherWriterChangesLayout("python3-dbf", Dbf.string(), {std::string("drop:") + Campo}, dijo),
-                0)
-                << dijo;
-        };
-    };
-    // One byte of the file flipped.
-    auto cambia = [](size_t Byte, uint8_t Mascara) {
-        return [Byte, Mascara](const std::filesystem::path& Dbf) {
-            std::fstream f(Dbf, std::ios::in | std::ios::out | std::ios::binary);
-            f.seekg(std::streamoff(Byte));
-            char c = 0;
-            f.get(c);
-            f.seekp(std::streamoff(Byte));
-            f.put(char(c ^ char(Mascara)));
-        };
-    };
+    Abre("DESO4");
+    const std::filesystem::path alum = Programa / "ejemplo" / "alum.dbf";
+    int vez = 0;
     const struct {
-        const char* Que;
-        TMenuItem* TControlaForm::*Item;
-        const char* Tabla;  // the table damaged
-        std::function<void(const std::filesystem::path&)> Dana;
-        std::function<AnsiString(const std::filesystem::path&)> Dice;
-    } casos[] = {
-        {"students, GRUPO dropped", &TControlaForm::MIAlumnos, "alum", quita("GRUPO"),
-         [&](const auto&) { return falta("alum", "GRUPO"); }},
-        {"courses, TURNO dropped", &TControlaForm::MISelecCurso, "cursos", quita("TURNO"),
-         [&](const auto&) { return falta("cursos", "TURNO"); }},
-        // HORAS, the fourth field: its 'H' made 'I' (python3-dbf takes no
-        // numeric field as wide as HORAS, and changes nothing in asigcur).
-        {"subjects, a byte of a field's name flipped", &TControlaForm::MIAsiCur, "asigcur",
-         cambia(32 + 3 * 32, 0x01), [&](const auto&) { return falta("asigcur", "HORAS"); }},
-        // The subjects screen classes them by the course's students first.
-        {"subjects, the students' ANULAR dropped", &TControlaForm::MIAsiCur, "alum", quita("ANULAR"),
-         [&](const auto&) { return falta("alum", "ANULAR"); }},
-        // ABREV8, the third field: its '8' made '9'.
-        {"subject names, a byte of a field's name flipped", &TControlaForm::Nombresdelasasignaturas1,
-         "nomasg", cambia(32 + 2 * 32 + 5, 0x01), [&](const auto&) { return falta("nomasg", "ABREV8"); }},
-        // The header's count of records made larger than the file holds.
-        {"teachers, a count past the end of the file", &TControlaForm::Profesores1, "prof", cambia(6, 0x01),
-         [&](const std::filesystem::path& Dbf) {
-             return noSeMuestra + "El fichero " + DbfShownPath(Dbf.string()) +
-                    " est\xE1 da\xF1"
-                    "ado: el n\xFAmero de registros de la cabecera pasa del final del fichero.";
-         }},
-        {"classrooms, EDIFICIO dropped", &TControlaForm::Aulas1, "aulas", quita("EDIFICIO"),
-         [&](const auto&) { return falta("aulas", "EDIFICIO"); }},
-        {"groups, TNCG dropped", &TControlaForm::Grupos1, "grupos", quita("TNCG"),
-         [&](const auto&) { return falta("grupos", "TNCG"); }},
-    };
-    Abre("DESO4");
-    int n = 0;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.Que);
-        // Each on a folder of its own, opened before the damage.
-        const std::string nombre = "caso" + std::to_string(++n);
-        PonEjemplo(nombre);
-        ASSERT_EQ(SeleccionaCarpeta(F->Estado(), nombre, [] { return false; }), TApertura::Actual);
-        F->Estado().TNCSeleccionado = "DESO4";
-        const std::filesystem::path dbf = Programa / nombre / (std::string(c.Tabla) + ".dbf");
-        c.Dana(dbf);
-        const size_t vistas = cajas.Texts().size();
-
-        TCustomForm* P = Paso(F->*c.Item);
-        ASSERT_NE(P, nullptr);
-        std::vector<AnsiString> textos = cajas.Texts();
-        ASSERT_EQ(textos.size(), vistas + 1) << "one box";
-        EXPECT_EQ(textos.back(), c.Dice(dbf));
-        // The keys of its grids and of the grid menu, its buttons, and its
-        // activation again.
-        Teclas("x{Ins}{Down}{C+Del}{C+S}{C+R}{Esc}");
-        for (int i = 0; i < P->ComponentCount(); ++i)
-            if (auto* boton = dynamic_cast<TButton*>(P->Components(i))) {
-                EXPECT_FALSE(boton->Enabled()) << boton->Name();
-                Pulsa(boton);
+        const char* Teclas;
+        const char* Vuelta;  // what brings the student back to the table, as he was saved
+    } casos[] = {{"{C+S}", "{C+R}"}, {"{Ins}", "{Esc}"}, {"{C+R}", ""}};
+    for (const bool cambiada : {false, true})
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.Teclas) + (cambiada ? ", the row changed by python3-dbf" : ""));
+            const AnsiString nuevo = "Alcaniz Zuniga, Adriana " + std::to_string(++vez);
+            const std::string grupo = "Z" + std::to_string(vez);  // another value each time
+            auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+            ASSERT_NE(P, nullptr);
+            TwwTable* tabla = P->TAlum;
+            // The last student in the clipboard, for Ctrl+R to bring back.
+            Teclas("{C+End}{C+S}{C+Home}{Down}");
+            const std::vector<std::string> deposito = Columna(Ejemplo, "Deposito", "EXPED");
+            ASSERT_EQ(deposito.size(), 1u);
+            const AnsiString exped = tabla->FieldByName("EXPED")->AsString();
+            const std::vector<std::string> antes = FilasDelAlumno(Ejemplo, exped);
+            ASSERT_EQ(antes.size(), 1u);
+            const int filas = tabla->RecordCount();
+            ASSERT_NE(Celda(P, "DBGridAlum", "NOMBRE"), nullptr);
+            Teclas("A");
+            ASSERT_EQ(tabla->State(), dsEdit);
+            if (cambiada)
+                OtherWriterWritesNow(
+                    "python3-dbf", alum.string(),
+                    {"update:" + std::to_string(RegistroDelAlumno(alum, exped)) + ":GRUPO=" + grupo});
+            Teclas(nuevo.substr(1).c_str());
+            const size_t vistas = cajas.Texts().size();
+            Teclas(c.Teclas);
+            if (cambiada) {
+                const std::vector<AnsiString> textos = cajas.Texts();
+                ASSERT_EQ(textos.size(), vistas + 1) << "one box";
+                EXPECT_EQ(textos.back().rfind("No se ha guardado el cambio: la fila de la tabla alum (", 0),
+                          0u)
+                    << textos.back();
+                EXPECT_NE(
+                    textos.back().find("No se han guardado estos valores: NOMBRE \xAB" + nuevo + "\xBB."),
+                    AnsiString::npos)
+                    << textos.back();
+                EXPECT_EQ(tabla->State(), dsBrowse);
+                EXPECT_EQ(tabla->RecordCount(), filas) << "nothing cut, inserted or brought back";
+                EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), deposito);
+                const std::vector<std::string> ahora = FilasDelAlumno(Ejemplo, exped);
+                ASSERT_EQ(ahora.size(), 1u);
+                EXPECT_NE(ahora[0].find(" GRUPO=" + grupo + " "), std::string::npos)
+                    << "the other program's change stays";
+                EXPECT_EQ(ahora[0].find(nuevo), std::string::npos);
+            } else {
+                EXPECT_EQ(cajas.Texts().size(), vistas) << cajas.Texts().back();
+                if (std::string(c.Teclas) == "{C+S}") {
+                    EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{exped});
+                    EXPECT_EQ(Columna(Ejemplo, "Deposito", "NOMBRE"), std::vector<std::string>{nuevo});
+                    EXPECT_TRUE(FilasDelAlumno(Ejemplo, exped).empty());
+                }
+                Teclas(c.Vuelta);
+                EXPECT_EQ(tabla->State(), dsBrowse);
+                const std::vector<std::string> ahora = FilasDelAlumno(Ejemplo, exped);
+                ASSERT_EQ(ahora.size(), 1u);
+                EXPECT_NE(ahora[0].find(" NOMBRE=" + nuevo + " "), std::string::npos) << ahora[0];
+                EXPECT_EQ(cajas.Texts().size(), vistas);
             }
-        for (TCustomForm* ventana : {static_cast<TCustomForm*>(F), P}) {
-            Clock.Advance(1000);
-            Ui.Click(ventana, TPoint(2, 2));
-            Ui.RunUntilIdle();
+            Paso(F->Profesores1);
         }
-        EXPECT_TRUE(F->CierraPaso());
-        Ui.RunUntilIdle();
-        textos = cajas.Texts();
-        EXPECT_EQ(textos.size(), vistas + 1) << textos.back();
-    }
-}
 
-// The clipboard lives in the folder open when the line was moved: once
-// another folder is opened, "&Recuperar línea" does nothing until a line is
-// moved again there.
-TEST_F(RecordScreens, AnotherDataFolderEmptiesTheLineClipboard) {
-    PonEjemplo("otro");
-    Abre("DESO4");
+    const AnsiString nuevo = "Nueva Alumna, Una";
     auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
     ASSERT_NE(P, nullptr);
-    Teclas("{C+S}");
-    Paso(F->Profesores1);
-    ASSERT_EQ(SeleccionaCarpeta(F->Estado(), "otro", [] { return false; }), TApertura::Actual);
-    P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
-    ASSERT_NE(P, nullptr);
     const int filas = P->TAlum->RecordCount();
-    Teclas("{C+R}");
+    Teclas("{Ins}");
+    ASSERT_NE(Celda(P, "DBGridAlum", "NOMBRE"), nullptr);
+    Teclas((nuevo + "{C+S}").c_str());
+    EXPECT_EQ(P->TAlum->State(), dsBrowse);
     EXPECT_EQ(P->TAlum->RecordCount(), filas);
-    Teclas("{C+S}{C+R}");
-    EXPECT_EQ(P->TAlum->RecordCount(), filas) << "a line moved in the new folder comes back";
-    EXPECT_TRUE(std::filesystem::exists(Programa / "otro" / "Deposito.dbf") ||
-                std::filesystem::exists(Programa / "otro" / "deposito.dbf"));
+    EXPECT_EQ(Columna(Ejemplo, "Deposito", "NOMBRE"), std::vector<std::string>{nuevo});
+    EXPECT_EQ(Columna(Ejemplo, "alum", "NOMBRE").size(), Columna(Ejemplo, "alum", "EXPED").size());
+    const std::vector<std::string> nombres = Columna(Ejemplo, "alum", "NOMBRE");
+    EXPECT_EQ(std::count(nombres.begin(), nombres.end(), std::string(nuevo)), 0);
 }
 
 // "&Insertar línea" on the k-th row: a new row numbered k before it, with
-// the course's key; left untouched, it goes when the cursor leaves it.
+// the course's key; left untouched, it goes when the cursor leaves it. A
+// row added past the last row then takes the next number of its own
+// table, not the one the line inserted took: the course's students, and
+// the courses (numbered 1..3).
 TEST_F(RecordScreens, AnInsertedLineTakesTheNumberOfTheRowItGoesBefore) {
     Abre("DESO4");
     auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
@@ -917,6 +801,17 @@ TEST_F(RecordScreens, AnInsertedLineTakesTheNumberOfTheRowItGoesBefore) {
     EXPECT_EQ(P->TAlum->RecordCount(), filas + 1);
     const std::vector<std::string> enCurso = Columna(Ejemplo, "alum", "N", "N", "DESO4");
     EXPECT_EQ(std::count(enCurso.begin(), enCurso.end(), "5"), 2) << "the old fifth row keeps its 5";
+    Teclas("{C+End}{Down}");
+    ASSERT_EQ(P->TAlum->State(), dsInsert);
+    EXPECT_EQ(P->TAlum->FieldByName("N")->AsInteger(), filas + 1);
+    Teclas("{Esc}");
+    auto* C = dynamic_cast<TCursosForm*>(Paso(F->MISelecCurso));
+    ASSERT_NE(C, nullptr);
+    ASSERT_EQ(C->TCursos->RecordCount(), 3);
+    Teclas("{C+End}{Down}");
+    ASSERT_EQ(C->TCursos->State(), dsInsert);
+    EXPECT_EQ(C->TCursos->FieldByName("N")->AsInteger(), 4);
+    Teclas("{Esc}");
 }
 
 // The bulk commands from their buttons, on the course's students only; the

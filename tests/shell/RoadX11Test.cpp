@@ -24,6 +24,7 @@
 #include "buttons/fcShapeBtn.h"
 #include "dataaware/Wwdbgrid.h"
 #include "dataaware/Wwtable.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Fields.h"
 #include "platform/sys/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
@@ -70,6 +71,18 @@ std::vector<std::string> LeeAlumnos(const fs::path& Alum, const std::vector<std:
     std::istringstream lineas(leido);
     for (std::string l; std::getline(lineas, l);) filas.push_back(l);
     return filas;
+}
+
+// The record of the students' file that holds the student of the file
+// number, as python3-dbf numbers them (from 1, deleted rows counted).
+std::string Registro(const fs::path& Alum, const std::string& Exped) {
+    auto t = TDbfTable::Open(Alum.string(), dbfReadOnly);
+    TDbfCursor cursor(t);
+    const int campo = t->FieldIndex("EXPED");
+    for (bool hay = cursor.First(); hay; hay = cursor.Next())
+        if (t->GetText(cursor.Record(), campo) == Exped) return std::to_string(cursor.RecNo());
+    ADD_FAILURE() << "no student " << Exped;
+    return "0";
 }
 
 }  // namespace
@@ -230,16 +243,21 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     ASSERT_TRUE(Recorre());
     EXPECT_EQ(C->Caption(), "Cursos [C:\\ZELMOR\\ejemplo\\] DESO4");
 
-    // The students of DESO4: A cut. python3-dbf deletes the first student of
-    // the file and packs; the cut of B, the row the screen stands on now, is
-    // refused (Return answers the box) and Ctrl+R brings A back.
+    // The students of DESO4: A's name typed over, with no Return, and A cut
+    // at once: the cut takes the name typed. python3-dbf deletes the first
+    // student of the file and packs; the cut of B, the row the screen stands
+    // on now, is refused (Return answers the box) and Ctrl+R brings A back,
+    // with the name typed.
     Clic(F->BSiguiente);
     ASSERT_TRUE(Recorre());
     auto* A = dynamic_cast<TAlumForm*>(F->PantallaDelPaso());
     ASSERT_NE(A, nullptr);
     EXPECT_EQ(A->Caption(), "Alumnos de [C:\\ZELMOR\\ejemplo\\] DESO4");
     const std::string a = A->TAlum->FieldByName("EXPED")->AsString();
-    Teclea("{C+S}");
+    ClicCelda(A->DBGridAlum, "NOMBRE");
+    ASSERT_TRUE(Recorre());
+    ASSERT_EQ(A->TAlum->FieldByName("EXPED")->AsString(), a);
+    Teclea("Alcaniz Zuniga, Adriana{C+S}");
     ASSERT_TRUE(Recorre());
     const std::string b = A->TAlum->FieldByName("EXPED")->AsString();
     ASSERT_NE(b, a);
@@ -256,6 +274,32 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     };
     EXPECT_EQ(veces(a), 1) << "the student cut first comes back";
     EXPECT_EQ(veces(b), 1) << "the student whose cut was refused stays, once";
+    {
+        const std::vector<std::string> nombres = LeeAlumnos(alum, {"EXPED", "NOMBRE"});
+        EXPECT_NE(std::find(nombres.begin(), nombres.end(), a + "|Alcaniz Zuniga, Adriana"), nombres.end())
+            << "A comes back with the name typed";
+    }
+
+    // A name typed over in the first row shown while python3-dbf changes
+    // that student's group: Ctrl+S is refused in one box that names the
+    // name not saved, and nothing is cut.
+    ClicCelda(A->DBGridAlum, "NOMBRE");
+    ASSERT_TRUE(Recorre());
+    const std::string c = A->TAlum->FieldByName("EXPED")->AsString();
+    Teclea("O");
+    ASSERT_TRUE(Recorre());
+    OtherWriterWritesInOurTick("python3-dbf", alum.string(), {"update:" + Registro(alum, c) + ":GRUPO=Q"});
+    Teclea("tro Nombre, Una{C+S}{Enter}");
+    esperadas.push_back("No se ha guardado el cambio: la fila de la tabla alum (");
+    ASSERT_TRUE(Recorre());
+    EXPECT_EQ(cajas(), esperadas);
+    // The cell clicked again opens its editor at the click: the name typed
+    // goes where the caret is, and the box names the name as it stood.
+    const AnsiString& refusal = Cajas->Textos.back();
+    const size_t noGuardado = refusal.find("No se han guardado estos valores: NOMBRE \xAB");
+    EXPECT_NE(noGuardado, AnsiString::npos) << refusal;
+    EXPECT_NE(refusal.find("Otro Nombre, Una", noGuardado), AnsiString::npos) << refusal;
+    EXPECT_EQ(veces(c), 1) << "the student whose name was not saved stays";
 
     // python3-dbf adds a field to the students' table while the screen shows
     // it: a group typed in is refused, and said so.
@@ -266,6 +310,8 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     esperadas.push_back("Otro programa ha cambiado los campos de la tabla alum mientras estaba abierta");
     ASSERT_TRUE(Recorre());
     EXPECT_EQ(cajas(), esperadas);
+    EXPECT_NE(Cajas->Textos.back().find(" El cambio era de la fila (N "), AnsiString::npos)
+        << "the student is named: " << Cajas->Textos.back();
 
     // Back to the courses: the caption names the row the screen stands on,
     // the course "Siguiente" takes; DESO4 chosen again, its students open on
@@ -325,6 +371,20 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
     ASSERT_EQ(traslados.size(), 2u);
     EXPECT_EQ(traslados[1], traslados[0]);
     EXPECT_EQ(traslados[0].rfind("Trasladar Tipo a Grupo ", 0), 0u) << traslados[0];
+    // The move by Alt+A, with no student: refused in a box, the dialog
+    // stays; Escape leaves it, and Alt+C typed at once is the screen's.
+    Teclea("{A+A}");
+    Cuando("the move's dialog", Delante<TTrasladarForm>, [&] { Teclea("{Home}{S+End}0{A+O}"); });
+    Cuando(
+        "the refusal of the number", [] { return CajaDelante().has_value(); }, [&] { Teclea("{Enter}"); });
+    Cuando("the move's dialog again", Delante<TTrasladarForm>, [&] { Teclea("{Esc}{A+C}"); });
+    Cuando(
+        "the question of Alt+C", [] { return CajaDelante().has_value(); }, [&] { Teclea("{Esc}"); });
+    esperadas.push_back("N\xFAmero de alumnos incorrecto");
+    esperadas.push_back("Borrar tipos?");
+    ASSERT_TRUE(Recorre());
+    EXPECT_EQ(cajas(), esperadas);
+    EXPECT_EQ(F->Estado().Paso, PasoTipos);
 
     // python3-dbf changes a student of another course; the organizer runs
     // every student ("Todos", Alt+T) and is left by Alt+S typed at once: the
@@ -346,7 +406,7 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
         soltadas = true;
         EXPECT_TRUE(X11SendKeys(X(), ControlaForm->Handle(), {altS[2], altS[3]}, true));
     };
-    Clic(T->BOrgAuto);
+    Teclea("{A+O}");
     Cuando("the organizer", Delante<TFormOrganizar>, [&] { Teclea("{A+T}"); });
     Cuando(
         "the organizer's run done",
@@ -362,6 +422,21 @@ TEST_F(RoadX11, TypedWithNoPauseWhileAnotherProgramWritesNoKeyStaysDownAndNoStud
         EXPECT_GE(GetKeyState(tecla), 0) << tecla;
         EXPECT_GE(GetAsyncKeyState(tecla), 0) << tecla;
     }
+    // The keyboard is the types screen's again: Alt+C counts the types (it
+    // asks whether to delete them: Escape), and Alt+A, typed as that box
+    // goes, is the screen's "Tr&asladar", never the strip's "&Anterior",
+    // which would leave the step.
+    auto enLaPantalla = [&] {
+        Teclea("{A+C}");
+        Cuando(
+            "the question of Alt+C", [] { return CajaDelante().has_value(); }, [&] { Teclea("{Esc}{A+A}"); });
+        esperadas.push_back("Borrar tipos?");
+        ASSERT_TRUE(Recorre());
+        EXPECT_EQ(cajas(), esperadas);
+        EXPECT_EQ(F->Estado().Paso, PasoTipos);
+        EXPECT_EQ(F->PantallaDelPaso(), T);
+    };
+    enLaPantalla();
 
     // The student of another course changed again; "Siguiente": the placing
     // dialog takes Space on "Colocar", and "Proceso terminado" Return.

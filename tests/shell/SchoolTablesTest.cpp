@@ -318,10 +318,12 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
 }
 
 // A students' table damaged only at the end of its file keeps every whole
-// row when the folder opens: the file is mended, its former bytes kept as
-// alum.dbf.bak, and the opening stops telling how many rows it kept. Only
-// a header that cannot be read makes the table anew, empty.
-TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRow) {
+// row its header counts when the folder opens: the file is mended, cut after
+// the rows it keeps, its former bytes kept as alum.dbf.bak, and the opening
+// stops telling how many rows it kept. A header that counts fewer rows than
+// the file holds whole keeps those it counts: the records past them are no
+// rows. Only a header that cannot be read makes the table anew, empty.
+TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRowItsHeaderCounts) {
     namespace fs = std::filesystem;
     const fs::path dbf = Maquina(Datos) / "alum.dbf";
     struct TCaso {
@@ -341,8 +343,8 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRow) {
          "guardado como alum.dbf.bak."},
         {"a count 10 above", [&](std::string& B, size_t, size_t) { cuenta(B, 550); }, 540,
          "se han conservado sus 540 filas enteras"},
-        {"a count 5 below", [&](std::string& B, size_t, size_t) { cuenta(B, 535); }, 540,
-         "se han conservado sus 540 filas enteras"},
+        {"a count 5 below", [&](std::string& B, size_t, size_t) { cuenta(B, 535); }, 535,
+         "se han conservado sus 535 filas enteras"},
         {"a part of a record after the last, with no end mark",
          [](std::string& B, size_t, size_t R) {
              B.pop_back();
@@ -385,6 +387,7 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRow) {
         std::vector<std::string> esperadas;
         for (int n = 1; n <= caso.Filas; ++n) esperadas.push_back("Alumno " + std::to_string(n));
         EXPECT_EQ(Columna(NombreBaseDatos, "alum", "NOMBRE"), esperadas);
+        EXPECT_EQ(fs::file_size(dbf), cabecera + size_t(caso.Filas) * registro + 1) << "cut after its rows";
         // The mended table takes rows and keeps its tags whole.
         Anade(NombreBaseDatos, "alum", {{{"N", 999}, {"NOMBRE", "Zapata"}}});
         EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), caso.Filas + 1);

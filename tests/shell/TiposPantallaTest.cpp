@@ -29,6 +29,7 @@
 #include "shell/forms/Organizar.h"
 #include "shell/forms/Tipos.h"
 #include "shell/forms/Trasladar.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -298,6 +299,83 @@ TEST_F(TiposPantalla, AMoveCancelledOrDoneLeavesItsViewOnItsLine) {
     EXPECT_EQ(otraVez.Que, grupo.Que);
     EXPECT_EQ(otraVez.Ofrecidos, grupo.Ofrecidos);
     EXPECT_TRUE(Mensajes.empty());
+}
+
+// The keyboard goes back to the types screen after each dialog and box it
+// opens, Alt+C typed with no pause after the dialog's last key: after the
+// organizer left by Alt+O, Alt+T, Alt+S (its wait window shows and goes
+// after it); after the organizer's refusal (another program of ours
+// writing a table its work writes); after the move dialog's refusal of a
+// number of students, the dialog then left by Escape. Each time Alt+C is
+// the screen's "&Calcular Tipos" (it asks whether to delete the types:
+// Cancel), and Alt+A, typed as that box goes, the screen's "Tr&asladar",
+// never the strip's "&Anterior", which would leave the step.
+class TiposTeclado : public TiposFixture {};
+
+TEST_F(TiposTeclado, TheKeyboardGoesBackToTheScreenAfterEachDialogAndBox) {
+    ArrancaOtroPrograma();
+    AbreCarpeta();
+    TTiposForm* T = AbreTipos();
+    ASSERT_NE(T, nullptr);
+    CalculaTipos(T);
+    auto enLaPantalla = [&](const char* Tras) {
+        SCOPED_TRACE(Tras);
+        std::string pregunta;
+        Luego([&](TCustomForm* Caja) {
+            auto* texto = dynamic_cast<TControl*>(Caja->FindComponent("Message"));
+            pregunta = texto ? texto->Caption() : "(" + Caja->Caption() + ")";
+            // The types counted anew, those in groups deleted: the next
+            // organizer offers "&Todos" again.
+            Ui.Click(Caja, "Yes");
+            Ui.Key('A', {ssAlt});
+        });
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Ui.StepsLeft(), 0u) << "Alt+C asked nothing";
+        EXPECT_EQ(pregunta, "Borrar tipos?");
+        EXPECT_EQ(Estado->Paso, PasoTipos) << "Alt+A left the step";
+        EXPECT_EQ(F->PantallaDelPaso(), T);
+        EXPECT_EQ(Screen->ActiveForm(), T);
+        ASSERT_NE(Screen->ActiveControl(), nullptr);
+        EXPECT_EQ(GetParentForm(Screen->ActiveControl()), T);
+    };
+    Ui.Key('O', {ssAlt});
+    Luego([&](TCustomForm*) { Ui.Key('T', {ssAlt}); });
+    Luego([&](TCustomForm*) {
+        Ui.Key('S', {ssAlt});
+        Ui.Key('C', {ssAlt});
+    });
+    enLaPantalla("the organizer");
+
+    Pide("toma " + NewTempTable(Carpeta, "tipgrup")->TablePath());
+    Ui.Key('O', {ssAlt});
+    Luego([&](TCustomForm*) { Ui.Key('T', {ssAlt}); });
+    std::string rechazo;
+    Luego([&](TCustomForm*) { Ui.Key('S', {ssAlt}); });
+    Luego([&](TCustomForm* Caja) {
+        auto* texto = dynamic_cast<TControl*>(Caja->FindComponent("Message"));
+        rechazo = texto ? texto->Caption() : "(" + Caja->Caption() + ")";
+        Ui.Key(VK_RETURN);
+        Ui.Key('C', {ssAlt});
+    });
+    enLaPantalla("the organizer's refusal");
+    EXPECT_EQ(rechazo.rfind("La tabla tipgrup est\xE1 siendo usada por otro usuario", 0), 0u) << rechazo;
+    Pide("suelta");
+
+    PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
+    Ui.Key('A', {ssAlt});
+    Luego([&](TCustomForm* D) {
+        ASSERT_NE(dynamic_cast<TTrasladarForm*>(D), nullptr);
+        static_cast<TTrasladarForm*>(D)->SENumero->SetText("0");
+        Ui.Click(D, "BOK");
+    });
+    Responde();  // "Número de alumnos incorrecto"
+    Luego([&](TCustomForm* D) {
+        ASSERT_NE(dynamic_cast<TTrasladarForm*>(D), nullptr) << "the dialog stays for another number";
+        Ui.Key(VK_ESCAPE);
+        Ui.Key('C', {ssAlt});
+    });
+    enLaPantalla("the move refused");
+    EXPECT_EQ(Mensajes, std::vector<std::string>{"N\xFAmero de alumnos incorrecto"});
 }
 
 // The organizer's dialog closed by Alt+S typed at once, every key event

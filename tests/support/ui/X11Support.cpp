@@ -106,11 +106,11 @@ KeySym KeySymOf(WORD Vk) {
         WORD Vk;
         KeySym Sym;
     } Keys[] = {
-        {VK_SHIFT, XK_Shift_L}, {VK_CONTROL, XK_Control_L}, {VK_MENU, XK_Alt_L},  {VK_RETURN, XK_Return},
-        {VK_ESCAPE, XK_Escape}, {VK_TAB, XK_Tab},           {VK_SPACE, XK_space}, {VK_BACK, XK_BackSpace},
-        {VK_LEFT, XK_Left},     {VK_RIGHT, XK_Right},       {VK_UP, XK_Up},       {VK_DOWN, XK_Down},
-        {VK_HOME, XK_Home},     {VK_END, XK_End},           {VK_PRIOR, XK_Prior}, {VK_NEXT, XK_Next},
-        {VK_INSERT, XK_Insert}, {VK_DELETE, XK_Delete}};
+        {VK_SHIFT, XK_Shift_L}, {VK_CONTROL, XK_Control_L}, {VK_MENU, XK_Alt_L},     {VK_RETURN, XK_Return},
+        {VK_ESCAPE, XK_Escape}, {VK_TAB, XK_Tab},           {VK_SPACE, XK_space},    {VK_BACK, XK_BackSpace},
+        {VK_LEFT, XK_Left},     {VK_RIGHT, XK_Right},       {VK_UP, XK_Up},          {VK_DOWN, XK_Down},
+        {VK_HOME, XK_Home},     {VK_END, XK_End},           {VK_PRIOR, XK_Prior},    {VK_NEXT, XK_Next},
+        {VK_INSERT, XK_Insert}, {VK_DELETE, XK_Delete},     {VK_OEM_COMMA, XK_comma}};
     for (const auto& K : Keys)
         if (K.Vk == Vk) return K.Sym;
     return 0;
