@@ -44,7 +44,7 @@ using namespace DbfParts;
 namespace {
 
 constexpr char JournalMagic[8] = {'Z', 'D', 'B', 'J', 'O', 'U', 'R', 'N'};
-constexpr uint32_t JournalVersion = 1;
+constexpr uint32_t JournalVersion = 2;
 // The header: the magic, the version, the body's sum and length; the body
 // follows it.
 constexpr size_t JournalHead = 32;
@@ -110,14 +110,15 @@ private:
 };
 
 void WritePutBack(TBodyOut& Out, const TDbfPutBack& P) {
-    Out.U8(uint8_t((P.Kept ? 1 : 0) | (P.Absent ? 2 : 0) | (P.IsWhole ? 4 : 0)));
+    Out.U8(uint8_t((P.Kept ? 1 : 0) | (P.Absent ? 2 : 0)));
     Out.U64(P.Size);
-    Out.Text(P.Whole);
-    Out.Text(P.Head);
     Out.U64(P.Regions.size());
-    for (const auto& [at, bytes] : P.Regions) {
-        Out.U64(at);
-        Out.Text(bytes);
+    for (const TDbfRegion& r : P.Regions) {
+        Out.U64(r.At);
+        Out.U8(uint8_t((r.ToEnd ? 1 : 0) | (r.AnyNow ? 2 : 0)));
+        Out.Text(r.Before);
+        Out.U64(r.Batch.size());
+        for (const std::string& b : r.Batch) Out.Text(b);
     }
 }
 
@@ -126,13 +127,16 @@ TDbfPutBack ReadPutBack(TBodyIn& In) {
     const uint8_t flags = In.U8();
     p.Kept = flags & 1;
     p.Absent = flags & 2;
-    p.IsWhole = flags & 4;
     p.Size = In.U64();
-    p.Whole = In.Text();
-    p.Head = In.Text();
     for (uint64_t n = In.U64(); In.Ok() && n > 0; --n) {
-        const uint64_t at = In.U64();
-        p.Regions.emplace_back(at, In.Text());
+        TDbfRegion r;
+        r.At = In.U64();
+        const uint8_t kind = In.U8();
+        r.ToEnd = kind & 1;
+        r.AnyNow = kind & 2;
+        r.Before = In.Text();
+        for (uint64_t m = In.U64(); In.Ok() && m > 0; --m) r.Batch.push_back(In.Text());
+        p.Regions.push_back(std::move(r));
     }
     return p;
 }
@@ -149,7 +153,6 @@ std::string JournalPath(const std::string& Folder, const std::string& Name) {
 // One table as a journal keeps it.
 struct TJournalTable {
     std::string Dbf, Memo;  // paths
-    bool OpensSession = false;
     TDbfPutBack DbfUndo, MemoUndo;
 };
 
@@ -169,7 +172,6 @@ bool ReadJournal(TDbfFile& File, const std::string& Folder, std::vector<TJournal
     for (uint32_t n = in.U32(); in.Ok() && n > 0; --n) {
         TJournalTable t;
         t.Dbf = JournalPath(Folder, in.Text());
-        t.OpensSession = in.U8() != 0;
         t.DbfUndo = ReadPutBack(in);
         if (in.U8() != 0) {
             t.Memo = JournalPath(Folder, in.Text());
@@ -197,20 +199,9 @@ long JournalProcess(const std::string& Name) {
     return std::strtol(tag.c_str(), nullptr, 10);
 }
 
-bool OurMark(const uint8_t* Header) { return Header[24] == OwnMark[0] && Header[25] == OwnMark[1]; }
-
-// Whether the header Now (a table's file as it is) is of the file the batch
-// wrote, whose header was Before, with no session of another program of
-// ours since: the same layout and table id, and the sessions counted then,
-// or the one more the batch opened (a table that was not ours, or had no
-// id yet, gets an id from that session).
-bool StillTheBatchs(const uint8_t* Before, const uint8_t* Now, bool OpensSession) {
-    const auto sessions = [](const uint8_t* H) { return OurMark(H) ? DbfGet16(H + 12) : uint16_t(0); };
-    const auto id = [](const uint8_t* H) { return OurMark(H) ? DbfGet32(H + 16) : 0u; };
-    return std::memcmp(Before + 8, Now + 8, 4) == 0 &&
-           (sessions(Now) == sessions(Before) ||
-            (OpensSession && sessions(Now) == uint16_t(sessions(Before) + 1))) &&
-           (id(Now) == id(Before) || (OpensSession && id(Before) == 0));
+bool MemoHoldsOnlyTheBatch(TDbfFileSystem& Fs, const TJournalTable& T) {
+    const auto memo = Fs.Open(T.Memo, false);
+    return HoldsOnlyTheBatch(*memo, T.MemoUndo);
 }
 
 // The opening of Opened waits for a rollback that another program's write
@@ -240,18 +231,21 @@ void RollBack(TDbfFileSystem& Fs, const std::string& Opened, const std::vector<T
         if (!claim) return;
         // No reader takes in half of it.
         if (!claim->Lock(ReadSlot, dbfLockExclusive, true)) RaiseRollBackBusy(Opened, t.Dbf);
-        const std::string& before = t.DbfUndo.IsWhole ? t.DbfUndo.Whole : t.DbfUndo.Head;
-        uint8_t now[32];
-        if (before.size() >= 32 && claim->Read(0, now, 32) == 32 &&
-            StillTheBatchs(reinterpret_cast<const uint8_t*>(before.data()), now, t.OpensSession))
-            held.emplace_back(&t, std::move(claim));
+        // Put back only where it holds nothing but the batch's writes: a
+        // table another program wrote over them, or added to, since the
+        // kill, is left as that program left it, the batch's writes in it
+        // kept (the batch half kept: the lesser evil, against losing what
+        // that program wrote); the others are put back.
+        const bool memoBatchs =
+            !t.MemoUndo.Kept || (Fs.Exists(t.Memo) ? MemoHoldsOnlyTheBatch(Fs, t) : t.MemoUndo.Absent);
+        if (memoBatchs && HoldsOnlyTheBatch(*claim, t.DbfUndo)) held.emplace_back(&t, std::move(claim));
     }
     for (const auto& [t, dbf] : held) {
         PutBackFile(*dbf, t->DbfUndo);
         dbf->Sync();
         if (t->MemoUndo.Absent) {
-            Fs.Remove(t->Memo);
-        } else if (t->MemoUndo.Kept && Fs.Exists(t->Memo)) {
+            if (Fs.Exists(t->Memo)) Fs.Remove(t->Memo);
+        } else if (t->MemoUndo.Kept) {
             const auto memo = Fs.Open(t->Memo, true);
             PutBackFile(*memo, t->MemoUndo);
             memo->Sync();
@@ -279,7 +273,6 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
     for (const TDbfTableState* S : Tables) {
         const TDbfUndo& undo = S->Undo();
         body.Text(JournalName(folder, S->Path));
-        body.U8(undo.OpensSession ? 1 : 0);
         WritePutBack(body, undo.Dbf);
         body.U8(undo.Memo.Kept ? 1 : 0);
         if (undo.Memo.Kept) {
@@ -310,15 +303,25 @@ void TDbfJournal::Remove() noexcept {
     if (FPath.empty()) return;
     try {
         FFs->Remove(FPath);
+        // Gone on the disk before the tables take another write (the
+        // flush's header and index): a machine that stops later finds no
+        // journal to put back tables that moved on.
+        try {
+            FFs->SyncFolder(DbfFolderOf(FPath));
+        } catch (const EDatabaseError&) {
+            // A share that cannot say: its server keeps the folder.
+        }
     } catch (const EDatabaseError&) {
         // Not whole any more, it puts nothing back.
         try {
             const uint8_t none[JournalHead] = {};
-            if (FFile) FFile->Write(0, none, JournalHead);
+            if (FFile) {
+                FFile->Write(0, none, JournalHead);
+                FFile->Sync();
+            }
         } catch (const EDatabaseError&) {
             // Left whole: once this program is gone, an opening puts the
-            // batch back (every table), unless a program of ours wrote a
-            // table since.
+            // batch back in every table that holds nothing but its writes.
         }
     }
     FFile.reset();

@@ -26,30 +26,37 @@
 // move on where a user would wait the tick out).
 constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
 
-// What a batch's writes go over in one file, as it was before them: put
-// back by DbfParts::PutBackFile, in this program when another table of the
-// batch cannot be written (TDbfTableState::UndoApplied), or from the
-// batch's journal when the program was killed half-way (DbfJournal.cpp).
+// What a batch's writes go over in one file: put back by
+// DbfParts::PutBackFile, in this program when another table of the batch
+// cannot be written (TDbfTableState::UndoApplied), or from the batch's
+// journal when the program was killed half-way (DbfJournal.cpp).
+//
+// A region is a stretch of the file the batch writes: a unit of the header
+// (the count, the session's bytes, the field descriptors), a run of
+// records, or what lies from a point to the file's end (the rows appended
+// and what they go over or cut, the memos added past the memo file's end,
+// the body of a table emptied). It keeps the bytes as they were and the
+// bytes the batch's writes leave there, at each of its steps: the file
+// holds only the batch's writes in that region when it holds one of them,
+// or the bytes as they were (DbfParts::HoldsOnlyTheBatch).
+struct TDbfRegion {
+    uint64_t At = 0;
+    bool ToEnd = false;   // from At to the end of the file, its size with it
+    bool AnyNow = false;  // the header's date: any date may stand there
+    std::string Before;
+    std::vector<std::string> Batch;
+};
 struct TDbfPutBack {
-    bool Kept = false;     // the batch writes the file
-    bool Absent = false;   // the batch makes it: put back, it goes
-    bool IsWhole = false;  // kept whole (an emptying), in Whole
-    uint64_t Size = 0;
-    std::string Whole;
-    // Bytes at their offsets (runs of records, what appended rows go over),
-    // and the bytes at the file's start (the header), put back last.
-    std::vector<std::pair<uint64_t, std::string>> Regions;
-    std::string Head;
+    bool Kept = false;    // the batch writes the file
+    bool Absent = false;  // the batch makes it: put back, it goes
+    uint64_t Size = 0;    // as it was
+    std::vector<TDbfRegion> Regions;
 };
 
 // What a batch writes over in a table (TDbfTableState::KeepUndo): its .dbf
 // and its memo file.
 struct TDbfUndo {
     bool Valid = false;
-    // The batch opens the table's write session: its first write counts one
-    // more session in the header (the one change of the header's count of
-    // sessions a batch makes).
-    bool OpensSession = false;
     TDbfPutBack Dbf, Memo;
 };
 
@@ -228,6 +235,9 @@ struct TDbfTableState {
     // its opening until its first write (in a batch, until the batch is
     // written).
     bool SessionHeaderOwed = false;
+    // Set, writes of the header go there instead of the file (a batch's
+    // end lays out its session's writes before its journal).
+    std::vector<std::pair<uint64_t, std::string>>* DeferWrites = nullptr;
     bool HasPending() const { return !Pending.empty() || PendingEmptied || !WaitingMemos.empty(); }
     // A record changed by a write inside a hold (the row as the change began
     // from in AsRead, or the view's when none is given).
@@ -381,9 +391,11 @@ struct TDbfTableState {
     bool MemoFileReplaced();
     // A batch's end (TDbfTable::EndHolds): Check reads every row the batch
     // changed from the file and compares it with the row it began from
-    // (AnsiString() when all are as read, else what is not); KeepUndo keeps
-    // what Apply will write over (Undo), before a byte of any table of the
-    // batch is written; Apply writes the batch; UndoApplied puts back what
+    // (AnsiString() when all are as read, else what is not); KeepUndo lays
+    // out every write Apply will make (the session's header, the memos'
+    // blocks, the runs with the batch's rows in them, the rows appended)
+    // and keeps what they go over and what they leave (Undo), before a
+    // byte of any table of the batch is written; Apply makes those writes; UndoApplied puts back what
     // it wrote when another table of the batch could not be written, and
     // says whether it could; SyncFiles makes what was written reach the
     // disk; DropPending forgets the batch and takes the file in as it is.
@@ -422,10 +434,28 @@ private:
     std::vector<TRun> FRuns;
     uint32_t FFileHeld = 0;   // the records the file held when it was checked
     bool FFileMoved = false;  // another program wrote the file during the batch
-    // What ApplyPending writes over, as it was: the .dbf's size, header and
-    // field descriptors, the runs it writes (FRuns as read) and what its
-    // appended rows go over or cut; the memo file's size and pointer (its
-    // memos go past its end); for an emptying, both files whole.
+    // The writes KeepUndo laid out for ApplyPending: the session's header
+    // writes (made in memory, the file's deferred: the session is put back
+    // in memory when the batch writes nothing, FSessionSaved), the memos'
+    // first block, their texts and the blocks each stand-in goes to, and
+    // the rows appended with the end mark after them.
+    struct TSessionSaved {
+        std::array<uint8_t, 32> Header{};
+        std::vector<uint8_t> Descriptors;
+        uint32_t TableId = 0;
+        uint16_t Generation = 0;
+        bool StaleMark = false;
+    };
+    std::optional<TSessionSaved> FSessionSaved;
+    std::vector<std::pair<uint64_t, std::string>> FSessionWrites;
+    uint32_t FMemoStart = 0;
+    std::vector<std::string_view> FMemoTexts;
+    std::map<uint64_t, uint32_t> FPlaced;
+    std::string FRows;
+    // What ApplyPending writes over and leaves: the .dbf's header units,
+    // the runs it writes (FRuns as read, then with the batch's rows), what
+    // its appended rows go over or cut; the memo file's pointer and what
+    // its memos go past the end of; for an emptying, both files' bodies.
     TDbfUndo FUndo;
 };
 
@@ -605,8 +635,13 @@ private:
 // left for later, while another program writes a table it names.
 void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath);
 // Puts back the bytes of a file as Undo keeps them, writing only where the
-// file holds other bytes now.
+// file holds other bytes now: the regions running to the end first (cut at
+// their start, then written), the others, then the file's size.
 void PutBackFile(TDbfFile& File, const TDbfPutBack& Undo);
+// Whether every region of Undo holds, in File, the bytes as they were or
+// those one of the batch's steps left (or, running to the end, nothing: a
+// put-back cut there).
+bool HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo);
 std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id);
 void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified);
 

@@ -19,6 +19,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/sys/Files.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -449,10 +450,11 @@ TEST(DbfJournal, AJournalThatIsNotWholeGoesWithoutATableWritten) {
         ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
         ASSERT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
         if (torn) {
-            // A byte of the header of tipos as the journal keeps it.
+            // A byte of the header of tipos (its layout and session) as the
+            // journal keeps it.
             const std::string journal = dir / JournalsIn(dir.Path()).front();
             std::string bytes = ReadBytes(journal);
-            const size_t at = bytes.find(states.BeforeFiles.at("tipos.dbf").substr(0, 32));
+            const size_t at = bytes.find(states.BeforeFiles.at("tipos.dbf").substr(8, 24));
             ASSERT_NE(at, std::string::npos);
             bytes[at + 1] ^= 0x40;
             WriteBytes(journal, bytes);
@@ -629,6 +631,64 @@ TEST(DbfJournal, ATableChangedSinceIsNotPutBack) {
         EXPECT_EQ(ReadBytes(dir / "tipos.dbf"), tipos);
         for (const char* file : {"tipgrup.dbf", "tipgrup.dbt", "conex.dbf", "conex.dbt"})
             EXPECT_EQ(ReadBytes(dir / file), states.BeforeFiles.at(file)) << file;
+    }
+}
+
+// Another dBase program, which knows nothing of our journal, writes a table
+// the killed batch left half done, before our next opening: what it wrote
+// survives the rollback. A table where it wrote over the batch's writes (a
+// row of a run, the memos past the end the batch wrote to, the rows
+// appended) is left as it left it, the batch's writes in it kept; a table
+// where it wrote beside them is put back around its row; the other tables
+// are put back.
+TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
+    const TBatchStates& states = BatchStates();
+    const int tipgrupWritten =
+        int(std::find(states.Log.begin(), states.Log.end(), "tipgrup.dbf") - states.Log.begin()) + 1;
+    const std::pair<const char*, int> kills[] = {{"killed before tipgrup was written", tipgrupWritten},
+                                                 {"killed at the journal's removal", states.JournalGone}};
+    struct TCase {
+        const char* Table;
+        std::vector<std::string> Steps;
+        const char* Row;  // as the tables, opened anew, show it
+        bool PutBack;     // the table put back around it
+    };
+    const TCase cases[] = {
+        {"tipos", {"update:3:NALUM=77"}, "3:3|tipo 3|77", false},
+        {"tipos", {"update:30:NOMBRE=suyo"}, "30:30|suyo|30", true},
+        {"tipos", {"append:N=70,NOMBRE=suyo"}, ":70|suyo|", false},
+        {"tipgrup", {"update:5:NOTA=suya"}, "5:5|A|45|suya", false},
+    };
+    for (const char* writer : OtherWriters) {
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        for (const auto& [kill, cut] : kills)
+            for (const TCase& c : cases) {
+                // tipgrup is not written yet: the batch's memos are not there.
+                if (std::string(c.Table) == "tipgrup" && cut == tipgrupWritten) continue;
+                SCOPED_TRACE(std::string(writer) + ", " + kill + ", " + c.Steps.front() + " in " + c.Table);
+                TTempFolder dir;
+                TStoppingFs fs;
+                CrashBatch(dir.Path(), fs, cut);
+                ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+                const std::string batchs = ReadBytes(dir / (std::string(c.Table) + ".dbf"));
+                OtherWriterWritesNow(writer, dir / (std::string(c.Table) + ".dbf"), c.Steps);
+                const std::string rows = RowsOfTheBatch(dir.Path());
+                EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+                EXPECT_NE(rows.find(c.Row), std::string::npos) << rows;
+                EXPECT_EQ(rows.find("order:"), std::string::npos) << rows;
+                for (const char* table : BatchTables) {
+                    if (table == std::string(c.Table)) continue;
+                    const std::string name = std::string(table) + ".dbf";
+                    EXPECT_EQ(ReadBytes(dir / name), states.BeforeFiles.at(name)) << name;
+                }
+                // tipos as the batch left it shows its second row appended.
+                if (std::string(c.Table) == "tipos") {
+                    EXPECT_EQ(rows.find("62|nuevo|90") != std::string::npos, !c.PutBack) << rows;
+                }
+                if (c.PutBack) {
+                    EXPECT_NE(ReadBytes(dir / (std::string(c.Table) + ".dbf")), batchs);
+                }
+            }
     }
 }
 
