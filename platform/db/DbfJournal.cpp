@@ -7,28 +7,44 @@
 // (ProcessFileTag: two programs never write one), in the folder of the first
 // of its tables. Its body names each table's files (relative to that folder
 // when they lie in it) and keeps, for each, what TDbfTableState::KeepUndo
-// keeps: the size, the header and the runs of records as they were, the
-// bytes past where appended rows go, the memo file's size and pointer, or
-// the files whole for an emptying. The end writes the body, makes it reach
-// the disk, then writes the header that says the journal is whole (with the
-// body's length and sum) and makes that, and the journal's name in the
-// folder, reach the disk; only then is a byte of a table written. Once the
-// tables are written and on the disk, the journal goes. The program that
-// writes a journal holds its write lock until then.
+// keeps: each file's size and the regions the end writes, as they were and
+// as the batch leaves them (the bodies of both files whole for an
+// emptying). The end writes the body, makes it reach the disk, then writes
+// the header that says the journal is whole (with the body's length and
+// sum) and makes that, and the journal's name in the folder, reach the
+// disk; only then is a byte of a table written. Once the tables are written
+// and on the disk, the journal goes, and its going reaches the disk before
+// the tables are written again. The program that writes a journal holds its
+// write lock until then.
 //
 // A journal found when a table it names is opened (RollBackJournals, before
 // the table is read), whose program is gone (no process of its number lives
 // here, and its lock is free), is hot: each file it names is put back as
-// the journal keeps it, writing only where the file holds other bytes,
+// the journal keeps it (below), writing only where the file holds other bytes,
 // under each table's write lock and its read lock taken exclusive; each
 // file put back reaches the disk, and then the journal goes. Killed during
 // that, the next opening does it again. A journal that is not whole (the
 // program was killed while it wrote it, before any table was touched) just
-// goes. A table is put back only while it is still the file the batch wrote
-// (the same layout and table id in its header) and no program of ours has
-// written it since (its header counts the sessions the batch saw, or the
-// one it opened): another program that wrote on the tables as the killed
-// one left them keeps what it wrote.
+// goes.
+//
+// A table is put back only where it holds nothing but the batch's writes:
+// the journal keeps, for each region the end writes (TDbfRegion: the
+// header's units, each run, what lies past where the rows are appended, the
+// memo file's pointer and what lies past its end), the bytes as they were
+// and those each step of the batch leaves there, and every region must
+// hold one or the other. Another dBase program knows nothing of the
+// journal, and may have written a half-written table before this opening:
+// a row of a run, a row or a memo appended (past what the batch wrote, or
+// over it), the count; a program of ours writes its session's bytes in the
+// header. Such a table is left whole as that program left it, with what
+// the batch wrote in it: putting back the other regions around that
+// program's bytes could leave its rows past a count put back, or its memo
+// past the end of a file cut, and half a table of the batch is worth less
+// than the batch's writes of it whole. The other tables are put back. The
+// batch is then half kept, the one case where it is: the lesser evil
+// against losing what another program wrote. What that program wrote
+// beside the batch's regions (a row the batch did not write) needs nothing:
+// the table is put back around it.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

@@ -90,8 +90,12 @@
 // of a table of its folder that it names, before the table is read (each
 // file put back, on the disk, then the journal removed; a kill meanwhile is
 // rolled back again), so that a killed batch leaves every table as before
-// it or every one as after it, save a table another program of ours wrote
-// since, or replaced, which is left as it is (DbfJournal.cpp); memo blocks
+// it or every one as after it. A table is put back only where it holds
+// nothing but the batch's writes (each stretch they cover holds the bytes
+// as they were or those the batch left): one that another program wrote
+// over them or added to since (another dBase program, a session of ours,
+// another file in its place) is left as that program left it, the batch
+// half kept rather than that program's rows lost (DbfJournal.cpp); memo blocks
 // are written (always to fresh blocks, past the end of the file whatever
 // its pointer says) before the record that points at them, the pointer
 // right after them; the .mdx is rewritten whole into a side file and
