@@ -161,7 +161,7 @@ private:
 TDbfRegion HeaderUnit(const std::string& Before, const std::string& After, size_t At, size_t Count) {
     TDbfRegion unit{At, false, false, Before.substr(std::min(At, Before.size()), Count), {}};
     const std::string written = After.substr(std::min(At, After.size()), Count);
-    if (written != unit.Before) unit.Batch.push_back(written);
+    if (written != unit.Before) unit.Batch.push_back(TDbfSum::Of(written));
     return unit;
 }
 
@@ -256,17 +256,18 @@ void TDbfTableState::KeepUndo() {
         if (PendingEmptied && Memo) {
             uint8_t one[4];
             DbfPut32(one, 1);
-            pointer.Batch.emplace_back(reinterpret_cast<const char*>(one), 4);
+            pointer.Batch.push_back(TDbfSum::Of(std::string_view(reinterpret_cast<const char*>(one), 4)));
         }
         const uint64_t from =
             PendingEmptied && Memo ? std::min<uint64_t>(planned->BlockSize(), memoSize) : memoSize;
         TDbfRegion rest{from, true, false, {}, {}};
         if (PendingEmptied && Memo) {
             rest.Before = ReadAt(Memo->File(), from, memoSize - from);
-            rest.Batch.emplace_back();
+            rest.Batch.push_back(TDbfSum::Of({}));
         }
         if (!laid->Blocks.empty())
-            rest.Batch.push_back(std::string(size_t(laid->BlocksAt - from), '\0') + laid->Blocks);
+            rest.Batch.push_back(
+                TDbfSum::Of(std::string(size_t(laid->BlocksAt - from), '\0') + laid->Blocks));
         memo.Regions.push_back(std::move(pointer));
         memo.Regions.push_back(std::move(rest));
     }
@@ -294,7 +295,7 @@ void TDbfTableState::KeepUndo() {
             if (rows == 0 && !PendingEmptied) continue;
             uint8_t bytes[4];
             DbfPut32(bytes, rows);
-            count.Batch.emplace_back(reinterpret_cast<const char*>(bytes), 4);
+            count.Batch.push_back(TDbfSum::Of(std::string_view(reinterpret_cast<const char*>(bytes), 4)));
         }
         dbf.Regions.push_back(std::move(count));
     }
@@ -307,7 +308,7 @@ void TDbfTableState::KeepUndo() {
         for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
             Land(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
                  it->second.AsRead.data());
-        region.Batch.push_back(run.Bytes);
+        region.Batch.push_back(TDbfSum::Of(run.Bytes));
         dbf.Regions.push_back(std::move(region));
     }
     const uint64_t end = PendingEmptied  ? header
@@ -315,12 +316,13 @@ void TDbfTableState::KeepUndo() {
                                          : header + uint64_t(held) * length;
     TDbfRegion tail{end, true, false, ReadAt(*File, end, Looked.Size > end ? Looked.Size - end : 0), {}};
     if (PendingEmptied) {
-        tail.Batch.emplace_back();
-        tail.Batch.emplace_back(1, char(0x1A));
+        tail.Batch.push_back(TDbfSum::Of({}));
+        tail.Batch.push_back(TDbfSum::Of("\x1A"));
     }
     if (!FRows.empty()) {
-        if (tail.Before.size() > FRows.size()) tail.Batch.push_back(FRows + tail.Before.substr(FRows.size()));
-        tail.Batch.push_back(FRows);
+        if (tail.Before.size() > FRows.size())
+            tail.Batch.push_back(TDbfSum::Of(FRows + tail.Before.substr(FRows.size())));
+        tail.Batch.push_back(TDbfSum::Of(FRows));
     }
     dbf.Regions.push_back(std::move(tail));
 }
@@ -386,8 +388,8 @@ void PutBack(TDbfFile& File, uint64_t Offset, const std::string& Bytes) {
 // ends before the region begins or holds more than any of its steps.
 bool ReadToEnd(TDbfFile& File, const TDbfRegion& Region, std::string& Now) {
     const uint64_t size = File.Size();
-    size_t most = Region.Before.size();
-    for (const std::string& b : Region.Batch) most = std::max(most, b.size());
+    uint64_t most = Region.Before.size();
+    for (const TDbfSum& b : Region.Batch) most = std::max(most, b.Length);
     if (size < Region.At || size - Region.At > most) return false;
     Now = ReadAt(File, Region.At, size - Region.At);
     return true;
@@ -412,6 +414,11 @@ void DbfParts::PutBackFile(TDbfFile& File, const TDbfPutBack& Undo) {
     if (File.Size() != Undo.Size) File.Truncate(Undo.Size);
 }
 
+TDbfSum TDbfSum::Of(std::string_view Bytes) {
+    return {Bytes.size(), DbfChecksum(Bytes.data(), Bytes.size()),
+            DbfChecksum(Bytes.data(), Bytes.size(), 0x9E3779B9u)};
+}
+
 bool DbfParts::HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
     for (const TDbfRegion& r : Undo.Regions) {
         if (r.AnyNow) continue;
@@ -422,7 +429,8 @@ bool DbfParts::HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
         } else {
             now = ReadAt(File, r.At, r.Before.size());
         }
-        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), now) == r.Batch.end()) return false;
+        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), TDbfSum::Of(now)) == r.Batch.end())
+            return false;
     }
     return true;
 }

@@ -8,8 +8,8 @@
 // of its tables. Its body names each table's files (relative to that folder
 // when they lie in it) and keeps, for each, what TDbfTableState::KeepUndo
 // keeps: each file's size and the regions the end writes, as they were and
-// as the batch leaves them (the bodies of both files whole for an
-// emptying). The end writes the body, makes it reach the disk, then writes
+// the sums of what the batch leaves there (the bodies of both files whole
+// for an emptying). The end writes the body, makes it reach the disk, then writes
 // the header that says the journal is whole (with the body's length and
 // sum) and makes that, and the journal's name in the folder, reach the
 // disk; only then is a byte of a table written. Once the tables are written
@@ -31,8 +31,8 @@
 // the journal keeps, for each region the end writes (TDbfRegion: the
 // header's units, each run, what lies past where the rows are appended, the
 // memo file's pointer and what lies past its end), the bytes as they were
-// and those each step of the batch leaves there, and every region must
-// hold one or the other. Another dBase program knows nothing of the
+// and the sums of those each step of the batch leaves there, and every
+// region must hold one or the other. Another dBase program knows nothing of the
 // journal, and may have written a half-written table before this opening:
 // a row of a run, a row or a memo appended (past what the batch wrote, or
 // over it), the count; a program of ours writes its session's bytes in the
@@ -134,7 +134,11 @@ void WritePutBack(TBodyOut& Out, const TDbfPutBack& P) {
         Out.U8(uint8_t((r.ToEnd ? 1 : 0) | (r.AnyNow ? 2 : 0)));
         Out.Text(r.Before);
         Out.U64(r.Batch.size());
-        for (const std::string& b : r.Batch) Out.Text(b);
+        for (const TDbfSum& b : r.Batch) {
+            Out.U64(b.Length);
+            Out.U32(b.First);
+            Out.U32(b.Second);
+        }
     }
 }
 
@@ -151,7 +155,13 @@ TDbfPutBack ReadPutBack(TBodyIn& In) {
         r.ToEnd = kind & 1;
         r.AnyNow = kind & 2;
         r.Before = In.Text();
-        for (uint64_t m = In.U64(); In.Ok() && m > 0; --m) r.Batch.push_back(In.Text());
+        for (uint64_t m = In.U64(); In.Ok() && m > 0; --m) {
+            TDbfSum b;
+            b.Length = In.U64();
+            b.First = In.U32();
+            b.Second = In.U32();
+            r.Batch.push_back(b);
+        }
         p.Regions.push_back(std::move(r));
     }
     return p;

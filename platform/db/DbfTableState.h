@@ -36,15 +36,22 @@ constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
 // records, or what lies from a point to the file's end (the rows appended
 // and what they go over or cut, the memos added past the memo file's end,
 // the body of a table emptied). It keeps the bytes as they were and the
-// bytes the batch's writes leave there, at each of its steps: the file
-// holds only the batch's writes in that region when it holds one of them,
-// or the bytes as they were (DbfParts::HoldsOnlyTheBatch).
+// sums of the bytes the batch's writes leave there, at each of its steps
+// (their length and two sums: a bulk of appended rows costs the journal no
+// copy): the file holds only the batch's writes in that region when it
+// holds one of them, or the bytes as they were (DbfParts::HoldsOnlyTheBatch).
+struct TDbfSum {
+    uint64_t Length = 0;
+    uint32_t First = 0, Second = 0;
+    static TDbfSum Of(std::string_view Bytes);
+    bool operator==(const TDbfSum&) const = default;
+};
 struct TDbfRegion {
     uint64_t At = 0;
     bool ToEnd = false;   // from At to the end of the file, its size with it
     bool AnyNow = false;  // the header's date: any date may stand there
     std::string Before;
-    std::vector<std::string> Batch;
+    std::vector<TDbfSum> Batch;
 };
 struct TDbfPutBack {
     bool Kept = false;    // the batch writes the file
