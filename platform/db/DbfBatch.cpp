@@ -42,7 +42,7 @@ void TDbfTableState::KeepPending(uint32_t RecNo, const char* Bytes, const char* 
 
 AnsiString TDbfTableState::CheckPending() {
     FRuns.clear();
-    FUndo = TUndo();
+    FUndo = TDbfUndo();
     FFileMoved = false;
     FFileHeld = FileRows;
     if (!HasPending() && !ReadPastEnd) return {};
@@ -108,31 +108,232 @@ AnsiString TDbfTableState::CheckPending() {
 
 namespace {
 
-// Reads a whole file into Out.
-void ReadWhole(TDbfFile& File, std::string& Out) {
-    Out.resize(size_t(File.Size()));
-    Out.resize(File.Read(0, Out.data(), Out.size()));
+// The bytes of File from Offset up to Count (fewer at its end).
+std::string ReadAt(TDbfFile& File, uint64_t Offset, uint64_t Count) {
+    std::string bytes(size_t(Count), '\0');
+    bytes.resize(Count == 0 ? 0 : File.Read(Offset, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// A memo file as the batch's writes will leave it, laid out in memory: its
+// first block as the file holds it (or none, for one the batch makes), its
+// size, and the blocks written past its end. The memo's own code writes
+// into it (TDbfMemo::WriteEmpty, Reset, WriteAt), so that what the journal
+// keeps as the batch's bytes is what the batch writes.
+class TLaidOutMemo : public TDbfFile {
+public:
+    TLaidOutMemo(const std::string& Path, std::string Head, uint64_t Size)
+        : FPath(Path), FHead(std::move(Head)), FSize(Size) {}
+    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+        if (Offset >= FHead.size()) return 0;
+        const size_t n = std::min(Count, FHead.size() - size_t(Offset));
+        std::memcpy(Buffer, FHead.data() + Offset, n);
+        return n;
+    }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        const char* bytes = static_cast<const char*>(Buffer);
+        if (Offset == 0) {
+            if (FHead.size() < Count) FHead.resize(Count);
+            FHead.replace(0, Count, bytes, Count);
+        } else {
+            Blocks.assign(bytes, Count);
+            BlocksAt = Offset;
+        }
+        FSize = std::max<uint64_t>(FSize, Offset + Count);
+    }
+    uint64_t Size() override { return FSize; }
+    void Truncate(uint64_t Size) override {
+        FSize = Size;
+        if (FHead.size() > Size) FHead.resize(size_t(Size));
+    }
+    const std::string& Path() const override { return FPath; }
+    const std::string& Head() const { return FHead; }
+    std::string Blocks;  // the memos written, at BlocksAt
+    uint64_t BlocksAt = 0;
+
+private:
+    std::string FPath, FHead;
+    uint64_t FSize;
+};
+
+// A region of the header the batch may write, as it was and as the batch
+// leaves it (when that differs).
+TDbfRegion HeaderUnit(const std::string& Before, const std::string& After, size_t At, size_t Count) {
+    TDbfRegion unit{At, false, false, Before.substr(std::min(At, Before.size()), Count), {}};
+    const std::string written = After.substr(std::min(At, After.size()), Count);
+    if (written != unit.Before) unit.Batch.push_back(TDbfSum::Of(written));
+    return unit;
 }
 
 }  // namespace
 
+void TDbfTableState::KeepUndo() {
+    FUndo = TDbfUndo();
+    FSessionWrites.clear();
+    FSessionSaved.reset();
+    FMemoTexts.clear();
+    FPlaced.clear();
+    FRows.clear();
+    FMemoStart = 0;
+    if (!HasPending()) return;
+    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
+    FUndo.Valid = true;
+    // The session's first header writes (a batch opens its session), made
+    // in memory now and in the file by ApplyPending.
+    if (SessionHeaderOwed) {
+        FSessionSaved = TSessionSaved{Header, Descriptors, TableId, Generation, StaleMark};
+        DeferWrites = &FSessionWrites;
+        try {
+            PaySessionWrites();
+        } catch (...) {
+            DeferWrites = nullptr;
+            throw;
+        }
+        DeferWrites = nullptr;
+    }
+    const std::string headBefore(LookedHeader.begin(), LookedHeader.end());
+    std::string headAfter = headBefore;
+    for (const auto& [at, bytes] : FSessionWrites)
+        if (at < headAfter.size())
+            headAfter.replace(size_t(at), std::min(bytes.size(), headAfter.size() - size_t(at)), bytes, 0,
+                              std::min(bytes.size(), headAfter.size() - size_t(at)));
+
+    // The memos the batch's rows point at, by their stand-ins, after what
+    // the memo file holds now (another program may have added memos since
+    // the batch began); each block checked against its field first. Laid
+    // out on the memo file as the batch will leave it.
+    std::unique_ptr<TDbfMemo> planned;
+    TLaidOutMemo* laid = nullptr;
+    std::string memoHead;
+    uint64_t memoSize = 0;
+    if ((PendingEmptied && Memo) || !WaitingMemos.empty()) {
+        if (Memo) {
+            memoSize = Memo->File().Size();
+            memoHead = ReadAt(Memo->File(), 0, std::min<uint64_t>(memoSize, TDbfMemo::DefaultBlockSize));
+        }
+        auto file = std::make_unique<TLaidOutMemo>(MemoPath, memoHead, memoSize);
+        laid = file.get();
+        if (!Memo) {
+            TDbfMemo::WriteEmpty(*file, DbfNameOf(StripExtension(Path)), TableId);
+            memoHead = file->Head();
+            memoSize = file->Size();
+        }
+        planned = std::make_unique<TDbfMemo>(std::move(file), TableId != 0, Header[0] == VersionLevel4Memo);
+        if (PendingEmptied) planned->Reset();
+    }
+    if (!WaitingMemos.empty()) {
+        TDbfMemo& memo = *planned;
+        uint64_t block = memo.EndBlock();
+        FMemoStart = uint32_t(block);
+        std::vector<std::pair<char*, const TDbfFieldDef*>> toPlace;
+        for (auto& [r, row] : Pending)
+            for (const TDbfFieldDef& f : Fields) {
+                if (f.Type != 'M') continue;
+                const uint64_t number = MemoNumberOf(*this, row.Bytes.data(), f);
+                auto waiting = WaitingMemos.find(number);
+                if (waiting == WaitingMemos.end()) continue;
+                auto [at, fresh] = FPlaced.emplace(number, uint32_t(0));
+                if (fresh) {
+                    if (block + memo.BlocksOf(waiting->second) > 0xFFFFFFFFu) RaiseNoMoreMemos(*this, f);
+                    at->second = uint32_t(block);
+                    FMemoTexts.push_back(waiting->second);
+                    block += memo.BlocksOf(waiting->second);
+                }
+                if (at->second > LastMemoBlock(f)) RaiseNoMoreMemos(*this, f);
+                toPlace.emplace_back(row.Bytes.data(), &f);
+            }
+        memo.WriteAt(FMemoStart, FMemoTexts);
+        for (auto& [bytes, f] : toPlace) PutMemoBlock(bytes, *f, FPlaced[MemoNumberOf(*this, bytes, *f)]);
+    }
+    if (planned) {
+        // Its pointer, and what lies past its end (past its first block for
+        // an emptying, which cuts it there).
+        TDbfPutBack& memo = FUndo.Memo;
+        memo.Kept = true;
+        memo.Absent = !Memo;
+        memo.Size = memoSize;
+        TDbfRegion pointer = HeaderUnit(memoHead, laid->Head(), 0, 4);
+        if (PendingEmptied && Memo) {
+            uint8_t one[4];
+            DbfPut32(one, 1);
+            pointer.Batch.push_back(TDbfSum::Of(std::string_view(reinterpret_cast<const char*>(one), 4)));
+        }
+        const uint64_t from =
+            PendingEmptied && Memo ? std::min<uint64_t>(planned->BlockSize(), memoSize) : memoSize;
+        TDbfRegion rest{from, true, false, {}, {}};
+        if (PendingEmptied && Memo) {
+            rest.Before = ReadAt(Memo->File(), from, memoSize - from);
+            rest.Batch.push_back(TDbfSum::Of({}));
+        }
+        if (!laid->Blocks.empty())
+            rest.Batch.push_back(
+                TDbfSum::Of(std::string(size_t(laid->BlocksAt - from), '\0') + laid->Blocks));
+        memo.Regions.push_back(std::move(pointer));
+        memo.Regions.push_back(std::move(rest));
+    }
+
+    // The .dbf: the units of its header the batch may write (the count and
+    // date only when it writes them; the layout with the session's bytes
+    // and the descriptors always: a table put back is the one the batch
+    // wrote, with no session of ours since), each run with the batch's rows
+    // landed in it (the same row as the batch began from, checked; the
+    // records between them as they were read), and what lies from where
+    // the appended rows go (or from the end of the file) to the end.
+    TDbfPutBack& dbf = FUndo.Dbf;
+    dbf.Kept = true;
+    dbf.Size = Looked.Size;
+    const uint32_t held = PendingEmptied ? 0 : FFileHeld;
+    for (auto it = Pending.upper_bound(FileRows); it != Pending.end(); ++it) FRows += it->second.Bytes;
+    const uint32_t appended = uint32_t(FRows.size() / length);
+    if (!FRows.empty()) FRows.push_back(0x1A);
+    if (!FRows.empty() || PendingEmptied) {
+        dbf.Regions.push_back(TDbfRegion{1, false, true, headBefore.substr(1, 3), {}});
+        TDbfRegion count = HeaderUnit(headBefore, headBefore, 4, 4);
+        count.Batch.clear();
+        for (const uint32_t rows : {0u, held + appended}) {
+            if (rows != 0 && FRows.empty()) continue;
+            if (rows == 0 && !PendingEmptied) continue;
+            uint8_t bytes[4];
+            DbfPut32(bytes, rows);
+            count.Batch.push_back(TDbfSum::Of(std::string_view(reinterpret_cast<const char*>(bytes), 4)));
+        }
+        dbf.Regions.push_back(std::move(count));
+    }
+    dbf.Regions.push_back(HeaderUnit(headBefore, headAfter, 8, 24));
+    if (headBefore.size() > 32)
+        dbf.Regions.push_back(HeaderUnit(headBefore, headAfter, 32, headBefore.size() - 32));
+    for (TRun& run : FRuns) {
+        TDbfRegion region{header + uint64_t(run.First - 1) * length, false, false, run.Bytes, {}};
+        const uint32_t past = run.First + uint32_t(run.Bytes.size() / length);
+        for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
+            Land(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
+                 it->second.AsRead.data());
+        region.Batch.push_back(TDbfSum::Of(run.Bytes));
+        dbf.Regions.push_back(std::move(region));
+    }
+    const uint64_t end = PendingEmptied  ? header
+                         : FRows.empty() ? Looked.Size
+                                         : header + uint64_t(held) * length;
+    TDbfRegion tail{end, true, false, ReadAt(*File, end, Looked.Size > end ? Looked.Size - end : 0), {}};
+    if (PendingEmptied) {
+        tail.Batch.push_back(TDbfSum::Of({}));
+        tail.Batch.push_back(TDbfSum::Of("\x1A"));
+    }
+    if (!FRows.empty()) {
+        if (tail.Before.size() > FRows.size())
+            tail.Batch.push_back(TDbfSum::Of(FRows + tail.Before.substr(FRows.size())));
+        tail.Batch.push_back(TDbfSum::Of(FRows));
+    }
+    dbf.Regions.push_back(std::move(tail));
+}
+
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
-    // What the batch writes over, for UndoApplied: the header, the file's
-    // size and the runs as read, the memo file's size and pointer; an
-    // emptying keeps both files whole.
-    FUndo.Valid = true;
-    std::copy(LookedHeader.begin(), LookedHeader.begin() + 32, FUndo.Header.begin());
-    FUndo.Size = Looked.Size;
-    FUndo.Runs = FRuns;
-    if (PendingEmptied) ReadWhole(*File, FUndo.WholeDbf);
-    if (Memo) {
-        FUndo.HadMemo = true;
-        FUndo.MemoSize = Memo->File().Size();
-        FUndo.MemoHead.resize(4);
-        FUndo.MemoHead.resize(Memo->File().Read(0, FUndo.MemoHead.data(), 4));
-        if (PendingEmptied) ReadWhole(Memo->File(), FUndo.WholeMemo);
+    // The session's header, as KeepUndo laid it out.
+    if (FSessionSaved) {
+        FSessionSaved.reset();
+        for (const auto& [at, bytes] : FSessionWrites) WriteFile(at, bytes.data(), bytes.size());
     }
     PaySessionWrites();
     if (PendingEmptied) {
@@ -145,67 +346,26 @@ void TDbfTableState::ApplyPending() {
         if (Memo) Memo->Reset();
         FFileHeld = 0;
     }
-    // The memos the batch's rows point at, by their stand-ins, after what
-    // the memo file holds now (another program may have added memos since
-    // the batch began); each block checked against its field first.
-    std::map<uint64_t, uint32_t> placed;
-    std::vector<std::string_view> texts;
-    std::vector<std::pair<char*, const TDbfFieldDef*>> toPlace;
-    if (!WaitingMemos.empty()) {
-        TDbfMemo& memo = MemoFile();
-        uint64_t block = memo.EndBlock();
-        const uint32_t start = uint32_t(block);
-        for (auto& [r, row] : Pending)
-            for (const TDbfFieldDef& f : Fields) {
-                if (f.Type != 'M') continue;
-                const uint64_t number = MemoNumberOf(*this, row.Bytes.data(), f);
-                auto waiting = WaitingMemos.find(number);
-                if (waiting == WaitingMemos.end()) continue;
-                auto [at, fresh] = placed.emplace(number, uint32_t(0));
-                if (fresh) {
-                    if (block + memo.BlocksOf(waiting->second) > 0xFFFFFFFFu) RaiseNoMoreMemos(*this, f);
-                    at->second = uint32_t(block);
-                    texts.push_back(waiting->second);
-                    block += memo.BlocksOf(waiting->second);
-                }
-                if (at->second > LastMemoBlock(f)) RaiseNoMoreMemos(*this, f);
-                toPlace.emplace_back(row.Bytes.data(), &f);
-            }
-        memo.WriteAt(start, texts);
-        for (auto& [bytes, f] : toPlace) PutMemoBlock(bytes, *f, placed[MemoNumberOf(*this, bytes, *f)]);
-    }
-    // Each row the batch changed: the record as the file holds it (the
-    // same row as the batch began from, checked), with the fields the batch
-    // changed; the records between them go back as they were read.
-    for (TRun& run : FRuns) {
-        const uint32_t past = run.First + uint32_t(run.Bytes.size() / length);
-        for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
-            Land(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
-                 it->second.AsRead.data());
+    if (!WaitingMemos.empty()) MemoFile().WriteAt(FMemoStart, FMemoTexts);
+    for (const TRun& run : FRuns) {
         const uint64_t at = header + uint64_t(run.First - 1) * length;
         WriteFile(at, run.Bytes.data(), run.Bytes.size());
         Cache.Wrote(at, run.Bytes.data(), run.Bytes.size());
     }
     // The rows appended go after the rows the file holds now, over whatever
     // lay past them (no rows), and the count follows.
-    std::string rows;
-    for (auto it = Pending.upper_bound(FileRows); it != Pending.end(); ++it) rows += it->second.Bytes;
-    if (!rows.empty()) {
+    if (!FRows.empty()) {
         if (FFileHeld != FileRows) FFileMoved = true;
-        rows.push_back(0x1A);
         const uint64_t at = header + uint64_t(FFileHeld) * length;
-        FUndo.TailAt = at;
-        FUndo.Tail.resize(size_t(std::min<uint64_t>(Looked.Size > at ? Looked.Size - at : 0, rows.size())));
-        FUndo.Tail.resize(File->Read(at, FUndo.Tail.data(), FUndo.Tail.size()));
-        WriteFile(at, rows.data(), rows.size());
-        if (Looked.Size > at + rows.size()) TruncateFile(at + rows.size());
-        if (!FFileMoved) Cache.Wrote(at, rows.data(), rows.size());
-        Count = FFileHeld + uint32_t((rows.size() - 1) / length);
+        WriteFile(at, FRows.data(), FRows.size());
+        if (Looked.Size > at + FRows.size()) TruncateFile(at + FRows.size());
+        if (!FFileMoved) Cache.Wrote(at, FRows.data(), FRows.size());
+        Count = FFileHeld + uint32_t((FRows.size() - 1) / length);
         WriteCount(Count);
     } else if (PendingEmptied) {
         Count = 0;
     }
-    for (const auto& [standIn, block] : placed) PlacedMemos[standIn] = block;
+    for (const auto& [standIn, block] : FPlaced) PlacedMemos[standIn] = block;
     ForgetPending();
     if (FFileMoved) {
         // Another program wrote the file meanwhile: it is taken in with the
@@ -221,48 +381,74 @@ namespace {
 
 // Bytes put back at Offset of File, where the file holds others now.
 void PutBack(TDbfFile& File, uint64_t Offset, const std::string& Bytes) {
-    std::string now(Bytes.size(), '\0');
-    now.resize(File.Read(Offset, now.data(), now.size()));
-    if (now != Bytes) File.Write(Offset, Bytes.data(), Bytes.size());
+    if (ReadAt(File, Offset, Bytes.size()) != Bytes) File.Write(Offset, Bytes.data(), Bytes.size());
 }
 
-// A file put back whole, where it holds other bytes now.
-void PutBackWhole(TDbfFile& File, const std::string& Bytes) {
-    std::string now;
-    ReadWhole(File, now);
-    if (now == Bytes) return;
-    File.Truncate(Bytes.size());
-    File.Write(0, Bytes.data(), Bytes.size());
+// What lies in File from a region running to the end; false when the file
+// ends before the region begins or holds more than any of its steps.
+bool ReadToEnd(TDbfFile& File, const TDbfRegion& Region, std::string& Now) {
+    const uint64_t size = File.Size();
+    uint64_t most = Region.Before.size();
+    for (const TDbfSum& b : Region.Batch) most = std::max(most, b.Length);
+    if (size < Region.At || size - Region.At > most) return false;
+    Now = ReadAt(File, Region.At, size - Region.At);
+    return true;
 }
 
 }  // namespace
 
+void DbfParts::PutBackFile(TDbfFile& File, const TDbfPutBack& Undo) {
+    // What runs to the end is cut at its start and written again: a put
+    // back stopped between the two leaves nothing there, which the next one
+    // takes for its own.
+    for (const TDbfRegion& r : Undo.Regions) {
+        if (!r.ToEnd) continue;
+        std::string now;
+        if (ReadToEnd(File, r, now) && now == r.Before) continue;
+        File.Truncate(r.At);
+        if (!r.Before.empty()) File.Write(r.At, r.Before.data(), r.Before.size());
+    }
+    // The runs, then the header last.
+    for (auto r = Undo.Regions.rbegin(); r != Undo.Regions.rend(); ++r)
+        if (!r->ToEnd) PutBack(File, r->At, r->Before);
+    if (File.Size() != Undo.Size) File.Truncate(Undo.Size);
+}
+
+TDbfSum TDbfSum::Of(std::string_view Bytes) {
+    return {Bytes.size(), DbfChecksum(Bytes.data(), Bytes.size()),
+            DbfChecksum(Bytes.data(), Bytes.size(), 0x9E3779B9u)};
+}
+
+bool DbfParts::HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
+    for (const TDbfRegion& r : Undo.Regions) {
+        if (r.AnyNow) continue;
+        std::string now;
+        if (r.ToEnd) {
+            if (!ReadToEnd(File, r, now)) return false;
+            if (now.empty()) continue;
+        } else {
+            now = ReadAt(File, r.At, r.Before.size());
+        }
+        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), TDbfSum::Of(now)) == r.Batch.end())
+            return false;
+    }
+    return true;
+}
+
 bool TDbfTableState::UndoApplied() noexcept {
     if (!FUndo.Valid) return true;
-    const TUndo undo = std::move(FUndo);
-    FUndo = TUndo();
+    const TDbfUndo undo = std::move(FUndo);
+    FUndo = TDbfUndo();
     // Only what the file holds otherwise now is written back: a table whose
     // writes failed from the first (a full disk) takes no write here either.
-    const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
     try {
         WroteSinceKnown = true;
-        if (!undo.WholeDbf.empty()) {
-            PutBackWhole(*File, undo.WholeDbf);
-        } else {
-            for (const TRun& run : undo.Runs)
-                PutBack(*File, header + uint64_t(run.First - 1) * length, run.Bytes);
-            if (!undo.Tail.empty()) PutBack(*File, undo.TailAt, undo.Tail);
-            if (File->Size() != undo.Size) File->Truncate(undo.Size);
-            PutBack(*File, 0, std::string(undo.Header.begin(), undo.Header.end()));
-        }
-        if (undo.HadMemo && Memo) {
-            TDbfFile& memo = Memo->File();
-            if (!undo.WholeMemo.empty()) {
-                PutBackWhole(memo, undo.WholeMemo);
-            } else {
-                if (memo.Size() != undo.MemoSize) memo.Truncate(undo.MemoSize);
-                if (!undo.MemoHead.empty()) PutBack(memo, 0, undo.MemoHead);
-            }
+        PutBackFile(*File, undo.Dbf);
+        if (undo.Memo.Absent) {
+            Memo.reset();
+            if (Fs->Exists(MemoPath)) Fs->Remove(MemoPath);
+        } else if (undo.Memo.Kept && Memo) {
+            PutBackFile(Memo->File(), undo.Memo);
             Memo->Forget();
         }
         return true;
@@ -271,14 +457,34 @@ bool TDbfTableState::UndoApplied() noexcept {
     }
 }
 
+void TDbfTableState::SyncFiles() {
+    File->Sync();
+    if (Memo) Memo->File().Sync();
+}
+
 void TDbfTableState::ForgetPending() noexcept {
     Pending.clear();
     WaitingMemos.clear();
     PendingEmptied = false;
     FRuns.clear();
+    FMemoTexts.clear();
+    FPlaced.clear();
+    FRows.clear();
+    FSessionWrites.clear();
 }
 
 void TDbfTableState::DropPending() noexcept {
+    // A session whose header KeepUndo laid out, never written: as it was.
+    if (FSessionSaved) {
+        Header = FSessionSaved->Header;
+        Descriptors = FSessionSaved->Descriptors;
+        TableId = FSessionSaved->TableId;
+        Generation = FSessionSaved->Generation;
+        StaleMark = FSessionSaved->StaleMark;
+        StructureSum.reset();
+        SessionHeaderOwed = true;
+        FSessionSaved.reset();
+    }
     ForgetPending();
     // A session the batch opened wrote nothing: it ends so.
     if (SessionHeaderOwed) EndSessionUnwritten();
@@ -351,18 +557,31 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         if (S->HasPending()) written += (tables++ ? ", " : "") + DbfTableName(S->Path);
     std::exception_ptr first;
     if (Keep && !changed) {
-        // Written table by table; a table that cannot be written (a full
-        // disk, a share gone) has every table written before it, and itself,
-        // put back as they were read, so the batch is kept whole or not at all.
+        std::vector<TDbfTableState*> writing;
+        for (TDbfTableState* S : ending)
+            if (S->HasPending()) writing.push_back(S);
+        // Before a byte of any table is written, what the batch writes over
+        // in each is kept, in memory and in the batch's journal on the disk:
+        // a program killed half-way (or a machine that stops) leaves the
+        // journal, and the next opening of any of the tables puts every one
+        // back (RollBackJournals). Written table by table; a table that
+        // cannot be written (a full disk, a share gone) has every table
+        // written before it, and itself, put back as they were read, so the
+        // batch is kept whole or not at all. The journal goes once the
+        // tables hold the batch whole, or none of it, on the disk.
+        TDbfJournal journal;
         const TDbfTableState* failed = nullptr;
         AnsiString error;
         std::exception_ptr cause;
-        for (TDbfTableState* S : ending) {
+        bool journaled = false;
+        // Each table's writes laid out first: one that cannot be (a memo
+        // block its field cannot hold) refuses the batch with its own
+        // error, as its write would, nothing written.
+        for (TDbfTableState* S : writing) {
             try {
-                S->ApplyPending();
+                S->KeepUndo();
             } catch (const EDatabaseError& e) {
                 failed = S;
-                error = e.Message();
                 cause = std::current_exception();
             } catch (...) {
                 failed = S;
@@ -370,23 +589,72 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
             }
             if (failed) break;
         }
-        if (failed) {
-            AnsiString kept;
-            int keptTables = 0;
-            for (TDbfTableState* S : ending)
-                if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+        try {
+            if (!failed && !writing.empty()) journal.Write(writing);
+            journaled = !failed;
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        } catch (...) {
+            first = std::current_exception();
+        }
+        if (!journaled) {
+            journal.Remove();
             for (TDbfTableState* S : ending) S->DropPending();
-            // Every table put back: the table's own error says why the batch
-            // was not written (none of it is kept). Otherwise the tables left
-            // half written are named.
-            if (!first && keptTables == 0) first = cause;
+            if (!first) first = cause;
             if (!first) {
                 try {
-                    RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);
+                    RaiseJournalNotWritten(written, tables, error);
                 } catch (...) {
                     first = std::current_exception();
                 }
             }
+        } else {
+            for (TDbfTableState* S : writing) {
+                try {
+                    S->ApplyPending();
+                    S->SyncFiles();
+                } catch (const EDatabaseError& e) {
+                    failed = S;
+                    error = e.Message();
+                    cause = std::current_exception();
+                } catch (...) {
+                    failed = S;
+                    first = std::current_exception();
+                }
+                if (failed) break;
+            }
+            // Whether every table holds the batch whole, or none of it, on
+            // the disk. A table that could not be put back keeps the journal
+            // (its process this one): an opening of the table once this
+            // program has let go of it puts it back.
+            bool whole = true;
+            if (failed) {
+                AnsiString kept;
+                int keptTables = 0;
+                for (TDbfTableState* S : writing)
+                    if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+                whole = keptTables == 0;
+                for (TDbfTableState* S : writing) {
+                    try {
+                        if (whole) S->SyncFiles();
+                    } catch (const EDatabaseError&) {
+                        whole = false;
+                    }
+                }
+                for (TDbfTableState* S : ending) S->DropPending();
+                // Every table put back: the table's own error says why the
+                // batch was not written (none of it is kept). Otherwise the
+                // tables left half written are named.
+                if (!first && keptTables == 0) first = cause;
+                if (!first) {
+                    try {
+                        RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);
+                    } catch (...) {
+                        first = std::current_exception();
+                    }
+                }
+            }
+            if (whole) journal.Remove();
         }
     } else {
         for (TDbfTableState* S : ending) S->DropPending();

@@ -34,6 +34,15 @@ constexpr off_t LockBase = 0x7FFFFFF0;
 
 class TNativeFile;
 
+// fsync; a file system that cannot sync (EINVAL) has nothing to make sure of.
+void SyncDescriptor(int Fd, const std::string& Path) {
+    while (::fsync(Fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == ENOTSUP) return;
+        RaiseOs(CannotWrite, Path, errno);
+    }
+}
+
 // fcntl locks belong to the process, not to the descriptor, and closing any
 // descriptor of a file drops every lock the process holds on it. So the
 // process keeps, per file (device and inode), the lock each file object holds
@@ -119,6 +128,7 @@ public:
     void Truncate(uint64_t Size) override {
         if (::ftruncate(FFd, static_cast<off_t>(Size)) != 0) RaiseOs(CannotWrite, FPath, errno);
     }
+    void Sync() override { SyncDescriptor(FFd, FPath); }
     const std::string& Path() const override { return FPath; }
 
     bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override {
@@ -252,6 +262,18 @@ public:
         for (std::string& name : Names(Folder))
             if (Exists(Folder + "/" + name)) names.push_back(std::move(name));
         return names;
+    }
+    void SyncFolder(const std::string& Folder) override {
+        // A share that does not open folders has no way to make sure of them.
+        const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        try {
+            SyncDescriptor(fd, Folder);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
     }
     uint64_t FolderModified(const std::string& Folder) override {
         struct stat st {};

@@ -63,6 +63,11 @@ public:
         const auto [size, modified] = SizeAndModified();
         return {size, modified, Replaced()};
     }
+    // What was written to the file reaches the disk before this returns
+    // (fsync): otherwise the system may write it later, in any order, and a
+    // machine that stops loses what it had not written yet. Files of other
+    // layers (tests, memory) have no disk: nothing to do.
+    virtual void Sync() {}
 };
 
 // Every mutation counts as one "write" for the crash test: Write, Truncate,
@@ -94,6 +99,10 @@ public:
     // on at once); a layer of a test may let the other program's write go on
     // there as well.
     virtual void Pause(uint32_t Milliseconds);
+    // The files made and removed in Folder so far are there, or gone, on
+    // the disk before this returns (an fsync of the folder), as Sync makes
+    // sure of a file's bytes.
+    virtual void SyncFolder(const std::string& /*Folder*/) {}
 
     // The operating system's files.
     static TDbfFileSystem& Native();

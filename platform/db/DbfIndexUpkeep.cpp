@@ -205,7 +205,7 @@ void TDbfTableState::MoveCompanionsHome() {
     }
 }
 
-namespace {
+namespace DbfParts {
 
 bool ProcessAlive(long Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM); }
 
@@ -230,7 +230,7 @@ std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Fold
     return names;
 }
 
-}  // namespace
+}  // namespace DbfParts
 
 void TDbfTableState::RemoveDeadSideFiles() {
     const std::string folder = DbfFolderOf(Path), base = LowerCase(DbfNameOf(StripExtension(Path)));

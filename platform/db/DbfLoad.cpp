@@ -171,6 +171,7 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
     S.Fs = &Fs;
     S.Path = Path;
     S.Writable = Writable;
+    RollBackJournals(Fs, Path);
     S.File = Fs.Open(Path, Writable);
     TReadLock lock(S, dbfLockShared);
     uint64_t size = 0, modified = 0;
@@ -220,6 +221,7 @@ TDbfTableEnd TDbfTable::MeasureEnd(const std::string& Path, TDbfFileSystem* Fs) 
     TDbfTableState S;
     S.Fs = &fs;
     S.Path = real;
+    RollBackJournals(fs, real);
     S.File = fs.Open(real, false);
     TReadLock lock(S, dbfLockShared);
     uint64_t size = 0, modified = 0;

@@ -22,6 +22,10 @@
 using namespace DbfParts;
 
 void TDbfTableState::WriteFile(uint64_t Offset, const void* Data, size_t Count) {
+    if (DeferWrites) {
+        DeferWrites->emplace_back(Offset, std::string(static_cast<const char*>(Data), Count));
+        return;
+    }
     WroteSinceKnown = true;
     LookFresh = false;
     File->Write(Offset, Data, Count);

@@ -82,17 +82,31 @@
 // system refuses half-way cuts the file back to its records and end mark);
 // a batch writes nothing before its end (a crash during it loses it whole),
 // and then its memos, its runs of records, its appended rows and the count,
-// table after table; memo blocks are written (always to fresh blocks, past
-// the end of the file whatever its pointer says) before the record that
-// points at them, the pointer right after them; the .mdx is rewritten whole
-// into a side file and renamed into place when the table is flushed (Flush,
-// or when the last holder lets it go), and a mark in the .dbf header says
-// "the .mdx may be stale" from the first write of a session until that
-// flush. A .mdx that is missing, stale, damaged or made for another table is
-// rebuilt from the .dbf (its tag list then comes from the field flags of
-// the .dbf); the table's rows are never touched by that. Companion files
-// carry the table's id, so after a crash between the renames of a create or
-// a rename they are found under their other name.
+// table after table, after its journal: before the first write of any
+// table, what the batch's writes go over in every table is written to one
+// journal file in the folder of the first and made to reach the disk, and
+// the journal is removed once the tables are written and on the disk; a
+// journal left by a program that is gone is rolled back by the next opening
+// of a table of its folder that it names, before the table is read (each
+// file put back, on the disk, then the journal removed; a kill meanwhile is
+// rolled back again), so that a killed batch leaves every table as before
+// it or every one as after it. A table is put back only where it holds
+// nothing but the batch's writes (each stretch they cover holds the bytes
+// as they were or those the batch left): one that another program wrote
+// over them or added to since (another dBase program, a session of ours,
+// another file in its place) is left as that program left it, the batch
+// half kept rather than that program's rows lost (DbfJournal.cpp); memo blocks
+// are written (always to fresh blocks, past the end of the file whatever
+// its pointer says) before the record that points at them, the pointer
+// right after them; the .mdx is rewritten whole into a side file and
+// renamed into place when the table is flushed (Flush, or when the last
+// holder lets it go), and a mark in the .dbf header says "the .mdx may be
+// stale" from the first write of a session until that flush. A .mdx that is
+// missing, stale, damaged or made for another table is rebuilt from the
+// .dbf (its tag list then comes from the field flags of the .dbf); the
+// table's rows are never touched by that. Companion files carry the table's
+// id, so after a crash between the renames of a create or a rename they are
+// found under their other name.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -424,7 +438,8 @@ public:
     // back, dbeInterrupted names the tables left half written. Without Keep the batch is dropped unwritten (a
     // batch that failed half-way). A read in the batch of a record the file no longer holds (another program
     // shrank it) raises dbeInterrupted at once, saying that no change was kept, and the batch's end refuses
-    // it as well.
+    // it as well. The tables are written after the batch's journal: killed while it writes them, the program
+    // leaves the batch to be rolled back by the next opening of one of them (see the crash safety above).
     static void EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep = true);
     // Grows with every change of the table (records, memos, emptying).
     uint64_t Version() const;

@@ -6,6 +6,7 @@
 //   DbfView.cpp      the records as this state holds them
 //   DbfSameRow.cpp   whether the file holds a row as read; whether a write lands
 //   DbfBatch.cpp     batches (holds) and their end
+//   DbfJournal.cpp   batches' journals, and their rollback at an opening
 //   DbfMemoFields.cpp memo texts of records
 //   DbfIndexUpkeep.cpp the .mdx, the orders, companions and side files
 //   DbfLoad.cpp      reading the structure, loading, mending a closed table
@@ -24,6 +25,47 @@
 // program's own tick count (GetTickCount, platform/rtl/Clock.h, which tests
 // move on where a user would wait the tick out).
 constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
+
+// What a batch's writes go over in one file: put back by
+// DbfParts::PutBackFile, in this program when another table of the batch
+// cannot be written (TDbfTableState::UndoApplied), or from the batch's
+// journal when the program was killed half-way (DbfJournal.cpp).
+//
+// A region is a stretch of the file the batch writes: a unit of the header
+// (the count, the session's bytes, the field descriptors), a run of
+// records, or what lies from a point to the file's end (the rows appended
+// and what they go over or cut, the memos added past the memo file's end,
+// the body of a table emptied). It keeps the bytes as they were and the
+// sums of the bytes the batch's writes leave there, at each of its steps
+// (their length and two sums: a bulk of appended rows costs the journal no
+// copy): the file holds only the batch's writes in that region when it
+// holds one of them, or the bytes as they were (DbfParts::HoldsOnlyTheBatch).
+struct TDbfSum {
+    uint64_t Length = 0;
+    uint32_t First = 0, Second = 0;
+    static TDbfSum Of(std::string_view Bytes);
+    bool operator==(const TDbfSum&) const = default;
+};
+struct TDbfRegion {
+    uint64_t At = 0;
+    bool ToEnd = false;   // from At to the end of the file, its size with it
+    bool AnyNow = false;  // the header's date: any date may stand there
+    std::string Before;
+    std::vector<TDbfSum> Batch;
+};
+struct TDbfPutBack {
+    bool Kept = false;    // the batch writes the file
+    bool Absent = false;  // the batch makes it: put back, it goes
+    uint64_t Size = 0;    // as it was
+    std::vector<TDbfRegion> Regions;
+};
+
+// What a batch writes over in a table (TDbfTableState::KeepUndo): its .dbf
+// and its memo file.
+struct TDbfUndo {
+    bool Valid = false;
+    TDbfPutBack Dbf, Memo;
+};
 
 struct TDbfTableState {
     TDbfTable* Owner = nullptr;  // the table object whose state this is (none for a mending)
@@ -200,6 +242,9 @@ struct TDbfTableState {
     // its opening until its first write (in a batch, until the batch is
     // written).
     bool SessionHeaderOwed = false;
+    // Set, writes of the header go there instead of the file (a batch's
+    // end lays out its session's writes before its journal).
+    std::vector<std::pair<uint64_t, std::string>>* DeferWrites = nullptr;
     bool HasPending() const { return !Pending.empty() || PendingEmptied || !WaitingMemos.empty(); }
     // A record changed by a write inside a hold (the row as the change began
     // from in AsRead, or the view's when none is given).
@@ -353,14 +398,20 @@ struct TDbfTableState {
     bool MemoFileReplaced();
     // A batch's end (TDbfTable::EndHolds): Check reads every row the batch
     // changed from the file and compares it with the row it began from
-    // (AnsiString() when all are as read, else what is not); Apply writes
-    // the batch, keeping what it writes over (UndoApplied puts that back
-    // when another table of the batch could not be written, and says
-    // whether it could); DropPending forgets it and takes the file in as
-    // it is.
+    // (AnsiString() when all are as read, else what is not); KeepUndo lays
+    // out every write Apply will make (the session's header, the memos'
+    // blocks, the runs with the batch's rows in them, the rows appended)
+    // and keeps what they go over and what they leave (Undo), before a
+    // byte of any table of the batch is written; Apply makes those writes; UndoApplied puts back what
+    // it wrote when another table of the batch could not be written, and
+    // says whether it could; SyncFiles makes what was written reach the
+    // disk; DropPending forgets the batch and takes the file in as it is.
     AnsiString CheckPending();
+    void KeepUndo();
+    const TDbfUndo& Undo() const { return FUndo; }
     void ApplyPending();
     bool UndoApplied() noexcept;
+    void SyncFiles();
     bool Applied() const { return FUndo.Valid; }
     void DropPending() noexcept;
     // The batch's rows, memos and emptying forgotten, nothing else done.
@@ -390,21 +441,29 @@ private:
     std::vector<TRun> FRuns;
     uint32_t FFileHeld = 0;   // the records the file held when it was checked
     bool FFileMoved = false;  // another program wrote the file during the batch
-    // What ApplyPending wrote over, as it was: the .dbf's header, size and
-    // the runs it wrote (FRuns as read), the memo file's size and pointer,
-    // and, for an emptying, both files whole.
-    struct TUndo {
-        bool Valid = false;
+    // The writes KeepUndo laid out for ApplyPending: the session's header
+    // writes (made in memory, the file's deferred: the session is put back
+    // in memory when the batch writes nothing, FSessionSaved), the memos'
+    // first block, their texts and the blocks each stand-in goes to, and
+    // the rows appended with the end mark after them.
+    struct TSessionSaved {
         std::array<uint8_t, 32> Header{};
-        uint64_t Size = 0;
-        std::vector<TRun> Runs;
-        uint64_t TailAt = 0;
-        std::string Tail;  // the bytes the appended rows went over
-        std::string WholeDbf;
-        bool HadMemo = false;
-        uint64_t MemoSize = 0;
-        std::string MemoHead, WholeMemo;
-    } FUndo;
+        std::vector<uint8_t> Descriptors;
+        uint32_t TableId = 0;
+        uint16_t Generation = 0;
+        bool StaleMark = false;
+    };
+    std::optional<TSessionSaved> FSessionSaved;
+    std::vector<std::pair<uint64_t, std::string>> FSessionWrites;
+    uint32_t FMemoStart = 0;
+    std::vector<std::string_view> FMemoTexts;
+    std::map<uint64_t, uint32_t> FPlaced;
+    std::string FRows;
+    // What ApplyPending writes over and leaves: the .dbf's header units,
+    // the runs it writes (FRuns as read, then with the batch's rows), what
+    // its appended rows go over or cut; the memo file's pointer and what
+    // its memos go past the end of; for an emptying, both files' bodies.
+    TDbfUndo FUndo;
 };
 
 // The engine's pieces shared by its files (DbfTableParts.cpp and the files
@@ -549,6 +608,47 @@ TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size);
 // Size and Modified: the file's at the last look.
 TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, bool* Rewritten);
 std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable);
+// Whether a process of that number lives on this machine.
+bool ProcessAlive(long Pid);
+// The names of a folder, read again only when the folder changed.
+std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder);
+
+// Batches' journals (DbfJournal.cpp). A batch's end writes, before a byte of
+// any of its tables, one journal beside the first of them with what the
+// batch writes over in each (their Undo), and removes it once the tables
+// are written and on the disk.
+class TDbfJournal {
+public:
+    TDbfJournal() = default;
+    ~TDbfJournal();  // lets go of the file, leaving it as it is
+    TDbfJournal(const TDbfJournal&) = delete;
+    TDbfJournal& operator=(const TDbfJournal&) = delete;
+    // Writes the journal of Tables (KeepUndo done) and makes it reach the
+    // disk, whole, before it returns; raises what the file system raises.
+    void Write(const std::vector<TDbfTableState*>& Tables);
+    // Removes it (or, failing that, makes it not whole).
+    void Remove() noexcept;
+
+private:
+    TDbfFileSystem* FFs = nullptr;
+    std::string FPath;
+    std::unique_ptr<TDbfFile> FFile;
+};
+// A batch that could not write its journal: none of it was written.
+[[noreturn]] void RaiseJournalNotWritten(const AnsiString& Tables, int Count, const AnsiString& Error);
+// Puts back the batches a program of ours left half-written (killed between
+// two writes of a batch's end) whose journals name the table at DbfPath,
+// before the table is read (see DbfJournal.cpp). dbeBusy, with the journal
+// left for later, while another program writes a table it names.
+void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath);
+// Puts back the bytes of a file as Undo keeps them, writing only where the
+// file holds other bytes now: the regions running to the end first (cut at
+// their start, then written), the others, then the file's size.
+void PutBackFile(TDbfFile& File, const TDbfPutBack& Undo);
+// Whether every region of Undo holds, in File, the bytes as they were or
+// those one of the batch's steps left (or, running to the end, nothing: a
+// put-back cut there).
+bool HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo);
 std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id);
 void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified);
 

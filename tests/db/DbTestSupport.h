@@ -71,6 +71,7 @@ public:
     std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
     bool Replaced() override { return FInner->Replaced(); }
     TDbfFileLook Look() override { return FInner->Look(); }
+    void Sync() override { FInner->Sync(); }
 
 private:
     std::unique_ptr<TDbfFile> FInner;
