@@ -2,7 +2,11 @@
 // file, or the table exactly as it was; never a crash, an over-read or other values.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "DbTestSupport.h"
 
@@ -378,4 +382,46 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
         EXPECT_EQ(theirs, OutsideView(*t, t->FileName()));
     }
     ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+}
+
+// A program that takes no lock packs a table: it lowers the count first,
+// and while the engine waits to look again at the file whose records go
+// past that count, it writes the rows that stay in place with the bytes
+// they had. The file's bytes are then as the look before found them, its
+// time is not: that is no settled file. The engine looks again and
+// measures the table as the pack leaves it, never its half-written end as
+// damage for the opening to mend.
+TEST(DbfDamagedEnd, APackRewritingRowsInPlaceDuringTheWaitIsNoSettledEnd) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}}, {});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
+    }
+    const std::string dbf = dir / "t.dbf";
+    std::string bytes = ReadBytes(dbf);
+    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+    const size_t length = size_t(uint8_t(bytes[10]) | (uint8_t(bytes[11]) << 8));
+    bytes[4] = 3;  // the pack's count: three rows, the five records still there
+    WriteBytes(dbf, bytes);
+    // A time an hour back: any write moves it.
+    std::filesystem::last_write_time(dbf, std::filesystem::last_write_time(dbf) - std::chrono::hours(1));
+    TInterposedFs fs;
+    int waits = 0;
+    std::function<void()> pack = [&] {
+        if (++waits == 1) {
+            std::fstream file(dbf, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(std::streamoff(header));
+            file.write(bytes.data() + header, std::streamsize(length));  // row 1 as it was
+            fs.DuringPause = pack;
+            return;
+        }
+        WriteBytes(dbf, bytes.substr(0, header + 3 * length) + "\x1A");  // the pack's end
+    };
+    fs.DuringPause = pack;
+    const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "t", &fs);
+    EXPECT_EQ(waits, 2) << "the waits the engine took";
+    EXPECT_FALSE(end.Damaged());
+    EXPECT_EQ(end.Counted, 3u);
+    EXPECT_EQ(end.Held, 3u);
 }

@@ -142,6 +142,9 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
     } cases[] = {
         {"24 bits, five bytes of pixels", Claiming(8192, 8192, 24, 0, std::string(5, '\x7F')), 0, 0, 0, 0},
         {"24 bits, one row", Claiming(8192, 8192, 24, 0, std::string(8192 * 3, '\xFF')), 8192, 1, 0, 1},
+        // The last row needs its pixels, not the padding to four bytes after them.
+        {"24 bits, three wide, a row and one without its padding",
+         Claiming(3, 8192, 24, 0, std::string(12 + 9, '\xFF')), 3, 2, 0, 2},
         {"one bit, a white row and part of another",
          Claiming(8192, 8192, 1, 0, white8192 + std::string(1023, '\0')), 8192, 1, 0, 1},
         {"one bit, a black row then a white one",
