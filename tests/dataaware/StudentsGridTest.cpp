@@ -452,10 +452,12 @@ TEST_F(StudentsGrid, TypingIntoARowTheGridStillShowsAfterAnotherProgramEmptiedIt
                     }
                     EXPECT_EQ(T()->State(), dsBrowse);
                     EXPECT_TRUE(T()->IsEmpty());
+                    // The grid names the key typed whose edit was refused;
+                    // the data set's own Edit had no value yet.
+                    const AnsiString Unsaved = " No se han guardado estos valores: GRUPO \xABQ\xBB.";
                     EXPECT_EQ(Told, std::vector<AnsiString>{
-                                        TakenIn ? "No se puede editar: " + Student
-                                                : "No se ha guardado el cambio: " + Student +
-                                                      " No se han guardado estos valores: GRUPO \xABQ\xBB."});
+                                        TakenIn ? "No se puede editar: " + Student + (ByGrid ? Unsaved : "")
+                                                : "No se ha guardado el cambio: " + Student + Unsaved});
                     for (const char* Reader : OtherWriters) {
                         std::string Rows;
                         EXPECT_EQ(
