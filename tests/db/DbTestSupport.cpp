@@ -399,3 +399,18 @@ const std::vector<TSchoolTable>& SchoolTables() {
     }();
     return tables;
 }
+
+void MakeStudents(const std::string& Path, int Rows, TDbfFileSystem* Fs) {
+    TDbfTable::Create(Path, SchoolTables()[6].Fields, SchoolTables()[6].Indexes, Fs);
+    auto t = TDbfTable::Open(Path, dbfReadWrite, Fs);
+    t->BeginHold(true);
+    for (int r = 1; r <= Rows; ++r) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
+        AppendRow(*t, {{"N", std::to_string(r)},
+                       {"EXPED", "E" + std::to_string(1000 + r)},
+                       {"NOMBRE", name},
+                       {"TNC", "DESO4"}});
+    }
+    t->EndHold();
+}

@@ -151,3 +151,6 @@ struct TSchoolTable {
     std::vector<TDbfIndexSpec> Indexes;
 };
 const std::vector<TSchoolTable>& SchoolTables();
+// Rows students of the school's layout, N and EXPED from 1 (E1001 ...),
+// NOMBRE "Alumno 01" ...; written in one batch, flushed and closed.
+void MakeStudents(const std::string& Path, int Rows, TDbfFileSystem* Fs = nullptr);

@@ -18,25 +18,6 @@
 
 namespace {
 
-const TSchoolTable& Alum() { return SchoolTables()[6]; }
-
-// Rows students, N and EXPED from 1 (E1001 ...), NOMBRE "Alumno 01" ...;
-// written in one batch, flushed and closed.
-void MakeStudents(const std::string& Path, int Rows, TDbfFileSystem* Fs = nullptr) {
-    TDbfTable::Create(Path, Alum().Fields, Alum().Indexes, Fs);
-    auto t = TDbfTable::Open(Path, dbfReadWrite, Fs);
-    t->BeginHold(true);
-    for (int r = 1; r <= Rows; ++r) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
-        AppendRow(*t, {{"N", std::to_string(r)},
-                       {"EXPED", "E" + std::to_string(1000 + r)},
-                       {"NOMBRE", name},
-                       {"TNC", "DESO4"}});
-    }
-    t->EndHold();
-}
-
 std::string Field(TDbfTable& Table, uint32_t RecNo, const char* Name) {
     return Table.GetText(RecordOf(Table, RecNo).data(), Table.FieldIndex(Name));
 }
@@ -60,29 +41,17 @@ public:
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
 };
 
-class TCountingFile : public TDbfFile {
+class TCountingFile : public TForwardingFile {
 public:
     TCountingFile(std::unique_ptr<TDbfFile> Inner, uint64_t& Bytes, uint64_t HeaderEnd)
-        : FInner(std::move(Inner)), FBytes(Bytes), FHeaderEnd(HeaderEnd) {}
+        : TForwardingFile(std::move(Inner)), FBytes(Bytes), FHeaderEnd(HeaderEnd) {}
     size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
-        const size_t got = FInner->Read(Offset, Buffer, Count);
+        const size_t got = TForwardingFile::Read(Offset, Buffer, Count);
         if (Offset + got > FHeaderEnd) FBytes += Offset + got - std::max(Offset, FHeaderEnd);
         return got;
     }
-    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-        FInner->Write(Offset, Buffer, Count);
-    }
-    uint64_t Size() override { return FInner->Size(); }
-    void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
-    const std::string& Path() const override { return FInner->Path(); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
-    uint64_t Modified() override { return FInner->Modified(); }
-    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
-    bool Replaced() override { return FInner->Replaced(); }
-    TDbfFileLook Look() override { return FInner->Look(); }
 
 private:
-    std::unique_ptr<TDbfFile> FInner;
     uint64_t& FBytes;
     uint64_t FHeaderEnd;
 };
@@ -116,35 +85,24 @@ private:
     bool Failed = false;
 };
 
-class TFailingFile : public TDbfFile {
+class TFailingFile : public TForwardingFile {
 public:
     TFailingFile(std::unique_ptr<TDbfFile> Inner, TFailingFs& Fs, std::string Stem)
-        : FInner(std::move(Inner)), FFs(Fs), FStem(std::move(Stem)) {}
-    size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
-        return FInner->Read(Offset, Buffer, Count);
-    }
+        : TForwardingFile(std::move(Inner)), FFs(Fs), FStem(std::move(Stem)) {}
     void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
         Check();
-        FInner->Write(Offset, Buffer, Count);
+        TForwardingFile::Write(Offset, Buffer, Count);
     }
-    uint64_t Size() override { return FInner->Size(); }
     void Truncate(uint64_t Size) override {
         Check();
-        FInner->Truncate(Size);
+        TForwardingFile::Truncate(Size);
     }
-    const std::string& Path() const override { return FInner->Path(); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
-    uint64_t Modified() override { return FInner->Modified(); }
-    std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }
-    bool Replaced() override { return FInner->Replaced(); }
-    TDbfFileLook Look() override { return FInner->Look(); }
 
 private:
     void Check() {
         if (FFs.Refuses(FStem))
             throw EDBEngineError(dbeIO, "No se puede escribir: no queda espacio en el disco");
     }
-    std::unique_ptr<TDbfFile> FInner;
     TFailingFs& FFs;
     std::string FStem;
 };

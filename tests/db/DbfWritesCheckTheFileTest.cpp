@@ -21,19 +21,7 @@ namespace {
 // (E1001 ...), NOMBRE "Alumno 01" ...; flushed and closed. A school's
 // students are written in one batch.
 void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr, int Rows = 30) {
-    const TSchoolTable& alum = SchoolTables()[6];
-    TDbfTable::Create(Dir / "alum", alum.Fields, alum.Indexes, Fs);
-    auto t = TDbfTable::Open(Dir / "alum", dbfReadWrite, Fs);
-    t->BeginHold(true);
-    for (int r = 1; r <= Rows; ++r) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Alumno %02d", r % 100);
-        AppendRow(*t, {{"N", std::to_string(r)},
-                       {"EXPED", "E" + std::to_string(1000 + r)},
-                       {"NOMBRE", name},
-                       {"TNC", "DESO4"}});
-    }
-    t->EndHold();
+    MakeStudents(Dir / "alum", Rows, Fs);
 }
 
 // A change of ours to record RecNo, begun from the row as the view holds it.
