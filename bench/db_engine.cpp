@@ -20,16 +20,17 @@
 // - PostARow and DeleteARow, at 10,000 and 1,000,000 rows: a screen's post
 //   (the row compared with the record read from the file, then written) and
 //   deletion cost about the same whatever the table's size.
-// - BuildByAppends, at 10,000 and 1,000,000 rows (100,000 in the sanitizer
-//   build): a table built by appends one row at a time outside a batch, its
-//   tags kept up to date, in at most 10 s for the million, each append at
-//   about the same cost whatever the rows before it ("growth", the cost of an
-//   append in the last tenth of the rows over that in the first, about 1).
+// - BuildByAppends, at 10,000 and 1,000,000 rows: a table built by appends
+//   one row at a time outside a batch, its tags kept up to date, in at most
+//   10 s for the million, each append at about the same cost whatever the
+//   rows before it ("growth", the cost of an append in the last tenth of the
+//   rows over that in the first, about 1).
 // - DataSetRefusedPost, at 10,000 and 1,000,000 rows: a post refused among
 //   many rows of one key stands on the student it was refused for. Its time
 //   is mostly the engine's view of the table made again from the file
 //   after the refusal (every order sorted anew), which grows with the rows;
 //   finding the student among the rows of her key is a small part of it.
+// In the sanitizer build the cases of a million rows take 100,000.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -645,14 +646,17 @@ void DataSetRefusedPost(benchmark::State& State) {
     State.SetItemsProcessed(int64_t(State.iterations()));
 }
 
+// A million rows take a minute or more to build in the sanitizer build,
+// where the test command runs each benchmark only to see it work: there the
+// large tables have 100,000.
+constexpr int Million = BenchSanitized ? 100000 : 1000000;
+
 void Rows(benchmark::internal::Benchmark* B) { B->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); }
 void WriteRows(benchmark::internal::Benchmark* B) {
-    B->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+    B->Arg(10000)->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 }
-// A million rows take a minute in the sanitizer build, which the test
-// command runs twice: there the large build takes 100,000.
 void BuildRows(benchmark::internal::Benchmark* B) {
-    B->Arg(10000)->Arg(BenchSanitized ? 100000 : 1000000)->Iterations(1)->UseManualTime();
+    B->Arg(10000)->Arg(Million)->Iterations(1)->UseManualTime();
     B->Unit(benchmark::kMillisecond);
 }
 void RowsAndTags(benchmark::internal::Benchmark* B) {
@@ -684,6 +688,6 @@ BENCHMARK(DataSetCountAfterEdit)->Apply(RowsAndCases);
 BENCHMARK(FullScan)->Apply(Rows)->UseManualTime();
 BENCHMARK(PostARow)->Apply(WriteRows);
 BENCHMARK(DeleteARow)->Apply(WriteRows);
-BENCHMARK(DataSetRefusedPost)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DataSetRefusedPost)->Arg(10000)->Arg(Million)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

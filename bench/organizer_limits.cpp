@@ -5,11 +5,13 @@
 // organized one course after another, under one second too. Each seed's run
 // is timed on the thread's own clock (the machine may be shared); the
 // counters give the worst and the whole in seconds, and "ratio" is the one
-// judged over its second.
+// judged over its second. In the sanitizer build, where the test command
+// runs each benchmark only to see it work, the worst is of 3 seeds.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include "bench/Sanitized.h"
 #include "organizer/Organizar.h"
 #include "platform/sys/Dialogs.h"
 #include "tests/organizer/EscuelaSintetica.h"
@@ -45,13 +47,15 @@ TCorridaSemilla Corre(int Alumnos, int Grupos, uint64_t Semilla) {
     return r;
 }
 
+constexpr int Semillas = BenchSanitized ? 3 : 20;
+
 void PeorDeVeinteSemillas(benchmark::State& State) {
     double peor = 0, total = 0;
     int semillaPeor = 0, colocados = 0;
     for (auto _ : State) {
         peor = total = 0;
         colocados = 0;
-        for (int s = 1; s <= 20; ++s) {
+        for (int s = 1; s <= Semillas; ++s) {
             const TCorridaSemilla r = Corre(600, 30, static_cast<uint64_t>(s));
             total += r.Segundos;
             colocados += r.Colocados;

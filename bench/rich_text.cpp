@@ -31,6 +31,7 @@
 #include <memory>
 #include <new>
 
+#include "bench/Sanitized.h"
 #include "dataaware/DataAware.h"
 #include "dataaware/wwrich.h"
 #include "dataaware/wwriched.h"
@@ -341,9 +342,16 @@ void LoadCraftedRichText(benchmark::State& State, TCrafted Kind) {
 }
 
 constexpr benchmark::TimeUnit kMs = benchmark::kMillisecond;
+// 256 KB and 1 MB; in the sanitizer build, where the test command runs each
+// benchmark only to see it work, 256 KB alone.
+void CraftedSizes(benchmark::internal::Benchmark* B) {
+    B->Arg(256 << 10);
+    if (!BenchSanitized) B->Arg(1 << 20);
+    B->Unit(kMs);
+}
 #define ZELMOR_CRAFTED(Kind)                                                                                 \
-    BENCHMARK_CAPTURE(ReadCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs);             \
-    BENCHMARK_CAPTURE(WriteCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs)
+    BENCHMARK_CAPTURE(ReadCraftedRichText, Kind, Kind)->Apply(CraftedSizes);                                 \
+    BENCHMARK_CAPTURE(WriteCraftedRichText, Kind, Kind)->Apply(CraftedSizes)
 ZELMOR_CRAFTED(ckBlankFontName);
 ZELMOR_CRAFTED(ckLongFontName);
 ZELMOR_CRAFTED(ckManyFonts);
@@ -354,8 +362,7 @@ ZELMOR_CRAFTED(ckLongWord);
 #undef ZELMOR_CRAFTED
 // Loaded into the control; the thousands of fonts below, at 256 KB alone
 // (their cost is one of each face, not of the reader's bytes).
-#define ZELMOR_CRAFTED_LOAD(Kind)                                                                            \
-    BENCHMARK_CAPTURE(LoadCraftedRichText, Kind, Kind)->Arg(256 << 10)->Arg(1 << 20)->Unit(kMs)
+#define ZELMOR_CRAFTED_LOAD(Kind) BENCHMARK_CAPTURE(LoadCraftedRichText, Kind, Kind)->Apply(CraftedSizes)
 ZELMOR_CRAFTED_LOAD(ckBlankFontName);
 ZELMOR_CRAFTED_LOAD(ckLongFontName);
 ZELMOR_CRAFTED_LOAD(ckManyColours);
@@ -516,7 +523,13 @@ void LoadRichEdit(benchmark::State& State) {
         LoadIntoRichEdit(State, [&] { return SampleRtf(static_cast<size_t>(State.range(0)) << 20); });
     State.SetBytesProcessed(State.iterations() * bytes);
 }
-BENCHMARK(LoadRichEdit)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+// Up to 2 MB in the sanitizer build.
+void Megabytes(benchmark::internal::Benchmark* B) {
+    for (int mb : {1, 2, 5, 10, 20})
+        if (!BenchSanitized || mb <= 2) B->Arg(mb);
+    B->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(LoadRichEdit)->Apply(Megabytes);
 
 }  // namespace
 

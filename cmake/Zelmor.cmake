@@ -1,5 +1,6 @@
 # zelmor_library(<name> <folder> [deps...])
-# Builds every .cpp of <folder> into the static library zelmor_<name>. A folder
+# Builds every .cpp of <folder> into the static library zelmor_<name>, a few
+# files to an object (so file-local names must not clash within a folder). A folder
 # without sources yet gives an interface library, so the layer list can name
 # every layer from the start. Headers are included by their path from the
 # repository root ("platform/rtl/Strings.h"), so the root is every library's
@@ -10,6 +11,14 @@ function(zelmor_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   if(sources)
     add_library(zelmor_${name} STATIC ${sources})
+    # Eight files to an object: each file's own lines cost less to compile
+    # than the headers it includes, which a shared object reads once.
+    set_target_properties(zelmor_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes a file of such an object for a header, and warns of a type of
+    # its own that holds one of the file's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(zelmor_${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(zelmor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(zelmor_${name} PUBLIC ${ARGN})
   else()

@@ -33,9 +33,6 @@ ZELMOR_IMPLEMENT_COMPONENT(TButtonColor, TTeeButton)
 
 namespace {
 
-// The nearest integer, halves to the even neighbour, as every projection rounds.
-int N(long double Value) { return static_cast<int>(std::nearbyint(Value)); }
-
 [[noreturn]] void Abstract() { throw EAbstractError("Abstract Error"); }
 
 }  // namespace
@@ -633,9 +630,9 @@ void TTeeCanvas3D::CalcRotation() {
 
 void TTeeCanvas3D::Projection(int MaxDepth, const TRect&, const TRect& ARect) {
     RectCenter(ARect, CenterX, CenterY);
-    CenterX += N(RotationOffset.X);
-    CenterY += N(RotationOffset.Y);
-    CenterZ = N(RotationOffset.Z) + MaxDepth / 2;
+    CenterX += TeeNearest(RotationOffset.X);
+    CenterY += TeeNearest(RotationOffset.Y);
+    CenterZ = TeeNearest(RotationOffset.Z) + MaxDepth / 2;
     ScreenCenterX = CenterX;
     ScreenCenterY = CenterY;
     if (FView3DOptions) {
@@ -649,8 +646,8 @@ void TTeeCanvas3D::Projection(int MaxDepth, const TRect&, const TRect& ARect) {
 
 void TTeeCanvas3D::Calc3DPos(int& X, int& Y, int Z) const {
     if (FOrthogonalView) {
-        X = N((X - CenterX + Z) * ZoomFactor) + ScreenCenterX;
-        Y = N((Y - CenterY - Z * OrthoTangent) * ZoomFactor) + ScreenCenterY;
+        X = TeeNearest((X - CenterX + Z) * ZoomFactor) + ScreenCenterX;
+        Y = TeeNearest((Y - CenterY - Z * OrthoTangent) * ZoomFactor) + ScreenCenterY;
     } else if (FIs3DActive) {
         double DX = X - CenterX, DY = Y - CenterY, DZ = Z - CenterZ;
         double Scale = ZoomFactor;
@@ -658,8 +655,8 @@ void TTeeCanvas3D::Calc3DPos(int& X, int& Y, int Z) const {
             Scale = ZoomFactor *
                     (1 - (DX * PerspectiveDX - DY * static_cast<double>(ElevationSine) + DZ * PerspectiveDZ) *
                              PerspectiveFactor);
-        X = N((DX * XFromX + DY * XFromY + DZ * XFromZ) * Scale) + ScreenCenterX;
-        Y = N((DX * YFromX + DY * YFromY + DZ * YFromZ) * Scale) + ScreenCenterY;
+        X = TeeNearest((DX * XFromX + DY * XFromY + DZ * XFromZ) * Scale) + ScreenCenterX;
+        Y = TeeNearest((DX * YFromX + DY * YFromY + DZ * YFromZ) * Scale) + ScreenCenterY;
     }
 }
 
@@ -685,13 +682,13 @@ void TTeeCanvas3D::Calculate2DPosition(int& X, int& Y, int Z) {
     if (ZoomFactor == 0) return;
     double K = 1.0 / ZoomFactor;
     if (FOrthogonalView) {
-        X = N((X - ScreenCenterX) * K) - Z + CenterX;
-        Y = N((Y - ScreenCenterY) * K + Z * OrthoTangent) + CenterY;
+        X = TeeNearest((X - ScreenCenterX) * K) - Z + CenterX;
+        Y = TeeNearest((Y - ScreenCenterY) * K + Z * OrthoTangent) + CenterY;
     } else if (FIs3DActive && XFromX != 0 && YFromY != 0) {
         int X0 = X, Y0 = Y;
         double DZ = Z - CenterZ;
-        X = N(((X0 - ScreenCenterX) * K - DZ * XFromZ - (Y0 - CenterY) * XFromY) / XFromX) + CenterX;
-        Y = N(((Y0 - ScreenCenterY) * K - DZ * YFromZ - (X0 - CenterX) * YFromX) / YFromY) + CenterY;
+        X = TeeNearest(((X0 - ScreenCenterX) * K - DZ * XFromZ - (Y0 - CenterY) * XFromY) / XFromX) + CenterX;
+        Y = TeeNearest(((Y0 - ScreenCenterY) * K - DZ * YFromZ - (X0 - CenterX) * YFromX) / YFromY) + CenterY;
     }
 }
 
@@ -897,7 +894,7 @@ void TTeeCanvas3D::TextOut(int X, int Y, std::string_view Text) {
 
 int TTeeCanvas3D::ZoomedFontHeight() const {
     int Size = FFont->Size();
-    int Zoomed = std::max(1, N(Size * ZoomFactor));
+    int Zoomed = std::max(1, TeeNearest(Size * ZoomFactor));
     return Zoomed == Size ? 0 : -MulDiv(Zoomed, FFont->PixelsPerInch(), 72);
 }
 
@@ -925,7 +922,8 @@ void TTeeCanvas3D::TextOut3D(int X, int Y, int Z, std::string_view Text) {
 void TTeeCanvas3D::RotateLabel(int X, int Y, std::string_view Text, double Angle) {
     FBrush->SetStyle(bsClear);
     if (Angle > 360) Angle -= 360;
-    TextOutInFont(X, Y, Text, N(Angle * 10), FTextZoomOn && ZoomFactor != 1 ? ZoomedFontHeight() : 0);
+    TextOutInFont(X, Y, Text, TeeNearest(Angle * 10),
+                  FTextZoomOn && ZoomFactor != 1 ? ZoomedFontHeight() : 0);
 }
 
 void TTeeCanvas3D::RotateLabel3D(int X, int Y, int Z, std::string_view Text, double Angle) {
@@ -1028,13 +1026,15 @@ void TTeeCanvas3D::GradientFill(const TRect& Rect, TColor StartColor, TColor End
 void TTeeCanvas3D::Donut(int XCenter, int YCenter, int XRadius, int YRadius, double StartAngle,
                          double EndAngle, double HolePercent) {
     double IRX = XRadius * HolePercent / 100, IRY = YRadius * HolePercent / 100;
-    int Count = std::clamp(N((EndAngle - StartAngle) * 128 / std::numbers::pi), 2, 128);
+    int Count = std::clamp(TeeNearest((EndAngle - StartAngle) * 128 / std::numbers::pi), 2, 128);
     double Step = (EndAngle - StartAngle) / (Count - 1);
     std::vector<TPoint> P(static_cast<size_t>(2 * Count));
     for (int I = 0; I < Count; ++I) {
         double A = StartAngle + I * Step, S = std::sin(A), C = std::cos(A);
-        P[static_cast<size_t>(I)] = TPoint(XCenter + N(XRadius * C), YCenter - N(YRadius * S));
-        P[static_cast<size_t>(2 * Count - 1 - I)] = TPoint(XCenter + N(IRX * C), YCenter - N(IRY * S));
+        P[static_cast<size_t>(I)] =
+            TPoint(XCenter + TeeNearest(XRadius * C), YCenter - TeeNearest(YRadius * S));
+        P[static_cast<size_t>(2 * Count - 1 - I)] =
+            TPoint(XCenter + TeeNearest(IRX * C), YCenter - TeeNearest(IRY * S));
     }
     Polygon(P);
 }
@@ -1132,7 +1132,7 @@ void TTeeCanvas3D::Triangle3D(const TPoint3D (&Points)[3], const TColor (&Colors
 void TTeeCanvas3D::Surface3D(TTeeCanvasSurfaceStyle, bool, int, int, const TTeeCanvasCalcPoints&) {}
 
 void TTeeCanvas3D::Sphere(int X, int Y, int Z, double Radius) {
-    int R = N(Radius);
+    int R = TeeNearest(Radius);
     EllipseWithZ(X - R, Y - R, X + R, Y + R, Z);
 }
 
@@ -1233,25 +1233,25 @@ void TTeeCanvas3D::Cone(bool Vertical, int Left, int Top, int Right, int Bottom,
     constexpr int Count = 16;
     if (ConePercent == 0) ConePercent = TeeDefaultConePercent;
     int RZ = (Z1 - Z0) / 2, CZ = (Z0 + Z1) / 2;
-    int RZ2 = N(RZ * ConePercent / 100.0);
+    int RZ2 = TeeNearest(RZ * ConePercent / 100.0);
     TPoint Cap[Count + 1], Far[Count + 1];  // generators 1 .. 16
     if (Vertical) {
         int RX = (Right - Left) / 2, CX = (Left + Right) / 2;
         int Y = std::min(Top, Bottom), H = std::abs(Bottom - Top);
-        int RX2 = N(RX * ConePercent / 100.0);
+        int RX2 = TeeNearest(RX * ConePercent / 100.0);
         for (int K = 1; K <= Count; ++K) {
             double A = (K - 4) * std::numbers::pi / 8, S = std::sin(A), C = std::cos(A);
-            Far[K] = Calculate3DPosition(CX + N(RX * S), Y + H, CZ - N(RZ * C));
-            Cap[K] = Calculate3DPosition(CX + N(RX2 * S), Y, CZ - N(RZ2 * C));
+            Far[K] = Calculate3DPosition(CX + TeeNearest(RX * S), Y + H, CZ - TeeNearest(RZ * C));
+            Cap[K] = Calculate3DPosition(CX + TeeNearest(RX2 * S), Y, CZ - TeeNearest(RZ2 * C));
         }
     } else {
         int RY = (Bottom - Top) / 2, CY = (Top + Bottom) / 2;
         int X = std::max(Left, Right), L = std::abs(Right - Left);
-        int RY2 = N(RY * ConePercent / 100.0);
+        int RY2 = TeeNearest(RY * ConePercent / 100.0);
         for (int K = 1; K <= Count; ++K) {
             double A = (K - 5) * std::numbers::pi / 8, S = std::sin(A), C = std::cos(A);
-            Far[K] = Calculate3DPosition(X - L, CY + N(RY * S), CZ - N(RZ * C));
-            Cap[K] = Calculate3DPosition(X, CY + N(RY2 * S), CZ - N(RZ2 * C));
+            Far[K] = Calculate3DPosition(X - L, CY + TeeNearest(RY * S), CZ - TeeNearest(RZ * C));
+            Cap[K] = Calculate3DPosition(X, CY + TeeNearest(RY2 * S), CZ - TeeNearest(RZ2 * C));
         }
     }
     BeginShading();
@@ -1335,13 +1335,13 @@ void TTeeCanvas3D::PyramidTrunc(const TRect& R, int StartZ, int EndZ, int TruncX
 
 void TTeeCanvas3D::Pie3D(int XCenter, int YCenter, int XRadius, int YRadius, int Z0, int Z1,
                          double StartAngle, double EndAngle, bool DarkSides, bool DrawSides) {
-    int Count = std::min(30, N(std::abs(EndAngle - StartAngle) * 180 / std::numbers::pi / 10)) + 2;
+    int Count = std::min(30, TeeNearest(std::abs(EndAngle - StartAngle) * 180 / std::numbers::pi / 10)) + 2;
     double Step = (EndAngle - StartAngle) / (Count - 1);
     // Points 1 .. Count, as the rules below count them.
     std::vector<TPoint> Face(static_cast<size_t>(Count) + 1), Back(static_cast<size_t>(Count) + 1);
     for (int I = 1; I <= Count; ++I) {
         double A = StartAngle + (I - 1) * Step;
-        int X = XCenter + N(XRadius * std::cos(A)), Y = YCenter - N(YRadius * std::sin(A));
+        int X = XCenter + TeeNearest(XRadius * std::cos(A)), Y = YCenter - TeeNearest(YRadius * std::sin(A));
         Face[static_cast<size_t>(I)] = Calculate3DPosition(X, Y, Z1);
         Back[static_cast<size_t>(I)] = Calculate3DPosition(X, Y, Z0);
     }
@@ -1405,11 +1405,11 @@ void TTeeCanvas3D::Arrow(bool Filled, TPoint FromPoint, TPoint ToPoint, int Arro
     double DX = ToPoint.x - FromPoint.x, DY = FromPoint.y - ToPoint.y;
     double L = std::sqrt(DX * DX + DY * DY);
     if (L == 0) return;
-    double H = std::min(N(L), ArrowHeight);
+    double H = std::min(TeeNearest(L), ArrowHeight);
     double S = DY / L, C = DX / L;
     double U = ToPoint.x * C - ToPoint.y * S, V = ToPoint.x * S + ToPoint.y * C;
     auto Back = [&](double U1, double V1) {
-        TPoint P(N(U1 * C + V1 * S), N(-U1 * S + V1 * C));
+        TPoint P(TeeNearest(U1 * C + V1 * S), TeeNearest(-U1 * S + V1 * C));
         Calc3DTPoint(P, Z);
         return P;
     };
@@ -1469,7 +1469,7 @@ void TTeeBlend::DoBlend(int Transparency) {
     std::vector<uint32_t> OldRow(static_cast<size_t>(W)), NewRow(static_cast<size_t>(W));
     auto Mix = [E](uint32_t O, uint32_t N1, int Shift) {
         double A = (O >> Shift) & 0xFF, B = (N1 >> Shift) & 0xFF;
-        return static_cast<uint32_t>(N(A * (1 - E) + B * E)) << Shift;
+        return static_cast<uint32_t>(TeeNearest(A * (1 - E) + B * E)) << Shift;
     };
     for (int Y = 0; Y < H; ++Y) {
         Old.ReadSpan(0, Y, W, OldRow.data());

@@ -11,6 +11,7 @@
 // Every operation is virtual so that a descendant (a recording canvas in the
 // tests) sees what the figures draw. The unit also has the colour buttons of
 // the library's editing screens and the colour dialog routine.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Object.h"
 #include "platform/ui/StdCtrls.h"
+
+// The nearest integer, halves to the even neighbour, as every projection rounds.
+inline int TeeNearest(long double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
 class TWinControl;
 class TTeeCanvas;

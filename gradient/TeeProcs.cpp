@@ -42,7 +42,6 @@ bool TeeCheckPenWidth = true;
 bool PrintTeePanel = false;
 
 namespace {
-int N(long double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
 // Runs its action when the scope ends, however it ends.
 class TOnExit {
@@ -611,19 +610,19 @@ TRect TCustomTeePanel::CalcProportionalMargins() const {
     // A panel without size keeps the usual margins.
     if (W <= 0 || H <= 0 || PW <= 0 || PH <= 0) return TRect(15, 15, 15, 15);
     if (H < W) {
-        int M = N((PH - 0.6 * PW * (static_cast<double>(H) / W) * Aspect) * 100 / PH) / 2;
+        int M = TeeNearest((PH - 0.6 * PW * (static_cast<double>(H) / W) * Aspect) * 100 / PH) / 2;
         return TRect(15, M, 15, M);
     }
-    int M = N((PW - 0.6 * PH * (static_cast<double>(W) / H) * Aspect) * 100 / PW) / 2;
+    int M = TeeNearest((PW - 0.6 * PH * (static_cast<double>(W) / H) * Aspect) * 100 / PW) / 2;
     return TRect(M, 15, M, 15);
 }
 
 TRect TCustomTeePanel::ChartPrintRect() {
     if (FPrintProportional) FPrintMargins = CalcProportionalMargins();
     long double PW = Printer()->PageWidth(), PH = Printer()->PageHeight();
-    return TRect(N(PW * FPrintMargins.Left / 100), N(PH * FPrintMargins.Top / 100),
-                 static_cast<int>(PW) - N(PW * FPrintMargins.Right / 100),
-                 static_cast<int>(PH) - N(PH * FPrintMargins.Bottom / 100));
+    return TRect(TeeNearest(PW * FPrintMargins.Left / 100), TeeNearest(PH * FPrintMargins.Top / 100),
+                 static_cast<int>(PW) - TeeNearest(PW * FPrintMargins.Right / 100),
+                 static_cast<int>(PH) - TeeNearest(PH * FPrintMargins.Bottom / 100));
 }
 
 // ---------------------------------------------------------------------------
@@ -958,7 +957,7 @@ void TTeeCustomShape::DrawRectRotated(const TRect& Rect, int Angle, int Z) {
             {R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}};
         for (int I = 0; I < 4; ++I) {
             long double X = Corners[I].x - CX, Y = Corners[I].y - CY;
-            P[I] = TPoint(N(X * Co + Y * S) + CX, N(-X * S + Y * Co) + CY);
+            P[I] = TPoint(TeeNearest(X * Co + Y * S) + CX, TeeNearest(-X * S + Y * Co) + CY);
         }
         C->PolygonWithZ(P, Z);
     };

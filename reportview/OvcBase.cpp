@@ -7,6 +7,7 @@
 #include "platform/sys/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/win/MessageQueue.h"
+#include "reportview/OvcData.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcMisc.h"
 
@@ -22,16 +23,6 @@ ZELMOR_IMPLEMENT_COMPONENT(TOvcCollectible, TOvcComponent)
 ZELMOR_IMPLEMENT_CLASS(TOvcCollectibleControl, TOvcCustomControl)
 
 namespace {
-
-// Texts of the collection and label errors in the library's string table.
-enum : uint16_t {
-    SNoCollection = 30241,
-    SOwnerNotOvc = 30242,
-    SItemIncompatible = 30243,
-    SLabelNotAttached = 30244,
-    SItemClassNotSet = 30245,
-    SNoCollectionForType = 30246,
-};
 
 [[noreturn]] void Fail(uint16_t Id) { throw Exception(GetRvLibStr(Id)); }
 

@@ -16,7 +16,6 @@ ZELMOR_IMPLEMENT_COMPONENT(TOvcButtonHeaderSection, TOvcCollectible)
 ZELMOR_IMPLEMENT_COMPONENT(TOvcButtonHeader, TOvcCustomControl)
 
 namespace {
-enum : uint16_t { SSectionsEditor = 30320, SSection = 30325 };
 // A border is found when the mouse is closer than this.
 constexpr int BorderReach = 4;
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/sys/FileStream.h"
 #include "platform/sys/Paths.h"
+#include "reportview/OvcData.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcMisc.h"
 
@@ -144,9 +145,6 @@ const TOvcCmdRec GridRows[] = {Key(VK_LEFT, 0, ccLeft),
                                Key(VK_UP, C, ccTopLeftCell),
                                Key(VK_DOWN, C, ccBotRightCell),
                                Key(VK_F2, 0, ccTableEdit)};
-
-// The names of the built-in tables stand in the library's string table.
-enum : uint16_t { SGridTable = 30266, SDefaultTable = 30275, SWordStarTable = 30276, SUnknownTable = 30277 };
 
 // The built-in table of that name, or an empty one.
 std::span<const TOvcCmdRec> BuiltIn(std::string_view Name) {

@@ -7,8 +7,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
+#include "reportview/OvcData.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcFiler.h"
+#include "reportview/OvcMisc.h"
 
 ZELMOR_IMPLEMENT_ENUM(TOvcDRDataType, "dtString", "dtFloat", "dtInteger", "dtDateTime", "dtBoolean",
                       "dtDWord")
@@ -17,13 +19,6 @@ ZELMOR_IMPLEMENT_CLASS(TOvcDataRvItems, TPersistent)
 ZELMOR_IMPLEMENT_COMPONENT(TOvcDataReportView, TOvcCustomReportView)
 
 namespace {
-
-enum : uint16_t {
-    SOnFilterNotAsgnd = 30383,
-    SNotMultiSelect = 30390,
-    SOnEnumNotAsgnd = 30394,
-    SOnEnumSelNotAsgnd = 30395
-};
 
 [[noreturn]] void TypeMismatch() { throw Exception("Type mismatch"); }
 
@@ -81,11 +76,6 @@ void WriteInt32(TStream& S, int32_t V) {
 int64_t RoundEven(long double V) { return static_cast<int64_t>(std::nearbyint(V)); }
 
 bool Loading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
-
-template <class T>
-int Compare3(T A, T B) {
-    return A < B ? -1 : (A > B ? 1 : 0);
-}
 
 }  // namespace
 

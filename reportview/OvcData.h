@@ -10,6 +10,43 @@
 
 class TOvcStringResource;
 
+// The library's messages in its string table, by number.
+enum : uint16_t {
+    SNoCollection = 30241,
+    SOwnerNotOvc = 30242,
+    SItemIncompatible = 30243,
+    SLabelNotAttached = 30244,
+    SItemClassNotSet = 30245,
+    SNoCollectionForType = 30246,
+    SGridTable = 30266,
+    SDefaultTable = 30275,
+    SWordStarTable = 30276,
+    SUnknownTable = 30277,
+    SSampleItem = 30280,
+    SAlphabet = 30281,
+    SWy = 30282,
+    SSectionsEditor = 30320,
+    SSection = 30325,
+    SViewFieldNotFound = 30376,
+    SCantResolveField = 30377,
+    SItemAlreadyExists = 30378,
+    SAlreadyInTempMode = 30379,
+    SItemNotFound = 30380,
+    SUpdatePending = 30381,
+    SOnCompareNotAsgnd = 30382,
+    SOnFilterNotAsgnd = 30383,
+    SGetAsFloatNotAsg = 30384,
+    SNotInTempMode = 30385,
+    SNoActiveView = 30388,
+    SItemIsNotGroup = 30389,
+    SNotMultiSelect = 30390,
+    SInvalidIndex = 30391,
+    SUnknownView = 30392,
+    SKeySearchNotAsgnd = 30393,
+    SOnEnumNotAsgnd = 30394,
+    SOnEnumSelNotAsgnd = 30395,
+};
+
 // --- the string table, open while the library is started (reportview/OvcInit.h) ---
 TOvcStringResource* RvLibStr();
 // ETpsStringResourceError when the table is missing or damaged.

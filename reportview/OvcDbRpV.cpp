@@ -9,16 +9,16 @@
 #include "platform/rtl/Regional.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
+#include "reportview/OvcData.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcFiler.h"
+#include "reportview/OvcMisc.h"
 
 ZELMOR_IMPLEMENT_COMPONENT(TOvcDbRvField, TOvcRvField)
 ZELMOR_IMPLEMENT_CLASS(TOvcDbRvDataLink, TDataLink)
 ZELMOR_IMPLEMENT_COMPONENT(TOvcDbReportView, TOvcCustomReportView)
 
 namespace {
-
-enum : uint16_t { SOnEnumNotAsgnd = 30394, SOnEnumSelNotAsgnd = 30395, SNotMultiSelect = 30390 };
 
 bool Supported(TFieldType Type) {
     switch (Type) {
@@ -48,11 +48,6 @@ public:
 void* const KeyItem = reinterpret_cast<void*>(intptr_t(-1));
 
 intptr_t RecordOf(void* Data) { return reinterpret_cast<intptr_t>(Data); }
-
-template <class T>
-int Compare3(T A, T B) {
-    return A < B ? -1 : (A > B ? 1 : 0);
-}
 
 }  // namespace
 

@@ -39,6 +39,13 @@ private:
     std::bitset<256> FBits;
 };
 
+// -1, 0 or 1 as A sorts before, with or after B: what the views' compares
+// of field values answer.
+template <class T>
+int Compare3(T A, T B) {
+    return A < B ? -1 : (A > B ? 1 : 0);
+}
+
 // Shift flags of the keys held now: 2 Shift, 4 Ctrl, 8 Alt, or-ed.
 enum : uint8_t { ss_Shift = 2, ss_Ctrl = 4, ss_Alt = 8 };
 uint8_t GetShiftFlags();

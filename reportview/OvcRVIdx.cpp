@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/Format.h"
+#include "reportview/OvcData.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcFiler.h"
 
@@ -16,25 +17,6 @@ ZELMOR_IMPLEMENT_CLASS(TOvcAbstractRvViews, TOvcCollection)
 ZELMOR_IMPLEMENT_CLASS(TOvcAbstractReportView, TOvcCustomControlEx)
 
 namespace {
-
-// The texts of the engine's errors in the library's string table.
-enum : uint16_t {
-    SViewFieldNotFound = 30376,
-    SCantResolveField = 30377,
-    SItemAlreadyExists = 30378,
-    SAlreadyInTempMode = 30379,
-    SItemNotFound = 30380,
-    SUpdatePending = 30381,
-    SOnCompareNotAsgnd = 30382,
-    SOnFilterNotAsgnd = 30383,
-    SGetAsFloatNotAsg = 30384,
-    SNotInTempMode = 30385,
-    SNoActiveView = 30388,
-    SItemIsNotGroup = 30389,
-    SNotMultiSelect = 30390,
-    SInvalidIndex = 30391,
-    SUnknownView = 30392,
-};
 
 // Comparisons answer any int32; only the sign counts (and -INT32_MIN does not exist).
 int Sign(int Value) { return (Value > 0) - (Value < 0); }

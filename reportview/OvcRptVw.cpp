@@ -33,15 +33,6 @@ ZELMOR_IMPLEMENT_COMPONENT(TOvcReportView, TOvcCustomReportView)
 
 namespace {
 
-enum : uint16_t {
-    SWy = 30282,
-    SUnknownView = 30392,
-    SKeySearchNotAsgnd = 30393,
-    SOnEnumNotAsgnd = 30394,
-    SOnEnumSelNotAsgnd = 30395,
-    SNotMultiSelect = 30390,
-};
-
 bool IsReading(const TComponent* C) {
     return C->ComponentState().Contains(csLoading) || C->ComponentState().Contains(csReading);
 }

@@ -11,8 +11,6 @@ ZELMOR_IMPLEMENT_ENUM(TOvcSliderOrientation, "soHorizontal", "soVertical")
 ZELMOR_IMPLEMENT_CLASS(TOvcCustomSlider, TOvcCustomControl)
 ZELMOR_IMPLEMENT_COMPONENT(TOvcSlider, TOvcCustomSlider)
 
-using enum TOvcSliderOrientation;
-
 namespace {
 // The nearest integer, halves to the even one.
 double Nearest(double Value) { return std::nearbyint(Value); }
@@ -78,7 +76,7 @@ TOvcCustomSlider::TOvcCustomSlider(TComponent* AOwner, bool AsPopup)
 TOvcCustomSlider::~TOvcCustomSlider() = default;
 
 int TOvcCustomSlider::BarLength() const {
-    return FOrientation == soHorizontal ? ClientWidth() : ClientHeight();
+    return FOrientation == TOvcSliderOrientation::soHorizontal ? ClientWidth() : ClientHeight();
 }
 
 void TOvcCustomSlider::DoOnChange() {
@@ -178,13 +176,13 @@ void TOvcCustomSlider::Paint() {
     c->Brush()->SetColor(Color());
     c->FillRect(TRect(0, 0, w, h));
     int d = TOvcSliderGeometry::ThumbOffset(FPosition, FMin, FMax, l, t);
-    if (FOrientation == soHorizontal) FThumbRect = TRect(d, h / 2, d + t, h);
+    if (FOrientation == TOvcSliderOrientation::soHorizontal) FThumbRect = TRect(d, h / 2, d + t, h);
     else FThumbRect = TRect(w / 2, h - d - t, w, h - d);
     TRect thumb = FThumbRect;
     c->DrawFrameControl(thumb, DFC_BUTTON, DFCS_BUTTONPUSH | (FDragging ? uint32_t(DFCS_PUSHED) : 0u));
     c->Pen()->SetColor(FMarkColor);
     const TRect& r = FThumbRect;
-    if (FOrientation == soHorizontal) {
+    if (FOrientation == TOvcSliderOrientation::soHorizontal) {
         int x = r.Left + t / 2;
         c->MoveTo(x, r.Top);
         c->LineTo(x, (r.Top + r.Bottom) / 2);
@@ -195,7 +193,7 @@ void TOvcCustomSlider::Paint() {
     }
     if (FDrawMarks)
         for (int m : TOvcSliderGeometry::Marks(FMin, FMax, FStep, l, t, FMinMarkSpacing)) {
-            if (FOrientation == soHorizontal) {
+            if (FOrientation == TOvcSliderOrientation::soHorizontal) {
                 c->MoveTo(m, 0);
                 c->LineTo(m, h / 4);
             } else {
@@ -216,16 +214,16 @@ void TOvcCustomSlider::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_END: SetPosition(FMax); break;
     case VK_HOME: SetPosition(FMin); break;
     case VK_LEFT:
-        if (FOrientation == soHorizontal) StepBy(-1);
+        if (FOrientation == TOvcSliderOrientation::soHorizontal) StepBy(-1);
         break;
     case VK_RIGHT:
-        if (FOrientation == soHorizontal) StepBy(1);
+        if (FOrientation == TOvcSliderOrientation::soHorizontal) StepBy(1);
         break;
     case VK_UP:
-        if (FOrientation == soVertical) StepBy(1);
+        if (FOrientation == TOvcSliderOrientation::soVertical) StepBy(1);
         break;
     case VK_DOWN:
-        if (FOrientation == soVertical) StepBy(-1);
+        if (FOrientation == TOvcSliderOrientation::soVertical) StepBy(-1);
         break;
     default: break;
     }
@@ -248,13 +246,14 @@ void TOvcCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     if (Button != mbLeft) return;
     if (PtInRect(FThumbRect, TPoint(X, Y))) {
         FDragging = true;
-        FDragOffset = FOrientation == soHorizontal ? X - FThumbRect.Left : FThumbRect.Bottom - Y;
+        FDragOffset =
+            FOrientation == TOvcSliderOrientation::soHorizontal ? X - FThumbRect.Left : FThumbRect.Bottom - Y;
         Invalidate();
         return;
     }
     // Towards the press along the bar; a press across from the thumb (above a
     // horizontal one, beside a vertical one) is neither way and moves nothing.
-    if (FOrientation == soHorizontal) {
+    if (FOrientation == TOvcSliderOrientation::soHorizontal) {
         if (X >= FThumbRect.Right) StepBy(1);
         else if (X < FThumbRect.Left) StepBy(-1);
     } else if (Y < FThumbRect.Top) StepBy(1);
@@ -266,7 +265,8 @@ void TOvcCustomSlider::MouseMove(TShiftState Shift, int X, int Y) {
     if (!FDragging) return;
     int l = BarLength();
     int t = TOvcSliderGeometry::ThumbLength(l);
-    int edge = FOrientation == soHorizontal ? X - FDragOffset : ClientHeight() - Y - FDragOffset;
+    int edge = FOrientation == TOvcSliderOrientation::soHorizontal ? X - FDragOffset
+                                                                   : ClientHeight() - Y - FDragOffset;
     SetPosition(TOvcSliderGeometry::DragPosition(edge, FMin, FMax, FStep, l, t));
 }
 

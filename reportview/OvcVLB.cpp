@@ -13,7 +13,6 @@ ZELMOR_IMPLEMENT_CLASS(TOvcCustomVirtualListBox, TOvcCustomControlEx)
 ZELMOR_IMPLEMENT_COMPONENT(TOvcVirtualListBox, TOvcCustomVirtualListBox)
 
 namespace {
-enum : uint16_t { SSampleItem = 30280, SAlphabet = 30281, SWy = 30282 };
 
 bool IsLoading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
 }  // namespace

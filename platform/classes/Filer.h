@@ -58,6 +58,10 @@ using TReaderProc = std::function<void(TReader& Reader)>;
 using TWriterProc = std::function<void(TWriter& Writer)>;
 using TStreamProc = std::function<void(TStream& Stream)>;
 
+// Deeper nesting than this is no form of ours; it would only exhaust the
+// stack of the reader or the writer.
+constexpr int FormMaxDepth = 64;
+
 // What a class's DefineProperties sees: it declares the values it streams
 // beside its published properties.
 //   void TOvcCommandProcessor::DefineProperties(TFiler* Filer) {

@@ -55,8 +55,6 @@ private:
 };
 
 namespace {
-// Deeper nesting than this is no form of ours; it would only exhaust the stack.
-constexpr int kMaxDepth = 64;
 
 bool IsIdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
@@ -418,7 +416,7 @@ TValueType TReader::NextValue() const {
 
 void TReader::ReadListBegin() {
     ExpectSymbol('(');
-    if (++FDepth > kMaxDepth) Error("Lists nested too deeply", Peek().Line);
+    if (++FDepth > FormMaxDepth) Error("Lists nested too deeply", Peek().Line);
 }
 
 void TReader::ReadListEnd() {
@@ -479,7 +477,7 @@ void TReader::SkipValue() {
         return;
     case vaCollection:
         Take();
-        if (++FDepth > kMaxDepth) Error("Collections nested too deeply", Peek().Line);
+        if (++FDepth > FormMaxDepth) Error("Collections nested too deeply", Peek().Line);
         while (PeekKeyword("item")) {
             Take();
             while (Peek().Kind == TToken::tIdent && Peek(1).Kind == TToken::tSymbol &&
@@ -634,7 +632,7 @@ const TClassInfo& TReader::FindComponentClass(const AnsiString& ClassName, int L
 }
 
 TComponent* TReader::ReadComponent() {
-    if (++FDepth > kMaxDepth) Error("Components nested too deeply", Peek().Line);
+    if (++FDepth > FormMaxDepth) Error("Components nested too deeply", Peek().Line);
     auto [inherited, name, className, line] = ReadHeader();
 
     TComponent* component = nullptr;
@@ -708,7 +706,7 @@ void TReader::ReadProperty(TPersistent* Instance) {
             Error("Property " + AnsiString(path.substr(0, path.size() - rest.size() - 1)) + " of " +
                       Describe(Instance) + " holds no object of its own",
                   line);
-        if (FPath.size() - mark >= kMaxDepth) Error("Property path too long", line);
+        if (FPath.size() - mark >= FormMaxDepth) Error("Property path too long", line);
         FPath.push_back({part});
         holder = next;
     }
@@ -863,7 +861,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Info, const 
 
 void TReader::ReadCollection(TCollection* Collection, const AnsiString& Path) {
     int line = Take().Line;  // '<'
-    if (++FDepth > kMaxDepth) Error("Collections nested too deeply", line);
+    if (++FDepth > FormMaxDepth) Error("Collections nested too deeply", line);
     struct TUpdate {
         TCollection* C;
         ~TUpdate() { C->EndUpdate(); }

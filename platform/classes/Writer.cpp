@@ -19,7 +19,6 @@ struct TWriter::TNode {
 };
 
 namespace {
-constexpr int kMaxDepth = 64;
 constexpr size_t kWidth = 100;
 constexpr size_t kHexPerLine = 64;
 
@@ -154,7 +153,7 @@ void TWriter::WriteLine(int Indent, std::string_view Text) {
 }
 
 void TWriter::WriteComponent(TComponent* Component, int Indent) {
-    if (Indent / 2 > kMaxDepth) throw EWriteError("Components nested too deeply under " + FRoot->Name());
+    if (Indent / 2 > FormMaxDepth) throw EWriteError("Components nested too deeply under " + FRoot->Name());
     TStateScope writing(Component->FComponentState, csWriting);
     const AnsiString& name = Component->Name();
     WriteLine(Indent,
@@ -165,7 +164,7 @@ void TWriter::WriteComponent(TComponent* Component, int Indent) {
 }
 
 void TWriter::WriteProperties(TPersistent* Instance, const AnsiString& Prefix, int Indent, int Depth) {
-    if (Depth > kMaxDepth) throw EWriteError("Sub-objects nested too deeply at " + Prefix);
+    if (Depth > FormMaxDepth) throw EWriteError("Sub-objects nested too deeply at " + Prefix);
     for (const TPropInfo* info : GetPropList(Instance)) {
         if (!info->IsStored(Instance)) continue;
         AnsiString name = Prefix + info->Name();

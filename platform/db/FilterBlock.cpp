@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t HeaderSize = 10;
 constexpr size_t SlotSize = 14;
-constexpr int MaxDepth = 256;
+constexpr int MaxNodeDepth = 256;
 
 enum TNodeClass : uint32_t { ncBinary = 2, ncField = 4, ncConstant = 5 };
 enum TCanOp : uint32_t {
@@ -241,7 +241,7 @@ private:
 
     // Reads the node at Offset (from the start of the node area); gives its index.
     int Node(uint32_t Offset, int Depth) {
-        if (Depth > MaxDepth) Fail("los nodos anidan demasiados niveles");
+        if (Depth > MaxNodeDepth) Fail("los nodos anidan demasiados niveles");
         if (Offset % SlotSize != 0 || Offset / SlotSize >= FCount) Fail("un nodo fuera de la zona de nodos");
         // Each slot is read once, so shared children cannot multiply the work.
         if (FSlotOf[Offset / SlotSize] >= 0) Fail("un nodo usado dos veces");

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t PageBytes = 512;
 constexpr uint32_t WriteBlockBytes = 1024;
 constexpr uint32_t HeaderBytes = 2048;  // header page and the 48 tag slots
-constexpr int MaxDepth = 24;
+constexpr int MaxTreeDepth = 24;
 constexpr size_t HasKeysAt = 246;  // in a tag header
 
 int ItemLengthFor(int KeyLength) { return (KeyLength + 4 + 3) & ~3; }
@@ -28,7 +28,7 @@ uint32_t WalkTree(const TBlockSource& Block, uint32_t Root, int ItemLength, uint
     std::set<uint32_t> seen;
     const uint32_t capacity = (BlockBytes - 8) / uint32_t(ItemLength);
     std::function<void(uint32_t, int)> visit = [&](uint32_t page, int depth) {
-        if (depth > MaxDepth) DbfRaiseDamaged(Path, "el \xE1rbol del \xEDndice tiene demasiados niveles");
+        if (depth > MaxTreeDepth) DbfRaiseDamaged(Path, "el \xE1rbol del \xEDndice tiene demasiados niveles");
         if (!seen.insert(page).second) DbfRaiseDamaged(Path, "una p\xE1gina del \xEDndice se usa dos veces");
         const uint8_t* b = Block(page);
         if (!b) DbfRaiseDamaged(Path, "una p\xE1gina del \xEDndice est\xE1 fuera del fichero");

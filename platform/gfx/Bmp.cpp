@@ -14,7 +14,7 @@ namespace {
 // program comes near this, and a damaged header must not exhaust memory.
 constexpr int64_t MaxPixels = 64LL * 1024 * 1024;
 
-[[noreturn]] void Bad(const char* Why) {
+[[noreturn]] void BadBitmap(const char* Why) {
     throw EInvalidGraphic(AnsiString("La imagen de mapa de bits no es v\xE1lida: ") + Why);
 }
 
@@ -23,12 +23,12 @@ public:
     explicit TReader(std::span<const uint8_t> B) : FB(B) {}
     bool Has(size_t At, size_t N) const { return At <= FB.size() && N <= FB.size() - At; }
     uint32_t U32(size_t At) const {
-        if (!Has(At, 4)) Bad("la cabecera est\xE1 incompleta");
+        if (!Has(At, 4)) BadBitmap("la cabecera est\xE1 incompleta");
         return uint32_t(FB[At]) | (uint32_t(FB[At + 1]) << 8) | (uint32_t(FB[At + 2]) << 16) |
                (uint32_t(FB[At + 3]) << 24);
     }
     uint16_t U16(size_t At) const {
-        if (!Has(At, 2)) Bad("la cabecera est\xE1 incompleta");
+        if (!Has(At, 2)) BadBitmap("la cabecera est\xE1 incompleta");
         return uint16_t(FB[At] | (FB[At + 1] << 8));
     }
     uint8_t U8(size_t At) const { return FB[At]; }
@@ -83,7 +83,7 @@ std::vector<uint32_t> DefaultTable(int BitCount) {
 
 TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
     TReader r(Bytes);
-    if (Bytes.size() < 14 + 12 || Bytes[0] != 'B' || Bytes[1] != 'M') Bad("no es un archivo BMP");
+    if (Bytes.size() < 14 + 12 || Bytes[0] != 'B' || Bytes[1] != 'M') BadBitmap("no es un archivo BMP");
     uint32_t offBits = r.U32(10);
     uint32_t headerSize = r.U32(14);
     int64_t width, height;
@@ -96,7 +96,7 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
         planes = r.U16(22);
         bitCount = r.U16(24);
     } else {
-        if (headerSize < 40 || headerSize > 256) Bad("la cabecera tiene un tama\xF1o desconocido");
+        if (headerSize < 40 || headerSize > 256) BadBitmap("la cabecera tiene un tama\xF1o desconocido");
         width = int32_t(r.U32(18));
         height = int32_t(r.U32(22));
         planes = r.U16(26);
@@ -104,17 +104,17 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
         compression = r.U32(30);
         colorsUsed = r.U32(46);
     }
-    if (planes != 1) Bad("tiene m\xE1s de un plano");
+    if (planes != 1) BadBitmap("tiene m\xE1s de un plano");
     bool topDown = height < 0;
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width * height > MaxPixels) Bad("su tama\xF1o no es v\xE1lido");
+    if (width <= 0 || height <= 0 || width * height > MaxPixels) BadBitmap("su tama\xF1o no es v\xE1lido");
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-        Bad("no se admite su n\xFAmero de bits por p\xEDxel");
+        BadBitmap("no se admite su n\xFAmero de bits por p\xEDxel");
     bool rle = compression == 1 || compression == 2;
-    if (compression == 1 && bitCount != 8) Bad("la compresi\xF3n RLE8 requiere 8 bits por p\xEDxel");
-    if (compression == 2 && bitCount != 4) Bad("la compresi\xF3n RLE4 requiere 4 bits por p\xEDxel");
-    if (compression > 3) Bad("no se admite su compresi\xF3n");
-    if (rle && topDown) Bad("una imagen comprimida no puede guardarse de arriba abajo");
+    if (compression == 1 && bitCount != 8) BadBitmap("la compresi\xF3n RLE8 requiere 8 bits por p\xEDxel");
+    if (compression == 2 && bitCount != 4) BadBitmap("la compresi\xF3n RLE4 requiere 4 bits por p\xEDxel");
+    if (compression > 3) BadBitmap("no se admite su compresi\xF3n");
+    if (rle && topDown) BadBitmap("una imagen comprimida no puede guardarse de arriba abajo");
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (bitCount == 32) {
         masks[0] = 0xFF0000;
@@ -124,7 +124,7 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
     size_t tableAt = 14 + headerSize;
     if (compression == 3) {
         if (bitCount != 16 && bitCount != 32)
-            Bad("las m\xE1scaras de color requieren 16 o 32 bits por p\xEDxel");
+            BadBitmap("las m\xE1scaras de color requieren 16 o 32 bits por p\xEDxel");
         size_t at = headerSize >= 52 ? 14 + 40 : tableAt;
         masks[0] = r.U32(at);
         masks[1] = r.U32(at + 4);
@@ -135,7 +135,7 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
     img.BitCount = bitCount;
     if (bitCount <= 8) {
         size_t count = colorsUsed ? colorsUsed : (size_t(1) << bitCount);
-        if (count > 256) Bad("la tabla de colores es demasiado grande");
+        if (count > 256) BadBitmap("la tabla de colores es demasiado grande");
         size_t entry = core ? 3 : 4;
         // Tables cut short by the pixel offset are read as far as they go.
         for (size_t i = 0; i < count; ++i) {
@@ -144,9 +144,9 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
             img.ColorTable.push_back(uint32_t(r.U8(at)) | (uint32_t(r.U8(at + 1)) << 8) |
                                      (uint32_t(r.U8(at + 2)) << 16));
         }
-        if (img.ColorTable.empty()) Bad("falta la tabla de colores");
+        if (img.ColorTable.empty()) BadBitmap("falta la tabla de colores");
     }
-    if (offBits >= Bytes.size()) Bad("faltan los p\xEDxeles");
+    if (offBits >= Bytes.size()) BadBitmap("faltan los p\xEDxeles");
     int w = int(width), h = int(height);
     // The picture has only the rows its pixel data can fill, the first rows
     // of the file (the bottom ones of a bottom-up file), so that a header
@@ -164,7 +164,7 @@ TBmpImage ParseBmp(std::span<const uint8_t> Bytes) {
         // moves and early end is cut to the rows that many pixels make.
         held = data / 2 * std::min<size_t>(255, size_t(w)) / size_t(w);
     }
-    if (held == 0) Bad("no tiene ninguna fila de p\xEDxeles completa");
+    if (held == 0) BadBitmap("no tiene ninguna fila de p\xEDxeles completa");
     h = int(std::min<size_t>(held, size_t(h)));
     img.Pixels.Reset(w, h, TSurfaceFormat::Xrgb32, 0);
     auto color = [&img](uint32_t Index) -> uint32_t {

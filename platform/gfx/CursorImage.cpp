@@ -7,12 +7,12 @@
 
 namespace {
 
-[[noreturn]] void Bad(const char* Why) {
+[[noreturn]] void BadCursor(const char* Why) {
     throw EInvalidGraphic(AnsiString("El cursor no es v\xE1lido: ") + Why);
 }
 
 uint32_t U16(std::span<const uint8_t> B, size_t At) {
-    if (At > B.size() || B.size() - At < 2) Bad("el archivo est\xE1 incompleto");
+    if (At > B.size() || B.size() - At < 2) BadCursor("el archivo est\xE1 incompleto");
     return uint32_t(B[At]) | (uint32_t(B[At + 1]) << 8);
 }
 
@@ -25,25 +25,26 @@ void Put32(std::string& S, uint32_t V) {
 }  // namespace
 
 TCursorImage ReadCursorFile(std::span<const uint8_t> Bytes) {
-    if (U16(Bytes, 0) != 0 || U16(Bytes, 2) != 2 || U16(Bytes, 4) == 0) Bad("no es un archivo de cursor");
+    if (U16(Bytes, 0) != 0 || U16(Bytes, 2) != 2 || U16(Bytes, 4) == 0)
+        BadCursor("no es un archivo de cursor");
     TCursorImage Cursor;
     Cursor.HotSpot = TPoint(static_cast<int>(U16(Bytes, 10)), static_cast<int>(U16(Bytes, 12)));
     uint32_t Size = U32(Bytes, 14), Offset = U32(Bytes, 18);
     if (Offset > Bytes.size() || Size > Bytes.size() - Offset || Size < 40)
-        Bad("la entrada de la imagen no es v\xE1lida");
+        BadCursor("la entrada de la imagen no es v\xE1lida");
     std::span<const uint8_t> Dib = Bytes.subspan(Offset, Size);
     uint32_t HeaderSize = U32(Dib, 0), Bits = U16(Dib, 14), Used = U32(Dib, 32);
     int32_t Width = static_cast<int32_t>(U32(Dib, 4)), Twice = static_cast<int32_t>(U32(Dib, 8));
     if (HeaderSize != 40 || Width <= 0 || Width > 256 || Twice <= 0 || Twice % 2 || Twice / 2 > 256)
-        Bad("la cabecera de la imagen no es v\xE1lida");
+        BadCursor("la cabecera de la imagen no es v\xE1lida");
     int Height = Twice / 2;
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 24 && Bits != 32)
-        Bad("su n\xFAmero de bits por p\xEDxel no es v\xE1lido");
+        BadCursor("su n\xFAmero de bits por p\xEDxel no es v\xE1lido");
     size_t Colors = Bits <= 8 ? (Used ? Used : (1u << Bits)) : 0;
-    if (Colors > 256) Bad("la tabla de colores no es v\xE1lida");
+    if (Colors > 256) BadCursor("la tabla de colores no es v\xE1lida");
     size_t ImageStride = ((size_t(Width) * Bits + 31) / 32) * 4, MaskStride = ((size_t(Width) + 31) / 32) * 4;
     size_t ImageAt = 40 + 4 * Colors, MaskAt = ImageAt + ImageStride * size_t(Height);
-    if (MaskAt + MaskStride * size_t(Height) > Dib.size()) Bad("el archivo est\xE1 incompleto");
+    if (MaskAt + MaskStride * size_t(Height) > Dib.size()) BadCursor("el archivo est\xE1 incompleto");
 
     // The picture is the upper half of the bitmap: a BMP file of that half.
     std::string File = "BM";
@@ -63,7 +64,7 @@ TCursorImage ReadCursorFile(std::span<const uint8_t> Bytes) {
             Cursor.Mask.SetPixel(X, Y, (Row[X / 8] >> (7 - X % 8)) & 1 ? 0xFFFFFF : 0x000000);
     }
     if (Cursor.HotSpot.x >= Width || Cursor.HotSpot.y >= Height)
-        Bad("el punto activo queda fuera de la imagen");
+        BadCursor("el punto activo queda fuera de la imagen");
     return Cursor;
 }
 

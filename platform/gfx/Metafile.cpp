@@ -27,7 +27,7 @@ constexpr int DeviceWidth = 1024, DeviceHeight = 768, DeviceWidthMm = 271, Devic
 // a damaged header either.
 constexpr int MaxSide = 32767;
 
-[[noreturn]] void Bad(const char* Why) {
+[[noreturn]] void BadMetafile(const char* Why) {
     throw EInvalidGraphic(AnsiString("El metarchivo no es v\xE1lido: ") + Why);
 }
 
@@ -65,12 +65,12 @@ public:
         return FB.subspan(At, Count);
     }
     void Expect(bool Condition, const char* Why) const {
-        if (!Condition) Bad(Why);
+        if (!Condition) BadMetafile(Why);
     }
 
 private:
     void Need(size_t At, size_t Count) const {
-        if (At > FB.size() || Count > FB.size() - At) Bad("est\xE1 incompleto");
+        if (At > FB.size() || Count > FB.size() - At) BadMetafile("est\xE1 incompleto");
     }
     std::span<const uint8_t> FB;
 };
@@ -273,7 +273,7 @@ void TMetafile::LoadFromStream(TStream& Stream) {
         Assign(nullptr);
         return;
     }
-    if (Left > int64_t(64) * 1024 * 1024 * 3) Bad("es demasiado grande");
+    if (Left > int64_t(64) * 1024 * 1024 * 3) BadMetafile("es demasiado grande");
     std::vector<uint8_t> Bytes(static_cast<size_t>(Left));
     Stream.ReadBuffer(Bytes.data(), Left);
     LoadFromBytes(Bytes);

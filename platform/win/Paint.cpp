@@ -3,6 +3,7 @@
 // changed pixels to the display.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/win/Display.h"
 #include "platform/win/WindowTree.h"
@@ -125,12 +126,21 @@ void MovePixels(TSurface& S, const TRegion& Dest, int Dx, int Dy) {
     TRect Readable;
     if (!IntersectRect(Readable, Source, Bounds)) return;
     int W = Box.Width(), H = Box.Height();
-    std::vector<uint32_t> Copy(static_cast<size_t>(W) * static_cast<size_t>(H));
+    // Not cleared first (a scroll moves most of a window, at every step of a
+    // key held down): each row is filled as it is read, and what lies
+    // outside the surface comes in black.
+    auto Copy = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(W) * static_cast<size_t>(H));
+    const int X0 = std::max(Source.Left, 0), X1 = std::min(Source.Right, S.Width());
     for (int Y = 0; Y < H; ++Y) {
+        uint32_t* Row = &Copy[static_cast<size_t>(Y) * W];
         int SY = Source.Top + Y;
-        if (SY < 0 || SY >= S.Height()) continue;
-        int X0 = std::max(Source.Left, 0), X1 = std::min(Source.Right, S.Width());
-        if (X1 > X0) S.ReadSpan(X0, SY, X1 - X0, &Copy[static_cast<size_t>(Y) * W + (X0 - Source.Left)]);
+        if (SY < 0 || SY >= S.Height() || X1 <= X0) {
+            std::fill_n(Row, W, 0u);
+            continue;
+        }
+        std::fill(Row, Row + (X0 - Source.Left), 0u);
+        S.ReadSpan(X0, SY, X1 - X0, Row + (X0 - Source.Left));
+        std::fill(Row + (X1 - Source.Left), Row + W, 0u);
     }
     for (const TRect& R : Dest.Rects()) {
         TRect D;

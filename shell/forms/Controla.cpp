@@ -37,7 +37,7 @@ constexpr int AyudaPrincipal = 2000;
 constexpr int MenuPasosX = 100, MenuPasosY = 100;
 
 // Each step and the opener of its screen.
-struct TApertura {
+struct TAbrePaso {
     int Paso;
     TTrasPaso (TControlaForm::*Abre)();
 };
@@ -189,7 +189,7 @@ bool TControlaForm::CierraPaso() {
 }
 
 TTrasPaso TControlaForm::AbrePaso() {
-    static const TApertura Aperturas[] = {
+    static const TAbrePaso Aperturas[] = {
         {PasoDatos, &TControlaForm::AbreDatos},
         {PasoCursos, &TControlaForm::AbreCursos},
         {PasoAlumnos, &TControlaForm::AbreAlumnos},
@@ -204,7 +204,7 @@ TTrasPaso TControlaForm::AbrePaso() {
         {PasoAulas, &TControlaForm::AbreAulas},
         {PasoListados, &TControlaForm::AbreListados},
     };
-    for (const TApertura& a : Aperturas)
+    for (const TAbrePaso& a : Aperturas)
         if (a.Paso == FEstado->Paso) return (this->*a.Abre)();
     return TTrasPaso::Queda;
 }
