@@ -218,36 +218,45 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         const char* Clipboard;  // for a paste
         const char* Keys;       // "" for a click on the control
         const char* Unsaved;
+        UINT Message;  // then posted to the grid's cell editor (0: none)
     } Cases[] = {
-        {Masked, 0, "", "{Home}X", "GRUPO \xABXB12\xBB"},
+        {Masked, 0, "", "{Home}X", "GRUPO \xABXB12\xBB", 0},
         {Masked, 0, "", "{Home}{Right}{Right}7",
          "GRUPO \xAB"
-         "AB72\xBB"},
+         "AB72\xBB",
+         0},
         {Masked, 0, "", "{End}{Back}",
          "GRUPO \xAB"
-         "AB1\xBB"},
+         "AB1\xBB",
+         0},
         {Masked, 0, "", "{Home}{Del}",
          "GRUPO \xAB"
-         " B12\xBB"},
-        {Grid, Nombre, "Sol", "{F2}{End}{C+V}", "NOMBRE \xABPrimeraSol\xBB"},
-        {Grid, Nombre, "Soledad\r\nLuz", "{F2}{Home}{S+Ins}", "NOMBRE \xABSolPrimera\xBB"},
-        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB"},
-        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB"},
-        {Grid, Grupo, "XY", "{F2}{Home}{C+V}", "GRUPO \xABXY12\xBB"},
-        {Grid, Grupo, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "GRUPO \xAB  12\xBB"},
+         " B12\xBB",
+         0},
+        {Grid, Nombre, "Sol", "{F2}{End}{C+V}", "NOMBRE \xABPrimeraSol\xBB", 0},
+        {Grid, Nombre, "Soledad\r\nLuz", "{F2}{Home}{S+Ins}", "NOMBRE \xABSolPrimera\xBB", 0},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB", 0},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB", 0},
+        {Grid, Nombre, "Sol", "{F2}{End}", "NOMBRE \xABPrimeraSol\xBB", WM_PASTE},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CUT},
+        {Grid, Grupo, "XY", "{F2}{Home}{C+V}", "GRUPO \xABXY12\xBB", 0},
+        {Grid, Grupo, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "GRUPO \xAB  12\xBB", 0},
         {Grid, Grupo, "", "{F2}{End}{Back}",
          "GRUPO \xAB"
-         "AB1\xBB"},
-        {Boxes[0], 0, "", "", "ACTIVO \xABN\xBB"},
-        {Boxes[0], 0, "", "{Space}", "ACTIVO \xABN\xBB"},
+         "AB1\xBB",
+         0},
+        {Boxes[0], 0, "", "", "ACTIVO \xABN\xBB", 0},
+        {Boxes[0], 0, "", "{Space}", "ACTIVO \xABN\xBB", 0},
         {Boxes[1], 0, "", "{Space}",
          "SI \xAB"
-         "False\xBB"},
+         "False\xBB",
+         0},
     };
     const std::string Dbf = (Data / "grupos.dbf").string();
     int Round = 0;
     for (const auto& C : Cases) {
-        SCOPED_TRACE(std::string(C.Control->ClassName()) + " " + C.Keys);
+        SCOPED_TRACE(std::string(C.Control->ClassName()) + " " + C.Keys +
+                     (C.Message ? ", then the message" : ""));
         Grupos->First();
         OtherWriterWritesNow("python3-dbf", Dbf, {"update:1:OTRO=v" + std::to_string(++Round)});
         std::string Left;
@@ -265,6 +274,10 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         if (*C.Keys) Keys(C.Keys);
         else {
             Ui().Click(C.Control);
+            Idle();
+        }
+        if (C.Message) {
+            PostMessage(Grid->InplaceEditor()->Handle(), C.Message, 0, 0);
             Idle();
         }
         ExpectRefusalNaming(Asked, "grupos", C.Unsaved);
