@@ -585,6 +585,12 @@ bool TwwDBCustomEdit::EditCanModify() {
            field->DataSet()->CanModify();
 }
 
+// A change the edit mask makes itself (a character, Backspace, Delete): the
+// text it would leave is named where the edit is refused.
+bool TwwDBCustomEdit::EditCanModifyTo(const AnsiString& Text) {
+    return BeginTypedEdit(Field(), Text, [this] { return EditCanModify(); });
+}
+
 void TwwDBCustomEdit::Reset() {
     if (Field()) FDataLink->Reset();
     else SetText(FSavedText);
@@ -863,6 +869,10 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
     bool clearAtEnd = false;
     if (Key == '\0' && PictureHandledKey()) {
         SetModifiedState(true);
+    } else if (IsMasked() && Key == '\0' && before == '\b') {
+        // The edit mask blanked as the key went down, where the edit began or
+        // was refused: the character begins nothing.
+        return;
     } else if (IsMasked() && Key == '\0' && before != '\0') {
         // The edit mask typed the key itself; the checks below still see it.
         Key = before;

@@ -219,6 +219,7 @@ protected:
     void PrepareEdit() override;
     void Change() override;
     bool EditCanModify() override;
+    bool EditCanModifyTo(const AnsiString& Text) override;
     void Reset() override;
     void SetFocused(bool Value);
     void ReleaseMaxLength();

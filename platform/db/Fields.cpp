@@ -744,7 +744,7 @@ void TBooleanField::DoSetAsBoolean(bool Value) {
 AnsiString TBooleanField::GetAsString() const {
     TFieldData data;
     if (!Fetch(data)) return AnsiString();
-    return data.Boolean ? FTrueText : FFalseText;
+    return TextOf(data.Boolean);
 }
 
 void TBooleanField::DoSetAsString(const AnsiString& Value) {

@@ -427,6 +427,8 @@ public:
     // "True;False": the texts of the two values.
     const AnsiString& DisplayValues() const { return FDisplayValues; }
     void SetDisplayValues(const AnsiString& Value);
+    // The text the field shows for a value.
+    const AnsiString& TextOf(bool Value) const { return Value ? FTrueText : FFalseText; }
 
 protected:
     int DefaultDisplayWidth() const override { return 5; }

@@ -176,11 +176,21 @@ void TDBCheckBox::UpdateData(TObject*) {
     if (!F) return;
     if (State() == cbGrayed) F->Clear();
     else if (F->DataType() == ftBoolean) F->SetAsBoolean(State() == cbChecked);
-    else F->SetAsString(FirstOf(State() == cbChecked ? FValueChecked : FValueUnchecked));
+    else F->SetAsString(StateText(State()));
 }
 
+AnsiString TDBCheckBox::StateText(TCheckBoxState Value) const {
+    if (Value == cbGrayed) return {};
+    if (auto* Boolean = dynamic_cast<const TBooleanField*>(Field()))
+        return Boolean->TextOf(Value == cbChecked);
+    return FirstOf(Value == cbChecked ? FValueChecked : FValueUnchecked);
+}
+
+// A click or Space whose edit is refused names the value it would have
+// stored, and leaves the box as the field is.
 void TDBCheckBox::Toggle() {
-    if (Field() && !FDataLink->Edit()) return;
+    if (Field() && !BeginTypedEdit(Field(), StateText(ToggledState()), [this] { return FDataLink->Edit(); }))
+        return;
     TCustomCheckBox::Toggle();
     FDataLink->SetModified();
 }

@@ -83,6 +83,8 @@ private:
     void DataChange(TObject* Sender);
     void UpdateData(TObject* Sender);
     TCheckBoxState FieldState() const;
+    // The field's text for a state of the box, as the field shows it.
+    AnsiString StateText(TCheckBoxState Value) const;
     std::unique_ptr<TFieldDataLink> FDataLink;
     AnsiString FValueChecked = "True", FValueUnchecked = "False";
 };

@@ -1830,6 +1830,8 @@ void TInplaceEdit::UpdateContents() {
 
 bool TInplaceEdit::EditCanModify() { return FGrid && FGrid->CanEditModify(); }
 
+bool TInplaceEdit::EditCanModifyTo(const AnsiString& Text) { return FGrid && FGrid->CanEditModifyTo(Text); }
+
 void TInplaceEdit::SendToGrid(WORD& Key, TShiftState Shift) {
     if (!FGrid) return;
     FGrid->KeyDown(Key, Shift);
@@ -1857,7 +1859,7 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_ESCAPE: SendToGrid(Key, Shift); break;
     case VK_INSERT:
         if (Shift.Empty()) SendToGrid(Key, Shift);
-        else if (Shift == TShiftState{ssShift} && !FGrid->CanEditModify()) Key = 0;
+        else if (Shift == TShiftState{ssShift} && !FGrid->CanEditModifyTo(TextAfterPaste())) Key = 0;
         break;
     case VK_LEFT:
     case VK_HOME:
@@ -1872,7 +1874,8 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
         break;
     case VK_DELETE:
         if (Ctrl) SendToGrid(Key, Shift);
-        else if (!FGrid->CanEditModifyTo(TextAfterDelete())) Key = 0;
+        else if (!FGrid->CanEditModifyTo(Shift.Contains(ssShift) ? TextAfterCut() : TextAfterDelete()))
+            Key = 0;
         break;
     case VK_F2:
         Deselect();
@@ -1902,11 +1905,14 @@ void TInplaceEdit::KeyPress(char& Key) {
             Key = 0;
             break;
         case 8:
-            if (!FGrid->CanEditModifyTo(TextAfterKey(Key))) Key = 0;
+            // A masked editor blanks as the key goes down (TCustomMaskEdit::KeyDown).
+            if (!IsMasked() && !FGrid->CanEditModifyTo(TextAfterKey(Key))) Key = 0;
             break;
         case 22:  // Ctrl+V
+            if (!FGrid->CanEditModifyTo(TextAfterPaste())) Key = 0;
+            break;
         case 24:  // Ctrl+X
-            if (!FGrid->CanEditModify()) Key = 0;
+            if (!FGrid->CanEditModifyTo(TextAfterCut())) Key = 0;
             break;
         default:
             if (static_cast<unsigned char>(Key) >= 32 && !FGrid->CanEditModifyTo(TextAfterKey(Key))) Key = 0;
@@ -1941,11 +1947,11 @@ void TInplaceEdit::WMGetDlgCode(TMessage& Message) {
 }
 
 void TInplaceEdit::WMPaste(TMessage& Message) {
-    if (EditCanModify()) TCustomMaskEdit::WMPaste(Message);
+    if (EditCanModifyTo(TextAfterPaste())) TCustomMaskEdit::WMPaste(Message);
 }
 
 void TInplaceEdit::WMCut(TMessage& Message) {
-    if (EditCanModify()) TCustomMaskEdit::WMCut(Message);
+    if (EditCanModifyTo(TextAfterCut())) TCustomMaskEdit::WMCut(Message);
 }
 
 void TInplaceEdit::WMClear(TMessage& Message) {

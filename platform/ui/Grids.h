@@ -189,9 +189,10 @@ protected:
     virtual bool CanEditAcceptKey(char Key);
     virtual bool CanGridAcceptKey(WORD Key, TShiftState Shift);
     virtual bool CanEditModify();
-    // CanEditModify asked by a key typed into the editor, told the text the
-    // key would leave in the cell, so that a grid whose edit is refused can
-    // name what was typed as not saved (the key then goes nowhere).
+    // CanEditModify asked by a key typed into the editor, or a paste or cut
+    // in it, told the text the change would leave in the cell, so that a grid
+    // whose edit is refused can name it as not saved (the change then goes
+    // nowhere).
     virtual bool CanEditModifyTo(const AnsiString& Text);
     virtual bool CanEditShow();
     virtual AnsiString GetEditText(int ACol, int ARow);
@@ -430,6 +431,7 @@ protected:
     // Reloads text, mask and length limit from the grid.
     virtual void UpdateContents();
     bool EditCanModify() override;
+    bool EditCanModifyTo(const AnsiString& Text) override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void KeyUp(WORD& Key, TShiftState Shift) override;

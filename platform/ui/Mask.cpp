@@ -348,6 +348,8 @@ void TCustomMaskEdit::CheckCursor() {
 
 bool TCustomMaskEdit::EditCanModify() { return true; }
 
+bool TCustomMaskEdit::EditCanModifyTo(const AnsiString&) { return EditCanModify(); }
+
 void TCustomMaskEdit::Reset() {
     if (Modified()) {
         SetEditText(FOldValue);
@@ -371,13 +373,62 @@ void TCustomMaskEdit::ValidateEdit() {
     ValidateError();
 }
 
-bool TCustomMaskEdit::InputChar(char& C, int& Pos) {
+TCustomMaskEdit::TMaskEditState TCustomMaskEdit::EditState() const {
+    TMaskEditState State;
+    State.Text = EditText();
+    GetSel(State.Start, State.Stop);
+    return State;
+}
+
+void TCustomMaskEdit::ApplyEditState(const TMaskEditState& State) {
+    const AnsiString Old = EditText();
+    const AnsiString& New = State.Text;
+    if (New != Old) {
+        size_t From = 0, OldTo = Old.size(), NewTo = New.size();
+        while (From < OldTo && From < NewTo && Old[From] == New[From]) ++From;
+        while (OldTo > From && NewTo > From && Old[OldTo - 1] == New[NewTo - 1]) --OldTo, --NewTo;
+        SetSel(static_cast<int>(From), static_cast<int>(OldTo));
+        SetSelText(New.substr(From, NewTo - From));
+    }
+    if (State.Caret >= 0) SetCursor(State.Caret);
+    if (State.Beep) MessageBeep(0);
+}
+
+// As SetCursor selects in a masked edit.
+void TCustomMaskEdit::CursorIn(TMaskEditState& State, int Pos) const {
+    State.Start = std::max(0, Pos);
+    State.Stop = State.Start + 1;
+    if (State.Start >= FMask.Length()) State.Start = State.Stop = FMask.Length();
+    State.Caret = Pos;
+}
+
+void TCustomMaskEdit::DeleteIn(TMaskEditState& State, WORD Key) const {
+    if (State.Stop - State.Start <= 1 && Key == VK_BACK) {
+        int Was = State.Start;
+        int P = FMask.PrevInput(State.Start);
+        if (P < 0) return;
+        CursorIn(State, P);
+        if (State.Start == Was) return;
+    }
+    if (State.Stop - State.Start < 1) return;
+    for (int I = State.Start; I < State.Stop && I < static_cast<int>(State.Text.size()); ++I)
+        if (!FMask.IsLiteral(I)) State.Text[static_cast<size_t>(I)] = FMask.Blank();
+    CursorIn(State, State.Start);
+}
+
+void TCustomMaskEdit::TypeIn(TMaskEditState& State, char C) const {
+    int Pos = State.Start;
+    if (State.Stop - State.Start > 1) {
+        DeleteIn(State, VK_DELETE);
+        Pos = FMask.NextInput(Pos);
+        CursorIn(State, Pos);
+    }
     int P = FMask.NextInput(Pos);
     char X = C;
     if (P < FMask.Length() && FMask.Accepts(P, X)) {
-        C = X;
-        Pos = P;
-        return true;
+        if (P < static_cast<int>(State.Text.size())) State.Text[static_cast<size_t>(P)] = X;
+        CursorIn(State, FMask.NextInput(P + 1));
+        return;
     }
     // A literal typed where it comes next: the caret skips to after it.
     for (int I = Pos; I < FMask.Length(); ++I) {
@@ -386,33 +437,70 @@ bool TCustomMaskEdit::InputChar(char& C, int& Pos) {
             continue;
         }
         if (FMask.Literal(I) == C) {
-            SetCursor(FMask.NextInput(I + 1));
-            Pos = -1;
-            return false;
+            CursorIn(State, FMask.NextInput(I + 1));
+            return;
         }
     }
-    return false;
+    State.Beep = true;
+}
+
+void TCustomMaskEdit::PasteIn(TMaskEditState& State, const AnsiString& Value) const {
+    AnsiString& S = State.Text;
+    const int Length = std::min(FMask.Length(), static_cast<int>(S.size()));
+    for (int I = State.Start; I < State.Stop && I < Length; ++I)
+        if (!FMask.IsLiteral(I)) S[static_cast<size_t>(I)] = FMask.Blank();
+    // The clipboard's characters fill the positions from the caret on; a
+    // literal the text carries in its place is passed over.
+    int Pos = State.Start;
+    for (char C : Value) {
+        if (Pos >= Length) break;
+        if (FMask.IsLiteral(Pos)) {
+            if (C == FMask.Literal(Pos)) {
+                ++Pos;
+                continue;
+            }
+            Pos = FMask.NextInput(Pos);
+            if (Pos >= Length) break;
+        }
+        char X = C;
+        S[static_cast<size_t>(Pos)] = FMask.Accepts(Pos, X) ? X : FMask.Blank();
+        ++Pos;
+    }
+    State.Caret = Pos;
+}
+
+AnsiString TCustomMaskEdit::TextAfterKey(char Key) const {
+    if (!IsMasked()) return TCustomEdit::TextAfterKey(Key);
+    TMaskEditState State = EditState();
+    if (Key == '\b') DeleteIn(State, VK_BACK);
+    else if (static_cast<unsigned char>(Key) >= 32) TypeIn(State, Key);
+    return FMask.TextOf(State.Text);
+}
+
+AnsiString TCustomMaskEdit::TextAfterDelete() const {
+    if (!IsMasked()) return TCustomEdit::TextAfterDelete();
+    TMaskEditState State = EditState();
+    DeleteIn(State, VK_DELETE);
+    return FMask.TextOf(State.Text);
+}
+
+AnsiString TCustomMaskEdit::TextAfterPaste() const {
+    if (!IsMasked() || ReadOnly()) return TCustomEdit::TextAfterPaste();
+    TMaskEditState State = EditState();
+    PasteIn(State, ClipboardGetText());
+    return FMask.TextOf(State.Text);
+}
+
+// WMCut: the selection copied, then blanked as Delete blanks it.
+AnsiString TCustomMaskEdit::TextAfterCut() const {
+    return IsMasked() ? TextAfterDelete() : TCustomEdit::TextAfterCut();
 }
 
 void TCustomMaskEdit::DeleteKeys(WORD Key) {
     if (ReadOnly()) return;
-    int Start, Stop;
-    GetSel(Start, Stop);
-    if (Stop - Start <= 1 && Key == VK_BACK) {
-        int Was = Start;
-        int P = FMask.PrevInput(Start);
-        if (P < 0) return;
-        SetCursor(P);
-        GetSel(Start, Stop);
-        if (Start == Was) return;
-    }
-    if (Stop - Start < 1) return;
-    AnsiString Blanked = EditText().substr(static_cast<size_t>(Start), static_cast<size_t>(Stop - Start));
-    for (int I = Start; I < Stop; ++I)
-        if (!FMask.IsLiteral(I)) Blanked[static_cast<size_t>(I - Start)] = FMask.Blank();
-    SetSel(Start, Stop);
-    SetSelText(Blanked);
-    SetCursor(Start);
+    TMaskEditState State = EditState();
+    DeleteIn(State, Key);
+    ApplyEditState(State);
 }
 
 void TCustomMaskEdit::ArrowKeys(WORD Key, TShiftState Shift) {
@@ -475,7 +563,7 @@ void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
         if (Shift.Contains(ssShift)) break;
         [[fallthrough]];
     case VK_BACK:
-        if (EditCanModify()) DeleteKeys(Key);
+        if (EditCanModifyTo(Key == VK_BACK ? TextAfterKey('\b') : TextAfterDelete())) DeleteKeys(Key);
         Key = 0;
         return;
     default: break;
@@ -500,28 +588,19 @@ void TCustomMaskEdit::KeyPress(char& Key) {
         Reset();
         return;
     }
-    if (!EditCanModify() || ReadOnly()) return;
+    // Backspace blanked as its key went down (KeyDown), where the edit was
+    // asked for: a refusal there leaves the character nothing to begin.
     if (U == VK_BACK) return;
+    if (!(U >= 32 ? EditCanModifyTo(TextAfterKey(C)) : EditCanModify()) || ReadOnly()) return;
     if (U == VK_RETURN) {
         ValidateEdit();
         return;
     }
     if (U < 32) return;
-    int Start, Stop;
-    GetSel(Start, Stop);
-    if (Stop - Start > 1) {
-        DeleteKeys(VK_DELETE);
-        Start = FMask.NextInput(Start);
-        SetCursor(Start);
-    }
-    int Pos = Start;
-    if (InputChar(C, Pos)) {
-        SetSel(Pos, Pos + 1);
-        SetSelText(AnsiString(1, C));
-        SetCursor(FMask.NextInput(Pos + 1));
-    } else if (Pos >= 0) {
-        MessageBeep(0);
-    }
+    // The text as it stands once the edit began.
+    TMaskEditState State = EditState();
+    TypeIn(State, C);
+    ApplyEditState(State);
 }
 
 void TCustomMaskEdit::WMLButtonDown(TMessage& Message) { TCustomEdit::WMLButtonDown(Message); }
@@ -554,31 +633,10 @@ void TCustomMaskEdit::WMPaste(TMessage& Message) {
         TCustomEdit::WMPaste(Message);
         return;
     }
-    AnsiString Value = ClipboardGetText();
-    int Start, Stop;
-    GetSel(Start, Stop);
-    AnsiString S = EditText();
-    for (int I = Start; I < Stop && I < static_cast<int>(S.size()); ++I)
-        if (!FMask.IsLiteral(I)) S[static_cast<size_t>(I)] = FMask.Blank();
-    // The clipboard's characters fill the positions from the caret on; a
-    // literal the text carries in its place is passed over.
-    int Pos = Start;
-    for (char C : Value) {
-        if (Pos >= FMask.Length()) break;
-        if (FMask.IsLiteral(Pos)) {
-            if (C == FMask.Literal(Pos)) {
-                ++Pos;
-                continue;
-            }
-            Pos = FMask.NextInput(Pos);
-            if (Pos >= FMask.Length()) break;
-        }
-        char X = C;
-        S[static_cast<size_t>(Pos)] = FMask.Accepts(Pos, X) ? X : FMask.Blank();
-        ++Pos;
-    }
-    bool Changed = S != EditText();
-    ReplaceEditText(S, Pos);
+    TMaskEditState State = EditState();
+    PasteIn(State, ClipboardGetText());
+    bool Changed = State.Text != EditText();
+    ReplaceEditText(State.Text, State.Caret);
     // Written as a whole, the text still counts as the user's change.
     if (Changed) SetModified(true);
 }

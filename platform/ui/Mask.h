@@ -120,6 +120,10 @@ protected:
     // Whether the user may change the text now (the grid and the data-aware
     // edits ask their data); the mask refuses keys when not.
     virtual bool EditCanModify();
+    // The same, asked by a change that would leave the text Text (as Text()
+    // gives it): the grid and the data-aware edits name it where the edit is
+    // refused.
+    virtual bool EditCanModifyTo(const AnsiString& Text);
     // Escape: puts back the text the edit had on entry.
     virtual void Reset();
     virtual void ValidateError();
@@ -139,11 +143,37 @@ protected:
     void CMExit(TMessage& Message) override;
     void CMWantSpecialKey(TMessage& Message) override;
 
+public:
+    AnsiString TextAfterKey(char Key) const override;
+    AnsiString TextAfterDelete() const override;
+    AnsiString TextAfterPaste() const override;
+    AnsiString TextAfterCut() const override;
+
 private:
+    // The edit text and its selection, on which the mask's editing routines
+    // work: the keys and the clipboard change the control through them, and
+    // the texts after a change are worked out on a copy of the control's.
+    // Caret: where the routine put the caret (SetCursor), -1 where it left it.
+    struct TMaskEditState {
+        AnsiString Text;
+        int Start = 0, Stop = 0, Caret = -1;
+        bool Beep = false;
+    };
+    TMaskEditState EditState() const;
+    // Puts the state's text and caret into the control (the changed run of
+    // characters replaced as the user's change) and beeps when it says so.
+    void ApplyEditState(const TMaskEditState& State);
+    void CursorIn(TMaskEditState& State, int Pos) const;
+    // Backspace or Delete: the input positions of the selection blanked.
+    void DeleteIn(TMaskEditState& State, WORD Key) const;
+    // A character typed: put at the input position at or after the caret
+    // (a selection blanked first), or, a literal that comes next, the caret
+    // moved after it; a beep when it fits neither.
+    void TypeIn(TMaskEditState& State, char C) const;
+    // The clipboard's text filling the positions from the caret on.
+    void PasteIn(TMaskEditState& State, const AnsiString& Value) const;
     void GetSel(int& Start, int& Stop) const;
     void SetSel(int Start, int Stop);
-    // Puts C at the input position at or after Pos; false when it does not fit.
-    bool InputChar(char& C, int& Pos);
     void DeleteKeys(WORD Key);
     void ArrowKeys(WORD Key, TShiftState Shift);
     void HomeEndKeys(WORD Key, TShiftState Shift);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/win/Display.h"
 #include "platform/win/StdWindows.h"
@@ -307,10 +308,15 @@ AnsiString TCustomEdit::SelText() const {
     return T.substr(static_cast<size_t>(Start), static_cast<size_t>(std::max(0, SelLength())));
 }
 
+void TCustomEdit::Selection(const AnsiString& T, size_t& Start, size_t& End) const {
+    Start = std::min<size_t>(static_cast<size_t>(std::max(0, SelStart())), T.size());
+    End = std::min<size_t>(Start + static_cast<size_t>(std::max(0, SelLength())), T.size());
+}
+
 AnsiString TCustomEdit::TextAfterKey(char Key) const {
     const AnsiString T = Text();
-    const size_t S = std::min<size_t>(static_cast<size_t>(std::max(0, SelStart())), T.size());
-    const size_t E = std::min<size_t>(S + static_cast<size_t>(std::max(0, SelLength())), T.size());
+    size_t S, E;
+    Selection(T, S, E);
     if (Key != '\b') return T.substr(0, S) + Key + T.substr(E);
     if (E > S) return T.substr(0, S) + T.substr(E);
     return S == 0 ? T : T.substr(0, S - 1) + T.substr(S);
@@ -318,9 +324,38 @@ AnsiString TCustomEdit::TextAfterKey(char Key) const {
 
 AnsiString TCustomEdit::TextAfterDelete() const {
     const AnsiString T = Text();
-    const size_t S = std::min<size_t>(static_cast<size_t>(std::max(0, SelStart())), T.size());
-    const size_t E = std::min<size_t>(S + static_cast<size_t>(std::max(0, SelLength())), T.size());
+    size_t S, E;
+    Selection(T, S, E);
     return T.substr(0, S) + T.substr(E > S ? E : std::min(S + 1, T.size()));
+}
+
+// As the edit window pastes: nothing without text on the clipboard, and
+// nothing when the length limit leaves no room for any of it.
+AnsiString TCustomEdit::TextAfterPaste() const {
+    const AnsiString T = Text();
+    if (ReadOnly() || !ClipboardHasText()) return T;
+    AnsiString Pasted = ClipboardGetText();
+    if (!HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE))
+        Pasted.resize(std::min(Pasted.size(), Pasted.find_first_of("\r\n")));
+    if (FCharCase == ecUpperCase) Pasted = AnsiUpperCase(Pasted);
+    else if (FCharCase == ecLowerCase) Pasted = AnsiLowerCase(Pasted);
+    size_t S, E;
+    Selection(T, S, E);
+    if (FMaxLength > 0) {
+        const size_t Kept = T.size() - (E - S);
+        const size_t Room =
+            static_cast<size_t>(FMaxLength) > Kept ? static_cast<size_t>(FMaxLength) - Kept : 0;
+        if (Room == 0 && !Pasted.empty()) return T;
+        Pasted.resize(std::min(Pasted.size(), Room));
+    }
+    return T.substr(0, S) + Pasted + T.substr(E);
+}
+
+AnsiString TCustomEdit::TextAfterCut() const {
+    const AnsiString T = Text();
+    size_t S, E;
+    Selection(T, S, E);
+    return ReadOnly() || PasswordChar() != 0 ? T : T.substr(0, S) + T.substr(E);
 }
 
 void TCustomEdit::SetSelText(const AnsiString& Value) {
@@ -806,13 +841,16 @@ void TCustomCheckBox::SetState(TCheckBoxState Value) {
     if (!ClicksDisabled()) Click();
 }
 
-void TCustomCheckBox::Toggle() {
+TCheckBoxState TCustomCheckBox::ToggledState() const {
     switch (FState) {
-    case cbUnchecked: SetState(FAllowGrayed ? cbGrayed : cbChecked); break;
-    case cbChecked: SetState(cbUnchecked); break;
-    case cbGrayed: SetState(cbChecked); break;
+    case cbUnchecked: return FAllowGrayed ? cbGrayed : cbChecked;
+    case cbChecked: return cbUnchecked;
+    case cbGrayed: break;
     }
+    return cbChecked;
 }
+
+void TCustomCheckBox::Toggle() { SetState(ToggledState()); }
 
 void TCustomCheckBox::CNCommand(TMessage& Message) {
     if (HiWord(Message.WParam) == BN_CLICKED) Toggle();

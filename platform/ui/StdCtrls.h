@@ -80,9 +80,14 @@ public:
     // The text as a typed key would leave it: a character replaces the
     // selection, Backspace takes the selection or the character before the
     // caret, Delete (VK_DELETE as a key-down) the selection or the character
-    // after it.
-    AnsiString TextAfterKey(char Key) const;
-    AnsiString TextAfterDelete() const;
+    // after it. TextAfterPaste: the clipboard's text in place of the
+    // selection (a one-line edit takes its first line), as the edit's case
+    // and MaxLength leave it; TextAfterCut: the selection taken. A masked
+    // edit gives them as its mask would leave its text.
+    virtual AnsiString TextAfterKey(char Key) const;
+    virtual AnsiString TextAfterDelete() const;
+    virtual AnsiString TextAfterPaste() const;
+    virtual AnsiString TextAfterCut() const;
     // Replaces the selection (EM_REPLACESEL).
     void SetSelText(const AnsiString& Value);
     void SelectAll();
@@ -116,6 +121,8 @@ protected:
 
 private:
     void SendToWindow(UINT Msg);
+    // The selection in T, within it.
+    void Selection(const AnsiString& T, size_t& Start, size_t& End) const;
 
 protected:
     void CMEnter(TMessage& Message) override;
@@ -332,6 +339,8 @@ public:
 
 protected:
     virtual void Toggle();
+    // The state a click or Space puts the box in.
+    TCheckBoxState ToggledState() const;
     bool GetChecked() const override { return FState == cbChecked; }
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;

@@ -8,7 +8,9 @@
 #include "dataaware/wwdbedit.h"
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Grids.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -33,15 +35,42 @@ protected:
         Source->SetDataSet(Table);
         Table->Open();
     }
-    // A control of the form bound to a field of the table, at X, Y.
+    // A control of the form bound to a field of the table (or of From's), at X, Y.
     template <class T>
-    T* Bound(const char* Field, int X, int Y, int Width, int Height) {
+    T* Bound(const char* Field, int X, int Y, int Width, int Height, TDataSource* From = nullptr) {
         auto* Control = NewComponent<T>(Frm);
         Control->SetBounds(X, Y, Width, Height);
         Control->SetParent(Frm);
-        Control->SetDataSource(Source);
+        Control->SetDataSource(From ? From : Source);
         Control->SetDataField(Field);
         return Control;
+    }
+    // A grid of the form at Y over From, showing its selected lines.
+    TwwDBGrid* GridOver(TDataSource* From, std::initializer_list<const char*> Lines, int Y) {
+        auto* Grid = NewComponent<TwwDBGrid>(Frm);
+        Grid->SetBounds(0, Y, 290, 110);
+        Grid->SetUseTFields(false);
+        for (const char* Line : Lines) Grid->Selected()->Add(Line);
+        Grid->SetDataSource(From);
+        Grid->SetParent(Frm);
+        return Grid;
+    }
+    // Gives Control the focus; the grid's, on its cell of the column Col.
+    void Focus(TWinControl* Control, int Col) {
+        Control->SetFocus();
+        if (auto* Grid = dynamic_cast<TwwDBGrid*>(Control))
+            Grid->SetSelectedIndex(Col - Grid->IndicatorOffset());
+        Idle();
+    }
+    // One box since Asked, refusing to edit a row of TableName and naming
+    // Unsaved ("FIELD «text»") as not saved.
+    void ExpectRefusalNaming(size_t Asked, const std::string& TableName, const std::string& Unsaved) {
+        ASSERT_EQ(Answers.Texts().size(), Asked + 1) << "one box";
+        const AnsiString Box = Answers.Texts().back();
+        const AnsiString Named = " No se han guardado estos valores: " + Unsaved + ".";
+        EXPECT_EQ(Box.rfind("No se puede editar: la fila de la tabla " + TableName + " (", 0), 0u) << Box;
+        ASSERT_GE(Box.size(), Named.size()) << Box;
+        EXPECT_EQ(Box.substr(Box.size() - Named.size()), Named) << Box;
     }
     TForm* Frm = nullptr;
     TwwTable* Table = nullptr;
@@ -97,13 +126,7 @@ TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
     Table->Close();
     Table->ControlType()->Add("SINO;CheckBox;S;N");
     Table->Open();
-    auto* Grid = NewComponent<TwwDBGrid>(Frm);
-    Grid->SetBounds(0, 80, 290, 110);
-    Grid->SetUseTFields(false);
-    for (const char* Line : {"N\t4\tN\tF", "TEXTO\t10\tTexto\tF", "SINO\t2\tSi\tF"})
-        Grid->Selected()->Add(Line);
-    Grid->SetDataSource(Source);
-    Grid->SetParent(Frm);
+    TwwDBGrid* Grid = GridOver(Source, {"N\t4\tN\tF", "TEXTO\t10\tTexto\tF", "SINO\t2\tSi\tF"}, 80);
     Frm->Show();
     Idle();
     TwwTable* Other = NewWwTable("fichas", "N");
@@ -130,22 +153,10 @@ TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
         Other->Edit();
         Other->FieldByName("OTRO")->SetAsString("v" + std::to_string(++Round));
         Other->Post();
-        if (C.Control == Grid) {
-            Grid->SetFocus();
-            Grid->SetSelectedIndex(C.Col - Grid->IndicatorOffset());
-            Idle();
-        } else {
-            C.Control->SetFocus();
-            Idle();
-        }
+        Focus(C.Control, C.Col);
         const size_t Asked = Answers.Texts().size();
         Keys(C.Keys);
-        ASSERT_EQ(Answers.Texts().size(), Asked + 1) << "one box";
-        const AnsiString Box = Answers.Texts().back();
-        const AnsiString Unsaved = AnsiString(" No se han guardado estos valores: ") + C.Unsaved + ".";
-        EXPECT_EQ(Box.rfind("No se puede editar: la fila de la tabla fichas (", 0), 0u) << Box;
-        ASSERT_GE(Box.size(), Unsaved.size()) << Box;
-        EXPECT_EQ(Box.substr(Box.size() - Unsaved.size()), Unsaved) << Box;
+        ExpectRefusalNaming(Asked, "fichas", C.Unsaved);
         EXPECT_EQ(Table->State(), dsBrowse);
         EXPECT_EQ(Table->FieldByName("OTRO")->AsString(), "v" + std::to_string(Round)) << "the row as it is";
         EXPECT_EQ(Table->FieldByName("OBS")->AsString(), "Primera");
@@ -161,5 +172,138 @@ TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
         EXPECT_EQ(Other->FieldByName("OBS")->AsString(), "Primera") << "nothing written";
         EXPECT_EQ(Other->FieldByName("TEXTO")->AsString(), "Primera") << "nothing written";
         EXPECT_EQ(Other->FieldByName("SINO")->AsString(), "S") << "nothing written";
+    }
+}
+
+// Another program (python3-dbf) changes the row the window shows, and
+// another table object of ours takes the change in, so that the edit a
+// change asks for is refused as it begins. A key typed into an edit with an
+// edit mask (which types over the position at the caret), a paste or cut in
+// the grid's cell editor (plain and masked), and a click or Space on the
+// class library's check box: the refusal names the text the change would
+// have left as not saved, the file holds the rows as the other program left
+// them, and no row, control or editor shows that text.
+TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreNamed) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    CreateTable("grupos",
+                {{"N", ftFloat},
+                 {"NOMBRE", ftString, 10},
+                 {"GRUPO", ftString, 4},
+                 {"ACTIVO", ftString, 1},
+                 {"SI", ftBoolean},
+                 {"OTRO", ftString, 5}},
+                {{"N", "N"}});
+    AddRows("grupos", {{{"N", "1"}, {"NOMBRE", "Primera"}, {"GRUPO", "AB12"}, {"ACTIVO", "S"}, {"SI", "T"}},
+                       {{"N", "2"}, {"NOMBRE", "Segunda"}, {"GRUPO", "CD34"}, {"ACTIVO", "N"}, {"SI", "F"}}});
+    TwwTable* Grupos = NewWwTable("grupos", "N");
+    auto* Fuente = NewComponent<TwwDataSource>(Frm);
+    Fuente->SetDataSet(Grupos);
+    Grupos->Open();
+    Grupos->FieldByName("GRUPO")->SetEditMask("LL-99;0;_");
+    auto* Masked = Bound<TwwDBEdit>("GRUPO", 0, 0, 100, 20, Fuente);
+    TDBCheckBox* Boxes[] = {Bound<TDBCheckBox>("ACTIVO", 0, 24, 100, 17, Fuente),
+                            Bound<TDBCheckBox>("SI", 0, 44, 100, 17, Fuente)};
+    for (TDBCheckBox* Box : Boxes) {
+        Box->SetValueChecked("S");
+        Box->SetValueUnchecked("N");
+    }
+    TwwDBGrid* Grid = GridOver(Fuente, {"N\t4\tN\tF", "NOMBRE\t10\tNombre\tF", "GRUPO\t6\tGrupo\tF"}, 70);
+    Frm->Show();
+    Idle();
+    ASSERT_EQ(Masked->EditText(), "AB-12");
+    const int Nombre = GridColOf(Grid, "NOMBRE"), Grupo = GridColOf(Grid, "GRUPO");
+    const struct {
+        TWinControl* Control;
+        int Col;                // the grid's cell
+        const char* Clipboard;  // for a paste
+        const char* Keys;       // "" for a click on the control
+        const char* Unsaved;
+        UINT Message;  // then posted to the grid's cell editor (0: none)
+    } Cases[] = {
+        {Masked, 0, "", "{Home}X", "GRUPO \xABXB12\xBB", 0},
+        {Masked, 0, "", "{Home}{Right}{Right}7",
+         "GRUPO \xAB"
+         "AB72\xBB",
+         0},
+        {Masked, 0, "", "{End}{Back}",
+         "GRUPO \xAB"
+         "AB1\xBB",
+         0},
+        {Masked, 0, "", "{Home}{Del}",
+         "GRUPO \xAB"
+         " B12\xBB",
+         0},
+        {Grid, Nombre, "Sol", "{F2}{End}{C+V}", "NOMBRE \xABPrimeraSol\xBB", 0},
+        {Grid, Nombre, "Soledad\r\nLuz", "{F2}{Home}{S+Ins}", "NOMBRE \xABSolPrimera\xBB", 0},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB", 0},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB", 0},
+        {Grid, Nombre, "Sol", "{F2}{End}", "NOMBRE \xABPrimeraSol\xBB", WM_PASTE},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CUT},
+        {Grid, Grupo, "XY", "{F2}{Home}{C+V}", "GRUPO \xABXY12\xBB", 0},
+        {Grid, Grupo, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "GRUPO \xAB  12\xBB", 0},
+        {Grid, Grupo, "", "{F2}{End}{Back}",
+         "GRUPO \xAB"
+         "AB1\xBB",
+         0},
+        {Boxes[0], 0, "", "", "ACTIVO \xABN\xBB", 0},
+        {Boxes[0], 0, "", "{Space}", "ACTIVO \xABN\xBB", 0},
+        {Boxes[1], 0, "", "{Space}",
+         "SI \xAB"
+         "False\xBB",
+         0},
+    };
+    const std::string Dbf = (Data / "grupos.dbf").string();
+    int Round = 0;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Control->ClassName()) + " " + C.Keys +
+                     (C.Message ? ", then the message" : ""));
+        Grupos->First();
+        OtherWriterWritesNow("python3-dbf", Dbf, {"update:1:OTRO=v" + std::to_string(++Round)});
+        std::string Left;
+        ASSERT_EQ(
+            OtherWriterReads("python3-dbf", Dbf, {"N", "NOMBRE", "GRUPO", "ACTIVO", "SI", "OTRO"}, Left), 0)
+            << Left;
+        TwwTable* Other = NewWwTable("grupos", "N");
+        Other->Open();
+        EXPECT_EQ(Other->FieldByName("OTRO")->AsString(), "v" + std::to_string(Round)) << "taken in";
+        Other->Free();
+        ClipboardSetText(C.Clipboard);
+        Focus(C.Control, C.Col);
+        const size_t Asked = Answers.Texts().size();
+        const AnsiString MaskedShows = Masked->EditText();
+        if (*C.Keys) Keys(C.Keys);
+        else {
+            Ui().Click(C.Control);
+            Idle();
+        }
+        if (C.Message) {
+            PostMessage(Grid->InplaceEditor()->Handle(), C.Message, 0, 0);
+            Idle();
+        }
+        ExpectRefusalNaming(Asked, "grupos", C.Unsaved);
+        // Nothing written, and the text on no row: the data set's rows, the
+        // controls and the cell's editor show the rows as they are.
+        EXPECT_EQ(Grupos->State(), dsBrowse);
+        std::string Now;
+        ASSERT_EQ(OtherWriterReads("python3-dbf", Dbf, {"N", "NOMBRE", "GRUPO", "ACTIVO", "SI", "OTRO"}, Now),
+                  0)
+            << Now;
+        EXPECT_EQ(Now, Left) << "nothing written";
+        EXPECT_EQ(Grupos->FieldByName("OTRO")->AsString(), "v" + std::to_string(Round)) << "the row as it is";
+        EXPECT_EQ(Masked->EditText(), MaskedShows);
+        EXPECT_TRUE(Boxes[0]->Checked());
+        EXPECT_TRUE(Boxes[1]->Checked());
+        TInplaceEdit* Editor = Grid->InplaceEditor();
+        if (Editor && Editor->Visible()) {
+            EXPECT_EQ(Editor->Text(), C.Col == Grupo ? "AB12" : "Primera");
+        }
+        const struct {
+            const char* Field;
+            std::vector<AnsiString> Values;
+        } Rows[] = {{"NOMBRE", {"Primera", "Segunda"}},
+                    {"GRUPO", {"AB12", "CD34"}},
+                    {"ACTIVO", {"S", "N"}},
+                    {"SI", {"True", "False"}}};
+        for (const auto& R : Rows) EXPECT_EQ(Column(Grupos, R.Field), R.Values) << R.Field;
     }
 }
