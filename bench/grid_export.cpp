@@ -14,9 +14,8 @@
 //   the grid open, just before the export; "file_MB": what it wrote). Goal:
 //   a peak under 200 MB, since a file export is written as it goes and holds
 //   little more than one piece of it (SYLK's rows too: they wait on disk
-//   until its head is whole). Under the sanitizers,
-//   where the suite runs each benchmark once only to see it work and their
-//   memory says nothing of ours, 100,000 rows.
+//   until its head is whole). Under the sanitizers, whose memory says
+//   nothing of ours, 100,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -46,8 +45,12 @@
 
 namespace {
 
-constexpr int Small = 1000, Large = 10000, Columns = 10;
+constexpr int Small = 1000, Columns = 10;
 
+// Under the sanitizers, where the suite runs each benchmark once only to see
+// it work, the large table has 2,000 rows (its selection alone, a scroll of
+// the grid at every other row, takes minutes there) and the huge one 100,000.
+constexpr int Large = BenchSanitized ? 2000 : 10000;
 constexpr int Huge = BenchSanitized ? 100000 : 1000000;
 
 AnsiString TableName(int Rows) { return "C:\\EXPO\\t" + IntToStr(Rows); }
