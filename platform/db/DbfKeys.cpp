@@ -668,9 +668,14 @@ void TDbfOrdering::Put(uint32_t RecNo) {
 }
 
 void TDbfOrdering::Insert(uint32_t RecNo, const uint8_t* NewKey) {
-    size_t need = (size_t(RecNo) + 1) * size_t(Key.KeyLength);
-    if (Keys.size() < need) Keys.resize(need, 0);
-    std::memcpy(Keys.data() + size_t(RecNo) * Key.KeyLength, NewKey, size_t(Key.KeyLength));
+    const size_t at = size_t(RecNo) * size_t(Key.KeyLength);
+    // A new last record (an append) takes its key at the end, with no fill first.
+    if (Keys.size() == at) {
+        Keys.insert(Keys.end(), NewKey, NewKey + Key.KeyLength);
+    } else {
+        if (Keys.size() < at + size_t(Key.KeyLength)) Keys.resize(at + size_t(Key.KeyLength), 0);
+        std::memcpy(Keys.data() + at, NewKey, size_t(Key.KeyLength));
+    }
     ++Version;
     Put(RecNo);
 }

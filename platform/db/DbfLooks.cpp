@@ -29,7 +29,10 @@ namespace {
 // the last. The other bytes of a descriptor (the index flag, reserved bytes
 // other programs use) may differ.
 bool SameLayout(const uint8_t* Ours, const uint8_t* Theirs, size_t Fields, bool Ended) {
-    for (size_t i = 0; i < Fields; ++i) {
+    // Descriptors alike byte for byte (every look of a file no one else
+    // touched) need no compare field by field.
+    const bool alike = std::memcmp(Ours, Theirs, 32 * Fields) == 0;
+    for (size_t i = 0; i < Fields && !alike; ++i) {
         const uint8_t* a = Ours + 32 * i;
         const uint8_t* b = Theirs + 32 * i;
         if (std::memcmp(a, b, 12) != 0 || a[16] != b[16] || a[17] != b[17]) return false;

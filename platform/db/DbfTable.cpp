@@ -473,7 +473,10 @@ void TDbfTable::BlankRecord(char* Buffer) const { std::memset(Buffer, ' ', size_
 uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
     TDbfTableState& S = *FState;
     TChange change(S);
-    std::vector<char> data(Buffer, Buffer + S.RecordLength);
+    // The row and its end mark, in a buffer the state keeps from one append
+    // to the next.
+    std::vector<char>& data = S.AppendRow;
+    data.assign(Buffer, Buffer + S.RecordLength);
     data[0] = ' ';
     const uint64_t header = uint64_t(S.HeaderLength), length = uint64_t(S.RecordLength);
     uint32_t r = 0;
@@ -524,7 +527,7 @@ uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
     if (S.DeletedCount >= 0) S.DeletedBits.Resize(S.Count);
     if (S.ViewStale) return r;  // the view is made again from the file
     S.Touch(r);
-    std::vector<uint8_t> key;
+    std::vector<uint8_t>& key = S.KeyScratch;
     for (auto& o : S.Orders) {
         key.resize(size_t(o->Key.KeyLength));
         DbfBuildKey(o->Key, S.Fields, data.data(), key.data());
@@ -561,7 +564,7 @@ void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead, c
         if (S.ViewStale) return;  // the view is made again from the file
     }
     S.Touch(RecNo);
-    std::vector<uint8_t> key;
+    std::vector<uint8_t>& key = S.KeyScratch;
     for (auto& o : S.Orders) {
         key.resize(size_t(o->Key.KeyLength));
         DbfBuildKey(o->Key, S.Fields, data.data(), key.data());

@@ -207,6 +207,10 @@ struct TDbfTableState {
     TDbfBits DeletedBits;       // bit RecNo-1: the record is deleted (known with DeletedCount)
     mutable TDbfRecordCache Cache;
     mutable std::vector<char> Scratch;
+    // Kept from one write to the next: the row an append writes, with its
+    // end mark, and a key built for an order.
+    std::vector<char> AppendRow;
+    std::vector<uint8_t> KeyScratch;
 
     // A batch (a hold) writes nothing until it ends: its rows and memos wait
     // here, and the view (RecordBytes, GetMemo, the orders) shows them. At
