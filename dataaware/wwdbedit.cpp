@@ -657,7 +657,10 @@ void TwwDBCustomEdit::DataChange(TObject*) {
         SetText(memo ? field->AsString() : field->Text());
         return;
     }
+    // The field's text is the stored text: an edit mask puts in the literals
+    // a mask that drops them did not store, as the focused edit shows them.
     if (memo) SetText(field->AsString());
+    else if (IsMasked()) SetText(field->DisplayText());
     else SetEditText(field->DisplayText());
 }
 

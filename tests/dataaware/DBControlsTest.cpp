@@ -335,3 +335,43 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         for (const auto& R : Rows) EXPECT_EQ(Column(Grupos, R.Field), R.Values) << R.Field;
     }
 }
+
+// The library's edit on a field with an edit mask shows the stored text with
+// the mask's literals, whether or not the mask stores them, as much when the
+// focus is elsewhere as when it is in the edit; the text it gives back and
+// the stored value stay as they were.
+TEST_F(DBControlsTest, AMaskedEditShowsItsFieldAlikeWithAndWithoutTheFocus) {
+    auto* Masked = Bound<TwwDBEdit>("TEXTO", 0, 0, 100, 20);
+    auto* Elsewhere = Bound<TwwDBEdit>("OTRO", 0, 30, 100, 20);
+    Frm->Show();
+    Idle();
+    const struct {
+        const char* Mask;
+        const char* Stored;
+    } Cases[] = {
+        {"LL-99;0;_", "AB12"},  // the literals not stored
+        {"LL-99;1;_", "AB-12"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Mask);
+        Focus(Elsewhere, 0);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName("TEXTO")->SetAsString(C.Stored);
+        Table->Post();
+        Table->FieldByName("TEXTO")->SetEditMask(C.Mask);
+        Idle();
+        const struct {
+            TWinControl* Focused;
+            const char* Where;
+        } Foci[] = {{Elsewhere, "unfocused"}, {Masked, "focused"}, {Elsewhere, "left"}};
+        for (const auto& F : Foci) {
+            SCOPED_TRACE(F.Where);
+            Focus(F.Focused, 0);
+            EXPECT_EQ(Masked->EditText(), "AB-12");
+            EXPECT_EQ(Masked->Text(), C.Stored);
+            EXPECT_EQ(Table->State(), dsBrowse);
+            EXPECT_EQ(Table->FieldByName("TEXTO")->AsString(), C.Stored);
+        }
+    }
+}
