@@ -250,7 +250,7 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         {Plain, 0, "Sol", "{End}{C+V}", "NOMBRE \xABPrimeraSol\xBB", 0},
         {Plain, 0, "Soledad\r\nLuz", "{Home}{S+Ins}", "NOMBRE \xABSolPrimera\xBB", 0},
         {Plain, 0, "Sol", "{End}", "NOMBRE \xABPrimeraSol\xBB", WM_PASTE},
-        {Borderless, 0, "Soledad\r\nLuz", "{Home}{C+V}", "NOMBRE \xABSolPrimera\xBB", 0},
+        {Borderless, 0, "Luz\r\nSol", "{Home}{S+End}{C+V}", "NOMBRE \xABLuz\xBB", 0},
         {Plain, 0, "", "{Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB", 0},
         {Plain, 0, "", "{Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB", 0},
         {Plain, 0, "", "{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CUT},
