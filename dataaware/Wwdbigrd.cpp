@@ -1486,7 +1486,7 @@ bool TwwCustomDBGrid::CanEditModify() { return CanEditModifyTyped(nullptr); }
 bool TwwCustomDBGrid::CanEditModifyTo(const AnsiString& Text) { return CanEditModifyTyped(&Text); }
 
 // Puts the record into edit mode for the selected column. A key typed into
-// the editor, or a paste or cut in it (Typed: the text it would leave),
+// the editor, or a paste, cut or clear in it (Typed: the text it would leave),
 // whose edit is refused is named in the refusal as not saved, and goes
 // nowhere.
 bool TwwCustomDBGrid::CanEditModifyTyped(const AnsiString* Typed) {

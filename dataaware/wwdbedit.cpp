@@ -591,6 +591,29 @@ bool TwwDBCustomEdit::EditCanModifyTo(const AnsiString& Text) {
     return BeginTypedEdit(Field(), Text, [this] { return EditCanModify(); });
 }
 
+// The edit window is read-only until the record is edited: a paste or cut
+// the user asks for is worked out as the edit would take it once it began.
+bool TwwDBCustomEdit::RefusesChanges() const { return ReadOnly(); }
+
+bool TwwDBCustomEdit::PastesFirstLine() const {
+    return TwwCustomMaskEdit::PastesFirstLine() || IsBorderlessOneLine();
+}
+
+// A borderless edit is multi-line for its formatting rectangle only.
+bool TwwDBCustomEdit::IsBorderlessOneLine() const {
+    return BorderStyle() == bsNone && !WordWrap() && PasswordChar() == '\0';
+}
+
+// A change the user asked for (a paste, cut, clear or Delete) puts the record
+// in edit mode; where the edit is refused, the text it would have left is
+// named as not saved.
+void TwwDBCustomEdit::PrepareEditTo(const AnsiString& Text) {
+    BeginTypedEdit(Field(), Text, [this] {
+        PrepareEdit();
+        return true;
+    });
+}
+
 void TwwDBCustomEdit::Reset() {
     if (Field()) FDataLink->Reset();
     else SetText(FSavedText);
@@ -634,7 +657,10 @@ void TwwDBCustomEdit::DataChange(TObject*) {
         SetText(memo ? field->AsString() : field->Text());
         return;
     }
+    // The field's text is the stored text: an edit mask puts in the literals
+    // a mask that drops them did not store, as the focused edit shows them.
     if (memo) SetText(field->AsString());
+    else if (IsMasked()) SetText(field->DisplayText());
     else SetEditText(field->DisplayText());
 }
 
@@ -836,10 +862,15 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
     }
     const unsigned char typed = static_cast<unsigned char>(Key);
     TField* field = Field();
-    // A character or Backspace whose edit the data set refuses is named in
-    // the refusal, as the text it would have left, and goes nowhere.
-    TField* typing = typed >= 32 || Key == '\b' ? field : nullptr;
-    const AnsiString typedText = typing ? TextAfterKey(Key) : AnsiString();
+    // A character, Backspace, Ctrl+V or Ctrl+X whose edit the data set
+    // refuses is named in the refusal, as the text it would have left, and
+    // goes nowhere.
+    const bool paste = Key == '\x16', cut = Key == '\x18';
+    TField* typing = typed >= 32 || Key == '\b' || paste || cut ? field : nullptr;
+    const AnsiString typedText = !typing ? AnsiString()
+                                 : paste ? TextAfterPaste()
+                                 : cut   ? TextAfterCut()
+                                         : TextAfterKey(Key);
     if (typed >= 32 || Key == '\b' || (Key == '\r' && WantReturns())) {
         TDataSource* source = DataSource();
         if (source && !source->AutoEdit() && source->State() != dsEdit && source->State() != dsInsert) {
@@ -976,7 +1007,10 @@ void TwwDBCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
             if (IsEditBlocked()) {
                 Key = 0;
             } else {
-                FDataLink->Edit();
+                // Shift+Insert pastes, Shift+Delete cuts.
+                PrepareEditTo(Key == VK_INSERT          ? TextAfterPaste()
+                              : Shift.Contains(ssShift) ? TextAfterCut()
+                                                        : TextAfterDelete());
                 SetModifiedState(true);
             }
         } else if (!ReadOnly()) {
@@ -1028,12 +1062,12 @@ void TwwDBCustomEdit::WMPaste(TMessage& Message) {
         SetReadOnly(false);
     }
     if (IsEditBlocked()) return;
+    PrepareEditTo(TextAfterPaste());
     // A borderless edit is multi-line for its formatting rectangle only: it
     // takes the first line of what is pasted.
-    const bool singleLine = BorderStyle() == bsNone && !WordWrap() && PasswordChar() == '\0';
     AnsiString clip;
     bool cut = false;
-    if (singleLine) {
+    if (IsBorderlessOneLine()) {
         clip = ClipboardGetText();
         size_t cr = clip.find('\r');
         if (cr != AnsiString::npos) {
@@ -1041,7 +1075,6 @@ void TwwDBCustomEdit::WMPaste(TMessage& Message) {
             cut = true;
         }
     }
-    PrepareEdit();
     TwwCustomMaskEdit::WMPaste(Message);
     if (cut && ClipboardGetText() != clip) ClipboardSetText(clip);
     SetModifiedState(true);
@@ -1052,9 +1085,19 @@ void TwwDBCustomEdit::WMPaste(TMessage& Message) {
 }
 
 void TwwDBCustomEdit::WMCut(TMessage& Message) {
+    TakeSelection(TextAfterCut(), [&] { TwwCustomMaskEdit::WMCut(Message); });
+}
+
+void TwwDBCustomEdit::WMClear(TMessage& Message) {
+    TakeSelection(TextAfterClear(), [&] { TwwCustomMaskEdit::WMClear(Message); });
+}
+
+// A cut or clear: the record put in edit mode (Left, the text it leaves,
+// named where that is refused), then the selection taken by Take.
+void TwwDBCustomEdit::TakeSelection(const AnsiString& Left, const std::function<void()>& Take) {
     if (IsEditBlocked()) return;
-    PrepareEdit();
-    TwwCustomMaskEdit::WMCut(Message);
+    PrepareEditTo(Left);
+    Take();
     SetModifiedState(true);
     if (Assigned(OnCheckValue)) CheckValue(Text());
 }

@@ -19,6 +19,7 @@
 // cell's height in the paint message's LParam; 0 means the edit's own
 // client height.
 #include <cstdint>
+#include <functional>
 
 #include "dataaware/Wwtypes.h"
 #include "dataaware/wwframe.h"
@@ -220,6 +221,8 @@ protected:
     void Change() override;
     bool EditCanModify() override;
     bool EditCanModifyTo(const AnsiString& Text) override;
+    bool RefusesChanges() const override;
+    bool PastesFirstLine() const override;
     void Reset() override;
     void SetFocused(bool Value);
     void ReleaseMaxLength();
@@ -236,6 +239,7 @@ protected:
     void CNKeyDown(TMessage& Message) override;
     void WMPaste(TMessage& Message) override;
     void WMCut(TMessage& Message) override;
+    void WMClear(TMessage& Message) override;
     void WMUndo(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
@@ -252,6 +256,10 @@ protected:
     virtual void DataChange(TObject* Sender);
 
 private:
+    // A borderless one-line edit, whose window is multi-line.
+    bool IsBorderlessOneLine() const;
+    void PrepareEditTo(const AnsiString& Text);
+    void TakeSelection(const AnsiString& Left, const std::function<void()>& Take);
     void EditingStateChanged(TObject* Sender);
     void UpdateData(TObject* Sender);
     // A value the field cannot take: as for a text that fails its picture.

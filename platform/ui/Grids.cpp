@@ -1955,7 +1955,7 @@ void TInplaceEdit::WMCut(TMessage& Message) {
 }
 
 void TInplaceEdit::WMClear(TMessage& Message) {
-    if (EditCanModify()) TCustomMaskEdit::WMClear(Message);
+    if (EditCanModifyTo(TextAfterClear())) TCustomMaskEdit::WMClear(Message);
 }
 
 // The form counts the grid, not its editor, as the control with the focus.

@@ -189,10 +189,10 @@ protected:
     virtual bool CanEditAcceptKey(char Key);
     virtual bool CanGridAcceptKey(WORD Key, TShiftState Shift);
     virtual bool CanEditModify();
-    // CanEditModify asked by a key typed into the editor, or a paste or cut
-    // in it, told the text the change would leave in the cell, so that a grid
-    // whose edit is refused can name it as not saved (the change then goes
-    // nowhere).
+    // CanEditModify asked by a key typed into the editor, or a paste, cut or
+    // clear in it, told the text the change would leave in the cell, so that
+    // a grid whose edit is refused can name it as not saved (the change then
+    // goes nowhere).
     virtual bool CanEditModifyTo(const AnsiString& Text);
     virtual bool CanEditShow();
     virtual AnsiString GetEditText(int ACol, int ARow);

@@ -485,15 +485,20 @@ AnsiString TCustomMaskEdit::TextAfterDelete() const {
 }
 
 AnsiString TCustomMaskEdit::TextAfterPaste() const {
-    if (!IsMasked() || ReadOnly()) return TCustomEdit::TextAfterPaste();
+    if (!IsMasked() || RefusesChanges()) return TCustomEdit::TextAfterPaste();
     TMaskEditState State = EditState();
     PasteIn(State, ClipboardGetText());
     return FMask.TextOf(State.Text);
 }
 
-// WMCut: the selection copied, then blanked as Delete blanks it.
+// WMCut and WMClear: the selection (copied, for a cut) blanked as Delete
+// blanks it.
 AnsiString TCustomMaskEdit::TextAfterCut() const {
     return IsMasked() ? TextAfterDelete() : TCustomEdit::TextAfterCut();
+}
+
+AnsiString TCustomMaskEdit::TextAfterClear() const {
+    return IsMasked() ? TextAfterDelete() : TCustomEdit::TextAfterClear();
 }
 
 void TCustomMaskEdit::DeleteKeys(WORD Key) {
@@ -625,6 +630,16 @@ void TCustomMaskEdit::WMCut(TMessage& Message) {
         return;
     }
     CopyToClipboard();
+    DeleteKeys(VK_DELETE);
+}
+
+// The selection blanked, as Delete blanks it: taken out, it would move the
+// characters after it onto the mask's other positions.
+void TCustomMaskEdit::WMClear(TMessage& Message) {
+    if (!IsMasked()) {
+        TCustomEdit::WMClear(Message);
+        return;
+    }
     DeleteKeys(VK_DELETE);
 }
 

@@ -139,6 +139,7 @@ protected:
     void WMSetFocus(TMessage& Message) override;
     void WMCut(TMessage& Message) override;
     void WMPaste(TMessage& Message) override;
+    void WMClear(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void CMWantSpecialKey(TMessage& Message) override;
@@ -148,6 +149,7 @@ public:
     AnsiString TextAfterDelete() const override;
     AnsiString TextAfterPaste() const override;
     AnsiString TextAfterCut() const override;
+    AnsiString TextAfterClear() const override;
 
 private:
     // The edit text and its selection, on which the mask's editing routines

@@ -333,10 +333,9 @@ AnsiString TCustomEdit::TextAfterDelete() const {
 // nothing when the length limit leaves no room for any of it.
 AnsiString TCustomEdit::TextAfterPaste() const {
     const AnsiString T = Text();
-    if (ReadOnly() || !ClipboardHasText()) return T;
+    if (RefusesChanges() || !ClipboardHasText()) return T;
     AnsiString Pasted = ClipboardGetText();
-    if (!HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE))
-        Pasted.resize(std::min(Pasted.size(), Pasted.find_first_of("\r\n")));
+    if (PastesFirstLine()) Pasted.resize(std::min(Pasted.size(), Pasted.find_first_of("\r\n")));
     if (FCharCase == ecUpperCase) Pasted = AnsiUpperCase(Pasted);
     else if (FCharCase == ecLowerCase) Pasted = AnsiLowerCase(Pasted);
     size_t S, E;
@@ -351,11 +350,17 @@ AnsiString TCustomEdit::TextAfterPaste() const {
     return T.substr(0, S) + Pasted + T.substr(E);
 }
 
-AnsiString TCustomEdit::TextAfterCut() const {
+bool TCustomEdit::PastesFirstLine() const {
+    return !HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE);
+}
+
+AnsiString TCustomEdit::TextAfterCut() const { return PasswordChar() != 0 ? Text() : TextAfterClear(); }
+
+AnsiString TCustomEdit::TextAfterClear() const {
     const AnsiString T = Text();
     size_t S, E;
     Selection(T, S, E);
-    return ReadOnly() || PasswordChar() != 0 ? T : T.substr(0, S) + T.substr(E);
+    return RefusesChanges() ? T : T.substr(0, S) + T.substr(E);
 }
 
 void TCustomEdit::SetSelText(const AnsiString& Value) {

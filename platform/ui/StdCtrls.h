@@ -82,12 +82,14 @@ public:
     // caret, Delete (VK_DELETE as a key-down) the selection or the character
     // after it. TextAfterPaste: the clipboard's text in place of the
     // selection (a one-line edit takes its first line), as the edit's case
-    // and MaxLength leave it; TextAfterCut: the selection taken. A masked
-    // edit gives them as its mask would leave its text.
+    // and MaxLength leave it; TextAfterClear (WM_CLEAR): the selection
+    // taken; TextAfterCut: the same, where the edit lets its text be cut (not
+    // a password). A masked edit gives them as its mask would leave its text.
     virtual AnsiString TextAfterKey(char Key) const;
     virtual AnsiString TextAfterDelete() const;
     virtual AnsiString TextAfterPaste() const;
     virtual AnsiString TextAfterCut() const;
+    virtual AnsiString TextAfterClear() const;
     // Replaces the selection (EM_REPLACESEL).
     void SetSelText(const AnsiString& Value);
     void SelectAll();
@@ -118,6 +120,12 @@ protected:
     void UpdateHeight();
     // True while the window is being made (its first text does not count as a change).
     bool Creating() const { return FCreating; }
+    // Whether a paste, cut or clear leaves the text as it is: a read-only
+    // edit. A data-aware edit, read-only until its record is edited, answers
+    // for its data, so that the text a refused edit would have left is known.
+    virtual bool RefusesChanges() const { return ReadOnly(); }
+    // Whether a paste takes only the clipboard's first line: a one-line edit.
+    virtual bool PastesFirstLine() const;
 
 private:
     void SendToWindow(UINT Msg);

@@ -178,7 +178,8 @@ TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
 // Another program (python3-dbf) changes the row the window shows, and
 // another table object of ours takes the change in, so that the edit a
 // change asks for is refused as it begins. A key typed into an edit with an
-// edit mask (which types over the position at the caret), a paste or cut in
+// edit mask (which types over the position at the caret), Delete, a paste,
+// cut or clear (by its keys or by its message) in the library's edit and in
 // the grid's cell editor (plain and masked), and a click or Space on the
 // class library's check box: the refusal names the text the change would
 // have left as not saved, the file holds the rows as the other program left
@@ -201,6 +202,9 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
     Grupos->Open();
     Grupos->FieldByName("GRUPO")->SetEditMask("LL-99;0;_");
     auto* Masked = Bound<TwwDBEdit>("GRUPO", 0, 0, 100, 20, Fuente);
+    auto* Plain = Bound<TwwDBEdit>("NOMBRE", 110, 0, 100, 20, Fuente);
+    auto* Borderless = Bound<TwwDBEdit>("NOMBRE", 110, 24, 100, 20, Fuente);
+    Borderless->SetBorderStyle(bsNone);
     TDBCheckBox* Boxes[] = {Bound<TDBCheckBox>("ACTIVO", 0, 24, 100, 17, Fuente),
                             Bound<TDBCheckBox>("SI", 0, 44, 100, 17, Fuente)};
     for (TDBCheckBox* Box : Boxes) {
@@ -218,7 +222,7 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         const char* Clipboard;  // for a paste
         const char* Keys;       // "" for a click on the control
         const char* Unsaved;
-        UINT Message;  // then posted to the grid's cell editor (0: none)
+        UINT Message;  // then posted to the control, the grid's to its cell editor (0: none)
     } Cases[] = {
         {Masked, 0, "", "{Home}X", "GRUPO \xABXB12\xBB", 0},
         {Masked, 0, "", "{Home}{Right}{Right}7",
@@ -233,14 +237,35 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
          "GRUPO \xAB"
          " B12\xBB",
          0},
+        {Masked, 0, "XY", "{Home}{C+V}", "GRUPO \xABXY12\xBB", 0},
+        {Masked, 0, "78", "{Home}{Right}{Right}{S+Ins}",
+         "GRUPO \xAB"
+         "AB78\xBB",
+         0},
+        {Masked, 0, "XY", "{Home}", "GRUPO \xABXY12\xBB", WM_PASTE},
+        {Masked, 0, "", "{Home}{S+Right}{S+Right}{C+X}", "GRUPO \xAB  12\xBB", 0},
+        {Masked, 0, "", "{Home}{S+Right}{S+Right}{S+Del}", "GRUPO \xAB  12\xBB", 0},
+        {Masked, 0, "", "{Home}{S+Right}{S+Right}", "GRUPO \xAB  12\xBB", WM_CUT},
+        {Masked, 0, "", "{Home}{S+Right}{S+Right}", "GRUPO \xAB  12\xBB", WM_CLEAR},
+        {Plain, 0, "Sol", "{End}{C+V}", "NOMBRE \xABPrimeraSol\xBB", 0},
+        {Plain, 0, "Soledad\r\nLuz", "{Home}{S+Ins}", "NOMBRE \xABSolPrimera\xBB", 0},
+        {Plain, 0, "Sol", "{End}", "NOMBRE \xABPrimeraSol\xBB", WM_PASTE},
+        {Borderless, 0, "Luz\r\nSol", "{Home}{S+End}{C+V}", "NOMBRE \xABLuz\xBB", 0},
+        {Plain, 0, "", "{Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB", 0},
+        {Plain, 0, "", "{Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB", 0},
+        {Plain, 0, "", "{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CUT},
+        {Plain, 0, "", "{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CLEAR},
+        {Plain, 0, "", "{Home}{Del}", "NOMBRE \xABrimera\xBB", 0},
         {Grid, Nombre, "Sol", "{F2}{End}{C+V}", "NOMBRE \xABPrimeraSol\xBB", 0},
         {Grid, Nombre, "Soledad\r\nLuz", "{F2}{Home}{S+Ins}", "NOMBRE \xABSolPrimera\xBB", 0},
         {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB", 0},
         {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB", 0},
         {Grid, Nombre, "Sol", "{F2}{End}", "NOMBRE \xABPrimeraSol\xBB", WM_PASTE},
         {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CUT},
+        {Grid, Nombre, "", "{F2}{Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CLEAR},
         {Grid, Grupo, "XY", "{F2}{Home}{C+V}", "GRUPO \xABXY12\xBB", 0},
         {Grid, Grupo, "", "{F2}{Home}{S+Right}{S+Right}{C+X}", "GRUPO \xAB  12\xBB", 0},
+        {Grid, Grupo, "", "{F2}{Home}{S+Right}{S+Right}", "GRUPO \xAB  12\xBB", WM_CLEAR},
         {Grid, Grupo, "", "{F2}{End}{Back}",
          "GRUPO \xAB"
          "AB1\xBB",
@@ -277,7 +302,8 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
             Idle();
         }
         if (C.Message) {
-            PostMessage(Grid->InplaceEditor()->Handle(), C.Message, 0, 0);
+            PostMessage(C.Control == Grid ? Grid->InplaceEditor()->Handle() : C.Control->Handle(), C.Message,
+                        0, 0);
             Idle();
         }
         ExpectRefusalNaming(Asked, "grupos", C.Unsaved);
@@ -291,6 +317,8 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         EXPECT_EQ(Now, Left) << "nothing written";
         EXPECT_EQ(Grupos->FieldByName("OTRO")->AsString(), "v" + std::to_string(Round)) << "the row as it is";
         EXPECT_EQ(Masked->EditText(), MaskedShows);
+        EXPECT_EQ(Plain->Text(), "Primera");
+        EXPECT_EQ(Borderless->Text(), "Primera");
         EXPECT_TRUE(Boxes[0]->Checked());
         EXPECT_TRUE(Boxes[1]->Checked());
         TInplaceEdit* Editor = Grid->InplaceEditor();
@@ -305,5 +333,45 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
                     {"ACTIVO", {"S", "N"}},
                     {"SI", {"True", "False"}}};
         for (const auto& R : Rows) EXPECT_EQ(Column(Grupos, R.Field), R.Values) << R.Field;
+    }
+}
+
+// The library's edit on a field with an edit mask shows the stored text with
+// the mask's literals, whether or not the mask stores them, as much when the
+// focus is elsewhere as when it is in the edit; the text it gives back and
+// the stored value stay as they were.
+TEST_F(DBControlsTest, AMaskedEditShowsItsFieldAlikeWithAndWithoutTheFocus) {
+    auto* Masked = Bound<TwwDBEdit>("TEXTO", 0, 0, 100, 20);
+    auto* Elsewhere = Bound<TwwDBEdit>("OTRO", 0, 30, 100, 20);
+    Frm->Show();
+    Idle();
+    const struct {
+        const char* Mask;
+        const char* Stored;
+    } Cases[] = {
+        {"LL-99;0;_", "AB12"},  // the literals not stored
+        {"LL-99;1;_", "AB-12"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Mask);
+        Focus(Elsewhere, 0);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName("TEXTO")->SetAsString(C.Stored);
+        Table->Post();
+        Table->FieldByName("TEXTO")->SetEditMask(C.Mask);
+        Idle();
+        const struct {
+            TWinControl* Focused;
+            const char* Where;
+        } Foci[] = {{Elsewhere, "unfocused"}, {Masked, "focused"}, {Elsewhere, "left"}};
+        for (const auto& F : Foci) {
+            SCOPED_TRACE(F.Where);
+            Focus(F.Focused, 0);
+            EXPECT_EQ(Masked->EditText(), "AB-12");
+            EXPECT_EQ(Masked->Text(), C.Stored);
+            EXPECT_EQ(Table->State(), dsBrowse);
+            EXPECT_EQ(Table->FieldByName("TEXTO")->AsString(), C.Stored);
+        }
     }
 }

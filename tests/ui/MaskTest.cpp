@@ -248,6 +248,23 @@ TEST_F(FormTest, PastingIntoAMaskedEditFillsThePositionsFromTheCaret) {
     EXPECT_EQ(ClipboardGetText(), "31/1_/1999");
 }
 
+// Taken out, the selection would move the characters after it onto the
+// mask's other positions.
+TEST_F(FormTest, ClearingASelectionInAMaskedEditBlanksItAsDeleteDoes) {
+    TForm* F = NewPlainForm("F");
+    auto* E = Make<TMaskEdit>(F, F, "E", Bounds(10, 10, 150, 0));
+    E->SetEditMask("99/99/0000;1;_");
+    E->SetText("12/05/1999");
+    F->Show();
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    E->SetSelStart(3);
+    E->SetSelLength(2);
+    E->ClearSelection();
+    EXPECT_EQ(E->EditText(), "12/__/1999");
+    EXPECT_TRUE(E->Modified());
+}
+
 TEST_F(FormTest, ChangingTheMaskCarriesTheTypedCharactersOver) {
     TForm* F = NewPlainForm("F");
     auto* E = Make<TMaskEdit>(F, F, "E", Bounds(10, 10, 150, 0));
