@@ -115,7 +115,7 @@ bool IsFieldKindOf(TField* Field, std::initializer_list<TFieldType> Types) {
     return std::find(Types.begin(), Types.end(), Field->DataType()) != Types.end();
 }
 
-bool IsFieldKindOfFloat(TField* Field) { return IsFieldKindOf(Field, {ftFloat, ftCurrency, ftBCD}); }
+bool IsFieldKindOfFloat(TField* Field) { return Field && IsFloatFieldType(Field->DataType()); }
 
 }  // namespace
 
@@ -1404,11 +1404,6 @@ void TwwCustomDBGrid::InvalidValueError(TField* Field) { DefaultIntl->DoValidati
 
 namespace {
 
-bool IsIntegerType(TField* F) {
-    return IsFieldKindOf(F, {ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc});
-}
-bool IsFloatType(TField* F) { return IsFieldKindOf(F, {ftFloat, ftCurrency, ftBCD}); }
-
 AnsiString DisplayFormatOf(TField* F) {
     if (auto* N = dynamic_cast<TNumericField*>(F)) return N->DisplayFormat();
     return {};
@@ -1440,10 +1435,11 @@ void TwwCustomDBGrid::WriteEditText() {
         TDateTime Whole = 0;
         double Time = TryStrToDateTime(T, Whole) ? Whole - std::floor(Whole) : 0;
         F->SetAsDateTime(std::floor(Date) + Time);
-    } else if ((IsIntegerType(F) || IsFloatType(F)) && !T.empty() && !DisplayFormatOf(F).empty()) {
+    } else if ((IsIntegerFieldType(F->DataType()) || IsFloatFieldType(F->DataType())) && !T.empty() &&
+               !DisplayFormatOf(F).empty()) {
         long double Value = 0;
         if (ParseDisplayFloat(T, Value, DisplayFormatOf(F))) {
-            if (IsFloatType(F)) F->SetAsFloat(static_cast<double>(Value));
+            if (IsFloatFieldType(F->DataType())) F->SetAsFloat(static_cast<double>(Value));
             else F->SetAsInteger(static_cast<int>(std::nearbyint(Value)));
         } else {
             F->SetEditText(T);

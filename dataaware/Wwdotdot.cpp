@@ -15,8 +15,6 @@ ZELMOR_IMPLEMENT_CLASS(TwwDBCustomCombo, TwwDBCustomEdit)
 
 namespace {
 
-bool AltHeld(TShiftState Shift) { return Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0; }
-
 bool ParentIsDBGrid(TControl* Control) {
     return Control->Parent() && IsClassNamed(Control->Parent(), "TwwDBGrid");
 }

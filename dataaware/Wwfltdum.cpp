@@ -18,10 +18,6 @@ ZELMOR_IMPLEMENT_CLASS(TwwDummyForm, TForm)
 
 namespace {
 
-bool IsIntegerType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
-}
-bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD; }
 bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime; }
 bool IsStringType(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
 
@@ -46,11 +42,11 @@ bool PieceMatches(const AnsiString& Text, const AnsiString& Piece, TwwFilterMatc
     if (Blob || IsStringType(Type)) return false;
     if (Trim(Text).empty() != Trim(Piece).empty()) return false;
     if (AnsiSameText(Piece, NullChar)) return false;
-    if (IsIntegerType(Type)) {
+    if (IsIntegerFieldType(Type)) {
         int A, B;
         return TryStrToInt(Trim(Text), A) && TryStrToInt(Trim(Piece), B) && A == B;
     }
-    if (IsFloatType(Type)) {
+    if (IsFloatFieldType(Type)) {
         double A, B;
         return TryStrToFloat(Trim(Text), A) && TryStrToFloat(Trim(Piece), B) && A == B;
     }
@@ -203,7 +199,7 @@ bool TwwDummyForm::CriterionAccepts(TDataSet* Table, TwwFieldInfo& Info) {
             if (!Info.MaxValue.empty() && Text > High) return false;
             return true;
         }
-        if (IsIntegerType(Type) || IsFloatType(Type)) {
+        if (IsIntegerFieldType(Type) || IsFloatFieldType(Type)) {
             double Number = 0;
             TwwTable* Own = LibraryTable();
             TwwDataSetExtras::TFilterRead Read;
@@ -214,8 +210,8 @@ bool TwwDummyForm::CriterionAccepts(TDataSet* Table, TwwFieldInfo& Info) {
                 if (!Read.Null) Number = Value->AsFloat();
             }
             if (Read.Null) return !P.HasLow && !P.HasHigh;
-            const double V = IsIntegerType(Type) ? double(int64_t(Number)) : Number;
-            const double Eps = IsFloatType(Type) ? Dialog->Rounding()->Epsilon() : 0;
+            const double V = IsIntegerFieldType(Type) ? double(int64_t(Number)) : Number;
+            const double Eps = IsFloatFieldType(Type) ? Dialog->Rounding()->Epsilon() : 0;
             if (P.HasLow && V + Eps < P.Low) return false;
             if (P.HasHigh && V - Eps > P.High) return false;
             return true;

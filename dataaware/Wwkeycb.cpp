@@ -294,11 +294,7 @@ constexpr const char* NoQueryTable = "TwwKeyCombo: DataSet cannot be a TwwTable 
 constexpr const char* NoVirtualIndexes =
     "TwwKeyCombo: Virtual DataSet does not have index information available.";
 
-AnsiString FirstPart(const AnsiString& Fields) { return Fields.substr(0, Fields.find(';')); }
-
 AnsiString ItemLabel(TField* Field) { return ReplaceChar(Field->DisplayLabel(), '~', ' '); }
-
-void Warn(const char* Text) { MessageDlg(Text, mtWarning, {mbOK}, 0); }
 
 }  // namespace
 
@@ -349,7 +345,7 @@ void TwwKeyCombo::SetDataSource(TDataSource* Value) {
     const bool accepted =
         !ds || ::IsClassNamed(ds, "TTable") || IsFieldModeDataSet(ds) || IsPublishedProp(ds, "IndexDefs");
     if (!accepted) {
-        Warn(NoIndexInformation);
+        WarnUser(NoIndexInformation);
         return;
     }
     if (TDataSource* old = DataSource()) old->RemoveFreeNotification(this);
@@ -395,7 +391,7 @@ void TwwKeyCombo::FillItems(TComponent* Grid) {
     };
     auto* table = dynamic_cast<TTable*>(ds);
     if (table && TableUsesQuery(table)) {
-        Warn(NoQueryTable);
+        WarnUser(NoQueryTable);
         return;
     }
     if (!table && IsFieldModeDataSet(ds)) {
@@ -408,7 +404,7 @@ void TwwKeyCombo::FillItems(TComponent* Grid) {
                 if (shown(f) || FShowAllIndexes) Items()->Add(ItemLabel(f));
             }
         }
-        const AnsiString first = FirstPart(GetStrProp(ds, "IndexFieldNames"));
+        const AnsiString first = FirstFieldOf(GetStrProp(ds, "IndexFieldNames"));
         TField* f = first.empty() ? nullptr : ds->FindField(first);
         SelectItem(f ? indexOfItem(f->DisplayLabel(), false) : -1);
         return;
@@ -437,7 +433,7 @@ void TwwKeyCombo::FillItems(TComponent* Grid) {
     bool currentDescending = false, haveCurrent = false;
     for (int i = 0; i < defs->Count(); ++i) {
         TIndexDef* def = defs->Items(i);
-        const AnsiString first = FirstPart(def->Fields());
+        const AnsiString first = FirstFieldOf(def->Fields());
         if (!DataSetHasField(ds, first)) continue;
         TField* f = ds->FindField(first);
         if (!f || !shown(f) || f->DisplayLabel().empty()) continue;
@@ -470,7 +466,7 @@ void TwwKeyCombo::DataChanged() {
 bool TwwKeyCombo::ChangeTableOrder(TDataSet* DataSet) {
     auto* table = dynamic_cast<TTable*>(DataSet);
     if (table && TableUsesQuery(table)) {
-        Warn(NoQueryTable);
+        WarnUser(NoQueryTable);
         return false;
     }
     const AnsiString text = Text();
@@ -484,7 +480,7 @@ bool TwwKeyCombo::ChangeTableOrder(TDataSet* DataSet) {
     if (!defs) return true;
     if (table) table->UpdateIndexDefs();
     auto matches = [&](TIndexDef* Def) {
-        const AnsiString first = FirstPart(Def->Fields());
+        const AnsiString first = FirstFieldOf(Def->Fields());
         if (!DataSetHasField(DataSet, first)) return false;
         TField* f = DataSet->FindField(first);
         if (!f) return false;
@@ -495,7 +491,7 @@ bool TwwKeyCombo::ChangeTableOrder(TDataSet* DataSet) {
         for (int i = 0; i < defs->Count() && !chosen; ++i) {
             TIndexDef* def = defs->Items(i);
             const bool inPass = pass == 0   ? def->Options().Contains(ixCaseInsensitive)
-                                : pass == 1 ? def->Fields() == FirstPart(def->Fields())
+                                : pass == 1 ? def->Fields() == FirstFieldOf(def->Fields())
                                             : true;
             if (inPass && matches(def)) chosen = def;
         }
@@ -526,7 +522,7 @@ void TwwKeyCombo::Change() {
             SetStrProp(ds, "IndexFieldNames", FieldNameByDisplayLabel(ds, Text()));
         }
     } else {
-        Warn(NoVirtualIndexes);
+        WarnUser(NoVirtualIndexes);
         return;
     }
     TwwDBCustomComboBox::Change();

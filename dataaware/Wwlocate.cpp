@@ -19,8 +19,6 @@
 
 namespace {
 
-bool IsFloatType(TFieldType Type) { return Type == ftFloat || Type == ftCurrency || Type == ftBCD; }
-
 // The text of a field of an engine record, by the field's type.
 AnsiString RawFieldText(const TDbfTable& Table, const char* Record, int Index, TFieldType Type) {
     if (Table.IsBlank(Record, Index) && Type != ftString) return {};
@@ -51,7 +49,7 @@ bool NumberMatches(const AnsiString& Value, const AnsiString& SearchText) {
 
 bool ValueMatches(TField* Field, const AnsiString& Value, const AnsiString& SearchText, int MatchType,
                   bool CaseSensitive) {
-    if (MatchType == mtExactMatch && IsFloatType(Field->DataType()) && !SearchText.empty())
+    if (MatchType == mtExactMatch && IsFloatFieldType(Field->DataType()) && !SearchText.empty())
         return NumberMatches(Value, SearchText);
     return TextMatches(Value, SearchText, MatchType, CaseSensitive);
 }

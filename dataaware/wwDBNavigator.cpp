@@ -45,9 +45,6 @@ const char* const ParentNotDefined = "Parent propety of TwwNavButton not defined
 std::unique_ptr<TCustomImageList> GlyphList;
 int UnitStarts = 0;
 
-bool IsDesigningComponent(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
-bool IsLoadingComponent(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
-
 }  // namespace
 
 AnsiString NavStyleName(TwwNavButtonStyle Style) {

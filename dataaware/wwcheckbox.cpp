@@ -30,11 +30,6 @@ TCheckBoxState Advanced(TCheckBoxState S, bool AllowGrayed) {
     }
 }
 
-TPoint PointOf(LPARAM L) {
-    return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(L))),
-                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(L))));
-}
-
 TRect Grown(const TRect& R, int By) { return TRect(R.Left - By, R.Top - By, R.Right + By, R.Bottom + By); }
 
 int64_t OrdPropOr(TObject* O, std::string_view Name) {
@@ -230,7 +225,7 @@ void TwwCustomCheckBox::WMEraseBkgnd(TMessage& Message) {
 
 void TwwCustomCheckBox::WMLButtonUp(TMessage& Message) {
     TCustomCheckBox::WMLButtonUp(Message);
-    const TPoint P = PointOf(Message.LParam);
+    const TPoint P = MousePoint(Message.LParam);
     if (InCustomGrid()) {
         if (::IsClassNamed(this, "TwwExpandButton") && !Focused() && Checked()) return;
         TRect B;

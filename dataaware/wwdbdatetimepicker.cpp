@@ -350,10 +350,6 @@ bool IsDigitKey(WORD Key) { return Key >= '0' && Key <= '9'; }
 
 char TokenLetter(const AnsiString& Token) { return Token.empty() ? '\0' : AsciiUpper(Token[0]); }
 
-bool ParentNamed(const TControl* Control, std::string_view Name) {
-    return Control->Parent() && IsClassNamed(Control->Parent(), Name);
-}
-
 // The digit at a place (0-based) of a text; 0 for anything else.
 int DigitAt(const AnsiString& Text, int I) {
     if (I < 0 || I >= static_cast<int>(Text.size())) return 0;

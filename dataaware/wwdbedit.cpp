@@ -28,15 +28,7 @@ ZELMOR_IMPLEMENT_COMPONENT(TwwDBEdit, TwwDBCustomEdit)
 
 namespace {
 
-bool IsLoading(const TComponent* Component) { return Component->ComponentState().Contains(csLoading); }
-bool IsDesigningComponent(const TComponent* Component) {
-    return Component->ComponentState().Contains(csDesigning);
-}
 bool CtrlHeld() { return GetKeyState(VK_CONTROL) < 0; }
-
-bool ParentNamed(TControl* Control, std::string_view Name) {
-    return Control->Parent() && IsClassNamed(Control->Parent(), Name);
-}
 
 // The grid takes the focus and handles the key as its own key-down.
 
@@ -417,7 +409,7 @@ bool TwwDBCustomEdit::ReadOnly() const { return FDataLink->ReadOnly(); }
 void TwwDBCustomEdit::SetReadOnly(bool Value) {
     FDataLink->SetReadOnly(Value);
     // A bound edit stays read-only until its record is edited.
-    if (!(Value && FDataLink->DataSet()) && !IsLoading(this)) TCustomEdit::SetReadOnly(Value);
+    if (!(Value && FDataLink->DataSet()) && !IsLoadingComponent(this)) TCustomEdit::SetReadOnly(Value);
 }
 
 TwwController* TwwDBCustomEdit::Controller() const { return static_cast<TwwController*>(FController); }
@@ -566,7 +558,7 @@ void TwwDBCustomEdit::SetModifiedState(bool Value) {
 }
 
 void TwwDBCustomEdit::Change() {
-    if (!IsLoading(this)) {
+    if (!IsLoadingComponent(this)) {
         if (!Field()) SetModifiedState(true);
         if (SettingPictureText()) SetModified(true);
         if (Field() && DataSource() && (DataSource()->State() == dsEdit || DataSource()->State() == dsInsert))
@@ -1189,7 +1181,7 @@ void TwwDBCustomEdit::WMSetFont(TMessage& Message) {
 
 void TwwDBCustomEdit::CMFontChanged(TMessage& Message) {
     TwwCustomMaskEdit::CMFontChanged(Message);
-    if (Owner() && !IsLoading(Owner())) SetEditRect();
+    if (Owner() && !IsLoadingComponent(Owner())) SetEditRect();
 }
 
 void TwwDBCustomEdit::WMEraseBkgnd(TMessage& Message) {

@@ -39,12 +39,6 @@ constexpr const char* DetailTableText =
 constexpr const char* DeletedMark = "~~~~";
 constexpr UINT SelectionTimerId = 1;
 
-bool IsTextKey(unsigned Key) {
-    return Key == 8 || Key == 32 || Key == 46 || (Key >= 48 && Key <= 111) || Key > 145;
-}
-
-bool AltHeld(TShiftState Shift) { return Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0; }
-
 // The first three ";"-parts of a field list.
 std::vector<AnsiString> KeyNames(const AnsiString& Fields) {
     std::vector<AnsiString> names;
@@ -54,7 +48,7 @@ std::vector<AnsiString> KeyNames(const AnsiString& Fields) {
 }
 
 // Every ";"-part of a field list, up to the first empty one.
-std::vector<AnsiString> SplitFields(const AnsiString& Fields) {
+std::vector<AnsiString> FieldsBeforeEmptyPart(const AnsiString& Fields) {
     std::vector<AnsiString> parts;
     int pos = 1;
     for (;;) {
@@ -217,8 +211,8 @@ void TwwDBLookupList::UpdateKeyFields(bool RaiseError) {
         TField* field = own->FindField(FCombo->DataField());
         std::vector<std::pair<AnsiString, AnsiString>> pairs;
         if (field->Lookup()) {
-            const std::vector<AnsiString> ownNames = SplitFields(field->KeyFields());
-            const std::vector<AnsiString> otherNames = SplitFields(field->LookupKeyFields());
+            const std::vector<AnsiString> ownNames = FieldsBeforeEmptyPart(field->KeyFields());
+            const std::vector<AnsiString> otherNames = FieldsBeforeEmptyPart(field->LookupKeyFields());
             for (size_t i = 0; i < ownNames.size() && i < otherNames.size(); ++i)
                 pairs.emplace_back(ownNames[i], otherNames[i]);
             if (Selected()->Count() == 0) FDisplayField = table->FindField(field->LookupResultField());
@@ -280,8 +274,8 @@ void TwwDBLookupList::LocateCurrentValue(bool Select) {
         TDataSet* own = FCombo->DataSource()->DataSet();
         if (FCombo->IsLookupTField()) {
             TField* field = own->FindField(FCombo->DataField());
-            const std::vector<AnsiString> ownNames = SplitFields(field->KeyFields());
-            const std::vector<AnsiString> otherNames = SplitFields(field->LookupKeyFields());
+            const std::vector<AnsiString> ownNames = FieldsBeforeEmptyPart(field->KeyFields());
+            const std::vector<AnsiString> otherNames = FieldsBeforeEmptyPart(field->LookupKeyFields());
             const size_t n = std::min(ownNames.size(), otherNames.size());
             if (n > 0) {
                 const AnsiString lastOwn = FieldText(own->FindField(ownNames[n - 1]));
@@ -974,7 +968,7 @@ void TwwDBCustomLookupCombo::DataChange(TObject*) {
         }
         if (list->RefreshCount() == 0 && detail && table->Active() &&
             tTable->MasterSource() == DataSource()) {
-            const std::vector<AnsiString> masters = SplitFields(tTable->MasterFields());
+            const std::vector<AnsiString> masters = FieldsBeforeEmptyPart(tTable->MasterFields());
             TField* master = masters.empty() ? nullptr : DataSource()->DataSet()->FindField(masters[0]);
             const AnsiString firstIndex =
                 AsWwTable(table) ? AsWwTable(table)->GetFirstIndexField() : AnsiString();
@@ -1112,7 +1106,7 @@ void TwwDBCustomLookupCombo::OwnKeyFields(std::vector<TField*>& Fields) {
     TDataSet* own = DataSource()->DataSet();
     TField* field = own->FindField(DataField());
     if (field->Lookup()) {
-        for (const AnsiString& name : SplitFields(field->KeyFields()))
+        for (const AnsiString& name : FieldsBeforeEmptyPart(field->KeyFields()))
             if (TField* f = own->FindField(name)) Fields.push_back(f);
     } else {
         for (const auto& pair : LinkPairs(GetLookupLinkLine(own, DataField())))
@@ -1274,7 +1268,7 @@ void TwwDBCustomLookupCombo::PrepareLookupIndex(bool ForDisplay) {
     if (ww && TableUsesQuery(ww)) return;
     if (!ForDisplay) {
         if (table->MasterSource()) {
-            const std::vector<AnsiString> names = SplitFields(LookupField());
+            const std::vector<AnsiString> names = FieldsBeforeEmptyPart(LookupField());
             FSearchFieldName = names.empty() ? AnsiString() : names.back();
             TField* field = table->FindField(FSearchFieldName);
             const AnsiString remembered = FieldText(field);
@@ -1903,7 +1897,7 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
     if (!open && ParentIsGrid()) ForwardKeyToGrid(Key, Shift);
     if ((Key == VK_BACK || Key == VK_DELETE) && FStyle == csDropDownList && !FAllowClearKey && !open) Key = 0;
     if (Key != 0) {
-        if (IsTextKey(Key) && FAutoDropDown && !open) FOpenedByTyping = true;
+        if (IsCharacterKey(Key) && FAutoDropDown && !open) FOpenedByTyping = true;
         TCustomMaskEdit::KeyDown(Key, Shift);
         if (Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) {
             if (IsTextEditable()) BeginEdit();
@@ -2061,7 +2055,7 @@ void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
         }
     }
     TwwCustomMaskEdit::KeyUp(Key, Shift);
-    if ((Text() != FLastSearchedText || FLastSearchedText.size() == 1) && IsTextKey(Key)) {
+    if ((Text() != FLastSearchedText || FLastSearchedText.size() == 1) && IsCharacterKey(Key)) {
         const bool deletion = Key == VK_BACK || Key == VK_DELETE;
         if (deletion && FStyle == csDropDownList && !ListVisible() && !FAllowClearKey) {
             Key = 0;
@@ -2081,7 +2075,7 @@ void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
         }
     }
     FOpenedByTyping = false;
-    if (IsTextKey(Key) && Key != 0 && !ListVisible() && DataLink()->Editing()) DataLink()->SetModified();
+    if (IsCharacterKey(Key) && Key != 0 && !ListVisible() && DataLink()->Editing()) DataLink()->SetModified();
 }
 
 // Tab and Enter in a grid's cell editor. Once the grid has taken the focus
@@ -2147,7 +2141,7 @@ void TwwDBCustomLookupCombo::CNKeyDown(TMessage& Message) {
 }
 
 void TwwDBCustomLookupCombo::WMChar(TMessage& Message) {
-    if (IsTextKey(Message.CharCode()) && FAutoDropDown && !ListVisible() && ParentIsCustomDBGrid())
+    if (IsCharacterKey(Message.CharCode()) && FAutoDropDown && !ListVisible() && ParentIsCustomDBGrid())
         FOpenedByTyping = true;
     TwwDBCustomCombo::WMChar(Message);
 }

@@ -10,6 +10,7 @@
 #include "dataaware/Wwdbgrid.h"
 #include "dataaware/wwcheckbox.h"
 #include "dataaware/wwgridhint.h"
+#include "dataaware/wwhelpers.h"
 #include "dataaware/wwhistorylist.h"
 #include "dataaware/wwpaintoptions.h"
 #include "dataaware/wwradiogroup.h"
@@ -189,9 +190,6 @@ AnsiString SylkNumber(double Value) {
     return FloatToStrF(Value, ffGeneral, 15, 0, S);
 }
 
-bool IsIntegerType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc;
-}
 bool IsNumberFormatType(TFieldType T) {
     return T == ftFloat || T == ftCurrency || T == ftDate || T == ftTime || T == ftDateTime;
 }
@@ -707,7 +705,7 @@ AnsiString TExportWriter::SylkValue(TField* F, const AnsiString& Text) {
     auto Quoted = [](const AnsiString& T) { return "\"" + T + "\""; };
     if (F->IsNull()) return "C;K\"\"";
     const TFieldType T = F->DataType();
-    if (IsIntegerType(T)) {
+    if (IsIntegerFieldType(T)) {
         AnsiString Kind;
         TWinControl* Control = T == ftAutoInc ? nullptr : G->FindCellControl(ControlName(F, Kind));
         if (Kind != "CustomEdit") Control = nullptr;

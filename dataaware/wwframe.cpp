@@ -17,10 +17,6 @@ ZELMOR_IMPLEMENT_CLASS(TwwButtonEffects, TPersistent)
 namespace {
 const TwwEditFrameEnabledSet AllBorders{efLeftBorder, efTopBorder, efRightBorder, efBottomBorder};
 
-bool IsDesigningComponent(const TComponent* Component) {
-    return Component && Component->ComponentState().Contains(csDesigning);
-}
-
 TTextMetric FontMetrics(TFont* Font) {
     HDC dc = GetDC(nullptr);
     TTextMetric metrics;

@@ -104,11 +104,6 @@ AnsiString Part(const TStrings& Parts, int Index) {
     return Index < Parts.Count() ? Parts.Strings(Index) : "";
 }
 
-AnsiString FirstPart(const AnsiString& List) {
-    int position = 1;
-    return NextToken(List, ";", position);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- properties by name
@@ -278,11 +273,9 @@ void NotifyFormDesigner(TComponent*) {}
 
 bool IsPaintCopy(TControlState State) { return State.Contains(csPaintCopy); }
 
-namespace {
-bool ParentNamed(TControl* Control, std::string_view Name) {
+bool ParentNamed(const TControl* Control, std::string_view Name) {
     return Control && Control->Parent() && IsClassNamed(Control->Parent(), Name);
 }
-}  // namespace
 
 bool IsInCustomGrid(TControl* Control) { return ParentNamed(Control, "TCustomGrid"); }
 bool IsPaintingInCustomGrid(TControl* Control) {
@@ -925,6 +918,18 @@ bool TextFitsFieldType(TFieldType Type, std::string_view Text) {
     }
 }
 
+bool IsIntegerFieldType(TFieldType Type) {
+    return Type == ftSmallint || Type == ftInteger || Type == ftWord || Type == ftLargeint ||
+           Type == ftAutoInc;
+}
+
+bool IsFloatFieldType(TFieldType Type) { return Type == ftFloat || Type == ftCurrency || Type == ftBCD; }
+
+AnsiString FirstFieldOf(const AnsiString& Fields) {
+    int position = 1;
+    return NextToken(Fields, ";", position);
+}
+
 bool TextFitsField(TField* Field, std::string_view Text) {
     return TextFitsFieldType(Field->DataType(), Text);
 }
@@ -952,6 +957,10 @@ bool TextFitsFieldStrict(TField* Field, std::string_view Text) {
 bool IsCharacterKey(unsigned Key) {
     return Key == 8 || Key == 32 || Key == 46 || (Key >= 48 && Key <= 111) || Key > 145;
 }
+
+bool AltHeld(TShiftState Shift) { return Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0; }
+
+void WarnUser(const AnsiString& Text) { MessageDlg(Text, mtWarning, {mbOK}, 0); }
 
 // ---------------------------------------------------------------- index search and locate
 
@@ -1036,9 +1045,9 @@ bool IncrementalIndexSearch(TDataSet* DataSet, const AnsiString& Text, int Posit
         if (Text.empty()) wwTable->ClearRange();
         else if (Position <= 3) wwTable->SetRangeFromKey(KeyUpTo(table, Position, Text));
     } else if (DefaultIntl->UseLocateMethodForSearch()) {
-        TField* first = table->FindField(FirstPart(table->IndexFieldNames().empty()
-                                                       ? GetIndexFieldsOfIndex(table, table->IndexName())
-                                                       : table->IndexFieldNames()));
+        TField* first = table->FindField(FirstFieldOf(table->IndexFieldNames().empty()
+                                                          ? GetIndexFieldsOfIndex(table, table->IndexName())
+                                                          : table->IndexFieldNames()));
         TLocateOptions options{loPartialKey};
         if (first && table->MapsToIndex({first}, true)) options.Include(loCaseInsensitive);
         if (Text.empty()) {

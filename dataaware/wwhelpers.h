@@ -113,6 +113,8 @@ bool IsPaintingInInspector(TControl* Control);
 bool IsPaintingInDBGrid(TControl* Control);
 bool IsInInspector(TControl* Control);
 bool IsDesigning(TControl* Control);
+// The control's parent is of that class or a descendant of it; false for no control.
+bool ParentNamed(const TControl* Control, std::string_view Name);
 // Moves Control from the ControlList of the controller in Slot to that of
 // NewController (none: out of every list), asking NewController to tell the
 // control when it goes. A control is always in the list of the one
@@ -222,11 +224,21 @@ void ValidateFieldsWithMasks(TDataSet* DataSet, const TwwInvalidValueEvent& OnIn
 // completed, the caret set; true (Key cleared) when taken.
 bool PictureMaskKeyPress(TCustomEdit* Edit, const AnsiString& Mask, bool AutoFill, char& Key);
 bool TextFitsFieldType(TFieldType Type, std::string_view Text);
+// ftSmallint, ftInteger, ftWord, ftLargeint and ftAutoInc.
+bool IsIntegerFieldType(TFieldType Type);
+// ftFloat, ftCurrency and ftBCD.
+bool IsFloatFieldType(TFieldType Type);
+// The text before the first ";" of a field list (the whole text without one).
+AnsiString FirstFieldOf(const AnsiString& Fields);
 bool TextFitsField(TField* Field, std::string_view Text);
 // Also false for no field, and for an empty text in a numeric, date or time field.
 bool TextFitsFieldStrict(TField* Field, std::string_view Text);
 // Keys that type or delete a character.
 bool IsCharacterKey(unsigned Key);
+// Alt is held: in the shift state of the key, or on the keyboard now.
+bool AltHeld(TShiftState Shift);
+// A warning box with an OK button.
+void WarnUser(const AnsiString& Text);
 // Whether the set property Options of a grid holds the element of that name
 // (the grids of the library and of the platform name their options apart).
 bool GridOptionSet(TWinControl* Grid, std::string_view Option);

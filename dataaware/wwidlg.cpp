@@ -31,10 +31,8 @@ bool IsTableOrClientDataSet(TDataSet* DataSet) {
     return ::IsClassNamed(DataSet, "TTable") || ::IsClassNamed(DataSet, "TClientDataSet");
 }
 
-void Warn(const AnsiString& Text) { MessageDlg(Text, mtWarning, {mbOK}, 0); }
-
 // The fields of a ";"-separated list, in order.
-std::vector<AnsiString> SplitFields(const AnsiString& Fields) {
+std::vector<AnsiString> NonEmptyFieldNames(const AnsiString& Fields) {
     std::vector<AnsiString> names;
     size_t start = 0;
     while (start <= Fields.size()) {
@@ -228,7 +226,7 @@ void TwwLookupDlg::ApplyIndexOrder() {
         if (!name.empty()) ordering.push_back(name);
     } else if (auto* defs = dynamic_cast<TIndexDefs*>(GetObjectProp(DataSet, "IndexDefs"))) {
         if (TIndexDef* def = defs->FindDef(GetStrProp(DataSet, "IndexName")))
-            for (const AnsiString& name : SplitFields(def->Fields()))
+            for (const AnsiString& name : NonEmptyFieldNames(def->Fields()))
                 if (DataSet->FindField(name)) ordering.push_back(name);
     }
 
@@ -593,29 +591,31 @@ bool TwwCustomLookupDialog::Execute() {
     TDataSet* shadow = FFirstDataSet;
     if (!shadow) {
         if (!search) {
-            Warn("You must define a searchTable.");
+            WarnUser("You must define a searchTable.");
             return false;
         }
         return RunLookupDialog(LookupDialogSettingsOf(*this, search));
     }
     if (search == shadow) {
-        Warn("Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, but each "
-             "must reference the same physical table.");
+        WarnUser(
+            "Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, but each "
+            "must reference the same physical table.");
         return false;
     }
     if (search && (!EqualsIgnoreCase(GetDatabaseName(shadow), GetDatabaseName(search)) ||
                    !EqualsIgnoreCase(GetTableNameProp(shadow), GetTableNameProp(search)))) {
-        Warn("Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, and each "
-             "must reference the same physical table.");
+        WarnUser(
+            "Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, and each "
+            "must reference the same physical table.");
         return false;
     }
     auto* shadowTable = dynamic_cast<TTable*>(shadow);
     if (shadowTable && !shadowTable->Database()) {
-        Warn("No se puede abrir la tabla de b\xFAsqueda.");
+        WarnUser("No se puede abrir la tabla de b\xFAsqueda.");
         return false;
     }
     if (!shadow->Active() || (search && !search->Active())) {
-        Warn("Search Table is not active.");
+        WarnUser("Search Table is not active.");
         return false;
     }
     auto* searchTable = dynamic_cast<TTable*>(search);
@@ -655,11 +655,11 @@ void TwwLookupDialog::DescribeProperties(TPropertyTable& T) {
 
 bool TwwLookupDialog::Execute() {
     if (!LookupTable()) {
-        Warn("You must define a lookupTable.");
+        WarnUser("You must define a lookupTable.");
         return false;
     }
     if (!LookupTable()->Active()) {
-        Warn("Search Table is not active.");
+        WarnUser("Search Table is not active.");
         return false;
     }
     return RunLookupDialog(LookupDialogSettingsOf(*this, LookupTable()));

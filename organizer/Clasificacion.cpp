@@ -62,8 +62,8 @@ bool TodosTienen(const Filas& F, const AnsiString& Codigo, Huecos DeFila) {
                        [&](const auto& f) { return HuecoExacto(DeFila(f), Codigo) >= 0; });
 }
 
-void Reparte(const TListaAsig& Origen, TListaAsig& Comunes, TListaAsig& Otras,
-             const std::function<bool(const AnsiString&)>& EsComun) {
+void ReparteComunes(const TListaAsig& Origen, TListaAsig& Comunes, TListaAsig& Otras,
+                    const std::function<bool(const AnsiString&)>& EsComun) {
     for (const auto& c : Origen.Codigos()) (EsComun(c) ? Comunes : Otras).Anade(c);
 }
 
@@ -131,15 +131,15 @@ TListasTipos CalculaListas(const std::vector<TFilaAlumno>& Alumnos, const std::v
     for (const auto& a : Alumnos)
         if (!a.ANULAR) activos.push_back(&a);
     if (conAlumnos) {
-        Reparte(L.AsigAlumnos, L.AsigComunes, L.AsigOptativas, [&](const AnsiString& c) {
+        ReparteComunes(L.AsigAlumnos, L.AsigComunes, L.AsigOptativas, [&](const AnsiString& c) {
             return TodosTienen(activos, c, [](const TFilaAlumno* a) -> const THuecos& { return a->ASIG; });
         });
-        Reparte(L.AsigTodosAlumnos, L.AsigComunesTodos, L.AsigOptativasTodos,
-                [&](const AnsiString& c) { return TodosTienen(Alumnos, c, huecosAlumno); });
+        ReparteComunes(L.AsigTodosAlumnos, L.AsigComunesTodos, L.AsigOptativasTodos,
+                       [&](const AnsiString& c) { return TodosTienen(Alumnos, c, huecosAlumno); });
     } else {
         auto esComun = [&](const AnsiString& c) { return TodosTienen(Subtipos, c, huecosSubtipo); };
-        Reparte(L.AsigAlumnos, L.AsigComunes, L.AsigOptativas, esComun);
-        Reparte(L.AsigTodosAlumnos, L.AsigComunesTodos, L.AsigOptativasTodos, esComun);
+        ReparteComunes(L.AsigAlumnos, L.AsigComunes, L.AsigOptativas, esComun);
+        ReparteComunes(L.AsigTodosAlumnos, L.AsigComunesTodos, L.AsigOptativasTodos, esComun);
     }
     return L;
 }

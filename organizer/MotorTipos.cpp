@@ -38,12 +38,6 @@ void Llena(const AnsiString& DatabaseName, const AnsiString& Tabla, std::vector<
     Sincroniza(*t, {}, Filas);
 }
 
-TTempTable AbreDelCurso(const AnsiString& DatabaseName, const AnsiString& Tabla, const AnsiString& TNC) {
-    auto t = OpenTempTable(DatabaseName, Tabla);
-    FilterEqual(*t, "TNC", TNC);
-    return t;
-}
-
 // Every stored row of a table numbered on from Contador in the order of its
 // TNC tag (one count over the subtypes, then the types-in-group, of every
 // course), read and numbered in memory when made and written by Escribe; the

@@ -15,8 +15,8 @@ constexpr int MaxPorLote = 3;  // students of one displaced batch
 // Inicio[k] .. Inicio[k + 1] of Lista hold the students of key k.
 // Orden, when given, is the order of the students within a bucket.
 template <class TClave>
-void Reparte(const std::vector<TPlazaAlumno>& Alumnos, int N, int Claves, TClave&& Clave,
-             std::vector<int>& Inicio, std::vector<int>& Lista, const int* Orden = nullptr) {
+void RepartePorClave(const std::vector<TPlazaAlumno>& Alumnos, int N, int Claves, TClave&& Clave,
+                     std::vector<int>& Inicio, std::vector<int>& Lista, const int* Orden = nullptr) {
     Inicio.assign(Claves + 1, 0);
     for (int i = 0; i < N; ++i)
         if (const int k = Clave(Alumnos[i]); k >= 0) ++Inicio[k + 1];
@@ -439,7 +439,7 @@ int TOrganizador::Estrategia(int Cual, TNodo& Nodo, int Une, int Parte, int Equi
     };
     // buckets: Inicio[k] .. Inicio[k + 1] of Lista hold the students of key k
     auto reparte = [&](int Claves, auto&& Clave) {
-        Reparte(Alumnos, NumAlumnos, Claves, Clave, Inicio, Lista);
+        RepartePorClave(Alumnos, NumAlumnos, Claves, Clave, Inicio, Lista);
     };
     auto cubo = [&](int K, int Grupo) {
         return prueba(Grupo, Lista.data() + Inicio[K], Lista.data() + Inicio[K + 1]);
@@ -452,7 +452,7 @@ int TOrganizador::Estrategia(int Cual, TNodo& Nodo, int Une, int Parte, int Equi
         return !p.Fijo && p.Grupo >= 0 && p.Grupo < grupos ? p.Grupo : -1;
     };
     if (VersionGrupoLista != VersionColocacion || static_cast<int>(GrupoInicio.size()) != grupos + 1) {
-        Reparte(Alumnos, NumAlumnos, grupos, desplazable, GrupoInicio, GrupoLista);
+        RepartePorClave(Alumnos, NumAlumnos, grupos, desplazable, GrupoInicio, GrupoLista);
         VersionGrupoLista = VersionColocacion;
     }
     const int tipos = Memo.NumTipos + 1;
@@ -474,7 +474,8 @@ int TOrganizador::Estrategia(int Cual, TNodo& Nodo, int Une, int Parte, int Equi
         }
         // the buckets of GrupoLista again, each by type
         if (VersionTipoLista != VersionColocacion || static_cast<int>(TipoInicio.size()) != grupos + 1) {
-            Reparte(Alumnos, NumAlumnos, grupos, desplazable, TipoInicio, TipoLista, AlumnosPorTipo.data());
+            RepartePorClave(Alumnos, NumAlumnos, grupos, desplazable, TipoInicio, TipoLista,
+                            AlumnosPorTipo.data());
             VersionTipoLista = VersionColocacion;
         }
         if (CursoTipos != curso || static_cast<int>(TipoDelCurso.size()) != Memo.NumTipos) {

@@ -14,13 +14,6 @@ void LeeMaximos(TDataSet& Tabla, std::array<double, MaximosGrupo>& Maximos) {
         Maximos[static_cast<size_t>(g)] = Tabla.FieldByName("NMAXAL" + IntToStr(g + 1))->AsFloat();
 }
 
-// The course's rows of a table, in the order of its TNC tag.
-TTempTable AbreDelCurso(const AnsiString& Base, const AnsiString& Tabla, const AnsiString& TNC) {
-    TTempTable t = OpenTempTable(Base, Tabla, "TNC");
-    FilterEqual(*t, "TNC", TNC);
-    return t;
-}
-
 // The organizer's rows and the types engine's rows of tipos and tipgrup name
 // the same fields; the counts are floating-point in the one and whole in the
 // other.
@@ -66,7 +59,7 @@ TDatosOrganizar LeeDatosOrganizar(TMotorTipos& Motor, const std::vector<int>* Se
     for (nomasg->First(); !nomasg->Eof(); nomasg->Next())
         d.NomAsg.push_back({nomasg->FieldByName("ABREV")->AsString()});
 
-    TTempTable cursos = AbreDelCurso(base, "cursos", d.TNCSeleccionado);
+    TTempTable cursos = AbreDelCurso(base, "cursos", d.TNCSeleccionado, "TNC");
     for (cursos->First(); !cursos->Eof(); cursos->Next()) {
         TFilaCursos c;
         c.ABREV = cursos->FieldByName("ABREV")->AsString();
@@ -77,7 +70,7 @@ TDatosOrganizar LeeDatosOrganizar(TMotorTipos& Motor, const std::vector<int>* Se
         d.Cursos.push_back(c);
     }
 
-    TTempTable asigcur = AbreDelCurso(base, "asigcur", d.TNCSeleccionado);
+    TTempTable asigcur = AbreDelCurso(base, "asigcur", d.TNCSeleccionado, "TNC");
     for (asigcur->First(); !asigcur->Eof(); asigcur->Next()) {
         TFilaAsigCur a;
         a.TNC = asigcur->FieldByName("TNC")->AsString();
@@ -118,8 +111,8 @@ TDatosOrganizar LeeDatosOrganizar(TMotorTipos& Motor, const std::vector<int>* Se
 void GrabaEnTablas(TMotorTipos& Motor, const TResultadoOrganizar& Resultado) {
     const AnsiString& base = Motor.DatabaseName();
     const AnsiString& tnc = Motor.TNCSeleccionado();
-    TTempTable tipos = AbreDelCurso(base, "tipos", tnc);
-    TTempTable tipgrup = AbreDelCurso(base, "tipgrup", tnc);
+    TTempTable tipos = AbreDelCurso(base, "tipos", tnc, "TNC");
+    TTempTable tipgrup = AbreDelCurso(base, "tipgrup", tnc, "TNC");
 
     // Every number is drawn before the first stored row goes.
     const std::vector<int> numeros = Motor.NuevosN(Resultado.Tipos.size() + Resultado.TipGrup.size());

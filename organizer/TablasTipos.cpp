@@ -14,6 +14,13 @@
 
 void QuitaFiltro(TDataSet& Tabla) { Tabla.SetFiltered(false); }
 
+TTempTable AbreDelCurso(const AnsiString& DatabaseName, const AnsiString& Tabla, const AnsiString& TNC,
+                        const AnsiString& Indice) {
+    TTempTable t = OpenTempTable(DatabaseName, Tabla, Indice);
+    FilterEqual(*t, "TNC", TNC);
+    return t;
+}
+
 namespace {
 
 // How one field of a table is read into a row and written from it, and

@@ -24,6 +24,10 @@ class TDbfWorkLock;
 // Table objects of one operation and filters on a field's value:
 // OpenTempTable, NewTempTable and FilterEqual of platform/db/Table.h.
 void QuitaFiltro(TDataSet& Tabla);
+// The rows of one course (TNC) of a table, opened in record order or in the
+// order of the tag Indice.
+TTempTable AbreDelCurso(const AnsiString& DatabaseName, const AnsiString& Tabla, const AnsiString& TNC,
+                        const AnsiString& Indice = {});
 
 // Every visible row of the data set in its current order, from the first.
 std::vector<TFilaSubtipo> LeeSubtipos(TDataSet& Tabla);

@@ -26,8 +26,6 @@ namespace {
 
 [[noreturn]] void Fail(uint16_t Id) { throw Exception(GetRvLibStr(Id)); }
 
-bool IsLoading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
-
 // Each component Root owns and, in depth, each one they own; Visit answers
 // whether to go into the components of the one it was given.
 void WalkOwned(TComponent* Root, const std::function<bool(TComponent*)>& Visit) {
@@ -200,7 +198,7 @@ void TOvcLabelled::SetLabelInfo(TOvcLabelInfo* Value) {
     FLabelInfo->SetVisible(Value->Visible());
 }
 
-bool TOvcLabelled::Loading() const { return IsLoading(FControl); }
+bool TOvcLabelled::Loading() const { return IsLoadingComponent(FControl); }
 
 TCustomForm* TOvcLabelled::LabelForm() const { return GetImmediateParentForm(FControl); }
 
@@ -739,7 +737,7 @@ void TOvcCollectibleState::NameChanged() {
 
 bool TOvcCollectibleState::ItemLoading() const {
     // The form reader names an item before it marks it as loading; its owner is being read then.
-    return IsLoading(FSelf) || (FSelf->Owner() && IsLoading(FSelf->Owner()));
+    return IsLoadingComponent(FSelf) || (FSelf->Owner() && IsLoadingComponent(FSelf->Owner()));
 }
 
 void TOvcCollectibleState::CollectionChanged() {
@@ -823,7 +821,7 @@ TOvcController* FindController(TComponent* Form) {
 
 void LookUpController(TControl* Control, TOvcController*& Controller) {
     // There is no form designer here, so the design-time resolution never runs.
-    if (Controller || IsLoading(Control)) return;
+    if (Controller || IsLoadingComponent(Control)) return;
     Controller = FindController(GetImmediateParentForm(Control));
     if (!Controller) throw ENoControllerAssigned();
 }

@@ -17,12 +17,12 @@ ZELMOR_IMPLEMENT_COMPONENT(TOvcClock, TOvcCustomClock)
 namespace {
 
 // Halves go to the even neighbour, as the clock's drawing has always rounded.
-int RoundEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+int RoundToInt(double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
 double Radians(int Degrees) { return Degrees * std::numbers::pi / 180.0; }
 
 // The angle of a hand or mark at Value (0 to 59 around the face), in degrees.
-int AngleOf(double Value) { return (RoundEven(Value * 6) + 90) % 360; }
+int AngleOf(double Value) { return (RoundToInt(Value * 6) + 90) % 360; }
 
 }  // namespace
 
@@ -292,8 +292,8 @@ void TOvcCustomClock::PaintFace(TCanvas* C) {
         const TColor blue = RGB(0, 0, 255), black = RGB(0, 0, 0);
         for (int i = 0; i < 60; ++i) {
             const double a = Radians(AngleOf(i));
-            const int x = RoundEven((1 - std::cos(a) * 0.98) * hw),
-                      y = RoundEven((1 - std::sin(a) * 0.98) * hh);
+            const int x = RoundToInt((1 - std::cos(a) * 0.98) * hw),
+                      y = RoundToInt((1 - std::sin(a) * 0.98) * hh);
             const bool hour = i % 5 == 0;
             // A bevelled dot: lit from the top left for minutes, a blue and black stud for hours.
             const TColor up = hour ? blue : grey, down = hour ? black : white;
@@ -323,10 +323,10 @@ void TOvcCustomClock::PaintFace(TCanvas* C) {
         const double turn = Radians(AngleOf(Value) - 90);
         const double sn = std::sin(turn), cs = std::cos(turn);
         auto place = [&](int Dx, int Dy) {
-            int x = RoundEven(cs * Dx - sn * Dy), y = RoundEven(sn * Dx + cs * Dy);
+            int x = RoundToInt(cs * Dx - sn * Dy), y = RoundToInt(sn * Dx + cs * Dy);
             // A face wider than high (or higher than wide) stretches the shorter axis.
-            if (cy < cx) x = RoundEven(x * double(cx) / cy);
-            else y = RoundEven(y * double(cy) / cx);
+            if (cy < cx) x = RoundToInt(x * double(cx) / cy);
+            else y = RoundToInt(y * double(cy) / cx);
             return TPoint(cx + x, cy + y);
         };
         const TPoint centre = place(0, 0), inner = place(0, -d), tip = place(0, -length),
@@ -372,7 +372,7 @@ void TOvcCustomClock::PaintFace(TCanvas* C) {
     if (o.ShowSecondHand())
         hand(second, o.SecondHandLength(), o.SecondHandWidth(), o.SecondHandColor(), valueLit(second));
 
-    const int cap = RoundEven(radius * 0.04) + 1;
+    const int cap = RoundToInt(radius * 0.04) + 1;
     C->Pen()->SetColor(clBlack);
     C->Brush()->SetColor(o.ShowSecondHand() ? o.SecondHandColor() : o.MinuteHandColor());
     C->Ellipse(cx - cap, cy - cap, cx + cap, cy + cap);

@@ -73,9 +73,7 @@ void WriteInt32(TStream& S, int32_t V) {
 }
 
 // Halves go to the even integer.
-int64_t RoundEven(long double V) { return static_cast<int64_t>(std::nearbyint(V)); }
-
-bool Loading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
+int64_t RoundToInt64(long double V) { return static_cast<int64_t>(std::nearbyint(V)); }
 
 }  // namespace
 
@@ -328,8 +326,8 @@ void TOvcDataRvItem::SetAsString(int FieldIndex, const AnsiString& Value) {
     case dtDWord: {
         long double v = 0;
         if (!TryStrToFloat(Value, v)) v = 0;
-        if (TypeOf(FieldIndex) == dtInteger) SetAsInteger(FieldIndex, int32_t(RoundEven(v)));
-        else SetAsDWord(FieldIndex, uint32_t(RoundEven(v)));
+        if (TypeOf(FieldIndex) == dtInteger) SetAsInteger(FieldIndex, int32_t(RoundToInt64(v)));
+        else SetAsDWord(FieldIndex, uint32_t(RoundToInt64(v)));
         return;
     }
     case dtDateTime: SetAsDateTime(FieldIndex, StrToDateTime(Value)); return;
@@ -409,7 +407,7 @@ void TOvcDataRvItems::LoadFromStream(TStream& Stream) {
     Stream.ReadBuffer(magic, 4);
     if (std::memcmp(magic, "ODRD", 4) != 0) throw Exception("Bad stream signature in report view data");
     const int32_t length = ReadInt32(Stream);
-    if (FView && Loading(FView)) {
+    if (FView && IsLoadingComponent(FView)) {
         // The report fields are not known yet: the bytes wait for Loaded.
         if (length < 0 || length > Stream.Size() - start - 4) throw EReadError("Stream read error");
         Stream.SetPosition(start);

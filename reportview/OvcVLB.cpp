@@ -12,11 +12,6 @@
 ZELMOR_IMPLEMENT_CLASS(TOvcCustomVirtualListBox, TOvcCustomControlEx)
 ZELMOR_IMPLEMENT_COMPONENT(TOvcVirtualListBox, TOvcCustomVirtualListBox)
 
-namespace {
-
-bool IsLoading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
-}  // namespace
-
 void TOvcCustomVirtualListBox::DescribeProperties(TPropertyTable&) {}
 
 TOvcCustomVirtualListBox::TOvcCustomVirtualListBox(TComponent* AOwner)
@@ -139,7 +134,7 @@ void TOvcCustomVirtualListBox::SetIntegralHeight(bool Value) {
 
 void TOvcCustomVirtualListBox::SetMultiSelect(bool Value) {
     // A list's selection model is decided when it is made.
-    if (IsLoading(this) || ComponentState().Contains(csDesigning)) FMultiSelect = Value;
+    if (IsLoadingComponent(this) || ComponentState().Contains(csDesigning)) FMultiSelect = Value;
 }
 
 void TOvcCustomVirtualListBox::SetNumItems(int32_t Value) {
@@ -149,7 +144,7 @@ void TOvcCustomVirtualListBox::SetNumItems(int32_t Value) {
     FNumItems = Value;
     FLastIndex = Value - 1;
     FHDelta = 0;
-    if (!IsLoading(this)) {
+    if (!IsLoadingComponent(this)) {
         if (FItemIndex > FLastIndex) FItemIndex = -1;
         if (FNumItems < FTopIndex + FRows) ForceTopIndex(std::max(0, FLastIndex), true);
         else ForceTopIndex(FTopIndex, false);
@@ -161,7 +156,7 @@ void TOvcCustomVirtualListBox::SetNumItems(int32_t Value) {
 void TOvcCustomVirtualListBox::SetRowHeight(int32_t Value) {
     if (Value <= 0 || Value == FRowHeight) return;
     FRowHeight = Value;
-    if (!IsLoading(this)) FAutoRowHeight = false;
+    if (!IsLoadingComponent(this)) FAutoRowHeight = false;
     vlbCalcFontFields();
     vlbAdjustIntegralHeight();
     vlbInitScrollInfo();
@@ -197,7 +192,8 @@ void TOvcCustomVirtualListBox::SetBounds(int ALeft, int ATop, int AWidth, int AH
 void TOvcCustomVirtualListBox::vlbCalcFontFields() {
     if (!HandleAllocated()) return;
     Canvas()->SetFont(Font());
-    if (FAutoRowHeight && !IsLoading(this)) FRowHeight = Canvas()->TextHeight(GetRvLibStr(SWy)) + RowSpacing;
+    if (FAutoRowHeight && !IsLoadingComponent(this))
+        FRowHeight = Canvas()->TextHeight(GetRvLibStr(SWy)) + RowSpacing;
     if (FRowHeight <= 0) FRowHeight = 1;
     FRows = std::max(1, ClientHeight() / FRowHeight - (FShowHeader ? 1 : 0));
     FTabUnit = Canvas()->TextWidth(GetRvLibStr(SAlphabet)) / 52 / 4;
@@ -205,7 +201,7 @@ void TOvcCustomVirtualListBox::vlbCalcFontFields() {
 
 void TOvcCustomVirtualListBox::vlbAdjustIntegralHeight() {
     // Only the designer cuts the height to whole rows.
-    if (!ComponentState().Contains(csDesigning) || IsLoading(this) || !FIntegralHeight) return;
+    if (!ComponentState().Contains(csDesigning) || IsLoadingComponent(this) || !FIntegralHeight) return;
     int h = ClientHeight() / FRowHeight * FRowHeight;
     if (h != ClientHeight()) SetClientHeight(h);
 }

@@ -20,7 +20,7 @@ TDbfFileSystem& Ficheros(TDbfFileSystem* Fs) { return Fs ? *Fs : TDbfFileSystem:
 
 // What an opening writes of its own: the files of the twelve tables and the
 // side files the engine writes them through.
-std::set<std::string> FicherosDeTablas(TDbfFileSystem& Fs, const std::string& Carpeta) {
+std::set<std::string> FicherosDeTablasYApartes(TDbfFileSystem& Fs, const std::string& Carpeta) {
     std::set<std::string> nombres;
     for (const std::string& n : Fs.List(Carpeta)) {
         std::string_view tabla = n;
@@ -33,7 +33,7 @@ std::set<std::string> FicherosDeTablas(TDbfFileSystem& Fs, const std::string& Ca
 // A refused opening takes away the files it made: tables it created where
 // none were, and side files a failed create left behind.
 void QuitaLoEscrito(TDbfFileSystem& Fs, const std::string& Carpeta, const std::set<std::string>& Antes) {
-    for (const std::string& n : FicherosDeTablas(Fs, Carpeta)) {
+    for (const std::string& n : FicherosDeTablasYApartes(Fs, Carpeta)) {
         if (Antes.count(n)) continue;
         try {
             Fs.Remove(Carpeta + "/" + n);
@@ -147,7 +147,7 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
             return TApertura::Rechazada;
         case TCambioPendiente::Ninguno: break;
         }
-        antes = FicherosDeTablas(fs, maquina);
+        antes = FicherosDeTablasYApartes(fs, maquina);
 
         // The layout is told by the fields of the header alone: a cursos
         // damaged only at its end is mended by CreaTablas with the others.

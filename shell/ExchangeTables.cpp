@@ -13,7 +13,7 @@
 namespace {
 
 // A text read by the import (and written back by the export).
-TCampoIntercambio Texto(const AnsiString& Nombre, int Ancho) {
+TCampoIntercambio TextoIntercambio(const AnsiString& Nombre, int Ancho) {
     return {Nombre, TClaseIntercambio::Texto, Ancho, true, true};
 }
 // A name: cut when wider than ours.
@@ -22,43 +22,54 @@ TCampoIntercambio Nombre(const AnsiString& Nombre, int Ancho) {
 }
 
 std::vector<TTablaIntercambio> Tablas() {
-    const std::vector<TCampoIntercambio> grupos = {Texto("ABREV", 4), Texto("TURNO", 1), Texto("NIVEL", 5),
-                                                   Texto("CURSO", 3), Texto("GRUPO", 1)};
+    const std::vector<TCampoIntercambio> grupos = {TextoIntercambio("ABREV", 4), TextoIntercambio("TURNO", 1),
+                                                   TextoIntercambio("NIVEL", 5), TextoIntercambio("CURSO", 3),
+                                                   TextoIntercambio("GRUPO", 1)};
     std::vector<TCampoIntercambio> grupt = grupos, grupost = grupos;
     for (auto& c : grupt) c.Exporta = false;
     for (auto& c : grupost) c.Importa = false;
 
     std::vector<TCampoIntercambio> alumnos = {
-        Texto("EXPED", 20),
+        TextoIntercambio("EXPED", 20),
         Nombre("NOMBRE", 50),
-        Texto("TURNO", 1),
-        Texto("NIVEL", 5),
-        Texto("CURSO", 3),
+        TextoIntercambio("TURNO", 1),
+        TextoIntercambio("NIVEL", 5),
+        TextoIntercambio("CURSO", 3),
         // Groups and divisions go out only: an import starts without them.
         {"GRUPO", TClaseIntercambio::Texto, 2, false, true},
-        Texto("OPCION", 1),
+        TextoIntercambio("OPCION", 1),
         {"REPITE", TClaseIntercambio::Logico, 0, true, true}};
-    for (const auto& n : Numerados("ASIG", HuecosAsignatura)) alumnos.push_back(Texto(n, 4));
+    for (const auto& n : Numerados("ASIG", HuecosAsignatura)) alumnos.push_back(TextoIntercambio(n, 4));
     for (const auto& n : Numerados("DIV", HuecosAsignatura))
         alumnos.push_back({n, TClaseIntercambio::Texto, 1, false, true});
 
     return {
-        {"AsigNomt", "AsigNomt.DBF", true, {Nombre("NOMBRE", 40), Texto("COD", 4), Texto("CODLARGO", 8)}},
+        {"AsigNomt",
+         "AsigNomt.DBF",
+         true,
+         {Nombre("NOMBRE", 40), TextoIntercambio("COD", 4), TextoIntercambio("CODLARGO", 8)}},
         {"Cursost",
          "CURSOSt.DBF",
          true,
-         {Texto("ABREV", 3), Texto("TURNO", 1), Texto("NIVEL", 5), Texto("CURSO", 3)}},
+         {TextoIntercambio("ABREV", 3), TextoIntercambio("TURNO", 1), TextoIntercambio("NIVEL", 5),
+          TextoIntercambio("CURSO", 3)}},
         {"Asigcurt",
          "ASIGCURt.DBF",
          true,
-         {Texto("NIVEL", 5),
-          Texto("CURSO", 3),
-          Texto("ASIG", 4),
+         {TextoIntercambio("NIVEL", 5),
+          TextoIntercambio("CURSO", 3),
+          TextoIntercambio("ASIG", 4),
           {"HORAS", TClaseIntercambio::Numero, 0, true, true}}},
         {"grupt", "GRUPT.DBF", false, grupt},
         {"grupost", "GRUPOST.DBF", false, grupost},
-        {"proft", "PROFT.DBF", true, {Texto("ABREV", 4), Nombre("NOMBRE", 40), Nombre("DEPART", 40)}},
-        {"aulat", "AULAT.DBF", false, {Texto("ABREV", 4), Nombre("NOMBRE", 40), Texto("EDIFICIO", 1)}},
+        {"proft",
+         "PROFT.DBF",
+         true,
+         {TextoIntercambio("ABREV", 4), Nombre("NOMBRE", 40), Nombre("DEPART", 40)}},
+        {"aulat",
+         "AULAT.DBF",
+         false,
+         {TextoIntercambio("ABREV", 4), Nombre("NOMBRE", 40), TextoIntercambio("EDIFICIO", 1)}},
         {"alumnost", "ALUMNOST.DBF", true, alumnos},
     };
 }

@@ -427,7 +427,7 @@ void ExportaAlumnos(const AnsiString& Datos, const AnsiString& Intercambio, TPas
     }
 }
 
-AnsiString Lista(const std::vector<AnsiString>& Nombres) {
+AnsiString ListaConComas(const std::vector<AnsiString>& Nombres) {
     AnsiString lista;
     for (const AnsiString& n : Nombres) lista += (lista.empty() ? "" : ", ") + n;
     return lista;
@@ -435,15 +435,17 @@ AnsiString Lista(const std::vector<AnsiString>& Nombres) {
 
 AnsiString ExportacionDetenida(const AnsiString& Intercambio, const std::vector<AnsiString>& Fallidas,
                                const std::vector<AnsiString>& Escritas, const AnsiString& Error) {
-    AnsiString texto = "La exportaci\xF3n se ha detenido al escribir " + Lista(Fallidas) + ": " + Error;
+    AnsiString texto =
+        "La exportaci\xF3n se ha detenido al escribir " + ListaConComas(Fallidas) + ": " + Error;
     if (!texto.empty() && texto.back() != '.') texto += '.';
     texto += Escritas.empty() ? " No se hab\xED"
                                 "a escrito ninguna otra tabla en " +
                                     Intercambio + "."
                               : " Se hab\xED"
                                 "an escrito en " +
-                                    Intercambio + ": " + Lista(Escritas) + ".";
-    return texto + " " + Lista(Fallidas) + " puede haber quedado a medias; no se ha escrito nada m\xE1s.";
+                                    Intercambio + ": " + ListaConComas(Escritas) + ".";
+    return texto + " " + ListaConComas(Fallidas) +
+           " puede haber quedado a medias; no se ha escrito nada m\xE1s.";
 }
 
 AnsiString MensajeRepetidos(const std::vector<TExpedienteSinExportar>& SinExportar) {
@@ -609,7 +611,7 @@ AnsiString MensajeExportar(const TResultadoExportar& R) {
         texto = ExportacionDetenida(R.Intercambio, R.Fallidas, R.Escritas, R.Error);
         break;
     case TFinExportar::CopiasFallidas:
-        texto = "No se ha podido copiar en " + R.Intercambio + ": " + Lista(R.NoCopiados) + ".";
+        texto = "No se ha podido copiar en " + R.Intercambio + ": " + ListaConComas(R.NoCopiados) + ".";
         break;
     }
     // Then what was left out or cut, each in a paragraph of its own.

@@ -15,7 +15,7 @@
 
 namespace {
 
-TCampoEscolar Texto(const AnsiString& Nombre, int Ancho) { return {Nombre, ftString, Ancho}; }
+TCampoEscolar TextoEscolar(const AnsiString& Nombre, int Ancho) { return {Nombre, ftString, Ancho}; }
 TCampoEscolar Numero(const AnsiString& Nombre) { return {Nombre, ftSmallint, 0}; }
 TCampoEscolar Logico(const AnsiString& Nombre) { return {Nombre, ftBoolean, 0}; }
 
@@ -30,40 +30,46 @@ void AnadeHuecos(std::vector<TCampoEscolar>& Campos, bool Divisiones, bool Conex
                             div = Numerados("DIV", HuecosAsignatura),
                             con = Numerados("CON", HuecosAsignatura);
     for (size_t i = 0; i < asig.size(); ++i) {
-        Campos.push_back(Texto(asig[i], 4));
-        if (Divisiones) Campos.push_back(Texto(div[i], 1));
-        if (Conexiones) Campos.push_back(Texto(con[i], 3));
+        Campos.push_back(TextoEscolar(asig[i], 4));
+        if (Divisiones) Campos.push_back(TextoEscolar(div[i], 1));
+        if (Conexiones) Campos.push_back(TextoEscolar(con[i], 3));
     }
 }
 
 std::vector<TTablaEscolar> Disenos() {
     std::vector<TTablaEscolar> t;
 
-    t.push_back({"nomasg",
-                 {Numero("N"), Texto("ABREV", 4), Texto("ABREV8", 8), Texto("NOMBRE", 40)},
-                 {"N", "ABREV"}});
+    t.push_back(
+        {"nomasg",
+         {Numero("N"), TextoEscolar("ABREV", 4), TextoEscolar("ABREV8", 8), TextoEscolar("NOMBRE", 40)},
+         {"N", "ABREV"}});
 
     TTablaEscolar cursos{"cursos",
-                         {Numero("N"), Texto("ABREV", 3), Texto("TURNO", 1), Texto("NIVEL", 5),
-                          Texto("CURSO", 3), Texto("TNC", 9), Numero("NGRUP"), Numero("MAXALUM")},
+                         {Numero("N"), TextoEscolar("ABREV", 3), TextoEscolar("TURNO", 1),
+                          TextoEscolar("NIVEL", 5), TextoEscolar("CURSO", 3), TextoEscolar("TNC", 9),
+                          Numero("NGRUP"), Numero("MAXALUM")},
                          {"N", "TNC", "ABREV"}};
     AnadeMaximosPorGrupo(cursos.Campos);
     t.push_back(cursos);
 
     t.push_back({"grupos",
-                 {Numero("N"), Texto("ABREV", 4), Texto("TURNO", 1), Texto("NIVEL", 5), Texto("CURSO", 3),
-                  Texto("GRUPO", 1), Texto("TNC", 9), Texto("TNCG", 11)},
+                 {Numero("N"), TextoEscolar("ABREV", 4), TextoEscolar("TURNO", 1), TextoEscolar("NIVEL", 5),
+                  TextoEscolar("CURSO", 3), TextoEscolar("GRUPO", 1), TextoEscolar("TNC", 9),
+                  TextoEscolar("TNCG", 11)},
                  {"N", "TNC", "TNCG"}});
     t.push_back(
-        {"prof", {Numero("N"), Texto("ABREV", 4), Texto("NOMBRE", 40), Texto("DEPART", 40)}, {"N", "ABREV"}});
-    t.push_back({"aulas",
-                 {Numero("N"), Texto("ABREV", 4), Texto("NOMBRE", 40), Texto("EDIFICIO", 1)},
-                 {"N", "ABREV"}});
+        {"prof",
+         {Numero("N"), TextoEscolar("ABREV", 4), TextoEscolar("NOMBRE", 40), TextoEscolar("DEPART", 40)},
+         {"N", "ABREV"}});
+    t.push_back(
+        {"aulas",
+         {Numero("N"), TextoEscolar("ABREV", 4), TextoEscolar("NOMBRE", 40), TextoEscolar("EDIFICIO", 1)},
+         {"N", "ABREV"}});
 
     TTablaEscolar asigcur{"asigcur",
                           {Numero("N"),
-                           Texto("TNC", 9),
-                           Texto("ASIG", 4),
+                           TextoEscolar("TNC", 9),
+                           TextoEscolar("ASIG", 4),
                            {"HORAS", ftFloat, 0},
                            Logico("CUENTA"),
                            Logico("MOSTRAR"),
@@ -79,28 +85,33 @@ std::vector<TTablaEscolar> Disenos() {
     t.push_back(asigcur);
 
     TTablaEscolar alum{"alum",
-                       {Numero("N"), Texto("EXPED", 20), Texto("NOMBRE", 50), Texto("GRUPO", 2),
-                        Texto("TNC", 9), Texto("OPCION", 1), Logico("REPITE"), Logico("ANULAR")},
+                       {Numero("N"), TextoEscolar("EXPED", 20), TextoEscolar("NOMBRE", 50),
+                        TextoEscolar("GRUPO", 2), TextoEscolar("TNC", 9), TextoEscolar("OPCION", 1),
+                        Logico("REPITE"), Logico("ANULAR")},
                        {"N", "EXPED", "NOMBRE", "TNC"}};
     AnadeHuecos(alum.Campos, true, false);
     t.push_back(alum);
 
-    const std::vector<TCampoEscolar> cabezaTipos = {Numero("N"), Numero("NALUM"), Texto("TNC", 9),
-                                                    Texto("OPCION", 1), Logico("REPITE")};
+    const std::vector<TCampoEscolar> cabezaTipos = {Numero("N"), Numero("NALUM"), TextoEscolar("TNC", 9),
+                                                    TextoEscolar("OPCION", 1), Logico("REPITE")};
     TTablaEscolar tipos{"tipos", cabezaTipos, {"N", "TNC", "NALUM"}};
     AnadeHuecos(tipos.Campos, false, false);
     t.push_back(tipos);
 
     TTablaEscolar tipos2{"tipos2", cabezaTipos, {"N", "TNC", "NALUM"}, true};
     for (const char* n : {"ASIGS", "ASIGSCOL", "ASIGSCU", "ASIGSCUCOL"})
-        tipos2.Campos.push_back(Texto(n, 254));
+        tipos2.Campos.push_back(TextoEscolar(n, 254));
     tipos2.Campos.push_back(Logico("SELEC"));
     AnadeHuecos(tipos2.Campos, false, false);
     t.push_back(tipos2);
 
-    const std::vector<TCampoEscolar> cabezaTipGrup = {
-        Numero("N"),       Numero("NALUM"),    Texto("TNC", 9), Texto("TNCG", 11),
-        Texto("GRUPO", 2), Texto("OPCION", 1), Logico("REPITE")};
+    const std::vector<TCampoEscolar> cabezaTipGrup = {Numero("N"),
+                                                      Numero("NALUM"),
+                                                      TextoEscolar("TNC", 9),
+                                                      TextoEscolar("TNCG", 11),
+                                                      TextoEscolar("GRUPO", 2),
+                                                      TextoEscolar("OPCION", 1),
+                                                      Logico("REPITE")};
     TTablaEscolar tipgrup{"tipgrup", cabezaTipGrup, {"N", "TNC", "TNCG", "NALUM"}};
     AnadeHuecos(tipgrup.Campos, true, true);
     t.push_back(tipgrup);
@@ -112,8 +123,9 @@ std::vector<TTablaEscolar> Disenos() {
     t.push_back(tipgrup2);
 
     t.push_back({"conex",
-                 {Texto("TNC", 9), Texto("TNCCON", 12), Texto("CON", 3), Texto("GRUPO", 2),
-                  Texto("ASIGDIV", 6), Numero("NALUM1"), Numero("NALUM2"), Numero("NCON")},
+                 {TextoEscolar("TNC", 9), TextoEscolar("TNCCON", 12), TextoEscolar("CON", 3),
+                  TextoEscolar("GRUPO", 2), TextoEscolar("ASIGDIV", 6), Numero("NALUM1"), Numero("NALUM2"),
+                  Numero("NCON")},
                  {"TNC", "TNCCON"},
                  true});
     return t;
@@ -345,7 +357,7 @@ void CompruebaNombresLibres(const AnsiString& Carpeta) {
         }
 }
 
-AnsiString Lista(const std::vector<AnsiString>& Nombres) {
+AnsiString ListaConY(const std::vector<AnsiString>& Nombres) {
     AnsiString l;
     for (size_t i = 0; i < Nombres.size(); ++i)
         l += (i == 0 ? "" : i + 1 == Nombres.size() ? " y " : ", ") + Nombres[i];
@@ -455,7 +467,7 @@ void AvisaTablasQueFaltaban(const std::vector<AnsiString>& Tablas) {
               ": se ha creado vac\xED"
               "a.");
     if (Tablas.size() > 1)
-        Aviso("No estaban las tablas " + Lista(Tablas) +
+        Aviso("No estaban las tablas " + ListaConY(Tablas) +
               ": se han creado vac\xED"
               "as.");
 }

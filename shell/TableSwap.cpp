@@ -51,7 +51,7 @@ bool EsCarpeta(const std::string& Ruta) {
     return std::filesystem::is_directory(Ruta, ec);
 }
 
-std::vector<std::string> FicherosDeTablas(TDbfFileSystem& Fs, const std::string& Carpeta) {
+std::vector<std::string> FicherosDeTablasEnOrden(TDbfFileSystem& Fs, const std::string& Carpeta) {
     std::vector<std::string> v;
     for (const std::string& n : Fs.List(Carpeta))
         if (EsFicheroDeTablaEscolar(n)) v.push_back(n);
@@ -111,7 +111,7 @@ int Avanza(TDbfFileSystem& Fs, const TLugares& L, const std::vector<std::string>
     bool entrando = std::any_of(Nuevos.begin(), Nuevos.end(),
                                 [&](const std::string& n) { return !Fs.Exists(L.En(L.Nuevas, n)); });
     if (!entrando) {
-        for (const std::string& n : FicherosDeTablas(Fs, L.Datos)) {
+        for (const std::string& n : FicherosDeTablasEnOrden(Fs, L.Datos)) {
             if (Fs.Exists(L.En(L.Anteriores, n)))
                 throw EDatabaseError("Ya hay un " + FromUtf8(n) + " apartado en " +
                                      ShownMachinePath(L.Anteriores) + ".");
@@ -283,7 +283,7 @@ TReservaImportacion::~TReservaImportacion() {
 }
 
 bool CarpetaConTablas(const AnsiString& Carpeta, TDbfFileSystem& Fs) {
-    return !FicherosDeTablas(Fs, Lugares(Carpeta).Datos).empty();
+    return !FicherosDeTablasEnOrden(Fs, Lugares(Carpeta).Datos).empty();
 }
 
 AnsiString MensajeTablasNuevas(const AnsiString& Que, const AnsiString& Carpeta, const AnsiString& Causa,
@@ -299,11 +299,11 @@ AnsiString MensajeTablasNuevas(const AnsiString& Que, const AnsiString& Carpeta,
 
 AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, bool CarpetaNueva) {
     const TLugares L = Lugares(Carpeta);
-    std::vector<std::string> nuevos = FicherosDeTablas(Fs, L.Nuevas);
+    std::vector<std::string> nuevos = FicherosDeTablasEnOrden(Fs, L.Nuevas);
     for (const auto& t : TablasEscolares())
         if (std::find(nuevos.begin(), nuevos.end(), std::string(t.Nombre) + ".dbf") == nuevos.end())
             throw EDatabaseError("Falta la tabla nueva " + AnsiString(t.Nombre) + ".");
-    const bool anteriores = !FicherosDeTablas(Fs, L.Datos).empty();
+    const bool anteriores = !FicherosDeTablasEnOrden(Fs, L.Datos).empty();
     auto fallo = [&](const std::exception& E, bool Repuestas) {
         return EDatabaseError(MensajeTablasNuevas("colocar", Carpeta, SinFicherosPropios(E, L, CarpetaNueva),
                                                   CarpetaNueva, anteriores, Repuestas));

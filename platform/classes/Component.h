@@ -181,6 +181,14 @@ TObject* ComponentFactory(TObject* Owner) {
 #define ZELMOR_IMPLEMENT_COMPONENT(Self, Base)                                                               \
     ZELMOR_IMPLEMENT_CLASS_FACTORY(Self, Base, &zelmor_detail::ComponentFactory<Self>)
 
+// The component's own state flags (not its form's); false for no component.
+inline bool IsLoadingComponent(const TComponent* Component) {
+    return Component && Component->ComponentState().Contains(csLoading);
+}
+inline bool IsDesigningComponent(const TComponent* Component) {
+    return Component && Component->ComponentState().Contains(csDesigning);
+}
+
 // A name a component may bear: a letter or "_", then letters, digits and "_".
 bool IsValidIdent(std::string_view S);
 

@@ -49,15 +49,15 @@ std::string_view TrimRightView(std::string_view S) {
 
 // --- the tree ---
 
-class TNode {
+class TFilterNode {
 public:
-    virtual ~TNode() = default;
+    virtual ~TFilterNode() = default;
     virtual bool Eval(const char* Record) const = 0;
 };
 
-class TLogic : public TNode {
+class TLogic : public TFilterNode {
 public:
-    TLogic(bool IsAnd, std::unique_ptr<TNode> L, std::unique_ptr<TNode> R)
+    TLogic(bool IsAnd, std::unique_ptr<TFilterNode> L, std::unique_ptr<TFilterNode> R)
         : FAnd(IsAnd), FL(std::move(L)), FR(std::move(R)) {}
     bool Eval(const char* Record) const override {
         return FAnd ? (FL->Eval(Record) && FR->Eval(Record)) : (FL->Eval(Record) || FR->Eval(Record));
@@ -65,19 +65,19 @@ public:
 
 private:
     bool FAnd;
-    std::unique_ptr<TNode> FL, FR;
+    std::unique_ptr<TFilterNode> FL, FR;
 };
 
-class TNot : public TNode {
+class TNot : public TFilterNode {
 public:
-    explicit TNot(std::unique_ptr<TNode> N) : FN(std::move(N)) {}
+    explicit TNot(std::unique_ptr<TFilterNode> N) : FN(std::move(N)) {}
     bool Eval(const char* Record) const override { return !FN->Eval(Record); }
 
 private:
-    std::unique_ptr<TNode> FN;
+    std::unique_ptr<TFilterNode> FN;
 };
 
-class TConstant : public TNode {
+class TConstant : public TFilterNode {
 public:
     explicit TConstant(bool V) : FV(V) {}
     bool Eval(const char*) const override { return FV; }
@@ -113,7 +113,7 @@ private:
     size_t FLength = 0;
 };
 
-class TTextCompare : public TNode {
+class TTextCompare : public TFilterNode {
 public:
     TTextCompare(TTextAccess Access, TOp Op, std::string Constant, bool Prefix)
         : FAccess(std::move(Access)), FOp(Op), FConstant(std::move(Constant)), FPrefix(Prefix) {}
@@ -135,7 +135,7 @@ private:
     bool FPrefix;
 };
 
-class TTwoTexts : public TNode {
+class TTwoTexts : public TFilterNode {
 public:
     TTwoTexts(TTextAccess A, TOp Op, TTextAccess B) : FA(std::move(A)), FOp(Op), FB(std::move(B)) {}
     bool Eval(const char* Record) const override {
@@ -171,7 +171,7 @@ private:
     char FType;
 };
 
-class TScalarCompare : public TNode {
+class TScalarCompare : public TFilterNode {
 public:
     TScalarCompare(TScalarAccess Access, TOp Op, double Constant)
         : FAccess(Access), FOp(Op), FConstant(Constant) {}
@@ -186,7 +186,7 @@ private:
     double FConstant;
 };
 
-class TTwoScalars : public TNode {
+class TTwoScalars : public TFilterNode {
 public:
     TTwoScalars(TScalarAccess A, TOp Op, TScalarAccess B) : FA(A), FOp(Op), FB(B) {}
     bool Eval(const char* Record) const override {
@@ -200,7 +200,7 @@ private:
     TScalarAccess FB;
 };
 
-class TBlankTest : public TNode {
+class TBlankTest : public TFilterNode {
 public:
     TBlankTest(const TDbfTable& Table, int Field, bool WantBlank)
         : FTable(Table), FField(Field), FWant(WantBlank) {}
@@ -218,13 +218,13 @@ private:
 
 class TCompiled : public TDbfFilter {
 public:
-    TCompiled(std::shared_ptr<const TDbfTable> Keep, std::unique_ptr<TNode> Root)
+    TCompiled(std::shared_ptr<const TDbfTable> Keep, std::unique_ptr<TFilterNode> Root)
         : FKeep(std::move(Keep)), FRoot(std::move(Root)) {}
     bool Matches(const char* Record) const override { return FRoot->Eval(Record); }
 
 private:
     std::shared_ptr<const TDbfTable> FKeep;
-    std::unique_ptr<TNode> FRoot;
+    std::unique_ptr<TFilterNode> FRoot;
 };
 
 // --- the parser ---
@@ -249,7 +249,7 @@ public:
     TParser(const TDbfTable& Table, std::string_view Text, TDbfFilterOptions Options)
         : FTable(Table), FText(Text), FOptions(Options) {}
 
-    std::unique_ptr<TNode> Parse() {
+    std::unique_ptr<TFilterNode> Parse() {
         Advance();
         auto root = Expression();
         if (FTok.Kind != TToken::tkEnd) Fail("sobra '" + FTok.Text + "'");
@@ -328,7 +328,7 @@ private:
     }
     bool IsWord(const char* W) const { return FTok.Kind == TToken::tkWord && SameText(FTok.Text, W); }
 
-    std::unique_ptr<TNode> Expression() {
+    std::unique_ptr<TFilterNode> Expression() {
         auto left = Term();
         while (IsWord("OR")) {
             Advance();
@@ -336,7 +336,7 @@ private:
         }
         return left;
     }
-    std::unique_ptr<TNode> Term() {
+    std::unique_ptr<TFilterNode> Term() {
         auto left = Factor();
         while (IsWord("AND")) {
             Advance();
@@ -344,9 +344,9 @@ private:
         }
         return left;
     }
-    std::unique_ptr<TNode> Factor() {
+    std::unique_ptr<TFilterNode> Factor() {
         if (++FDepth > 200) Fail("la expresi\xF3n anida demasiados niveles");
-        std::unique_ptr<TNode> node;
+        std::unique_ptr<TFilterNode> node;
         if (IsWord("NOT")) {
             Advance();
             node = std::make_unique<TNot>(Factor());
@@ -397,7 +397,7 @@ private:
         return o;
     }
 
-    std::unique_ptr<TNode> Comparison() {
+    std::unique_ptr<TFilterNode> Comparison() {
         TOperand a = Operand();
         if (IsWord("IS")) {
             Advance();

@@ -53,7 +53,7 @@ struct TValue {
     bool B = false;
 };
 
-struct TNode {
+struct TBlockNode {
     uint32_t Class = 0;
     uint32_t Op = 0;
     int Left = -1, Right = -1;  // nodes of a two-operand node
@@ -79,7 +79,7 @@ int Compare(const TValue& A, const TValue& B, bool& Comparable) {
 
 class TBlockFilter : public TDbfFilter {
 public:
-    TBlockFilter(std::shared_ptr<const TDbfTable> Table, std::vector<TNode> Nodes)
+    TBlockFilter(std::shared_ptr<const TDbfTable> Table, std::vector<TBlockNode> Nodes)
         : FTable(std::move(Table)), FNodes(std::move(Nodes)) {}
 
     bool Matches(const char* Record) const override {
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    TValue FieldValue(const TNode& N, const char* Record) const {
+    TValue FieldValue(const TBlockNode& N, const char* Record) const {
         TValue v;
         bool null = false;
         switch (N.FieldType) {
@@ -117,9 +117,9 @@ private:
     // A character field against a text constant, or a number field against
     // a number, read in place: what almost every filter of a screen asks,
     // without a copy of the value. False when the comparison is another.
-    bool CompareInPlace(const TNode& N, const char* Record, bool& Result) const {
-        const TNode& field = FNodes[size_t(N.Left)];
-        const TNode& constant = FNodes[size_t(N.Right)];
+    bool CompareInPlace(const TBlockNode& N, const char* Record, bool& Result) const {
+        const TBlockNode& field = FNodes[size_t(N.Left)];
+        const TBlockNode& constant = FNodes[size_t(N.Right)];
         if (field.Class != ncField || constant.Class != ncConstant) return false;
         int c;
         if (field.FieldType == 'C' && constant.Constant.Kind == TValue::Text) {
@@ -150,7 +150,7 @@ private:
     }
 
     TValue Eval(int Index, const char* Record) const {
-        const TNode& n = FNodes[size_t(Index)];
+        const TBlockNode& n = FNodes[size_t(Index)];
         if (n.Class == ncField) return FieldValue(n, Record);
         if (n.Class == ncConstant) return n.Constant;
         if (bool result; n.Op >= coEq && n.Op <= coLe && CompareInPlace(n, Record, result))
@@ -208,7 +208,7 @@ private:
     }
 
     std::shared_ptr<const TDbfTable> FTable;
-    std::vector<TNode> FNodes;
+    std::vector<TBlockNode> FNodes;
 };
 
 class TBlockReader {
@@ -216,7 +216,7 @@ public:
     TBlockReader(const TDbfTable& Table, const uint8_t* Data, size_t Size)
         : FTable(Table), FData(Data), FSize(Size) {}
 
-    std::vector<TNode> Read() {
+    std::vector<TBlockNode> Read() {
         if (FSize < HeaderSize) Fail("el bloque es m\xE1s corto que su cabecera");
         uint16_t version = DbfGet16(FData), total = DbfGet16(FData + 2), count = DbfGet16(FData + 4);
         FNodeStart = DbfGet16(FData + 6);
@@ -246,7 +246,7 @@ private:
         // Each slot is read once, so shared children cannot multiply the work.
         if (FSlotOf[Offset / SlotSize] >= 0) Fail("un nodo usado dos veces");
         const uint8_t* p = FData + FNodeStart + Offset;
-        TNode n;
+        TBlockNode n;
         n.Class = DbfGet32(p);
         n.Op = DbfGet32(p + 4);
         int index = int(FNodes.size());
@@ -379,7 +379,7 @@ private:
     size_t FSize;
     size_t FEnd = 0, FNodeStart = 0, FLiteralStart = 0, FCount = 0;
     std::vector<int> FSlotOf;
-    std::vector<TNode> FNodes;
+    std::vector<TBlockNode> FNodes;
 };
 
 }  // namespace

@@ -11,8 +11,6 @@ ZELMOR_IMPLEMENT_CLASS(TCanvas, TPersistent)
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
-
 // Divides rounding half away from zero.
 int RoundDiv(int64_t N, int64_t D) {
     if (D < 0) {

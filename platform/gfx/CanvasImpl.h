@@ -25,6 +25,9 @@ struct TDeviceTextRun {
 using cairo_t = struct _cairo;
 void ShowTextRuns(cairo_t* Cr, const TTextLayer& Runs);
 
+// The colour bits of a pixel word (white): what a raster operation keeps of its result.
+inline constexpr uint32_t White = 0xFFFFFF;
+
 struct TPointD {
     double x, y;
 };

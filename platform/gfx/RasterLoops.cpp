@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
-
 bool GSpecialised = true;
 
 // The operations, each the arithmetic of its truth table on whole pixel words.

@@ -37,6 +37,7 @@ bool IsCharAlpha(char C);  // letters of Windows-1252, accented ones included
 bool IsCharAlphaNumeric(char C);
 bool IsCharUpper(char C);
 bool IsCharLower(char C);
+inline bool IsAsciiDigit(char C) { return C >= '0' && C <= '9'; }  // '0'..'9' only
 
 // --- comparisons: negative, zero or positive ---
 int CompareStr(std::string_view A, std::string_view B);   // byte-wise

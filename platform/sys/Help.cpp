@@ -3,15 +3,15 @@
 #include "platform/sys/Dialogs.h"
 
 namespace {
-THelpSink& Sink() {
+THelpSink& HelpSink() {
     static THelpSink sink;
     return sink;
 }
 }  // namespace
 
 bool WinHelp(uintptr_t, std::string_view HelpFile, unsigned Command, uintptr_t Data) {
-    if (Sink()) {
-        Sink()(THelpRequest{AnsiString(HelpFile), Command, Data});
+    if (HelpSink()) {
+        HelpSink()(THelpRequest{AnsiString(HelpFile), Command, Data});
         return true;
     }
     // A user who pressed "Ayuda" or F1 would otherwise take the silence for
@@ -21,8 +21,8 @@ bool WinHelp(uintptr_t, std::string_view HelpFile, unsigned Command, uintptr_t D
 }
 
 THelpSink SetHelpSink(THelpSink NewSink) {
-    THelpSink previous = std::move(Sink());
-    Sink() = std::move(NewSink);
+    THelpSink previous = std::move(HelpSink());
+    HelpSink() = std::move(NewSink);
     return previous;
 }
 

@@ -20,7 +20,7 @@ const Module kModules[] = {
     {"RICHED20", 5, 30}, {"RICHED32", 5, 30}, {"MSFTEDIT", 5, 41},
 };
 
-AnsiString Canonical(std::string_view Name) {
+AnsiString ModuleBaseName(std::string_view Name) {
     AnsiString n = UpperCase(Trim(Name));
     size_t slash = n.find_last_of("\\/");
     if (slash != AnsiString::npos) n = n.substr(slash + 1);
@@ -29,7 +29,7 @@ AnsiString Canonical(std::string_view Name) {
 }
 
 const Module* FindModule(std::string_view Name) {
-    AnsiString n = Canonical(Name);
+    AnsiString n = ModuleBaseName(Name);
     for (const Module& m : kModules)
         if (n == m.Name) return &m;
     return nullptr;

@@ -34,7 +34,7 @@ std::string StripSlashes(std::string p) {
 
 // The real spelling of a folder, so that a root given through a symbolic
 // link still recognises the current folder inside it.
-std::string Canonical(const std::string& p) {
+std::string RealFolderPath(const std::string& p) {
     char* r = ::realpath(p.c_str(), nullptr);
     if (!r) return StripSlashes(p);
     std::string s(r);
@@ -47,7 +47,7 @@ bool IsFolder(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& p) {
+bool PathExists(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0;
 }
@@ -70,7 +70,7 @@ std::string CurrentMachineDir() {
 // the locale fold; empty when none.
 std::string FindEntry(const std::string& Folder, std::string_view Name) {
     std::string exact = ToUtf8(Name);
-    if (Exists(Join(Folder, exact))) return exact;
+    if (PathExists(Join(Folder, exact))) return exact;
     std::vector<std::string> entries;
     DIR* d = ::opendir(Folder.c_str());
     if (!d) return {};
@@ -176,7 +176,7 @@ AnsiString UnmapPath(std::string_view MachinePath) {
     std::string bestRoot;
     for (char c : letters) {
         std::string r = DriveFolder(c);
-        for (const std::string& root : {r, Canonical(r)}) {
+        for (const std::string& root : {r, RealFolderPath(r)}) {
             bool inside = root == "/" || path == root || path.rfind(root + "/", 0) == 0;
             if (inside && (best == 0 || root.size() > bestRoot.size())) {
                 best = c;

@@ -200,7 +200,7 @@ AnsiString Full(HKEY Root, const AnsiString& Path) {
     return Path.empty() ? AnsiString(RootName(Root)) : AnsiString(RootName(Root)) + "\\" + Path;
 }
 
-bool Exists(Store& s, const AnsiString& FullPath) {
+bool StoreHasKey(Store& s, const AnsiString& FullPath) {
     AnsiString up = AnsiUpperCase(FullPath);
     if (up.find('\\') == AnsiString::npos) return true;  // a root
     if (s.Keys.count(up) || kInternational == up || kInternational.rfind(up + "\\", 0) == 0) return true;
@@ -253,7 +253,7 @@ bool TRegistry::OpenKey(std::string_view Key, bool CanCreate) {
     Store& s = Ready();
     AnsiString path = Resolve(Key);
     AnsiString full = Full(FRootKey, path);
-    if (!Exists(s, full)) {
+    if (!StoreHasKey(s, full)) {
         if (!CanCreate) return false;
         Create(s, full);
         Save(s);
@@ -303,7 +303,7 @@ bool TRegistry::DeleteKey(std::string_view Key) {
     return found;
 }
 
-bool TRegistry::KeyExists(std::string_view Key) { return Exists(Ready(), Full(FRootKey, Resolve(Key))); }
+bool TRegistry::KeyExists(std::string_view Key) { return StoreHasKey(Ready(), Full(FRootKey, Resolve(Key))); }
 
 bool TRegistry::HasSubKeys() {
     TStringList names;

@@ -1,20 +1,20 @@
 #include "platform/sys/Sound.h"
 
 namespace {
-TBeepSink& Sink() {
+TBeepSink& BeepSink() {
     static TBeepSink sink;
     return sink;
 }
 }  // namespace
 
 bool MessageBeep(unsigned Type) {
-    if (Sink()) Sink()(Type);
+    if (BeepSink()) BeepSink()(Type);
     return true;
 }
 
 TBeepSink SetBeepSink(TBeepSink NewSink) {
-    TBeepSink previous = std::move(Sink());
-    Sink() = std::move(NewSink);
+    TBeepSink previous = std::move(BeepSink());
+    BeepSink() = std::move(NewSink);
     return previous;
 }
 

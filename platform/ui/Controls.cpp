@@ -48,8 +48,6 @@ std::vector<TControlCanvas*>& BoundCanvases() {
 
 int MessageDepth = 0;
 
-TPoint PointOf(const TMessage& M) { return TPoint(M.XPos(), M.YPos()); }
-
 template <class T>
 void EraseValue(std::vector<T>& V, const T& Value) {
     V.erase(std::remove(V.begin(), V.end(), Value), V.end());
@@ -711,7 +709,7 @@ void TControl::WMLButtonUp(TMessage& Message) {
     if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
     if (FControlState.Contains(csClicked)) {
         FControlState.Exclude(csClicked);
-        if (PtInRect(ClientRect(), PointOf(Message))) Click();
+        if (PtInRect(ClientRect(), MousePoint(Message.LParam))) Click();
     }
     DoMouseUp(Message, mbLeft);
 }
@@ -1136,10 +1134,10 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
     if (GetCapture() == FHandle && FHandle) {
         if (CaptureControlPtr && CaptureControlPtr->Parent() == this) Control = CaptureControlPtr;
     } else {
-        Control = ControlAtPos(PointOf(Message), false);
+        Control = ControlAtPos(MousePoint(Message.LParam), false);
     }
     if (!Control) return false;
-    TPoint P = PointOf(Message);
+    TPoint P = MousePoint(Message.LParam);
     P.x -= Control->Left();
     P.y -= Control->Top();
     Message.Result = Control->Perform(Message.Msg, Message.WParam, MakeLParam(P.x, P.y));

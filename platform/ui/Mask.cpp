@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "platform/rtl/Regional.h"
+#include "platform/rtl/Strings.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/Forms.h"
 
 ZELMOR_IMPLEMENT_CLASS(TCustomMaskEdit, TCustomEdit)
 ZELMOR_IMPLEMENT_COMPONENT(TMaskEdit, TCustomMaskEdit)
-
-namespace {
-
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // TEditMask
@@ -121,8 +116,8 @@ bool TEditMask::Accepts(int Pos, char& C) const {
     case kLetter: Ok = IsCharAlpha(C); break;
     case kAlnum: Ok = IsCharAlphaNumeric(C); break;
     case kAny: Ok = static_cast<unsigned char>(C) >= 32; break;
-    case kDigit: Ok = IsDigit(C); break;
-    case kDigitSign: Ok = IsDigit(C) || C == '+' || C == '-'; break;
+    case kDigit: Ok = IsAsciiDigit(C); break;
+    case kDigitSign: Ok = IsAsciiDigit(C) || C == '+' || C == '-'; break;
     }
     if (!Ok) return false;
     if (P.Case == cUpper) C = CharUpper(C);

@@ -385,7 +385,7 @@ bool DrawsItself(const TMenuSession& S, const TMenuItem* Item) {
     return S.Menu && S.Menu->OwnerDraw() && Assigned(Item->OnDrawItem);
 }
 
-void Layout(TMenuSession& S, int& Width, int& Height) {
+void MeasureMenu(TMenuSession& S, int& Width, int& Height) {
     HDC DC = GetDC(nullptr);
     DC->Font()->Assign(&S.Font);
     int TextH = DC->TextHeight("Wy");
@@ -482,7 +482,7 @@ void PaintItem(TMenuSession& S, HDC DC, TMenuItem* I, const TRect& R, bool Hot) 
     }
 }
 
-void Paint(TMenuSession& S, HDC DC) {
+void PaintMenu(TMenuSession& S, HDC DC) {
     TRect Client;
     GetClientRect(S.Wnd, Client);
     TBrush Face;
@@ -590,11 +590,6 @@ void MenuKey(TMenuSession& S, WORD Key) {
     }
 }
 
-TPoint PointOf(LPARAM LParam) {
-    return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
-                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam))));
-}
-
 // The top item of the bar under a point of the menu's window, other than the
 // one dropped down; -1 for none.
 int OtherBarItem(TMenuSession& S, TPoint ClientPoint) {
@@ -614,15 +609,15 @@ LRESULT MenuProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_PAINT: {
         TPaintStruct PS;
         HDC DC = BeginPaint(Wnd, PS);
-        if (DC) Paint(S, DC);
+        if (DC) PaintMenu(S, DC);
         EndPaint(Wnd, PS);
         return 0;
     }
     case WM_MOUSEMOVE: {
-        int I = ItemAt(S, PointOf(LParam));
+        int I = ItemAt(S, MousePoint(LParam));
         if (I >= 0 && Selectable(S.Items[static_cast<size_t>(I)])) SetHot(S, I);
         // Along the bar, the mouse takes the drop-down from item to item.
-        int Other = I < 0 ? OtherBarItem(S, PointOf(LParam)) : -1;
+        int Other = I < 0 ? OtherBarItem(S, MousePoint(LParam)) : -1;
         if (Other >= 0) {
             S.SwitchTo = Other;
             S.Done = true;
@@ -634,15 +629,15 @@ LRESULT MenuProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         TRect R;
         GetClientRect(Wnd, R);
         // A press outside the menu closes it; on another top item of the bar, that one drops down.
-        if (!PtInRect(R, PointOf(LParam))) {
-            S.SwitchTo = OtherBarItem(S, PointOf(LParam));
+        if (!PtInRect(R, MousePoint(LParam))) {
+            S.SwitchTo = OtherBarItem(S, MousePoint(LParam));
             S.PressedOutside = true;
             S.Done = true;
         }
         return 0;
     }
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: Choose(S, ItemAt(S, PointOf(LParam))); return 0;
+    case WM_RBUTTONUP: Choose(S, ItemAt(S, MousePoint(LParam))); return 0;
     case WM_CAPTURECHANGED:
         if (LParamToHandle(LParam) != Wnd) S.Done = true;
         return 0;
@@ -694,7 +689,7 @@ void RunMenu(TMenuSession& S, TMenuItem* Parent, int X, int Y, int Above, std::v
     if (S.Items.empty() && !S.OnBar) return;
     EnsureMenuClass();
     int W = 0, H = 0;
-    if (!S.Items.empty()) Layout(S, W, H);
+    if (!S.Items.empty()) MeasureMenu(S, W, H);
     // A menu that would leave the screen opens the other way.
     TRect Scr = ScreenRect();
     if (X + W > Scr.Right) X = std::max(Scr.Left, S.OnBar ? Scr.Right - W : X - W);
@@ -775,7 +770,7 @@ void TPopupMenu::Popup(int X, int Y) {
         for (int I = 0; I < Items()->Count(); ++I)
             if (Items()->Items(I)->Visible()) Probe.Items.push_back(Items()->Items(I));
         int W = 0, H = 0;
-        Layout(Probe, W, H);
+        MeasureMenu(Probe, W, H);
         X -= FAlignment == paRight ? W : W / 2;
     }
     RunMenu(S, Items(), X, Y, Y);

@@ -56,11 +56,6 @@ TCalWindow* Find(HWND Wnd) {
     return It == Calendars().end() ? nullptr : It->second.get();
 }
 
-TPoint PointOf(LPARAM LParam) {
-    return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
-                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam))));
-}
-
 TDateTime Day(TDateTime V) { return DateOf(V); }
 
 TDateTime FromSystemTime(const TSystemTime& T) {
@@ -120,7 +115,7 @@ int LineHeight(HDC DC) {
     return DC && DC->GetTextMetrics(tm) ? std::max(1, static_cast<int>(tm.tmHeight)) : 13;
 }
 
-TLayout Layout(const TCalWindow& C) {
+TLayout CalendarLayout(const TCalWindow& C) {
     TLayout L;
     TMeasureDC m(C);
     const int cw = m.DC() ? m.DC()->TextWidth("00") : 14;
@@ -219,7 +214,7 @@ TRect TodayLine(const TLayout& L, const TCalWindow& C) {
 }
 
 UINT HitTest(const TCalWindow& C, TPoint P, TSystemTime& St) {
-    const TLayout L = Layout(C);
+    const TLayout L = CalendarLayout(C);
     St = TSystemTime();
     if (L.TodayH && PtInRect(TodayLine(L, C), P)) {
         St = ToSystemTime(Today(C));
@@ -293,7 +288,7 @@ void NotifySelection(TCalWindow& C, UINT Code) {
 
 void AskDayState(TCalWindow& C) {
     if (!(C.Style() & MCS_DAYSTATE) || !C.NotifyWnd) return;
-    const TLayout L = Layout(C);
+    const TLayout L = CalendarLayout(C);
     int y = C.FirstYear, m = C.FirstMonth;
     MonthStep(y, m, -1);
     TNMDayState n;
@@ -328,7 +323,7 @@ void SetFirstShown(TCalWindow& C, int Year, int Month) {
 // Scrolls so that the day shows, as little as needed.
 void EnsureVisible(TCalWindow& C, TDateTime D) {
     if (D == 0) return;
-    const TLayout L = Layout(C);
+    const TLayout L = CalendarLayout(C);
     int y = 0, m = 0, d = 0;
     DecodeDate(D, y, m, d);
     const int target = y * 12 + m - 1, first = C.FirstYear * 12 + C.FirstMonth - 1;
@@ -412,9 +407,9 @@ int WeekNumber(TDateTime RowDay) {
     return static_cast<int>((thursday - EncodeDate(y, 1, 1)) / 7) + 1;
 }
 
-void Paint(TCalWindow& C, HDC DC) {
+void PaintCalendar(TCalWindow& C, HDC DC) {
     if (!C.DayStateAsked) AskDayState(C);
-    const TLayout L = Layout(C);
+    const TLayout L = CalendarLayout(C);
     TRect client;
     GetClientRect(C.Wnd, client);
     DC->Font()->Assign(&C.Font);
@@ -536,7 +531,7 @@ bool Key(TCalWindow& C, WORD K) {
 void MouseDown(TCalWindow& C, TPoint P) {
     TSystemTime st;
     const UINT hit = HitTest(C, P, st);
-    const TLayout L = Layout(C);
+    const TLayout L = CalendarLayout(C);
     const int delta = C.Delta > 0 ? C.Delta : L.Count;
     switch (hit) {
     case MCHT_TITLEBTNPREV: Scroll(C, -delta); return;
@@ -586,19 +581,19 @@ LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: {
-        const TLayout L = Layout(C);
+        const TLayout L = CalendarLayout(C);
         if (C.DayStateAsked && static_cast<int>(C.DayState.size()) != L.Count + 2) AskDayState(C);
         InvalidateRect(Wnd, nullptr, true);
         return 0;
     }
     case WM_PAINT: {
         if (HDC given = reinterpret_cast<HDC>(WParam)) {
-            Paint(C, given);
+            PaintCalendar(C, given);
             return 0;
         }
         TPaintStruct ps;
         HDC dc = BeginPaint(Wnd, ps);
-        if (dc) Paint(C, dc);
+        if (dc) PaintCalendar(C, dc);
         EndPaint(Wnd, ps);
         return 0;
     }
@@ -608,12 +603,12 @@ LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (GetFocus() != Wnd && (GetWindowLong(Wnd, GWL_STYLE) & WS_CHILD)) SetFocus(Wnd);
-        MouseDown(C, PointOf(LParam));
+        MouseDown(C, MousePoint(LParam));
         return 0;
     case WM_MOUSEMOVE:
         if (C.Tracking && C.Multi()) {
             TSystemTime st;
-            const UINT hit = HitTest(C, PointOf(LParam), st);
+            const UINT hit = HitTest(C, MousePoint(LParam), st);
             if ((hit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE) {
                 const TDateTime d = FromSystemTime(st);
                 if (d != 0 && Clamp(C, d) != C.Cur) UserSelect(C, d, true);
@@ -667,7 +662,7 @@ LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 1;
     }
     case MCM_GETMONTHRANGE: {
-        const TLayout L = Layout(C);
+        const TLayout L = CalendarLayout(C);
         auto* t = LParamToPointer<TSystemTime>(LParam);
         int ly = 0, lm = 0;
         LastShownMonth(C, L, ly, lm);
@@ -695,7 +690,7 @@ LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case MCM_GETMINREQRECT: {
         auto* r = LParamToPointer<TRect>(LParam);
         if (!r) return 0;
-        const TLayout L = Layout(C);
+        const TLayout L = CalendarLayout(C);
         *r = TRect(0, 0, L.MonthW, L.MonthH + L.TodayH);
         return 1;
     }
@@ -756,7 +751,7 @@ LRESULT Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         InvalidateRect(Wnd, nullptr, true);
         return 1;
     }
-    case MCM_GETMONTHDELTA: return C.Delta > 0 ? C.Delta : Layout(C).Count;
+    case MCM_GETMONTHDELTA: return C.Delta > 0 ? C.Delta : CalendarLayout(C).Count;
     case MCM_SETMONTHDELTA: {
         const int old = C.Delta;
         C.Delta = static_cast<int>(WParam);

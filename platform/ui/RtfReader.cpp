@@ -9,7 +9,6 @@
 namespace {
 
 bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 int HexValue(char C) {
     if (C >= '0' && C <= '9') return C - '0';
@@ -251,11 +250,11 @@ void TRtfReader::Read(std::string_view Rtf) {
         bool hasParameter = false;
         int parameter = 0;
         bool negative = false;
-        if (i < Rtf.size() && Rtf[i] == '-' && i + 1 < Rtf.size() && IsDigit(Rtf[i + 1])) {
+        if (i < Rtf.size() && Rtf[i] == '-' && i + 1 < Rtf.size() && IsAsciiDigit(Rtf[i + 1])) {
             negative = true;
             ++i;
         }
-        while (i < Rtf.size() && IsDigit(Rtf[i])) {
+        while (i < Rtf.size() && IsAsciiDigit(Rtf[i])) {
             hasParameter = true;
             if (parameter < 100000000) parameter = parameter * 10 + (Rtf[i] - '0');
             ++i;

@@ -388,11 +388,6 @@ LRESULT ForwardItem(TComboWindow& C, UINT Msg, LPARAM LParam) {
     return R;
 }
 
-TPoint PointOf(LPARAM LParam) {
-    return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
-                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam))));
-}
-
 // While the list is down: where the captured mouse is, over the list or over the combo box.
 bool OverList(TComboWindow& C, TPoint ComboPoint, TPoint& ListPoint) {
     TPoint S = ComboPoint;
@@ -623,7 +618,7 @@ LRESULT ComboProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CHAR: CharTyped(C, static_cast<char>(WParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        TPoint Pt = PointOf(LParam), L;
+        TPoint Pt = MousePoint(LParam), L;
         if (C.Dropped) {
             if (OverList(C, Pt, L)) {
                 int I = ItemAt(C, L);
@@ -648,7 +643,7 @@ LRESULT ComboProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_MOUSEMOVE:
         if (C.Dropped) {
             TPoint L;
-            if (OverList(C, PointOf(LParam), L) && (C.Tracking || (WParam & MK_LBUTTON) == 0)) {
+            if (OverList(C, MousePoint(LParam), L) && (C.Tracking || (WParam & MK_LBUTTON) == 0)) {
                 int I = ItemAt(C, L);
                 if (I >= 0 && I != CurSel(C)) ToList(C, LB_SETCURSEL, static_cast<WPARAM>(I));
             }
@@ -662,7 +657,7 @@ LRESULT ComboProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (!C.Dropped || !C.Tracking) return 0;
         C.Tracking = false;
         TPoint L;
-        if (OverList(C, PointOf(LParam), L) && ItemAt(C, L) >= 0) {
+        if (OverList(C, MousePoint(LParam), L) && ItemAt(C, L) >= 0) {
             // Released over an item: that item is the choice.
             ToList(C, LB_SETCURSEL, static_cast<WPARAM>(ItemAt(C, L)));
             CloseUp(C, true);

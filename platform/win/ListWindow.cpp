@@ -471,11 +471,6 @@ void CharTyped(TListWindow& L, char C) {
     if (Found != LB_ERR) UserMove(L, Found, false, false);
 }
 
-TPoint PointOf(LPARAM LParam) {
-    return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
-                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam))));
-}
-
 LRESULT ListProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_NCCREATE) {
         auto L = std::make_unique<TListWindow>();
@@ -548,7 +543,7 @@ LRESULT ListProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_LBUTTONDOWN: {
         if ((L.Style() & WS_CHILD) && GetFocus() != Wnd) SetFocus(Wnd);
         if (!Find(Wnd)) return 0;
-        TPoint Pt = PointOf(LParam);
+        TPoint Pt = MousePoint(LParam);
         bool Outside;
         int I = ItemAtY(L, Pt.y, Outside);
         if (I < 0 || Outside) return 0;
@@ -567,7 +562,7 @@ LRESULT ListProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case WM_MOUSEMOVE:
         if (L.Tracking && GetCapture() == Wnd && !(L.Style() & LBS_MULTIPLESEL)) {
-            TPoint Pt = PointOf(LParam);
+            TPoint Pt = MousePoint(LParam);
             bool Outside;
             int I = ItemAtY(L, Pt.y, Outside);
             // Dragged past an edge, the list scrolls on.
@@ -584,7 +579,7 @@ LRESULT ListProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CAPTURECHANGED: L.Tracking = false; return 0;
     case WM_LBUTTONDBLCLK: {
         bool Outside;
-        int I = ItemAtY(L, PointOf(LParam).y, Outside);
+        int I = ItemAtY(L, MousePoint(LParam).y, Outside);
         if (I >= 0 && !Outside) Notify(L, LBN_DBLCLK);
         return 0;
     }
@@ -809,8 +804,8 @@ LRESULT ListProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case LB_ITEMFROMPOINT: {
         bool Outside;
-        int I = ItemAtY(L, PointOf(LParam).y, Outside);
-        TPoint Pt = PointOf(LParam);
+        int I = ItemAtY(L, MousePoint(LParam).y, Outside);
+        TPoint Pt = MousePoint(LParam);
         if (Pt.x < 0 || Pt.x >= Client(L).Width()) Outside = true;
         return MakeLParam(std::max(0, I), Outside ? 1 : 0);
     }

@@ -26,6 +26,13 @@ struct TMsg {
     char KeyChar = 0;
 };
 
+// The client point of a mouse message: the low and high words of LParam, each
+// signed (a point left of or above the window is negative).
+inline TPoint MousePoint(LPARAM LParam) {
+    return TPoint(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LParam))),
+                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(LParam))));
+}
+
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);  // Wnd 0: a thread message
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // Min and Max 0: every message. Wnd 0: every message of the thread.
