@@ -13,6 +13,7 @@
 #include "dataaware/wwriched.h"
 #include "platform/classes/Filer.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/rtl/Lists.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {

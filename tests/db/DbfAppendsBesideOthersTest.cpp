@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DbTestSupport.h"
+#include "platform/db/DbfTableState.h"
 
 namespace {
 
