@@ -16,7 +16,7 @@ void Paint(TfcBitmap& B, int W, int H) {
         for (int x = 0; x < W; ++x) B.SetPixel(x, y, fcMakePixel(10 * x + y, 20 + y, 200 - x));
 }
 
-uint32_t At(const TSurface& S, int X, int Y) { return S.GetPixel(X, Y); }
+uint32_t SurfacePixel(const TSurface& S, int X, int Y) { return S.GetPixel(X, Y); }
 uint32_t Rgb(TfcPixel P) { return (uint32_t(P.Red) << 16) | (uint32_t(P.Green) << 8) | P.Blue; }
 
 TEST(fcBitmap, RowsArePaddedToFourBytesAndANewImageIsWhite) {
@@ -67,7 +67,8 @@ TEST(fcBitmap, AnEightBitPictureSavesAsEightBitWithItsColourTable) {
     EXPECT_EQ(Back.BitCount, 8);
     EXPECT_EQ(Back.ColorTable, Table);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 7; ++x) EXPECT_EQ(At(Back.Pixels, x, y), At(Pixels, x, y)) << x << "," << y;
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(SurfacePixel(Back.Pixels, x, y), SurfacePixel(Pixels, x, y)) << x << "," << y;
 }
 
 TEST(fcBitmap, AStreamThatIsNoBmpLeavesThePictureAsItWas) {
@@ -135,14 +136,14 @@ TEST(fcBitmap, TransparentDrawingLeavesTheKeyColourUndrawn) {
     Target.Canvas()->Draw(1, 1, &B);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(At(Target.Surface(), x + 1, y + 1), (x + y) % 2 ? 0x0000FFu : 0x00FF00u)
+            EXPECT_EQ(SurfacePixel(Target.Surface(), x + 1, y + 1), (x + y) % 2 ? 0x0000FFu : 0x00FF00u)
                 << x << "," << y;
     // A fixed key colour instead of the top-left pixel.
     B.SetTransparentColor(RGB(0, 0, 255));
     TBitmap Again(4, 3);
     Again.Canvas()->Draw(0, 0, &B);
-    EXPECT_EQ(At(Again.Surface(), 1, 0), 0xFFFFFFu);
-    EXPECT_EQ(At(Again.Surface(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(SurfacePixel(Again.Surface(), 1, 0), 0xFFFFFFu);
+    EXPECT_EQ(SurfacePixel(Again.Surface(), 0, 0), 0xFF0000u);
 }
 
 TEST(fcBitmap, PlainStretchingTakesTheNearestPixel) {
@@ -152,7 +153,8 @@ TEST(fcBitmap, PlainStretchingTakesTheNearestPixel) {
     Target.Canvas()->StretchDraw(TRect(0, 0, 7, 5), &B);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(At(Target.Surface(), x, y), Rgb(B.Pixel(x * 3 / 7, y * 2 / 5))) << x << "," << y;
+            EXPECT_EQ(SurfacePixel(Target.Surface(), x, y), Rgb(B.Pixel(x * 3 / 7, y * 2 / 5)))
+                << x << "," << y;
 }
 
 TEST(fcBitmap, SmoothStretchingBlendsNeighboursInFixedPoint) {
@@ -168,7 +170,7 @@ TEST(fcBitmap, SmoothStretchingBlendsNeighboursInFixedPoint) {
     for (int i = 0; i < 4; ++i) {
         int Fx = i * 8192, Rt = Fx;  // wt = 32768 on the only row
         int V = (255 * Rt) / 32768;
-        EXPECT_EQ(At(Target.Surface(), i, 0), uint32_t(V * 0x010101)) << i;
+        EXPECT_EQ(SurfacePixel(Target.Surface(), i, 0), uint32_t(V * 0x010101)) << i;
     }
 }
 
@@ -180,12 +182,12 @@ TEST(fcBitmap, SmoothStretchingStaysInsideOnePixelWideAndEmptyTargets) {
     TBitmap Target(5, 3);
     Target.Canvas()->StretchDraw(TRect(0, 0, 5, 2), &Narrow);
     // One source column: every destination column is that column.
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(At(Target.Surface(), x, 0), 0x000000u) << x;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(SurfacePixel(Target.Surface(), x, 0), 0x000000u) << x;
     Target.Canvas()->Brush()->SetColor(clLime);
     Target.Canvas()->FillRect(TRect(0, 0, 5, 3));
     Target.Canvas()->StretchDraw(TRect(0, 0, 0, 3), &Narrow);
     Target.Canvas()->StretchDraw(TRect(0, 0, 5, 0), &Narrow);
-    EXPECT_EQ(At(Target.Surface(), 0, 0), 0x00FF00u) << "an empty target draws nothing";
+    EXPECT_EQ(SurfacePixel(Target.Surface(), 0, 0), 0x00FF00u) << "an empty target draws nothing";
 }
 
 TEST(fcBitmap, ACopyKeepsPixelsAndSettingsAndAPlatformBitmapGetsThePixels) {
@@ -201,7 +203,7 @@ TEST(fcBitmap, ACopyKeepsPixelsAndSettingsAndAPlatformBitmapGetsThePixels) {
     TBitmap P;
     P.Assign(&A);
     EXPECT_EQ(P.Width(), 5);
-    EXPECT_EQ(At(P.Surface(), 4, 3), Rgb(A.Pixel(4, 3)));
+    EXPECT_EQ(SurfacePixel(P.Surface(), 4, 3), Rgb(A.Pixel(4, 3)));
     TStringList NotAGraphic;
     EXPECT_THROW(B.Assign(&NotAGraphic), EConvertError);
 }
@@ -216,7 +218,7 @@ TEST(fcBitmap, TilesRepeatThePictureFromTheRectanglesCorner) {
     for (int Y = 0; Y < 8; ++Y)
         for (int X = 0; X < 10; ++X) {
             uint32_t Want = X < 7 && Y < 5 ? Rgb(Tile.Pixel((X + 2) % 3, (Y + 1) % 2)) : 0xFFFFFFu;
-            ASSERT_EQ(At(Target.Surface(), X, Y), Want) << X << "," << Y;
+            ASSERT_EQ(SurfacePixel(Target.Surface(), X, Y), Want) << X << "," << Y;
         }
 }
 

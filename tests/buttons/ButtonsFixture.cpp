@@ -42,7 +42,12 @@ std::string BinaryBlock(const std::string& Bytes, int Indent) {
     return Out + "}";
 }
 
-uint32_t PixelOfColor(TColor Color) { return ColorRefToPixel(ColorToRGB(Color)); }
+std::vector<TfcPixel> PixelsOf(const TfcBitmap& B) {
+    std::vector<TfcPixel> Out;
+    for (int y = 0; y < B.Height(); ++y)
+        for (int x = 0; x < B.Width(); ++x) Out.push_back(B.Pixel(x, y));
+    return Out;
+}
 
 TInk InkOf(const TSurface& S, uint32_t Pixel, const TRect& Within) {
     TInk Out;

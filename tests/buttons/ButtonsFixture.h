@@ -31,8 +31,8 @@ std::string HexOf(const std::string& Bytes);
 // A form text's binary block: lines of hexadecimal within { }.
 std::string BinaryBlock(const std::string& Bytes, int Indent);
 
-// 0x00RRGGBB of a colour, system colours resolved.
-uint32_t PixelOfColor(TColor Color);
+// Every pixel of a bitmap, row by row.
+std::vector<TfcPixel> PixelsOf(const TfcBitmap& B);
 
 // The points of a picture that have a colour.
 using TInk = std::set<std::pair<int, int>>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ButtonsFixture.h"
 #include "buttons/fcBitmap.h"
 #include "platform/rtl/Numbers.h"
 
@@ -24,17 +25,10 @@ struct TThree : TPic {
     static constexpr TfcPixel P[3] = {{20, 10, 0}, {200, 150, 100}, {1, 250, 255}};
 };
 
-std::vector<TfcPixel> Pixels(const TfcBitmap& B) {
-    std::vector<TfcPixel> Out;
-    for (int y = 0; y < B.Height(); ++y)
-        for (int x = 0; x < B.Width(); ++x) Out.push_back(B.Pixel(x, y));
-    return Out;
-}
-
 // Every channel of Three through a per-channel formula.
 std::vector<TfcPixel> Mapped(const std::function<int(int)>& F) {
     std::vector<TfcPixel> Out;
-    for (TfcPixel P : Pixels(TThree())) Out.push_back(fcMakePixel(F(P.Red), F(P.Green), F(P.Blue)));
+    for (TfcPixel P : PixelsOf(TThree())) Out.push_back(fcMakePixel(F(P.Red), F(P.Green), F(P.Blue)));
     return Out;
 }
 
@@ -64,7 +58,7 @@ TEST(fcBitmapEffects, ToneTablesFollowTheirFormulas) {
         TThree B;
         C.Apply(B);
         std::vector<TfcPixel> Want = Mapped(C.Channel);
-        EXPECT_EQ(Pixels(B), Want) << C.Name;
+        EXPECT_EQ(PixelsOf(B), Want) << C.Name;
     }
     TThree L;
     L.Lightness(255);
@@ -84,8 +78,8 @@ TEST(fcBitmapEffects, ColourOperationsWorkPerPixel) {
     TThree S0, S256;
     S0.Saturation(0);
     S256.Saturation(256);
-    EXPECT_EQ(Pixels(S256), Pixels(TThree()));
-    for (TfcPixel P : Pixels(S0)) EXPECT_TRUE(P.Red == P.Green && P.Green == P.Blue);
+    EXPECT_EQ(PixelsOf(S256), PixelsOf(TThree()));
+    for (TfcPixel P : PixelsOf(S0)) EXPECT_TRUE(P.Red == P.Green && P.Green == P.Blue);
     TThree S384;
     S384.Saturation(384);
     // g + u[c] - u[g], u[i] = 384 i >> 8.
@@ -101,8 +95,8 @@ TEST(fcBitmapEffects, ColourOperationsWorkPerPixel) {
 
     TThree M;
     M.MakeMask(fcMakePixel(100, 150, 200));
-    EXPECT_EQ(Pixels(M), (std::vector<TfcPixel>{fcMakePixel(255, 255, 255), fcMakePixel(0, 0, 0),
-                                                fcMakePixel(255, 255, 255)}));
+    EXPECT_EQ(PixelsOf(M), (std::vector<TfcPixel>{fcMakePixel(255, 255, 255), fcMakePixel(0, 0, 0),
+                                                  fcMakePixel(255, 255, 255)}));
     TThree R;
     R.ReplaceColor(fcMakePixel(0, 10, 20), fcMakePixel(7, 8, 9));
     EXPECT_EQ(R.Pixel(0, 0), fcMakePixel(7, 8, 9));
@@ -112,8 +106,8 @@ TEST(fcBitmapEffects, ColourOperationsWorkPerPixel) {
 TEST(fcBitmapEffects, ColorizeAddsTheDistanceFrom192AndSparesTheTransparentColour) {
     TThree B;
     B.Colorize(240, 201, 166);
-    EXPECT_EQ(Pixels(B), (std::vector<TfcPixel>{fcMakePixel(48, 19, 0), fcMakePixel(148, 159, 174),
-                                                fcMakePixel(255, 255, 0)}));
+    EXPECT_EQ(PixelsOf(B), (std::vector<TfcPixel>{fcMakePixel(48, 19, 0), fcMakePixel(148, 159, 174),
+                                                  fcMakePixel(255, 255, 0)}));
     TThree K;
     K.SetTransparentColor(RGB(100, 150, 200));
     K.Colorize(240, 201, 166);
@@ -121,7 +115,7 @@ TEST(fcBitmapEffects, ColorizeAddsTheDistanceFrom192AndSparesTheTransparentColou
     EXPECT_EQ(K.Pixel(0, 0), fcMakePixel(48, 19, 0));
     TThree N;
     N.Colorize(192, 192, 192);
-    EXPECT_EQ(Pixels(N), Pixels(TThree()));
+    EXPECT_EQ(PixelsOf(N), PixelsOf(TThree()));
 }
 
 TEST(fcBitmapEffects, FlipsTurnRowsAndColumns) {
@@ -135,8 +129,8 @@ TEST(fcBitmapEffects, FlipsTurnRowsAndColumns) {
     EXPECT_EQ(V.Pixel(0, 1), Of(0, 1));
     H.Flip(true);
     V.Flip(false);
-    EXPECT_EQ(Pixels(H), Pixels(TPic(3, 2, Of)));
-    EXPECT_EQ(Pixels(V), Pixels(TPic(3, 3, Of)));
+    EXPECT_EQ(PixelsOf(H), PixelsOf(TPic(3, 2, Of)));
+    EXPECT_EQ(PixelsOf(V), PixelsOf(TPic(3, 3, Of)));
 }
 
 TEST(fcBitmapEffects, BlurAndSharpenReadTheirNeighboursInPlace) {
@@ -194,7 +188,7 @@ TEST(fcBitmapEffects, WaveShiftsRowsAndColumnsAndWrapsWhenAsked) {
     auto Of = [](int x, int y) { return fcMakePixel(x * 30, y * 30, 5); };
     TPic Same(4, 3, Of);
     Same.Wave(false, 3, 0, 2);
-    EXPECT_EQ(Pixels(Same), Pixels(TPic(4, 3, Of))) << "a zero divisor changes nothing";
+    EXPECT_EQ(PixelsOf(Same), PixelsOf(TPic(4, 3, Of))) << "a zero divisor changes nothing";
 
     // Ratio 2, divisors 1: s[i] = nearest(2 sin i), f(d) = nearest(2 sin d).
     auto S = [](int i) { return int(std::nearbyint(2 * std::sin(double(i)))); };
@@ -239,9 +233,9 @@ TEST(fcBitmapEffects, SpongeMovesPixelsWithinItsReach) {
                 int C = Random(2), DX = Random(2 * C), DY = Random(2 * C);
                 Copy.SetPixel(x, y, Copy.Pixel(std::clamp(x + C - DX, 0, 5), std::clamp(y + C - DY, 0, 5)));
             }
-        Want = Pixels(Copy);
+        Want = PixelsOf(Copy);
     }
-    EXPECT_EQ(Pixels(B), Want);
+    EXPECT_EQ(PixelsOf(B), Want);
 }
 
 TEST(fcBitmapEffects, AlphaBlendMovesEachChannelTowardsTheOther) {
@@ -249,9 +243,9 @@ TEST(fcBitmapEffects, AlphaBlendMovesEachChannelTowardsTheOther) {
     TPic O(3, 1, [](int, int) { return fcMakePixel(200, 0, 100); });
     TThree Zero;
     Zero.AlphaBlend(O, 0, false);
-    EXPECT_EQ(Pixels(Zero), Pixels(TThree()));
+    EXPECT_EQ(PixelsOf(Zero), PixelsOf(TThree()));
     A.AlphaBlend(O, 255, false);
-    for (TfcPixel P : Pixels(A)) {
+    for (TfcPixel P : PixelsOf(A)) {
         EXPECT_LE(std::abs(P.Red - 200), 1);
         EXPECT_LE(std::abs(P.Green - 0), 1);
         EXPECT_LE(std::abs(P.Blue - 100), 1);

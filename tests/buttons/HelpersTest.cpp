@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t At(const TBitmap& B, int X, int Y) { return B.Surface().GetPixel(X, Y); }
+uint32_t BitmapPixel(const TBitmap& B, int X, int Y) { return B.Surface().GetPixel(X, Y); }
 uint32_t Pixel(TColor C) { return ColorRefToPixel(ColorToRGB(C)); }
 
 TEST(fcHelpers, TextFieldsCountFromOneAndCompareWithCase) {
@@ -116,7 +116,7 @@ TEST(fcHelpers, DitherFillLaysACheckerboardFromTheBrushOrigin) {
     fcDitherFill(B.Canvas(), TRect(0, 0, 5, 3), clRed, clBlue);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(At(B, x, y), (x + y) % 2 == 0 ? 0xFF0000u : 0x0000FFu) << x << "," << y;
+            EXPECT_EQ(BitmapPixel(B, x, y), (x + y) % 2 == 0 ? 0xFF0000u : 0x0000FFu) << x << "," << y;
     // Without a first colour, the second lands on every other pixel.
     TBitmap C(4, 2);
     C.Canvas()->Brush()->SetColor(clLime);
@@ -124,7 +124,7 @@ TEST(fcHelpers, DitherFillLaysACheckerboardFromTheBrushOrigin) {
     fcDitherFill(C.Canvas(), TRect(0, 0, 4, 2), clNone, clBlue);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(At(C, x, y), (x + y) % 2 == 0 ? 0x00FF00u : 0x0000FFu) << x << "," << y;
+            EXPECT_EQ(BitmapPixel(C, x, y), (x + y) % 2 == 0 ? 0x00FF00u : 0x0000FFu) << x << "," << y;
     try {
         fcDitherFill(C.Canvas(), TRect(0, 0, 4, 2), clRed, clNone);
         FAIL() << "no second colour";
@@ -148,9 +148,9 @@ TEST(fcHelpers, MaskedBlitShowsTheSourceWhereTheMaskIsWhite) {
         T.Canvas()->SetTextColor(clGreen);
         T.Canvas()->SetBkColor(clYellow);
         fcMaskedBlit(T.Canvas(), TRect(0, 0, 3, 1), Source.Canvas(), Scratch, Mask);
-        EXPECT_EQ(At(T, 0, 0), 0xFF0000u) << Scratch;
-        EXPECT_EQ(At(T, 1, 0), 0x0000FFu) << Scratch;
-        EXPECT_EQ(At(T, 2, 0), 0xFF0000u) << Scratch;
+        EXPECT_EQ(BitmapPixel(T, 0, 0), 0xFF0000u) << Scratch;
+        EXPECT_EQ(BitmapPixel(T, 1, 0), 0x0000FFu) << Scratch;
+        EXPECT_EQ(BitmapPixel(T, 2, 0), 0xFF0000u) << Scratch;
         EXPECT_EQ(T.Canvas()->GetTextColor(), ColorToRGB(clGreen)) << "the canvas gets its colours back";
         EXPECT_EQ(T.Canvas()->GetBkColor(), ColorToRGB(clYellow));
     }
@@ -165,10 +165,11 @@ TEST(fcHelpers, TheDisabledGlyphEmbossesTheGlyphsBlackPixels) {
     TBitmap Disabled;
     fcMakeDisabledGlyph(Glyph, Disabled);
     ASSERT_EQ(Disabled.Width(), 3);
-    EXPECT_EQ(At(Disabled, 0, 0), Pixel(clBtnShadow));
-    EXPECT_EQ(At(Disabled, 1, 1), Pixel(clBtnHighlight)) << "the highlight stamp, one pixel down and right";
-    EXPECT_EQ(At(Disabled, 2, 0), Pixel(clBtnFace));
-    EXPECT_EQ(At(Disabled, 1, 0), Pixel(clBtnFace));
+    EXPECT_EQ(BitmapPixel(Disabled, 0, 0), Pixel(clBtnShadow));
+    EXPECT_EQ(BitmapPixel(Disabled, 1, 1), Pixel(clBtnHighlight))
+        << "the highlight stamp, one pixel down and right";
+    EXPECT_EQ(BitmapPixel(Disabled, 2, 0), Pixel(clBtnFace));
+    EXPECT_EQ(BitmapPixel(Disabled, 1, 0), Pixel(clBtnFace));
 }
 
 TEST(fcHelpers, ADisabledImageListItemIsItsMaskEmbossed) {
@@ -182,12 +183,12 @@ TEST(fcHelpers, ADisabledImageListItemIsItsMaskEmbossed) {
     Target.Canvas()->Brush()->SetColor(clLime);
     Target.Canvas()->FillRect(TRect(0, 0, 4, 4));
     fcDrawImageListItem(List, 0, Target.Canvas(), false, ILD_NORMAL, 1, 1);
-    EXPECT_EQ(At(Target, 1, 1), Pixel(clBtnShadow));
-    EXPECT_EQ(At(Target, 2, 2), Pixel(clBtnHighlight));
-    EXPECT_EQ(At(Target, 2, 1), 0x00FF00u);
+    EXPECT_EQ(BitmapPixel(Target, 1, 1), Pixel(clBtnShadow));
+    EXPECT_EQ(BitmapPixel(Target, 2, 2), Pixel(clBtnHighlight));
+    EXPECT_EQ(BitmapPixel(Target, 2, 1), 0x00FF00u);
     TBitmap Normal(4, 4);
     fcDrawImageListItem(List, 0, Normal.Canvas(), true, ILD_NORMAL, 1, 1, true);
-    EXPECT_EQ(At(Normal, 0, 1), 0xFF0000u) << "the glyph variant draws at the even column";
+    EXPECT_EQ(BitmapPixel(Normal, 0, 1), 0xFF0000u) << "the glyph variant draws at the even column";
 }
 
 TEST(fcHelpers, TransparentDrawingAndTilingAndFillingOutsideARegion) {
@@ -199,12 +200,12 @@ TEST(fcHelpers, TransparentDrawingAndTilingAndFillingOutsideARegion) {
     B.SetPixel(1, 1, fcMakePixel(0, 255, 0));
     TBitmap T(2, 2);
     fcDrawTransparent(T.Canvas(), TRect(0, 0, 2, 2), B, -1);
-    EXPECT_EQ(At(T, 0, 0), 0xFFFFFFu);
-    EXPECT_EQ(At(T, 1, 0), 0xFF0000u);
+    EXPECT_EQ(BitmapPixel(T, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(BitmapPixel(T, 1, 0), 0xFF0000u);
     TBitmap Tiles(5, 3);
     fcTileGraphic(B, Tiles.Canvas(), TRect(0, 0, 5, 3));
-    EXPECT_EQ(At(Tiles, 4, 2), 0x00FF00u);
-    EXPECT_EQ(At(Tiles, 3, 2), 0xFF0000u);
+    EXPECT_EQ(BitmapPixel(Tiles, 4, 2), 0x00FF00u);
+    EXPECT_EQ(BitmapPixel(Tiles, 3, 2), 0xFF0000u);
     TfcBitmap F;
     F.SetSize(3, 3);
     F.SetTransparentColor(clBlue);

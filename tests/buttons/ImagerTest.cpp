@@ -8,13 +8,6 @@
 
 namespace {
 
-std::vector<TfcPixel> Pixels(const TfcBitmap& B) {
-    std::vector<TfcPixel> Out;
-    for (int y = 0; y < B.Height(); ++y)
-        for (int x = 0; x < B.Width(); ++x) Out.push_back(B.Pixel(x, y));
-    return Out;
-}
-
 struct Imagers : ButtonsTest {
     TForm* Form = NewForm(200, 200);
     TfcCustomImager* Imager = NewComponent<TfcCustomImager>(Form);
@@ -33,11 +26,11 @@ TEST_F(Imagers, WithItsFirstSettingsTheResultIsThePicture) {
     ASSERT_EQ(R->Width(), 6);
     TfcBitmap Want;
     Want.Assign(&Picture);
-    EXPECT_EQ(Pixels(*R), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*R), PixelsOf(Want));
     Imager->BitmapOptions()->SetIntOption(1, 0);  // Saturation 0: grey
-    for (TfcPixel P : Pixels(*R)) EXPECT_TRUE(P.Red == P.Green && P.Green == P.Blue);
+    for (TfcPixel P : PixelsOf(*R)) EXPECT_TRUE(P.Red == P.Green && P.Green == P.Blue);
     Imager->BitmapOptions()->SetIntOption(1, -1);  // off again
-    EXPECT_EQ(Pixels(*R), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*R), PixelsOf(Want));
 }
 
 TEST_F(Imagers, TheEffectsRunInTheirFixedOrder) {
@@ -58,14 +51,14 @@ TEST_F(Imagers, TheEffectsRunInTheirFixedOrder) {
     Want.AddRGB(20, 10, 0);
     Want.Invert();
     Want.Flip(true);
-    EXPECT_EQ(Pixels(*Imager->WorkBitmap()), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
     // Wave only with ratio and both divisors.
     O->Wave()->SetRatio(2);
     O->Wave()->SetXDiv(3);
-    EXPECT_EQ(Pixels(*Imager->WorkBitmap()), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
     O->Wave()->SetYDiv(3);
     Want.Wave(false, 2, 3, 3);
-    EXPECT_EQ(Pixels(*Imager->WorkBitmap()), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
 }
 
 TEST_F(Imagers, UpdatesAreHeldBackUntilTheMatchingEnd) {
@@ -90,7 +83,7 @@ TEST_F(Imagers, UpdatesAreHeldBackUntilTheMatchingEnd) {
     Want.Assign(&Picture);
     Want.Invert();
     Want.Contrast(80);
-    EXPECT_EQ(Pixels(*Imager->WorkBitmap()), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
     O->SetBoolOption(1, false);
     EXPECT_EQ(Changes, 2) << "the options apply again after the update";
     O->EndUpdate();
@@ -133,7 +126,7 @@ TEST_F(Imagers, AnAlphaBlendOfAnotherSizeIsScaled) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) Scaled.SetPixel(x, y, TfcPixel{});
     Want.AlphaBlend(Scaled, 128, false);
-    EXPECT_EQ(Pixels(*Imager->WorkBitmap()), Pixels(Want));
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
 }
 
 TEST_F(Imagers, TheResultGoesToTheClipboardAsABmpFile) {

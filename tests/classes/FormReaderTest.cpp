@@ -4,7 +4,7 @@
 #include "platform/rtl/Strings.h"
 
 namespace {
-using Log = std::vector<AnsiString>;
+using TLogged = std::vector<AnsiString>;
 
 TFmSection* Section(TFmControl* Control, int Index) {
     return static_cast<TFmSection*>(Control->Sections()->Items(Index));
@@ -94,9 +94,9 @@ TEST(FormReader, SettersRunWhileReadingAndLoadedRunsAfterTheFixUpsInFileOrder) {
     form.Read(ReadFixture("Showcase.zfm"));
     // Partner names a source that comes later in the file: Loaded already sees it.
     // The glyph's data comes before the region data that depends on it.
-    EXPECT_EQ(FormLog(), (Log{"DSAlum connected while reading", "Panel1 region after a glyph of 5",
-                              "ShowcaseForm loaded", "DSAlum loaded, partner DSProf", "DSProf loaded",
-                              "Panel1 loaded", "Button1 loaded"}));
+    EXPECT_EQ(FormLog(), (TLogged{"DSAlum connected while reading", "Panel1 region after a glyph of 5",
+                                  "ShowcaseForm loaded", "DSAlum loaded, partner DSProf", "DSProf loaded",
+                                  "Panel1 loaded", "Button1 loaded"}));
     for (TComponent* c : {form.Root(), form.Root()->Components(0), form.Root()->Components(3)}) {
         EXPECT_FALSE(c->ComponentState().Contains(csLoading)) << c->Name();
         EXPECT_FALSE(c->ComponentState().Contains(csReading)) << c->Name();
@@ -273,8 +273,8 @@ TEST(FormReader, ComponentItemsBelongToTheirOwnerWhichIsLoadedFirst) {
     EXPECT_EQ(splitter->Pane(0)->Caption, "izquierda");
     EXPECT_EQ(splitter->Pane(1)->Caption, "derecha");
     EXPECT_EQ(splitter->Pane(2)->Name(), "Extra");
-    EXPECT_EQ(FormLog(), (Log{"F loaded", "Splitter1 panes ready", "Splitter1 loaded",
-                              "pane izquierda loaded", "pane derecha loaded", "pane extra loaded"}));
+    EXPECT_EQ(FormLog(), (TLogged{"F loaded", "Splitter1 panes ready", "Splitter1 loaded",
+                                  "pane izquierda loaded", "pane derecha loaded", "pane extra loaded"}));
 }
 
 TEST(FormReader, ClassNotFoundHandlerMaySupplyAClass) {
@@ -286,7 +286,7 @@ TEST(FormReader, ClassNotFoundHandlerMaySupplyAClass) {
         if (ClassName == "TOldButton") Class = &TFmControl::StaticClassInfo();
     };
     reader.ReadRootComponent(form.Root());
-    EXPECT_EQ(asked, (Log{"TOldButton"}));
+    EXPECT_EQ(asked, (TLogged{"TOldButton"}));
     EXPECT_EQ(form.Find<TFmControl>("B")->Caption, "viejo");
 }
 
@@ -333,7 +333,7 @@ TEST(FormReader, ComponentsAndItemsReplacedWhileReadingAreNotTouchedLater) {
     ASSERT_EQ(p->Sections()->Count(), 1);
     EXPECT_EQ(Section(p, 0)->Caption, "nueva");
     EXPECT_EQ(Section(p, 0)->Target, nullptr);
-    EXPECT_EQ(FormLog(), (Log{"F loaded", "P loaded", "C loaded", "D loaded"}));
+    EXPECT_EQ(FormLog(), (TLogged{"F loaded", "P loaded", "C loaded", "D loaded"}));
 }
 
 TEST(FormReader, ASetterThatFreesAComponentBeingReadEndsTheRead) {

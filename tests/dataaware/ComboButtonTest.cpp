@@ -13,8 +13,6 @@
 
 namespace {
 
-uint32_t Px(TColor Color) { return ColorRefToPixel(ColorToRGB(Color)); }
-
 // A glyph strip of Cells cells of Size pixels: fuchsia (the transparent
 // colour, at the bottom-left corner) round a black square two pixels in.
 std::unique_ptr<TBitmap> Strip(int Cells, int Size) {
@@ -280,29 +278,33 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
         const int faceWidth = f.FaceRight - f.FaceLeft, faceHeight = f.FaceBottom - f.FaceTop;
         const int glyphX = f.FaceLeft + (faceWidth - 10 + 1) / 2 + (pressed ? 1 : 0);
         const int glyphY = f.FaceTop + (faceHeight - 10 + 1) / 2 + (pressed ? 1 : 0);
-        const uint32_t back = Px(f.Flat && f.Transparent ? clTeal : clBtnFace);
+        const uint32_t back = PixelOfColor(f.Flat && f.Transparent ? clTeal : clBtnFace);
         for (int y = f.FaceTop; y < f.FaceBottom; ++y)
             for (int x = f.FaceLeft; x < f.FaceRight; ++x) {
                 const bool square = x >= glyphX + 2 && x < glyphX + 8 && y >= glyphY + 2 && y < glyphY + 8;
                 uint32_t expected = back;
                 // The checker of a latched button lies on the form's pixel grid.
                 if (f.Exclusive)
-                    expected = (button->Left() + x) % 2 == (button->Top() + y) % 2 ? Px(clBtnHighlight)
-                                                                                   : Px(clBtnFace);
-                if (square) expected = Px(clBlack);
+                    expected = (button->Left() + x) % 2 == (button->Top() + y) % 2
+                                   ? PixelOfColor(clBtnHighlight)
+                                   : PixelOfColor(clBtnFace);
+                if (square) expected = PixelOfColor(clBlack);
                 if (!f.Enabled) {
                     // Embossed: the square in the shadow, its copy one pixel
                     // down and right in the highlight under it.
                     const bool copy = x >= glyphX + 3 && x < glyphX + 9 && y >= glyphY + 3 && y < glyphY + 9;
-                    expected = square ? Px(clBtnShadow) : copy ? Px(clBtnHighlight) : back;
+                    expected = square ? PixelOfColor(clBtnShadow)
+                               : copy ? PixelOfColor(clBtnHighlight)
+                                      : back;
                 }
                 ASSERT_EQ(s.GetPixel(x, y), expected) << f.Name << " at " << x << "," << y;
             }
         // The edge: a push button's frame raised or pressed, a flat button's
         // edge only while hot, nothing at all on a transparent flat one.
         const uint32_t corner = s.GetPixel(0, 0);
-        if (!f.Flat) EXPECT_EQ(corner, pressed ? Px(clBtnShadow) : Px(cl3DLight)) << f.Name;
-        else if (f.Hot) EXPECT_EQ(corner, Px(clBtnHighlight)) << f.Name;
+        if (!f.Flat)
+            EXPECT_EQ(corner, pressed ? PixelOfColor(clBtnShadow) : PixelOfColor(cl3DLight)) << f.Name;
+        else if (f.Hot) EXPECT_EQ(corner, PixelOfColor(clBtnHighlight)) << f.Name;
         else EXPECT_EQ(corner, back) << f.Name;
         if (f.Down) Release(button, 50, 50);
         button->Free();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "LibraryTestSupport.h"
 #include "dataaware/wwcommon.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -32,8 +33,6 @@ private:
     TClockScope FClockScope;
 };
 
-TDateTime D(int Y, int M, int Day) { return EncodeDate(Y, M, Day); }
-
 }  // namespace
 
 TEST_F(DateTexts, SpanishDatesAndTheirYears) {
@@ -42,14 +41,14 @@ TEST_F(DateTexts, SpanishDatesAndTheirYears) {
         bool IsDate;
         TDateTime Value;  // of ParseDateText, 0 when it reads none
     } cases[] = {
-        {"31/12/49", true, D(2049, 12, 31)},
-        {"1/1/50", true, D(1950, 1, 1)},
+        {"31/12/49", true, Ymd(2049, 12, 31)},
+        {"1/1/50", true, Ymd(1950, 1, 1)},
         {"29/02/2001", false, 0},
-        {"29/02/2000", true, D(2000, 2, 29)},
-        {"5/3", true, D(2026, 3, 5)},  // the current year
-        {"12/ene/2003", true, D(2003, 1, 12)},
-        {"31/12/2003  ", true, D(2003, 12, 31)},
-        {"31/12/2003x", false, D(2003, 12, 31)},  // not a date, but read at the start
+        {"29/02/2000", true, Ymd(2000, 2, 29)},
+        {"5/3", true, Ymd(2026, 3, 5)},  // the current year
+        {"12/ene/2003", true, Ymd(2003, 1, 12)},
+        {"31/12/2003  ", true, Ymd(2003, 12, 31)},
+        {"31/12/2003x", false, Ymd(2003, 12, 31)},  // not a date, but read at the start
         {"31/13/2003", false, 0},
         {"/12/2003", false, 0},
         {"12345/1/1", false, 0},
@@ -64,7 +63,7 @@ TEST_F(DateTexts, SpanishDatesAndTheirYears) {
     }
     TDateTime value;
     ASSERT_TRUE(ParseDateTextPivot("1/1/79", value, 1980));
-    EXPECT_EQ(value, D(2079, 1, 1));
+    EXPECT_EQ(value, Ymd(2079, 1, 1));
 }
 
 TEST_F(DateTexts, TimesAndDateTimes) {
@@ -78,7 +77,7 @@ TEST_F(DateTexts, TimesAndDateTimes) {
     EXPECT_FALSE(IsTimeText("24:00"));
     EXPECT_TRUE(IsTimeText("10:30:45"));
     EXPECT_FALSE(IsTimeText("10:30:"));
-    EXPECT_DOUBLE_EQ(DateTimeTextToValue("31/12/2003 06:00"), D(2003, 12, 31) + 0.25);
+    EXPECT_DOUBLE_EQ(DateTimeTextToValue("31/12/2003 06:00"), Ymd(2003, 12, 31) + 0.25);
     EXPECT_EQ(DateTimeTextToValue("31/12/2003"), 0.0);
     EXPECT_EQ(TimeTextToValue("x"), 0.0);
 }
@@ -134,12 +133,12 @@ TEST_F(DateTexts, MonthDayYearSettings) {
     TFormatSettingsScope scope(MonthDayYear());
     TDateTime value;
     ASSERT_TRUE(ParseDateText("12/31/49", value));
-    EXPECT_EQ(value, D(2049, 12, 31));
+    EXPECT_EQ(value, Ymd(2049, 12, 31));
     EXPECT_FALSE(IsDateText("31/12/2003"));
     ASSERT_TRUE(ParseDateText("3/5", value));
-    EXPECT_EQ(value, D(2026, 3, 5));  // month first
+    EXPECT_EQ(value, Ymd(2026, 3, 5));  // month first
     ASSERT_TRUE(ParseDateText("Jan/12/2003", value));
-    EXPECT_EQ(value, D(2003, 1, 12));
+    EXPECT_EQ(value, Ymd(2003, 1, 12));
     EXPECT_TRUE(IsFloatText("12.5"));
     EXPECT_FALSE(IsFloatText("12,5"));
     EXPECT_DOUBLE_EQ(TimeTextToValue("1:00 PM"), 13.0 / 24);

@@ -24,7 +24,6 @@
 
 namespace {
 
-TDateTime Ymd(int Y, int M, int Day) { return EncodeDate(Y, M, Day); }
 TDateTime Hm(int H, int N) { return EncodeTime(H, N, 0, 0); }
 
 TFormatSettings English() {

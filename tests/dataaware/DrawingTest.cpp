@@ -16,8 +16,6 @@
 
 namespace {
 
-uint32_t Px(TColor Color) { return ColorRefToPixel(ColorToRGB(Color)); }
-
 // A white 16 by 16 bitmap to draw a button on.
 std::unique_ptr<TBitmap> White16() {
     auto bitmap = std::make_unique<TBitmap>(16, 16);
@@ -51,14 +49,16 @@ TEST(DrawingRoutines, TheEllipsisButtonsDotsSitByTheButtonsState) {
                 const bool dot = InSquare(x, y, d.Columns[0], d.Row, 2) ||
                                  InSquare(x, y, d.Columns[1], d.Row, 2) ||
                                  InSquare(x, y, d.Columns[2], d.Row, 2);
-                EXPECT_EQ(s.GetPixel(x, y), dot ? 0u : Px(d.Flat ? clWhite : clBtnFace))
+                EXPECT_EQ(s.GetPixel(x, y), dot ? 0u : PixelOfColor(d.Flat ? clWhite : clBtnFace))
                     << "state " << int(d.State) << " at " << x << "," << y;
             }
         // The raised edge's outer ring, flat when pressed, none when the button is flat.
-        const uint32_t topLeft = d.Flat ? Px(clWhite) : d.State == bsDown ? Px(clBtnShadow) : Px(cl3DLight);
-        const uint32_t bottomRight = d.Flat              ? Px(clWhite)
-                                     : d.State == bsDown ? Px(clBtnShadow)
-                                                         : Px(cl3DDkShadow);
+        const uint32_t topLeft = d.Flat              ? PixelOfColor(clWhite)
+                                 : d.State == bsDown ? PixelOfColor(clBtnShadow)
+                                                     : PixelOfColor(cl3DLight);
+        const uint32_t bottomRight = d.Flat              ? PixelOfColor(clWhite)
+                                     : d.State == bsDown ? PixelOfColor(clBtnShadow)
+                                                         : PixelOfColor(cl3DDkShadow);
         EXPECT_EQ(s.GetPixel(5, 0), topLeft);
         EXPECT_EQ(s.GetPixel(0, 5), topLeft);
         EXPECT_EQ(s.GetPixel(5, 15), bottomRight);
@@ -128,8 +128,9 @@ TEST(DrawingRoutines, CellTextFillsTheCellUnlessAskedNotTo) {
         bitmap.Canvas()->FillRect(TRect(0, 0, 60, 20));
         bitmap.Canvas()->Brush()->SetColor(clYellow);
         DrawCellText(bitmap.Canvas(), TRect(10, 2, 50, 18), 2, 1, "", taRightJustify, options);
-        EXPECT_EQ(bitmap.Surface().GetPixel(30, 10), options ? Px(clWhite) : Px(clYellow)) << options;
-        EXPECT_EQ(bitmap.Surface().GetPixel(5, 10), Px(clWhite)) << "outside the cell";
+        EXPECT_EQ(bitmap.Surface().GetPixel(30, 10), options ? PixelOfColor(clWhite) : PixelOfColor(clYellow))
+            << options;
+        EXPECT_EQ(bitmap.Surface().GetPixel(5, 10), PixelOfColor(clWhite)) << "outside the cell";
     }
 }
 
@@ -160,13 +161,13 @@ TEST(DrawingRoutines, AFocusRectangleLeavesTheCanvasAsItWas) {
     int highlight = 0, inverted = 0;
     for (int x = 2; x < 18; ++x) {
         const uint32_t p = bitmap.Surface().GetPixel(x, 2);
-        if (p == Px(clHighlight)) ++highlight;
-        else if (p == (~Px(clHighlight) & 0xFFFFFF)) ++inverted;
+        if (p == PixelOfColor(clHighlight)) ++highlight;
+        else if (p == (~PixelOfColor(clHighlight) & 0xFFFFFF)) ++inverted;
     }
     EXPECT_EQ(highlight + inverted, 16);
     EXPECT_GT(highlight, 0);
     EXPECT_GT(inverted, 0);
-    EXPECT_EQ(bitmap.Surface().GetPixel(10, 10), Px(clWhite)) << "the inside is left alone";
+    EXPECT_EQ(bitmap.Surface().GetPixel(10, 10), PixelOfColor(clWhite)) << "the inside is left alone";
 }
 
 // ---------------------------------------------------------------- the frame
@@ -267,20 +268,20 @@ TEST_F(FrameTest, EdgesFollowTheSidesAndStopShortOfAnOpenRightSide) {
         DrawFrameEdges(edit, frame, bitmap.Canvas(), false);
         const TSurface& s = bitmap.Surface();
         // A single line: the window frame's colour, no inner ring.
-        EXPECT_EQ(s.GetPixel(0, 10), Px(clWindowFrame));
-        EXPECT_EQ(s.GetPixel(10, 0), Px(clWindowFrame));
-        EXPECT_EQ(s.GetPixel(1, 10), Px(clLime));
+        EXPECT_EQ(s.GetPixel(0, 10), PixelOfColor(clWindowFrame));
+        EXPECT_EQ(s.GetPixel(10, 0), PixelOfColor(clWindowFrame));
+        EXPECT_EQ(s.GetPixel(1, 10), PixelOfColor(clLime));
         const int bottomEnd = transparent ? 37 : 39;
-        EXPECT_EQ(s.GetPixel(bottomEnd, 19), Px(clWindowFrame)) << transparent;
-        EXPECT_EQ(s.GetPixel(bottomEnd + 1, 19), transparent ? Px(clLime) : 0u) << transparent;
-        EXPECT_EQ(s.GetPixel(39, 10), Px(clLime)) << "no right side";
+        EXPECT_EQ(s.GetPixel(bottomEnd, 19), PixelOfColor(clWindowFrame)) << transparent;
+        EXPECT_EQ(s.GetPixel(bottomEnd + 1, 19), transparent ? PixelOfColor(clLime) : 0u) << transparent;
+        EXPECT_EQ(s.GetPixel(39, 10), PixelOfColor(clLime)) << "no right side";
     }
     frame->SetNonFocusBorders({});
     TBitmap untouched(40, 20);
     untouched.Canvas()->Brush()->SetColor(clLime);
     untouched.Canvas()->FillRect(TRect(0, 0, 40, 20));
     DrawFrameEdges(edit, frame, untouched.Canvas(), false);
-    EXPECT_EQ(untouched.Surface().GetPixel(0, 19), Px(clLime)) << "no side, no edge";
+    EXPECT_EQ(untouched.Surface().GetPixel(0, 19), PixelOfColor(clLime)) << "no side, no edge";
 }
 
 TEST_F(FrameTest, AssigningADisabledFrameCopiesOnlyEnabledAndTransparent) {

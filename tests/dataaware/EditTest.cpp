@@ -306,8 +306,6 @@ TEST_F(EditScreen, ReturnInAFramedEditGoesToTheDefaultButton) {
 
 namespace {
 
-uint32_t Px(TColor Color) { return ColorRefToPixel(ColorToRGB(Color)); }
-
 // The control's client area as the form shows it.
 TSurface ClientPicture(TCustomForm* Form, TWinControl* Control) {
     const TSurface& picture = EditScreen::UiOf().Picture(Form);
@@ -376,14 +374,14 @@ TEST_F(EditScreen, AnUnfocusedNumberIsPaintedRightAligned) {
     const TSurface shown = ClientPicture(F, F->ENota);
     EXPECT_TRUE(SamePixels(shown, RightAligned(F->ENota, clWindowText, "1.234,50")));
     int first, last;
-    ASSERT_GT(InkColumns(shown, Px(clWindowText), first, last), 0);
+    ASSERT_GT(InkColumns(shown, PixelOfColor(clWindowText), first, last), 0);
     EXPECT_GE(last, width - 6);
 
     // Focused, the edit control shows it where it types: on the left (all
     // of it selected, as the focus came by the keyboard).
     Focus(F->ENota);
     const TSurface focused = ClientPicture(F, F->ENota);
-    ASSERT_GT(InkColumns(focused, Px(clHighlight), first, last), 0);
+    ASSERT_GT(InkColumns(focused, PixelOfColor(clHighlight), first, last), 0);
     EXPECT_LT(first, 6);
 }
 
@@ -397,8 +395,8 @@ TEST_F(EditScreen, AnUnfocusedFramedEditShowsItsBottomEdgeInItsNonFocusColours) 
     const int height = F->ELinea->Height(), width = F->ELinea->Width();
     TSurface expected = TextOver(F->ELinea, clYellow, clRed, 1, 2, "Hola");
     for (int x = 0; x < width; ++x) {
-        expected.SetPixel(x, height - 2, Px(clWindow));
-        expected.SetPixel(x, height - 1, Px(clWindowFrame));
+        expected.SetPixel(x, height - 2, PixelOfColor(clWindow));
+        expected.SetPixel(x, height - 1, PixelOfColor(clWindowFrame));
     }
     EXPECT_TRUE(SamePixels(ClientPicture(F, F->ELinea), expected));
 
@@ -406,13 +404,15 @@ TEST_F(EditScreen, AnUnfocusedFramedEditShowsItsBottomEdgeInItsNonFocusColours) 
     Focus(F->ELinea);
     const TSurface focused = ClientPicture(F, F->ELinea);
     for (int x = 0; x < width; ++x)
-        for (int y : {0, height - 1}) EXPECT_EQ(focused.GetPixel(x, y), Px(clWindowFrame)) << x << "," << y;
+        for (int y : {0, height - 1})
+            EXPECT_EQ(focused.GetPixel(x, y), PixelOfColor(clWindowFrame)) << x << "," << y;
     for (int y = 0; y < height; ++y)
-        for (int x : {0, width - 1}) EXPECT_EQ(focused.GetPixel(x, y), Px(clWindowFrame)) << x << "," << y;
+        for (int x : {0, width - 1})
+            EXPECT_EQ(focused.GetPixel(x, y), PixelOfColor(clWindowFrame)) << x << "," << y;
     int first, last;
-    EXPECT_EQ(InkColumns(focused, Px(clYellow), first, last), 0);
-    EXPECT_EQ(InkColumns(focused, Px(clRed), first, last), 0);
-    EXPECT_GT(InkColumns(focused, Px(clWindowText), first, last), 2 * height + 2 * width);
+    EXPECT_EQ(InkColumns(focused, PixelOfColor(clYellow), first, last), 0);
+    EXPECT_EQ(InkColumns(focused, PixelOfColor(clRed), first, last), 0);
+    EXPECT_GT(InkColumns(focused, PixelOfColor(clWindowText), first, last), 2 * height + 2 * width);
 }
 
 TEST_F(EditScreen, ADisabledEditPaintsItsTextGrey) {
@@ -421,7 +421,7 @@ TEST_F(EditScreen, ADisabledEditPaintsItsTextGrey) {
     const TSurface shown = ClientPicture(F, F->EImporte);
     EXPECT_TRUE(SamePixels(shown, RightAligned(F->EImporte, clGrayText, "12,50")));
     int first, last;
-    EXPECT_GT(InkColumns(shown, Px(clGrayText), first, last), 0);
+    EXPECT_GT(InkColumns(shown, PixelOfColor(clGrayText), first, last), 0);
 }
 
 // ---------------------------------------------------------------- more rules
@@ -521,9 +521,9 @@ TEST_F(EditScreen, ATransparentFrameIsSeeThroughOnlyWhileUnfocused) {
     EXPECT_EQ(GetWindowLong(F->Handle(), GWL_STYLE) & WS_CLIPCHILDREN, 0) << "the form lets it show through";
     int first, last;
     const TSurface seeThrough = ClientPicture(F, F->ELinea);
-    EXPECT_EQ(InkColumns(seeThrough, Px(clYellow), first, last), 0) << "no colour of its own";
-    EXPECT_GT(InkColumns(seeThrough, Px(clBtnFace), first, last), 0) << "the form behind it";
-    EXPECT_GT(InkColumns(seeThrough, Px(clRed), first, last), 0) << "its unfocused text";
+    EXPECT_EQ(InkColumns(seeThrough, PixelOfColor(clYellow), first, last), 0) << "no colour of its own";
+    EXPECT_GT(InkColumns(seeThrough, PixelOfColor(clBtnFace), first, last), 0) << "the form behind it";
+    EXPECT_GT(InkColumns(seeThrough, PixelOfColor(clRed), first, last), 0) << "its unfocused text";
     Focus(F->ELinea);
     EXPECT_FALSE(transparentStyle()) << "opaque while it is typed into";
     EXPECT_FALSE(F->ELinea->Frame()->UseTransparentStyle());
@@ -545,15 +545,15 @@ TEST_F(EditScreen, TheMouseOverAFramedEditShowsItsFocusedFrame) {
             if (s.GetPixel(x, 0) != Colour) return false;
         return true;
     };
-    EXPECT_TRUE(topRow(Px(clYellow)));
+    EXPECT_TRUE(topRow(PixelOfColor(clYellow)));
     Ui().MoveTo(F->ELinea->ClientToScreen(TPoint(10, 5)));
     Ui().RunUntilIdle();
     EXPECT_EQ(entered, 1);
-    EXPECT_TRUE(topRow(Px(clWindowFrame))) << "the focused box's top side";
+    EXPECT_TRUE(topRow(PixelOfColor(clWindowFrame))) << "the focused box's top side";
     Ui().MoveTo(F->ClientToScreen(TPoint(300, 230)));
     Ui().RunUntilIdle();
     EXPECT_EQ(left, 1);
-    EXPECT_TRUE(topRow(Px(clYellow)));
+    EXPECT_TRUE(topRow(PixelOfColor(clYellow)));
 }
 
 TEST_F(EditScreen, AFieldsPictureLivesInItsDataSetsLines) {

@@ -13,7 +13,6 @@
 #include "platform/sys/Dialogs.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 // "(op left right)", operands with their constant type after a colon.
 std::string Shape(const TNode* Node) {

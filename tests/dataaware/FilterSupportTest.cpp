@@ -13,7 +13,6 @@
 #include "platform/win/MessageQueue.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 class FilterSupport : public DataAwareFixture {
 protected:

@@ -32,16 +32,10 @@
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Paths.h"
 #include "platform/win/MessageQueue.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ui/ScreenSession.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
 
 void ExpectGolden(const std::string& Name, const std::string& Actual) {
     const auto Path = std::filesystem::path(ZELMOR_SOURCE_DIR) / "tests" / "fixtures" / "export" / Name;
@@ -49,7 +43,7 @@ void ExpectGolden(const std::string& Name, const std::string& Actual) {
         std::filesystem::create_directories(Path.parent_path());
         std::ofstream(Path, std::ios::binary) << Actual;
     }
-    EXPECT_EQ(ReadFile(Path), Actual) << Name;
+    EXPECT_EQ(ReadBytes(Path), Actual) << Name;
 }
 
 class GridExport : public GridFixture {
@@ -106,7 +100,7 @@ protected:
         Options()->SetOptions(Opt);
         Options()->SetDelimiter(Delimiter);
         EXPECT_TRUE(Options()->Save());
-        return ReadFile(File());
+        return ReadBytes(File());
     }
     // Rows 4 to Last with a number and a name.
     void AddNumberedRows(int Last) {
@@ -160,7 +154,7 @@ TEST_F(GridExport, DelimitedTextQuotesAndReadsBackAsTheCells) {
         Expected.push_back(Line);
         T->Next();
     }
-    std::istringstream Read(ReadFile(Out));
+    std::istringstream Read(ReadBytes(Out));
     std::vector<std::string> Rows;
     for (std::string L; std::getline(Read, L);) Rows.push_back(L);
     EXPECT_EQ(Rows, Expected);
@@ -491,7 +485,7 @@ TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
     G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
         if (T->FieldByName("N")->AsInteger() != 390) return;
         Written = Bytes() - Before;
-        Seen = ReadFile(File());
+        Seen = ReadBytes(File());
     };
     AnsiString Made;
     for (TwwGridExportType Type : {wwgetHTML, wwgetSYLK}) {
@@ -521,7 +515,7 @@ TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
                                   << " made";
     }
 
-    const std::string Last = ReadFile(File());
+    const std::string Last = ReadBytes(File());
     G->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {
         if (T->FieldByName("N")->AsInteger() == 390) throw Exception("Disco lleno");
     };
@@ -530,8 +524,8 @@ TEST_F(GridExport, AFileIsWrittenAsTheWalkGoesAndReplacedAtTheEnd) {
         Options()->SetExportType(Type);
         Options()->SetOptions({esoDynamicColors});
         EXPECT_THROW(Options()->Save(), Exception);
-        EXPECT_TRUE(ReadFile(File()) == Last)
-            << "the file of the failed export: " << ReadFile(File()).size() << " bytes";
+        EXPECT_TRUE(ReadBytes(File()) == Last)
+            << "the file of the failed export: " << ReadBytes(File()).size() << " bytes";
         EXPECT_EQ(Names(), Entries);
     }
 }
@@ -571,7 +565,7 @@ TEST_F(GridExport, AFullDiskRaisesAndLeavesTheOldFile) {
                 TLimit Limit(Room);
                 EXPECT_THROW(Options()->Save(), EWriteError);
             }
-            const std::string Left = ReadFile(File());
+            const std::string Left = ReadBytes(File());
             EXPECT_TRUE(Left == "old") << "the file of the failed export: " << Left.size() << " bytes";
             EXPECT_EQ(Names(), Entries);
         }
@@ -607,7 +601,7 @@ TEST_F(GridExport, TheNewFilesOfAKilledExportGoAtTheNextExport) {
         ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
         ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << "the export was not killed";
         EXPECT_EQ(Names().size(), Entries.size() + 2);
-        EXPECT_EQ(ReadFile(File()), "old");
+        EXPECT_EQ(ReadBytes(File()), "old");
     }
     G->OnCalcCellColors = nullptr;
     EXPECT_NE(Export(wwgetTxt, {esoShowHeader}), "old");
@@ -669,7 +663,7 @@ TEST_F(GridExport, AnExportThatWritesNothingLeavesTheFileAndRunsAlone) {
     T->Close();
     Options()->SetExportType(wwgetTxt);
     EXPECT_FALSE(Options()->Save());
-    EXPECT_EQ(ReadFile(File()), "old");
+    EXPECT_EQ(ReadBytes(File()), "old");
 
     T->Open();
     G->SetFocus();
@@ -687,7 +681,7 @@ TEST_F(GridExport, AnExportThatWritesNothingLeavesTheFileAndRunsAlone) {
     EXPECT_EQ(Posted, 18);
     EXPECT_EQ(Again, 0);
     EXPECT_EQ(T->FieldByName("N")->AsInteger(), 2);
-    const std::string Text = ReadFile(File());
+    const std::string Text = ReadBytes(File());
     EXPECT_EQ(std::count(Text.begin(), Text.end(), 'C'), 18);
     G->OnCalcCellColors = nullptr;
     Idle();

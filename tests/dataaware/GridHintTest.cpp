@@ -15,11 +15,10 @@
 #include "platform/db/Fields.h"
 #include "platform/sys/Shell.h"
 #include "platform/win/WindowManager.h"
+#include "rtl/LinesOf.h"
 #include "tests/support/ui/ScreenSession.h"
 
 namespace {
-
-using V = std::vector<AnsiString>;
 
 class GridHint : public GridFixture {
 protected:

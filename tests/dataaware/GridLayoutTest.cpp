@@ -22,17 +22,10 @@
 #include "platform/sys/IniFiles.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Registry.h"
+#include "rtl/LinesOf.h"
 #include "tests/support/ui/ScreenSession.h"
 
 namespace {
-
-using V = std::vector<AnsiString>;
-
-V Lines(const TStrings* L) {
-    V Out;
-    for (int I = 0; I < L->Count(); ++I) Out.push_back(L->Strings(I));
-    return Out;
-}
 
 const char* const Designed = "ABREV\t6\t1\tF\tASIGNATURAS\nNOMBRE\t16\tNombre\tF\nTURNO\t4\tTurno~d\xED"
                              "a\tT\n";
@@ -100,7 +93,7 @@ protected:
         TStringList Entries;
         if (Registry()) TRegIniFile("Software\\Zelmor\\Rejillas").ReadSectionValues(Section, Entries);
         else TIniFile(IniName).ReadSectionValues(Section, Entries);
-        return Lines(&Entries);
+        return Lines(Entries);
     }
     void Store(const V& Entries) {
         std::unique_ptr<TCustomIniFile> File;
@@ -132,7 +125,7 @@ TEST_P(GridLayout, ASavedLayoutComesBackInTheNextGrid) {
     EXPECT_EQ(Stored(), (V{"TURNO=9;;Turno;;T", "ABREV=6;;1;;F;;ASIGNATURAS", "NOMBRE=20;;Nombre;;F"}));
     EXPECT_EQ(Answers.Asked().size(), 0u);
     G = NewGrid();
-    EXPECT_EQ(Lines(G->Selected()),
+    EXPECT_EQ(Lines(*G->Selected()),
               (V{"TURNO\t9\tTurno\tT", "ABREV\t6\t1\tF\tASIGNATURAS", "NOMBRE\t20\tNombre\tF"}));
     EXPECT_EQ(G->GetColumnFieldName(G->IndicatorOffset()), "TURNO");
 
@@ -140,7 +133,7 @@ TEST_P(GridLayout, ASavedLayoutComesBackInTheNextGrid) {
     G->Free();
     EXPECT_EQ(Stored(), V{"NOMBRE=18;;Nombre;;F"});
     G = NewGrid();
-    EXPECT_EQ(Lines(G->Selected()), V{"NOMBRE\t18\tNombre\tF"});
+    EXPECT_EQ(Lines(*G->Selected()), V{"NOMBRE\t18\tNombre\tF"});
 }
 
 // With the data set's fields as columns, each field is stored with its
@@ -165,20 +158,20 @@ TEST_P(GridLayout, FieldColumnsAreStoredFromTheirFields) {
 // CheckNewFields appends it; an empty section keeps the designed layout.
 TEST_P(GridLayout, NewColumnsAndEmptySections) {
     TwwDBGrid* G = NewGrid();
-    EXPECT_EQ(Lines(G->Selected()), DesignedLines);
+    EXPECT_EQ(Lines(*G->Selected()), DesignedLines);
     G->IniAttributes()->SetEnabled(false);
     G->Free();
     Store({"NOMBRE=16;;Nombre;;F", "ABREV=6;;1;;F;;ASIGNATURAS"});
     const AnsiString Gained = AnsiString(Designed) + "OBS\t10\tObs\tF\n";
     G = NewGrid(Gained);
-    EXPECT_EQ(Lines(G->Selected()), (V{"NOMBRE\t16\tNombre\tF", "ABREV\t6\t1\tF\tASIGNATURAS"}));
+    EXPECT_EQ(Lines(*G->Selected()), (V{"NOMBRE\t16\tNombre\tF", "ABREV\t6\t1\tF\tASIGNATURAS"}));
     G->IniAttributes()->SetEnabled(false);
     G->Free();
     G = NewGrid(Gained, "", true);
-    EXPECT_EQ(Lines(G->Selected()), (V{"NOMBRE\t16\tNombre\tF", "ABREV\t6\t1\tF\tASIGNATURAS",
-                                       "TURNO\t4\tTurno~d\xED"
-                                       "a\tT",
-                                       "OBS\t10\tObs\tF"}));
+    EXPECT_EQ(Lines(*G->Selected()), (V{"NOMBRE\t16\tNombre\tF", "ABREV\t6\t1\tF\tASIGNATURAS",
+                                        "TURNO\t4\tTurno~d\xED"
+                                        "a\tT",
+                                        "OBS\t10\tObs\tF"}));
     G->IniAttributes()->SetEnabled(false);
     G->Free();
 }
@@ -192,7 +185,7 @@ TEST_P(GridLayout, DamagedAndMissingStoresKeepTheDesignedLayout) {
     Answers.Then(mrOk);
     TwwDBGrid* G = NewGrid();
     EXPECT_EQ(Answers.Texts(), V{"Falta el separador en la disposici\xF3n de columnas guardada"});
-    EXPECT_EQ(Lines(G->Selected()), DesignedLines);
+    EXPECT_EQ(Lines(*G->Selected()), DesignedLines);
     G->IniAttributes()->SetEnabled(false);
     G->Free();
 
@@ -200,7 +193,7 @@ TEST_P(GridLayout, DamagedAndMissingStoresKeepTheDesignedLayout) {
     Answers.Then(mrOk);
     G = NewGrid();
     EXPECT_EQ(Answers.Texts().back(), "La disposici\xF3n de columnas guardada para NOMBRE no es v\xE1lida");
-    EXPECT_EQ(Lines(G->Selected()), DesignedLines);
+    EXPECT_EQ(Lines(*G->Selected()), DesignedLines);
     EXPECT_GT(G->ColWidths(G->IndicatorOffset() + 1), 0);
     G->IniAttributes()->SetEnabled(false);
     G->Free();
@@ -237,7 +230,7 @@ TEST_P(GridLayout, DefaultStoresAndWhatIsNotSaved) {
         TStringList Entries;
         if (Registry()) TRegIniFile(File).ReadSectionValues(Section, Entries);
         else TIniFile(File).ReadSectionValues(Section, Entries);
-        return Lines(&Entries);
+        return Lines(Entries);
     };
     DefaultIntl->SetIniFileName(Named);
     TwwDBGrid* G = NewGrid();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dataaware/DataAware.h"
+#include "platform/rtl/DateTime.h"
 
 class TLibraryScope {
 public:
@@ -17,6 +18,9 @@ public:
 #include "db/DatasetFixture.h"
 
 class TwwTable;
+
+// A day of the calendar.
+inline TDateTime Ymd(int Y, int M, int D) { return EncodeDate(Y, M, D); }
 
 // The data-set machine with the library started, and a small school: the
 // table "alum" (N, NOMBRE, ABREV, TNC, NOTA, ASIG, OBS memo; tags NOMBREI

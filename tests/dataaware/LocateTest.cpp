@@ -11,7 +11,6 @@
 #include "platform/sys/Dialogs.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 class Locate : public DataAwareFixture {
 protected:

@@ -19,15 +19,10 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 
 namespace {
-
-// A file's bytes.
-std::string FileBytes(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const char* const RichHello = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Hola {\\b mundo}\\par}";
 
@@ -306,7 +301,7 @@ TEST_F(MemoCells, APostRefusedAfterTheDialogNamesTheTextTyped) {
                 const std::vector<std::string> Steps{"update:1:N=" + Number};
                 if (OurTick) OtherWriterWritesInOurTick(Writer, Dbf, Steps);
                 else OtherWriterWritesNow(Writer, Dbf, Steps);
-                Written = FileBytes(Dbf);
+                Written = ReadBytes(Dbf);
             });
             EXPECT_EQ(Ui().StepsLeft(), 0u);
             EXPECT_EQ(Answers.Texts().size(), AskedBefore);
@@ -323,7 +318,7 @@ TEST_F(MemoCells, APostRefusedAfterTheDialogNamesTheTextTyped) {
                 "compruebe sobre qu\xE9 fila est\xE1 antes de repetir el cambio. No se han guardado estos "
                 "valores: OBS \xABPrimera nota y mas\xBB.");
             EXPECT_EQ(Table->State(), dsBrowse);
-            EXPECT_EQ(FileBytes(Dbf), Written) << "nothing written";
+            EXPECT_EQ(ReadBytes(Dbf), Written) << "nothing written";
             EXPECT_EQ(Table->FieldByName("N")->AsString(), Number) << "the row as it is now";
             EXPECT_EQ(Table->FieldByName("OBS")->AsString(), "Primera nota");
             EXPECT_EQ(Stored("OBS", std::stoi(Number)), "Primera nota");

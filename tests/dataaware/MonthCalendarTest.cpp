@@ -22,8 +22,6 @@
 
 namespace {
 
-TDateTime D(int Y, int M, int Day) { return EncodeDate(Y, M, Day); }
-
 class MonthCalendar : public ::testing::Test {
 protected:
     TFormatSettingsScope Spanish{TFormatSettings()};
@@ -93,7 +91,7 @@ TEST_F(MonthCalendar, ANewCalendarShowsNowWithItsDefaults) {
     EXPECT_EQ(Cal->Date(), EncodeDate(2003, 6, 12) + 0.25);
     EXPECT_EQ(Cal->Options(), TwwMonthOptions{mdoDayState});
     EXPECT_EQ(Cal->MaxSelectCount(), 31);
-    EXPECT_EQ(Shown(), D(2003, 6, 12));
+    EXPECT_EQ(Shown(), Ymd(2003, 6, 12));
     EXPECT_EQ(LoWord(SendMessage(Cal->Handle(), MCM_GETFIRSTDAYOFWEEK, 0, 0)),
               0);  // Monday, as the settings say
     EXPECT_TRUE(CommonControlsSupportNoToday());
@@ -110,54 +108,54 @@ TEST(MonthCalendarVersion, TheTodayLineHidesFromVersion471On) {
 }
 
 TEST_F(MonthCalendar, TheDateWriterKeepsTheLimits) {
-    Cal->SetMaxDate(D(2003, 6, 30));
-    Cal->SetDate(D(2003, 6, 12) + 0.9);  // the same day: nothing changes
-    EXPECT_EQ(Cal->Date(), D(2003, 6, 12) + 0.25);
+    Cal->SetMaxDate(Ymd(2003, 6, 30));
+    Cal->SetDate(Ymd(2003, 6, 12) + 0.9);  // the same day: nothing changes
+    EXPECT_EQ(Cal->Date(), Ymd(2003, 6, 12) + 0.25);
     try {
-        Cal->SetDate(D(2003, 7, 1));
+        Cal->SetDate(Ymd(2003, 7, 1));
         FAIL();
     } catch (const EDateTimeError& e) {
         EXPECT_STREQ(e.what(), "La fecha no puede ser posterior al 30/06/2003");
     }
-    EXPECT_EQ(Cal->Date(), D(2003, 6, 12) + 0.25);
-    EXPECT_EQ(Shown(), D(2003, 6, 12));
-    EXPECT_THROW(Cal->SetMinDate(D(2003, 7, 1)), EDateTimeError);
-    Cal->SetMinDate(D(2003, 6, 2));
+    EXPECT_EQ(Cal->Date(), Ymd(2003, 6, 12) + 0.25);
+    EXPECT_EQ(Shown(), Ymd(2003, 6, 12));
+    EXPECT_THROW(Cal->SetMinDate(Ymd(2003, 7, 1)), EDateTimeError);
+    Cal->SetMinDate(Ymd(2003, 6, 2));
     try {
-        Cal->SetMaxDate(D(2003, 6, 1));
+        Cal->SetMaxDate(Ymd(2003, 6, 1));
         FAIL();
     } catch (const EDateTimeError& e) {
         EXPECT_STREQ(e.what(), "La fecha no puede ser anterior al 02/06/2003");
     }
     Cal->SetTime(0.75);
-    EXPECT_EQ(Cal->Date(), D(2003, 6, 12) + 0.75);
+    EXPECT_EQ(Cal->Date(), Ymd(2003, 6, 12) + 0.75);
 }
 
 TEST_F(MonthCalendar, ClicksAndTitleButtonsStopAtTheLimitsWithABeep) {
     TBeepRecorder beeps;
-    Cal->SetMaxDate(D(2003, 6, 30));
-    Cal->SetMinDate(D(2003, 5, 20));
-    Click(Where(D(2003, 7, 2), MCHT_CALENDARDATENEXT));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 6, 30));
-    EXPECT_EQ(Shown(), D(2003, 6, 30));
+    Cal->SetMaxDate(Ymd(2003, 6, 30));
+    Cal->SetMinDate(Ymd(2003, 5, 20));
+    Click(Where(Ymd(2003, 7, 2), MCHT_CALENDARDATENEXT));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 6, 30));
+    EXPECT_EQ(Shown(), Ymd(2003, 6, 30));
     Click(Where(0, MCHT_TITLEBTNNEXT));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 6, 30));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 6, 30));
     EXPECT_EQ(beeps.Beeps().size(), 1u);
     Click(Where(0, MCHT_TITLEBTNPREV));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 5, 30));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 5, 30));
     Click(Where(0, MCHT_TITLEBTNPREV));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 5, 20));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 5, 20));
     EXPECT_EQ(beeps.Beeps().size(), 2u);
     EXPECT_EQ(Changes, 3);  // the buttons; a click outside the limits only moves the date
 }
 
 TEST_F(MonthCalendar, ThePreviousButtonCutsTheDayToTheMonth) {
-    Cal->SetDate(D(2003, 3, 31));
+    Cal->SetDate(Ymd(2003, 3, 31));
     Click(Where(0, MCHT_TITLEBTNPREV));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 2, 28));
-    Cal->SetDate(D(2003, 1, 31));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 2, 28));
+    Cal->SetDate(Ymd(2003, 1, 31));
     Click(Where(0, MCHT_TITLEBTNPREV));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2002, 12, 31));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2002, 12, 31));
 }
 
 TEST_F(MonthCalendar, KeysPageAndStepWithinTheLimits) {
@@ -165,35 +163,35 @@ TEST_F(MonthCalendar, KeysPageAndStepWithinTheLimits) {
         const char* Keys;
         TDateTime Date;
     } steps[] = {
-        {"{PgDn}", D(2003, 7, 12)}, {"{PgUp}{PgUp}", D(2003, 5, 12)}, {"{Left}", D(2003, 5, 11)},
-        {"{Down}", D(2003, 5, 18)}, {"{Up}{Up}", D(2003, 5, 4)},
+        {"{PgDn}", Ymd(2003, 7, 12)}, {"{PgUp}{PgUp}", Ymd(2003, 5, 12)}, {"{Left}", Ymd(2003, 5, 11)},
+        {"{Down}", Ymd(2003, 5, 18)}, {"{Up}{Up}", Ymd(2003, 5, 4)},
     };
     for (const Step& s : steps) {
         Keys(s.Keys);
         EXPECT_EQ(DateOf(Cal->Date()), s.Date) << s.Keys;
     }
-    Cal->SetDate(D(2004, 1, 31));
+    Cal->SetDate(Ymd(2004, 1, 31));
     Keys("{PgDn}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2004, 2, 29));
-    Cal->SetDate(D(2004, 3, 31));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 2, 29));
+    Cal->SetDate(Ymd(2004, 3, 31));
     Keys("{PgUp}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2004, 2, 29));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 2, 29));
     // At the limits.
-    Cal->SetMaxDate(D(2004, 3, 10));
-    Cal->SetMinDate(D(2004, 2, 20));
-    Cal->SetDate(D(2004, 3, 5));
+    Cal->SetMaxDate(Ymd(2004, 3, 10));
+    Cal->SetMinDate(Ymd(2004, 2, 20));
+    Cal->SetDate(Ymd(2004, 3, 5));
     Keys("{PgDn}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2004, 3, 10));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 3, 10));
     Keys("{Down}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2004, 3, 10));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 3, 10));
     const int before = Changes;
-    Cal->SetDate(D(2004, 3, 10));
+    Cal->SetDate(Ymd(2004, 3, 10));
     Cal->SetTime(0);  // the date equals the maximum exactly
     Keys("{Right}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2004, 3, 10));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 3, 10));
     EXPECT_EQ(Changes, before + 1);  // the key still tells
     Keys("{PgUp}{Left}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2004, 2, 20));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 2, 20));
 }
 
 TEST_F(MonthCalendar, BoldDaysReachTheDayStateMasks) {
@@ -215,7 +213,7 @@ TEST_F(MonthCalendar, TheMonthMenuMovesToTheChosenMonth) {
     Ui.Click(Cal->ClientToScreen(Where(0, MCHT_TITLEMONTH)));
     PlayKeys(Ui, "{Up}{Up}{Enter}");  // from the bottom: noviembre
     Ui.RunUntilIdle();
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 11, 12));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 11, 12));
     EXPECT_FALSE(Cal->IsMenuShowing());
 }
 
@@ -223,28 +221,28 @@ TEST_F(MonthCalendar, TheYearInputBoxIsAnsweredOrCancelled) {
     DefaultIntl->MonthCalendar()->SetPopupYearLabel("Edit Year");
     DefaultIntl->MonthCalendar()->SetEnterYearPrompt("Enter Valid Year");
     Cal->PopupYearOptions()->SetShowEditYear(true);
-    Cal->SetMinDate(D(2000, 3, 15));
+    Cal->SetMinDate(Ymd(2000, 3, 15));
     TScriptedDialogs dialogs;
     dialogs.Then(IDOK, "1999").Then(IDOK, "2005");
     Ui.Click(Cal->ClientToScreen(Where(0, MCHT_TITLEYEAR)));
     PlayKeys(Ui, "{Down}{Enter}");  // the edit item
     Ui.RunUntilIdle();
-    EXPECT_EQ(DateOf(Cal->Date()), D(2005, 6, 12));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2005, 6, 12));
     ASSERT_EQ(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[0].Caption, "Enter Valid Year (>=2000)");
     EXPECT_EQ(dialogs.Asked()[0].Text, "Enter New Year:");
     EXPECT_EQ(dialogs.Asked()[0].Default, "2003");
     EXPECT_EQ(dialogs.Asked()[1].Default, "2000");  // the refused year brought into the allowed ones
     // Cancel ends it, even when no year is allowed.
-    Cal->SetMaxDate(D(2005, 6, 20));
-    Cal->SetMinDate(D(2005, 6, 14));
+    Cal->SetMaxDate(Ymd(2005, 6, 20));
+    Cal->SetMinDate(Ymd(2005, 6, 14));
     TScriptedDialogs cancel;
     cancel.Then(IDCANCEL);
     Ui.Click(Cal->ClientToScreen(Where(0, MCHT_TITLEYEAR)));
     PlayKeys(Ui, "{Down}{Enter}");
     Ui.RunUntilIdle();
     EXPECT_EQ(cancel.Asked().size(), 1u);
-    EXPECT_EQ(DateOf(Cal->Date()), D(2005, 6, 12));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2005, 6, 12));
 }
 
 TEST_F(MonthCalendar, TheLocalesFirstDayOfTheWeekReachesTheWindow) {
@@ -261,7 +259,7 @@ TEST_F(MonthCalendar, LooksAsDrawn) {
     Cal->SetOptions(TwwMonthOptions{mdoDayState, mdoWeekNumbers});
     Cal->OnCalcBoldDay = [](TObject*, TDateTime, int, int Day, int, bool& Accept) { Accept = Day % 10 == 0; };
     Cal->RecreateWnd();
-    Cal->SetDate(D(2003, 6, 20));
+    Cal->SetDate(Ymd(2003, 6, 20));
     Ui.RunUntilIdle();
     const std::string File = std::string(ZELMOR_SOURCE_DIR) + "/tests/dataaware/reference/monthcalendar.png";
     EXPECT_TRUE(MatchesReferencePicture(Ui.Picture(Form), File));
@@ -275,8 +273,8 @@ TEST_F(MonthCalendar, TheYearMenuMovesToTheChosenYear) {
     ASSERT_NE(Cal->YearMenu(), nullptr);
     EXPECT_EQ(Cal->YearMenu()->Items()->Count(), 20);
     EXPECT_EQ(Cal->YearMenu()->Items()->Items(10)->Break(), mbBarBreak);
-    EXPECT_EQ(DateOf(Cal->Date()), D(1995, 6, 12));
-    EXPECT_EQ(Shown(), D(1995, 6, 12));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(1995, 6, 12));
+    EXPECT_EQ(Shown(), Ymd(1995, 6, 12));
 }
 
 // With multi-selection: Shift and an arrow move the far end of the range
@@ -285,26 +283,26 @@ TEST_F(MonthCalendar, TheYearMenuMovesToTheChosenYear) {
 TEST_F(MonthCalendar, MultiSelectionMovesItsRangeAndTellsRealChanges) {
     Cal->SetOptions(TwwMonthOptions{mdoDayState, mdoMultiSelect});
     Ui.RunUntilIdle();
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 12), D(2003, 6, 12)));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 12), Ymd(2003, 6, 12)));
     Changes = 0;
     Keys("{S+Right}{S+Right}");
-    EXPECT_EQ(Cal->SelectionStart(), D(2003, 6, 12));
-    EXPECT_EQ(Cal->SelectionEnd(), D(2003, 6, 14));
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 12), D(2003, 6, 14)));
+    EXPECT_EQ(Cal->SelectionStart(), Ymd(2003, 6, 12));
+    EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 14));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 12), Ymd(2003, 6, 14)));
     EXPECT_EQ(Changes, 2);
     Keys("{S+Left}");
-    EXPECT_EQ(Cal->SelectionEnd(), D(2003, 6, 13));
+    EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 13));
     Keys("{PgUp}{PgDn}");
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 6, 12));
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 12), D(2003, 6, 13)));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 6, 12));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 12), Ymd(2003, 6, 13)));
     EXPECT_EQ(Changes, 3);
     // A click on another day selects it alone; a second click on it changes nothing.
-    Click(Where(D(2003, 6, 18)));
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 18), D(2003, 6, 18)));
-    EXPECT_EQ(DateOf(Cal->Date()), D(2003, 6, 18));
+    Click(Where(Ymd(2003, 6, 18)));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 18), Ymd(2003, 6, 18)));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 6, 18));
     const int afterClick = Changes;
     EXPECT_GT(afterClick, 3);
-    Click(Where(D(2003, 6, 18)));
+    Click(Where(Ymd(2003, 6, 18)));
     EXPECT_EQ(Changes, afterClick);
 }
 
@@ -321,47 +319,47 @@ TEST_F(MonthCalendar, TheUserSelectsNoMoreDaysThanMaxSelectCount) {
         Ui.KeyUp(VK_SHIFT);
         Ui.RunUntilIdle();
     };
-    Click(Where(D(2003, 6, 10)));
-    ShiftClick(D(2003, 6, 25));
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 10), D(2003, 6, 14)));
-    EXPECT_EQ(Cal->SelectionEnd(), D(2003, 6, 14));
-    ShiftClick(D(2003, 6, 2));
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 6), D(2003, 6, 10)));
+    Click(Where(Ymd(2003, 6, 10)));
+    ShiftClick(Ymd(2003, 6, 25));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 10), Ymd(2003, 6, 14)));
+    EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 14));
+    ShiftClick(Ymd(2003, 6, 2));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 6), Ymd(2003, 6, 10)));
     // Within the count a Shift+click takes the day asked.
-    ShiftClick(D(2003, 6, 12));
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 10), D(2003, 6, 12)));
+    ShiftClick(Ymd(2003, 6, 12));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 10), Ymd(2003, 6, 12)));
     // Shift and the arrows, from a new anchor: a step that would pass the
     // count is refused whole.
-    Click(Where(D(2003, 6, 18)));
+    Click(Where(Ymd(2003, 6, 18)));
     Keys("{S+Right}{S+Right}{S+Right}{S+Right}{S+Right}{S+Right}");
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 18), D(2003, 6, 22)));
-    EXPECT_EQ(Cal->SelectionEnd(), D(2003, 6, 22));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 18), Ymd(2003, 6, 22)));
+    EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 22));
     Keys("{S+Up}{S+Up}");
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 15), D(2003, 6, 18)));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 15), Ymd(2003, 6, 18)));
     Keys("{S+Down}{S+Down}{S+Down}");
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 18), D(2003, 6, 22)));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 18), Ymd(2003, 6, 22)));
     // A drag from the 5th across the month, and back past its start.
-    const TPoint from = Cal->ClientToScreen(Where(D(2003, 6, 5)));
+    const TPoint from = Cal->ClientToScreen(Where(Ymd(2003, 6, 5)));
     InputMouseMove(from);
     InputMouseButton(0, true, from);
-    InputMouseMove(Cal->ClientToScreen(Where(D(2003, 6, 27))));
+    InputMouseMove(Cal->ClientToScreen(Where(Ymd(2003, 6, 27))));
     Ui.RunUntilIdle();
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 5), D(2003, 6, 9)));
-    const TPoint back = Cal->ClientToScreen(Where(D(2003, 6, 2)));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 5), Ymd(2003, 6, 9)));
+    const TPoint back = Cal->ClientToScreen(Where(Ymd(2003, 6, 2)));
     InputMouseMove(back);
     InputMouseButton(0, false, back);
     Ui.RunUntilIdle();
-    EXPECT_EQ(Range(), std::pair(D(2003, 6, 2), D(2003, 6, 5)));
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 2), Ymd(2003, 6, 5)));
 }
 
 // The mouse over days past the maximum reports nothing.
 TEST_F(MonthCalendar, NoMouseMoveIsToldOverDaysOutsideTheLimits) {
-    Cal->SetMaxDate(D(2003, 6, 20));
+    Cal->SetMaxDate(Ymd(2003, 6, 20));
     std::vector<int> days;
     Cal->OnMouseMove = [&](TObject*, TShiftState, int, int, int, int Day, int) { days.push_back(Day); };
-    Ui.MoveTo(Cal->ClientToScreen(Where(D(2003, 6, 16))));
+    Ui.MoveTo(Cal->ClientToScreen(Where(Ymd(2003, 6, 16))));
     Ui.RunUntilIdle();
-    Ui.MoveTo(Cal->ClientToScreen(Where(D(2003, 6, 25))));
+    Ui.MoveTo(Cal->ClientToScreen(Where(Ymd(2003, 6, 25))));
     Ui.RunUntilIdle();
     EXPECT_EQ(days, std::vector<int>{16});
 }

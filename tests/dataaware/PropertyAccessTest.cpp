@@ -17,7 +17,6 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 // A control that keeps its own lines and decides whose lines apply.
 class TLinesEdit : public TCustomEdit {

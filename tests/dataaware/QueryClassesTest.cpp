@@ -14,7 +14,6 @@
 #include "platform/sys/Dialogs.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 class QueryClasses : public DataAwareFixture {
 protected:

@@ -18,9 +18,8 @@
 #include "platform/win/MessageQueue.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
-std::unique_ptr<TStringList> Lines(std::initializer_list<const char*> Texts) {
+std::unique_ptr<TStringList> StringListOf(std::initializer_list<const char*> Texts) {
     auto lines = std::make_unique<TStringList>();
     for (const char* t : Texts) lines->Add(t);
     return lines;
@@ -90,7 +89,7 @@ TEST_F(Table, UseIndexForFieldsPicksTheTagOfTheList) {
     Alum->SetIndexName("");
     EXPECT_EQ(Alum->GetFirstIndexField(), "");
     EXPECT_EQ(GetIndexFieldsOfIndex(Alum, "NOMAB"), "NOMBRE;ABREV");
-    auto selected = Lines({"NOTA\t10\tNota", "N\t4\tN"});
+    auto selected = StringListOf({"NOTA\t10\tNota", "N\t4\tN"});
     EXPECT_TRUE(Alum->SetIndexForSelected(selected.get()));
     EXPECT_EQ(Alum->IndexName(), "NOTAD");
 }
@@ -128,7 +127,7 @@ TEST_F(Table, APictureMaskRefusesThePost) {
     auto* intl = NewComponent<TwwIntl>(Form);
     intl->UserMessages()->SetPictureValidateError("Caracteres inv\xE1lidos. Campo : ");
     intl->SetConnected(true);
-    auto masks = Lines({"abrev\t&&\tT\tF"});
+    auto masks = StringListOf({"abrev\t&&\tT\tF"});
     Alum->SetPictureMasks(masks.get());
     std::vector<AnsiString> invalid;
     Alum->OnInvalidValue = [&](TDataSet* DataSet, TField* Field) {
@@ -158,7 +157,7 @@ TEST_F(Table, APictureMaskRefusesThePost) {
     Alum->FieldByName("ABREV")->SetReadOnly(true);
     EXPECT_NO_THROW(Alum->Post());
     // An invalid mask fails every value that is not empty.
-    auto broken = Lines({"TNC\t[#"});
+    auto broken = StringListOf({"TNC\t[#"});
     Alum->SetPictureMasks(broken.get());
     Alum->Edit();
     EXPECT_THROW(Alum->Post(), EDatabaseError);
@@ -169,7 +168,7 @@ TEST_F(Table, APictureMaskRefusesThePost) {
 }
 
 TEST_F(Table, PictureMaskLinesReadAndWritten) {
-    auto masks = Lines({"NOMBRE\t&*?", "tnc\t&##\tT\tT"});
+    auto masks = StringListOf({"NOMBRE\t&*?", "tnc\t&##\tT\tT"});
     Alum->SetPictureMasks(masks.get());
     AnsiString mask;
     bool autoFill, grid;
@@ -191,7 +190,7 @@ TEST_F(Table, PictureMaskLinesReadAndWritten) {
 }
 
 TEST_F(Table, QueryTextDecidesHowTheTableOpens) {
-    auto query = Lines({"SELECT * FROM alum", "WHERE N > 1"});
+    auto query = StringListOf({"SELECT * FROM alum", "WHERE N > 1"});
     Alum->SetIndexFieldNames("N");
     Alum->SetQuery(query.get());
     EXPECT_EQ(Alum->TableName(), "");
@@ -205,7 +204,7 @@ TEST_F(Table, QueryTextDecidesHowTheTableOpens) {
         EXPECT_NE(e.Message().find("SQL statements"), AnsiString::npos) << e.Message();
     }
     EXPECT_FALSE(Alum->Active());
-    auto qbe = Lines({"Query", "alum.db | N |"});
+    auto qbe = StringListOf({"Query", "alum.db | N |"});
     Alum->SetQuery(qbe.get());
     try {
         Alum->Open();
@@ -244,9 +243,10 @@ TEST_F(Table, LookupFieldsFillCalculatedFields) {
     TField* asigName = CalcField("ASIGNOM");
     TField* hours = CalcField("HORAS", 10);
     TField* noExt = CalcField("SINEXT");
-    auto lookups = Lines({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO", "HORAS;Zelmor;asig;HORAS;CODIGO",
-                          "SINEXT;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N", "GONE;Zelmor;asig;NOMBRE;CODIGO"});
-    auto links = Lines({"ASIG;CODIGO", "asig;codigo", "ASIG;CODIGO", "ASIG;CODIGO"});
+    auto lookups =
+        StringListOf({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO", "HORAS;Zelmor;asig;HORAS;CODIGO",
+                      "SINEXT;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N", "GONE;Zelmor;asig;NOMBRE;CODIGO"});
+    auto links = StringListOf({"ASIG;CODIGO", "asig;codigo", "ASIG;CODIGO", "ASIG;CODIGO"});
     Alum->SetLookupFields(lookups.get());
     Alum->SetLookupLinks(links.get());
     Alum->SetIndexName("N");
@@ -266,7 +266,7 @@ TEST_F(Table, LookupFieldsFillCalculatedFields) {
     Alum->Close();
     EXPECT_TRUE(Alum->LookupTables().empty());
     // "N" opens the table under its name without extension, by the index of its fields.
-    auto only = Lines({"SINEXT;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N"});
+    auto only = StringListOf({"SINEXT;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N"});
     Alum->SetLookupFields(only.get());
     Alum->Open();
     ASSERT_EQ(Alum->LookupTables().size(), 1u);
@@ -280,16 +280,16 @@ TEST_F(Table, AMissingOwnLinkFieldHidesTheLookupAndEndsThePass) {
     DataFields();
     TField* first = CalcField("PRIMERO");
     TField* later = CalcField("DESPUES");
-    auto lookups = Lines({"PRIMERO;Zelmor;asig;NOMBRE;CODIGO", "DESPUES;Zelmor;asig;NOMBRE;CODIGO"});
-    auto links = Lines({"NOHAY;CODIGO", "ASIG;CODIGO"});
+    auto lookups = StringListOf({"PRIMERO;Zelmor;asig;NOMBRE;CODIGO", "DESPUES;Zelmor;asig;NOMBRE;CODIGO"});
+    auto links = StringListOf({"NOHAY;CODIGO", "ASIG;CODIGO"});
     Alum->SetLookupFields(lookups.get());
     Alum->SetLookupLinks(links.get());
     Alum->Open();
     EXPECT_FALSE(first->Visible());
     EXPECT_EQ(later->AsString(), "");  // not filled: the pass ended
     // A link line of three parts finds nothing on an indexed lookup table.
-    auto odd = Lines({"PRIMERO;Zelmor;asig;NOMBRE;CODIGO"});
-    auto oddLinks = Lines({"ASIG;CODIGO;N"});
+    auto odd = StringListOf({"PRIMERO;Zelmor;asig;NOMBRE;CODIGO"});
+    auto oddLinks = StringListOf({"ASIG;CODIGO;N"});
     Alum->Close();
     first->SetVisible(true);
     Alum->SetLookupFields(odd.get());
@@ -301,8 +301,8 @@ TEST_F(Table, AMissingOwnLinkFieldHidesTheLookupAndEndsThePass) {
 TEST_F(Table, PositionAndResolveALookup) {
     DataFields();
     TField* name = CalcField("ASIGNOM");
-    auto lookups = Lines({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO"});
-    auto links = Lines({"ASIG;CODIGO"});
+    auto lookups = StringListOf({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO"});
+    auto links = StringListOf({"ASIG;CODIGO"});
     Alum->SetLookupFields(lookups.get());
     Alum->SetLookupLinks(links.get());
     Alum->SetIndexName("N");
@@ -358,14 +358,14 @@ TEST_F(Table, KeySearchOfUpToSixValues) {
 }
 
 TEST_F(Table, WwFilterLinesJoinAndFilter) {
-    auto lines = Lines({"TNC = \"M1A\"  \t", "", " \t", "NOTA > 6"});
+    auto lines = StringListOf({"TNC = \"M1A\"  \t", "", " \t", "NOTA > 6"});
     Alum->SetwwFilter(lines.get());
     EXPECT_EQ(Alum->GetwwFilterText(), "TNC = \"M1A\" AND (NOTA > 6)");
     Alum->SetIndexName("N");
     Alum->Open();
     EXPECT_EQ(Column(Alum, "NOMBRE"), (TNames{"luis", "Eva"}));
     EXPECT_FALSE(Alum->IsSequenced());
-    auto blanks = Lines({"  ", "\t"});
+    auto blanks = StringListOf({"  ", "\t"});
     Alum->SetwwFilter(blanks.get());
     EXPECT_EQ(Alum->GetwwFilterText(), "");
     EXPECT_EQ(Alum->RecordCount(), 5);
@@ -374,7 +374,7 @@ TEST_F(Table, WwFilterLinesJoinAndFilter) {
     EXPECT_EQ(Alum->RecordCount(), 2);
     TScriptedDialogs dialogs;
     dialogs.Then(IDOK);
-    auto bad = Lines({"NOMBRE = Smith AND TNC > 3"});
+    auto bad = StringListOf({"NOMBRE = Smith AND TNC > 3"});
     Alum->SetwwFilter(bad.get());
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].Text, "Fail to set filter");
@@ -443,8 +443,8 @@ TEST_F(Table, EscapeFedAsAKeyStopsALongFilter) {
 TEST_F(Table, FilterFieldValuesOfTheJudgedRecord) {
     DataFields();
     CalcField("ASIGNOM");
-    auto lookups = Lines({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO"});
-    auto links = Lines({"ASIG;CODIGO"});
+    auto lookups = StringListOf({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO"});
+    auto links = StringListOf({"ASIG;CODIGO"});
     Alum->SetLookupFields(lookups.get());
     Alum->SetLookupLinks(links.get());
     Alum->SetIndexName("N");
@@ -498,8 +498,8 @@ namespace {
 TEST_F(Table, ResolveALookupOpenedWithoutItsExtension) {
     DataFields();
     TField* name = CalcField("ASIGNOM");
-    auto lookups = Lines({"ASIGNOM;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N"});
-    auto links = Lines({"ASIG;CODIGO"});
+    auto lookups = StringListOf({"ASIGNOM;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N"});
+    auto links = StringListOf({"ASIG;CODIGO"});
     Alum->SetLookupFields(lookups.get());
     Alum->SetLookupLinks(links.get());
     Alum->SetIndexName("N");

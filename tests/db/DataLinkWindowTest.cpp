@@ -5,7 +5,6 @@
 #include "DatasetFixture.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 // A link that only remembers the scroll distances it was told.
 class TScrollLink : public TDataLink {

@@ -19,6 +19,9 @@
 #include "platform/db/Table.h"
 #include "tests/support/TempMachine.h"
 
+// Names (of fields, tables, tags ...) in the order a test expects them.
+using TNames = std::vector<AnsiString>;
+
 struct TFieldSpecForTest {
     AnsiString Name;
     TFieldType Type;

@@ -41,9 +41,9 @@ const std::string Untold = " No se puede saber d\xF3nde est\xE1 ahora esa fila: 
 // window still shows, and posted; the same edit once another table object
 // read the table after our tick (the table's view took the other program's
 // change in); a delete.
-enum class TStep { Post, Edit, EditAfterALook, Delete };
+enum class TOurStep { Post, Edit, EditAfterALook, Delete };
 struct TRun {
-    TStep Step;
+    TOurStep Step;
     bool OurTick;
 };
 
@@ -77,15 +77,15 @@ protected:
     // The step begun before the other program writes (a post's edit) and
     // the rest of it after. An edit begun after it begins on the row the
     // window shows, as the user chose it, unless the view took the change in.
-    void Begin(TStep Step) {
-        if (Step != TStep::Post) return;
+    void Begin(TOurStep Step) {
+        if (Step != TOurStep::Post) return;
         Alum->Edit();
         Alum->FieldByName("GRUPO")->SetAsString("Q");
     }
-    void Finish(TStep Step) {
+    void Finish(TOurStep Step) {
         switch (Step) {
-        case TStep::EditAfterALook: Around(); [[fallthrough]];
-        case TStep::Edit: {
+        case TOurStep::EditAfterALook: Around(); [[fallthrough]];
+        case TOurStep::Edit: {
             const std::string shown = Alum->FieldByName("NOMBRE")->AsString();
             Alum->Edit();
             EXPECT_EQ(Alum->State(), dsEdit);
@@ -94,22 +94,22 @@ protected:
             Alum->Post();
             break;
         }
-        case TStep::Post: Alum->Post(); break;
-        case TStep::Delete: Alum->Delete(); break;
+        case TOurStep::Post: Alum->Post(); break;
+        case TOurStep::Delete: Alum->Delete(); break;
         }
     }
     // Each step ended in the tick of our last write and after it; an edit
     // after a look only after it (a look in that tick may not see a change
     // that kept the file's size).
-    static std::vector<TRun> Runs(std::initializer_list<TStep> Steps) {
+    static std::vector<TRun> Runs(std::initializer_list<TOurStep> Steps) {
         std::vector<TRun> runs;
-        for (TStep step : Steps)
+        for (TOurStep step : Steps)
             for (bool ourTick : {false, true})
-                if (step != TStep::EditAfterALook || !ourTick) runs.push_back({step, ourTick});
+                if (step != TOurStep::EditAfterALook || !ourTick) runs.push_back({step, ourTick});
         return runs;
     }
     // The step whole, where the data set stands.
-    void Do(TStep Step) {
+    void Do(TOurStep Step) {
         Begin(Step);
         Finish(Step);
     }
@@ -117,7 +117,7 @@ protected:
     // in our tick and the step ended (in that tick, or after it): refused
     // for Why, with nothing written and the data set browsing. Gives the
     // file as the other program left it.
-    std::string RefusedAfter(const char* Writer, TStep Step, const std::vector<std::string>& Steps,
+    std::string RefusedAfter(const char* Writer, TOurStep Step, const std::vector<std::string>& Steps,
                              const std::string& Why, bool OurTick) {
         SCOPED_TRACE(std::string(Writer) + ", " + StepName(Step) +
                      (OurTick ? ", in our tick" : ", after our tick"));
@@ -131,19 +131,19 @@ protected:
         EXPECT_EQ(Alum->State(), dsBrowse);
         return written;
     }
-    static std::string StepName(TStep Step) {
-        return Step == TStep::Post             ? "post"
-               : Step == TStep::Edit           ? "edit"
-               : Step == TStep::EditAfterALook ? "edit after a look"
-                                               : "delete";
+    static std::string StepName(TOurStep Step) {
+        return Step == TOurStep::Post             ? "post"
+               : Step == TOurStep::Edit           ? "edit"
+               : Step == TOurStep::EditAfterALook ? "edit after a look"
+                                                  : "delete";
     }
     // An edit after a look is refused itself; an edit the view let begin is
     // refused at its post.
-    static std::string Refused(TStep Step, const std::string& Why) {
-        const bool posted = Step == TStep::Post || Step == TStep::Edit;
-        const char* what = posted                          ? "No se ha guardado el cambio"
-                           : Step == TStep::EditAfterALook ? "No se puede editar"
-                                                           : "No se ha borrado nada";
+    static std::string Refused(TOurStep Step, const std::string& Why) {
+        const bool posted = Step == TOurStep::Post || Step == TOurStep::Edit;
+        const char* what = posted                             ? "No se ha guardado el cambio"
+                           : Step == TOurStep::EditAfterALook ? "No se puede editar"
+                                                              : "No se ha borrado nada";
         // The value a post did not save (typed before it).
         const std::string unsaved = posted ? " No se han guardado estos valores: GRUPO \xABQ\xBB." : "";
         return std::to_string(dbeRowChanged) + " " + what + ": la fila de la tabla alum (" + Ten + ")" + Why +
@@ -185,7 +185,8 @@ const std::string Sofia = "9 L\xF3pez Ben\xEDtez, Sof\xED"
 TEST_F(DatasetOtherWriters, ADeleteOrPostAfterAnotherProgramPacksTheTableLandsOnNoOtherStudent) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (const TRun run : Runs({TStep::Delete, TStep::Post, TStep::Edit, TStep::EditAfterALook})) {
+        for (const TRun run :
+             Runs({TOurStep::Delete, TOurStep::Post, TOurStep::Edit, TOurStep::EditAfterALook})) {
             SCOPED_TRACE(std::string(writer) + ", " + StepName(run.Step));
             RefusedAfter(writer, run.Step, {"delete:3", "pack"}, Changed, run.OurTick);
             EXPECT_EQ(N(), 10);
@@ -193,12 +194,12 @@ TEST_F(DatasetOtherWriters, ADeleteOrPostAfterAnotherProgramPacksTheTableLandsOn
             EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Hugo, Julia, Veronica}));
 
             EXPECT_EQ(Outcome([&] { Do(run.Step); }), "ok");
-            if (run.Step == TStep::Delete) {
+            if (run.Step == TOurStep::Delete) {
                 EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Julia, Veronica}));
             } else {
                 EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
             }
-            EXPECT_EQ(Alum->RecordCount(), run.Step == TStep::Delete ? 198 : 199);
+            EXPECT_EQ(Alum->RecordCount(), run.Step == TOurStep::Delete ? 198 : 199);
         }
 }
 
@@ -217,7 +218,7 @@ TEST_F(DatasetOtherWriters, APostKeepsWhatAnotherProgramWroteIntoTheRow) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     const std::string renamed = "10 Otro Nombre []";
     for (const char* writer : OtherWriters) {
-        for (const TRun run : Runs({TStep::Post, TStep::Edit, TStep::EditAfterALook})) {
+        for (const TRun run : Runs({TOurStep::Post, TOurStep::Edit, TOurStep::EditAfterALook})) {
             SCOPED_TRACE(std::string(writer) + ", " + StepName(run.Step));
             RefusedAfter(writer, run.Step, {"update:10:NOMBRE=Otro Nombre"}, Changed + Untold, run.OurTick);
             EXPECT_EQ(N(), 10);
@@ -231,17 +232,17 @@ TEST_F(DatasetOtherWriters, APostKeepsWhatAnotherProgramWroteIntoTheRow) {
             SCOPED_TRACE(std::string(writer) + ", the row rewritten" +
                          (ourTick ? ", in our tick" : ", after our tick"));
             if (!sameBytes) {
-                RefusedAfter(writer, TStep::Post, {"update:10:GRUPO="}, Changed + Untold, ourTick);
+                RefusedAfter(writer, TOurStep::Post, {"update:10:GRUPO="}, Changed + Untold, ourTick);
                 EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, Hugo, Julia, Veronica}));
-                EXPECT_EQ(Outcome([&] { Do(TStep::Post); }), "ok");
+                EXPECT_EQ(Outcome([&] { Do(TOurStep::Post); }), "ok");
             } else {
                 OpenAtTen();
                 const std::string before = ReadBytes(Dbf);
-                Begin(TStep::Post);
+                Begin(TOurStep::Post);
                 OtherWriterWritesInOurTick(writer, Dbf, {"update:10:GRUPO="});
                 if (!ourTick) OurTickEnds();
                 EXPECT_EQ(ReadBytes(Dbf).substr(32), before.substr(32)) << "the same bytes";
-                EXPECT_EQ(Outcome([&] { Finish(TStep::Post); }), "ok");
+                EXPECT_EQ(Outcome([&] { Finish(TOurStep::Post); }), "ok");
             }
             EXPECT_EQ(Around(), (std::vector<std::string>{Sofia, HugoInGroupQ, Julia, Veronica}));
         }
@@ -258,7 +259,7 @@ TEST_F(DatasetOtherWriters, APostKeepsWhatAnotherProgramWroteIntoTheRow) {
 TEST_F(DatasetOtherWriters, AfterAnotherProgramEmptiedTheTableAnEditBeginsABlankRow) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (const TRun run : Runs({TStep::Post, TStep::Edit, TStep::EditAfterALook})) {
+        for (const TRun run : Runs({TOurStep::Post, TOurStep::Edit, TOurStep::EditAfterALook})) {
             SCOPED_TRACE(std::string(writer) + ", " + StepName(run.Step));
             const std::string emptied = RefusedAfter(writer, run.Step, {"empty"}, Gone, run.OurTick);
             EXPECT_TRUE(Alum->IsEmpty());
@@ -279,7 +280,8 @@ TEST_F(DatasetOtherWriters, AfterAnotherProgramEmptiedTheTableAnEditBeginsABlank
 TEST_F(DatasetOtherWriters, ARowAnotherProgramDeletedIsNamedInSpanish) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (const TRun run : Runs({TStep::Post, TStep::Edit, TStep::EditAfterALook, TStep::Delete})) {
+        for (const TRun run :
+             Runs({TOurStep::Post, TOurStep::Edit, TOurStep::EditAfterALook, TOurStep::Delete})) {
             SCOPED_TRACE(std::string(writer) + ", " + StepName(run.Step));
             RefusedAfter(writer, run.Step, {"delete:10"}, Gone, run.OurTick);
             EXPECT_EQ(N(), 11);
@@ -377,10 +379,11 @@ TEST_F(DatasetRefusedRow, ARefusalThatCannotTellWhereTheRowIsSaysSo) {
     Alum->FieldByName("GRUPO")->SetAsString("Q");
     OtherWriterWritesInOurTick("python3-dbf", Dbf, {"update:10:N=300"});
     const std::string refused = Outcome([&] { Alum->Post(); });
-    EXPECT_EQ(refused,
-              Refused(TStep::Post, Changed).substr(0, Refused(TStep::Post, Changed).find(" No se han")) +
-                  " No se puede saber d\xF3nde est\xE1 ahora esa fila: compruebe sobre qu\xE9 fila est\xE1 "
-                  "antes de repetir el cambio. No se han guardado estos valores: GRUPO \xABQ\xBB.");
+    EXPECT_EQ(
+        refused,
+        Refused(TOurStep::Post, Changed).substr(0, Refused(TOurStep::Post, Changed).find(" No se han")) +
+            " No se puede saber d\xF3nde est\xE1 ahora esa fila: compruebe sobre qu\xE9 fila est\xE1 "
+            "antes de repetir el cambio. No se han guardado estos valores: GRUPO \xABQ\xBB.");
     EXPECT_EQ(Student(300), "Salcedo Pe\xF1"
                             "alver, Hugo [4551] []");
 }
@@ -396,7 +399,7 @@ TEST_F(DatasetRefusedRow, AWriteByRowBookmarkAfterAPackReachesTheStudentWhereThe
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     const std::string julia = "Bar\xF3 Ca\xF1izares, Julia [4553] []";
     for (const char* writer : OtherWriters)
-        for (TStep step : {TStep::Post, TStep::Delete}) {
+        for (TOurStep step : {TOurStep::Post, TOurStep::Delete}) {
             SCOPED_TRACE(std::string(writer) + ", " + StepName(step));
             OpenOn("N", 10);
             Alum->Edit();
@@ -410,15 +413,15 @@ TEST_F(DatasetRefusedRow, AWriteByRowBookmarkAfterAPackReachesTheStudentWhereThe
             EXPECT_EQ(N(), 10);
             EXPECT_EQ(TDataSet::RecNoOfBookmark(Alum->GetBookmark()), 9u);
             const std::string outcome = Outcome([&] {
-                if (step == TStep::Delete) return Alum->Delete();
+                if (step == TOurStep::Delete) return Alum->Delete();
                 Alum->Edit();
                 Alum->FieldByName("GRUPO")->SetAsString("Q");
                 Alum->Post();
             });
             EXPECT_EQ(outcome, "ok");
-            EXPECT_EQ(Student(10), step == TStep::Delete ? std::string()
-                                                         : "Salcedo Pe\xF1"
-                                                           "alver, Hugo [4551] [Q]");
+            EXPECT_EQ(Student(10), step == TOurStep::Delete ? std::string()
+                                                            : "Salcedo Pe\xF1"
+                                                              "alver, Hugo [4551] [Q]");
             EXPECT_EQ(Student(11), julia);
             Alum->GotoBookmark(TDataSet::BookmarkOfRecNo(10));
             EXPECT_EQ(N(), 11);

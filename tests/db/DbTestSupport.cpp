@@ -116,13 +116,6 @@ TTempFolder::~TTempFolder() {
     std::filesystem::remove_all(FPath, ec);
 }
 
-std::string ReadBytes(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Overwrites in place and then cuts to size: a file emptied and written again
 // makes some file systems flush it to the disk on close, which the damage
 // tests would pay for thousands of times.

@@ -11,6 +11,7 @@
 
 #include "platform/db/DbfTable.h"
 #include "tests/db/Outcome.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"  // the outside readers
 #include "tests/support/Peer.h"          // another program on the same files
 
@@ -25,7 +26,6 @@ private:
     std::string FPath;
 };
 
-std::string ReadBytes(const std::string& Path);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 bool FileExists(const std::string& Path);
 // Our clock passes the tick of our last write (two seconds, a FAT stick's),

@@ -90,9 +90,9 @@ struct TContext {
     std::string Path(const char* Name) const { return Dir + "/" + Name; }
 };
 
-using TStep = std::function<void(TContext&)>;
+using TCrashStep = std::function<void(TContext&)>;
 
-std::vector<std::pair<const char*, TStep>> Script() {
+std::vector<std::pair<const char*, TCrashStep>> Script() {
     const std::vector<TDbfFieldSpec> fields{
         {"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"HOURS", 'N', 20, 4}, {"NOTE", 'M', 10, 0}};
     const std::vector<TDbfIndexSpec> tags{{"N", "N"}, {"NAME", "NAME", true}, {"UNAME", "NAME", false, true}};

@@ -268,7 +268,7 @@ protected:
 
 // The bytes of a table's rows: what a post writes (a write session also
 // counts itself in the header).
-std::string Rows(const std::string& Dbf) {
+std::string RecordBytes(const std::string& Dbf) {
     const std::string bytes = ReadBytes(Dbf);
     return bytes.size() < 10 ? bytes : bytes.substr(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
 }
@@ -279,7 +279,7 @@ void MemoPost::PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const s
     EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
     EXPECT_NE(outcome.find("No se han guardado estos valores: NOTA \xABnuestra\xBB."), std::string::npos)
         << outcome;
-    EXPECT_EQ(Rows(Dbf), Before);
+    EXPECT_EQ(RecordBytes(Dbf), Before);
     T.Close();
     T.Open();
     EXPECT_EQ(T.FieldByName("NOTA")->AsString(), "SUYA");
@@ -296,7 +296,7 @@ TEST_F(MemoPost, ARowWhoseMemoCannotBeWrittenIsNotPosted) {
     const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
     if (!Grow(dbt, uint64_t(0xFFFFFFFFu) * 512))
         GTEST_SKIP() << "the file system keeps no sparse file of 2 TiB";
-    const std::string rowsBefore = Rows(dbf), dbtEnds = Ends(dbt);
+    const std::string rowsBefore = RecordBytes(dbf), dbtEnds = Ends(dbt);
 
     TTable* t = NewTable("notas");
     t->Open();
@@ -323,7 +323,7 @@ TEST_F(MemoPost, ARowWhoseMemoCannotBeWrittenIsNotPosted) {
     EXPECT_EQ(t->RecordCount(), 1);
     EXPECT_EQ(t->FieldByName("NOMBRE")->AsString(), "Ana");
     EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
-    EXPECT_EQ(Rows(dbf), rowsBefore);
+    EXPECT_EQ(RecordBytes(dbf), rowsBefore);
     EXPECT_EQ(SizeOf(dbt), uint64_t(0xFFFFFFFFu) * 512);
     EXPECT_EQ(Ends(dbt), dbtEnds);
 }
@@ -343,7 +343,7 @@ TEST_F(MemoPost, APostOfANoteAnotherProgramWroteAgainInItsBlocksIsRefused) {
     t->Open();
     EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
     t->Edit();
-    const std::string rows = Rows(dbf);
+    const std::string rows = RecordBytes(dbf);
     WriteNoteAgainInItsBlocks(dbt);
     PostOfOurNoteIsRefused(*t, dbf, rows);
 }
@@ -400,7 +400,7 @@ TEST_F(MemoPost, ANoteWrittenAgainInItsBlocksIsKeptWhenTheTableWasReadAnewBefore
             t->First();
         }
         if (!c.BegunBefore) t->Edit();
-        const std::string rows = Rows(dbf);
+        const std::string rows = RecordBytes(dbf);
         PostOfOurNoteIsRefused(*t, dbf, rows);
     }
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-const std::vector<TDbfFieldSpec> Fields{{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"GRP", 'C', 1, 0}};
+const std::vector<TDbfFieldSpec> PositionFields{{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"GRP", 'C', 1, 0}};
 // Ascending numbers, descending names, and an expression key.
-const std::vector<TDbfIndexSpec> Tags{
+const std::vector<TDbfIndexSpec> PositionTags{
     {"N", "N"}, {"NAME", "NAME", true}, {"UNAME", "UPPER(NAME)+GRP", false, false, true}};
 
 // Names from a few letters, so that equal keys (kept in record order) abound.
@@ -62,7 +62,7 @@ struct TCursorCase {
 class DbfPositions : public ::testing::Test {
 protected:
     void SetUp() override {
-        TDbfTable::Create(Dir / "t", Fields, Tags);
+        TDbfTable::Create(Dir / "t", PositionFields, PositionTags);
         Table = TDbfTable::Open(Dir / "t");
         Memory = Table->OrderForFields("GRP;N");
         for (int order = -1; order < Table->OrderCount(); ++order)

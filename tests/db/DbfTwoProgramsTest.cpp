@@ -18,8 +18,8 @@
 
 namespace {
 
-const std::vector<TDbfFieldSpec> Fields{{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}};
-const std::vector<TDbfIndexSpec> Tags{{"N", "N"}, {"NAME", "NAME"}};
+const std::vector<TDbfFieldSpec> SharedFields{{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}};
+const std::vector<TDbfIndexSpec> SharedTags{{"N", "N"}, {"NAME", "NAME"}};
 const std::string InUse = std::to_string(dbeInUse) + " La tabla t est\xE1 siendo usada por otro usuario";
 
 void AppendNamed(TDbfTable& Table, int N, const std::string& Name) {
@@ -28,13 +28,13 @@ void AppendNamed(TDbfTable& Table, int N, const std::string& Name) {
 
 // The table t with carmen, blas and alba (in that record order), flushed.
 void CreateWithThreeRows(const TTempFolder& Dir) {
-    TDbfTable::Create(Dir / "t", Fields, Tags);
+    TDbfTable::Create(Dir / "t", SharedFields, SharedTags);
     auto t = TDbfTable::Open(Dir / "t");
     for (const char* name : {"carmen", "blas", "alba"}) AppendNamed(*t, 1, name);
 }
 
 // Every row as "N|NAME|NOTE", sorted: what must be there whatever the record numbers.
-std::vector<std::string> Rows(TDbfTable& Table) {
+std::vector<std::string> SortedRows(TDbfTable& Table) {
     std::vector<std::string> rows;
     for (const std::string& row : Snapshot(Table)) rows.push_back(row.substr(row.find(':') + 1));
     std::sort(rows.begin(), rows.end());
@@ -135,7 +135,7 @@ TEST(DbfTwoPrograms, AClaimIsOneProgramsAtATimeAndGoesWithItsProgram) {
     EXPECT_TRUE(mine->Intact());
     TPeer remaker([&](TPeer& P) {
         P.Hear();
-        TDbfTable::Create(dir / "t", Fields, Tags);
+        TDbfTable::Create(dir / "t", SharedFields, SharedTags);
         P.Say("made");
     });
     remaker.Say("remake");
@@ -171,7 +171,7 @@ TEST(DbfFileLocks, ObjectsOfOneProgramShareOrExcludeAsTwoProgramsWould) {
 
 TEST(DbfTwoPrograms, TheSecondWriterIsRefusedUntilTheFirstFlushesAndThenAppendsAfterItsRows) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", Fields, Tags);
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
     TPeer other([&](TPeer& P) {
         auto t = TDbfTable::Open(dir / "t");
         P.Say("open");
@@ -205,7 +205,7 @@ TEST(DbfTwoPrograms, TheSecondWriterIsRefusedUntilTheFirstFlushesAndThenAppendsA
         c.SetOrder(t->FindTag("NAME"));
         EXPECT_TRUE(c.First());
         EXPECT_EQ(t->PhysicalCount(), 60u);
-        EXPECT_EQ(Rows(*t), expected);
+        EXPECT_EQ(SortedRows(*t), expected);
         EXPECT_TRUE(Finds(c, "B105"));
         EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
     }
@@ -220,7 +220,7 @@ TEST(DbfTwoPrograms, TheSecondWriterIsRefusedUntilTheFirstFlushesAndThenAppendsA
 
 TEST(DbfTwoPrograms, TwoAppendersAtOnceLoseNoRow) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", Fields, Tags);
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
     constexpr int Each = 1500;  // a school's worth of rows
     auto appender = [&](std::string Who) {
         return [&dir, Who](TPeer& P) {
@@ -258,7 +258,7 @@ TEST(DbfTwoPrograms, TwoAppendersAtOnceLoseNoRow) {
             }
     std::sort(expected.begin(), expected.end());
     auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
-    EXPECT_EQ(Rows(*t), expected);
+    EXPECT_EQ(SortedRows(*t), expected);
     EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
@@ -358,7 +358,7 @@ TEST(DbfTwoPrograms, RowsAppendedInAHoldAreCountedInTheHeaderWhenItEnds) {
     for (const bool etiquetas : {true, false}) {
         SCOPED_TRACE(etiquetas ? "with tags" : "without tags");
         TTempFolder dir;
-        TDbfTable::Create(dir / "t", Fields, etiquetas ? Tags : std::vector<TDbfIndexSpec>{});
+        TDbfTable::Create(dir / "t", SharedFields, etiquetas ? SharedTags : std::vector<TDbfIndexSpec>{});
         {
             auto t = TDbfTable::Open(dir / "t");
             for (const char* name : {"carmen", "blas", "alba"}) AppendNamed(*t, 1, name);
@@ -406,9 +406,9 @@ TEST(DbfTwoPrograms, RowsAppendedInAHoldAreCountedInTheHeaderWhenItEnds) {
         auto t = TDbfTable::Open(dir / "t");
         AppendNamed(*t, 7, "gema");
         EXPECT_EQ(memoBlocks(), std::make_pair(size_t(7), size_t(7)));
-        EXPECT_EQ(Rows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",
-                                                      "1|carmen|note of carmen", "4|dora|note of dora",
-                                                      "5|eva|note of eva", "7|gema|note of gema"}));
+        EXPECT_EQ(SortedRows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",
+                                                            "1|carmen|note of carmen", "4|dora|note of dora",
+                                                            "5|eva|note of eva", "7|gema|note of gema"}));
     }
 }
 
@@ -427,7 +427,7 @@ TEST(DbfTwoPrograms, ARefusedWriterLeavesEveryFileAsItWas) {
         P.Say(Outcome([&] { t->Reserve(); }));
         P.Say(Outcome([&] { t->Flush(); }));  // nothing of its own to write
         t.reset();
-        P.Say(Outcome([&] { TDbfTable::Create(dir / "t", Fields, {}); }));
+        P.Say(Outcome([&] { TDbfTable::Create(dir / "t", SharedFields, {}); }));
         P.Say(Outcome([&] { TDbfTable::Rename(dir / "t", dir / "u"); }));
         P.Say(Outcome([&] { TDbfTable::Delete(dir / "t"); }));
     });
@@ -443,14 +443,14 @@ TEST(DbfTwoPrograms, ARefusedWriterLeavesEveryFileAsItWas) {
     EXPECT_TRUE(FilesOf(dir) == before);  // byte for byte, and no file more or less
     t.reset();
     auto again = TDbfTable::Open(dir / "t", dbfReadOnly);
-    EXPECT_EQ(Rows(*again),
+    EXPECT_EQ(SortedRows(*again),
               (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas", "7|carmen|changed"}));
     EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
 }
 
 TEST(DbfTwoPrograms, HoldersInOneProgramShareTheWriteSession) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", Fields, Tags);
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
     auto first = TDbfTable::Open(dir / "t");
     auto second = TDbfTable::Open(dir / "T.DBF");
     AppendNamed(*first, 1, "uno");
@@ -623,7 +623,7 @@ TEST(DbfIndexStamp, AnIndexWithoutTheModificationTimeIsRebuiltOnce) {
 // place (same count, same size) once that program has flushed.
 TEST(DbfTwoPrograms, AReadersCachedRowsAndCountsFollowAnotherProgramsRewrite) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", Fields, Tags);
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
     {
         auto t = TDbfTable::Open(dir / "t");
         for (int i = 1; i <= 2000; ++i) AppendNamed(*t, i, "n" + std::to_string(i));
@@ -700,7 +700,7 @@ TEST(DbfTwoPrograms, AWalkAlongATagTakesInARowAnotherProgramRewroteInPlace) {
 // one writes afterwards is refused instead of going into the file set aside.
 TEST(DbfReplacedTable, AWriteIntoAFileMovedAwayIsRefusedAndTheTableInItsPlaceStaysAsItWas) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", Fields, Tags);
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
     {
         auto t = TDbfTable::Open(dir / "t");
         AppendNamed(*t, 1, "old");
@@ -722,7 +722,7 @@ TEST(DbfReplacedTable, AWriteIntoAFileMovedAwayIsRefusedAndTheTableInItsPlaceSta
         std::filesystem::create_directory(dir / "aside");
         for (const char* f : {"t.dbf", "t.dbt", "t.mdx"})
             std::filesystem::rename(dir / f, dir / ("aside/" + std::string(f)));
-        TDbfTable::Create(dir / "t", Fields, Tags);
+        TDbfTable::Create(dir / "t", SharedFields, SharedTags);
         auto fresh = TDbfTable::Open(dir / "t");
         AppendNamed(*fresh, 1, "new");
     }
@@ -743,7 +743,7 @@ TEST(DbfReplacedTable, AWriteIntoAFileMovedAwayIsRefusedAndTheTableInItsPlaceSta
 
 TEST(DbfReplacedTable, AClaimIsRefusedWhileAProgramWritesAndKeepsOthersFromBeginning) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", Fields, Tags);
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
     TPeer other([&](TPeer& P) {
         auto t = TDbfTable::Open(dir / "t");
         AppendNamed(*t, 1, "one");  // its write session stays open
@@ -842,8 +842,8 @@ TEST(DbfSideFiles, SideFilesOfFlushesThatNeverEndedGoWhenTheTableIsOpened) {
     EXPECT_EQ(writer.Finish(), 0);
     auto t = TDbfTable::Open(dir / "t");
     EXPECT_EQ(SideFiles(dir), kept);
-    EXPECT_EQ(Rows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",
-                                                  "1|carmen|note of carmen", "4|dora|note of dora"}));
+    EXPECT_EQ(SortedRows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",
+                                                        "1|carmen|note of carmen", "4|dora|note of dora"}));
     t.reset();
     living.Say("end");
     EXPECT_EQ(living.Finish(), 0);

@@ -7,7 +7,6 @@
 #include "platform/rtl/Strings.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 class OwnFilters : public DatasetFixture {
 protected:

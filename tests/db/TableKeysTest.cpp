@@ -5,7 +5,6 @@
 #include "platform/rtl/StringList.h"
 
 namespace {
-using TNames = std::vector<AnsiString>;
 
 class TableKeys : public DatasetFixture {
 protected:

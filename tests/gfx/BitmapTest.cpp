@@ -29,7 +29,7 @@ TSurface Picture(int W, int H, const std::vector<uint32_t>& Colors) {
     return s;
 }
 
-TBmpImage ReadFile(const std::string& Bytes) {
+TBmpImage ReadBmpBytes(const std::string& Bytes) {
     TStringStream s(Bytes);
     return ReadBmp(s);
 }
@@ -51,7 +51,7 @@ TEST(Bmp, EveryDepthRoundTripsPixelsAndColourTable) {
     for (const TCase& c : cases) {
         TSurface pic = Picture(c.W, 3, c.Table.empty() ? many : c.Table);
         std::string file = BmpFile(pic, c.Bits, c.Table);
-        TBmpImage back = ReadFile(file);
+        TBmpImage back = ReadBmpBytes(file);
         EXPECT_EQ(back.BitCount, c.Bits);
         EXPECT_EQ(back.ColorTable, c.Table);
         EXPECT_TRUE(SamePicture(pic, back.Pixels)) << c.Bits << " bits";
@@ -71,7 +71,7 @@ TEST(Bmp, TopDownFilesAreReadTheRightWayUp) {
         flipped.replace(off + stride * size_t(r), stride, file, off + stride * size_t(2 - r), stride);
     int32_t h = -3;
     std::memcpy(&flipped[22], &h, 4);
-    EXPECT_TRUE(SamePicture(pic, ReadFile(flipped).Pixels));
+    EXPECT_TRUE(SamePicture(pic, ReadBmpBytes(flipped).Pixels));
 }
 
 TEST(Bmp, DamagedFilesRaiseInvalidGraphic) {
@@ -82,20 +82,20 @@ TEST(Bmp, DamagedFilesRaiseInvalidGraphic) {
         Edit(b);
         return b;
     };
-    EXPECT_THROW(ReadFile("BM"), EInvalidGraphic);
-    EXPECT_THROW(ReadFile(""), EInvalidGraphic);
-    EXPECT_THROW(ReadFile(bad([](auto& b) { b[0] = 'X'; })), EInvalidGraphic);
-    EXPECT_THROW(ReadFile(bad([](auto& b) { b[28] = 7; })), EInvalidGraphic);  // depth 7
-    EXPECT_THROW(ReadFile(bad([](auto& b) { b[18] = b[19] = b[20] = b[21] = char(0xFF); })),
+    EXPECT_THROW(ReadBmpBytes("BM"), EInvalidGraphic);
+    EXPECT_THROW(ReadBmpBytes(""), EInvalidGraphic);
+    EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[0] = 'X'; })), EInvalidGraphic);
+    EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[28] = 7; })), EInvalidGraphic);  // depth 7
+    EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[18] = b[19] = b[20] = b[21] = char(0xFF); })),
                  EInvalidGraphic);  // width -1
-    EXPECT_THROW(ReadFile(bad([](auto& b) {
+    EXPECT_THROW(ReadBmpBytes(bad([](auto& b) {
                      b[10] = char(0xFF);
                      b[11] = char(0xFF);
                  })),
                  EInvalidGraphic);  // pixels past the end
     // A file cut inside its pixels keeps the rows it has: the bottom ones,
     // which a bottom-up file holds first.
-    TBmpImage cut = ReadFile(good.substr(0, good.size() - 4));
+    TBmpImage cut = ReadBmpBytes(good.substr(0, good.size() - 4));
     ASSERT_EQ(cut.Pixels.Height(), 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(cut.Pixels.GetPixel(x, y), 0x123456u);
@@ -168,10 +168,10 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         if (c.W == 0) {
-            EXPECT_THROW(ReadFile(c.File), EInvalidGraphic);
+            EXPECT_THROW(ReadBmpBytes(c.File), EInvalidGraphic);
             continue;
         }
-        TBmpImage img = ReadFile(c.File);
+        TBmpImage img = ReadBmpBytes(c.File);
         ASSERT_EQ(img.Pixels.Width(), c.W);
         ASSERT_EQ(img.Pixels.Height(), c.H);
         EXPECT_LE(int64_t(img.Pixels.Width()) * img.Pixels.Height() * 4, 510 * int64_t(c.File.size()));
@@ -234,7 +234,7 @@ TEST(Bitmap, LoadingAndSavingKeepsThePaletteFormat) {
     EXPECT_EQ(b.Width(), 6);
     TStringStream saved;
     b.SaveToStream(saved);
-    TBmpImage again = ReadFile(saved.DataString());
+    TBmpImage again = ReadBmpBytes(saved.DataString());
     EXPECT_EQ(again.BitCount, 8);
     EXPECT_EQ(again.ColorTable, table);
     // A bad file leaves the bitmap as it was.

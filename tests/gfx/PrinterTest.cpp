@@ -15,6 +15,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/sys/Dialogs.h"
 #include "platform/sys/Paths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FontCacheScope.h"
 #include "tests/support/PdfText.h"
 
@@ -39,13 +40,6 @@ struct TTempFolder {
         return names;
     }
 };
-
-std::string ReadFile(const fs::path& File) {
-    std::ifstream in(File, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Page i of a job carries one black band across the page, rows 10 i .. 10 i + 4.
 void DrawBand(TPrinter& P, int Page) {
@@ -342,7 +336,7 @@ TEST(PdfPrinter, WritesEveryPageOfAJobIntoOneFileNamedAfterItsTitle) {
         fs::path file = folder.Path / "Listado de alumnos de 1\xC2\xBA A.pdf";
         EXPECT_EQ(p.LastFileName(), file.string());
         EXPECT_EQ(folder.Names(), std::vector<std::string>{file.filename().string()});
-        std::string pdf = ReadFile(file);
+        std::string pdf = ReadBytes(file);
         EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
         EXPECT_EQ(PageCount(pdf), c.Pages);
         auto boxes = NumbersAfter(pdf, "/MediaBox");
@@ -396,10 +390,10 @@ TEST(PdfPrinter, EachJobKeepsTheFilesOfTheJobsBeforeIt) {
         files.push_back(fs::path(p.LastFileName()).filename().string());
     }
     EXPECT_EQ(files, (std::vector<std::string>{"Informe.pdf", "Informe 3.pdf", "Informe 5.pdf"}));
-    EXPECT_EQ(PageCount(ReadFile(folder.Path / "Informe.pdf")), 1);
-    EXPECT_EQ(PageCount(ReadFile(folder.Path / "Informe 3.pdf")), 2);
-    EXPECT_EQ(PageCount(ReadFile(folder.Path / "Informe 5.pdf")), 3);
-    EXPECT_TRUE(ReadFile(folder.Path / "Informe 2.pdf") == "otro programa")
+    EXPECT_EQ(PageCount(ReadBytes(folder.Path / "Informe.pdf")), 1);
+    EXPECT_EQ(PageCount(ReadBytes(folder.Path / "Informe 3.pdf")), 2);
+    EXPECT_EQ(PageCount(ReadBytes(folder.Path / "Informe 5.pdf")), 3);
+    EXPECT_TRUE(ReadBytes(folder.Path / "Informe 2.pdf") == "otro programa")
         << "another program's file is kept";
     EXPECT_TRUE(fs::is_directory(folder.Path / "Informe 4.pdf"));
 }
@@ -456,7 +450,7 @@ TEST(PdfPrinter, AFailedOrAbortedJobKeepsTheEarlierFileAndLeavesNoPartialOne) {
     p.BeginDoc();
     p.EndDoc();
     fs::path file = folder.Path / "Informe.pdf";
-    std::string first = ReadFile(file);
+    std::string first = ReadBytes(file);
     ASSERT_EQ(PageCount(first), 1);
 
     p.BeginDoc();
@@ -464,7 +458,7 @@ TEST(PdfPrinter, AFailedOrAbortedJobKeepsTheEarlierFileAndLeavesNoPartialOne) {
     p.NewPage();
     p.Abort();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Informe.pdf"});
-    EXPECT_EQ(ReadFile(file), first);
+    EXPECT_EQ(ReadBytes(file), first);
 
     // A job whose file cannot take its place (its folder went while it ran)
     // fails at EndDoc, as a whole.

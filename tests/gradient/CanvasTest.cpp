@@ -183,7 +183,9 @@ TEST(TeeCanvasProjection, PerspectiveShrinksWhatLiesFurtherAway) {
 
 // --- clipping ---
 
-uint32_t At(const TTeeCanvas3D& C, int X, int Y) { return C.BufferBitmap()->Surface().GetPixel(X, Y); }
+uint32_t BufferPixel(const TTeeCanvas3D& C, int X, int Y) {
+    return C.BufferBitmap()->Surface().GetPixel(X, Y);
+}
 
 void Paint(TTeeCanvas3D& C, TColor Color) {
     C.Brush()->SetColor(Color);
@@ -195,23 +197,23 @@ TEST(TeeCanvasClip, AnUnclipGivesBackTheClipInForceBeforeAndASecondClipReplacesW
     TTeeCanvas3D& C = B.Canvas;
     C.ClipRectangle(TRect(10, 10, 50, 50));
     Paint(C, clRed);
-    EXPECT_EQ(At(C, 10, 10), 0xFF0000u);
-    EXPECT_EQ(At(C, 50, 10), 0xFFFFFFu) << "the right edge lies outside";
+    EXPECT_EQ(BufferPixel(C, 10, 10), 0xFF0000u);
+    EXPECT_EQ(BufferPixel(C, 50, 10), 0xFFFFFFu) << "the right edge lies outside";
     C.UnClipRectangle();
     Paint(C, clLime);
-    EXPECT_EQ(At(C, 100, 100), 0x00FF00u) << "no clip was in force before";
+    EXPECT_EQ(BufferPixel(C, 100, 100), 0x00FF00u) << "no clip was in force before";
 
     // One level: the second clip keeps the first as what to restore.
     C.ClipRectangle(TRect(0, 0, 100, 100));
     C.ClipRectangle(TRect(50, 50, 200, 200));
     Paint(C, clBlue);
-    EXPECT_EQ(At(C, 60, 60), 0x0000FFu);
-    EXPECT_EQ(At(C, 120, 120), 0x00FF00u) << "the second clip narrows the first";
+    EXPECT_EQ(BufferPixel(C, 60, 60), 0x0000FFu);
+    EXPECT_EQ(BufferPixel(C, 120, 120), 0x00FF00u) << "the second clip narrows the first";
     C.UnClipRectangle();
     Paint(C, clRed);
-    EXPECT_EQ(At(C, 10, 10), 0xFF0000u) << "the first clip is in force again";
-    EXPECT_EQ(At(C, 60, 60), 0xFF0000u);
-    EXPECT_EQ(At(C, 150, 150), 0x00FF00u);
+    EXPECT_EQ(BufferPixel(C, 10, 10), 0xFF0000u) << "the first clip is in force again";
+    EXPECT_EQ(BufferPixel(C, 60, 60), 0xFF0000u);
+    EXPECT_EQ(BufferPixel(C, 150, 150), 0x00FF00u);
     C.UnClipRectangle();
 }
 
@@ -221,18 +223,18 @@ TEST(TeeCanvasClip, RoundedAndPolygonClipsFollowTheirShapes) {
     ClipRoundRectangle(C.ReferenceCanvas(), TRect(0, 0, 100, 100), 40);
     Paint(C, clRed);
     C.UnClipRectangle();
-    EXPECT_EQ(At(C, 0, 0), 0xFFFFFFu) << "the corner is rounded off";
-    EXPECT_EQ(At(C, 50, 0), 0xFF0000u);
+    EXPECT_EQ(BufferPixel(C, 0, 0), 0xFFFFFFu) << "the corner is rounded off";
+    EXPECT_EQ(BufferPixel(C, 50, 0), 0xFF0000u);
     TPoint Triangle[3] = {{0, 0}, {100, 0}, {0, 100}};
     ClipPolygon(C.ReferenceCanvas(), Triangle);
     Paint(C, clBlue);
     C.UnClipRectangle();
-    EXPECT_EQ(At(C, 10, 10), 0x0000FFu);
-    EXPECT_EQ(At(C, 60, 60), 0xFF0000u) << "beyond the triangle's long side";
+    EXPECT_EQ(BufferPixel(C, 10, 10), 0x0000FFu);
+    EXPECT_EQ(BufferPixel(C, 60, 60), 0xFF0000u) << "beyond the triangle's long side";
     TPoint Two[2] = {{0, 0}, {10, 10}};
     ClipPolygon(C.ReferenceCanvas(), Two);
     Paint(C, clLime);
-    EXPECT_EQ(At(C, 150, 150), 0x00FF00u) << "two points make no region: the clip stays as it was";
+    EXPECT_EQ(BufferPixel(C, 150, 150), 0x00FF00u) << "two points make no region: the clip stays as it was";
 }
 
 // The cube's clip used to replace the device clip without keeping it: the
@@ -266,12 +268,12 @@ TEST(TeeCanvasClip, TheCubeClipIsUndoneLikeEveryOtherClipInEveryView) {
         Paint(C, clRed);
         int Red = 0;
         for (int Y = 0; Y < 200; ++Y)
-            for (int X = 0; X < 200; ++X) Red += At(C, X, Y) == 0xFF0000u;
+            for (int X = 0; X < 200; ++X) Red += BufferPixel(C, X, Y) == 0xFF0000u;
         EXPECT_GT(Red, 1000) << V.View << ": the box's outline is painted";
         EXPECT_LT(Red, 200 * 200 / 2) << V.View << ": and nothing far outside it";
         C.UnClipRectangle();
         Paint(C, clBlue);
-        EXPECT_EQ(At(C, 190, 190), 0x0000FFu)
+        EXPECT_EQ(BufferPixel(C, 190, 190), 0x0000FFu)
             << V.View << ": after the cube nothing clips, not the old window";
     }
 }
@@ -283,21 +285,22 @@ TEST(TeeCanvasClip, TheCubeClipIsTheOutlineOfTheProjectedBox) {
     Paint(C, clRed);
     C.UnClipRectangle();
     // The front face, the top face (depth up to 50 up) and the right face (50 right).
-    EXPECT_EQ(At(C, 41, 139), 0xFF0000u);
-    EXPECT_EQ(At(C, 160, 130), 0xFFFFFFu) << "below the right face's slanted bottom";
-    EXPECT_EQ(At(C, 165, 70), 0xFF0000u) << "the back of the right face";
-    EXPECT_EQ(At(C, 100, 15), 0xFF0000u) << "the back of the top face";
-    EXPECT_EQ(At(C, 45, 15), 0xFFFFFFu) << "above the front's top-left corner lies nothing of the box";
+    EXPECT_EQ(BufferPixel(C, 41, 139), 0xFF0000u);
+    EXPECT_EQ(BufferPixel(C, 160, 130), 0xFFFFFFu) << "below the right face's slanted bottom";
+    EXPECT_EQ(BufferPixel(C, 165, 70), 0xFF0000u) << "the back of the right face";
+    EXPECT_EQ(BufferPixel(C, 100, 15), 0xFF0000u) << "the back of the top face";
+    EXPECT_EQ(BufferPixel(C, 45, 15), 0xFFFFFFu)
+        << "above the front's top-left corner lies nothing of the box";
     // Without 3D the clip is the rectangle, one pixel in at the left, top and bottom.
     C.InitWindow(B.Target.Canvas(), &B.Options, clWhite, false, TRect(0, 0, 200, 200));
     Paint(C, clWhite);
     C.ClipCube(TRect(40, 60, 120, 140), 0, 50);
     Paint(C, clBlue);
     C.UnClipRectangle();
-    EXPECT_EQ(At(C, 40, 100), 0xFFFFFFu);
-    EXPECT_EQ(At(C, 41, 61), 0x0000FFu);
-    EXPECT_EQ(At(C, 119, 138), 0x0000FFu);
-    EXPECT_EQ(At(C, 119, 139), 0xFFFFFFu);
+    EXPECT_EQ(BufferPixel(C, 40, 100), 0xFFFFFFu);
+    EXPECT_EQ(BufferPixel(C, 41, 61), 0x0000FFu);
+    EXPECT_EQ(BufferPixel(C, 119, 138), 0x0000FFu);
+    EXPECT_EQ(BufferPixel(C, 119, 139), 0xFFFFFFu);
     // Seen from straight above the box is its top face, whose far edge the
     // projection puts higher on the surface than its near one: the clip is
     // the rectangle between the two, whichever way round they come.
@@ -311,7 +314,8 @@ TEST(TeeCanvasClip, TheCubeClipIsTheOutlineOfTheProjectedBox) {
     const TRect Top(Near.x, Far.y, Far.x, Near.y);
     for (int Y = 0; Y < 200; Y += 3)
         for (int X = 0; X < 200; X += 3)
-            ASSERT_EQ(At(C, X, Y), PtInRect(Top, TPoint(X, Y)) ? 0x0000FFu : 0xFFFFFFu) << X << ", " << Y;
+            ASSERT_EQ(BufferPixel(C, X, Y), PtInRect(Top, TPoint(X, Y)) ? 0x0000FFu : 0xFFFFFFu)
+                << X << ", " << Y;
 }
 
 // --- frames ---
@@ -332,7 +336,7 @@ TEST(TeeCanvasFrame, NestedFramesShrinkByOnePixelEachAndLeaveTheCallersRectangle
                     bool Inside = X >= I && Y >= I && X < 10 - I && Y < 10 - I;
                     if (Inside && P != 0xFFFFFFFFu) Expected = P;
                 }
-                ASSERT_EQ(At(C, X, Y), Expected) << "width " << Width << " at " << X << ", " << Y;
+                ASSERT_EQ(BufferPixel(C, X, Y), Expected) << "width " << Width << " at " << X << ", " << Y;
             }
     }
 }
@@ -394,7 +398,7 @@ TEST(TeeCanvasText, AnOutlinedTextIsFilledInTheFontColourAndStrokedWithThePen) {
     int Lime = 0, Blue = 0;
     for (int Y = 0; Y < 60; ++Y)
         for (int X = 0; X < 120; ++X) {
-            uint32_t P = At(C, X, Y);
+            uint32_t P = BufferPixel(C, X, Y);
             Lime += P == 0x00FF00u;
             Blue += P == 0x0000FFu;
         }
@@ -485,7 +489,7 @@ TEST(TeeCanvasTools, ABrushFillsInItsColourAndShowsTheBackColourInItsGaps) {
     C.AssignBrush(&Brush, clRed);
     EXPECT_TRUE(C.Brush()->HasPattern());
     C.FillRect(TRect(0, 0, 20, 20));
-    EXPECT_EQ(At(C, 5, 5), 0x0000FFu);
+    EXPECT_EQ(BufferPixel(C, 5, 5), 0x0000FFu);
     Brush.Image()->SetGraphic(nullptr);
     C.AssignBrush(&Brush, clRed);
     EXPECT_FALSE(C.Brush()->HasPattern());

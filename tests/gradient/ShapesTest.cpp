@@ -34,7 +34,7 @@ protected:
     TForm* Form = nullptr;
 };
 
-uint32_t At(const TBitmap& B, int X, int Y) { return B.Surface().GetPixel(X, Y); }
+uint32_t BitmapPixel(const TBitmap& B, int X, int Y) { return B.Surface().GetPixel(X, Y); }
 
 TEST_F(GradientShapes, TheShadowLiesBeyondTheOutlineByItsSizeAndThePen) {
     struct TCase {
@@ -55,12 +55,13 @@ TEST_F(GradientShapes, TheShadowLiesBeyondTheOutlineByItsSizeAndThePen) {
         // a negative size); drawn without a pen, it ends a pixel short.
         TPoint Corner = C.Offset > 0 ? TPoint(150 + C.Offset - 2, 110 + C.Offset - 2)
                                      : TPoint(50 + C.Offset, 40 + C.Offset);
-        EXPECT_EQ(At(*B, Corner.x, Corner.y), Pixel(clMaroon)) << C.Size;
+        EXPECT_EQ(BitmapPixel(*B, Corner.x, Corner.y), Pixel(clMaroon)) << C.Size;
         TPoint Beyond = C.Offset > 0 ? TPoint(150 + C.Offset - 1, 110 + C.Offset - 1)
                                      : TPoint(50 + C.Offset - 1, 40 + C.Offset - 1);
-        EXPECT_EQ(At(*B, Beyond.x, Beyond.y), Pixel(clGray)) << C.Size;
-        EXPECT_EQ(At(*B, 100, 75), Pixel(clYellow));
-        EXPECT_EQ(At(*B, 50, 40), C.PenVisible ? 0x000000u : Pixel(clYellow)) << "the outline in the pen";
+        EXPECT_EQ(BitmapPixel(*B, Beyond.x, Beyond.y), Pixel(clGray)) << C.Size;
+        EXPECT_EQ(BitmapPixel(*B, 100, 75), Pixel(clYellow));
+        EXPECT_EQ(BitmapPixel(*B, 50, 40), C.PenVisible ? 0x000000u : Pixel(clYellow))
+            << "the outline in the pen";
         Form->Free();
     }
 }
@@ -76,9 +77,9 @@ TEST_F(GradientShapes, AGradientFillsAnUnrotatedShapeAndARotatedOneTakesItsColou
     S.Gradient()->SetVisible(true);
     auto B = Drawn(P, S);
     // Inside the outline the second band from each edge: 4 of 255 from its colour.
-    EXPECT_EQ(At(*B, 100, 108), ColorRefToPixel(RGB(251, 0, 4))) << "red at the bottom";
-    EXPECT_EQ(At(*B, 100, 41), ColorRefToPixel(RGB(4, 0, 251)));
-    EXPECT_EQ(At(*B, 50, 75), 0x000000u) << "and an outline";
+    EXPECT_EQ(BitmapPixel(*B, 100, 108), ColorRefToPixel(RGB(251, 0, 4))) << "red at the bottom";
+    EXPECT_EQ(BitmapPixel(*B, 100, 41), ColorRefToPixel(RGB(4, 0, 251)));
+    EXPECT_EQ(BitmapPixel(*B, 50, 75), 0x000000u) << "and an outline";
 
     P->OnPaint = [&S](TObject*, const TRect&) { S.DrawRectRotated(S.ShapeBounds, 30, 0); };
     TBitmap R(200, 150);
@@ -103,10 +104,10 @@ TEST_F(GradientShapes, ARoundedShapeClipsItsGradientToItsCorners) {
     S.Gradient()->SetEndColor(clRed);
     S.Gradient()->SetVisible(true);
     auto B = Drawn(P, S);
-    EXPECT_EQ(At(*B, 50, 40), Pixel(clGray)) << "the corner is cut off";
-    EXPECT_EQ(At(*B, 149, 109), Pixel(clGray));
-    EXPECT_EQ(At(*B, 100, 40), 0xFF0000u);
-    EXPECT_EQ(At(*B, 55, 45), 0xFF0000u);
+    EXPECT_EQ(BitmapPixel(*B, 50, 40), Pixel(clGray)) << "the corner is cut off";
+    EXPECT_EQ(BitmapPixel(*B, 149, 109), Pixel(clGray));
+    EXPECT_EQ(BitmapPixel(*B, 100, 40), 0xFF0000u);
+    EXPECT_EQ(BitmapPixel(*B, 55, 45), 0xFF0000u);
 }
 
 TEST_F(GradientShapes, TransparencyLetsThatPercentOfTheBackgroundThrough) {
@@ -122,11 +123,11 @@ TEST_F(GradientShapes, TransparencyLetsThatPercentOfTheBackgroundThrough) {
         S.SetColor(clRed);
         S.SetTransparency(C.Transparency);
         auto B = Drawn(P, S);
-        uint32_t Mid = At(*B, 100, 75);
+        uint32_t Mid = BitmapPixel(*B, 100, 75);
         // N(128 T/100 + 255 (1 - T/100)) for red, N(128 T/100) for green and blue.
         EXPECT_EQ(int(Mid >> 16), C.Red) << C.Transparency;
         EXPECT_EQ(int(Mid & 0xFF), static_cast<int>(std::nearbyint(128 * C.Transparency / 100.0)));
-        EXPECT_EQ(At(*B, 10, 10), Pixel(clGray));
+        EXPECT_EQ(BitmapPixel(*B, 10, 10), Pixel(clGray));
         Form->Free();
     }
 }
@@ -137,14 +138,15 @@ TEST_F(GradientShapes, AnInvisibleOrTransparentShapeDrawsNothing) {
     S.ShapeBounds = TRect(50, 40, 150, 110);
     S.SetTransparent(true);
     auto B = Drawn(P, S);
-    EXPECT_EQ(At(*B, 100, 75), Pixel(clGray));
+    EXPECT_EQ(BitmapPixel(*B, 100, 75), Pixel(clGray));
     S.SetTransparent(false);
     S.SetBevel(bvRaised);
     S.SetBevelWidth(2);
     S.SetShadowSize(0);
     B = Drawn(P, S);
-    EXPECT_EQ(At(*B, 51, 60), ColorRefToPixel(GetSysColor(COLOR_BTNHIGHLIGHT))) << "a raised bevel inside";
-    EXPECT_EQ(At(*B, 148, 60), ColorRefToPixel(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(BitmapPixel(*B, 51, 60), ColorRefToPixel(GetSysColor(COLOR_BTNHIGHLIGHT)))
+        << "a raised bevel inside";
+    EXPECT_EQ(BitmapPixel(*B, 148, 60), ColorRefToPixel(GetSysColor(COLOR_BTNSHADOW)));
     TTeeShape Copy(nullptr);
     Copy.SetTransparency(40);
     Copy.Assign(&S);

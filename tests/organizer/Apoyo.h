@@ -1,7 +1,7 @@
 #pragma once
 // What the organizer's tests share: scripted message boxes, a recording
 // dialog view with a fake clock, small course builders, and the run of a
-// whole organizer invocation.
+// whole organizer invocation, and what a test reads back of the tables.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "organizer/Organizar.h"
+#include "platform/db/Fields.h"
+#include "platform/db/Table.h"
 #include "platform/sys/Dialogs.h"
 #include "tests/organizer/OrganizadorPrueba.h"
 #include "tests/organizer/Validador.h"
@@ -151,6 +153,14 @@ inline void Recarga(TDatosOrganizar& D, const TResultadoOrganizar& R) {
     for (const auto& t : R.Tipos)
         if (t.NALUM != 0) D.Tipos2.push_back({t});
     D.TipGrup2 = R.TipGrup;
+}
+
+// The TNC of every course of the database (or folder) Base, in stored order.
+inline std::vector<AnsiString> CursosDe(const AnsiString& Base) {
+    std::vector<AnsiString> r;
+    TTempTable t = OpenTempTable(Base, "cursos");
+    for (t->First(); !t->Eof(); t->Next()) r.push_back(t->FieldByName("TNC")->AsString());
+    return r;
 }
 
 }  // namespace apoyo

@@ -12,13 +12,14 @@ namespace {
 
 using namespace apoyo;
 
-const AnsiString TNC = "3ESO02";
+const AnsiString TNCBusca = "3ESO02";
 
 using Busqueda = TPrueba;
 
 TDatosOrganizar UnTipo(int Alumnos) {
-    return Datos(Curso(TNC, 1, 30), {Optativa(TNC, "X", 2, 20, 2, 1, 1), Optativa(TNC, "W", 5, 14, 5, 2, 1)},
-                 {Subtipo(TNC, Alumnos, "A", {"W", "X"})});
+    return Datos(Curso(TNCBusca, 1, 30),
+                 {Optativa(TNCBusca, "X", 2, 20, 2, 1, 1), Optativa(TNCBusca, "W", 5, 14, 5, 2, 1)},
+                 {Subtipo(TNCBusca, Alumnos, "A", {"W", "X"})});
 }
 
 TEST_F(Busqueda, BatchesAreCutByTheRunTheGroupAndTheSubjects) {
@@ -84,8 +85,8 @@ struct Desplazamiento : TPrueba {
     TOrganizadorPrueba O;
     void SetUp() override {
         TPrueba::SetUp();
-        ASSERT_TRUE(Prepara(O, Datos(Curso(TNC, 2, 5), {Optativa(TNC, "X", 2, 10, 2, 1, 1)},
-                                     {Subtipo(TNC, 3, "A", {"X"}), Subtipo(TNC, 3, "B", {"X"})})));
+        ASSERT_TRUE(Prepara(O, Datos(Curso(TNCBusca, 2, 5), {Optativa(TNCBusca, "X", 2, 10, 2, 1, 1)},
+                                     {Subtipo(TNCBusca, 3, "A", {"X"}), Subtipo(TNCBusca, 3, "B", {"X"})})));
         O.AlumnoActual = 0;
     }
     TNodo Nodo(int Tipo, int NAlum, char Opcion) {
@@ -279,8 +280,9 @@ TEST_F(Busqueda, ASecondPressDuringTheRunIsRefused) {
 // get each subject's own division.
 TEST_F(Busqueda, SubjectsListedInAnotherOrderKeepTheirOwnDivisions) {
     TDatosOrganizar d =
-        Datos(Curso(TNC, 1, 30), {Optativa(TNC, "X", 2, 3, 2, 1, 1), Optativa(TNC, "Y", 1, 30, 1, 2, 1)},
-              {Subtipo(TNC, 3, "A", {"X", "Y"}), Subtipo(TNC, 3, "A", {"Y", "X"})});
+        Datos(Curso(TNCBusca, 1, 30),
+              {Optativa(TNCBusca, "X", 2, 3, 2, 1, 1), Optativa(TNCBusca, "Y", 1, 30, 1, 2, 1)},
+              {Subtipo(TNCBusca, 3, "A", {"X", "Y"}), Subtipo(TNCBusca, 3, "A", {"Y", "X"})});
     TOrganizadorPrueba o;
     std::vector<validador::TAlumnoColocado> colocacion;
     auto r = Organiza(o, d, 1, {}, [&] { colocacion = validador::Toma(o); });
@@ -383,10 +385,12 @@ TEST_F(Busqueda, AFailedNodeArrayFailsItsTryCleanlyAndEndsTheRunAfterTheBatch) {
 }
 
 TEST_F(Busqueda, ASelectionRunPlacesOnlyTheTypesOfTheSelectedSubtypes) {
-    TDatosOrganizar d = Datos(Curso(TNC, 2, 20),
-                              {Optativa(TNC, "X", 2, 20, 2, 1, 1), Optativa(TNC, "Y", 2, 20, 2, 1, 1)}, {});
-    d.TipGrup2 = {Colocado(TNC, 0, "A", "A", {{"X", "a", "a"}})};  // a row, even empty, hides "&Todos"
-    d.Tipos2 = {Subtipo(TNC, 2, "A", {"X"}, true), Subtipo(TNC, 3, "A", {"Y"}), Subtipo(TNC, 2, "A", {"X"})};
+    TDatosOrganizar d =
+        Datos(Curso(TNCBusca, 2, 20),
+              {Optativa(TNCBusca, "X", 2, 20, 2, 1, 1), Optativa(TNCBusca, "Y", 2, 20, 2, 1, 1)}, {});
+    d.TipGrup2 = {Colocado(TNCBusca, 0, "A", "A", {{"X", "a", "a"}})};  // a row, even empty, hides "&Todos"
+    d.Tipos2 = {Subtipo(TNCBusca, 2, "A", {"X"}, true), Subtipo(TNCBusca, 3, "A", {"Y"}),
+                Subtipo(TNCBusca, 2, "A", {"X"})};
     TOrganizadorPrueba o;
     std::vector<validador::TAlumnoColocado> colocacion;
     bool todos = true;

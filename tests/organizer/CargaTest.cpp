@@ -8,20 +8,20 @@ namespace {
 
 using namespace apoyo;
 
-const AnsiString TNC = "1ESO01";
+const AnsiString TNCCarga = "1ESO01";
 
 TDatosOrganizar CursoBasico() {
     TDatosOrganizar d;
-    d.TNCSeleccionado = TNC;
+    d.TNCSeleccionado = TNCCarga;
     d.NomAsg = {{"MAT"}, {"FRA"}, {"ALE"}};
-    d.Cursos = {Curso(TNC, 2, 20), Curso("OTRO", 5, 30, "2B")};
-    d.AsigCur = {Optativa(TNC, "FRA", 2, 20, 2, 1, 1), Optativa(TNC, "ALE", 2, 20, 2, 1, 1)};
+    d.Cursos = {Curso(TNCCarga, 2, 20), Curso("OTRO", 5, 30, "2B")};
+    d.AsigCur = {Optativa(TNCCarga, "FRA", 2, 20, 2, 1, 1), Optativa(TNCCarga, "ALE", 2, 20, 2, 1, 1)};
     TFilaAsigCur mat;
-    mat.TNC = TNC;
+    mat.TNC = TNCCarga;
     mat.ASIG = "MAT";
     mat.TIPO = 2;
     d.AsigCur.push_back(mat);
-    d.Tipos2 = {Subtipo(TNC, 5, "A", {"MAT", "FRA"}), Subtipo(TNC, 3, "B", {"MAT", "ALE"}),
+    d.Tipos2 = {Subtipo(TNCCarga, 5, "A", {"MAT", "FRA"}), Subtipo(TNCCarga, 3, "B", {"MAT", "ALE"}),
                 Subtipo("OTRO", 9, "A", {"MAT"})};
     d.AsigCuentaOptativas = {"FRA", "ALE"};
     d.AsigOptativas = {"FRA", "ALE"};
@@ -42,7 +42,7 @@ TDialogoOrganizar Mira(bool& Mostrado) {
 
 TEST_F(Carga, RowsStandForTheirStudentsAndPlacedRowsReadTheirLabels) {
     TDatosOrganizar d = CursoBasico();
-    d.TipGrup2 = {Colocado(TNC, 3, "B", "A", {{"MAT", "", ""}, {"FRA", "b", "a"}})};
+    d.TipGrup2 = {Colocado(TNCCarga, 3, "B", "A", {{"MAT", "", ""}, {"FRA", "b", "a"}})};
     ASSERT_TRUE(O.CargaDatos(d));
     ASSERT_EQ(O.Memo.NumFilas, 3 + 5 + 3);
     for (int i = 0; i < 3; ++i) {
@@ -76,8 +76,8 @@ TEST_F(Carga, RowsStandForTheirStudentsAndPlacedRowsReadTheirLabels) {
 TEST_F(Carga, GroupLettersReadInTheNumberingInForce) {
     TDatosOrganizar d = CursoBasico();
     d.Cursos[0].NGRUP = 30;
-    d.TipGrup2 = {Colocado(TNC, 1, "0", "A", {{"FRA", "", ""}}),
-                  Colocado(TNC, 1, "a", "A", {{"FRA", "", ""}})};
+    d.TipGrup2 = {Colocado(TNCCarga, 1, "0", "A", {{"FRA", "", ""}}),
+                  Colocado(TNCCarga, 1, "a", "A", {{"FRA", "", ""}})};
     O.OpcionesEnVigor.Grupo = TNumeracion::N123;
     ASSERT_TRUE(O.CargaDatos(d));
     EXPECT_EQ(O.Memo.Filas[0].Grupo, 9);
@@ -91,7 +91,7 @@ TEST_F(Carga, GroupLettersReadInTheNumberingInForce) {
 TEST_F(Carga, SubjectsOutsideTheOptionalListGetTheCourseDefaults) {
     TDatosOrganizar d = CursoBasico();
     // Two course rows under one key: the first one's groups rule everything.
-    d.Cursos.push_back(Curso(TNC, 5, 40));
+    d.Cursos.push_back(Curso(TNCCarga, 5, 40));
     d.Cursos[0].NGRUP = 3;
     ASSERT_TRUE(O.CargaDatos(d));
     const TFilaAsigCurso& mat = O.Memo.Asignaturas[2];
@@ -113,7 +113,7 @@ TEST_F(Carga, ASchoolBeyondTheModelIsRefusedAndNothingRuns) {
         {"EN MEMOFIJA 41", [](TDatosOrganizar& d) { d.Tipos2[0].NALUM = 601 - 3; }},
         {"EN MEMOFIJA 41",
          [](TDatosOrganizar& d) {
-             d.TipGrup2 = {Colocado(TNC, 1000, "A", "A", {{"FRA", "a", ""}})};
+             d.TipGrup2 = {Colocado(TNCCarga, 1000, "A", "A", {{"FRA", "a", ""}})};
          }},
     };
     for (const auto& c : casos) {
@@ -181,10 +181,11 @@ TEST_F(Carga, WorkingStructuresAccountTheLoadedPlacements) {
     TDatosOrganizar d = CursoBasico();
     d.AsigCur[0].NDIV = 2;
     d.TipGrup2 = {
-        Colocado(TNC, 2, "A", "A", {{"FRA", "c", ""}}),  // index 2 = NDIV: the row without division
-        Colocado(TNC, 1, "A", "A", {{"FRA", "d", ""}}),  // beyond it: dropped to no division
-        Colocado(TNC, 4, "C", "A", {{"FRA", "a", ""}}),  // group 2 of a course of 2: not placed
-        Colocado(TNC, 3, "B", "A", {{"FRA", "a", ""}}), Colocado(TNC, 3, "B", "A", {{"FRA", "b", ""}}),
+        Colocado(TNCCarga, 2, "A", "A", {{"FRA", "c", ""}}),  // index 2 = NDIV: the row without division
+        Colocado(TNCCarga, 1, "A", "A", {{"FRA", "d", ""}}),  // beyond it: dropped to no division
+        Colocado(TNCCarga, 4, "C", "A", {{"FRA", "a", ""}}),  // group 2 of a course of 2: not placed
+        Colocado(TNCCarga, 3, "B", "A", {{"FRA", "a", ""}}),
+        Colocado(TNCCarga, 3, "B", "A", {{"FRA", "b", ""}}),
     };
     ASSERT_TRUE(Prepara(O, d));
     const TEstadoAsig& fra = O.EstAsig[0];
@@ -201,8 +202,8 @@ TEST_F(Carga, WorkingStructuresAccountTheLoadedPlacements) {
 
 TEST_F(Carga, StudentsStandLargestTypesLastAndTiesByTypeNumber) {
     TDatosOrganizar d = CursoBasico();
-    d.Tipos2 = {Subtipo(TNC, 10, "A", {"FRA"}), Subtipo(TNC, 10, "B", {"FRA"}),
-                Subtipo(TNC, 4, "A", {"ALE"})};
+    d.Tipos2 = {Subtipo(TNCCarga, 10, "A", {"FRA"}), Subtipo(TNCCarga, 10, "B", {"FRA"}),
+                Subtipo(TNCCarga, 4, "A", {"ALE"})};
     ASSERT_TRUE(Prepara(O, d));
     ASSERT_EQ(O.NumAlumnos, 24);
     EXPECT_EQ(O.Alumnos[0].Tipo, 3);
@@ -212,10 +213,10 @@ TEST_F(Carga, StudentsStandLargestTypesLastAndTiesByTypeNumber) {
 
 TEST_F(Carga, SubjectsSharedByAStudentAreTabledOnce) {
     TDatosOrganizar d = CursoBasico();
-    d.AsigCur.push_back(Optativa(TNC, "ING", 1, 20, 1, 2, 1));
+    d.AsigCur.push_back(Optativa(TNCCarga, "ING", 1, 20, 1, 2, 1));
     d.AsigCuentaOptativas.push_back("ING");
     d.AsigOptativas.push_back("ING");
-    d.Tipos2.push_back(Subtipo(TNC, 2, "A", {"ing", "ALE"}));  // codes typed in either case
+    d.Tipos2.push_back(Subtipo(TNCCarga, 2, "A", {"ing", "ALE"}));  // codes typed in either case
     ASSERT_TRUE(Prepara(O, d));
     const int n = O.Memo.NumAsignaturas;
     for (int s = 0; s < n; ++s)
@@ -242,8 +243,8 @@ namespace {
 // list, is taken by twelve students who typed it Alumno: two divisions of
 // six.
 TDatosOrganizar UnaOptativa(const AnsiString& Curso, const AnsiString& Alumno) {
-    TDatosOrganizar d = Datos(apoyo::Curso(TNC, 1, 30), {Optativa(TNC, Curso, 2, 6, 2, 1, 1)},
-                              {Subtipo(TNC, 12, "A", {Alumno.c_str()})});
+    TDatosOrganizar d = Datos(apoyo::Curso(TNCCarga, 1, 30), {Optativa(TNCCarga, Curso, 2, 6, 2, 1, 1)},
+                              {Subtipo(TNCCarga, 12, "A", {Alumno.c_str()})});
     // The types screen's lists: the counted ones from the course's subjects,
     // the others from the students' slots.
     d.AsigOptativas = {Alumno};

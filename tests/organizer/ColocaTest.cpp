@@ -12,21 +12,22 @@ namespace {
 
 using namespace apoyo;
 
-const AnsiString TNC = "2BAC01";
+const AnsiString TNCColoca = "2BAC01";
 
 // Three groups (the third with a maximum of 4); X and Y share option block 1,
 // Z is alone in block 2. Loaded: group 0 has 6 students in X division 0,
 // group 1 has 3 in X division 1 and 2 in Y division 0; 4 more wait.
 TDatosOrganizar Estado() {
-    TDatosOrganizar d = Datos(Curso(TNC, 3, 10),
-                              {Optativa(TNC, "X", 2, 8, 2, 1, 2), Optativa(TNC, "Y", 2, 8, 2, 1, 2),
-                               Optativa(TNC, "Z", 1, 30, 1, 2, 1)},
-                              {Subtipo(TNC, 4, "A", {"X", "Z"})});
+    TDatosOrganizar d =
+        Datos(Curso(TNCColoca, 3, 10),
+              {Optativa(TNCColoca, "X", 2, 8, 2, 1, 2), Optativa(TNCColoca, "Y", 2, 8, 2, 1, 2),
+               Optativa(TNCColoca, "Z", 1, 30, 1, 2, 1)},
+              {Subtipo(TNCColoca, 4, "A", {"X", "Z"})});
     d.Cursos[0].NMAXAL[2] = 4;
     d.AsigCur[0].NMAXAL[1] = 5;
-    d.TipGrup2 = {Colocado(TNC, 6, "A", "A", {{"X", "a", "a"}}),
-                  Colocado(TNC, 3, "B", "B", {{"X", "b", "b"}}),
-                  Colocado(TNC, 2, "B", "B", {{"Y", "a", "c"}})};
+    d.TipGrup2 = {Colocado(TNCColoca, 6, "A", "A", {{"X", "a", "a"}}),
+                  Colocado(TNCColoca, 3, "B", "B", {{"X", "b", "b"}}),
+                  Colocado(TNCColoca, 2, "B", "B", {{"Y", "a", "c"}})};
     return d;
 }
 
@@ -121,8 +122,9 @@ TEST(CuentaOpciones, ARunCountsEachLetterAToJOfThePlacedStudents) {
     TMensajes m;
     std::vector<TFilaTipos2> subtipos;
     for (const char* letra : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "a", "@", ""})
-        subtipos.push_back(Subtipo(TNC, 2, letra, {"X"}));
-    const TDatosOrganizar d = Datos(Curso(TNC, 4, 30), {Optativa(TNC, "X", 1, 100, 1, 1, 1)}, subtipos);
+        subtipos.push_back(Subtipo(TNCColoca, 2, letra, {"X"}));
+    const TDatosOrganizar d =
+        Datos(Curso(TNCColoca, 4, 30), {Optativa(TNCColoca, "X", 1, 100, 1, 1, 1)}, subtipos);
     TOrganizadorPrueba o;
     bool visto = false;
     Ejecuta(o, d, 1, {}, [&] {
@@ -261,11 +263,12 @@ struct RellenoAzar : TPrueba {
     void SetUp() override {
         TPrueba::SetUp();
         ASSERT_TRUE(Prepara(
-            O, Datos(Curso(TNC, 14, 40),
-                     {Optativa(TNC, "A", 6, 40, 6, 1, 2), Optativa(TNC, "B", 4, 40, 4, 1, 2),
-                      Optativa(TNC, "C", 3, 40, 3, 1, 2), Optativa(TNC, "D", 5, 40, 5, 1, 2),
-                      Optativa(TNC, "E", 2, 40, 2, 2, 1), Optativa(TNC, "F", 3, 40, 3, 2, 1)},
-                     {Subtipo(TNC, 10, "A", {"A", "B", "E"}), Subtipo(TNC, 10, "B", {"C", "D", "F"})})));
+            O, Datos(Curso(TNCColoca, 14, 40),
+                     {Optativa(TNCColoca, "A", 6, 40, 6, 1, 2), Optativa(TNCColoca, "B", 4, 40, 4, 1, 2),
+                      Optativa(TNCColoca, "C", 3, 40, 3, 1, 2), Optativa(TNCColoca, "D", 5, 40, 5, 1, 2),
+                      Optativa(TNCColoca, "E", 2, 40, 2, 2, 1), Optativa(TNCColoca, "F", 3, 40, 3, 2, 1)},
+                     {Subtipo(TNCColoca, 10, "A", {"A", "B", "E"}),
+                      Subtipo(TNCColoca, 10, "B", {"C", "D", "F"})})));
         Asignaturas = O.Memo.NumAsignaturas;
     }
     using TMarcas = std::vector<std::vector<int>>;
@@ -424,15 +427,15 @@ TEST_F(Relleno, TeachersCountEveryConnectionCodeHoweverHigh) {
 
 TEST(ColocaDirecto, ABlockOfThirteenSubjectsIsPlaced) {
     TDatosOrganizar d;
-    d.TNCSeleccionado = TNC;
-    d.Cursos = {Curso(TNC, 1, 30)};
+    d.TNCSeleccionado = TNCColoca;
+    d.Cursos = {Curso(TNCColoca, 1, 30)};
     TFilaTipos2 t;
-    t.TNC = TNC;
+    t.TNC = TNCColoca;
     t.NALUM = 2;
     for (int i = 0; i < 13; ++i) {
         const AnsiString c = "B" + IntToStr(i);
         d.NomAsg.push_back({c});
-        d.AsigCur.push_back(Optativa(TNC, c, 1, 30, 1, 1, 13));
+        d.AsigCur.push_back(Optativa(TNCColoca, c, 1, 30, 1, 1, 13));
         d.AsigCuentaOptativas.push_back(c);
         d.AsigOptativas.push_back(c);
         t.ASIG[i] = c;
@@ -453,10 +456,10 @@ TEST(ColocaDirecto, ABlockOfThirteenSubjectsIsPlaced) {
 // division meets with the other's second and the other way round.
 TEST(ColocaDirecto, TwoSubjectsTakenTogetherOpenEveryDivisionTheyNeed) {
     const TDatosOrganizar d =
-        Datos(Curso(TNC, 2, 30),
-              {Optativa(TNC, "FQ", 2, 12, 2, 1, 2), Optativa(TNC, "BIO", 2, 12, 2, 1, 2),
-               Optativa(TNC, "LAT", 1, 12, 1, 1, 2), Optativa(TNC, "ECO", 1, 12, 1, 1, 2)},
-              {Subtipo(TNC, 20, "A", {"FQ", "BIO"}), Subtipo(TNC, 6, "A", {"LAT", "ECO"})});
+        Datos(Curso(TNCColoca, 2, 30),
+              {Optativa(TNCColoca, "FQ", 2, 12, 2, 1, 2), Optativa(TNCColoca, "BIO", 2, 12, 2, 1, 2),
+               Optativa(TNCColoca, "LAT", 1, 12, 1, 1, 2), Optativa(TNCColoca, "ECO", 1, 12, 1, 1, 2)},
+              {Subtipo(TNCColoca, 20, "A", {"FQ", "BIO"}), Subtipo(TNCColoca, 6, "A", {"LAT", "ECO"})});
     const TCorrida c = Corre(d);
     ASSERT_TRUE(c.Resultado);
     EXPECT_EQ(c.SinGrupo, 0);

@@ -20,6 +20,7 @@
 #include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "tests/organizer/TiposEscuela.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 
 namespace {
@@ -35,14 +36,6 @@ protected:
         return dbf;
     }
 };
-
-// The bytes of a table that hold its rows: its count, its fields and its
-// records (the header's session bytes left out).
-std::string Filas(const std::string& Dbf) {
-    std::ifstream in(Dbf, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.size() < 32 ? bytes : bytes.substr(4, 4) + bytes.substr(32);
-}
 
 // NOMBRE and GRUPO of the students, in their order, but those named in Sin;
 // the students of the course Curso with GRUPO Grupo where it is given.
@@ -98,7 +91,7 @@ TEST_F(EscrituraPorMarca, AWriteBackAfterAnotherProgramPackedReachesEachStudentW
                         for (size_t i = caso.Cambio == TCambio::Editar ? 1 : 0; i < cambiados.size(); ++i)
                             cambiados[i].GRUPO = "Z";
                     OtherWriterWritesInOurTick(escritor, dbf, {"delete:1", "pack"});
-                    despues = Filas(dbf);
+                    despues = TableRowBytes(dbf);
                     // The table read again meanwhile (as a screen does): every
                     // record now shows the student the pack put there.
                     alum->First();
@@ -112,7 +105,8 @@ TEST_F(EscrituraPorMarca, AWriteBackAfterAnotherProgramPackedReachesEachStudentW
                 lote.reset();
                 if (enLote || caso.Cambio == TCambio::EditarLaBorrada) {
                     EXPECT_EQ(error, enLote ? dbeInterrupted : dbeRowChanged);
-                    EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
+                    EXPECT_TRUE(TableRowBytes(dbf) == despues)
+                        << "a row of the other program's table changed";
                     EXPECT_EQ(Resumen(Alumnos()), Resumen(todos, {primera}));
                 } else if (caso.Cambio == TCambio::Editar) {
                     EXPECT_EQ(error, std::nullopt);
@@ -161,7 +155,7 @@ TEST_F(EscrituraPorMarca, AWriteBackOfTheCoursesLastStudentAfterAPackNeverReache
                     if (borrando) cambiados.pop_back();
                     else cambiados.back().GRUPO = "Z";
                     OtherWriterWritesInOurTick(escritor, dbf, caso.Pasos);
-                    despues = Filas(dbf);
+                    despues = TableRowBytes(dbf);
                     alum->First();
                     try {
                         Sincroniza(*alum, antes, cambiados);
@@ -185,7 +179,8 @@ TEST_F(EscrituraPorMarca, AWriteBackOfTheCoursesLastStudentAfterAPackNeverReache
                         "GRUPO X): ha cambiado desde que se ley\xF3 (otro programa la ha modificado o ha "
                         "puesto "
                         "otra fila en su lugar), o ya no est\xE1 entre las que se muestran.");
-                    EXPECT_TRUE(Filas(dbf) == despues) << "a row of the other program's table changed";
+                    EXPECT_TRUE(TableRowBytes(dbf) == despues)
+                        << "a row of the other program's table changed";
                     EXPECT_EQ(Resumen(ahora), Resumen(todos, {ultima}));
                 }
                 const auto bach = std::find_if(ahora.begin(), ahora.end(),

@@ -23,6 +23,7 @@
 #include "shell/DataFolders.h"
 #include "shell/Export.h"
 #include "shell/SchoolTables.h"
+#include "tests/organizer/Apoyo.h"
 #include "tests/organizer/OrganizaTodos.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TempMachine.h"
@@ -49,13 +50,6 @@ protected:
     std::optional<TTempMachine> FMaquina;
 };
 
-std::vector<AnsiString> Cursos() {
-    std::vector<AnsiString> r;
-    TTempTable t = OpenTempTable(NombreBaseDatos, "cursos");
-    for (t->First(); !t->Eof(); t->Next()) r.push_back(t->FieldByName("TNC")->AsString());
-    return r;
-}
-
 // Students of the course with a group, and all of them.
 std::pair<int, int> ConGrupo(const AnsiString& TNC) {
     TTempTable t = OpenTempTable(NombreBaseDatos, "alum");
@@ -77,7 +71,7 @@ TEST_F(EscuelaGrande, ImportOrganizePlaceAndExportKeepEveryTableAndTagWhole) {
     ASSERT_EQ(SeleccionaCarpeta(*Estado, "GRANDE", PreguntaConversion), TApertura::Actual)
         << ::testing::PrintToString(Dialogos.Texts());
 
-    const auto cursos = Cursos();
+    const auto cursos = apoyo::CursosDe(NombreBaseDatos);
     ASSERT_GE(cursos.size(), 6u) << "a school this large teaches its years in more than one shift";
     int colocados = 0;
     for (const auto& tnc : cursos) {

@@ -13,19 +13,19 @@
 
 namespace {
 
-struct TCaso {
+struct TCasoSintetico {
     int Alumnos, Grupos, Optativas, Bloques;
     bool Ajustado;
     uint64_t Semilla;
 };
 
-apoyo::TCorrida Ejecuta(const escuela::TEscuela& E, const TDatosOrganizar& Datos, int Tag) {
+apoyo::TCorrida EjecutaEscuela(const escuela::TEscuela& E, const TDatosOrganizar& Datos, int Tag) {
     TOpcionesOrganizar op;
     op.Opciones = E.SepararOpciones;
     return apoyo::Corre(Datos, Tag, op);
 }
 
-escuela::TEscuela Escuela(const TCaso& C) {
+escuela::TEscuela Escuela(const TCasoSintetico& C) {
     return escuela::Genera({C.Alumnos, C.Grupos, C.Optativas, C.Bloques, C.Ajustado, C.Semilla});
 }
 
@@ -46,12 +46,12 @@ uint64_t Digest(const TResultadoOrganizar& R) {
     return h;
 }
 
-class EscuelasSinteticas : public ::testing::TestWithParam<TCaso> {};
+class EscuelasSinteticas : public ::testing::TestWithParam<TCasoSintetico> {};
 
 TEST_P(EscuelasSinteticas, TodosKeepsTheRulesAndPlacesEveryoneWhenLimitsAllow) {
-    const TCaso c = GetParam();
+    const TCasoSintetico c = GetParam();
     const escuela::TEscuela e = Escuela(c);
-    const apoyo::TCorrida s = Ejecuta(e, e.Datos, 1);
+    const apoyo::TCorrida s = EjecutaEscuela(e, e.Datos, 1);
     ASSERT_TRUE(s.Resultado);
     if (!c.Ajustado) {
         EXPECT_EQ(s.SinGrupo, 0);
@@ -66,14 +66,15 @@ struct TRecarga : apoyo::TCorrida {
     TDatosOrganizar Datos;
 };
 
-TRecarga NoColocados(const TCaso& c, const escuela::TEscuela& E, const TResultadoOrganizar& Primero) {
+TRecarga NoColocados(const TCasoSintetico& c, const escuela::TEscuela& E,
+                     const TResultadoOrganizar& Primero) {
     TRecarga r;
     r.Datos = E.Datos;
     apoyo::Recarga(r.Datos, Primero);
     const escuela::TEscuela tarde =
         escuela::Genera({c.Grupos * 2, c.Grupos, c.Optativas, c.Bloques, false, c.Semilla});
     for (const auto& t : tarde.Datos.Tipos2) r.Datos.Tipos2.push_back(t);
-    static_cast<apoyo::TCorrida&>(r) = Ejecuta(E, r.Datos, 2);
+    static_cast<apoyo::TCorrida&>(r) = EjecutaEscuela(E, r.Datos, 2);
     return r;
 }
 
@@ -81,9 +82,9 @@ TRecarga NoColocados(const TCaso& c, const escuela::TEscuela& E, const TResultad
 // "&No colocados" keeps the placed ones where they are and places the rest
 // within the same rules.
 TEST_P(EscuelasSinteticas, NoColocadosAfterAReloadKeepsTheRules) {
-    const TCaso c = GetParam();
+    const TCasoSintetico c = GetParam();
     const escuela::TEscuela e = Escuela(c);
-    const apoyo::TCorrida s = Ejecuta(e, e.Datos, 1);
+    const apoyo::TCorrida s = EjecutaEscuela(e, e.Datos, 1);
     ASSERT_TRUE(s.Resultado);
     const TRecarga r = NoColocados(c, e, *s.Resultado);
     ASSERT_TRUE(r.Resultado);
@@ -95,17 +96,18 @@ TEST_P(EscuelasSinteticas, NoColocadosAfterAReloadKeepsTheRules) {
                                                     [](const auto& a) { return a.Grupo >= 0; })));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tamanos, EscuelasSinteticas,
-                         ::testing::Values(TCaso{30, 2, 6, 2, false, 1}, TCaso{60, 2, 7, 2, false, 2},
-                                           TCaso{90, 3, 8, 3, false, 3}, TCaso{120, 4, 9, 3, false, 4},
-                                           TCaso{150, 5, 10, 3, true, 5}, TCaso{200, 7, 12, 4, false, 6},
-                                           TCaso{250, 8, 13, 4, true, 8}, TCaso{300, 12, 15, 4, false, 7}));
+INSTANTIATE_TEST_SUITE_P(
+    Tamanos, EscuelasSinteticas,
+    ::testing::Values(TCasoSintetico{30, 2, 6, 2, false, 1}, TCasoSintetico{60, 2, 7, 2, false, 2},
+                      TCasoSintetico{90, 3, 8, 3, false, 3}, TCasoSintetico{120, 4, 9, 3, false, 4},
+                      TCasoSintetico{150, 5, 10, 3, true, 5}, TCasoSintetico{200, 7, 12, 4, false, 6},
+                      TCasoSintetico{250, 8, 13, 4, true, 8}, TCasoSintetico{300, 12, 15, 4, false, 7}));
 
 // Same input, same output: the digests of these seeded runs were recorded
 // from the straightforward search; any change made for speed must keep them.
 TEST(EscuelasSinteticasGrabadas, ResultsOfSeededSchoolsStayAsRecorded) {
     struct Grabado {
-        TCaso Caso;
+        TCasoSintetico Caso;
         uint64_t Todos, NoColocados;
     } grabados[] = {
         {{90, 3, 8, 3, false, 3}, 14005577196130229172ULL, 0},
@@ -114,9 +116,9 @@ TEST(EscuelasSinteticasGrabadas, ResultsOfSeededSchoolsStayAsRecorded) {
         {{200, 7, 12, 4, false, 6}, 8983388303194281470ULL, 1691638780381347583ULL},
     };
     for (const auto& g : grabados) {
-        const TCaso& c = g.Caso;
+        const TCasoSintetico& c = g.Caso;
         const escuela::TEscuela e = Escuela(c);
-        const apoyo::TCorrida s = Ejecuta(e, e.Datos, 1);
+        const apoyo::TCorrida s = EjecutaEscuela(e, e.Datos, 1);
         ASSERT_TRUE(s.Resultado);
         EXPECT_EQ(Digest(*s.Resultado), g.Todos) << c.Alumnos << "/" << c.Grupos;
         if (g.NoColocados == 0) continue;
@@ -162,7 +164,7 @@ TEST(EscuelasSinteticasGrabadas, ResultsAndWorkOfManySeededSchoolsStayAsRecorded
     for (const auto& g : grabados) {
         SCOPED_TRACE(testing::Message() << g.Alumnos << "/" << g.Grupos << " seed " << g.Semilla);
         const escuela::TParametros p = escuela::Medidas(g.Alumnos, g.Grupos, g.Ajustado, g.Semilla);
-        const TCaso c{p.Alumnos, p.Grupos, p.Optativas, p.Bloques, p.Ajustado, p.Semilla};
+        const TCasoSintetico c{p.Alumnos, p.Grupos, p.Optativas, p.Bloques, p.Ajustado, p.Semilla};
         const escuela::TEscuela e = Escuela(c);
         TOpcionesOrganizar op;
         op.Opciones = e.SepararOpciones;
@@ -254,7 +256,7 @@ TColocacionEscuela ColocaEscuela(const escuela::TEscuela& E, const TResultadoOrg
 // alone put 232 and 220 outside their letter.
 TEST(ColocarEscuelasSinteticas, PlacingKeepsTheOptionLettersOfARunThatSeparatesThem) {
     struct {
-        TCaso Caso;
+        TCasoSintetico Caso;
         bool Anulados;
         int Fuera;
     } casos[] = {{{360, 12, 12, 4, false, 11}, false, 0}, {{360, 12, 12, 4, false, 11}, true, 0}};
@@ -267,7 +269,7 @@ TEST(ColocarEscuelasSinteticas, PlacingKeepsTheOptionLettersOfARunThatSeparatesT
             e.Datos.Tipos2 = escuela::Subtipos(e.TNC, e.Alumnos);
             escuela::Listas(e.Datos, e.Alumnos);
         }
-        const apoyo::TCorrida s = Ejecuta(e, e.Datos, 1);
+        const apoyo::TCorrida s = EjecutaEscuela(e, e.Datos, 1);
         ASSERT_TRUE(s.Resultado);
         EXPECT_EQ(s.SinGrupo, 0);
         for (const auto& f : validador::Todo(e.Datos, s.Colocacion, *s.Resultado, true)) ADD_FAILURE() << f;
@@ -289,12 +291,13 @@ TEST(ColocarEscuelasSinteticas, PlacingKeepsTheOptionLettersOfARunThatSeparatesT
 // subject's maximum for every second group, runs fill divisions past the
 // figure of a group already in them, and still keep every rule.
 TEST(EscuelasSinteticasMaximos, AGroupsMaximumForASubjectBoundsTheDivisionsItJoins) {
-    for (const TCaso c : {TCaso{120, 4, 9, 3, false, 4}, TCaso{200, 7, 12, 4, false, 6}}) {
+    for (const TCasoSintetico c :
+         {TCasoSintetico{120, 4, 9, 3, false, 4}, TCasoSintetico{200, 7, 12, 4, false, 6}}) {
         escuela::TEscuela e = Escuela(c);
         for (auto& a : e.Datos.AsigCur)
             if (a.TIPO == 1)
                 for (int g = 0; g < c.Grupos; g += 2) a.NMAXAL[static_cast<size_t>(g)] = a.MAXALUM - 4;
-        const apoyo::TCorrida s = Ejecuta(e, e.Datos, 1);
+        const apoyo::TCorrida s = EjecutaEscuela(e, e.Datos, 1);
         ASSERT_TRUE(s.Resultado);
         EXPECT_EQ(s.SinGrupo, 0);
         for (const auto& f : validador::Todo(e.Datos, s.Colocacion, *s.Resultado, e.SepararOpciones))

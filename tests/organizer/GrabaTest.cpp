@@ -14,7 +14,7 @@ namespace {
 
 using namespace apoyo;
 
-const AnsiString TNC = "4ESO03";
+const AnsiString TNCGraba = "4ESO03";
 
 struct Grabacion : TPrueba {
     TOrganizadorPrueba O;
@@ -22,15 +22,15 @@ struct Grabacion : TPrueba {
 
 TFilaAsigCur Comun(const AnsiString& Codigo) {
     TFilaAsigCur a;
-    a.TNC = TNC;
+    a.TNC = TNCGraba;
     a.ASIG = Codigo;
     a.TIPO = 2;
     return a;
 }
 
 TEST_F(Grabacion, EqualStudentsOfAGroupBecomeOneRowAndAWholeGroupClassHasNoDivision) {
-    TDatosOrganizar d = Datos(Curso(TNC, 1, 30), {Optativa(TNC, "X", 1, 30, 1, 1, 1), Comun("LEN")},
-                              {Subtipo(TNC, 2, "A", {"LEN", "X"})});
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 1, 30), {Optativa(TNCGraba, "X", 1, 30, 1, 1, 1), Comun("LEN")},
+                              {Subtipo(TNCGraba, 2, "A", {"LEN", "X"})});
     d.Tipos2[0].REPITE = true;
     auto r = Organiza(O, d, 1);
     ASSERT_TRUE(r);
@@ -41,7 +41,7 @@ TEST_F(Grabacion, EqualStudentsOfAGroupBecomeOneRowAndAWholeGroupClassHasNoDivis
     const TFilaTipGrup& t = r->TipGrup[0];
     EXPECT_EQ(t.NALUM, 2);
     EXPECT_EQ(t.GRUPO, "A");
-    EXPECT_EQ(t.TNCG, TNC + "A");
+    EXPECT_EQ(t.TNCG, TNCGraba + "A");
     EXPECT_EQ(t.OPCION, "A");
     EXPECT_FALSE(t.REPITE);
     EXPECT_EQ(t.ASIG[0], "X");
@@ -51,9 +51,9 @@ TEST_F(Grabacion, EqualStudentsOfAGroupBecomeOneRowAndAWholeGroupClassHasNoDivis
 }
 
 TEST_F(Grabacion, ARunThatPlacesNobodyRewritesTheSubtypesOnly) {
-    TDatosOrganizar d =
-        Datos(Curso(TNC, 2, 30), {Optativa(TNC, "Q", 1, 30, 1, 1, 0)},
-              {Subtipo(TNC, 3, "A", {"Q"}), Subtipo(TNC, 2, "B", {"Q"}), Subtipo(TNC, 1, "A", {"Q"})});
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 2, 30), {Optativa(TNCGraba, "Q", 1, 30, 1, 1, 0)},
+                              {Subtipo(TNCGraba, 3, "A", {"Q"}), Subtipo(TNCGraba, 2, "B", {"Q"}),
+                               Subtipo(TNCGraba, 1, "A", {"Q"})});
     // counted but not optional: it offers no connection code, so nobody fits
     d.AsigOptativas.clear();
     auto r = Organiza(O, d, 1);
@@ -66,15 +66,16 @@ TEST_F(Grabacion, ARunThatPlacesNobodyRewritesTheSubtypesOnly) {
 }
 
 TEST_F(Grabacion, LabelsAreWrittenInTheAlphabetsInForceWhenTheDialogCloses) {
-    TDatosOrganizar d = Datos(Curso(TNC, 12, 30), {Optativa(TNC, "X", 2, 30, 2, 1, 1)}, {});
-    d.TipGrup2 = {Colocado(TNC, 2, "J", "", {{"X", "a", "a"}}), Colocado(TNC, 3, "K", "", {{"X", "a", "a"}})};
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 12, 30), {Optativa(TNCGraba, "X", 2, 30, 2, 1, 1)}, {});
+    d.TipGrup2 = {Colocado(TNCGraba, 2, "J", "", {{"X", "a", "a"}}),
+                  Colocado(TNCGraba, 3, "K", "", {{"X", "a", "a"}})};
     TOpcionesOrganizar cierre;
     cierre.Grupo = cierre.Division = cierre.Conexion = TNumeracion::N123;
     auto r = Organiza(O, d, 2, {}, {}, cierre);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->TipGrup.size(), 2u);
     EXPECT_EQ(r->TipGrup[0].GRUPO, "0");  // index 9
-    EXPECT_EQ(r->TipGrup[0].TNCG, TNC + "0");
+    EXPECT_EQ(r->TipGrup[0].TNCG, TNCGraba + "0");
     EXPECT_EQ(r->TipGrup[1].GRUPO, "a");  // index 10
     for (const auto& t : r->TipGrup) {
         EXPECT_EQ(t.DIV[0], "1");
@@ -88,10 +89,11 @@ TEST_F(Grabacion, DivisionsAreRenumberedFromZeroWhateverIndexesTheyHad) {
         const char* Alta;
     } casos[] = {{"b", "d"}, {"4", "6"}};  // indexes 1 and 3; 55 and 57
     for (const auto& c : casos) {
-        TDatosOrganizar d = Datos(Curso(TNC, 3, 30), {Optativa(TNC, "X", 60, 30, 60, 1, 2)}, {});
-        d.TipGrup2 = {
-            Colocado(TNC, 2, "A", "", {{"X", c.Baja, "a"}}), Colocado(TNC, 2, "B", "", {{"X", c.Baja, "a"}}),
-            Colocado(TNC, 2, "A", "", {{"X", c.Alta, "b"}}), Colocado(TNC, 2, "C", "", {{"X", c.Alta, "b"}})};
+        TDatosOrganizar d = Datos(Curso(TNCGraba, 3, 30), {Optativa(TNCGraba, "X", 60, 30, 60, 1, 2)}, {});
+        d.TipGrup2 = {Colocado(TNCGraba, 2, "A", "", {{"X", c.Baja, "a"}}),
+                      Colocado(TNCGraba, 2, "B", "", {{"X", c.Baja, "a"}}),
+                      Colocado(TNCGraba, 2, "A", "", {{"X", c.Alta, "b"}}),
+                      Colocado(TNCGraba, 2, "C", "", {{"X", c.Alta, "b"}})};
         TMensajes m;
         TOrganizadorPrueba o;
         auto r = Organiza(o, d, 2);
@@ -105,8 +107,9 @@ TEST_F(Grabacion, DivisionsAreRenumberedFromZeroWhateverIndexesTheyHad) {
 
 TEST_F(Grabacion, AClassSeveralRowsHoldGetsAConnectionOfItsOwn) {
     const TDatosOrganizar d =
-        Datos(Curso(TNC, 1, 30), {Optativa(TNC, "X", 1, 30, 1, 1, 1), Optativa(TNC, "Y", 1, 30, 1, 2, 1)},
-              {Subtipo(TNC, 3, "A", {"X", "Y"}), Subtipo(TNC, 2, "A", {"X"})});
+        Datos(Curso(TNCGraba, 1, 30),
+              {Optativa(TNCGraba, "X", 1, 30, 1, 1, 1), Optativa(TNCGraba, "Y", 1, 30, 1, 2, 1)},
+              {Subtipo(TNCGraba, 3, "A", {"X", "Y"}), Subtipo(TNCGraba, 2, "A", {"X"})});
     auto r = Organiza(O, d, 1);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->TipGrup.size(), 2u);
@@ -119,8 +122,8 @@ TEST_F(Grabacion, AClassSeveralRowsHoldGetsAConnectionOfItsOwn) {
 // them: the classes a group has on its own are written without division,
 // and must not take divisions away when they come back.
 TEST_F(Grabacion, AWrittenResultReloadsWithTheRoomItHad) {
-    TDatosOrganizar d =
-        Datos(Curso(TNC, 2, 15), {Optativa(TNC, "X", 2, 20, 2, 1, 2)}, {Subtipo(TNC, 20, "", {"X"})});
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 2, 15), {Optativa(TNCGraba, "X", 2, 20, 2, 1, 2)},
+                              {Subtipo(TNCGraba, 20, "", {"X"})});
     auto r = Organiza(O, d, 1);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->TipGrup.size(), 2u);
@@ -128,7 +131,7 @@ TEST_F(Grabacion, AWrittenResultReloadsWithTheRoomItHad) {
         EXPECT_EQ(t.DIV[0], "") << "the fixture must write classes without division";
 
     Recarga(d, *r);
-    d.Tipos2.push_back(Subtipo(TNC, 3, "", {"X"}));
+    d.Tipos2.push_back(Subtipo(TNCGraba, 3, "", {"X"}));
     const TCorrida c = Corre(d, 2);
     ASSERT_TRUE(c.Resultado);
     EXPECT_EQ(c.SinGrupo, 0);

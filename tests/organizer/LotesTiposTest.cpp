@@ -54,7 +54,7 @@ TEligeRegistro Donde(const char* Campo, const char* Valor) {
     return [=](TDbfTable& T) { return RegistroCon(T, Campo, Valor); };
 }
 
-struct TCaso {
+struct TCasoLote {
     const char* Nombre;
     std::function<void(TMotorTipos&)> Prepara;
     // The other program's change: table, record, "FIELD=value".
@@ -95,7 +95,7 @@ TEST_F(LotesTipos, ARoutineRefusedForAnotherProgramsChangeWritesNothingAndGoesTh
         return TFilaAsignatura{};
     };
     int movido = 0;
-    const std::vector<TCaso> casos = {
+    const std::vector<TCasoLote> casos = {
         {"the opening, at a stored subtype it renumbers last", [](TMotorTipos&) {}, "tipos", Donde("N", "2"),
          "OPCION=Z", [](TMotorTipos& M) { M.Abre(); }, relleno, renumerados},
         {"the opening, at a count of the course", [](TMotorTipos&) {}, "asigcur", Donde("ASIG", "ETI"),
@@ -250,7 +250,7 @@ TEST_F(LotesTipos, ARoutineRefusedForAnotherProgramsChangeWritesNothingAndGoesTh
     const std::string noGuardado =
         std::to_string(dbeInterrupted) + " No se ha guardado ning\xFAn cambio de este proceso";
     for (const char* escritor : OtherWriters)
-        for (const TCaso& caso : casos) {
+        for (const TCasoLote& caso : casos) {
             SCOPED_TRACE(std::string(caso.Nombre) + ", " + escritor);
             TearDown();
             SetUp();

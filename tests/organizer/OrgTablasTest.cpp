@@ -21,6 +21,7 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Dialogs.h"
+#include "tests/organizer/Apoyo.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TempMachine.h"
 
@@ -34,11 +35,11 @@ constexpr const char* Carpeta = "C:\\ESCUELA";
 AnsiString Campo(TDataSet& T, const AnsiString& Nombre) { return T.FieldByName(Nombre)->AsString(); }
 int Entero(TDataSet& T, const AnsiString& Nombre) { return T.FieldByName(Nombre)->AsInteger(); }
 
-struct TCelda {
+struct TCeldaLeida {
     AnsiString Asig, Div, Con;
-    auto operator<=>(const TCelda&) const = default;
+    auto operator<=>(const TCeldaLeida&) const = default;
 };
-void PrintTo(const TCelda& C, std::ostream* Os) { *Os << C.Asig << "." << C.Div << ":" << C.Con; }
+void PrintTo(const TCeldaLeida& C, std::ostream* Os) { *Os << C.Asig << "." << C.Div << ":" << C.Con; }
 
 // A row of tipos or tipgrup as the school reads it: how many students, in
 // which group, with which option letter and which classes.
@@ -47,7 +48,7 @@ struct TFila {
     int NALUM = 0;
     AnsiString GRUPO, TNCG, OPCION;
     bool REPITE = false;
-    std::vector<TCelda> Celdas;  // its non-empty slots, in slot order
+    std::vector<TCeldaLeida> Celdas;  // its non-empty slots, in slot order
     auto operator<=>(const TFila&) const = default;
 };
 void PrintTo(const TFila& F, std::ostream* Os) {
@@ -56,7 +57,7 @@ void PrintTo(const TFila& F, std::ostream* Os) {
     for (const auto& c : F.Celdas) PrintTo(c, Os), *Os << " ";
 }
 
-std::vector<TFila> Filas(const AnsiString& Tabla, const AnsiString& TNC) {
+std::vector<TFila> FilasDelCurso(const AnsiString& Tabla, const AnsiString& TNC) {
     std::vector<TFila> r;
     TTempTable t = OpenTempTable(Carpeta, Tabla);
     FilterEqual(*t, "TNC", TNC);
@@ -91,10 +92,10 @@ std::vector<TFila> Contenido(std::vector<TFila> F) {
 
 struct TAlumno {
     AnsiString EXPED, GRUPO;
-    std::vector<TCelda> Asigs;  // subject and division
+    std::vector<TCeldaLeida> Asigs;  // subject and division
 };
 
-std::vector<TAlumno> Alumnos(const AnsiString& TNC) {
+std::vector<TAlumno> AlumnosDelCurso(const AnsiString& TNC) {
     std::vector<TAlumno> r;
     TTempTable t = OpenTempTable(Carpeta, "alum");
     FilterEqual(*t, "TNC", TNC);
@@ -105,13 +106,6 @@ std::vector<TAlumno> Alumnos(const AnsiString& TNC) {
                 a.Asigs.push_back({Campo(*t, "ASIG" + IntToStr(k)), Campo(*t, "DIV" + IntToStr(k)), {}});
         r.push_back(a);
     }
-    return r;
-}
-
-std::vector<AnsiString> Cursos() {
-    std::vector<AnsiString> r;
-    TTempTable t = OpenTempTable(Carpeta, "cursos");
-    for (t->First(); !t->Eof(); t->Next()) r.push_back(Campo(*t, "TNC"));
     return r;
 }
 
@@ -143,7 +137,7 @@ std::string LeidoPorNosotros() {
 // A student's kind as the organizer must keep it: option letter and the set
 // of its subjects.
 using TClase = std::pair<AnsiString, std::vector<AnsiString>>;
-TClase ClaseDe(const AnsiString& Opcion, const std::vector<TCelda>& Celdas) {
+TClase ClaseDe(const AnsiString& Opcion, const std::vector<TCeldaLeida>& Celdas) {
     std::vector<AnsiString> v;
     for (const auto& c : Celdas) v.push_back(AnsiUpperCase(c.Asig));
     std::sort(v.begin(), v.end());
@@ -273,7 +267,7 @@ void AnadeGuardadas(const AnsiString& Tabla,
     }
 }
 
-std::vector<int> Numeros(const AnsiString& Tabla) {
+std::vector<int> NumerosDeTabla(const AnsiString& Tabla) {
     std::vector<int> r;
     TTempTable t = OpenTempTable(Carpeta, Tabla);
     for (t->First(); !t->Eof(); t->Next()) r.push_back(Entero(*t, "N"));
@@ -282,7 +276,7 @@ std::vector<int> Numeros(const AnsiString& Tabla) {
 
 // Option letter and organized subjects: what makes two students one type.
 TClase TipoDe(const TFila& F, const std::vector<AnsiString>& Organizadas) {
-    std::vector<TCelda> c;
+    std::vector<TCeldaLeida> c;
     for (const auto& x : F.Celdas)
         if (EnLista(Organizadas, x.Asig)) c.push_back(x);
     return ClaseDe(F.OPCION, c);
@@ -337,7 +331,7 @@ private:
 }  // namespace
 
 TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
-    const auto cursos = Cursos();
+    const auto cursos = apoyo::CursosDe(Carpeta);
     ASSERT_EQ(cursos.size(), 3u);
     std::map<AnsiString, std::vector<TFila>> guardados;  // every course's rows once it is done
     for (const auto& tnc : cursos) {
@@ -345,7 +339,7 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
         TMotorTipos motor(Carpeta, tnc);
         motor.Abre();
         motor.RecuentaTipos(PreguntaBorrarTipos);
-        const auto subtipos = Contenido(Filas("tipos2", tnc));
+        const auto subtipos = Contenido(FilasDelCurso("tipos2", tnc));
         const std::vector<AnsiString> organizadas = motor.Listas().AsigCuentaOptativas.Codigos();
         const std::vector<AnsiString> optativas = motor.Listas().AsigOptativas.Codigos();
         ASSERT_FALSE(organizadas.empty());
@@ -365,9 +359,9 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
                   "las asignaturas optativas en ASIGNATURAS POR CURSO.");
         EXPECT_EQ(caja.Caption, "Atenci\xF3n");
         EXPECT_EQ(caja.Flags, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_TRUE(Filas("tipos", tnc).empty());
-        EXPECT_TRUE(Filas("tipgrup", tnc).empty());
-        EXPECT_EQ(Contenido(Filas("tipos2", tnc)), subtipos);
+        EXPECT_TRUE(FilasDelCurso("tipos", tnc).empty());
+        EXPECT_TRUE(FilasDelCurso("tipgrup", tnc).empty());
+        EXPECT_EQ(Contenido(FilasDelCurso("tipos2", tnc)), subtipos);
 
         PonBloque(tnc, optativas.front(), bloque);
         bool todos = false;
@@ -379,8 +373,8 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
         // its option letter and subjects, and the school's limits kept.
         std::map<TClase, int> esperado, escrito;
         for (const auto& s : subtipos) esperado[ClaseDe(s.OPCION, s.Celdas)] += s.NALUM;
-        const auto tipos = Filas("tipos", tnc);
-        const auto tipgrup = Filas("tipgrup", tnc);
+        const auto tipos = FilasDelCurso("tipos", tnc);
+        const auto tipgrup = FilasDelCurso("tipgrup", tnc);
         for (const auto& t : tipos) EXPECT_EQ(t.NALUM, 0);
         for (const auto& f : tipgrup) {
             escrito[ClaseDe(f.OPCION, f.Celdas)] += f.NALUM;
@@ -394,12 +388,12 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
 
         // The types screen holds the result now, and a run over the students
         // not placed (none) writes the same rows again.
-        EXPECT_EQ(Contenido(Filas("tipgrup2", tnc)), Contenido(tipgrup));
-        EXPECT_EQ(Contenido(Filas("tipos2", tnc)), Contenido(tipos));
+        EXPECT_EQ(Contenido(FilasDelCurso("tipgrup2", tnc)), Contenido(tipgrup));
+        EXPECT_EQ(Contenido(FilasDelCurso("tipos2", tnc)), Contenido(tipos));
         ASSERT_TRUE(EjecutaOrganizar(motor, {}, {}, Dialogo(2, nullptr, &todos)).Escrito);
         EXPECT_FALSE(todos);
-        EXPECT_EQ(Contenido(Filas("tipgrup", tnc)), Contenido(tipgrup));
-        EXPECT_EQ(Contenido(Filas("tipos", tnc)), Contenido(tipos));
+        EXPECT_EQ(Contenido(FilasDelCurso("tipgrup", tnc)), Contenido(tipgrup));
+        EXPECT_EQ(Contenido(FilasDelCurso("tipos", tnc)), Contenido(tipos));
 
         // Leaving the screen, then "&Colocar": every student in its group and
         // divisions, as the written rows distribute them.
@@ -410,12 +404,12 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
         // row's group and divisions; the groups fill up as the rows say.
         std::map<AnsiString, int> grupoFilas, grupoAlumnos;
         for (const auto& f : tipgrup) grupoFilas[f.GRUPO] += f.NALUM;
-        for (const auto& a : Alumnos(tnc)) {
+        for (const auto& a : AlumnosDelCurso(tnc)) {
             ++grupoAlumnos[a.GRUPO];
             const bool deUnaFila = std::any_of(tipgrup.begin(), tipgrup.end(), [&](const TFila& f) {
                 return f.GRUPO == a.GRUPO &&
-                       std::all_of(a.Asigs.begin(), a.Asigs.end(), [&](const TCelda& c) {
-                           return std::any_of(f.Celdas.begin(), f.Celdas.end(), [&](const TCelda& x) {
+                       std::all_of(a.Asigs.begin(), a.Asigs.end(), [&](const TCeldaLeida& c) {
+                           return std::any_of(f.Celdas.begin(), f.Celdas.end(), [&](const TCeldaLeida& x) {
                                return x.Asig == c.Asig && x.Div == c.Div;
                            });
                        });
@@ -425,8 +419,8 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
         EXPECT_EQ(grupoAlumnos, grupoFilas);
 
         for (const auto& [otro, filas] : guardados)
-            EXPECT_EQ(Contenido(Filas("tipgrup", otro)), filas) << otro;
-        guardados[tnc] = Contenido(Filas("tipgrup", tnc));
+            EXPECT_EQ(Contenido(FilasDelCurso("tipgrup", otro)), filas) << otro;
+        guardados[tnc] = Contenido(FilasDelCurso("tipgrup", tnc));
     }
 
     // Another reader finds the same groups and divisions in alum.
@@ -439,7 +433,7 @@ TEST_F(OrgTablas, LoadingReadsTheCourseItsSubjectsAndTheMarkedSubtypes) {
     TMotorTipos motor(Carpeta, "DESO4");
     motor.Abre();
     motor.RecuentaTipos(PreguntaBorrarTipos);
-    const auto subtipos = Filas("tipos2", "DESO4");
+    const auto subtipos = FilasDelCurso("tipos2", "DESO4");
     ASSERT_GE(subtipos.size(), 2u);
     motor.MarcaSeleccion({subtipos[1].N});
 
@@ -487,8 +481,8 @@ TEST_F(OrgTablas, TheWriteBackReplacesOnlyTheCoursesRowsWithNumbersUsedNowhere) 
     AnadeGuardadas("tipos",
                    {{1, 3, "NBACH1", ""}, {2, 0, "NBACH1", ""}, {3, 4, "DESO4", ""}, {4, 0, "DESO4", ""}});
     AnadeGuardadas("tipgrup", {{5, 2, "NBACH1", "A"}, {6, 1, "DESO4", "B"}});
-    const auto otrosTipos = Filas("tipos", "NBACH1");
-    const auto otrosTipGrup = Filas("tipgrup", "NBACH1");
+    const auto otrosTipos = FilasDelCurso("tipos", "NBACH1");
+    const auto otrosTipGrup = FilasDelCurso("tipgrup", "NBACH1");
 
     TResultadoOrganizar r;
     TFilaTipos libre;
@@ -515,21 +509,21 @@ TEST_F(OrgTablas, TheWriteBackReplacesOnlyTheCoursesRowsWithNumbersUsedNowhere) 
     TMotorTipos motor(Carpeta, "DESO4");
     GrabaEnTablas(motor, r);
 
-    EXPECT_EQ(Filas("tipos", "NBACH1"), otrosTipos);
-    EXPECT_EQ(Filas("tipgrup", "NBACH1"), otrosTipGrup);
-    const auto tipos = Filas("tipos", "DESO4");
+    EXPECT_EQ(FilasDelCurso("tipos", "NBACH1"), otrosTipos);
+    EXPECT_EQ(FilasDelCurso("tipgrup", "NBACH1"), otrosTipGrup);
+    const auto tipos = FilasDelCurso("tipos", "DESO4");
     ASSERT_EQ(tipos.size(), 2u);
     EXPECT_EQ(tipos[0].NALUM, 5);
-    EXPECT_EQ(tipos[0].Celdas, std::vector<TCelda>({{"FQ", "", ""}}));
+    EXPECT_EQ(tipos[0].Celdas, std::vector<TCeldaLeida>({{"FQ", "", ""}}));
     EXPECT_EQ(tipos[1].NALUM, 0);
-    const auto tipgrup = Filas("tipgrup", "DESO4");
+    const auto tipgrup = FilasDelCurso("tipgrup", "DESO4");
     ASSERT_EQ(tipgrup.size(), 1u);
     EXPECT_EQ(tipgrup[0].NALUM, 7);
     EXPECT_EQ(tipgrup[0].TNCG, "DESO4C");
-    EXPECT_EQ(tipgrup[0].Celdas, std::vector<TCelda>({{"FQ", "b", "a"}, {"BIO", "", ""}}));
+    EXPECT_EQ(tipgrup[0].Celdas, std::vector<TCeldaLeida>({{"FQ", "b", "a"}, {"BIO", "", ""}}));
 
-    std::vector<int> numeros = Numeros("tipos");
-    for (int n : Numeros("tipgrup")) numeros.push_back(n);
+    std::vector<int> numeros = NumerosDeTabla("tipos");
+    for (int n : NumerosDeTabla("tipgrup")) numeros.push_back(n);
     std::sort(numeros.begin(), numeros.end());
     EXPECT_EQ(std::adjacent_find(numeros.begin(), numeros.end()), numeros.end());
     for (const auto& f : tipos) EXPECT_GT(f.N, 6);
@@ -545,17 +539,17 @@ TEST_F(OrgTablas, ASelectionRunPlacesTheTypeOfTheMarkedSubtypeOnly) {
     motor.Abre();
     motor.RecuentaTipos(PreguntaBorrarTipos);
     const std::vector<AnsiString> organizadas = motor.Listas().AsigCuentaOptativas.Codigos();
-    const auto subtipos = Filas("tipos2", "DESO4");
+    const auto subtipos = FilasDelCurso("tipos2", "DESO4");
     const TFila elegido = *std::max_element(subtipos.begin(), subtipos.end(),
                                             [](const TFila& a, const TFila& b) { return a.NALUM < b.NALUM; });
 
     ASSERT_TRUE(EjecutaOrganizar(motor, {elegido.N}, {}, Dialogo(3)).Escrito);
     int colocados = 0, libres = 0;
-    for (const auto& f : Filas("tipgrup", "DESO4")) {
+    for (const auto& f : FilasDelCurso("tipgrup", "DESO4")) {
         colocados += f.NALUM;
         EXPECT_EQ(TipoDe(f, organizadas), TipoDe(elegido, organizadas));
     }
-    for (const auto& f : Filas("tipos", "DESO4")) libres += f.NALUM;
+    for (const auto& f : FilasDelCurso("tipos", "DESO4")) libres += f.NALUM;
     EXPECT_GE(colocados, elegido.NALUM);
     EXPECT_EQ(colocados + libres, 84);
     // The working copies came back from the stored tables: no mark is left.
@@ -567,13 +561,13 @@ TEST_F(OrgTablas, AWriteBackThatCannotOpenItsTablesChangesNothing) {
     TMotorTipos motor(Carpeta, "DESO4");
     motor.Abre();
     motor.RecuentaTipos(PreguntaBorrarTipos);
-    const auto subtipos = Contenido(Filas("tipos2", "DESO4"));
+    const auto subtipos = Contenido(FilasDelCurso("tipos2", "DESO4"));
     std::filesystem::remove(Root / "c" / "ESCUELA" / "tipgrup.dbf");
 
     bool mostrado = false;
     EXPECT_THROW(EjecutaOrganizar(motor, {}, {}, Dialogo(1, &mostrado)), EDatabaseError);
     EXPECT_TRUE(mostrado);
-    EXPECT_TRUE(Filas("tipos", "DESO4").empty());
-    EXPECT_EQ(Contenido(Filas("tipos2", "DESO4")), subtipos);
-    EXPECT_TRUE(Filas("tipgrup2", "DESO4").empty());
+    EXPECT_TRUE(FilasDelCurso("tipos", "DESO4").empty());
+    EXPECT_EQ(Contenido(FilasDelCurso("tipos2", "DESO4")), subtipos);
+    EXPECT_TRUE(FilasDelCurso("tipgrup2", "DESO4").empty());
 }

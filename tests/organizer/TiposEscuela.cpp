@@ -15,8 +15,8 @@ using namespace tipos_prueba;
 
 namespace {
 
-std::map<std::string, AnsiString> AsigCur(const char* TNC, const char* Asig, const char* Horas, bool Cuenta,
-                                          const char* Tipo) {
+std::map<std::string, AnsiString> FilaAsigCur(const char* TNC, const char* Asig, const char* Horas,
+                                              bool Cuenta, const char* Tipo) {
     return {{"TNC", TNC},   {"ASIG", Asig},  {"HORAS", Horas},  {"CUENTA", Cuenta ? "T" : "F"},
             {"TIPO", Tipo}, {"NDIV", "2"},   {"MAXALUM", "30"}, {"NPROF", "1"},
             {"BLOPT", "1"}, {"NASALUM", "1"}};
@@ -54,11 +54,12 @@ void TiposEscuela::SetUp() {
                       {"NGRUP", "1"}}});
     // DESO4: LEN and MAT for everyone; FRA or ALE; TEC or MUS; REL or ETI,
     // which do not count for the types.
-    Anade("asigcur", {AsigCur("DESO4", "LEN", "4", true, "2"), AsigCur("DESO4", "MAT", "4", true, "2"),
-                      AsigCur("DESO4", "FRA", "3", true, "1"), AsigCur("DESO4", "ALE", "3", true, "1"),
-                      AsigCur("DESO4", "TEC", "2", true, "1"), AsigCur("DESO4", "MUS", "2", true, "1"),
-                      AsigCur("DESO4", "REL", "1", false, "1"), AsigCur("DESO4", "ETI", "1", false, "1"),
-                      AsigCur("DBAC1", "FIL", "3", true, "2"), AsigCur("DBAC1", "FIS", "4", true, "1")});
+    Anade("asigcur",
+          {FilaAsigCur("DESO4", "LEN", "4", true, "2"), FilaAsigCur("DESO4", "MAT", "4", true, "2"),
+           FilaAsigCur("DESO4", "FRA", "3", true, "1"), FilaAsigCur("DESO4", "ALE", "3", true, "1"),
+           FilaAsigCur("DESO4", "TEC", "2", true, "1"), FilaAsigCur("DESO4", "MUS", "2", true, "1"),
+           FilaAsigCur("DESO4", "REL", "1", false, "1"), FilaAsigCur("DESO4", "ETI", "1", false, "1"),
+           FilaAsigCur("DBAC1", "FIL", "3", true, "2"), FilaAsigCur("DBAC1", "FIS", "4", true, "1")});
     std::vector<TFilaAlumno> alumnos;
     const char* idiomas[] = {"FRA", "ALE"};
     const char* optativas[] = {"TEC", "MUS"};

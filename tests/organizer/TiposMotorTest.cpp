@@ -37,7 +37,7 @@ protected:
     }
 };
 
-std::vector<int> Numeros(const auto& Filas) {
+std::vector<int> NumerosDeFilas(const auto& Filas) {
     std::vector<int> r;
     for (const auto& f : Filas) r.push_back(f.N);
     return r;
@@ -52,15 +52,15 @@ TEST_F(TiposMotor, OpeningRenumbersEveryCourseAndCopiesTheSelectedOne) {
     Motor.Abre();
     // TNC tag order: DBAC1, DBAC1, DESO4, NBAC1; then the types-in-group go on.
     const auto tipos = LeeSubtipos(*OpenTempTable(Base, "tipos", "TNC"));
-    EXPECT_EQ(Numeros(tipos), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(NumerosDeFilas(tipos), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(tipos[2].TNC, "DESO4");
     const auto tipgrup = LeeTipGrup(*OpenTempTable(Base, "tipgrup", "TNC"));
-    EXPECT_EQ(Numeros(tipgrup), (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(NumerosDeFilas(tipgrup), (std::vector<int>{5, 6, 7}));
     const auto t2 = Subtipos("tipos2");
     ASSERT_EQ(t2.size(), 1u);
     EXPECT_EQ(t2[0].N, 3);
     EXPECT_EQ(t2[0].ASIGS, "SubTp: Op:A Rep:NO--FRA");
-    EXPECT_EQ(Numeros(TiposEnGrupo("tipgrup2")), (std::vector<int>{7}));
+    EXPECT_EQ(NumerosDeFilas(TiposEnGrupo("tipgrup2")), (std::vector<int>{7}));
     // conex: only what the course's rows make.
     ASSERT_EQ(Cuenta("conex"), 1);
     EXPECT_EQ(OpenTempTable(Base, "conex")->FieldByName("ASIGDIV")->AsString(), "FRA .1");
@@ -292,7 +292,7 @@ TEST_F(TiposMotor, NewRowsOfTheScreenAndTheEditorTakeFreeNumbers) {
     Motor.NumeraFilaNueva(*tipos);
     dados.push_back(tipos->FieldByName("N")->AsInteger());
     tipos->Cancel();
-    const int mayor = Numeros(TiposEnGrupo("tipgrup")).back();
+    const int mayor = NumerosDeFilas(TiposEnGrupo("tipgrup")).back();
     EXPECT_EQ(dados, (std::vector<int>{mayor + 1, mayor + 2, mayor + 3}));
     CompruebaInvariantes();
 }
@@ -322,9 +322,9 @@ TEST_F(TiposMotor, EditorsListAndFilterByExactTexts) {
     EXPECT_EQ(GruposTipGrup(Base), (std::vector<AnsiString>{"Todos", "A", "a", "'"}));
     auto t = OpenTempTable(Base, "tipgrup2");
     FiltraGrupo(*t, "'");
-    EXPECT_EQ(Numeros(LeeTipGrup(*t)), (std::vector<int>{3}));
+    EXPECT_EQ(NumerosDeFilas(LeeTipGrup(*t)), (std::vector<int>{3}));
     FiltraGrupo(*t, "A");
-    EXPECT_EQ(Numeros(LeeTipGrup(*t)), (std::vector<int>{1, 4}));
+    EXPECT_EQ(NumerosDeFilas(LeeTipGrup(*t)), (std::vector<int>{1, 4}));
     FiltraGrupo(*t, ItemTodos);
     EXPECT_EQ(CuentaFilas(*t), 4);
 
@@ -340,7 +340,7 @@ TEST_F(TiposMotor, EditorsListAndFilterByExactTexts) {
     s->Post();
     EXPECT_EQ(BloquesTipos(Base), (std::vector<AnsiString>{"Todos", "SubTp: L'AN"}));
     FiltraBloque(*s, "SubTp: L'AN");
-    EXPECT_EQ(Numeros(LeeSubtipos(*s)), (std::vector<int>{5}));
+    EXPECT_EQ(NumerosDeFilas(LeeSubtipos(*s)), (std::vector<int>{5}));
 }
 
 // A course key holding an apostrophe names exactly its course.

@@ -16,7 +16,7 @@ struct TEsperado {
     int NAlum;
 };
 
-struct TCaso {
+struct TCasoSubtipos {
     const char* Nombre;
     std::vector<TFilaAlumno> Alumnos;
     std::vector<TEsperado> Subtipos;
@@ -25,7 +25,7 @@ struct TCaso {
 }  // namespace
 
 TEST(TiposSubtipos, CountingFollowsTheRulesOfTheTable) {
-    const std::vector<TCaso> casos = {
+    const std::vector<TCasoSubtipos> casos = {
         {"larger set first makes one subtype",
          {Alu("", false, {"A", "B"}), Alu("", false, {"A"})},
          {{{"A", "B"}, 2}}},

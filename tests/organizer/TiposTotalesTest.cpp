@@ -19,11 +19,13 @@ TListasTipos Listas() {
     return L;
 }
 
-const std::vector<TFilaAsignatura> AsigCur = {Asig("LEN", 3), Asig("MAT", 4), Asig("FRA", 2.5),
-                                              Asig("ALE", 3.5)};
+const std::vector<TFilaAsignatura> AsignaturasDelCurso = {Asig("LEN", 3), Asig("MAT", 4), Asig("FRA", 2.5),
+                                                          Asig("ALE", 3.5)};
 
 AnsiString Horas(const std::vector<TFilaEnGrupo>& Filas, const char* Grupo = "A") {
-    return TotalesGrupo(Filas, AnsiString(Grupo), "DESO4", AsigCur, Listas(), {}).Lineas.at(1).at(2);
+    return TotalesGrupo(Filas, AnsiString(Grupo), "DESO4", AsignaturasDelCurso, Listas(), {})
+        .Lineas.at(1)
+        .at(2);
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ TEST(TiposTotales, GroupLinesAddStudentsPerDivision) {
         Fila(1, 12, "A", "", false, {{"MAT", "1"}, {"FRA", "2"}}),
         Fila(3, 7, "B", "", false, {{"MAT", "1"}}),
     };
-    const auto t = TotalesGrupo(filas, AnsiString("A"), "DESO4", AsigCur, Listas(), {});
+    const auto t = TotalesGrupo(filas, AnsiString("A"), "DESO4", AsignaturasDelCurso, Listas(), {});
     EXPECT_TRUE(t.HayGrupo);
     // N order: row 1 first. 2.5 hours round to 2 (ties to even). Divisions
     // without a connection code make one run: the group counts the longest.
@@ -99,13 +101,13 @@ TEST(TiposTotales, GroupHoursCountOneConnectionOnce) {
 
 TEST(TiposTotales, NoGroupOrNoRowsLeaveOnlyTheTitles) {
     const std::vector<TFilaEnGrupo> filas = {Fila(1, 5, "A", "", false, {{"MAT", "1"}})};
-    for (const auto& t : {TotalesGrupo(filas, std::nullopt, "DESO4", AsigCur, Listas(), {}),
-                          TotalesGrupo({}, AnsiString("A"), "DESO4", AsigCur, Listas(), {})}) {
+    for (const auto& t : {TotalesGrupo(filas, std::nullopt, "DESO4", AsignaturasDelCurso, Listas(), {}),
+                          TotalesGrupo({}, AnsiString("A"), "DESO4", AsignaturasDelCurso, Listas(), {})}) {
         EXPECT_FALSE(t.HayGrupo);
         EXPECT_EQ(t.Lineas.size(), 1u);
     }
     // "a" is not "A": a group found with no rows of its own.
-    const auto t = TotalesGrupo(filas, AnsiString("a"), "DESO4", AsigCur, Listas(), {});
+    const auto t = TotalesGrupo(filas, AnsiString("a"), "DESO4", AsignaturasDelCurso, Listas(), {});
     EXPECT_TRUE(t.HayGrupo);
     EXPECT_EQ(t.Lineas.at(1), (std::vector<AnsiString>{"Total", "0", "0"}));
 }

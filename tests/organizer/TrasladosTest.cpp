@@ -14,7 +14,7 @@ using namespace tipos_prueba;
 
 namespace {
 
-int Alumnos(const TTrabajoTipos& T) {
+int TotalAlumnos(const TTrabajoTipos& T) {
     int n = 0;
     for (const auto& s : T.Tipos) n += s.NALUM;
     for (const auto& f : T.TipGrup) n += f.NALUM;
@@ -22,7 +22,7 @@ int Alumnos(const TTrabajoTipos& T) {
 }
 
 void CompruebaInvariantes(const TTrabajoTipos& T, int AlumnosEsperados) {
-    EXPECT_EQ(Alumnos(T), AlumnosEsperados);
+    EXPECT_EQ(TotalAlumnos(T), AlumnosEsperados);
     std::set<int> tipos, tipgrup;
     for (const auto& s : T.Tipos) EXPECT_TRUE(tipos.insert(s.N).second) << "repeated subtype N " << s.N;
     for (const auto& f : T.TipGrup) EXPECT_TRUE(tipgrup.insert(f.N).second) << "repeated row N " << f.N;

@@ -246,7 +246,7 @@ TEST_F(OvcCalculator, TapeOnScreen) {
         return PixelAt(F, p.x, p.y);
     };
     EXPECT_EQ(lastCharBackground(first + 5), 0xFF0000u) << "past the paper count";
-    EXPECT_EQ(lastCharBackground(first + 4), Rgb(clWindow));
+    EXPECT_EQ(lastCharBackground(first + 4), PixelOfColor(clWindow));
 
     // A double-click on "12 +" takes 12 back; on the item count or the separator nothing.
     auto dblClickLine = [&](int Line) {

@@ -17,8 +17,6 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
 class OvcCombo : public OvcFormTest {
 protected:
     OvcCombo() {
@@ -176,24 +174,24 @@ TEST_F(OvcCombo, HotTrackingLightsTheFlatLookUnderTheMouse) {
     const int W = C->Width(), H = C->Height(), B = W - 15, mid = H / 2;
     auto at = [&](int X, int Y) { return PixelAt(F, 20 + X, 40 + Y); };
     // Not lit: all in the control's colour, with the black arrow.
-    EXPECT_EQ(at(5, 1), Rgb(clWhite));
-    EXPECT_EQ(at(W - 2, mid), Rgb(clWhite));
+    EXPECT_EQ(at(5, 1), PixelOfColor(clWhite));
+    EXPECT_EQ(at(W - 2, mid), PixelOfColor(clWhite));
     EXPECT_EQ(at(B + 5, mid - 1), 0u) << "the arrow";
     InputMouseMove(C->ClientToScreen(TPoint(W / 2, mid)));
     Ui.RunUntilIdle();
     EXPECT_TRUE(C->Hot());
     // Lit: a sunken frame in the hot-track colours.
-    EXPECT_EQ(at(5, 1), Rgb(clBtnShadow)) << "shadow across the top";
-    EXPECT_EQ(at(1, mid), Rgb(clBtnShadow)) << "and down the left";
-    EXPECT_EQ(at(W - 2, mid), Rgb(clBtnHighlight)) << "highlight down the right";
-    EXPECT_EQ(at(5, H - 2), Rgb(clBtnHighlight)) << "and across the bottom";
-    EXPECT_EQ(at(B - 2, mid), Rgb(clWhite)) << "the line before the button";
+    EXPECT_EQ(at(5, 1), PixelOfColor(clBtnShadow)) << "shadow across the top";
+    EXPECT_EQ(at(1, mid), PixelOfColor(clBtnShadow)) << "and down the left";
+    EXPECT_EQ(at(W - 2, mid), PixelOfColor(clBtnHighlight)) << "highlight down the right";
+    EXPECT_EQ(at(5, H - 2), PixelOfColor(clBtnHighlight)) << "and across the bottom";
+    EXPECT_EQ(at(B - 2, mid), PixelOfColor(clWhite)) << "the line before the button";
     EXPECT_EQ(at(B + 5, mid - 1), 0u);
     // The mouse goes: the pool's hot check puts it out.
     InputMouseMove(TPoint(0, 0));
     Wait(100);
     EXPECT_FALSE(C->Hot());
-    EXPECT_EQ(at(5, 1), Rgb(clWhite));
+    EXPECT_EQ(at(5, 1), PixelOfColor(clWhite));
     C->SetHotTrack(false);
     EXPECT_EQ(Controller->TimerPool()->TriggerCount(), 0);
 }
@@ -221,15 +219,15 @@ TEST_F(OvcCombo, BordersAreDrawnWhereTheirWidthsPutThem) {
     const int W = C->Width(), H = C->Height();
     auto at = [&](int X, int Y) { return PixelAt(F, 20 + X, 40 + Y); };
     int R = W - 17;  // with hot tracking
-    EXPECT_EQ(at(0, H / 2), Rgb(clRed)) << "left at w div 2";
-    EXPECT_EQ(at(5, 0), Rgb(clBlue)) << "top at w div 2";
-    EXPECT_EQ(at(R - 1, 0), Rgb(clBlue)) << "the top stops before R";
-    EXPECT_EQ(at(R, H / 2), Rgb(clLime)) << "right at R - w div 2";
-    EXPECT_EQ(at(5, H - 1), Rgb(clFuchsia)) << "bottom at Height - w div 2";
+    EXPECT_EQ(at(0, H / 2), PixelOfColor(clRed)) << "left at w div 2";
+    EXPECT_EQ(at(5, 0), PixelOfColor(clBlue)) << "top at w div 2";
+    EXPECT_EQ(at(R - 1, 0), PixelOfColor(clBlue)) << "the top stops before R";
+    EXPECT_EQ(at(R, H / 2), PixelOfColor(clLime)) << "right at R - w div 2";
+    EXPECT_EQ(at(5, H - 1), PixelOfColor(clFuchsia)) << "bottom at Height - w div 2";
     C->SetHotTrack(false);
     Ui.RunUntilIdle();
     R = W - 19;
-    EXPECT_EQ(at(R, H / 2), Rgb(clLime)) << "without hot tracking R is Width - 19";
+    EXPECT_EQ(at(R, H / 2), PixelOfColor(clLime)) << "without hot tracking R is Width - 19";
 
     // Back to no border: the 3D look, no hot tracking.
     for (const Side& s : sides) s.Border->SetEnabled(false);

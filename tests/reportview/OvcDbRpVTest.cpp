@@ -15,8 +15,6 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
 // The data-set tests' machine, used from a screen test.
 class TDbMachine : public DatasetFixture {
 public:

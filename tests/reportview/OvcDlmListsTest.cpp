@@ -16,7 +16,7 @@ namespace {
 void* Ptr(intptr_t N) { return reinterpret_cast<void*>(N); }
 
 template <typename F>
-std::string MessageOf(F&& Call) {
+std::string MessageOfCall(F&& Call) {
     try {
         Call();
     } catch (const Exception& e) {
@@ -35,7 +35,7 @@ void ExpectChainWhole(TOvcSortedDoubleLinkManager& M) {
 }
 
 TEST(OvcPoolManager, PagesOfPointerSizedItems) {
-    EXPECT_EQ(MessageOf([] { TOvcPoolManager p(TOvcPoolManager::ItemArea + 1); }),
+    EXPECT_EQ(MessageOfCall([] { TOvcPoolManager p(TOvcPoolManager::ItemArea + 1); }),
               "PoolManager does not support items > 4K");
     TOvcPoolManager pool(5);
     EXPECT_EQ(pool.ItemSize(), 8u);
@@ -74,8 +74,8 @@ TEST(OvcList, KeepsSignedPointerOrderWithPositionsFromAnySide) {
     for (int i = 0; i < 300; ++i) ASSERT_EQ(list.GetItems(i), Ptr(values[size_t(i)]));
     for (int i = 299; i >= 0; --i) ASSERT_EQ(list.GetItems(i), Ptr(values[size_t(i)]));
     ExpectChainWhole(*list.Manager());
-    EXPECT_EQ(MessageOf([&] { list.GetItems(300); }), "Node index out of bounds");
-    EXPECT_EQ(MessageOf([&] { list.GetItems(-1); }), "Node index out of bounds");
+    EXPECT_EQ(MessageOfCall([&] { list.GetItems(300); }), "Node index out of bounds");
+    EXPECT_EQ(MessageOfCall([&] { list.GetItems(-1); }), "Node index out of bounds");
     int at = list.IndexOf(Ptr(values[42]));
     EXPECT_EQ(list.GetItems(at), Ptr(values[42]));
     EXPECT_EQ(list.IndexOf(Ptr(60000)), -1);
@@ -108,7 +108,7 @@ TEST(OvcList, EqualPointersAreEachDeleted) {
             const int n = list.GetCount();
             const int at = c.From[0] == 'f' ? 1 : c.From[0] == 'l' ? n - 2 : n / 2;
             const TOvcDoubleLinkNode node = list.GetNode(at);
-            ASSERT_EQ(MessageOf([&] { list.Delete(at); }), "(no exception)") << c.Equal << " " << c.From;
+            ASSERT_EQ(MessageOfCall([&] { list.Delete(at); }), "(no exception)") << c.Equal << " " << c.From;
             for (int i = 0; i < list.GetCount(); ++i)
                 ASSERT_NE(list.GetNode(i), node) << "the node asked for went";
         }
@@ -156,8 +156,8 @@ TEST(OvcSortedDoubleLinkManager, RoversAreRespacedAfterSixtyFiveInserts) {
 TEST(OvcSortedDoubleLinkManager, ErrorsLeaveTheChain) {
     std::array<void*, 4> a{Ptr(1)}, b{Ptr(2)}, c{Ptr(3)};
     TOvcSortedDoubleLinkManager none(4, 0, nullptr, 0);
-    EXPECT_EQ(MessageOf([&] { none.Insert(a.data()); }), "Compare not assigned");
-    EXPECT_EQ(MessageOf([] { TOvcSortedDoubleLinkManager m(513, 0, nullptr, 0); }),
+    EXPECT_EQ(MessageOfCall([&] { none.Insert(a.data()); }), "Compare not assigned");
+    EXPECT_EQ(MessageOfCall([] { TOvcSortedDoubleLinkManager m(513, 0, nullptr, 0); }),
               "Too many key rovers requested");
     TOvcSortedDoubleLinkManager m(
         4, 0,
@@ -167,8 +167,8 @@ TEST(OvcSortedDoubleLinkManager, ErrorsLeaveTheChain) {
         0);
     m.Insert(a.data());
     m.Insert(b.data());
-    EXPECT_EQ(MessageOf([&] { m.Insert(b.data()); }), "Duplicate item");
-    EXPECT_EQ(MessageOf([&] { m.DeleteNode(c.data()); }), "Node not found");
+    EXPECT_EQ(MessageOfCall([&] { m.Insert(b.data()); }), "Duplicate item");
+    EXPECT_EQ(MessageOfCall([&] { m.DeleteNode(c.data()); }), "Node not found");
     EXPECT_EQ(m.Count(), 2);
     EXPECT_EQ(m.GetNode(1), b.data());
 }
@@ -222,21 +222,21 @@ TEST(OvcSortedList, KeysOrderTheSameItems) {
     list.SetCurrentKey(-1);
     EXPECT_EQ(list.GetCount(), 3);
 
-    EXPECT_EQ(MessageOf([&] { list.SetCurrentKey(2); }), "Key number out of range");
-    EXPECT_EQ(MessageOf([&] { list.SetCurrentKey(-2); }), "Key number out of range");
-    EXPECT_EQ(MessageOf([&] { list.Delete(3); }), "List index out of bounds");
+    EXPECT_EQ(MessageOfCall([&] { list.SetCurrentKey(2); }), "Key number out of range");
+    EXPECT_EQ(MessageOfCall([&] { list.SetCurrentKey(-2); }), "Key number out of range");
+    EXPECT_EQ(MessageOfCall([&] { list.Delete(3); }), "List index out of bounds");
     TRecord bad{-1, 9};
-    EXPECT_EQ(MessageOf([&] { list.Add(&bad); }), "compare failed");
+    EXPECT_EQ(MessageOfCall([&] { list.Add(&bad); }), "compare failed");
     EXPECT_EQ(list.GetCount(), 3) << "a failed add leaves nothing behind";
     list.SetCurrentKey(1);
     EXPECT_EQ(names(), (std::vector<int>{4, 3, 1}));
     TRecord twin{30, 1};
     list.Add(&twin);
-    EXPECT_EQ(MessageOf([&] { list.IndexOfValue(&bad); }), "compare failed");
+    EXPECT_EQ(MessageOfCall([&] { list.IndexOfValue(&bad); }), "compare failed");
     // The value search ended with the compare's failure: items of equal keys are told apart again.
     EXPECT_EQ(list.GetItems(list.IndexOf(&twin)), &twin);
     EXPECT_EQ(list.GetItems(list.IndexOf(&recs[0])), &recs[0]);
-    EXPECT_EQ(MessageOf([] { TOvcSortedList l(65, nullptr, false); }), "Too many keys in list");
+    EXPECT_EQ(MessageOfCall([] { TOvcSortedList l(65, nullptr, false); }), "Too many keys in list");
 }
 
 // Clearing frees the node pool: the key orders must forget the nodes as well,

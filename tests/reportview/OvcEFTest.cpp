@@ -725,8 +725,9 @@ TEST_F(OvcEntryField, TextSelectionAndCaretStandWhereTheFormulasPutThem) {
     // The client area starts 2 pixels in (the client edge); the text at margin - 1.
     int x0 = 10 + 2 + E->TextMargin() - 1;
     int y = 10 + 2 + E->TopMargin() + 5;
-    EXPECT_EQ(PixelAt(F, x0 + cw + cw / 2, 10 + 2 + E->TopMargin() + 1), Rgb(clHighlight)) << "the selection";
-    EXPECT_EQ(PixelAt(F, x0 + 3 * cw + 1, 10 + 2 + E->TopMargin() + 1), Rgb(clWindow)) << "after it";
+    EXPECT_EQ(PixelAt(F, x0 + cw + cw / 2, 10 + 2 + E->TopMargin() + 1), PixelOfColor(clHighlight))
+        << "the selection";
+    EXPECT_EQ(PixelAt(F, x0 + 3 * cw + 1, 10 + 2 + E->TopMargin() + 1), PixelOfColor(clWindow)) << "after it";
     (void)y;
     // The caret after "WW": margin + width - 2.
     E->ProcessCommand(ccHome, 0);

@@ -19,8 +19,6 @@ using namespace rvtest;
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
 class RvControl : public RvFixture {};
 
 TEST_F(RvControl, ActivationBuildsTheLinesHeaderAndFooter) {

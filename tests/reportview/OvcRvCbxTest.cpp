@@ -7,8 +7,6 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
 class RvPicker : public RvFixture {
 protected:
     RvPicker() {

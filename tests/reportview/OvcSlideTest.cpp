@@ -205,7 +205,7 @@ TEST_F(OvcSlider, PaintsWhenTheStepIsAbsorbed) {
     S->SetStep(1);
     S->Invalidate();
     Ui.RunUntilIdle();
-    EXPECT_EQ(PixelAt(F, 6, 0), Rgb(clBtnText)) << "the first mark";
+    EXPECT_EQ(PixelAt(F, 6, 0), PixelOfColor(clBtnText)) << "the first mark";
 }
 
 TEST_F(OvcSlider, ThumbAndMarksAreDrawnWhereTheFormulasPutThem) {
@@ -214,12 +214,12 @@ TEST_F(OvcSlider, ThumbAndMarksAreDrawnWhereTheFormulasPutThem) {
     Ui.RunUntilIdle();
     // 150 x 20: thumb 13 wide at x = 68, from y = 10; the grip from its top to its middle.
     EXPECT_EQ(PixelAt(F, 68 + 6, 11), 0xFF0000u) << "grip";
-    EXPECT_EQ(PixelAt(F, 68 + 6, 16), Rgb(clBtnFace)) << "below the grip the face";
-    EXPECT_EQ(PixelAt(F, 60, 15), Rgb(clWindow));
+    EXPECT_EQ(PixelAt(F, 68 + 6, 16), PixelOfColor(clBtnFace)) << "below the grip the face";
+    EXPECT_EQ(PixelAt(F, 60, 15), PixelOfColor(clWindow));
     for (int i = 0; i <= 10; ++i) {
         int x = int(std::nearbyint(i / 10.0 * 136)) + 6;
         EXPECT_EQ(PixelAt(F, x, 0), 0xFF0000u) << "mark " << i;
-        EXPECT_EQ(PixelAt(F, x, 5), Rgb(clWindow)) << "marks reach a quarter of the height";
+        EXPECT_EQ(PixelAt(F, x, 5), PixelOfColor(clWindow)) << "marks reach a quarter of the height";
     }
     // A bar of 6 pixels paints and its thumb stays inside.
     S->SetBounds(0, 0, 6, 20);

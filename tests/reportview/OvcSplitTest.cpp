@@ -186,7 +186,8 @@ TEST_F(OvcSplitter, FramesAndBarAreDrawnLineByLine) {
     // Each sunken frame is three lines of three points; lines leave out their end point.
     const int P = 237, S = 3, CW = 792, CH = 490;
     auto px = [&](int X, int Y) { return PixelAt(F, X, Y); };
-    const uint32_t light = Rgb(clBtnHighlight), dark = Rgb(clBtnShadow), black = 0, face = Rgb(clBtnFace);
+    const uint32_t light = PixelOfColor(clBtnHighlight), dark = PixelOfColor(clBtnShadow), black = 0,
+                   face = PixelOfColor(clBtnFace);
     for (int y : {1, 100, CH - 1}) EXPECT_EQ(px(P - 1, y), light) << y;
     for (int x : {0, 100, P - 2}) EXPECT_EQ(px(x, CH - 1), light) << x;
     EXPECT_EQ(px(P - 1, 0), dark) << "the end point of the light line belongs to the top line";
@@ -206,7 +207,7 @@ TEST_F(OvcSplitter, FramesAndBarAreDrawnLineByLine) {
     EXPECT_EQ(px(X0 + 0, IP + S), dark) << "the inner bottom pane's frame starts under the bar";
     EXPECT_EQ(px(X0 + 100, IP + S + 1), black);
     EXPECT_EQ(px(X0 + 100, CH - 1), light);
-    EXPECT_EQ(px(X0 + 100, IP + S + 10), Rgb(clWhite)) << "the inner bottom pane in its colour";
+    EXPECT_EQ(px(X0 + 100, IP + S + 10), PixelOfColor(clWhite)) << "the inner bottom pane in its colour";
 }
 
 TEST_F(OvcSplitter, WithoutCtl3DOnlyTheBarIsDrawnInItsColour) {
@@ -218,9 +219,9 @@ TEST_F(OvcSplitter, WithoutCtl3DOnlyTheBarIsDrawnInItsColour) {
     s->GetSection(0)->SetColor(clLime);
     F->Show();
     Ui.RunUntilIdle();
-    for (int x = 100; x < 103; ++x) EXPECT_EQ(PixelAt(F, 10 + x, 50), Rgb(clRed)) << x;
-    EXPECT_EQ(PixelAt(F, 10 + 99, 50), Rgb(clLime)) << "the pane reaches the bar";
-    EXPECT_EQ(PixelAt(F, 10 + 0, 10 + 0), Rgb(clLime));
+    for (int x = 100; x < 103; ++x) EXPECT_EQ(PixelAt(F, 10 + x, 50), PixelOfColor(clRed)) << x;
+    EXPECT_EQ(PixelAt(F, 10 + 99, 50), PixelOfColor(clLime)) << "the pane reaches the bar";
+    EXPECT_EQ(PixelAt(F, 10 + 0, 10 + 0), PixelOfColor(clLime));
 }
 
 TEST_F(OvcSplitter, TheHandleStandsInTheMiddleOfTheBar) {
@@ -240,7 +241,7 @@ TEST_F(OvcSplitter, TheHandleStandsInTheMiddleOfTheBar) {
     EXPECT_EQ(at(m + d - 1, top), white) << "top side";
     EXPECT_EQ(at(m + d, 50), grey) << "right side";
     EXPECT_EQ(at(m + d - 1, bottom), grey) << "bottom side";
-    EXPECT_EQ(at(m + d - 1, 50), Rgb(s->Color())) << "the bar inside";
+    EXPECT_EQ(at(m + d - 1, 50), PixelOfColor(s->Color())) << "the bar inside";
     // Horizontal without Ctl3D: M = 50 + 1, D = 1; x from 200 div 3 to 2 x (200 div 3).
     s->SetCtl3D(false);
     s->SetOrientation(soHorizontal);
@@ -298,7 +299,7 @@ TEST_F(OvcSplitter, TheGhostBarIsInvertedAndInvertedBack) {
     EXPECT_EQ(s->GetSection(0)->Width(), 150 - 3);
     EXPECT_DOUBLE_EQ(s->Fraction(), 150.0 / 200);
     TSurface after = Ui.Picture(F);
-    EXPECT_EQ(at(after, 150, 50), Rgb(s->Color())) << "the bar, drawn again at its place";
+    EXPECT_EQ(at(after, 150, 50), PixelOfColor(s->Color())) << "the bar, drawn again at its place";
 }
 
 TEST_F(OvcSplitter, AutoUpdateMovesTheBarLive) {
@@ -312,7 +313,7 @@ TEST_F(OvcSplitter, AutoUpdateMovesTheBarLive) {
     Drag(s, 60, 50);
     EXPECT_EQ(s->Position(), 60);
     EXPECT_EQ(s->GetSection(0)->Width(), 60 - 3) << "the panes follow during the drag";
-    EXPECT_EQ(PixelAt(F, 10 + 61, 50), Rgb(s->Color())) << "the bar at its new place";
+    EXPECT_EQ(PixelAt(F, 10 + 61, 50), PixelOfColor(s->Color())) << "the bar at its new place";
     Release(s, 60, 50);
     EXPECT_EQ(s->Fraction(), fraction) << "a live drag leaves the fraction";
 }

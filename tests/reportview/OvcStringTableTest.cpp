@@ -199,7 +199,7 @@ TEST(OvcStringTables, AlphaCharactersOfTheMasks) {
 }
 
 template <class E>
-std::string MessageOf() {
+std::string MessageOfThrown() {
     try {
         throw E();
     } catch (const EOvcException& e) {
@@ -212,24 +212,27 @@ TEST(OvcExceptions, EveryClassCarriesItsMessage) {
         std::string Message;
         const char* Expected;
     } cases[] = {
-        {MessageOf<ENoTimersAvailable>(), "No Window's timers are available"},
-        {MessageOf<ENoControllerAssigned>(), "No Controller assigned"},
-        {MessageOf<EDuplicateCommand>(), "Duplicate command found while adding a new command to the table"},
-        {MessageOf<ETableNotFound>(), "Command table not found or command table index out of range"},
-        {MessageOf<EInvalidDataType>(), "Invalid data type for this field"},
-        {MessageOf<EInvalidDateForMask>(),
+        {MessageOfThrown<ENoTimersAvailable>(), "No Window's timers are available"},
+        {MessageOfThrown<ENoControllerAssigned>(), "No Controller assigned"},
+        {MessageOfThrown<EDuplicateCommand>(),
+         "Duplicate command found while adding a new command to the table"},
+        {MessageOfThrown<ETableNotFound>(), "Command table not found or command table index out of range"},
+        {MessageOfThrown<EInvalidDataType>(), "Invalid data type for this field"},
+        {MessageOfThrown<EInvalidDateForMask>(),
          "Invalid date value for picture mask. (Year is outside the Epoch range)"},
-        {MessageOf<EInvalidLineOrCol>(), "Invalid line or column"},
-        {MessageOf<EInvalidLineOrPara>(), "Invalid line or paragraph index"},
-        {MessageOf<ERegionTooLarge>(), "Region is too large (> 64K)"},
-        {MessageOf<EInvalidPageIndex>(), "Invalid page index value"},
-        {MessageOf<EInvalidTabFont>(), "Invalid font. Non toTop oriented tabs require a True-Type font"},
-        {MessageOf<EInvalidLabelFont>(), "Invalid font. Rotated text requires a True-Type font"},
-        {MessageOf<EInvalidTriggerHandle>(), "Invalid trigger handle"},
-        {MessageOf<EOnSelectNotAssigned>(), "OnSelect event is not assigned"},
-        {MessageOf<EOnIsSelectedNotAssigned>(), "OnIsSelected event is not assigned"},
-        {MessageOf<EInvalidFixedFont>(), "Invalid font assignment. Font must be a fixed font"},
-        {MessageOf<EInvalidFontParam>(), "Invalid font assignemnt. Font must be a TFont or TOvcFixedFont"},
+        {MessageOfThrown<EInvalidLineOrCol>(), "Invalid line or column"},
+        {MessageOfThrown<EInvalidLineOrPara>(), "Invalid line or paragraph index"},
+        {MessageOfThrown<ERegionTooLarge>(), "Region is too large (> 64K)"},
+        {MessageOfThrown<EInvalidPageIndex>(), "Invalid page index value"},
+        {MessageOfThrown<EInvalidTabFont>(),
+         "Invalid font. Non toTop oriented tabs require a True-Type font"},
+        {MessageOfThrown<EInvalidLabelFont>(), "Invalid font. Rotated text requires a True-Type font"},
+        {MessageOfThrown<EInvalidTriggerHandle>(), "Invalid trigger handle"},
+        {MessageOfThrown<EOnSelectNotAssigned>(), "OnSelect event is not assigned"},
+        {MessageOfThrown<EOnIsSelectedNotAssigned>(), "OnIsSelected event is not assigned"},
+        {MessageOfThrown<EInvalidFixedFont>(), "Invalid font assignment. Font must be a fixed font"},
+        {MessageOfThrown<EInvalidFontParam>(),
+         "Invalid font assignemnt. Font must be a TFont or TOvcFixedFont"},
         {EInvalidPictureMask("99/XX").Message(), "Invalid picture mask: 99/XX"},
         {EEditorError("Too long", 7).Message(), "Too long"},
         {EUnknownView(30392, {"Tipos"}).Message(), "Unknown view: Tipos"},

@@ -24,11 +24,6 @@ TForm* OvcFormTest::ReadForm(const std::string& Text) {
     return F;
 }
 
-uint32_t Rgb(TColor Color) {
-    TColorRef c = ColorToRGB(Color);
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 ZELMOR_IMPLEMENT_COMPONENT(TTestOvcView, TOvcCustomControlEx)
 ZELMOR_IMPLEMENT_CLASS(TMemoryStore, TOvcAbstractStore)
 

@@ -21,10 +21,10 @@ protected:
     uint32_t PixelAt(TCustomForm* Form, int X, int Y) { return PixelOf(Ui, Form, X, Y); }
 };
 
-// The colour a TColor paints with, as the pictures hold it (0x00RRGGBB).
-uint32_t Rgb(TColor Color);
-
 // A control of the library that names its form's controller.
+// The lines of a list or a view, in order.
+using Texts = std::vector<std::string>;
+
 class TTestOvcView : public TOvcCustomControlEx {
     ZELMOR_CLASS(TTestOvcView, TOvcCustomControlEx)
 public:

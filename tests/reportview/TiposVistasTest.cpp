@@ -20,8 +20,6 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
 class TiposVistas : public ScreenTest {
 protected:
     TiposVistas() : ScreenTest(kTestResources) { RegisterTiposVistas(); }
@@ -195,8 +193,8 @@ TEST_F(TiposVistas, TheLinesAreDrawnWhereTheWidthsSay) {
     TOvcDbReportView* v = F->ODBRVTipos;
     v->SetExpanded(v->Engine().GetGroupRef(0), true);
     Ui.RunUntilIdle();
-    const uint32_t group = Rgb(v->GroupColor()), list = Rgb(v->Options()->ListColor());
-    const uint32_t text = Rgb(clBtnText);
+    const uint32_t group = PixelOfColor(v->GroupColor()), list = PixelOfColor(v->Options()->ListColor());
+    const uint32_t text = PixelOfColor(clBtnText);
     const int rh = 15;
     // Line 0 is an expanded group: its box shows a minus and no stroke.
     const int cx = 1 + 2 + (rh - 4) / 2, cy = 2 + (rh - 4) / 2;
@@ -239,7 +237,7 @@ TEST_F(TiposVistas, TheLinesAreDrawnWhereTheWidthsSay) {
     TOvcDbReportView* g = F->ODBRVTipGrup;
     g->ExpandAll(true);
     Ui.RunUntilIdle();
-    EXPECT_EQ(BodyPixel(g, 1 + 18 - 1 + 1 + 31 - 2, rh + 5), Rgb(g->Options()->ListColor()));
+    EXPECT_EQ(BodyPixel(g, 1 + 18 - 1 + 1 + 31 - 2, rh + 5), PixelOfColor(g->Options()->ListColor()));
 }
 
 TEST_F(TiposVistas, TheProgramsRoadThroughTheViews) {
@@ -395,8 +393,8 @@ TEST_F(TiposVistasX11, ARealClickOnAGroupsBoxExpandsIt) {
         EXPECT_TRUE(first->Expanded());
         EXPECT_FALSE(v->Engine().GetIsGroup(1)) << "its rows follow its line";
         ASSERT_TRUE(X11ReadBack(Xd, F->Handle(), x, y - 2, after));
-        EXPECT_EQ(before, Rgb(clBtnText)) << "a plus";
-        EXPECT_NE(after, Rgb(clBtnText)) << "a minus now";
+        EXPECT_EQ(before, PixelOfColor(clBtnText)) << "a plus";
+        EXPECT_NE(after, PixelOfColor(clBtnText)) << "a minus now";
         F->Free();
     }
     state->Free();

@@ -10,9 +10,7 @@
 #include "shell/SchoolTables.h"
 #include "tests/support/Peer.h"
 
-namespace {
-const char* const Datos = "C:\\PROG\\datos";
-}
+namespace {}
 
 class Conversion : public ShellFixture {
 protected:

@@ -176,7 +176,7 @@ std::map<std::string, uintmax_t> Huella(const std::filesystem::path& Carpeta) {
     return h;
 }
 
-struct TCasoRechazo {
+struct TCarpetaRechazada {
     const char* Nombre;
     std::function<void(const std::filesystem::path& Carpeta, TFaultyFiles& Fs)> Prepara;
     const char* Mensaje;  // a piece of what the user is told
@@ -186,7 +186,7 @@ struct TCasoRechazo {
 
 TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
     namespace fs = std::filesystem;
-    const TCasoRechazo casos[] = {
+    const TCarpetaRechazada casos[] = {
         // Whoever runs the test, the file layer answers as for a folder the user may not write to.
         {"a folder the user may not write to",
          [](const fs::path& c, TFaultyFiles& f) { f.ReadOnly.insert(c.string()); }, "es de solo lectura"},

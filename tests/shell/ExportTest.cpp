@@ -7,20 +7,14 @@
 #include "shell/AppState.h"
 #include "shell/Export.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 
 namespace {
 
-const char* const Datos = "C:\\PROG\\datos";
-
-std::string Bytes(const std::filesystem::path& P) {
-    std::ifstream f(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // The exchange as the management program left it: rows our data matches,
 // rows it does not, and rows that differ from ours only in case.
-TDatosIntercambio Intercambio() {
+TDatosIntercambio IntercambioDelOtro() {
     TDatosIntercambio d;
     d["AsigNomt"] = {{{"NOMBRE", "Mates"}, {"COD", "MAT"}, {"CODLARGO", "M"}},
                      {{"NOMBRE", "Filosof\xED"
@@ -95,7 +89,7 @@ protected:
                 {"ASIG1", "LAT"}},
                {{"EXPED", "503"}, {"NOMBRE", "Sin curso"}, {"TNC", "NADA"}}});
         Anade(NombreBaseDatos, "conex", {{{"TNC", "DBACH1"}, {"CON", "a"}}});
-        EscribeIntercambio(Intercambio(), Qtemp);
+        EscribeIntercambio(IntercambioDelOtro(), Qtemp);
     }
 
     // The export as the screen runs it: the logic, which shows nothing,
@@ -182,8 +176,8 @@ TEST_F(Export, EveryStageMergesWithoutDeletingAndCaseCounts) {
 
     for (const char* f : {"TIPGRUP.DBF", "TIPGRUP.MDX", "CONEX.DBF", "CONEX.MDX"}) {
         std::filesystem::path origen = Maquina(AnsiString(Datos) + "\\" + f);
-        EXPECT_EQ(Bytes(Maquina(Qtemp) / f), Bytes(origen)) << f;
-        EXPECT_FALSE(Bytes(origen).empty());
+        EXPECT_EQ(ReadBytes(Maquina(Qtemp) / f), ReadBytes(origen)) << f;
+        EXPECT_FALSE(ReadBytes(origen).empty());
     }
 }
 
@@ -231,7 +225,7 @@ TEST_F(Export, ASecondSchoolRowWithAKeyTheMergeAddedUpdatesThatRow) {
 // written, the rows the exchange has for them stay as they were, and the
 // user learns which file numbers and why. Every other student is merged.
 TEST_F(Export, AFileNumberCarriedTwiceIsNeverWrittenIntoAnyonesRow) {
-    std::vector<TFilaIntercambio> suyos = Intercambio()["alumnost"];
+    std::vector<TFilaIntercambio> suyos = IntercambioDelOtro()["alumnost"];
     suyos.push_back({{"EXPED", "777"}, {"NOMBRE", "Fila uno"}, {"GRUPO", "A"}});
     suyos.push_back({{"EXPED", "888"}, {"NOMBRE", "Mora, Luis"}, {"GRUPO", "A"}});
     suyos.push_back({{"EXPED", "777"}, {"NOMBRE", "Fila dos"}, {"GRUPO", "B"}});
@@ -287,7 +281,7 @@ TEST_F(Export, AStageWhoseExchangeFileIsMissingIsSkipped) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Falta);
         std::filesystem::remove_all(Maquina(Qtemp));
-        EscribeIntercambio(Intercambio(), Qtemp);
+        EscribeIntercambio(IntercambioDelOtro(), Qtemp);
         std::filesystem::remove(Maquina(Qtemp) / caso.Falta);
 
         const TResultadoExportar r = Exporta();
@@ -296,7 +290,8 @@ TEST_F(Export, AStageWhoseExchangeFileIsMissingIsSkipped) {
         EXPECT_EQ(std::count(r.Escritas.begin(), r.Escritas.end(), AnsiString(caso.Falta)), 0);
 
         EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / caso.Falta));
-        for (const char* t : caso.SinCambio) EXPECT_EQ(Filas(Qtemp, t).size(), Intercambio()[t].size()) << t;
+        for (const char* t : caso.SinCambio)
+            EXPECT_EQ(Filas(Qtemp, t).size(), IntercambioDelOtro()[t].size()) << t;
         EXPECT_EQ(Filas(Qtemp, "proft").size(), 2u);
         EXPECT_TRUE(std::filesystem::exists(Maquina(Qtemp) / "CONEX.DBF"));
     }
@@ -315,7 +310,7 @@ TEST_F(Export, MissingFolderBadTablesAndFailedCopiesAreTold) {
     EXPECT_EQ(Cuenta(NombreBaseDatos, "grupos"), 2);
 
     // A table without a field the export writes: nothing at all is written.
-    EscribeIntercambio(Intercambio(), Qtemp);
+    EscribeIntercambio(IntercambioDelOtro(), Qtemp);
     CreaTablaLibre(Qtemp, "PROFT.DBF", {{"ABREV", ftString, 4}, {"NOMBRE", ftString, 40}},
                    {{{"ABREV", "JLP"}, {"NOMBRE", "Antiguo"}}});
     r = Exporta();
@@ -329,7 +324,7 @@ TEST_F(Export, MissingFolderBadTablesAndFailedCopiesAreTold) {
 
     // A copy that cannot be made is named.
     std::filesystem::remove_all(Maquina(Qtemp));
-    EscribeIntercambio(Intercambio(), Qtemp);
+    EscribeIntercambio(IntercambioDelOtro(), Qtemp);
     std::filesystem::create_directories(Maquina(Qtemp) / "CONEX.MDX" / "ocupado");
     r = Exporta();
     EXPECT_EQ(r.Fin, TFinExportar::CopiasFallidas);
@@ -600,7 +595,7 @@ TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
             {"ABREV", "OBR"},
             {"NOMBRE", "O\x92"
                        "Brien, Sean"}}});
-    const std::string antes = Bytes(Maquina(Qtemp) / "PROFT.DBF");
+    const std::string antes = ReadBytes(Maquina(Qtemp) / "PROFT.DBF");
 
     const TResultadoExportar r = Exporta();
 
@@ -613,7 +608,7 @@ TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
               "C:\\QTEMP\\PROFT.DBF no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3"
               "digos 850. "
               "C\xE1mbielo y vuelva a exportar.");
-    EXPECT_EQ(Bytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
+    EXPECT_EQ(ReadBytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
     EXPECT_EQ(Filas(Qtemp, "AsigNomt").size(), 3u) << "no stage before it written either";
     EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
 }
@@ -739,7 +734,7 @@ TEST_F(Export, ACodeThatDoesNotFitIsLeftOutAndATextCutIsNamed) {
         // The whole list in the data folder, the message naming its file.
         EXPECT_FALSE(r.ListaCortados.empty());
         EXPECT_NE(Dialogs.Texts().back().find(r.ListaCortados), std::string::npos);
-        const std::string lista = Bytes(Maquina(Datos) / FicheroCortadosExportar);
+        const std::string lista = ReadBytes(Maquina(Datos) / FicheroCortadosExportar);
         EXPECT_NE(lista.find(ToUtf8("PROFT.DBF, fila 1, NOMBRE (10 caracteres): \"L\xF3pez, Jos\xE9\"")),
                   std::string::npos)
             << lista;
@@ -822,7 +817,7 @@ TEST_F(Export, OnlyWhatTheFieldTakesOfATextIsAskedOfItsCodePage) {
                                                  "lvaro");
         prof->Post();
     }
-    const std::string antes = Bytes(Maquina(Qtemp) / "PROFT.DBF");
+    const std::string antes = ReadBytes(Maquina(Qtemp) / "PROFT.DBF");
     r = Exporta();
     EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
     EXPECT_EQ(Dialogs.Texts().back(),
@@ -832,7 +827,7 @@ TEST_F(Export, OnlyWhatTheFieldTakesOfATextIsAskedOfItsCodePage) {
               "cter (el n.\xBA 10) que la tabla de intercambio C:\\QTEMP\\PROFT.DBF no puede guardar, porque "
               "est\xE1 en la p\xE1gina de c\xF3"
               "digos 437. C\xE1mbielo y vuelva a exportar.");
-    EXPECT_EQ(Bytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
+    EXPECT_EQ(ReadBytes(Maquina(Qtemp) / "PROFT.DBF"), antes);
 }
 
 // Every text the export writes into a table of code page 437 is looked at
@@ -913,7 +908,7 @@ TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
         }
         std::map<std::string, std::string> antes;
         for (const auto& e : std::filesystem::directory_iterator(Maquina(Qtemp)))
-            antes[e.path().filename()] = Bytes(e.path());
+            antes[e.path().filename()] = ReadBytes(e.path());
 
         const TResultadoExportar r = Exporta();
 
@@ -921,7 +916,7 @@ TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
         EXPECT_EQ(Dialogs.Texts().back(), "No se ha exportado nada. " + c.Mensaje);
         std::map<std::string, std::string> despues;
         for (const auto& e : std::filesystem::directory_iterator(Maquina(Qtemp)))
-            despues[e.path().filename()] = Bytes(e.path());
+            despues[e.path().filename()] = ReadBytes(e.path());
         EXPECT_TRUE(despues == antes) << "nothing written into the exchange folder";
     }
 }

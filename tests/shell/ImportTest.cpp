@@ -18,7 +18,7 @@ namespace {
 // Two courses of the same level and year in different shifts, a course no
 // subject row matches, a subject row no course matches, students arriving
 // with groups and divisions.
-TDatosIntercambio Intercambio() {
+TDatosIntercambio IntercambioAImportar() {
     TDatosIntercambio d;
     d["AsigNomt"] = {{{"NOMBRE", "Filosof\xED"
                                  "a"},
@@ -107,7 +107,7 @@ TEST_F(Import, FillsTheTwelveTablesFromTheExchange) {
     } casos[] = {{"aulat", 1, 0}, {"grupt", 0, 1}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Sin);
-        TDatosIntercambio d = Intercambio();
+        TDatosIntercambio d = IntercambioAImportar();
         d.erase(caso.Sin);
         Escribe(d);
         Dialogs.Then(IDOK, "nuevo");
@@ -209,7 +209,7 @@ TEST_F(Import, CancellingTheNameBoxImportsIntoNuevaCarpeta) {
 
 namespace {
 
-struct TCasoRechazo {
+struct TImportacionRechazada {
     const char* Nombre;
     const char* Carpeta;  // typed in the name box
     std::function<void(TDatosIntercambio&)> CambiaDatos;
@@ -257,7 +257,7 @@ TEST_F(Import, RefusalsAndFailuresChangeNothingAndSayWhy) {
             {{"NIVEL", ftString, 5}, {"CURSO", ftString, 3}, {"ASIG", ftString, 4}, {"HORAS", ftBCD, 0}},
             {{{"NIVEL", "BACH"}, {"CURSO", "1"}, {"ASIG", "FIL"}, {"HORAS", 1e19}}});
     };
-    const TCasoRechazo casos[] = {
+    const TImportacionRechazada casos[] = {
         {"empty name", "", nullptr, nullptr, "Escriba el nombre"},
         {"parent folder", "..\\fuera", nullptr, nullptr, "no sirve como nombre"},
         {"dots", "..", nullptr, nullptr, "no sirve como nombre"},
@@ -372,7 +372,7 @@ TEST_F(Import, RefusalsAndFailuresChangeNothingAndSayWhy) {
         Estado->CarpetaDatos = viejo + "\\";
         Estado->RutaDatos = viejo + "\\";
 
-        TDatosIntercambio d = Intercambio();
+        TDatosIntercambio d = IntercambioAImportar();
         std::filesystem::remove_all(Maquina(Qtemp));
         std::filesystem::create_directories(Maquina(Qtemp));
         if (caso.CambiaDatos) caso.CambiaDatos(d);
@@ -537,7 +537,7 @@ TEST_F(Import, TheFolderNameIsAskedUntilItCanBeMade) {
 namespace {
 
 // Every line of a file.
-std::vector<std::string> Lineas(const std::filesystem::path& Fichero) {
+std::vector<std::string> LineasDelFichero(const std::filesystem::path& Fichero) {
     std::vector<std::string> v;
     std::ifstream f(Fichero);
     for (std::string l; std::getline(f, l);) v.push_back(l);
@@ -560,7 +560,7 @@ std::vector<TCampoDbf> CamposAlumnosCompletos(int AnchoNombre) {
 // learns which, with the whole texts; the export leaves them whole in the
 // exchange unless the user changed them here.
 TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
-    Escribe(Intercambio());
+    Escribe(IntercambioAImportar());
     const std::string largo = std::string(NombreLargo) + " Teresa";  // 57 characters
     const std::string departamento = "Departamento de Lenguas Cl\xE1sicas, Griego y Lat\xEDn";
     // A deleted row is not read, however wide; a name of exactly our width is whole.
@@ -594,8 +594,8 @@ TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
               "campo y texto completo):\n" +
                   lineas + "\nLa lista completa est\xE1 en el fichero " + fichero + ".");
     EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
-    EXPECT_EQ(Lineas(Maquina(fichero)).size(), 3u);
-    EXPECT_EQ(Lineas(Maquina(fichero))[2], ToUtf8(lineas.substr(lineas.find('\n') + 1)));
+    EXPECT_EQ(LineasDelFichero(Maquina(fichero)).size(), 3u);
+    EXPECT_EQ(LineasDelFichero(Maquina(fichero))[2], ToUtf8(lineas.substr(lineas.find('\n') + 1)));
 
     EXPECT_EQ(Columna(Nuevo, "alum", "NOMBRE"), (std::vector<std::string>{largo.substr(0, 50), NombreLargo}));
     EXPECT_EQ(Columna(Nuevo, "prof", "DEPART"), std::vector<std::string>{departamento.substr(0, 40)});
@@ -616,7 +616,7 @@ TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
     EXPECT_EQ(Columna(Qtemp, "proft", "DEPART"), std::vector<std::string>{departamento});
 
     // An import with nothing to cut leaves no list behind.
-    Escribe(Intercambio());
+    Escribe(IntercambioAImportar());
     Dialogs.Then(IDOK);
     ASSERT_TRUE(Importa("nuevo"));
     EXPECT_EQ(Dialogs.Texts().back(), "Proceso terminado");
@@ -629,7 +629,7 @@ TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
 // are, in the message and in a file of the data folder. An import without
 // them leaves no list behind.
 TEST_F(Import, FileNumbersThatMoreThanOneStudentCarriesAreListed) {
-    Escribe(Intercambio());
+    Escribe(IntercambioAImportar());
     EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnosCompletos(60),
                {{"501", "Gil, Ana", "D", "BACH", "1"},
                 {"777", "Ruiz, Eva", "D", "BACH", "1"},
@@ -669,10 +669,11 @@ TEST_F(Import, FileNumbersThatMoreThanOneStudentCarriesAreListed) {
         << texto;
     EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
     std::string enFichero;
-    for (const std::string& l : Lineas(Maquina(fichero))) enFichero += (enFichero.empty() ? "" : "\n") + l;
+    for (const std::string& l : LineasDelFichero(Maquina(fichero)))
+        enFichero += (enFichero.empty() ? "" : "\n") + l;
     EXPECT_EQ(enFichero, ToUtf8(lista));
 
-    Escribe(Intercambio());
+    Escribe(IntercambioAImportar());
     Dialogs.Then(IDOK);
     ASSERT_TRUE(Importa("nuevo"));
     EXPECT_EQ(Dialogs.Texts().back(), "Proceso terminado");
@@ -717,7 +718,7 @@ TEST_F(Import, ASchoolOfThousandsWithLongNamesImportsAndListsEveryCut) {
                          fichero + "."),
               std::string::npos)
         << texto;
-    const std::vector<std::string> lineas = Lineas(Maquina(fichero));
+    const std::vector<std::string> lineas = LineasDelFichero(Maquina(fichero));
     ASSERT_EQ(lineas.size(), largos.size() + 1);
     EXPECT_NE(lineas.back().find(ToUtf8(largos.back())), std::string::npos);
 }

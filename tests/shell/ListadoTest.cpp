@@ -68,7 +68,7 @@ struct TLineaListado {
 constexpr double ColNumero = 10.0, ColGrupo = 20.6, ColNombre = 35.4, ColAsignaturas = 103.1;
 constexpr double PrimeraLinea = 10.0 + 22.0;  // below the title band on the first page
 
-std::vector<TLineaListado> Lineas(const TReport& R) {
+std::vector<TLineaListado> LineasDelListado(const TReport& R) {
     std::vector<TLineaListado> v;
     for (int p = 0; p < R.PageCount(); ++p) {
         std::map<long, TLineaListado> porArriba;
@@ -260,7 +260,7 @@ protected:
                 EXPECT_GT(esperados.size(), 0u);
                 EXPECT_LT(esperados.size(), Alumnos.size());
             }
-            const std::vector<TLineaListado> lineas = Lineas(*R);
+            const std::vector<TLineaListado> lineas = LineasDelListado(*R);
             if (esperados.size() == Alumnos.size()) PaginasTodos = R->PageCount();
             ASSERT_EQ(lineas.size(), esperados.size());
             EXPECT_EQ(R->DetailCount(), static_cast<int>(esperados.size()));
@@ -300,7 +300,7 @@ TEST_F(Listado, EachCombinationOfOptionsListsItsStudentsOnTheSampleSchool) {
     Opciones(true, "", "", "");
     EnLaVista();
     PideListado();
-    const std::vector<TLineaListado> lineas = Lineas(*ListadosForm->QR);
+    const std::vector<TLineaListado> lineas = LineasDelListado(*ListadosForm->QR);
     ASSERT_EQ(lineas.size(), Alumnos.size());
     TTable* alum = ListadosForm->TAlum;
     ASSERT_TRUE(alum->Locate("NOMBRE", TVariant(largo.Nombre), {}));

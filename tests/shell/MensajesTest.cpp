@@ -23,6 +23,7 @@
 #include "shell/RecordRules.h"
 #include "shell/SchoolTables.h"
 #include "shell/TableSwap.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/Peer.h"
 
 namespace fs = std::filesystem;
@@ -66,12 +67,6 @@ private:
     fs::path FFichero;
     bool FHecho = false;
 };
-
-// A file's bytes.
-std::string LeeFichero(const fs::path& Fichero) {
-    std::ifstream f(Fichero, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -234,7 +229,7 @@ TEST_F(Mensajes, ADiskThatFillsDuringAnImportNamesTheFolderTheUserGave) {
             std::map<std::string, std::string> antes;
             if (c.Queda)
                 for (const auto& e : fs::directory_iterator(Maquina(carpeta)))
-                    antes[e.path().filename()] = LeeFichero(e.path());
+                    antes[e.path().filename()] = ReadBytes(e.path());
             TPeer lleno([&](TPeer& P) {
                 ::signal(SIGXFSZ, SIG_IGN);
                 rlimit sitio{};
@@ -258,7 +253,7 @@ TEST_F(Mensajes, ADiskThatFillsDuringAnImportNamesTheFolderTheUserGave) {
             if (!c.Queda) continue;
             std::map<std::string, std::string> despues;
             for (const auto& e : fs::directory_iterator(Maquina(carpeta)))
-                despues[e.path().filename()] = LeeFichero(e.path());
+                despues[e.path().filename()] = ReadBytes(e.path());
             EXPECT_EQ(despues, antes) << "the folder's files, byte for byte";
         }
 }

@@ -54,7 +54,7 @@ std::unique_ptr<TDbfFile> Fichero(const std::string& Ruta) {
     return TDbfFileSystem::Native().Open(Ruta, true);
 }
 
-std::string Bytes(const std::string& Ruta) {
+std::string BytesPorElMotor(const std::string& Ruta) {
     auto f = Fichero(Ruta);
     std::string b(size_t(f->Size()), '\0');
     b.resize(f->Read(0, b.data(), b.size()));
@@ -103,11 +103,11 @@ TMedidas Mide(const std::string& Tabla) {
 // writes the end mark after the last, then the count, then cuts the file
 // after the mark.
 TEscrituraAjena Empaquetado(const char* Escritor, const std::string& Dbf, std::string& Final) {
-    const std::string antes = Bytes(Dbf);
+    const std::string antes = BytesPorElMotor(Dbf);
     const fs::path copia = fs::path(Dbf).parent_path() / "copia-del-otro.dbf";
     fs::copy_file(Dbf, copia);
     OtherWriterWritesNow(Escritor, copia.string(), {"pack"});
-    Final = Bytes(copia.string());
+    Final = BytesPorElMotor(copia.string());
     const TMedidas m = Mide(antes), f = Mide(Final);
     TEscrituraAjena e;
     const uint64_t fin = m.Cabecera + f.Cuenta * m.Registro;
@@ -140,7 +140,7 @@ TEscrituraAjena Empaquetado(const char* Escritor, const std::string& Dbf, std::s
         TEscrituraAjena prueba = e;
         prueba.Ruta = copia.string();
         prueba.Termina();
-        EXPECT_TRUE(Bytes(copia.string()) == Final) << Escritor << ": the writes lead elsewhere";
+        EXPECT_TRUE(BytesPorElMotor(copia.string()) == Final) << Escritor << ": the writes lead elsewhere";
     }
     fs::remove(copia);
     e.Ruta = Dbf;
@@ -151,7 +151,7 @@ TEscrituraAjena Empaquetado(const char* Escritor, const std::string& Dbf, std::s
 // nothing, then written from its start; here part of the header, the rest
 // of it with the first two rows, then each row, then the end mark.
 TEscrituraAjena CopiaEncima(const std::string& From, const std::string& Dbf) {
-    const std::string b = Bytes(From);
+    const std::string b = BytesPorElMotor(From);
     const TMedidas m = Mide(b);
     TEscrituraAjena e;
     e.Ruta = Dbf;
@@ -405,7 +405,7 @@ TEST_F(PackMeanwhile, APackCaughtHalfWayLeavesEveryStudentAndTheStepDoneOnItOrSt
                         EXPECT_EQ(hecho, paso == TPaso::Apertura
                                              ? TextoEscribiendo("alum", "C:\\PROG\\" + carpeta)
                                              : escribiendo);
-                        EXPECT_TRUE(Bytes(Alum(carpeta)) == final) << "the step wrote into alum";
+                        EXPECT_TRUE(BytesPorElMotor(Alum(carpeta)) == final) << "the step wrote into alum";
                     } else {
                         EXPECT_EQ(hecho, sinOtro);
                     }
@@ -538,7 +538,7 @@ TEST_F(PackMeanwhile, APackInsideOurBatchLeavesAlumCountingWhatItHoldsAndNoWorkT
             std::string empaquetado;
             const std::string hecho = haz([&] {
                 OtherWriterWritesNow(escritor, dbf, pasos);
-                empaquetado = Bytes(dbf);
+                empaquetado = BytesPorElMotor(dbf);
             });
             ASSERT_FALSE(empaquetado.empty()) << "no pack";
             if (caso.Hecho) {
@@ -546,7 +546,7 @@ TEST_F(PackMeanwhile, APackInsideOurBatchLeavesAlumCountingWhatItHoldsAndNoWorkT
             } else {
                 EXPECT_EQ(hecho.substr(0, noGuardado.size()), noGuardado) << hecho;
                 EXPECT_EQ(suyas(), antes);
-                EXPECT_TRUE(Bytes(dbf) == empaquetado) << "alum written after the pack";
+                EXPECT_TRUE(BytesPorElMotor(dbf) == empaquetado) << "alum written after the pack";
             }
             CompruebaAlumnos(carpeta);
             Alumnos = sin150;
@@ -577,7 +577,7 @@ TEST_F(PackMeanwhile, APackThatReadTheRowsBeforeThePlacingWritesThemBackOverItsG
     EXPECT_EQ(conGrupo(), r.Colocados);
     pack.Termina();
     EXPECT_EQ(conGrupo(), 0);
-    EXPECT_TRUE(Bytes(dbf) == final);
+    EXPECT_TRUE(BytesPorElMotor(dbf) == final);
     CompruebaAlumnos("carpeta");
 }
 
@@ -663,7 +663,8 @@ TEST_F(PackMeanwhile, ATableCopiedInIsTakenWholeOrToldBeingWrittenNeverMendedToI
                 EXPECT_EQ(Dialogs.Texts().back(), TextoEscribiendo("alum", "C:\\PROG\\" + carpeta));
                 EXPECT_FALSE(cp.Terminada());
                 cp.Termina();
-                EXPECT_TRUE(Bytes(Alum(carpeta)) == Bytes(copiada)) << "the opening wrote into alum";
+                EXPECT_TRUE(BytesPorElMotor(Alum(carpeta)) == BytesPorElMotor(copiada))
+                    << "the opening wrote into alum";
                 EXPECT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion), TApertura::Actual);
             } else {
                 EXPECT_EQ(a, TApertura::Actual);

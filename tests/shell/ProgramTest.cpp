@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "XPrograma.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TempMachine.h"
 #include "tests/support/ui/X11Support.h"
@@ -29,12 +30,6 @@ struct TSalida {
     std::string Out, Err;
 };
 
-std::string Lee(const fs::path& Fichero) {
-    std::ostringstream s;
-    s << std::ifstream(Fichero).rdbuf();
-    return s.str();
-}
-
 // Runs the built program with Carpeta as its current folder and no X server.
 TSalida EjecutaSinX(const fs::path& Carpeta, const fs::path& Salidas) {
     const std::string orden = "cd '" + Carpeta.string() +
@@ -43,8 +38,8 @@ TSalida EjecutaSinX(const fs::path& Carpeta, const fs::path& Salidas) {
     int r = std::system(orden.c_str());
     TSalida s;
     s.Estado = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-    s.Out = Lee(Salidas / "out");
-    s.Err = Lee(Salidas / "err");
+    s.Out = ReadBytes(Salidas / "out");
+    s.Err = ReadBytes(Salidas / "err");
     return s;
 }
 
@@ -114,12 +109,12 @@ TEST(Program, OnAnXServerTheMainWindowShowsOnTopAndClosingItEndsTheProgram) {
     if (!vista) {
         kill(pid, SIGKILL);
         EsperaFin(pid, 10000);
-        FAIL() << "the main window did not show; the program said: " << Lee(salida);
+        FAIL() << "the main window did not show; the program said: " << ReadBytes(salida);
     }
     EXPECT_TRUE(ventana.Encima) << "_NET_WM_STATE_ABOVE asked for";
     EXPECT_GT(ventana.Ancho, 400);
     ASSERT_TRUE(CierraVentanaX(pantalla, ventana.Id));
     const int estado = EsperaFin(pid, 60000);
     if (estado == -1) kill(pid, SIGKILL);
-    EXPECT_EQ(estado, 0) << Lee(salida);
+    EXPECT_EQ(estado, 0) << ReadBytes(salida);
 }

@@ -7,9 +7,7 @@
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
 
-namespace {
-const char* const Datos = "C:\\PROG\\datos";
-}
+namespace {}
 
 class RecordRules : public ShellFixture {
 protected:

@@ -29,6 +29,7 @@
 #include "shell/forms/Controla.h"
 #include "shell/forms/Cursos.h"
 #include "shell/forms/Seldat.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ui/KeyScript.h"
@@ -36,11 +37,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& P) {
-    std::ifstream f(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // EXPED to GRUPO of a students' table, the first row of each EXPED.
 std::map<std::string, std::string> GruposDe(const AnsiString& Carpeta, const AnsiString& Tabla) {
@@ -292,9 +288,10 @@ TEST_F(Road, ImportSelectEditVisitExportAndLeaveByClicksAndKeys) {
 
     const fs::path qtemp = Maquina.DriveC() / "QTEMP";
     for (const char* f : {"TIPGRUP.DBF", "TIPGRUP.MDX"}) {
-        const std::string copia = Bytes(qtemp / f);
+        const std::string copia = ReadBytes(qtemp / f);
         EXPECT_FALSE(copia.empty()) << f;
-        EXPECT_TRUE(copia == Bytes(Programa / "ejemplo" / LowerCase(f))) << f << " is a copy byte for byte";
+        EXPECT_TRUE(copia == ReadBytes(Programa / "ejemplo" / LowerCase(f)))
+            << f << " is a copy byte for byte";
     }
     EXPECT_EQ(OpenTempTable("C:\\QTEMP", "grupost")->RecordCount(),
               OpenTempTable("C:\\ZELMOR\\ejemplo", "grupos")->RecordCount());

@@ -21,6 +21,7 @@
 #include "shell/SchoolTables.h"
 #include "tests/db/Outcome.h"
 #include "tests/organizer/OrganizaTodos.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 
 namespace {
@@ -446,14 +447,6 @@ TEST_F(Samples, AStudentsTableWithAFieldOfItsOwnKeepsItsRowsAndItsFieldThroughTh
 
 namespace {
 
-// The bytes of a table's file that hold its rows: its count and what follows
-// its header's first 32 bytes (a write session's own header bytes left out).
-std::string BytesDeFilas(const std::filesystem::path& Dbf) {
-    std::ifstream in(Dbf, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.size() < 32 ? bytes : bytes.substr(4, 4) + bytes.substr(32);
-}
-
 // What another program reads of a table: the named fields of each row, one
 // row a line (OtherWriterReads).
 std::vector<std::string> LeeOtro(const char* Escritor, const std::filesystem::path& Dbf,
@@ -499,7 +492,7 @@ TEST_F(Samples, ABatchAnotherProgramPacksATableOfIsRefusedWholeAndDoneAgain) {
             // pack moves there.
             const AnsiString tnc = Filas(NombreBaseDatos, "alum")[9]["TNC"];
             auto filas = [&](const char* Tabla) {
-                return BytesDeFilas(carpeta / (std::string(Tabla) + ".dbf"));
+                return TableRowBytes(carpeta / (std::string(Tabla) + ".dbf"));
             };
 
             // The organizer: its types counted and kept, then its run on them

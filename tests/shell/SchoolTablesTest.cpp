@@ -10,19 +10,13 @@
 #include "platform/sys/Files.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Peer.h"
 
 namespace {
 
-const char* const Datos = "C:\\PROG\\datos";
-
 bool EsNumero(TFieldType T) { return FieldCategory(T) == TFieldCategory::Number; }
-
-std::string Bytes(const std::filesystem::path& Fichero) {
-    std::ifstream in(Fichero, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Escribe(const std::filesystem::path& Fichero, const std::string& Bytes) {
     std::ofstream(Fichero, std::ios::binary | std::ios::trunc) << Bytes;
@@ -287,7 +281,7 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
             const fs::path alum = Maquina(Datos) / "alum.dbf";
             std::string dijo;
             ASSERT_EQ(OtherWriterChangesLayout(escritor, alum.string(), caso.Cambios, dijo), 0) << dijo;
-            const std::string escrito = Bytes(alum);
+            const std::string escrito = ReadBytes(alum);
             const size_t avisos = Dialogs.Asked().size();
 
             const AnsiString detenida = Abre();
@@ -302,7 +296,7 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
                               "a y el fichero anterior se ha guardado como alum.dbf.bak.\n\nNo se ha "
                               "abierto la carpeta C:\\PROG\\datos: vuelva a abrirla para trabajar con "
                               "las tablas tal como han quedado.");
-                EXPECT_EQ(Bytes(Maquina(Datos) / "alum.dbf.bak"), escrito);
+                EXPECT_EQ(ReadBytes(Maquina(Datos) / "alum.dbf.bak"), escrito);
                 EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 0);
             } else {
                 EXPECT_EQ(detenida, "");
@@ -372,7 +366,7 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRowItsHeaderCounts) {
                 t->Append(fila.data());
             }
         }
-        std::string bytes = Bytes(dbf);
+        std::string bytes = ReadBytes(dbf);
         const size_t cabecera = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
         const size_t registro = size_t(uint8_t(bytes[10]) | (uint8_t(bytes[11]) << 8));
         caso.Dana(bytes, cabecera, registro);
@@ -383,7 +377,7 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRowItsHeaderCounts) {
 
         EXPECT_EQ(Dialogs.Asked().size(), avisos);
         EXPECT_NE(detenida.find(caso.Aviso), std::string::npos) << detenida;
-        EXPECT_EQ(Bytes(dbf.string() + ".bak"), bytes);
+        EXPECT_EQ(ReadBytes(dbf.string() + ".bak"), bytes);
         std::vector<std::string> esperadas;
         for (int n = 1; n <= caso.Filas; ++n) esperadas.push_back("Alumno " + std::to_string(n));
         EXPECT_EQ(Columna(NombreBaseDatos, "alum", "NOMBRE"), esperadas);
@@ -425,7 +419,7 @@ TEST_F(SchoolTables, ATableAnotherProgramHoldsIsNeitherMendedNorSetAside) {
         });
         ASSERT_EQ(otro.Hear(), "escribiendo");
         const fs::path dbf = Maquina(Datos) / "alum.dbf";
-        std::string bytes = Bytes(dbf);
+        std::string bytes = ReadBytes(dbf);
         caso.Dana(bytes);
         Escribe(dbf, bytes);
         const size_t avisos = Dialogs.Asked().size();
@@ -435,7 +429,7 @@ TEST_F(SchoolTables, ATableAnotherProgramHoldsIsNeitherMendedNorSetAside) {
                   "carpeta C:\\PROG\\datos. Vuelva a abrirla dentro de un momento, cuando haya terminado.");
 
         EXPECT_EQ(Dialogs.Asked().size(), avisos);
-        EXPECT_EQ(Bytes(dbf), bytes);
+        EXPECT_EQ(ReadBytes(dbf), bytes);
         for (const auto& e : fs::directory_iterator(Maquina(Datos)))
             EXPECT_EQ(e.path().string().find(".bak"), std::string::npos) << e.path();
         otro.Say("fin");

@@ -16,6 +16,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
+#include "rtl/LinesOf.h"
 #include "shell/AppState.h"
 #include "shell/DataFolders.h"
 #include "shell/forms/Controla.h"
@@ -26,14 +27,6 @@
 #include "tests/support/ReferencePicture.h"
 
 namespace {
-
-const std::string SinCarpeta = "Antes de continuar debe importar o seleccionar una carpeta de datos";
-
-std::vector<std::string> Lineas(TRichEdit* Edit) {
-    std::vector<std::string> v;
-    for (int i = 0; i < Edit->Lines()->Count(); ++i) v.push_back(Edit->Lines()->Strings(i));
-    return v;
-}
 
 // Records, for each box asked, its text and the cursor the screen had.
 class TCajasConCursor : public TDialogAnswerer {
@@ -112,7 +105,7 @@ TEST_F(Screens, TheMainWindowOpensInTheWelcomeLayout) {
     }
     EXPECT_EQ(F->LabDorvanel->Caption(), "Dorvanel M3");
     EXPECT_EQ(F->LabVersion->Caption(), "Zelmor Versi\xF3n 3.02 ");
-    EXPECT_EQ(Lineas(F->RichEdit1),
+    EXPECT_EQ(Lines(*F->RichEdit1->Lines()),
               (std::vector<std::string>{
                   "Esta aplicaci\xF3n sirve para organizar grupos de alumnos partiendo de los datos ",
                   "proporcionados por una Ruraruv uz Udozure de Ense\xF1"

@@ -20,6 +20,10 @@
 
 class TAppState;
 
+// What a step that needs a data folder tells when none is open.
+inline constexpr const char* SinCarpeta =
+    "Antes de continuar debe importar o seleccionar una carpeta de datos";
+
 // A row read back: field name to its text (AsString).
 using TFilaLeida = std::map<std::string, std::string>;
 
@@ -40,6 +44,7 @@ protected:
     // Windows names of the test's folders.
     static constexpr const char* Programa = "C:\\PROG\\";
     static constexpr const char* Qtemp = "C:\\QTEMP";
+    static constexpr const char* Datos = "C:\\PROG\\datos";
 
     void SetUp() override;
     void TearDown() override;

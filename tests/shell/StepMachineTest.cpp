@@ -12,7 +12,6 @@
 
 namespace {
 
-const std::string SinCarpeta = "Antes de continuar debe importar o seleccionar una carpeta de datos";
 const std::string SinCurso = "Antes de continuar debe seleccionar un Curso";
 
 // The screens as the machine sees them. The data-folder dialog does what

@@ -12,8 +12,6 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 constexpr uint32_t Red = 0xFF0000, Blue = 0x0000FF, Lime = 0x00FF00;
 
 TEST_F(FormTest, ParentsPaintBeforeTheirChildrenAndWindowlessChildrenPaintOnTheParent) {

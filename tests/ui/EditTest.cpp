@@ -44,16 +44,16 @@ protected:
     TEdit* Other;
 };
 
-struct TKeyCase {
+struct TEditKeyCase {
     const char* Initial;
     const char* Keys;
     TEditState Expected;
 };
 
-class EditKeys : public EditTest, public ::testing::WithParamInterface<TKeyCase> {};
+class EditKeys : public EditTest, public ::testing::WithParamInterface<TEditKeyCase> {};
 
 TEST_P(EditKeys, KeysGiveTheTextAndSelection) {
-    const TKeyCase& C = GetParam();
+    const TEditKeyCase& C = GetParam();
     EXPECT_EQ(Play(Edit, C.Initial, C.Keys), C.Expected) << C.Keys;
 }
 
@@ -61,34 +61,36 @@ INSTANTIATE_TEST_SUITE_P(
     OneLine, EditKeys,
     ::testing::Values(
         // Tabbing in selects everything, and typing replaces it.
-        TKeyCase{"hello", "x", {"x", 1, 0}}, TKeyCase{"", "abc", {"abc", 3, 0}},
-        TKeyCase{"hello", "{Home}X", {"Xhello", 1, 0}}, TKeyCase{"hello", "{End}{Back}{Back}", {"hel", 3, 0}},
-        TKeyCase{"hello", "{Home}{Del}", {"ello", 0, 0}},
-        TKeyCase{"hello", "{Home}{Right}{S+Right}{S+Right}", {"hello", 1, 2}},
-        TKeyCase{"hello", "{End}{S+Home}", {"hello", 0, 5}},
-        TKeyCase{"hello", "{End}{S+Left}{S+Left}x", {"helx", 4, 0}},
+        TEditKeyCase{"hello", "x", {"x", 1, 0}}, TEditKeyCase{"", "abc", {"abc", 3, 0}},
+        TEditKeyCase{"hello", "{Home}X", {"Xhello", 1, 0}},
+        TEditKeyCase{"hello", "{End}{Back}{Back}", {"hel", 3, 0}},
+        TEditKeyCase{"hello", "{Home}{Del}", {"ello", 0, 0}},
+        TEditKeyCase{"hello", "{Home}{Right}{S+Right}{S+Right}", {"hello", 1, 2}},
+        TEditKeyCase{"hello", "{End}{S+Home}", {"hello", 0, 5}},
+        TEditKeyCase{"hello", "{End}{S+Left}{S+Left}x", {"helx", 4, 0}},
         // Without Shift an arrow puts the caret at that end of the selection.
-        TKeyCase{"hello", "{Home}{S+Right}{S+Right}{Left}", {"hello", 0, 0}},
-        TKeyCase{"hello", "{Home}{S+Right}{S+Right}{Right}", {"hello", 2, 0}},
+        TEditKeyCase{"hello", "{Home}{S+Right}{S+Right}{Left}", {"hello", 0, 0}},
+        TEditKeyCase{"hello", "{Home}{S+Right}{S+Right}{Right}", {"hello", 2, 0}},
         // A one-line edit takes Up and Down as Left and Right.
-        TKeyCase{"abc", "{End}{Up}", {"abc", 2, 0}}, TKeyCase{"abc", "{Home}{Down}", {"abc", 1, 0}},
+        TEditKeyCase{"abc", "{End}{Up}", {"abc", 2, 0}}, TEditKeyCase{"abc", "{Home}{Down}", {"abc", 1, 0}},
         // Words: Ctrl+Right to the next word's start, Ctrl+Left to this word's.
-        TKeyCase{"one two  three", "{Home}{C+Right}", {"one two  three", 4, 0}},
-        TKeyCase{"one two  three", "{Home}{C+Right}{C+Right}", {"one two  three", 9, 0}},
-        TKeyCase{"one two  three", "{End}{C+Left}", {"one two  three", 9, 0}},
-        TKeyCase{"one two  three", "{End}{Left}{C+Left}{C+Left}", {"one two  three", 4, 0}},
-        TKeyCase{"one two", "{Home}{C+S+Right}", {"one two", 0, 4}},
+        TEditKeyCase{"one two  three", "{Home}{C+Right}", {"one two  three", 4, 0}},
+        TEditKeyCase{"one two  three", "{Home}{C+Right}{C+Right}", {"one two  three", 9, 0}},
+        TEditKeyCase{"one two  three", "{End}{C+Left}", {"one two  three", 9, 0}},
+        TEditKeyCase{"one two  three", "{End}{Left}{C+Left}{C+Left}", {"one two  three", 4, 0}},
+        TEditKeyCase{"one two", "{Home}{C+S+Right}", {"one two", 0, 4}},
         // Undo takes a run of typing back at once; a second Undo brings it again.
-        TKeyCase{"abc", "{End}de{C+Z}", {"abc", 3, 0}}, TKeyCase{"abc", "{End}de{C+Z}{C+Z}", {"abcde", 3, 2}},
-        TKeyCase{"abc", "{End}{Back}{Back}{C+Z}", {"abc", 1, 2}},
-        TKeyCase{"abc", "{End}d{Left}{Left}x{C+Z}", {"abcd", 2, 0}},
+        TEditKeyCase{"abc", "{End}de{C+Z}", {"abc", 3, 0}},
+        TEditKeyCase{"abc", "{End}de{C+Z}{C+Z}", {"abcde", 3, 2}},
+        TEditKeyCase{"abc", "{End}{Back}{Back}{C+Z}", {"abc", 1, 2}},
+        TEditKeyCase{"abc", "{End}d{Left}{Left}x{C+Z}", {"abcd", 2, 0}},
         // The clipboard: Ctrl+C/X/V and Ctrl+Ins, Shift+Ins, Shift+Del.
-        TKeyCase{"hello", "{Home}{S+Right}{S+Right}{C+C}{End}{C+V}", {"hellohe", 7, 0}},
-        TKeyCase{"hello", "{Home}{S+End}{C+X}{C+V}{C+V}", {"hellohello", 10, 0}},
-        TKeyCase{"abc", "{Home}{S+Right}{C+Ins}{End}{S+Ins}", {"abca", 4, 0}},
-        TKeyCase{"abc", "{Home}{S+Right}{S+Del}{End}{S+Ins}", {"bca", 3, 0}},
+        TEditKeyCase{"hello", "{Home}{S+Right}{S+Right}{C+C}{End}{C+V}", {"hellohe", 7, 0}},
+        TEditKeyCase{"hello", "{Home}{S+End}{C+X}{C+V}{C+V}", {"hellohello", 10, 0}},
+        TEditKeyCase{"abc", "{Home}{S+Right}{C+Ins}{End}{S+Ins}", {"abca", 4, 0}},
+        TEditKeyCase{"abc", "{Home}{S+Right}{S+Del}{End}{S+Ins}", {"bca", 3, 0}},
         // Nothing selected: copy and cut leave the clipboard alone.
-        TKeyCase{"abc", "{End}{C+X}{C+V}", {"abc", 3, 0}}));
+        TEditKeyCase{"abc", "{End}{C+X}{C+V}", {"abc", 3, 0}}));
 
 TEST_F(EditTest, MaxLengthLimitsTypingAndPastingButNotTheProgram) {
     Edit->SetMaxLength(4);

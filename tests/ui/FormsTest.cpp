@@ -6,8 +6,6 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 // Two panels with an edit each: the focus crosses from one subtree to the other.
 class FocusTest : public FormTest {
 protected:

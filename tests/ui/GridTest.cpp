@@ -69,12 +69,6 @@ protected:
     TForm* Form = nullptr;
 };
 
-uint32_t Rgb(TColor C) {
-    TColorRef R = ColorToRGB(C);
-    // The picture holds 0x00RRGGBB; a colour reference is 0x00BBGGRR.
-    return ((R & 0xFF) << 16) | (R & 0xFF00) | ((R >> 16) & 0xFF);
-}
-
 // --- geometry ---
 
 struct TRectCase {
@@ -421,8 +415,8 @@ TEST_F(GridTest, TheSizingLineIsDrawnWhileDraggingAndGoneAfter) {
     EXPECT_LT(Changed, 125) << "dotted, not solid";
     Release(101, 10);
     EXPECT_EQ(G->ColWidths(1), 35);
-    EXPECT_EQ(Pixel(100, 37), Rgb(clSilver)) << "cell (1, 1) ends at 99, its line at 100";
-    EXPECT_EQ(Pixel(101, 37), Rgb(clWindow)) << "and no trace of the sizing line after it";
+    EXPECT_EQ(Pixel(100, 37), PixelOfColor(clSilver)) << "cell (1, 1) ends at 99, its line at 100";
+    EXPECT_EQ(Pixel(101, 37), PixelOfColor(clWindow)) << "and no trace of the sizing line after it";
 }
 
 TEST_F(GridTest, DraggingATitleMovesTheColumnWithItsCells) {
@@ -516,8 +510,9 @@ TEST_F(GridTest, LinesAndRaisedFixedCellsLieWhereTheWidthsSay) {
     ShowAndFocus(G);
     G->SetRow(2);  // nothing focused-looking on cell (1, 1)
     Ui.RunUntilIdle();
-    const uint32_t Black = 0, Silver = Rgb(clSilver), Face = Rgb(clBtnFace), Light = Rgb(clBtnHighlight),
-                   Shadow = Rgb(clBtnShadow), White = Rgb(clWindow);
+    const uint32_t Black = 0, Silver = PixelOfColor(clSilver), Face = PixelOfColor(clBtnFace),
+                   Light = PixelOfColor(clBtnHighlight), Shadow = PixelOfColor(clBtnShadow),
+                   White = PixelOfColor(clWindow);
     struct {
         const char* What;
         int X, Y;
@@ -551,21 +546,21 @@ TEST_F(GridTest, AHiddenColumnIsNotPaintedAndItsNeighbourTakesItsPlace) {
     };
     G->SetColWidths(2, -1);
     ShowAndFocus(G);
-    EXPECT_EQ(Pixel(100, 37), Rgb(clRed));
-    EXPECT_EQ(Pixel(140, 37), Rgb(clBlue)) << "column 3 right after column 1";
-    EXPECT_EQ(Pixel(129, 37), Rgb(clSilver)) << "one line between them";
-    EXPECT_EQ(Pixel(200, 37), Rgb(clYellow));
+    EXPECT_EQ(Pixel(100, 37), PixelOfColor(clRed));
+    EXPECT_EQ(Pixel(140, 37), PixelOfColor(clBlue)) << "column 3 right after column 1";
+    EXPECT_EQ(Pixel(129, 37), PixelOfColor(clSilver)) << "one line between them";
+    EXPECT_EQ(Pixel(200, 37), PixelOfColor(clYellow));
 }
 
 TEST_F(GridTest, ASelectedRangeIsHighlightedButNotItsFocusedCell) {
     TStringGrid* G = NewGrid();
     ShowAndFocus(G);
     Keys({{VK_RIGHT, {ssShift}}, {VK_DOWN, {ssShift}}});
-    EXPECT_EQ(Pixel(100, 37), Rgb(clHighlight)) << "(1, 1) selected";
-    EXPECT_EQ(Pixel(150, 55), Rgb(clWindow)) << "(2, 2) is the focused cell";
+    EXPECT_EQ(Pixel(100, 37), PixelOfColor(clHighlight)) << "(1, 1) selected";
+    EXPECT_EQ(Pixel(150, 55), PixelOfColor(clWindow)) << "(2, 2) is the focused cell";
     G->SetOptions(G->Options() + TGridOptions{goDrawFocusSelected});
     Ui.RunUntilIdle();
-    EXPECT_EQ(Pixel(150, 55), Rgb(clHighlight));
+    EXPECT_EQ(Pixel(150, 55), PixelOfColor(clHighlight));
 }
 
 // --- the string grid ---

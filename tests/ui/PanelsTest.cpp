@@ -7,12 +7,6 @@
 
 namespace {
 
-uint32_t Rgb(TColor C) {
-    TColorRef R = ColorToRGB(C);
-    return (static_cast<uint32_t>(GetRValue(R)) << 16) | (static_cast<uint32_t>(GetGValue(R)) << 8) |
-           static_cast<uint32_t>(GetBValue(R));
-}
-
 class Panels : public FormTest {
 protected:
     Panels() {
@@ -31,7 +25,7 @@ TEST_F(Panels, APanelDrawsItsBevelsAndBorderFromTheOutsideIn) {
     P->SetColor(clYellow);
     Form->Show();
     Ui.RunUntilIdle();
-    const uint32_t Light = Rgb(clBtnHighlight), Dark = Rgb(clBtnShadow), Face = 0xFFFF00;
+    const uint32_t Light = PixelOfColor(clBtnHighlight), Dark = PixelOfColor(clBtnShadow), Face = 0xFFFF00;
     struct TPixel {
         int X, Y;
         uint32_t Color;
@@ -107,8 +101,8 @@ TEST_P(Bevels, LinesLieWhereTheShapeSays) {
     B->SetStyle(C.Style);
     Form->Show();
     Ui.RunUntilIdle();
-    uint32_t First = Rgb(C.Style == bsLowered ? clBtnShadow : clBtnHighlight);
-    uint32_t Second = Rgb(C.Style == bsLowered ? clBtnHighlight : clBtnShadow);
+    uint32_t First = PixelOfColor(C.Style == bsLowered ? clBtnShadow : clBtnHighlight);
+    uint32_t Second = PixelOfColor(C.Style == bsLowered ? clBtnHighlight : clBtnShadow);
     for (auto [X, Y, Which] : C.Pixels) {
         uint32_t Want = Which == '1' ? First : Which == '2' ? Second : 0xFFFFFFu;
         EXPECT_EQ(At(10 + X, 10 + Y), Want) << X << "," << Y << " " << Which;

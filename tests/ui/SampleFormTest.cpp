@@ -11,8 +11,6 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 TEST_F(FormTest, ASampleScreenCanBeDrivenEntirelyFromATestAndSavedAsAPicture) {
     auto* S = Open<TSampleForm>();
     S->Show();

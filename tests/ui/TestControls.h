@@ -9,6 +9,8 @@
 
 // "name:what" entries from every test control.
 std::vector<std::string>& EventLog();
+// Entries of a log, in order, as a test expects them.
+using Log = std::vector<std::string>;
 void Note(const TComponent* Who, const std::string& What);
 
 // A container that fills itself with its colour and logs focus traffic.

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "TestControls.h"
 #include "WindowTestSupport.h"
 
 namespace {
-
-using Log = std::vector<std::string>;
 
 class WindowManagerTest : public ::testing::Test {
 protected:

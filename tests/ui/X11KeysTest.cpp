@@ -25,7 +25,7 @@ namespace {
 constexpr unsigned Sh = X11ShiftMask, Caps = X11LockMask, Ctrl = X11ControlMask, Alt = X11Mod1Mask;
 constexpr unsigned NumLock = 1u << 4, AltGr = 1u << 7;
 
-struct TKeyCase {
+struct TX11KeyCase {
     const char* Key;
     unsigned long Sym, Base;
     unsigned State;
@@ -34,7 +34,7 @@ struct TKeyCase {
     unsigned long Dead = 0;
 };
 
-const TKeyCase KeyCases[] = {
+const TX11KeyCase KeyCases[] = {
     // Letters and digits.
     {"a", XK_a, XK_a, 0, 'A', 'a'},
     {"Shift+a", XK_A, XK_a, Sh, 'A', 'A'},
@@ -183,7 +183,7 @@ const TKeyCase KeyCases[] = {
 };
 
 TEST(X11Keys, EachKeyGivesItsVirtualKeyAndCharacter) {
-    for (const TKeyCase& C : KeyCases) {
+    for (const TX11KeyCase& C : KeyCases) {
         SCOPED_TRACE(C.Key);
         TX11Key K = TranslateX11Key(C.Sym, C.Base, C.State);
         EXPECT_EQ(K.Vk, C.Vk);

@@ -77,6 +77,9 @@ private:
 // until another display replaces it (a test's fixture does this for it).
 TUiDriver& InstallUiDriver(int Width = 1024, int Height = 768);
 
+// 0x00RRGGBB of a colour, as the pictures hold it; system colours resolved.
+inline uint32_t PixelOfColor(TColor Color) { return ColorRefToPixel(ColorToRGB(Color)); }
+
 // A pixel of the form's window (window coordinates), painted up to date.
 inline uint32_t PixelOf(TUiDriver& Ui, TCustomForm* Form, int X, int Y) {
     return Ui.Picture(Form).GetPixel(X, Y);
