@@ -92,12 +92,37 @@ bool BeginTypedEdit(const TField* Field, const AnsiString& Text, const std::func
     }
 }
 
+bool TDBMemo::EditTo(const AnsiString& Text) {
+    return !Field() || BeginTypedEdit(Field(), Text, [this] { return FDataLink->Edit(); });
+}
+
 void TDBMemo::KeyPress(char& Key) {
     TCustomMemo::KeyPress(Key);
     // A key that would change the text first puts the record in edit mode.
-    if (Key != 0 && (uint8_t(Key) >= 32 || Key == 8 || Key == 13) && Field() &&
-        !BeginTypedEdit(Field(), TextAfterKey(Key == 13 ? '\n' : Key), [this] { return FDataLink->Edit(); }))
-        Key = 0;
+    const bool Changes =
+        uint8_t(Key) >= 32 || Key == '\b' || Key == '\r' || Key == '\n' || (Key == '\t' && WantTabs());
+    if (Key != 0 && Changes && !EditTo(TextAfterKey(Key))) Key = 0;
+}
+
+void TDBMemo::KeyDown(WORD& Key, TShiftState Shift) {
+    TCustomMemo::KeyDown(Key, Shift);
+    // Delete takes a character; with Shift it cuts, and Shift+Insert pastes,
+    // through the messages below.
+    if (Key == VK_DELETE && !Shift.Contains(ssShift) && !EditTo(TextAfterDelete())) Key = 0;
+}
+
+// The clipboard's commands, by their keys or sent as messages, change the
+// text only once the record is in edit mode.
+void TDBMemo::WMPaste(TMessage& Message) {
+    if (EditTo(TextAfterPaste())) TCustomMemo::WMPaste(Message);
+}
+
+void TDBMemo::WMCut(TMessage& Message) {
+    if (EditTo(TextAfterCut())) TCustomMemo::WMCut(Message);
+}
+
+void TDBMemo::WMClear(TMessage& Message) {
+    if (EditTo(TextAfterClear())) TCustomMemo::WMClear(Message);
 }
 
 void TDBMemo::Change() {

@@ -41,12 +41,19 @@ public:
 protected:
     void Change() override;
     void KeyPress(char& Key) override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void WMPaste(TMessage& Message) override;
+    void WMCut(TMessage& Message) override;
+    void WMClear(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void DataChange(TObject* Sender);
     void UpdateData(TObject* Sender);
+    // Puts the record in edit mode for a change that would leave Text
+    // (BeginTypedEdit); false where the data set cannot be edited.
+    bool EditTo(const AnsiString& Text);
     std::unique_ptr<TFieldDataLink> FDataLink;
     bool FLoading = false;
 };

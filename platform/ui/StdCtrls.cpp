@@ -515,6 +515,14 @@ void TCustomMemo::KeyPress(char& Key) {
     if (Key == '\r' && !FWantReturns) Key = 0;
 }
 
+// Return types a line break: both its characters.
+AnsiString TCustomMemo::TextAfterKey(char Key) const {
+    if (Key != '\r' && Key != '\n') return TCustomEdit::TextAfterKey(Key);
+    AnsiString T = TCustomEdit::TextAfterKey('\r');
+    const size_t At = std::min<size_t>(static_cast<size_t>(std::max(0, SelStart())), Text().size());
+    return T.insert(At + 1, 1, '\n');
+}
+
 void TCustomMemo::WMGetDlgCode(TMessage& Message) {
     TCustomEdit::WMGetDlgCode(Message);
     if (FWantTabs) Message.Result |= DLGC_WANTTAB;

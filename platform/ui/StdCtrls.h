@@ -187,6 +187,7 @@ public:
     void SetWordWrap(bool Value);
     // The caret as (column, line), counted from 0 in the lines shown.
     TPoint CaretPos() const;
+    AnsiString TextAfterKey(char Key) const override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;

@@ -117,7 +117,8 @@ TEST_F(DBControlsTest, TheMemoAndTheCheckBoxFollowAndWriteTheirFields) {
 // set of ours changed the row the window shows, so that the view holds
 // another row there now): the refusal names the field's text as the key
 // would have left it, as not saved, and the key goes nowhere: the control
-// shows the row as it is, and the table holds nothing of it. The memo, the
+// shows the row as it is, and the table holds nothing of it. The memo with a
+// character, Return (a line break of two characters) and Delete, the
 // library's edit, the grid's cell editor with a character, Backspace and
 // Delete, and the grid's check box toggled by Space.
 TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
@@ -139,6 +140,8 @@ TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
         const char* Unsaved;
     } Cases[] = {
         {Memo, 0, "{C+End}X", "OBS \xABPrimeraX\xBB"},
+        {Memo, 0, "{C+Home}{Right}{Enter}", "OBS \xABP\r\nrimera\xBB"},
+        {Memo, 0, "{C+Home}{Del}", "OBS \xABrimera\xBB"},
         {Edit, 0, "{End}X", "TEXTO \xABPrimeraX\xBB"},
         {Grid, Texto, "{F2}{Home}X", "TEXTO \xABXPrimera\xBB"},
         {Grid, Texto, "{F2}{End}{Back}", "TEXTO \xABPrimer\xBB"},
@@ -179,8 +182,9 @@ TEST_F(DBControlsTest, AKeyWhoseEditIsRefusedIsNamedAndGoesNowhere) {
 // another table object of ours takes the change in, so that the edit a
 // change asks for is refused as it begins. A key typed into an edit with an
 // edit mask (which types over the position at the caret), Delete, a paste,
-// cut or clear (by its keys or by its message) in the library's edit and in
-// the grid's cell editor (plain and masked), and a click or Space on the
+// cut or clear (by its keys or by its message) in the library's edit, in
+// the grid's cell editor (plain and masked) and in the class library's memo
+// (which pastes every line), and a click or Space on the
 // class library's check box: the refusal names the text the change would
 // have left as not saved, the file holds the rows as the other program left
 // them, and no row, control or editor shows that text.
@@ -205,6 +209,7 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
     auto* Plain = Bound<TwwDBEdit>("NOMBRE", 110, 0, 100, 20, Fuente);
     auto* Borderless = Bound<TwwDBEdit>("NOMBRE", 110, 24, 100, 20, Fuente);
     Borderless->SetBorderStyle(bsNone);
+    auto* Memo = Bound<TDBMemo>("NOMBRE", 220, 0, 100, 40, Fuente);
     TDBCheckBox* Boxes[] = {Bound<TDBCheckBox>("ACTIVO", 0, 24, 100, 17, Fuente),
                             Bound<TDBCheckBox>("SI", 0, 44, 100, 17, Fuente)};
     for (TDBCheckBox* Box : Boxes) {
@@ -270,6 +275,14 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
          "GRUPO \xAB"
          "AB1\xBB",
          0},
+        {Memo, 0, "Sol", "{C+End}{C+V}", "NOMBRE \xABPrimeraSol\xBB", 0},
+        {Memo, 0, "Sol\r\nLuz", "{C+Home}{S+Ins}", "NOMBRE \xABSol\r\nLuzPrimera\xBB", 0},
+        {Memo, 0, "Sol", "{C+End}", "NOMBRE \xABPrimeraSol\xBB", WM_PASTE},
+        {Memo, 0, "", "{C+Home}{S+Right}{S+Right}{C+X}", "NOMBRE \xABimera\xBB", 0},
+        {Memo, 0, "", "{C+Home}{S+Right}{S+Right}{S+Del}", "NOMBRE \xABimera\xBB", 0},
+        {Memo, 0, "", "{C+Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CUT},
+        {Memo, 0, "", "{C+Home}{S+Right}{S+Right}", "NOMBRE \xABimera\xBB", WM_CLEAR},
+        {Memo, 0, "", "{C+Home}{Del}", "NOMBRE \xABrimera\xBB", 0},
         {Boxes[0], 0, "", "", "ACTIVO \xABN\xBB", 0},
         {Boxes[0], 0, "", "{Space}", "ACTIVO \xABN\xBB", 0},
         {Boxes[1], 0, "", "{Space}",
@@ -319,6 +332,7 @@ TEST_F(DBControlsTest, AMaskedKeyAPasteACutAndACheckBoxWhoseEditIsRefusedAreName
         EXPECT_EQ(Masked->EditText(), MaskedShows);
         EXPECT_EQ(Plain->Text(), "Primera");
         EXPECT_EQ(Borderless->Text(), "Primera");
+        EXPECT_EQ(Memo->Text(), "Primera");
         EXPECT_TRUE(Boxes[0]->Checked());
         EXPECT_TRUE(Boxes[1]->Checked());
         TInplaceEdit* Editor = Grid->InplaceEditor();
