@@ -70,18 +70,21 @@ check_format() {
 cmd_test() {
   install_missing
   check_format
-  configure_build build/test -DCMAKE_BUILD_TYPE=Debug -DZELMOR_SANITIZE=ON -DZELMOR_BENCH=ON
-  # The tests (label unit), the include check (layers) and every benchmark
-  # run once (bench). A test that needs a tool this script installs fails
-  # without it.
+  # One build (clang) serves the whole suite: the sanitizers on everything,
+  # the fuzzer's coverage on the libraries and the fuzz targets. A folder
+  # configured with another compiler is made anew.
+  if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/test/CMakeCache.txt; then
+    rm -rf build/test
+  fi
+  configure_build build/test -DCMAKE_BUILD_TYPE=Debug -DZELMOR_SANITIZE=ON -DZELMOR_BENCH=ON -DZELMOR_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  # The tests (label unit), the include check (layers), every benchmark run
+  # once (bench), and the parsers of outside input fuzzed for a few seconds
+  # each (fuzz). A test that needs a tool this script installs fails without
+  # it.
   rm -rf build/test/test-results
   (cd build/test && ZELMOR_REQUIRE_TOOLS=1 ctest --output-on-failure -j "$(jobs)")
   report_skips build/test/test-results
-  # Parsers of outside input are fuzzed for a few seconds each (clang, libFuzzer).
-  cmake -S "$ROOT" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMOR_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build build/fuzz -j "$(jobs)" --target fuzzers
-  (cd build/fuzz && ctest --output-on-failure -L 'fuzz|layers' -j "$(jobs)")
 }
 
 # How many tests skipped, which, and why: a skip passes, so it shows only

@@ -1,3 +1,20 @@
+# Where the fuzz targets are built, the code they run carries the fuzzer's
+# coverage: the libraries and the targets, not the tests and benchmarks
+# built beside them.
+set(ZELMOR_COVERAGE_OPTIONS "")
+if(ZELMOR_FUZZ)
+  set(ZELMOR_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
+# Under the sanitizers, clang compiles the test objects (code the compiler
+# mostly generates, for assertions and fixtures) at -O0, in less than half
+# the time of -O1, and warns the same; the code they test keeps -O1. The
+# benchmarks keep it too: they run the program's inline code at a school's
+# size, and at -O0 cost more to run than -O1 costs to compile.
+set(ZELMOR_TEST_OPTIONS "")
+if((ZELMOR_SANITIZE OR ZELMOR_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZELMOR_TEST_OPTIONS -O0)
+endif()
+
 # zelmor_library(<name> <folder> [deps...])
 # Builds every .cpp of <folder> into the static library zelmor_<name>, a few
 # files to an object (so file-local names must not clash within a folder). A folder
@@ -19,6 +36,7 @@ function(zelmor_library name folder)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(zelmor_${name} PRIVATE -Wno-subobject-linkage)
     endif()
+    target_compile_options(zelmor_${name} PRIVATE ${ZELMOR_COVERAGE_OPTIONS})
     target_include_directories(zelmor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(zelmor_${name} PUBLIC ${ARGN})
   else()
@@ -63,6 +81,8 @@ function(zelmor_test_support)
     # Else the compiler cache cannot take what is built with it.
     target_compile_options(zelmor_test_support PUBLIC -Xclang -fno-pch-timestamp)
   endif()
+  # Public: the precompiled header serves only targets of the same options.
+  target_compile_options(zelmor_test_support PUBLIC ${ZELMOR_TEST_OPTIONS})
   target_precompile_headers(zelmor_test_support PRIVATE
     <gtest/gtest.h> <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <set> <string> <string_view> <vector>)
@@ -167,6 +187,7 @@ function(zelmor_fuzz name seconds)
     set(timeout ${ZELMOR_FUZZ_TIMEOUT_${name}})
   endif()
   add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
+  target_compile_options(fuzz_${name} PRIVATE ${ZELMOR_COVERAGE_OPTIONS})
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
   zelmor_fuzzer_main(fuzz_${name})
   set(corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${name})

@@ -374,7 +374,9 @@ TEST(DbfJournal, ABatchKilledHalfWayIsWholeOrNoneForTheNextProgram) {
         {states.JournalGone + 1, "after"},
         {0, "after"},
     };
-    for (const auto& [cut, expected] : cuts) {
+    for (const auto& c : cuts) {
+        const int cut = c.first;
+        const char* expected = c.second;
         SCOPED_TRACE("killed at write " + std::to_string(cut) + " of " + std::to_string(states.Mutations) +
                      (cut > 0 ? " (" + states.Log[size_t(cut - 1)] + ")" : std::string()));
         TTempFolder dir;

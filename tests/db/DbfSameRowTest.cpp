@@ -271,7 +271,8 @@ with t[0] as r:
     r["v"] = int(sys.argv[2])
 t.close()
 )";
-    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{1, 8193}, {0, 32}}) {
+    for (const auto& values : std::vector<std::pair<int, int>>{{1, 8193}, {0, 32}}) {
+        const int from = values.first, to = values.second;
         SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
         TTempFolder dir;
         RunPython(make, {dir / "v.dbf", std::to_string(from)});

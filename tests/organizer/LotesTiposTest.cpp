@@ -88,7 +88,7 @@ TEST_F(LotesTipos, ARoutineRefusedForAnotherProgramsChangeWritesNothingAndGoesTh
         for (const auto& s : Subtipos(Tabla)) n += s.NALUM;
         return n;
     };
-    auto asignatura = [this](const char* Asig) {
+    auto asignatura = [](const char* Asig) {
         for (const auto& a : LeeAsigCur(*OpenTempTable(Base, "asigcur")))
             if (a.ASIG == Asig) return a;
         ADD_FAILURE() << Asig;

@@ -72,7 +72,7 @@ TControlaForm* ScreensFixture::AbrePrincipal() {
 }
 
 void ScreensFixture::Luego(std::function<void(TCustomForm*)> Paso) {
-    Ui.Then([this, Paso] { Paso(Screen->ActiveForm()); });
+    Ui.Then([Paso] { Paso(Screen->ActiveForm()); });
 }
 
 void ScreensFixture::Responde(const char* Boton, std::function<void()> Mientras) {
