@@ -199,7 +199,6 @@ function(zelmor_fuzz name seconds)
   add_test(NAME fuzz_${name}
     COMMAND fuzz_${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=${timeout} ${ZELMOR_FUZZ_OPTIONS_${name}} ${corpus} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${ZELMOR_FUZZ_ENVIRONMENT}")
-  set_property(GLOBAL APPEND PROPERTY ZELMOR_FUZZ_TARGETS fuzz_${name})
 endfunction()
 
 # zelmor_include_check()
