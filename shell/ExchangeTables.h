@@ -28,7 +28,10 @@
 // header says what they hold. A table of any other code page is refused,
 // naming it, and so is a text with a character the other side has not: the
 // import refuses a character Windows-1252 lacks, the export writes nothing
-// while a text of ours holds one the exchange table's code page lacks.
+// while a text of ours holds one the exchange table's code page lacks (and
+// stops at a text that lacks one only when it is written, another program
+// having changed the table's code page or our text since the look: the
+// text is never written changed).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "shell/Export.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -134,19 +135,26 @@ public:
     void PonTexto(const char* Campo, const TValor& Valor) {
         const int ancho = Ancho(Campo);
         const bool cortado = ancho > 0 && Valor.Texto.size() > size_t(ancho);
-        if (!FPasada.Escribe) {
-            // Only what the field takes is written: a character past its
-            // width never reaches the table.
-            size_t perdido;
-            AnsiToCodePage(cortado ? Valor.Texto.substr(0, size_t(ancho)) : Valor.Texto, FPagina, &perdido);
-            if (perdido != AnsiString::npos)
-                throw EDatabaseError("En la tabla " + Valor.Fila + ", el campo " + Valor.Campo + " vale \"" +
-                                     Valor.Texto + "\": lleva un car\xE1" + "cter (el n.\xBA " +
-                                     IntToStr(int(perdido + 1)) + ") que la tabla de intercambio " + FRuta +
-                                     " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3" + "digos " +
-                                     IntToStr(FPagina) + ". C\xE1mbielo y vuelva a exportar.");
-            return;
+        // Only what the field takes is written: a character past its width
+        // never reaches the table, and only that is asked of its code page.
+        // The writing asks again what the look asked: another program may
+        // have changed the table's code page, or our text, since.
+        size_t perdido;
+        AnsiToCodePage(cortado ? Valor.Texto.substr(0, size_t(ancho)) : Valor.Texto, FPagina, &perdido);
+        if (perdido != AnsiString::npos) {
+            // The row goes unwritten, whatever else of it was set, and so do
+            // its texts told as cut.
+            if (FPasada.Escribe) {
+                FTabla->Cancel();
+                std::erase_if(FPasada.R.Cortados, [](const TTextoCortado& C) { return C.Fila == 0; });
+            }
+            throw EDatabaseError("En la tabla " + Valor.Fila + ", el campo " + Valor.Campo + " vale \"" +
+                                 Valor.Texto + "\": lleva un car\xE1" + "cter (el n.\xBA " +
+                                 IntToStr(int(perdido + 1)) + ") que la tabla de intercambio " + FRuta +
+                                 " no puede guardar, porque est\xE1 en la p\xE1gina de c\xF3" + "digos " +
+                                 IntToStr(FPagina) + ". C\xE1mbielo y vuelva a exportar.");
         }
+        if (!FPasada.Escribe) return;
         if (cortado) FPasada.R.Cortados.push_back({FFichero, 0, Campo, ancho, Valor.Texto});
         Escribe(FTabla->FieldByName(Campo), Valor.Texto, FPagina);
     }

@@ -85,7 +85,9 @@ struct TResultadoExportar {
 // the stages are run once without writing): a missing folder, a table not
 // as expected or a text its code page lacks writes nothing there. A stage
 // that fails midway stops the export, with the tables written before it
-// kept. Answers how it ended; it tells the user nothing.
+// kept; so does a text the code page lacks as the stage writes it (another
+// program changed the table's code page, or our text, after the look), its
+// row left unwritten: no text is ever written changed. Answers how it ended; it tells the user nothing.
 //
 // Students are merged on their file number (EXPED) alone, so a file number
 // that more than one of our students carries, or more than one row of the

@@ -251,6 +251,52 @@ std::vector<TExpedienteRepetido> BuscaRepetidos(const AnsiString& Intercambio) {
     return repetidos;
 }
 
+// The exchange's tables as they are on the disk, by table: the bytes of
+// each one's data file and memo file (none for a table that is not there).
+// Two of them differ where another program wrote a table in between.
+using TFotoIntercambio = std::vector<std::pair<AnsiString, std::optional<std::string>>>;
+
+std::string BytesDeFichero(TDbfFileSystem& Fs, const std::string& Ruta) {
+    const std::unique_ptr<TDbfFile> f = Fs.Open(Ruta, false);
+    std::string bytes(size_t(f->Size()), '\0');
+    bytes.resize(f->Read(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+TFotoIntercambio FotoIntercambio(const AnsiString& Intercambio, TDbfFileSystem& Fs) {
+    TFotoIntercambio foto;
+    for (const auto& t : TablasIntercambio()) {
+        const AnsiString fichero = FicheroIntercambio(Intercambio, t);
+        std::optional<std::string> bytes;
+        const std::string maquina = MapPath(fichero);
+        const std::string dbf = maquina.empty() ? std::string() : TDbfTable::Find(maquina, &Fs);
+        if (!dbf.empty()) {
+            bytes = BytesDeFichero(Fs, dbf);
+            const std::string nombre = DbfNameOf(dbf);
+            const std::string memo =
+                DbfFindFile(Fs, DbfFolderOf(dbf), nombre.substr(0, nombre.rfind('.')) + ".dbt");
+            if (!memo.empty()) *bytes += BytesDeFichero(Fs, memo);
+        }
+        foto.emplace_back(ShownPath(fichero), std::move(bytes));
+    }
+    return foto;
+}
+
+// What refuses an import whose exchange tables another program wrote while
+// the import read them: it would take some rows as they were and others as
+// that program left them, or rows its check never saw. "" when every table
+// is as it was in Antes.
+AnsiString IntercambioCambiado(const TFotoIntercambio& Antes, const AnsiString& Intercambio,
+                               TDbfFileSystem& Fs) {
+    const TFotoIntercambio ahora = FotoIntercambio(Intercambio, Fs);
+    for (size_t i = 0; i < Antes.size(); ++i)
+        if (Antes[i] != ahora[i])
+            return "La tabla de intercambio " + Antes[i].first +
+                   " ha cambiado mientras se importaba: otro programa la estaba escribiendo. Vuelva a "
+                   "importar cuando haya terminado.";
+    return {};
+}
+
 }  // namespace
 
 AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiString& Nombre) {
@@ -292,8 +338,13 @@ AnsiString CompruebaNombreCarpeta(const AnsiString& CarpetaPrograma, const AnsiS
 TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& Carpeta, TDbfFileSystem* Fs) {
     TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     TImportacion r;
+    // Every read of the exchange comes after this and before its last look.
+    const TFotoIntercambio intercambio = FotoIntercambio(Intercambio, fs);
     AnsiString error = CompruebaIntercambio(Intercambio, TUsoIntercambio::Importar, &r.Cortados);
-    if (!error.empty()) throw EDatabaseError(error);
+    if (!error.empty()) {
+        const AnsiString cambiada = IntercambioCambiado(intercambio, Intercambio, fs);
+        throw EDatabaseError(cambiada.empty() ? error : cambiada);
+    }
     r.Repetidos = BuscaRepetidos(Intercambio);
 
     const AnsiString carpeta = ExcludeTrailingBackslash(Carpeta);
@@ -333,6 +384,9 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
             RellenaTablas(Intercambio, provisional);
             CalculaDivisiones(provisional);
         } catch (const EDatabaseError& E) {
+            // An exchange table another program was writing is named as such.
+            const AnsiString cambiada = IntercambioCambiado(intercambio, Intercambio, fs);
+            if (!cambiada.empty()) throw EDatabaseError(cambiada);
             // The folder's own tables are as they were: the user learns so.
             if (nueva)
                 throw EDatabaseError(SinCarpetaAparte(E.Message(), provisional, carpeta,
@@ -341,6 +395,10 @@ TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& C
                                                      SinCarpetaAparte(E.Message(), provisional, carpeta, ""),
                                                      false, CarpetaConTablas(carpeta, fs)));
         }
+        // Filled from tables the check did not see as they are, the new
+        // tables never replace the folder's.
+        const AnsiString cambiada = IntercambioCambiado(intercambio, Intercambio, fs);
+        if (!cambiada.empty()) throw EDatabaseError(cambiada);
         r.Limpieza = ColocaTablasNuevas(carpeta, fs, nueva);
     } catch (...) {
         try {

@@ -76,7 +76,10 @@ struct TImportacion {
 // then finds it replaced). The new tables are built aside in the folder and
 // replace its twelve tables only once they are complete (shell/TableSwap.h),
 // so a failure (an EDatabaseError with the message for the user) leaves the
-// folder as it was, and a folder made for the import is removed again.
+// folder as it was, and a folder made for the import is removed again. An
+// exchange table that another program wrote between the check's first read
+// and the filling's last (its bytes, and its memo file's, differ) refuses
+// the import that way, naming the table.
 // Other files stay. The files are moved through Fs (the machine's files
 // when null).
 TImportacion ImportaEnCarpeta(const AnsiString& Intercambio, const AnsiString& Carpeta,

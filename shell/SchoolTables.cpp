@@ -230,8 +230,10 @@ std::string CopiaAparte(TDbfFile& Fichero, TDbfFileSystem& Fs) {
 // header that counts more records than the file holds) keeps every whole
 // record: the file as it was is copied aside (Copia: its name) under the
 // table's claim, and the table mended in place. Tells how many rows it
-// kept. Another program writing the table refuses the mending, and the
-// copy made for it goes again: it holds no settled bytes.
+// kept. Another program writing the table refuses the mending, and so does
+// a header that cannot be read any more (another program's write landed
+// since the look): the copy made for it goes again, since it holds no
+// settled bytes, and the table is looked at anew.
 AnsiString ReparaFinal(TTable& Tabla, TDbfFileSystem& Fs, std::string& Copia) {
     const std::string ruta = FicheroDeTabla(Tabla, Fs);
     {
@@ -242,7 +244,8 @@ AnsiString ReparaFinal(TTable& Tabla, TDbfFileSystem& Fs, std::string& Copia) {
     try {
         TDbfTable::RepairEnd(ruta, &Fs);
     } catch (const Exception& E) {
-        if (OtroProgramaEscribe(E)) {
+        const auto* motor = dynamic_cast<const EDBEngineError*>(&E);
+        if (OtroProgramaEscribe(E) || (motor && motor->ErrorCode() == dbeDamaged)) {
             try {
                 Fs.Remove(Copia);
             } catch (const Exception&) {
@@ -283,19 +286,30 @@ AnsiString TomaCamposDelDiseno(const std::string& Ruta, const TTablaEscolar& Dis
     return {};
 }
 
+// Whether the table's fields, as a look at its file finds them now, serve
+// as the layout's: false for a header that cannot be read.
+bool SirveAhora(const std::string& Ruta, const TTablaEscolar& Diseno, TDbfFileSystem& Fs) {
+    try {
+        return DiferenciaDeDiseno(TDbfTable::MeasureEnd(Ruta, &Fs).Fields, Diseno).empty();
+    } catch (const EDBEngineError& E) {
+        if (E.ErrorCode() != dbeDamaged) throw;
+        return false;
+    }
+}
+
 // The data file of a table that cannot serve goes aside under the table's
-// claim, to a name of its own, unless Copia already holds its bytes from
-// before a mending (then the mended file goes); the table is made anew,
-// empty, while the claim still holds the file set aside. Gives the name of
-// the copy.
-std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs,
-                         const std::string& Copia) {
+// claim, to a name of its own, and the table is made anew, empty, while
+// the claim still holds the file set aside; gives the name of the copy.
+// Under the claim the file is looked at once more first: one whose fields
+// serve after all (another program's write was half way at the look before,
+// and is over now) is left as it is, and "" says so.
+std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs) {
     const std::string ruta = FicheroDeTabla(Tabla, Fs);
     const std::unique_ptr<TDbfFile> retenida = TDbfTable::Claim(ruta, &Fs);
-    std::string copia = Copia.empty() ? NombreAparte(ruta, Fs) : Copia;
+    if (SirveAhora(ruta, Diseno, Fs)) return {};
+    const std::string copia = NombreAparte(ruta, Fs);
     try {
-        if (Copia.empty()) Fs.Rename(ruta, copia);
-        else Fs.Remove(ruta);
+        Fs.Rename(ruta, copia);
     } catch (const EDatabaseError&) {
         DatabaseError("No se puede apartar el fichero " + DbfShownPath(ruta) + ".");
     }
@@ -304,34 +318,55 @@ std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSys
     return copia;
 }
 
+// The looks at a table that another program's writes may undo, each landing
+// between a look and what the opening does on it, before the opening takes
+// that program as writing the table now.
+constexpr int VueltasArreglo = 4;
+
 // Makes a stored table serve, adding to Hechos what it did, for the user,
 // as soon as it is done: its end mended, or its data file kept aside and
-// the table made anew, empty.
+// the table made anew, empty. Each of these is done on the table as a look
+// right before it finds it: where the file is no longer so when the opening
+// acts (another program's append, pack or copy over it landed after the
+// look: the table opens damaged, a mending finds its header unreadable, the
+// look under the claim finds fields that serve), the table is looked at
+// again, and never set aside or made anew for what the earlier look saw.
 void ArreglaTabla(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs,
                   std::vector<AnsiString>& Hechos) {
-    std::string copia;  // the table's former bytes, once kept aside
-    AnsiString defecto;
-    const size_t antes = Hechos.size();
-    try {
-        TDbfTableEnd fin;
-        defecto = TomaCamposDelDiseno(Tabla.TablePath(), Diseno, fin, &Fs);
-        if (defecto.empty()) {
-            if (fin.Damaged()) Hechos.push_back(ReparaFinal(Tabla, Fs, copia));
-            Tabla.Open();
-            Tabla.Close();
-            return;
+    for (int vuelta = 1;; ++vuelta) {
+        AnsiString defecto;
+        bool mirada = false;
+        try {
+            TDbfTableEnd fin;
+            defecto = TomaCamposDelDiseno(Tabla.TablePath(), Diseno, fin, &Fs);
+            mirada = true;
+            if (defecto.empty()) {
+                std::string copia;  // the table's former bytes, kept aside
+                if (fin.Damaged()) Hechos.push_back(ReparaFinal(Tabla, Fs, copia));
+                Tabla.Open();
+                Tabla.Close();
+                return;
+            }
+        } catch (const EDBEngineError& E) {
+            if (E.ErrorCode() != dbeDamaged) throw;
+            // Damage found by the look itself; after a look that found the
+            // table serving, the file has changed since.
+            if (!mirada) defecto = Danada;
         }
-    } catch (const EDBEngineError& E) {
-        if (E.ErrorCode() != dbeDamaged) throw;
-        defecto = Danada;
-        // What a mending told is said again below, whole.
-        Hechos.resize(antes);
+        if (!defecto.empty()) {
+            const std::string copia = GuardaAparte(Tabla, Diseno, Fs);
+            if (!copia.empty()) {
+                Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
+                                 ". Se ha creado vac\xED"
+                                 "a y el fichero anterior se ha guardado como " +
+                                 DbfNameOf(copia) + ".");
+                return;
+            }
+        }
+        if (vuelta == VueltasArreglo)
+            throw EDBEngineError(dbeBusy, "Otro programa est\xE1 escribiendo la tabla " + Tabla.TableName() +
+                                              " en este momento.");
     }
-    copia = GuardaAparte(Tabla, Diseno, Fs, copia);
-    Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
-                     ". Se ha creado vac\xED"
-                     "a y el fichero anterior se ha guardado como " +
-                     DbfNameOf(copia) + ".");
 }
 
 AnsiString Parrafos(const std::vector<AnsiString>& Textos) {

@@ -110,8 +110,14 @@ AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
 // another of the twelve (that table's file copied over it) is created
 // empty. Either way its former bytes are kept first, under the table's
 // claim, in a file no later mending writes over: "<name>.dbf.bak", or
-// "<name>.dbf.2.bak", "<name>.dbf.3.bak" ... when that name is taken. A
-// name of a table's files taken by a folder refuses the whole folder
+// "<name>.dbf.2.bak", "<name>.dbf.3.bak" ... when that name is taken.
+// What is done to a table is done on what a look right before it finds:
+// another program's write that lands after a look (the table then opens
+// damaged, its mending finds a header it cannot read, or a look under the
+// table's claim finds fields that serve) sends the opening to look again,
+// and a table is set aside only when the look under its claim still finds
+// it unusable; one that changes at every look is taken as being written
+// (dbeBusy). A name of a table's files taken by a folder refuses the whole folder
 // (EDatabaseError) before anything is written. The engine's look at the
 // files, the claims, the copies and the moves aside go through Fs (the
 // machine's files when null).

@@ -1,9 +1,12 @@
 // The export into the exchange folder, stage by stage.
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/Clock.h"
 #include "shell/AppState.h"
 #include "shell/Export.h"
 #include "shell/SchoolTables.h"
@@ -918,5 +921,109 @@ TEST_F(Export, EveryTextWrittenIntoADosCodePageIsLookedAtBeforeAnything) {
         for (const auto& e : std::filesystem::directory_iterator(Maquina(Qtemp)))
             despues[e.path().filename()] = ReadBytes(e.path());
         EXPECT_TRUE(despues == antes) << "nothing written into the exchange folder";
+    }
+}
+
+namespace {
+
+// The program's clock, still but for the engine's waits: at each one
+// Espera runs (another program's write goes on there).
+class TRelojExportar : public TManualClock {
+public:
+    std::function<void()> Espera;
+    void Sleep(uint32_t MSecs) override {
+        if (Espera) std::exchange(Espera, nullptr)();
+        Advance(MSecs);
+    }
+};
+
+}  // namespace
+
+// Between the export's look at the texts it writes and its writing of them,
+// another program changes what the look found: python3-dbf marks PROFT.DBF
+// as code page 850, or writes into prof a name whose "\x92" code page 850
+// lacks, in a table of 850 from the start. The moment is the export's wait
+// at nomasg, the first table its writing reads, where that program's
+// append is half written. The text is not written changed: the export
+// stops at PROFT.DBF, naming the text, and what PROFT.DBF holds reads back
+// without a character lost.
+TEST_F(Export, ATextTheCodePageLacksOnlyOnceTheLookIsDoneIsNeverWrittenChanged) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const std::string proft = (Maquina(Qtemp) / "PROFT.DBF").string();
+    const std::string prof = (Maquina(Datos) / "prof.dbf").string();
+    const AnsiString enPagina =
+        "\": lleva un car\xE1"
+        "cter (el n.\xBA 2) que la tabla de intercambio C:\\QTEMP\\PROFT.DBF no puede "
+        "guardar, porque est\xE1 en la p\xE1gina de c\xF3"
+        "digos 850. C\xE1mbielo y vuelva a exportar.";
+    // PROFT.DBF as the management program writes it, in the code page Idioma names.
+    auto escribeProft = [](uint8_t Idioma) {
+        EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+                   {{"JLP", "Antiguo", "Antiguo"}}, {}, Idioma);
+    };
+    struct TCaso {
+        const char* Nombre;
+        std::function<void()> Prepara, Cambia;
+        AnsiString Texto;  // the text not written, as told
+    };
+    const TCaso casos[] = {
+        {"PROFT.DBF marked as code page 850",
+         [&] {
+             escribeProft(0x57);
+             Anade(NombreBaseDatos, "prof",
+                   {{{"N", 7},
+                     {"ABREV", "OBR"},
+                     {"NOMBRE", "O\x92"
+                                "Brien, Sean"}}});
+         },
+         [&] { OtherWriterWritesNow("python3-dbf", proft, {"codepage:cp850"}); },
+         "En la tabla prof, fila 7 (O\x92"
+         "Brien, Sean), el campo NOMBRE vale \"O\x92"
+         "Brien, Sean" +
+             enPagina},
+        {"a name of prof changed", [&] { escribeProft(0x02); },
+         [&] {
+             OtherWriterWritesNow("python3-dbf", prof,
+                                  {"update:2:NOMBRE=O\x92"
+                                   "Brien Juan"});
+         },
+         "el campo NOMBRE vale \"O\x92"
+         "Brien Juan" +
+             enPagina},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        std::filesystem::remove_all(Maquina(Qtemp));
+        EscribeIntercambio(IntercambioDelOtro(), Qtemp);
+        OpenTempTable(NombreBaseDatos, "prof")->EmptyTable();
+        Anade(NombreBaseDatos, "prof",
+              {{{"ABREV", "JLP"}, {"NOMBRE", "L\xF3pez, Jos\xE9"}, {"DEPART", "Cl\xE1sicas"}},
+               {{"ABREV", "jlp"}, {"NOMBRE", "Lara, Juan"}, {"DEPART", "Lengua"}}});
+        caso.Prepara();
+        // Another program's append to nomasg, half written.
+        {
+            const std::string nomasg = (Maquina(Datos) / "nomasg.dbf").string();
+            const std::string b = ReadBytes(nomasg);
+            const auto* h = reinterpret_cast<const uint8_t*>(b.data());
+            const size_t cabecera = size_t(h[8] | h[9] << 8), registro = size_t(h[10] | h[11] << 8);
+            const size_t cuenta = size_t(h[4] | h[5] << 8 | h[6] << 16);
+            std::ofstream(nomasg, std::ios::binary | std::ios::trunc)
+                << b.substr(0, cabecera + cuenta * registro) << " " << std::string(registro / 2, 'x');
+        }
+        TRelojExportar reloj;
+        reloj.Espera = caso.Cambia;
+        TClock* antes = SetClock(&reloj);
+        const TResultadoExportar r = Exporta();
+        SetClock(antes);
+
+        EXPECT_FALSE(reloj.Espera) << "the export never waited";
+        EXPECT_EQ(r.Fin, TFinExportar::Detenida);
+        EXPECT_EQ(r.Fallidas, std::vector<AnsiString>{"PROFT.DBF"});
+        EXPECT_NE(r.Error.find(caso.Texto), std::string::npos) << r.Error;
+        EXPECT_NE(MensajeExportar(r).find(caso.Texto), std::string::npos) << MensajeExportar(r);
+        std::string leido;
+        ASSERT_EQ(OtherWriterReads("python3-dbf", proft, {"ABREV", "NOMBRE"}, leido), 0) << leido;
+        EXPECT_EQ(leido.find('?'), std::string::npos) << leido;
+        EXPECT_EQ(MarcaIdioma(proft), 0x02);
     }
 }

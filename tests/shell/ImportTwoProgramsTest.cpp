@@ -1,8 +1,11 @@
 // An import into a folder that another program is using: the other
 // program's rows are never swapped away with the tables, and two imports
 // never work on one folder at once.
+#include <functional>
 #include <map>
+#include <utility>
 
+#include "FaultyFiles.h"
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
 #include "shell/AppState.h"
@@ -10,6 +13,8 @@
 #include "shell/Import.h"
 #include "shell/SchoolTables.h"
 #include "shell/TableSwap.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/Peer.h"
 
 namespace fs = std::filesystem;
@@ -148,4 +153,91 @@ TEST_F(ImportTwoPrograms, AFolderAnotherProgramImportsIntoIsLeftToIt) {
     EXPECT_EQ(uno.Finish(), 0);
     EXPECT_EQ(ListaCarpetasDatos(Programa), std::vector<AnsiString>{"viejo"});
     EXPECT_FALSE(fs::exists(Maquina(nueva)));
+}
+
+namespace {
+
+// The machine's files, where Hook runs once as the import reserves the
+// folder (makes its reservation file, "~importando.enuso"): after its look
+// at the exchange, before it fills a table of ours from it.
+class TAlReservar : public TFaultyFiles {
+public:
+    std::function<void()> Hook;
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+        if (DbfNameOf(Path) == "~importando.enuso" && Hook) std::exchange(Hook, nullptr)();
+        return TFaultyFiles::Create(Path);
+    }
+};
+
+}  // namespace
+
+// Another program writes the exchange's students' table between the
+// import's look at the exchange and its filling of our tables: python3-dbf
+// or Perl XBase appends a student the look never saw; a pack is caught half
+// way, its lowered count written and no row moved yet (the filling would
+// take one of the two students); cp of another table over it is caught
+// with its header and first row written. The import is refused, naming
+// the table, and the folder keeps its tables as they were.
+TEST_F(ImportTwoPrograms, AnExchangeTableWrittenMeanwhileRefusesTheImportAndNamesIt) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    TDatosIntercambio datos = IntercambioMinimo();
+    for (const char* exped : {"1002", "1003"})
+        datos["alumnost"].push_back(
+            {{"EXPED", exped}, {"NOMBRE", "Otro"}, {"TURNO", "D"}, {"NIVEL", "ESO"}, {"CURSO", "4"}});
+    auto cabecera = [](const std::string& Dbf, uint32_t& Cuenta, uint64_t& Largo, uint64_t& Registro) {
+        const std::string b = ReadBytes(Dbf);
+        const auto* h = reinterpret_cast<const uint8_t*>(b.data());
+        Cuenta = uint32_t(h[4] | h[5] << 8 | h[6] << 16) | uint32_t(h[7]) << 24;
+        Largo = uint64_t(h[8] | h[9] << 8);
+        Registro = uint64_t(h[10] | h[11] << 8);
+    };
+    struct TCaso {
+        std::string Nombre;
+        std::vector<std::string> Antes;  // python3-dbf's steps before the import
+        std::function<void(const std::string& Dbf)> Escribe;
+    };
+    std::vector<TCaso> casos;
+    for (const char* escritor : OtherWriters)
+        casos.push_back(
+            {std::string(escritor) + " appends a student", {}, [escritor](const std::string& Dbf) {
+                 OtherWriterWritesNow(escritor, Dbf,
+                                      {"append:EXPED=2002,NOMBRE=Nuevo,TURNO=D,NIVEL=ESO,CURSO=4"});
+             }});
+    casos.push_back(
+        {"a pack caught with its lowered count written", {"delete:1"}, [&](const std::string& Dbf) {
+             uint32_t cuenta;
+             uint64_t largo, registro;
+             cabecera(Dbf, cuenta, largo, registro);
+             const uint32_t menos = cuenta - 1;
+             TDbfFileSystem::Native().Open(Dbf, true)->Write(4, &menos, 4);
+         }});
+    casos.push_back({"cp caught with the header and the first row", {}, [&](const std::string& Dbf) {
+                         uint32_t cuenta;
+                         uint64_t largo, registro;
+                         cabecera(Dbf, cuenta, largo, registro);
+                         TDbfFileSystem::Native().Open(Dbf, true)->Truncate(largo + registro);
+                     }});
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        fs::remove_all(Maquina(Qtemp));
+        EscribeIntercambio(datos, Qtemp);
+        const std::string dbf = TDbfTable::Find((Maquina(Qtemp) / "alumnost").string());
+        ASSERT_FALSE(dbf.empty());
+        if (!caso.Antes.empty()) OtherWriterWritesNow("python3-dbf", dbf, caso.Antes);
+        const auto antes = FicherosYBytes(Maquina(EnUso));
+        TAlReservar ficheros;
+        bool escrito = false;
+        ficheros.Hook = [&] {
+            caso.Escribe(dbf);
+            escrito = true;
+        };
+
+        EXPECT_EQ(LoQuePasa([&] { ImportaEnCarpeta(Qtemp, EnUso, &ficheros); }),
+                  "La tabla de intercambio C:\\QTEMP\\ALUMNOST.DBF ha cambiado mientras se importaba: otro "
+                  "programa la estaba escribiendo. Vuelva a importar cuando haya terminado.");
+
+        EXPECT_TRUE(escrito);
+        EXPECT_EQ(FicherosYBytes(Maquina(EnUso)), antes);
+        EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
+    }
 }

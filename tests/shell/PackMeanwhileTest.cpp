@@ -675,3 +675,128 @@ TEST_F(PackMeanwhile, ATableCopiedInIsTakenWholeOrToldBeingWrittenNeverMendedToI
             CompruebaAlumnos(carpeta);
         }
 }
+
+namespace {
+
+// The machine's files, where Hook runs once when the first file of the
+// table named Tabla opened through them goes: right after the opening's
+// look at that table, before it acts on what the look found.
+class TTrasMirada : public TFaultyFiles {
+public:
+    std::string Tabla;
+    std::function<void()> Hook;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        auto f = TFaultyFiles::Open(Path, Writable);
+        if (DbfNameOf(Path) != Tabla || FAbiertos++ > 0) return f;
+        return std::make_unique<TFichero>(std::move(f), Hook);
+    }
+
+private:
+    int FAbiertos = 0;
+    class TFichero : public TForwardingFile {
+    public:
+        TFichero(std::unique_ptr<TDbfFile> Inner, std::function<void()>& Hook)
+            : TForwardingFile(std::move(Inner)), FHook(Hook) {}
+        ~TFichero() override {
+            if (FHook) std::exchange(FHook, nullptr)();
+        }
+
+    private:
+        std::function<void()>& FHook;
+    };
+};
+
+}  // namespace
+
+// Another program's write of alum lands right after the opening's look at
+// it, and stays as it is while the opening waits (that program stopped
+// there): its append half way (the count raised, half of its record
+// written), or cp of a table of ten rows over alum caught with the header
+// and two rows written; or cp caught with part of the header written at the
+// look, and done right after it. The opening acts on the table as a look
+// right before the act finds it: it mends the end keeping every whole row,
+// the file as it was kept aside, and stops saying so; or it opens the table
+// cp left whole. Never is alum set aside and made anew, empty.
+TEST_F(PackMeanwhile, AWriteLandingRightAfterTheOpeningsLookIsLookedAtAgainNeverEmptied) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    Prepara({});
+    const std::vector<std::string> doscientos = Alumnos;
+    const AnsiString diez = AnsiString(Programa) + "diez";
+    fs::create_directories(Maquina(diez));
+    CreaTablasNuevas(diez);
+    std::vector<TFilaIntercambio> filas;
+    std::vector<std::string> diezAlumnos;
+    for (int i = 1; i <= 10; ++i) {
+        filas.push_back({{"N", i},
+                         {"EXPED", "C" + std::to_string(i)},
+                         {"NOMBRE", "Copiada " + std::to_string(i)},
+                         {"TNC", "DESO4"}});
+        diezAlumnos.push_back("C" + std::to_string(i) + "|Copiada " + std::to_string(i) + "|DESO4");
+    }
+    Anade(diez, "alum", filas);
+    const std::string copiada = (Maquina(diez) / "alum.dbf").string();
+    struct TCaso {
+        const char* Nombre;
+        size_t AntesDeMirar;  // the writes of cp made before the look
+        bool Cp;              // else the append half way
+        const char* Aviso;    // what stopped the opening, "" for none
+        std::vector<std::string> Quedan;
+    };
+    const TCaso casos[] = {
+        {"an append half way", 0, false,
+         "La tabla alum ten\xED"
+         "a da\xF1"
+         "ado el final de su fichero: se han conservado sus 200 filas enteras y el fichero anterior se ha "
+         "guardado como alum.dbf.bak.",
+         doscientos},
+        {"cp caught with the header and two rows",
+         0,
+         true,
+         "se han conservado sus 2 filas enteras y el fichero anterior se ha guardado como alum.dbf.bak.",
+         {diezAlumnos[0], diezAlumnos[1]}},
+        {"cp caught with part of the header at the look, done right after it", 2, true, "", diezAlumnos},
+    };
+    int n = 0;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        const AnsiString carpeta = "carpeta" + std::to_string(++n);
+        const std::string dbf = Copia(carpeta);
+        TEscrituraAjena cp = CopiaEncima(copiada, dbf);
+        cp.Hasta(caso.AntesDeMirar);
+        std::string escrito;  // alum as the other program's write left it
+        TTrasMirada ficheros;
+        ficheros.Tabla = "alum.dbf";
+        ficheros.Hook = [&] {
+            if (caso.Cp) {
+                cp.Hasta(caso.AntesDeMirar == 0 ? 3 : cp.Escrituras.size());
+            } else {
+                const TMedidas m = Mide(BytesPorElMotor(dbf));
+                const uint32_t cuenta = m.Cuenta + 1;
+                const std::string bytes(reinterpret_cast<const char*>(&cuenta), 4);
+                Fichero(dbf)->Write(4, bytes.data(), 4);
+                const std::string mitad = " " + std::string(m.Registro / 2, 'x');
+                Fichero(dbf)->Write(m.Cabecera + m.Cuenta * m.Registro, mitad.data(), mitad.size());
+            }
+            escrito = BytesPorElMotor(dbf);
+        };
+        const size_t avisos = Dialogs.Asked().size();
+        const TApertura a = SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion, &ficheros);
+        ASSERT_FALSE(escrito.empty()) << "the write never landed";
+        if (*caso.Aviso) {
+            EXPECT_EQ(a, TApertura::Rechazada);
+            ASSERT_GT(Dialogs.Asked().size(), avisos);
+            EXPECT_NE(Dialogs.Texts().back().find(caso.Aviso), std::string::npos) << Dialogs.Texts().back();
+            EXPECT_TRUE(ReadBytes(dbf + ".bak") == escrito) << "the file as the write left it, kept aside";
+            EXPECT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion), TApertura::Actual);
+        } else {
+            EXPECT_EQ(a, TApertura::Actual);
+            EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+            EXPECT_FALSE(fs::exists(dbf + ".bak"));
+        }
+        for (const char* lector : OtherWriters)
+            EXPECT_EQ(Leidos(lector, dbf, {"EXPED", "NOMBRE", "TNC"}), caso.Quedan) << lector;
+        const TDbfTableEnd fin = TDbfTable::MeasureEnd(dbf);
+        EXPECT_FALSE(fin.Damaged()) << fin.Counted << " counted, " << fin.Held << " held";
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), int(caso.Quedan.size()));
+    }
+}
