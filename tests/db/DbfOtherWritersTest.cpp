@@ -636,3 +636,34 @@ TEST(DbfOtherWriters, ASeekFindsAKeyAnotherProgramWroteSinceOurLastLook) {
                     EXPECT_EQ(t->State().Looks, looks);
                 }
 }
+
+// What a seek costs: a hit reads nothing from the file and takes no look;
+// a miss takes one look, which on a file whose time is settled reads its
+// header alone, and while the tick of the file's time may still hide
+// another program's write reads the rows as well.
+TEST(DbfOtherWriters, ASeekThatMissesLooksOnceAndReadsTheRowsOnlyWhileTheTickMayHideAWrite) {
+    TTempFolder dir;
+    const std::string path = dir / "notas";
+    KeyedNotes(path);
+    TReadLogFs fs;
+    auto t = TDbfTable::Open(path, dbfReadOnly, &fs);
+    const TKeySeek hit{"hit", "NOMBRE", false, [] { return TDbfValue::FromText("Alonso 04"); }};
+    const TKeySeek miss{"miss", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }};
+    ASSERT_EQ(LandsOn(*t, hit), "Alonso 04");  // the orders come in
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "in the tick of the file's time");
+        if (settled) {
+            OurTickEnds();
+            TDbfCursor(t).First();  // a reader's look reads the rows once
+        }
+        const uint64_t looks = t->State().Looks;
+        fs.ReadCalls = 0;
+        EXPECT_EQ(LandsOn(*t, hit), "Alonso 04");
+        EXPECT_EQ(t->State().Looks, looks);
+        EXPECT_EQ(fs.ReadCalls, 0);
+        EXPECT_EQ(LandsOn(*t, miss), "");
+        EXPECT_EQ(t->State().Looks, looks + 1);
+        if (settled) EXPECT_EQ(fs.ReadCalls, 1);
+        else EXPECT_GT(fs.ReadCalls, 1);
+    }
+}
