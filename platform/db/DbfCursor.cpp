@@ -383,10 +383,9 @@ auto Retried(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
 
 // First, Last and Refresh are where a reader takes in what another program
 // wrote: the points where a screen starts over or shows its record again
-// (Refresh reads its record from the file as well).
-// A range that shows no record is a miss of its keys, as a seek's: the
-// file is looked at (TakeInAfterMiss) and the move made once more when the
-// view changed.
+// (Refresh reads its record from the file as well). A range that shows no
+// record is a miss of its keys, as a seek's: the file is looked at
+// (TakeInAfterMiss) and the move made once more when the view changed.
 bool TDbfCursor::First() {
     const auto first = [&] { return F->Forward(F->Order < 0 ? 1 : 0); };
     const bool on = Retried(*F->S, [&] {
