@@ -249,6 +249,32 @@ void SeekByTag(benchmark::State& State) {
     State.SetLabel(Tags[State.range(1)]);
 }
 
+// A seek for a key no record holds: the table's look at the file comes
+// with it (another program may have written the key since), never a
+// reading of its rows once the file's time is settled.
+void SeekMissByTag(benchmark::State& State) {
+    TBenchTable& alum = Alum(unsigned(State.range(0)));
+    TDbfTable& t = *alum.Table;
+    const int tag = t.FindTag(Tags[State.range(1)]);
+    // Keys of records spread over the table, their last byte changed.
+    std::vector<TDbfKey> keys;
+    std::vector<char> buffer(size_t(t.RecordLength()));
+    for (uint32_t r = 1; r <= t.PhysicalCount(); r += std::max<uint32_t>(1, t.PhysicalCount() / 1024)) {
+        t.Read(r, buffer.data());
+        keys.push_back(t.KeyOf(tag, buffer.data()));
+        keys.back().Bytes.back() = char(keys.back().Bytes.back() ^ 1);
+    }
+    TDbfCursor cursor(alum.Table);
+    cursor.SetOrder(tag);
+    size_t at = 0, found = 0;
+    for (auto _ : State) {
+        found += cursor.Seek(keys[at], dbfSeekExact);
+        at = (at + 1) % keys.size();
+    }
+    if (found != 0) State.SkipWithError("a key was found");
+    State.SetLabel(Tags[State.range(1)]);
+}
+
 void AppendWithIndexUpkeep(benchmark::State& State) {
     TBenchTable& alum = Alum(unsigned(State.range(0)));
     TFolder copy;
@@ -676,6 +702,7 @@ BENCHMARK(RawRead)->Apply(Rows);
 BENCHMARK(SequentialScan)->Apply(Rows);
 BENCHMARK(ScanUnderFilter)->Apply(Rows);
 BENCHMARK(SeekByTag)->Apply(RowsAndTags);
+BENCHMARK(SeekMissByTag)->Apply(RowsAndTags);
 BENCHMARK(AppendWithIndexUpkeep)->Apply(Rows);
 BENCHMARK(BuildByAppends)->Apply(BuildRows);
 BENCHMARK_CAPTURE(WalkInTagOrder, Warm, false)->Apply(RowsAndTags)->UseManualTime();

@@ -383,20 +383,30 @@ auto Retried(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
 
 // First, Last and Refresh are where a reader takes in what another program
 // wrote: the points where a screen starts over or shows its record again
-// (Refresh reads its record from the file as well).
+// (Refresh reads its record from the file as well). A range that shows no
+// record is a miss of its keys, as a seek's: the file is looked at
+// (TakeInAfterMiss) and the move made once more when the view changed.
 bool TDbfCursor::First() {
-    return Retried(*F->S, [&] {
+    const auto first = [&] { return F->Forward(F->Order < 0 ? 1 : 0); };
+    const bool on = Retried(*F->S, [&] {
         F->S->Reread();
-        return F->Forward(F->Order < 0 ? 1 : 0);
+        return first();
     });
+    if (on || !F->Ranged() || !F->S->TakeInAfterMiss()) return on;
+    return Retried(*F->S, first);
 }
 
 bool TDbfCursor::Last() {
-    return Retried(*F->S, [&] {
-        F->S->Reread();
+    const auto last = [&] {
         if (F->Order < 0) return F->Backward(F->S->Count);
         return F->Backward(int64_t(F->Ord().Order.size()) - 1);
+    };
+    const bool on = Retried(*F->S, [&] {
+        F->S->Reread();
+        return last();
     });
+    if (on || !F->Ranged() || !F->S->TakeInAfterMiss()) return on;
+    return Retried(*F->S, last);
 }
 
 bool TDbfCursor::Next() {
@@ -471,12 +481,18 @@ bool TDbfCursor::GotoRecord(uint32_t RecNo) {
     });
 }
 
+// A seek that misses (no record with the key, or a nearest one that lands
+// past the key) answers from the view, which holds the file as the last
+// look found it: another program may have added the key since, or given it
+// to a row, and its index (the .mdx, which it never writes) says nothing of
+// it. So a miss looks at the file (TakeInAfterMiss) and, when the view
+// changed, seeks once more. A hit costs no look.
 bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
-    return Retried(*F->S, [&] {
+    const uint8_t* k = reinterpret_cast<const uint8_t*>(Key.Bytes.data());
+    const auto seek = [&] {
         if (F->Order < 0 || Key.Order != F->Order)
             DbfRaise(dbeBadKey, "La clave es de otro \xEDndice que el del cursor");
         TDbfOrdering& o = F->Ord();
-        const uint8_t* k = reinterpret_cast<const uint8_t*>(Key.Bytes.data());
         size_t from = std::max(o.LowerBound(k, Key.Bytes.size()), F->LowIdx());
         size_t high = F->HighIdx();
         F->Tmp.resize(size_t(F->S->RecordLength));
@@ -493,7 +509,15 @@ bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
         }
         if (Mode == dbfSeekNearest) F->Pos = TImpl::AtEof;
         return false;
-    });
+    };
+    const auto hit = [&](bool Landed) {
+        if (!Landed || Mode == dbfSeekExact) return Landed;
+        TDbfOrdering& o = F->Ord();
+        return o.CompareKeys(o.KeyOf(F->Rec), k, Key.Bytes.size()) == 0;
+    };
+    const bool landed = Retried(*F->S, seek);
+    if (hit(landed) || !F->S->TakeInAfterMiss()) return landed;
+    return Retried(*F->S, seek);
 }
 
 uint32_t TDbfCursor::RecordCount() {

@@ -73,6 +73,14 @@ bool TDbfTableState::TakeInShrink() {
     return Version != version;
 }
 
+bool TDbfTableState::TakeInAfterMiss() {
+    if (Holds > 0 || Loss != TLoss::None) return false;
+    const uint64_t version = Version;
+    TReadLock lock(*this, dbfLockShared);
+    TakeInChanges(false, TLookFor::Missed);
+    return Version != version;
+}
+
 void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
     // The tick of a time is over DbfCoarsestTick after this state first
     // took it, by the program's own tick count: the file system's clock had
@@ -158,13 +166,13 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For,
     if (look == TLookAt::Busy) return TTakeIn::Busy;
     // A file as known may still hold another program's write of the tick
     // of its time: its rows are compared with the view, for a reader once
-    // that tick is over, for the index a flush writes at once, and taken in
-    // when they differ. A write needs no more: it compares the rows it
-    // replaces with the file.
+    // that tick is over, for the index a flush writes and for a seek that
+    // missed at once, and taken in when they differ. A write needs no more:
+    // it compares the rows it replaces with the file.
     const bool unseen = look == TLookAt::Known;
     if (unseen && !Anyway) {
-        const bool rowsOwed =
-            RowsOwed && (For == TLookFor::Indexing || (For == TLookFor::Reading && TickOver()));
+        const bool rowsOwed = RowsOwed && (For == TLookFor::Indexing || For == TLookFor::Missed ||
+                                           (For == TLookFor::Reading && TickOver()));
         if (!rowsOwed || ViewIsFile()) {
             if (rowsOwed) {
                 // What was made of rows read before the cache last held
@@ -202,8 +210,13 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For,
     TableId = id;
     if (own) Generation = DbfGet16(h + 12);
     StaleMark = own && h[14] != 0;
+    // A file that changed but kept the time whose tick may still hide a
+    // write (another program's header written in place, the date of its
+    // change): an index stamped with that time cannot tell that it holds
+    // that write, and the orders are made from the rows.
+    const bool tickHides = RowsOwed && Looked.Modified == KnownModified;
     try {
-        RefreshView(Looked.Size, Looked.Modified, unseen || FromRows);
+        RefreshView(Looked.Size, Looked.Modified, unseen || FromRows || tickHides);
     } catch (const EDBEngineError& e) {
         // The file grew shorter after the look (a pack of a program that
         // takes no lock): it is being written. The next look takes it in.

@@ -170,6 +170,14 @@ struct TDbfTableState {
     // and the reader does again what the read was for.
     mutable bool ReadPastEnd = false;
     bool TakeInShrink();
+    // A seek found no record with its key (or an empty range): the view
+    // only says what the file held at the last look, and another program
+    // may have written the key since, in the tick of the known time too. A
+    // look at the file, the rows read and compared with the view while that
+    // tick may hide a write, and what changed taken in; true when the view
+    // changed, and the seek is made again (outside a hold, whose view is
+    // its own).
+    bool TakeInAfterMiss();
 
     // The last look: the file's size and time, and its header with the
     // field descriptors (HeaderLength bytes, fewer when the file is shorter).
@@ -359,8 +367,9 @@ struct TDbfTableState {
     // What a look is for: a write, which compares every row it replaces
     // with the file; a reader, which takes the rows in from the file once
     // the tick of the known time is over (RowsOwed); the index a flush
-    // writes, which takes them in while that tick may go on as well.
-    enum class TLookFor { Writing, Reading, Indexing };
+    // writes, which takes them in while that tick may go on as well; a
+    // seek that missed, likewise (TakeInAfterMiss).
+    enum class TLookFor { Writing, Reading, Indexing, Missed };
     // The look with the read lock held, and what it found taken in. With
     // Anyway the file is taken in even when it looks as known. A file taken
     // in though it looks as known is taken from its rows, never from an

@@ -6,7 +6,9 @@
 // program that writes the table meanwhile loses none of them.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -534,5 +536,134 @@ TEST(DbfOtherWriters, AWriteSessionFlagsTheIndexedFieldsOfATableAnotherProgramMa
         std::string numbers;
         ASSERT_EQ(PerlReadTag(path + ".dbf", path + ".mdx", "N", "N", numbers), 0);
         EXPECT_EQ(numbers, "1\n2\n3\n");
+    }
+}
+
+namespace {
+
+// The seeks a screen makes for the key "Zubiri Nueva" / 77 on the table
+// KeyedNotes makes: what each lands on ("" for nothing).
+struct TKeySeek {
+    const char* What;
+    const char* Tag;
+    bool Nearest;
+    std::function<TDbfValue()> Value;
+    bool Partial = false;
+};
+
+// A table of ten rows (N 1 to 10, NOMBRE "Alonso 01" ...) with a field tag,
+// a descending tag and an expression tag, written and closed: its .mdx
+// carries the stamp of the file as we left it.
+void KeyedNotes(const std::string& Path) {
+    TDbfTable::Create(
+        Path, {{"N", 'N', 4, 0}, {"NOMBRE", 'C', 20, 0}},
+        {{"NOMBRE", "NOMBRE"}, {"NDESC", "N", true}, {"NOMUP", "UPPER(NOMBRE)", false, false, true}});
+    auto t = TDbfTable::Open(Path);
+    for (int n = 1; n <= 10; ++n)
+        AppendRow(*t, {{"N", std::to_string(n)},
+                       {"NOMBRE", "Alonso " + std::string(n < 10 ? "0" : "") + std::to_string(n)}});
+}
+
+std::string LandsOn(TDbfTable& Table, const TKeySeek& Seek) {
+    TDbfCursor c(Table.shared_from_this());
+    const int order = Table.FindTag(Seek.Tag);
+    c.SetOrder(order);
+    const bool found = c.Seek(Table.MakeKey(order, {Seek.Value()}, Seek.Partial),
+                              Seek.Nearest ? dbfSeekNearest : dbfSeekExact);
+    if (!found || !c.OnRecord()) return "";
+    return Table.GetText(c.Record(), Table.FieldIndex("NOMBRE"));
+}
+
+}  // namespace
+
+// python3-dbf and Perl XBase add a row with a key, or give an existing row
+// that key, after our last look, and never touch the .mdx: in the tick of
+// our last write (the file's time kept), or setting the file's time far
+// behind or ahead of the machine's clock. A seek for that key, exact or
+// nearest, partial, on a field tag, a descending one or an expression,
+// finds the row: by a program that held the table open with its orders
+// read, and by one that opens it afterwards (where the .mdx still carries
+// a stamp that fits a file changed in place in our tick). No tick of our
+// clock goes by: a miss looks at the file whatever the clock says. A hit
+// costs no look; a miss one at most.
+TEST(DbfOtherWriters, ASeekFindsAKeyAnotherProgramWroteSinceOurLastLook) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const TKeySeek seeks[] = {
+        {"exact", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }},
+        {"nearest, partial", "NOMBRE", true, [] { return TDbfValue::FromText("Zub"); }, true},
+        {"descending", "NDESC", false, [] { return TDbfValue::FromNumber(77); }},
+        {"expression", "NOMUP", false, [] { return TDbfValue::FromText("ZUBIRI NUEVA"); }},
+    };
+    const std::pair<const char*, const char*> changes[] = {
+        {"appended", "append:N=77,NOMBRE=Zubiri Nueva"}, {"renumbered", "update:4:N=77,NOMBRE=Zubiri Nueva"}};
+    enum TTime { OurTick, Behind, Ahead };
+    for (const char* writer : OtherWriters)
+        for (const auto& [what, step] : changes)
+            for (TTime time : {OurTick, Behind, Ahead})
+                for (bool held : {true, false}) {
+                    SCOPED_TRACE(std::string(writer) + ", " + what +
+                                 (time == OurTick  ? ", in our tick"
+                                  : time == Behind ? ", time behind"
+                                                   : ", time ahead") +
+                                 (held ? ", held open" : ", opened afterwards"));
+                    TTempFolder dir;
+                    const std::string path = dir / "notas";
+                    KeyedNotes(path);
+                    std::shared_ptr<TDbfTable> t;
+                    if (held) {
+                        t = TDbfTable::Open(path, dbfReadOnly);
+                        for (const TKeySeek& s : seeks) EXPECT_EQ(LandsOn(*t, s), "") << s.What;
+                    }
+                    const std::string dbf = path + ".dbf";
+                    if (time == OurTick) {
+                        OtherWriterWritesInOurTick(writer, dbf, {step});
+                    } else {
+                        OtherWriterWritesNow(writer, dbf, {step});
+                        const time_t now = ::time(nullptr);
+                        const timespec when[2] = {
+                            {0, UTIME_OMIT}, {time == Behind ? now - 400 * 86400 : now + 400 * 86400, 0}};
+                        ASSERT_EQ(::utimensat(AT_FDCWD, dbf.c_str(), when, 0), 0);
+                    }
+                    if (!held) t = TDbfTable::Open(path, dbfReadOnly);
+                    for (const TKeySeek& s : seeks) {
+                        const uint64_t looks = t->State().Looks;
+                        EXPECT_EQ(LandsOn(*t, s), "Zubiri Nueva") << s.What;
+                        EXPECT_LE(t->State().Looks - looks, 1u) << s.What;
+                    }
+                    // Found, the key costs no look.
+                    const uint64_t looks = t->State().Looks;
+                    for (const TKeySeek& s : seeks) EXPECT_EQ(LandsOn(*t, s), "Zubiri Nueva") << s.What;
+                    EXPECT_EQ(t->State().Looks, looks);
+                }
+}
+
+// What a seek costs: a hit reads nothing from the file and takes no look;
+// a miss takes one look, which on a file whose time is settled reads its
+// header alone, and while the tick of the file's time may still hide
+// another program's write reads the rows as well.
+TEST(DbfOtherWriters, ASeekThatMissesLooksOnceAndReadsTheRowsOnlyWhileTheTickMayHideAWrite) {
+    TTempFolder dir;
+    const std::string path = dir / "notas";
+    KeyedNotes(path);
+    TReadLogFs fs;
+    auto t = TDbfTable::Open(path, dbfReadOnly, &fs);
+    const TKeySeek hit{"hit", "NOMBRE", false, [] { return TDbfValue::FromText("Alonso 04"); }};
+    const TKeySeek miss{"miss", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }};
+    ASSERT_EQ(LandsOn(*t, hit), "Alonso 04");  // the orders come in
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "in the tick of the file's time");
+        if (settled) {
+            OurTickEnds();
+            TDbfCursor(t).First();  // a reader's look reads the rows once
+        }
+        const uint64_t looks = t->State().Looks;
+        fs.ReadCalls = 0;
+        EXPECT_EQ(LandsOn(*t, hit), "Alonso 04");
+        EXPECT_EQ(t->State().Looks, looks);
+        EXPECT_EQ(fs.ReadCalls, 0);
+        EXPECT_EQ(LandsOn(*t, miss), "");
+        EXPECT_EQ(t->State().Looks, looks + 1);
+        if (settled) EXPECT_EQ(fs.ReadCalls, 1);
+        else EXPECT_GT(fs.ReadCalls, 1);
     }
 }

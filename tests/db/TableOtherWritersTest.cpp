@@ -231,3 +231,53 @@ TEST_F(TableOtherWriters, APostLooksAtTheFileOnce) {
     table->Open();
     EXPECT_EQ(Column(table, "TEXTO"), (std::vector<AnsiString>{"texto 1", "nuevo", "nuevo"}));
 }
+
+// python3-dbf adds a student, or renames one in place, in the tick of our
+// last look (the file's time kept) while a screen holds the students'
+// table: every search of the screen by a key finds her (its key, the
+// nearest key, a locate, a lookup, a range on her group), none says she is
+// not there, and our clock does not move meanwhile.
+TEST_F(TableOtherWriters, SearchesByKeyFindAStudentAnotherProgramWroteInOurTick) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    struct TSearch {
+        const char* What;
+        const char* Index;
+        std::function<AnsiString(TTable*)> Finds;  // the name it stands on, "" when it says none
+    };
+    const auto name = [](TTable* T) { return T->FieldByName("NOMBRE")->AsString(); };
+    const TSearch searches[] = {
+        {"FindKey", "NOMBRE", [&](TTable* T) { return T->FindKey({"Zoe"}) ? name(T) : ""; }},
+        {"GotoKey", "NOMBRE",
+         [&](TTable* T) {
+             T->SetKey();
+             T->FieldByName("NOMBRE")->SetAsString("Zoe");
+             return T->GotoKey() ? name(T) : "";
+         }},
+        {"FindNearest", "NOMBRE",
+         [&](TTable* T) {
+             T->FindNearest({"Zo"});
+             return name(T);
+         }},
+        {"FindKey, numeric", "N", [&](TTable* T) { return T->FindKey({77}) ? name(T) : ""; }},
+        {"Locate", "NOMBRE", [&](TTable* T) { return T->Locate("NOMBRE", "Zoe", {}) ? name(T) : ""; }},
+        {"Lookup", "NOMBRE", [&](TTable* T) { return VarToStr(T->Lookup("NOMBRE", "Zoe", "NOMBRE")); }},
+        {"range", "TNC",
+         [&](TTable* T) {
+             T->SetRange({"M9Z"}, {"M9Z"});
+             return T->RecordCount() == 1 ? name(T) : "";
+         }},
+    };
+    const std::pair<const char*, const char*> changes[] = {{"added", "append:N=77,NOMBRE=Zoe,TNC=M9Z"},
+                                                           {"renamed", "update:3:N=77,NOMBRE=Zoe,TNC=M9Z"}};
+    for (const auto& [what, step] : changes)
+        for (const TSearch& s : searches) {
+            SCOPED_TRACE(std::string(what) + ", " + s.What);
+            MakeStudents(ftSmallint);
+            TTable* table = NewTable("alumnos", s.Index);
+            table->Open();
+            EXPECT_EQ(Column(table, "NOMBRE").size(), 5u);  // every row read
+            OtherWriterWritesInOurTick("python3-dbf", DbfPath("alumnos"), {step});
+            EXPECT_EQ(s.Finds(table), "Zoe");
+            table->Free();
+        }
+}
