@@ -327,6 +327,49 @@ void TDbfTableState::KeepUndo() {
     dbf.Regions.push_back(std::move(tail));
 }
 
+AnsiString TDbfTableState::MovedSinceMeasured() {
+    if (!FUndo.Valid) return {};
+    const AnsiString rows = "otro programa ha a\xF1"
+                            "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+    AnsiString why;
+    const size_t length = size_t(RecordLength);
+    for (const TDbfRegion& r : FUndo.Dbf.Regions) {
+        if (r.AnyNow) continue;
+        if (r.ToEnd) {
+            // An emptying goes over whatever rows lie there: only where they end.
+            if (File->Size() != r.At + r.Before.size() ||
+                (!PendingEmptied && ReadAt(*File, r.At, r.Before.size()) != r.Before))
+                why = rows;
+        } else if (const std::string now = ReadAt(*File, r.At, r.Before.size()); now != r.Before) {
+            if (r.At >= uint64_t(HeaderLength)) {
+                // The first record of the run that differs.
+                size_t at = 0;
+                while (at + length < r.Before.size() && now.size() >= at + length &&
+                       now.compare(at, length, r.Before, at, length) == 0)
+                    at += length;
+                why = "otro programa ha cambiado la fila" + RowName(r.Before.data() + at) +
+                      ", o ha borrado filas, o ha vaciado o reorganizado la tabla";
+            } else {
+                why = r.At == 4 ? rows : AnsiString("otro programa ha cambiado su cabecera");
+            }
+        }
+        if (!why.empty()) break;
+    }
+    if (why.empty() && FUndo.Memo.Kept && !FUndo.Memo.Absent && Memo) {
+        TDbfFile& memo = Memo->File();
+        if (memo.Size() != FUndo.Memo.Size)
+            why = "otro programa ha a\xF1"
+                  "adido o quitado memos";
+        for (const TDbfRegion& r : FUndo.Memo.Regions)
+            if (why.empty() && !r.ToEnd && ReadAt(memo, r.At, r.Before.size()) != r.Before)
+                why = "otro programa ha a\xF1"
+                      "adido o quitado memos";
+    }
+    // Nothing of this table is written: nothing of it is put back either.
+    if (!why.empty()) FUndo = TDbfUndo();
+    return why;
+}
+
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
@@ -611,6 +654,11 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         } else {
             for (TDbfTableState* S : writing) {
                 try {
+                    // What the end measured of the table may be stale by
+                    // now (the journal and the tables before it were
+                    // written since): measured again right before its write.
+                    if (const AnsiString moved = S->MovedSinceMeasured(); !moved.empty())
+                        RaiseBatchDropped(written, tables, S->Path, moved);
                     S->ApplyPending();
                     S->SyncFiles();
                 } catch (const EDatabaseError& e) {

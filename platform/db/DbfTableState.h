@@ -412,6 +412,12 @@ struct TDbfTableState {
     // disk; DropPending forgets the batch and takes the file in as it is.
     AnsiString CheckPending();
     void KeepUndo();
+    // Right before Apply: every stretch of the files Apply writes or relies
+    // on (where the rows end and the count, each run, where the memo file
+    // ends and its pointer) read again, and compared with what KeepUndo
+    // kept of it; AnsiString() when all still hold that, else what another
+    // program may have done (and nothing of it is to be put back).
+    AnsiString MovedSinceMeasured();
     const TDbfUndo& Undo() const { return FUndo; }
     void ApplyPending();
     bool UndoApplied() noexcept;

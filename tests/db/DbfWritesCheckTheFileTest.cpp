@@ -678,6 +678,66 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
         }
 }
 
+// A batch on two tables: right after its end wrote the first table (the
+// second's rows checked already), another program writes the second. What
+// the end measured of the second (where its rows end, its count, the
+// records around its changes) is measured again right before its write:
+// nothing of that program's is written over, the batch is refused whole,
+// the first table put back as it was, and the message names the table and
+// what that program may have done.
+TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
+    const char* const rows = "otro programa ha a\xF1"
+                             "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+    struct TCase {
+        std::vector<std::string> Steps;
+        std::string Why;     // in the message
+        std::string Theirs;  // the second table's rows as that program reads them
+    };
+    const TCase cases[] = {
+        {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, rows, thirty + "41|E1041|Suyo|\n"},
+        {{"update:6:NOMBRE=Suyo Seis"},
+         "otro programa ha cambiado la fila (N 6, EXPED E1006, NOMBRE Alumno 06), o ha borrado filas, o ha "
+         "vaciado o reorganizado la tabla",
+         ThirtyAsMeant(30,
+                       [](int R, std::string& Nombre, std::string&) {
+                           if (R == 6) Nombre = "Suyo Seis";
+                       })},
+        {{"delete:3", "pack"}, rows, std::string(thirty).erase(thirty.find("\n3|") + 1, 19)},
+    };
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(writer) + ", " + c.Steps.front());
+            TInterposedFs fs;
+            TThirtyOpen first(&fs), second(&fs);
+            std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+            const std::string firstBefore = RowBytes(first.Dbf);
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            for (TDbfTable* t : tables) {
+                OurChange(*t, 5, "GRUPO", "B");
+                OurChange(*t, 7, "GRUPO", "B");
+                AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            }
+            fs.AfterRecordWrite = [&] {
+                std::string said;
+                ASSERT_EQ(OtherWriterWrites(writer, second.Dbf, c.Steps, said), 0) << said;
+            };
+            const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+            ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+            EXPECT_EQ(outcome,
+                      std::to_string(dbeInterrupted) +
+                          " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): "
+                          "mientras se preparaban, en la tabla alum " +
+                          c.Why + ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+            EXPECT_TRUE(RowBytes(first.Dbf) == firstBefore) << "the first table put back";
+            EXPECT_EQ(TheirRows(writer, first.Dbf), thirty);
+            EXPECT_EQ(TheirRows(writer, second.Dbf), c.Theirs);
+            EXPECT_EQ(OurRows(*first.T), thirty);
+            EXPECT_EQ(OurRows(*second.T), c.Theirs);
+        }
+}
+
 // --- memos ---
 
 namespace {
