@@ -52,6 +52,9 @@ struct TDbfRegion {
     bool AnyNow = false;  // the header's date: any date may stand there
     std::string Before;
     std::vector<TDbfSum> Batch;
+    // A run of records as the batch writes it, in this program only (the
+    // journal keeps the sums): put back a record at a time.
+    std::string Written;
 };
 struct TDbfPutBack {
     bool Kept = false;    // the batch writes the file
@@ -64,6 +67,7 @@ struct TDbfPutBack {
 // and its memo file.
 struct TDbfUndo {
     bool Valid = false;
+    bool Begun = false;  // the batch's end began to write the table
     TDbfPutBack Dbf, Memo;
 };
 
@@ -420,7 +424,12 @@ struct TDbfTableState {
     AnsiString MovedSinceMeasured();
     const TDbfUndo& Undo() const { return FUndo; }
     void ApplyPending();
-    bool UndoApplied() noexcept;
+    // Cut: the table whose own write failed, put back whole (what it holds
+    // otherwise there is taken as the batch's, cut short). A table written
+    // whole is put back only where it holds what the batch wrote: what
+    // another program wrote over that since is left as it is, and Left
+    // names it ("la fila (N 5, …) y las filas añadidas al final").
+    bool UndoApplied(bool Cut, AnsiString& Left) noexcept;
     void SyncFiles();
     bool Applied() const { return FUndo.Valid; }
     void DropPending() noexcept;
@@ -534,9 +543,12 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 [[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
                                     const AnsiString& Why);
 // A batch whose write failed on the table at Path (Error, the system's
-// words), of which the tables of Kept could not be put back as read.
+// words), of which the tables of Kept could not be put back as read, and
+// of whose writes Left names what another program wrote over since ("en la
+// tabla t, la fila (…)"; LeftCount tables), left as that program left it.
 [[noreturn]] void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
-                                       const AnsiString& Error, const AnsiString& Kept, int KeptCount);
+                                       const AnsiString& Error, const AnsiString& Kept, int KeptCount,
+                                       const AnsiString& Left = {}, int LeftCount = 0);
 extern const char* const ShrunkUnderBatch;
 
 std::string SidePath(const std::string& Path);

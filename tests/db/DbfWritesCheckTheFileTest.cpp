@@ -738,6 +738,121 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite)
         }
 }
 
+namespace {
+
+// The operating system's files, where every write to a file whose path
+// begins with Full is refused, as a full disk refuses it, once Armed;
+// BeforeRefusal runs at the first write refused.
+class TFullDiskFs : public TNativeFsLayer {
+public:
+    std::string Full;
+    bool Armed = false;
+    std::function<void()> BeforeRefusal;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return std::make_unique<TFullFile>(Native().Open(Path, Writable), *this);
+    }
+
+private:
+    class TFullFile : public TForwardingFile {
+    public:
+        TFullFile(std::unique_ptr<TDbfFile> Inner, TFullDiskFs& Fs)
+            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+            if (FFs.Armed && Path().starts_with(FFs.Full)) {
+                if (FFs.BeforeRefusal) std::exchange(FFs.BeforeRefusal, nullptr)();
+                throw EDBEngineError(dbeIO, "no queda espacio en el disco");
+            }
+            TForwardingFile::Write(Offset, Buffer, Count);
+        }
+
+    private:
+        TFullDiskFs& FFs;
+    };
+};
+
+}  // namespace
+
+// A batch on two tables whose write of the second fails (a full disk) puts
+// back the first, which it wrote whole, where the first still holds what
+// the batch wrote: another program that wrote the first table in between
+// keeps what it wrote (a row the batch changed, a row beside the batch's,
+// a row appended after the batch's, a pack), and the message names what of
+// the batch's writes is left as that program left it.
+TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrites) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const auto rows =
+        [](const std::function<void(int Row, std::string& Nombre, std::string& Grupo)>& Change) {
+            return ThirtyAsMeant(30, Change);
+        };
+    const auto same = [](int, std::string&, std::string&) {};
+    const auto ours = [](int R, std::string&, std::string& Grupo) {
+        if (R == 5 || R == 7) Grupo = "B";
+    };
+    const std::string full = std::to_string(dbeIO) + " no queda espacio en el disco";
+    const auto left = [](const std::string& What) {
+        return std::to_string(dbeInterrupted) +
+               " Este proceso no se ha guardado entero (tablas alum, alum): no se ha podido escribir la "
+               "tabla "
+               "alum (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que este "
+               "proceso ya hab\xED"
+               "a escrito, que queda como lo dej\xF3 ese programa: en la tabla alum, " +
+               What + ". Lo dem\xE1s se ha deshecho. Compru\xE9" + "bela antes de seguir.";
+    };
+    struct TCase {
+        std::vector<std::string> Steps;
+        std::string Outcome;
+        std::string First;  // the first table's rows then
+    };
+    std::string packed = rows(ours) + "40||Nuevo|\n";
+    packed.erase(packed.find("\n3|") + 1, 19);
+    const TCase cases[] = {
+        {{"update:5:NOMBRE=Suyo Cinco"},
+         left("la fila (N 5, EXPED E1005, NOMBRE Alumno 05)"),
+         rows([](int R, std::string& Nombre, std::string& Grupo) {
+             if (R == 5) Nombre = "Suyo Cinco", Grupo = "B";
+         })},
+        {{"update:6:NOMBRE=Suyo Seis"}, full, rows([](int R, std::string& Nombre, std::string&) {
+             if (R == 6) Nombre = "Suyo Seis";
+         })},
+        {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"},
+         left("las filas a\xF1"
+              "adidas al final"),
+         rows(same) + "40||Nuevo|\n41|E1041|Suyo|\n"},
+        {{"delete:3", "pack"},
+         left("la fila (N 5, EXPED E1005, NOMBRE Alumno 05), la fila (N 7, EXPED E1007, NOMBRE Alumno 07) y "
+              "las filas a\xF1"
+              "adidas al final"),
+         packed},
+    };
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(writer) + ", " + c.Steps.front());
+            TFullDiskFs fs;
+            TThirtyOpen first(&fs), second(&fs);
+            fs.Full = second.Dir.Path() + "/";
+            std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+            const std::string secondBefore = RowBytes(second.Dbf);
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            for (TDbfTable* t : tables) {
+                OurChange(*t, 5, "GRUPO", "B");
+                OurChange(*t, 7, "GRUPO", "B");
+                AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            }
+            fs.Armed = true;
+            fs.BeforeRefusal = [&] {
+                ASSERT_EQ(TheirRows(writer, first.Dbf), rows(ours) + "40||Nuevo|\n") << "the first written";
+                std::string said;
+                ASSERT_EQ(OtherWriterWrites(writer, first.Dbf, c.Steps, said), 0) << said;
+            };
+            EXPECT_EQ(Outcome([&] { TDbfTable::EndHolds(tables); }), c.Outcome);
+            ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+            fs.Armed = false;
+            EXPECT_EQ(TheirRows(writer, first.Dbf), c.First);
+            EXPECT_TRUE(RowBytes(second.Dbf) == secondBefore) << "the second as it was";
+            EXPECT_EQ(OurRows(*first.T), c.First);
+        }
+}
+
 // --- memos ---
 
 namespace {
