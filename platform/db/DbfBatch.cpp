@@ -97,8 +97,7 @@ AnsiString TDbfTableState::CheckPending() {
                     return "otro programa ha borrado la fila" + RowName(asRead) +
                            ", o ha vaciado o reorganizado la tabla";
             if (!there || !SameRow(run.Bytes.data() + at, TMemoFrom::File, asRead, &p->second.MemosAsRead))
-                return "otro programa ha cambiado la fila" + RowName(asRead) +
-                       ", o ha puesto otra en su lugar";
+                return "otro programa ha cambiado la fila" + RowName(asRead) + RowReplaced;
         }
         FRuns.push_back(std::move(run));
         it = std::next(last);
@@ -348,8 +347,7 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
                 while (at + length < r.Before.size() && now.size() >= at + length &&
                        now.compare(at, length, r.Before, at, length) == 0)
                     at += length;
-                why = "otro programa ha cambiado la fila" + RowName(r.Before.data() + at) +
-                      ", o ha borrado filas, o ha vaciado o reorganizado la tabla";
+                why = "otro programa ha cambiado la fila" + RowName(r.Before.data() + at) + RowReplaced;
             } else {
                 why = r.At == 4 ? rows : AnsiString("otro programa ha cambiado su cabecera");
             }

@@ -223,6 +223,10 @@ void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string
 
 // What a batch says of a table that another program shrank under it.
 const char* const ShrunkUnderBatch = "otro programa ha borrado filas, o ha vaciado o reorganizado la tabla";
+const char* const MemosGoneUnderBatch =
+    "otro programa ha borrado filas con sus memos, o ha vaciado o reorganizado la tabla";
+const char* const RowReplaced =
+    ", o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la tabla";
 
 // "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
 // (the random part tells apart processes of two machines with the same pid).

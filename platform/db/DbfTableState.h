@@ -550,6 +550,11 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
                                        const AnsiString& Error, const AnsiString& Kept, int KeptCount,
                                        const AnsiString& Left = {}, int LeftCount = 0);
 extern const char* const ShrunkUnderBatch;
+// What a batch says of a table whose memo file another program emptied or
+// packed under it.
+extern const char* const MemosGoneUnderBatch;
+// What follows "otro programa ha cambiado la fila (…)" in a batch's refusal.
+extern const char* const RowReplaced;
 
 std::string SidePath(const std::string& Path);
 bool IsSideFile(const std::string& LowerName, const std::string& Ext);

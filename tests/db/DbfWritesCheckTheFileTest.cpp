@@ -584,7 +584,7 @@ TEST(DbfWritesCheckTheFile, ABatchAtASchoolsSizeChecksEveryRunAgainstTheFile) {
 // reads its rows in a hold held for reading, then writes the groups it
 // found): its writes go by the record numbers it read, which now hold other
 // students. The end compares and writes nothing; the batch's appended row
-// neither.
+// neither, and the refusal says what that program may have done.
 TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     InEveryHold([](const char* writer, TThirtyOpen& open) {
@@ -593,7 +593,15 @@ TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
         const std::string theirs = RowBytes(open.Dbf);
         OurChange(*t, 10, "GRUPO", "B");
         AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
-        EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+        const std::string outcome = Outcome([&] { t->EndHold(); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted));
+        // What that program may have done, and the table.
+        EXPECT_NE(
+            outcome.find("en la tabla alum otro programa ha cambiado la fila (N 10, EXPED E1010, NOMBRE "
+                         "Alumno 10), o ha puesto otra en su lugar al borrar filas, o al vaciar o "
+                         "reorganizar la tabla."),
+            std::string::npos)
+            << outcome;
         EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
         EXPECT_EQ(OurRows(*t), TheirRows(writer, open.Dbf));
     });
@@ -664,7 +672,8 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
                     " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): mientras se "
                     "preparaban, en la tabla alum otro programa ha cambiado la fila (N 5, EXPED E1005, "
                     "NOMBRE "
-                    "Alumno 05), o ha puesto otra en su lugar. Las tablas quedan como las dej\xF3 el otro "
+                    "Alumno 05), o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la "
+                    "tabla. Las tablas quedan como las dej\xF3 el otro "
                     "programa; vuelva a hacerlo.");
             EXPECT_TRUE(RowBytes(first.Dbf) == before[0]);
             EXPECT_TRUE(RowBytes(second.Dbf) == before[1]);
@@ -698,8 +707,8 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite)
     const TCase cases[] = {
         {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, rows, thirty + "41|E1041|Suyo|\n"},
         {{"update:6:NOMBRE=Suyo Seis"},
-         "otro programa ha cambiado la fila (N 6, EXPED E1006, NOMBRE Alumno 06), o ha borrado filas, o ha "
-         "vaciado o reorganizado la tabla",
+         "otro programa ha cambiado la fila (N 6, EXPED E1006, NOMBRE Alumno 06), o ha puesto otra en su "
+         "lugar al borrar filas, o al vaciar o reorganizar la tabla",
          ThirtyAsMeant(30,
                        [](int R, std::string& Nombre, std::string&) {
                            if (R == 6) Nombre = "Suyo Seis";
@@ -1011,19 +1020,25 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAreWrittenOnlyWhenItsRowsAndNotesAreAsRe
          [](const std::string& Writer, const std::string& Dbf, uint32_t) {
              OtherWriterWritesInOurTick(Writer, Dbf, {"update:4:NAME=suya"});
          },
-         "otro programa ha cambiado la fila (N 4, NAME fila 4), o ha puesto otra en su lugar"},
+         "otro programa ha cambiado la fila (N 4, NAME fila 4), o ha puesto otra en su lugar al borrar "
+         "filas, o al "
+         "vaciar o reorganizar la tabla"},
         {"its note written again", 6,
          [](const std::string& Writer, const std::string& Dbf, uint32_t) {
              OtherWriterWritesInOurTick(Writer, Dbf, {"update:6:NOTE=NOTA SUYA 6"});
          },
-         "otro programa ha cambiado la fila (N 6, NAME fila 6), o ha puesto otra en su lugar"},
+         "otro programa ha cambiado la fila (N 6, NAME fila 6), o ha puesto otra en su lugar al borrar "
+         "filas, o al "
+         "vaciar o reorganizar la tabla"},
         {"its note written again in its own blocks", 7,
          [](const std::string&, const std::string& Dbf, uint32_t Block) {
              InOurTick(Dbt(Dbf), [&] {
                  WriteInPlace(Dbt(Dbf), uint64_t(Block) * 512, std::string("NOTA SUYA 7\x1A\x1A", 13));
              });
          },
-         "otro programa ha cambiado la fila (N 7, NAME fila 7), o ha puesto otra en su lugar"},
+         "otro programa ha cambiado la fila (N 7, NAME fila 7), o ha puesto otra en su lugar al borrar "
+         "filas, o al "
+         "vaciar o reorganizar la tabla"},
         {"the memo file copied into place", 2,
          [](const std::string&, const std::string& Dbf, uint32_t) {
              std::filesystem::copy_file(Dbt(Dbf), Dbt(Dbf) + ".copia");
@@ -1061,6 +1076,33 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAreWrittenOnlyWhenItsRowsAndNotesAreAsRe
             EXPECT_EQ(again->GetMemo(RecordOf(*again, 3).data(), again->FieldIndex("NOTE")),
                       "nota de fila 3");
         }
+}
+
+// Another program empties the table, its memo file with it, after a batch
+// began and before it read a note (python3-dbf; Perl XBase marks the rows
+// deleted and keeps their notes): the batch's read stops it, saying what
+// that program may have done and naming the table, never that the memo
+// file is damaged; code that goes on after that and ends the batch has it
+// refused whole, nothing written.
+TEST(DbfWritesCheckTheFile, ABatchWhoseNoteReadFindsTheMemosGoneStopsAndWritesNothing) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const auto refused = [](const std::string& Tables, const std::string& Why) {
+        return std::to_string(dbeInterrupted) + " No se ha guardado ning\xFAn cambio de este proceso" +
+               Tables + ": mientras se preparaban, en la tabla notas otro programa ha borrado filas" + Why +
+               ", o ha vaciado o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro programa; "
+               "vuelva a hacerlo.";
+    };
+    TNotesOpen open;
+    auto& t = open.T;
+    t->BeginHold(true);
+    OtherWriterWritesInOurTick("python3-dbf", open.Dbf, {"empty"});
+    const std::string rows = RowBytes(open.Dbf), memos = ReadBytes(Dbt(open.Dbf));
+    EXPECT_EQ(Outcome([&] { ReadNoteRow(*t, 1); }), refused("", " con sus memos"));
+    AppendRow(*t, {{"N", "11"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
+    EXPECT_EQ(Outcome([&] { t->EndHold(); }), refused(" (tabla notas)", ""));
+    EXPECT_TRUE(RowBytes(open.Dbf) == rows) << "the refused batch wrote a row";
+    EXPECT_TRUE(ReadBytes(Dbt(open.Dbf)) == memos) << "the refused batch wrote into the memo file";
+    EXPECT_EQ(TheirNotes("python3-dbf", open.Dbf), "");
 }
 
 // The memo file copied into place alone (a restore, or a compaction that
