@@ -1078,6 +1078,53 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAreWrittenOnlyWhenItsRowsAndNotesAreAsRe
         }
 }
 
+// A batch writes a new note in each of two tables; right after its end
+// wrote the first, another program writes a note again in the second, in
+// a row the batch did not change, at the end of the memo file (where the
+// batch measured that the file ends and would write its note). The end
+// measures the memo file again right before its write: the batch is
+// refused, the first table put back, and that program's note is whole.
+TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrite) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const auto notes = [](int Changed, const std::string& Text) {
+        std::string all;
+        for (int r = 1; r <= 10; ++r)
+            all += std::to_string(r) + "|fila " + std::to_string(r) + "|" +
+                   (r == Changed ? Text : "nota de fila " + std::to_string(r)) + "\n";
+        return all;
+    };
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TInterposedFs fs;
+        TTempFolder dirs[2];
+        std::shared_ptr<TDbfTable> t[2];
+        for (int i = 0; i < 2; ++i) {
+            t[i] = TDbfTable::Open(MakeNotes(dirs[i]), dbfReadWrite, &fs);
+            ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
+        }
+        const std::string firstRows = RowBytes(t[0]->FileName()),
+                          firstNotes = ReadBytes(Dbt(t[0]->FileName()));
+        for (auto& table : t) table->BeginHold(true);
+        for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), std::string(700, 'n'));
+        fs.AfterRecordWrite = [&] {
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(writer, t[1]->FileName(), {"update:9:NOTE=nota suya nueva"}, said), 0)
+                << said;
+        };
+        const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
+        ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+        EXPECT_EQ(outcome, std::to_string(dbeInterrupted) +
+                               " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas): "
+                               "mientras se preparaban, en la tabla notas otro programa ha a\xF1"
+                               "adido o quitado memos. Las tablas quedan como las dej\xF3 el otro programa; "
+                               "vuelva a hacerlo.");
+        EXPECT_TRUE(RowBytes(t[0]->FileName()) == firstRows) << "the first table put back";
+        EXPECT_TRUE(ReadBytes(Dbt(t[0]->FileName())) == firstNotes) << "the first memo file put back";
+        EXPECT_EQ(TheirNotes(writer, t[1]->FileName()), notes(9, "nota suya nueva"));
+        EXPECT_EQ(TheirNotes(writer, t[0]->FileName()), notes(0, ""));
+    }
+}
+
 // Another program empties the table, its memo file with it, after a batch
 // began and before it read a note (python3-dbf; Perl XBase marks the rows
 // deleted and keeps their notes): the batch's read stops it, saying what
