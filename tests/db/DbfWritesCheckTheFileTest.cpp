@@ -1125,6 +1125,53 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrit
     }
 }
 
+// A batch writes a new note in each of two tables, and its write of the
+// second fails (a full disk). Another program wrote a note again in the
+// first meanwhile, in a row the batch did not change, after the batch's
+// note at the end of the memo file: the first table's row goes back to its
+// old note, and the memo file keeps that program's note whole (the memos
+// past its old end are left, and named).
+TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsANoteAnotherProgramWroteAfterItsNotes) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TFullDiskFs fs;
+        TTempFolder dirs[2];
+        std::shared_ptr<TDbfTable> t[2];
+        for (int i = 0; i < 2; ++i) {
+            t[i] = TDbfTable::Open(MakeNotes(dirs[i]), dbfReadWrite, &fs);
+            ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
+        }
+        fs.Full = dirs[1].Path() + "/";
+        const std::string before = TheirNotes(writer, t[0]->FileName());
+        for (auto& table : t) table->BeginHold(true);
+        for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), std::string(700, 'n'));
+        fs.Armed = true;
+        fs.BeforeRefusal = [&] {
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(writer, t[0]->FileName(), {"update:9:NOTE=nota suya nueva"}, said), 0)
+                << said;
+        };
+        EXPECT_EQ(
+            Outcome([&] {
+                TDbfTable::EndHolds({t[0].get(), t[1].get()});
+            }),
+            std::to_string(dbeInterrupted) +
+                " Este proceso no se ha guardado entero (tablas notas, notas): no se ha podido escribir la "
+                "tabla notas (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo "
+                "que este proceso ya hab\xED"
+                "a escrito, que queda como lo dej\xF3 ese programa: en la tabla notas, los memos a\xF1"
+                "adidos al final. Lo dem\xE1s se ha deshecho. Compru\xE9"
+                "bela antes de seguir.");
+        ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+        fs.Armed = false;
+        std::string theirs = before;
+        theirs.replace(theirs.find("nota de fila 9"), 14, "nota suya nueva");
+        EXPECT_EQ(TheirNotes(writer, t[0]->FileName()), theirs);
+        EXPECT_EQ(TheirNotes(writer, t[1]->FileName()), before);
+    }
+}
+
 // Another program empties the table, its memo file with it, after a batch
 // began and before it read a note (python3-dbf; Perl XBase marks the rows
 // deleted and keeps their notes): the batch's read stops it, saying what
