@@ -44,8 +44,9 @@
 // program's bytes could leave its rows past a count put back, or its memo
 // past the end of a file cut, and half a table of the batch is worth less
 // than the batch's writes of it whole. The other tables are put back. The
-// batch is then half kept, the one case where it is: the lesser evil
-// against losing what another program wrote. What that program wrote
+// batch is then half kept (as it is when a batch whose write failed puts
+// back a table around another program's write, UndoApplied): the lesser
+// evil against losing what another program wrote. What that program wrote
 // beside the batch's regions (a row the batch did not write) needs nothing:
 // the table is put back around it.
 #include <algorithm>
