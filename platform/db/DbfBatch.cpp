@@ -97,8 +97,7 @@ AnsiString TDbfTableState::CheckPending() {
                     return "otro programa ha borrado la fila" + RowName(asRead) +
                            ", o ha vaciado o reorganizado la tabla";
             if (!there || !SameRow(run.Bytes.data() + at, TMemoFrom::File, asRead, &p->second.MemosAsRead))
-                return "otro programa ha cambiado la fila" + RowName(asRead) +
-                       ", o ha puesto otra en su lugar";
+                return "otro programa ha cambiado la fila" + RowName(asRead) + RowReplaced;
         }
         FRuns.push_back(std::move(run));
         it = std::next(last);
@@ -159,7 +158,7 @@ private:
 // A region of the header the batch may write, as it was and as the batch
 // leaves it (when that differs).
 TDbfRegion HeaderUnit(const std::string& Before, const std::string& After, size_t At, size_t Count) {
-    TDbfRegion unit{At, false, false, Before.substr(std::min(At, Before.size()), Count), {}};
+    TDbfRegion unit{At, false, false, Before.substr(std::min(At, Before.size()), Count), {}, {}};
     const std::string written = After.substr(std::min(At, After.size()), Count);
     if (written != unit.Before) unit.Batch.push_back(TDbfSum::Of(written));
     return unit;
@@ -260,7 +259,7 @@ void TDbfTableState::KeepUndo() {
         }
         const uint64_t from =
             PendingEmptied && Memo ? std::min<uint64_t>(planned->BlockSize(), memoSize) : memoSize;
-        TDbfRegion rest{from, true, false, {}, {}};
+        TDbfRegion rest{from, true, false, {}, {}, {}};
         if (PendingEmptied && Memo) {
             rest.Before = ReadAt(Memo->File(), from, memoSize - from);
             rest.Batch.push_back(TDbfSum::Of({}));
@@ -287,7 +286,7 @@ void TDbfTableState::KeepUndo() {
     const uint32_t appended = uint32_t(FRows.size() / length);
     if (!FRows.empty()) FRows.push_back(0x1A);
     if (!FRows.empty() || PendingEmptied) {
-        dbf.Regions.push_back(TDbfRegion{1, false, true, headBefore.substr(1, 3), {}});
+        dbf.Regions.push_back(TDbfRegion{1, false, true, headBefore.substr(1, 3), {}, {}});
         TDbfRegion count = HeaderUnit(headBefore, headBefore, 4, 4);
         count.Batch.clear();
         for (const uint32_t rows : {0u, held + appended}) {
@@ -303,18 +302,19 @@ void TDbfTableState::KeepUndo() {
     if (headBefore.size() > 32)
         dbf.Regions.push_back(HeaderUnit(headBefore, headAfter, 32, headBefore.size() - 32));
     for (TRun& run : FRuns) {
-        TDbfRegion region{header + uint64_t(run.First - 1) * length, false, false, run.Bytes, {}};
+        TDbfRegion region{header + uint64_t(run.First - 1) * length, false, false, run.Bytes, {}, {}};
         const uint32_t past = run.First + uint32_t(run.Bytes.size() / length);
         for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
             Land(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
                  it->second.AsRead.data());
         region.Batch.push_back(TDbfSum::Of(run.Bytes));
+        region.Written = run.Bytes;
         dbf.Regions.push_back(std::move(region));
     }
     const uint64_t end = PendingEmptied  ? header
                          : FRows.empty() ? Looked.Size
                                          : header + uint64_t(held) * length;
-    TDbfRegion tail{end, true, false, ReadAt(*File, end, Looked.Size > end ? Looked.Size - end : 0), {}};
+    TDbfRegion tail{end, true, false, ReadAt(*File, end, Looked.Size > end ? Looked.Size - end : 0), {}, {}};
     if (PendingEmptied) {
         tail.Batch.push_back(TDbfSum::Of({}));
         tail.Batch.push_back(TDbfSum::Of("\x1A"));
@@ -327,8 +327,51 @@ void TDbfTableState::KeepUndo() {
     dbf.Regions.push_back(std::move(tail));
 }
 
+AnsiString TDbfTableState::MovedSinceMeasured() {
+    if (!FUndo.Valid) return {};
+    const AnsiString rows = "otro programa ha a\xF1"
+                            "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+    AnsiString why;
+    const size_t length = size_t(RecordLength);
+    for (const TDbfRegion& r : FUndo.Dbf.Regions) {
+        if (r.AnyNow) continue;
+        if (r.ToEnd) {
+            // An emptying goes over whatever rows lie there: only where they end.
+            if (File->Size() != r.At + r.Before.size() ||
+                (!PendingEmptied && ReadAt(*File, r.At, r.Before.size()) != r.Before))
+                why = rows;
+        } else if (const std::string now = ReadAt(*File, r.At, r.Before.size()); now != r.Before) {
+            if (r.At >= uint64_t(HeaderLength)) {
+                // The first record of the run that differs.
+                size_t at = 0;
+                while (at + length < r.Before.size() && now.size() >= at + length &&
+                       now.compare(at, length, r.Before, at, length) == 0)
+                    at += length;
+                why = "otro programa ha cambiado la fila" + RowName(r.Before.data() + at) + RowReplaced;
+            } else {
+                why = r.At == 4 ? rows : AnsiString("otro programa ha cambiado su cabecera");
+            }
+        }
+        if (!why.empty()) break;
+    }
+    if (why.empty() && FUndo.Memo.Kept && !FUndo.Memo.Absent && Memo) {
+        TDbfFile& memo = Memo->File();
+        if (memo.Size() != FUndo.Memo.Size)
+            why = "otro programa ha a\xF1"
+                  "adido o quitado memos";
+        for (const TDbfRegion& r : FUndo.Memo.Regions)
+            if (why.empty() && !r.ToEnd && ReadAt(memo, r.At, r.Before.size()) != r.Before)
+                why = "otro programa ha a\xF1"
+                      "adido o quitado memos";
+    }
+    // Nothing of this table is written: nothing of it is put back either.
+    if (!why.empty()) FUndo = TDbfUndo();
+    return why;
+}
+
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
+    FUndo.Begun = true;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
     // The session's header, as KeepUndo laid it out.
     if (FSessionSaved) {
@@ -435,22 +478,108 @@ bool DbfParts::HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
     return true;
 }
 
-bool TDbfTableState::UndoApplied() noexcept {
+namespace {
+
+// What a put back left as another program left it in a file.
+struct TLeftThere {
+    std::vector<std::string> Rows;  // records the batch changed, as it wrote them
+    bool End = false;               // what runs to the end: the rows or memos appended
+};
+
+// Puts back, in File, each region of Undo that holds what the batch left
+// there (or holds it as it was): a region another program wrote over since
+// is left as that program left it. A run (records of Length from Header
+// on) goes back a record at a time: a record the batch changed that holds
+// neither is left; one between the batch's changes holds nothing of the
+// batch's. The header's count goes back only with the rows past it.
+TLeftThere PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Header, size_t Length) {
+    TLeftThere left;
+    const auto ours = [](const TDbfRegion& R, const std::string& Now) {
+        return Now == R.Before ||
+               std::find(R.Batch.begin(), R.Batch.end(), TDbfSum::Of(Now)) != R.Batch.end();
+    };
+    for (const TDbfRegion& r : Undo.Regions) {
+        if (!r.ToEnd) continue;
+        std::string now;
+        if (ReadToEnd(File, r, now) && now == r.Before) {
+            // The batch wrote there, and another program has taken it away
+            // or moved it among its rows (a pack).
+            if (!r.Batch.empty() &&
+                std::find(r.Batch.begin(), r.Batch.end(), TDbfSum::Of(now)) == r.Batch.end())
+                left.End = true;
+            continue;
+        }
+        if (!ReadToEnd(File, r, now) || !ours(r, now)) {
+            left.End = true;
+            continue;
+        }
+        File.Truncate(r.At);
+        if (!r.Before.empty()) File.Write(r.At, r.Before.data(), r.Before.size());
+    }
+    for (auto r = Undo.Regions.rbegin(); r != Undo.Regions.rend(); ++r) {
+        if (r->ToEnd) continue;
+        const std::string now = ReadAt(File, r->At, r->Before.size());
+        if (now == r->Before) continue;
+        if (r->At >= Header && Length > 0 && r->Written.size() == r->Before.size()) {
+            for (size_t at = 0; at + Length <= r->Before.size(); at += Length) {
+                const std::string_view before = std::string_view(r->Before).substr(at, Length);
+                const std::string_view written = std::string_view(r->Written).substr(at, Length);
+                const std::string_view is =
+                    at + Length <= now.size() ? std::string_view(now).substr(at, Length) : std::string_view();
+                if (before == written || is == before) continue;
+                if (is == written) File.Write(r->At + at, before.data(), Length);
+                else left.Rows.emplace_back(written);
+            }
+            continue;
+        }
+        if (!left.End && (r->AnyNow || ours(*r, now))) File.Write(r->At, r->Before.data(), r->Before.size());
+    }
+    if (!left.End && File.Size() != Undo.Size) File.Truncate(Undo.Size);
+    return left;
+}
+
+}  // namespace
+
+bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
+    Left.clear();
     if (!FUndo.Valid) return true;
     const TDbfUndo undo = std::move(FUndo);
     FUndo = TDbfUndo();
+    // A table the end had not begun to write holds nothing of the batch.
+    if (!undo.Begun) return true;
     // Only what the file holds otherwise now is written back: a table whose
     // writes failed from the first (a full disk) takes no write here either.
     try {
         WroteSinceKnown = true;
-        PutBackFile(*File, undo.Dbf);
+        std::vector<AnsiString> parts;
+        if (Cut) {
+            PutBackFile(*File, undo.Dbf);
+        } else {
+            const TLeftThere dbf =
+                PutBackWhereOurs(*File, undo.Dbf, uint64_t(HeaderLength), size_t(RecordLength));
+            for (const std::string& row : dbf.Rows) parts.push_back("la fila" + RowName(row.data()));
+            if (dbf.End)
+                parts.push_back("las filas a\xF1"
+                                "adidas al final");
+        }
+        bool memoLeft = false;
         if (undo.Memo.Absent) {
-            Memo.reset();
-            if (Fs->Exists(MemoPath)) Fs->Remove(MemoPath);
+            if (Memo && !Cut && !HoldsOnlyTheBatch(Memo->File(), undo.Memo)) {
+                memoLeft = true;
+            } else {
+                Memo.reset();
+                if (Fs->Exists(MemoPath)) Fs->Remove(MemoPath);
+            }
         } else if (undo.Memo.Kept && Memo) {
-            PutBackFile(Memo->File(), undo.Memo);
+            if (Cut) PutBackFile(Memo->File(), undo.Memo);
+            else memoLeft = PutBackWhereOurs(Memo->File(), undo.Memo, UINT64_MAX, 0).End;
             Memo->Forget();
         }
+        if (memoLeft)
+            parts.push_back("los memos a\xF1"
+                            "adidos al final");
+        for (size_t i = 0; i < parts.size(); ++i)
+            Left += (i == 0 ? "" : i + 1 == parts.size() ? " y " : ", ") + parts[i];
         return true;
     } catch (const EDatabaseError&) {
         return false;
@@ -565,10 +694,12 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         // a program killed half-way (or a machine that stops) leaves the
         // journal, and the next opening of any of the tables puts every one
         // back (RollBackJournals). Written table by table; a table that
-        // cannot be written (a full disk, a share gone) has every table
-        // written before it, and itself, put back as they were read, so the
-        // batch is kept whole or not at all. The journal goes once the
-        // tables hold the batch whole, or none of it, on the disk.
+        // cannot be written (a full disk, a share gone) is put back as it
+        // was read, and so is every table written before it, where it still
+        // holds what the batch wrote: what another program wrote over that
+        // since is left as it left it, and named. The journal goes once the
+        // tables hold the batch whole, or none of it but what another
+        // program kept, on the disk.
         TDbfJournal journal;
         const TDbfTableState* failed = nullptr;
         AnsiString error;
@@ -611,6 +742,11 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
         } else {
             for (TDbfTableState* S : writing) {
                 try {
+                    // What the end measured of the table may be stale by
+                    // now (the journal and the tables before it were
+                    // written since): measured again right before its write.
+                    if (const AnsiString moved = S->MovedSinceMeasured(); !moved.empty())
+                        RaiseBatchDropped(written, tables, S->Path, moved);
                     S->ApplyPending();
                     S->SyncFiles();
                 } catch (const EDatabaseError& e) {
@@ -629,10 +765,16 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
             // program has let go of it puts it back.
             bool whole = true;
             if (failed) {
-                AnsiString kept;
-                int keptTables = 0;
-                for (TDbfTableState* S : writing)
-                    if (!S->UndoApplied()) kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+                AnsiString kept, left;
+                int keptTables = 0, leftTables = 0;
+                for (TDbfTableState* S : writing) {
+                    AnsiString there;
+                    if (!S->UndoApplied(S == failed, there))
+                        kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
+                    else if (!there.empty())
+                        left += (leftTables++ ? "; " : "") + ("en la tabla " + DbfTableName(S->Path) + ", ") +
+                                there;
+                }
                 whole = keptTables == 0;
                 for (TDbfTableState* S : writing) {
                     try {
@@ -645,10 +787,11 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                 // Every table put back: the table's own error says why the
                 // batch was not written (none of it is kept). Otherwise the
                 // tables left half written are named.
-                if (!first && keptTables == 0) first = cause;
+                if (!first && keptTables == 0 && leftTables == 0) first = cause;
                 if (!first) {
                     try {
-                        RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables);
+                        RaiseBatchNotWritten(written, tables, failed->Path, error, kept, keptTables, left,
+                                             leftTables);
                     } catch (...) {
                         first = std::current_exception();
                     }

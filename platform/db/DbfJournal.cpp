@@ -17,9 +17,12 @@
 // the tables are written again. The program that writes a journal holds its
 // write lock until then.
 //
-// A journal found when a table it names is opened (RollBackJournals, before
-// the table is read), whose program is gone (no process of its number lives
-// here, and its lock is free), is hot: each file it names is put back as
+// The header also keeps who wrote it: a sum of this machine's boot and the
+// moment its process started (WriterOf), which a process given the same
+// number later, or after a restart, does not share. A journal found when a
+// table it names is opened (RollBackJournals, before the table is read),
+// whose program is gone (its lock is free, and no process of its number
+// lives here, or the one that does is not its writer), is hot: each file it names is put back as
 // the journal keeps it (below), writing only where the file holds other bytes,
 // under each table's write lock and its read lock taken exclusive; each
 // file put back reaches the disk, and then the journal goes. Killed during
@@ -41,12 +44,14 @@
 // program's bytes could leave its rows past a count put back, or its memo
 // past the end of a file cut, and half a table of the batch is worth less
 // than the batch's writes of it whole. The other tables are put back. The
-// batch is then half kept, the one case where it is: the lesser evil
-// against losing what another program wrote. What that program wrote
+// batch is then half kept (as it is when a batch whose write failed puts
+// back a table around another program's write, UndoApplied): the lesser
+// evil against losing what another program wrote. What that program wrote
 // beside the batch's regions (a row the batch did not write) needs nothing:
 // the table is put back around it.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -61,9 +66,10 @@ namespace {
 
 constexpr char JournalMagic[8] = {'Z', 'D', 'B', 'J', 'O', 'U', 'R', 'N'};
 constexpr uint32_t JournalVersion = 2;
-// The header: the magic, the version, the body's sum and length; the body
-// follows it.
+// The header: the magic, the version, the body's sum and length, the
+// writer (0: not known, as older journals leave it); the body follows it.
 constexpr size_t JournalHead = 32;
+constexpr size_t JournalWriterAt = 24;
 constexpr const char* JournalExt = ".jnl";
 // The journal's writer holds this lock of it while the journal lives.
 constexpr int JournalSlot = WriteSlot;
@@ -225,6 +231,56 @@ long JournalProcess(const std::string& Name) {
     return std::strtol(tag.c_str(), nullptr, 10);
 }
 
+// The process Pid of this machine as a number no other process shares: a
+// sum of the machine's boot and the moment the process started, as /proc
+// tells them; 0 when they cannot be read.
+uint64_t WriterOf(long Pid) {
+    static const std::string boot = [] {
+        std::string id;
+        if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, f)) id = line;
+            std::fclose(f);
+        }
+        return id;
+    }();
+    if (boot.empty()) return 0;
+    std::string stat;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(Pid) + "/stat").c_str(), "r")) {
+        char chunk[512];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) stat.append(chunk, n);
+        std::fclose(f);
+    }
+    // The start is the 20th field after the name, which ends at the last ')'.
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return 0;
+    size_t at = name + 1;
+    std::string start;
+    for (int field = 0; field < 20 && at < stat.size(); ++field) {
+        at = stat.find_first_not_of(' ', at);
+        const size_t end = std::min(stat.find(' ', at), stat.size());
+        if (field == 19) start = stat.substr(at, end - at);
+        at = end;
+    }
+    if (start.empty()) return 0;
+    uint64_t sum = 0xCBF29CE484222325u;
+    for (const char c : boot + ":" + start) sum = (sum ^ uint8_t(c)) * 0x100000001B3u;
+    return sum == 0 ? 1 : sum;
+}
+
+// Whether the process that wrote the journal File, whose name gives Pid,
+// may still run here: a process of that number lives and, where the
+// journal says who wrote it, it is that one.
+bool WriterMayLive(TDbfFile& File, long Pid) {
+    if (!ProcessAlive(Pid)) return false;
+    uint8_t head[JournalHead] = {};
+    if (File.Read(0, head, JournalHead) != JournalHead) return true;
+    const uint64_t wrote =
+        uint64_t(DbfGet32(head + JournalWriterAt)) | uint64_t(DbfGet32(head + JournalWriterAt + 4)) << 32;
+    const uint64_t lives = WriterOf(Pid);
+    return wrote == 0 || lives == 0 || wrote == lives;
+}
+
 bool MemoHoldsOnlyTheBatch(TDbfFileSystem& Fs, const TJournalTable& T) {
     const auto memo = Fs.Open(T.Memo, false);
     return HoldsOnlyTheBatch(*memo, T.MemoUndo);
@@ -312,6 +368,9 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
     DbfPut32(head + 12, DbfChecksum(body.Bytes.data(), body.Bytes.size()));
     DbfPut32(head + 16, uint32_t(body.Bytes.size()));
     DbfPut32(head + 20, uint32_t(uint64_t(body.Bytes.size()) >> 32));
+    const uint64_t writer = WriterOf(long(::getpid()));  // a forked process is another
+    DbfPut32(head + JournalWriterAt, uint32_t(writer));
+    DbfPut32(head + JournalWriterAt + 4, uint32_t(writer >> 32));
     FFs = first.Fs;
     FPath = folder + "/" + DbfNameOf(first.Path) + "." + ProcessFileTag() + JournalExt;
     FFile = FFs->Create(FPath);
@@ -368,9 +427,7 @@ void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {
     const std::string folder = DbfFolderOf(DbfPath);
     for (const std::string& name : FolderNames(Fs, folder)) {
         const long pid = JournalProcess(name);
-        // A journal of a living process of this machine is being written,
-        // or its batch is; one of this process is not while the lock is free.
-        if (pid <= 0 || (pid != long(::getpid()) && ProcessAlive(pid))) continue;
+        if (pid <= 0) continue;
         const std::string path = folder + "/" + name;
         std::unique_ptr<TDbfFile> journal;
         try {
@@ -380,6 +437,11 @@ void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {
         }
         // Its writer lives (on another machine, where the number tells nothing).
         if (!journal->Lock(JournalSlot, dbfLockExclusive, false)) continue;
+        // A journal of a living process of this machine is being written,
+        // or its batch is (on a share without locks too); one of this
+        // process is not while the lock is free. A number another process
+        // took since its writer was killed keeps nothing from being put back.
+        if (pid != long(::getpid()) && WriterMayLive(*journal, pid)) continue;
         std::vector<TJournalTable> tables;
         if (ReadJournal(*journal, folder, tables)) {
             const auto names = [&](const TJournalTable& T) { return T.Dbf == DbfPath; };

@@ -127,7 +127,17 @@ AnsiString TDbfTableState::ViewMemo(const char* Buffer, int Field) {
     }
     if (number > uint64_t(0xFFFFFFFFu)) return "";
     if (!Memo) DbfRaiseDamaged(Path, "falta su fichero de memos");
-    return Memo->Read(uint32_t(number));
+    if (Holds == 0) return Memo->Read(uint32_t(number));
+    try {
+        return Memo->Read(uint32_t(number));
+    } catch (const EDBEngineError& e) {
+        if (e.ErrorCode() != dbeDamaged) throw;
+        // Another program may have emptied or packed the memo file under
+        // the batch, as it may the rows (RecordBytes): the batch stops, and
+        // its end writes none of it.
+        ReadPastEnd = true;
+        RaiseBatchDropped({}, 0, Path, MemosGoneUnderBatch);
+    }
 }
 
 AnsiString TDbfTable::GetMemo(const char* Buffer, int Field) const { return FState->ViewMemo(Buffer, Field); }

@@ -199,24 +199,34 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 }
 
 void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
-                          const AnsiString& Error, const AnsiString& Kept, int KeptCount) {
+                          const AnsiString& Error, const AnsiString& Kept, int KeptCount,
+                          const AnsiString& Left, int LeftCount) {
     const AnsiString which =
         Count == 0 ? AnsiString() : AnsiString(Count > 1 ? " (tablas " : " (tabla ") + Tables + ")";
-    DbfRaise(dbeInterrupted,
-             "Este proceso no se ha guardado entero" + which + ": no se ha podido escribir la tabla " +
-                 DbfTableName(Path) + " (" + Error + "), y no se ha podido deshacer lo ya escrito en " +
-                 (KeptCount > 1 ? "las tablas " + Kept +
-                                      ", que quedan con los cambios de este proceso a medias. "
-                                      "Compru\xE9"
-                                      "belas antes de seguir."
-                                : "la tabla " + Kept +
-                                      ", que queda con los cambios de este proceso a medias. "
-                                      "Compru\xE9"
-                                      "bela antes de seguir."));
+    AnsiString text = "Este proceso no se ha guardado entero" + which +
+                      ": no se ha podido escribir la tabla " + DbfTableName(Path) + " (" + Error + ")";
+    if (KeptCount > 0)
+        text +=
+            ", y no se ha podido deshacer lo ya escrito en " +
+            (KeptCount > 1 ? "las tablas " + Kept + ", que quedan con los cambios de este proceso a medias"
+                           : "la tabla " + Kept + ", que queda con los cambios de este proceso a medias");
+    if (LeftCount > 0)
+        text += AnsiString(KeptCount > 0 ? "; " : ", y ") +
+                "otro programa ha escrito despu\xE9s en lo que este proceso ya hab\xED"
+                "a escrito, que queda como lo dej\xF3 ese programa: " +
+                Left + ". Lo dem\xE1s se ha deshecho";
+    DbfRaise(dbeInterrupted, text + (KeptCount + LeftCount > 1 ? ". Compru\xE9"
+                                                                 "belas antes de seguir."
+                                                               : ". Compru\xE9"
+                                                                 "bela antes de seguir."));
 }
 
 // What a batch says of a table that another program shrank under it.
 const char* const ShrunkUnderBatch = "otro programa ha borrado filas, o ha vaciado o reorganizado la tabla";
+const char* const MemosGoneUnderBatch =
+    "otro programa ha borrado filas con sus memos, o ha vaciado o reorganizado la tabla";
+const char* const RowReplaced =
+    ", o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la tabla";
 
 // "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
 // (the random part tells apart processes of two machines with the same pid).

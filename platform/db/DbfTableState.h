@@ -52,6 +52,9 @@ struct TDbfRegion {
     bool AnyNow = false;  // the header's date: any date may stand there
     std::string Before;
     std::vector<TDbfSum> Batch;
+    // A run of records as the batch writes it, in this program only (the
+    // journal keeps the sums): put back a record at a time.
+    std::string Written;
 };
 struct TDbfPutBack {
     bool Kept = false;    // the batch writes the file
@@ -64,6 +67,7 @@ struct TDbfPutBack {
 // and its memo file.
 struct TDbfUndo {
     bool Valid = false;
+    bool Begun = false;  // the batch's end began to write the table
     TDbfPutBack Dbf, Memo;
 };
 
@@ -421,9 +425,20 @@ struct TDbfTableState {
     // disk; DropPending forgets the batch and takes the file in as it is.
     AnsiString CheckPending();
     void KeepUndo();
+    // Right before Apply: every stretch of the files Apply writes or relies
+    // on (where the rows end and the count, each run, where the memo file
+    // ends and its pointer) read again, and compared with what KeepUndo
+    // kept of it; AnsiString() when all still hold that, else what another
+    // program may have done (and nothing of it is to be put back).
+    AnsiString MovedSinceMeasured();
     const TDbfUndo& Undo() const { return FUndo; }
     void ApplyPending();
-    bool UndoApplied() noexcept;
+    // Cut: the table whose own write failed, put back whole (what it holds
+    // otherwise there is taken as the batch's, cut short). A table written
+    // whole is put back only where it holds what the batch wrote: what
+    // another program wrote over that since is left as it is, and Left
+    // names it ("la fila (N 5, …) y las filas añadidas al final").
+    bool UndoApplied(bool Cut, AnsiString& Left) noexcept;
     void SyncFiles();
     bool Applied() const { return FUndo.Valid; }
     void DropPending() noexcept;
@@ -537,10 +552,18 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 [[noreturn]] void RaiseBatchDropped(const AnsiString& Tables, int Count, const std::string& Path,
                                     const AnsiString& Why);
 // A batch whose write failed on the table at Path (Error, the system's
-// words), of which the tables of Kept could not be put back as read.
+// words), of which the tables of Kept could not be put back as read, and
+// of whose writes Left names what another program wrote over since ("en la
+// tabla t, la fila (…)"; LeftCount tables), left as that program left it.
 [[noreturn]] void RaiseBatchNotWritten(const AnsiString& Tables, int Count, const std::string& Path,
-                                       const AnsiString& Error, const AnsiString& Kept, int KeptCount);
+                                       const AnsiString& Error, const AnsiString& Kept, int KeptCount,
+                                       const AnsiString& Left = {}, int LeftCount = 0);
 extern const char* const ShrunkUnderBatch;
+// What a batch says of a table whose memo file another program emptied or
+// packed under it.
+extern const char* const MemosGoneUnderBatch;
+// What follows "otro programa ha cambiado la fila (…)" in a batch's refusal.
+extern const char* const RowReplaced;
 
 std::string SidePath(const std::string& Path);
 bool IsSideFile(const std::string& LowerName, const std::string& Ext);

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 
+#include <unistd.h>
+
 #include "DbTestSupport.h"
 #include "platform/sys/Files.h"
 #include "tests/support/OutsideTools.h"
@@ -569,6 +571,32 @@ TEST(DbfJournal, AJournalWhoseWriterHoldsItsLockIsLeftAlone) {
         EXPECT_EQ(FolderBytes(dir.Path()), half);
     }
     EXPECT_EQ(BatchOutcome(dir.Path()), "before");
+}
+
+// A journal whose number another process of this machine took after its
+// writer was killed (a number the system gives again) is put back at the
+// next opening, on a share with locks and on one without; the journal of
+// a living writer is left alone (above).
+TEST(DbfJournal, AJournalWhoseNumberAnotherProcessTookIsPutBack) {
+    TPeer other([](TPeer& P) {
+        P.Say(std::to_string(::getpid()));
+        P.Hear();
+    });
+    const std::string pid = other.Hear();
+    TNoLocksFs noLocks;
+    for (TDbfFileSystem* fs : {&TDbfFileSystem::Native(), static_cast<TDbfFileSystem*>(&noLocks)}) {
+        SCOPED_TRACE(fs == &noLocks ? "a share without locks" : "a share with locks");
+        TTempFolder dir;
+        CrashAtTheJournalsRemoval(dir.Path());
+        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+        std::filesystem::rename(dir / JournalsIn(dir.Path()).front(),
+                                dir / ("tipos.dbf." + pid + "_0badcafe.jnl"));
+        TDbfTable::Open(dir / "tipos", dbfReadOnly, fs);
+        EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+        EXPECT_EQ(BatchTableFiles(dir.Path()), BatchStates().BeforeFiles);
+    }
+    other.Say("done");
+    EXPECT_EQ(other.Finish(), 0);
 }
 
 // A journal one of whose tables another program of ours is writing is left

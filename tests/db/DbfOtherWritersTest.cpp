@@ -440,7 +440,7 @@ TEST(DbfOtherWriters, ABatchAnotherProgramPackedOrEmptiedWritesNothingOfIt) {
          {"delete:1", "delete:2", "delete:4", "pack"},
          24,
          "otro programa ha cambiado la fila (N 3, EXPED E1003, NOMBRE Jim\xE9nez 3), o ha puesto otra en su "
-         "lugar"},
+         "lugar al borrar filas, o al vaciar o reorganizar la tabla"},
         {"emptied",
          {"empty"},
          0,

@@ -584,7 +584,7 @@ TEST(DbfWritesCheckTheFile, ABatchAtASchoolsSizeChecksEveryRunAgainstTheFile) {
 // reads its rows in a hold held for reading, then writes the groups it
 // found): its writes go by the record numbers it read, which now hold other
 // students. The end compares and writes nothing; the batch's appended row
-// neither.
+// neither, and the refusal says what that program may have done.
 TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     InEveryHold([](const char* writer, TThirtyOpen& open) {
@@ -593,7 +593,15 @@ TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
         const std::string theirs = RowBytes(open.Dbf);
         OurChange(*t, 10, "GRUPO", "B");
         AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
-        EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+        const std::string outcome = Outcome([&] { t->EndHold(); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted));
+        // What that program may have done, and the table.
+        EXPECT_NE(
+            outcome.find("en la tabla alum otro programa ha cambiado la fila (N 10, EXPED E1010, NOMBRE "
+                         "Alumno 10), o ha puesto otra en su lugar al borrar filas, o al vaciar o "
+                         "reorganizar la tabla."),
+            std::string::npos)
+            << outcome;
         EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
         EXPECT_EQ(OurRows(*t), TheirRows(writer, open.Dbf));
     });
@@ -664,7 +672,8 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
                     " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): mientras se "
                     "preparaban, en la tabla alum otro programa ha cambiado la fila (N 5, EXPED E1005, "
                     "NOMBRE "
-                    "Alumno 05), o ha puesto otra en su lugar. Las tablas quedan como las dej\xF3 el otro "
+                    "Alumno 05), o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la "
+                    "tabla. Las tablas quedan como las dej\xF3 el otro "
                     "programa; vuelva a hacerlo.");
             EXPECT_TRUE(RowBytes(first.Dbf) == before[0]);
             EXPECT_TRUE(RowBytes(second.Dbf) == before[1]);
@@ -675,6 +684,181 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
                           }));
             EXPECT_EQ(OurRows(*first.T), TheirRows(writer, first.Dbf));
             EXPECT_EQ(OurRows(*second.T), TheirRows(writer, second.Dbf));
+        }
+}
+
+// A batch on two tables: right after its end wrote the first table (the
+// second's rows checked already), another program writes the second. What
+// the end measured of the second (where its rows end, its count, the
+// records around its changes) is measured again right before its write:
+// nothing of that program's is written over, the batch is refused whole,
+// the first table put back as it was, and the message names the table and
+// what that program may have done.
+TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
+    const char* const rows = "otro programa ha a\xF1"
+                             "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+    struct TCase {
+        std::vector<std::string> Steps;
+        std::string Why;     // in the message
+        std::string Theirs;  // the second table's rows as that program reads them
+    };
+    const TCase cases[] = {
+        {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, rows, thirty + "41|E1041|Suyo|\n"},
+        {{"update:6:NOMBRE=Suyo Seis"},
+         "otro programa ha cambiado la fila (N 6, EXPED E1006, NOMBRE Alumno 06), o ha puesto otra en su "
+         "lugar al borrar filas, o al vaciar o reorganizar la tabla",
+         ThirtyAsMeant(30,
+                       [](int R, std::string& Nombre, std::string&) {
+                           if (R == 6) Nombre = "Suyo Seis";
+                       })},
+        {{"delete:3", "pack"}, rows, std::string(thirty).erase(thirty.find("\n3|") + 1, 19)},
+    };
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(writer) + ", " + c.Steps.front());
+            TInterposedFs fs;
+            TThirtyOpen first(&fs), second(&fs);
+            std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+            const std::string firstBefore = RowBytes(first.Dbf);
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            for (TDbfTable* t : tables) {
+                OurChange(*t, 5, "GRUPO", "B");
+                OurChange(*t, 7, "GRUPO", "B");
+                AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            }
+            fs.AfterRecordWrite = [&] {
+                std::string said;
+                ASSERT_EQ(OtherWriterWrites(writer, second.Dbf, c.Steps, said), 0) << said;
+            };
+            const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+            ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+            EXPECT_EQ(outcome,
+                      std::to_string(dbeInterrupted) +
+                          " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): "
+                          "mientras se preparaban, en la tabla alum " +
+                          c.Why + ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+            EXPECT_TRUE(RowBytes(first.Dbf) == firstBefore) << "the first table put back";
+            EXPECT_EQ(TheirRows(writer, first.Dbf), thirty);
+            EXPECT_EQ(TheirRows(writer, second.Dbf), c.Theirs);
+            EXPECT_EQ(OurRows(*first.T), thirty);
+            EXPECT_EQ(OurRows(*second.T), c.Theirs);
+        }
+}
+
+namespace {
+
+// The operating system's files, where every write to a file whose path
+// begins with Full is refused, as a full disk refuses it, once Armed;
+// BeforeRefusal runs at the first write refused.
+class TFullDiskFs : public TNativeFsLayer {
+public:
+    std::string Full;
+    bool Armed = false;
+    std::function<void()> BeforeRefusal;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return std::make_unique<TFullFile>(Native().Open(Path, Writable), *this);
+    }
+
+private:
+    class TFullFile : public TForwardingFile {
+    public:
+        TFullFile(std::unique_ptr<TDbfFile> Inner, TFullDiskFs& Fs)
+            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+            if (FFs.Armed && Path().starts_with(FFs.Full)) {
+                if (FFs.BeforeRefusal) std::exchange(FFs.BeforeRefusal, nullptr)();
+                throw EDBEngineError(dbeIO, "no queda espacio en el disco");
+            }
+            TForwardingFile::Write(Offset, Buffer, Count);
+        }
+
+    private:
+        TFullDiskFs& FFs;
+    };
+};
+
+}  // namespace
+
+// A batch on two tables whose write of the second fails (a full disk) puts
+// back the first, which it wrote whole, where the first still holds what
+// the batch wrote: another program that wrote the first table in between
+// keeps what it wrote (a row the batch changed, a row beside the batch's,
+// a row appended after the batch's, a pack), and the message names what of
+// the batch's writes is left as that program left it.
+TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrites) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const auto rows =
+        [](const std::function<void(int Row, std::string& Nombre, std::string& Grupo)>& Change) {
+            return ThirtyAsMeant(30, Change);
+        };
+    const auto same = [](int, std::string&, std::string&) {};
+    const auto ours = [](int R, std::string&, std::string& Grupo) {
+        if (R == 5 || R == 7) Grupo = "B";
+    };
+    const std::string full = std::to_string(dbeIO) + " no queda espacio en el disco";
+    const auto left = [](const std::string& What) {
+        return std::to_string(dbeInterrupted) +
+               " Este proceso no se ha guardado entero (tablas alum, alum): no se ha podido escribir la "
+               "tabla "
+               "alum (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que este "
+               "proceso ya hab\xED"
+               "a escrito, que queda como lo dej\xF3 ese programa: en la tabla alum, " +
+               What + ". Lo dem\xE1s se ha deshecho. Compru\xE9" + "bela antes de seguir.";
+    };
+    struct TCase {
+        std::vector<std::string> Steps;
+        std::string Outcome;
+        std::string First;  // the first table's rows then
+    };
+    std::string packed = rows(ours) + "40||Nuevo|\n";
+    packed.erase(packed.find("\n3|") + 1, 19);
+    const TCase cases[] = {
+        {{"update:5:NOMBRE=Suyo Cinco"},
+         left("la fila (N 5, EXPED E1005, NOMBRE Alumno 05)"),
+         rows([](int R, std::string& Nombre, std::string& Grupo) {
+             if (R == 5) Nombre = "Suyo Cinco", Grupo = "B";
+         })},
+        {{"update:6:NOMBRE=Suyo Seis"}, full, rows([](int R, std::string& Nombre, std::string&) {
+             if (R == 6) Nombre = "Suyo Seis";
+         })},
+        {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"},
+         left("las filas a\xF1"
+              "adidas al final"),
+         rows(same) + "40||Nuevo|\n41|E1041|Suyo|\n"},
+        {{"delete:3", "pack"},
+         left("la fila (N 5, EXPED E1005, NOMBRE Alumno 05), la fila (N 7, EXPED E1007, NOMBRE Alumno 07) y "
+              "las filas a\xF1"
+              "adidas al final"),
+         packed},
+    };
+    for (const char* writer : OtherWriters)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(writer) + ", " + c.Steps.front());
+            TFullDiskFs fs;
+            TThirtyOpen first(&fs), second(&fs);
+            fs.Full = second.Dir.Path() + "/";
+            std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+            const std::string secondBefore = RowBytes(second.Dbf);
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            for (TDbfTable* t : tables) {
+                OurChange(*t, 5, "GRUPO", "B");
+                OurChange(*t, 7, "GRUPO", "B");
+                AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            }
+            fs.Armed = true;
+            fs.BeforeRefusal = [&] {
+                ASSERT_EQ(TheirRows(writer, first.Dbf), rows(ours) + "40||Nuevo|\n") << "the first written";
+                std::string said;
+                ASSERT_EQ(OtherWriterWrites(writer, first.Dbf, c.Steps, said), 0) << said;
+            };
+            EXPECT_EQ(Outcome([&] { TDbfTable::EndHolds(tables); }), c.Outcome);
+            ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+            fs.Armed = false;
+            EXPECT_EQ(TheirRows(writer, first.Dbf), c.First);
+            EXPECT_TRUE(RowBytes(second.Dbf) == secondBefore) << "the second as it was";
+            EXPECT_EQ(OurRows(*first.T), c.First);
         }
 }
 
@@ -836,19 +1020,25 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAreWrittenOnlyWhenItsRowsAndNotesAreAsRe
          [](const std::string& Writer, const std::string& Dbf, uint32_t) {
              OtherWriterWritesInOurTick(Writer, Dbf, {"update:4:NAME=suya"});
          },
-         "otro programa ha cambiado la fila (N 4, NAME fila 4), o ha puesto otra en su lugar"},
+         "otro programa ha cambiado la fila (N 4, NAME fila 4), o ha puesto otra en su lugar al borrar "
+         "filas, o al "
+         "vaciar o reorganizar la tabla"},
         {"its note written again", 6,
          [](const std::string& Writer, const std::string& Dbf, uint32_t) {
              OtherWriterWritesInOurTick(Writer, Dbf, {"update:6:NOTE=NOTA SUYA 6"});
          },
-         "otro programa ha cambiado la fila (N 6, NAME fila 6), o ha puesto otra en su lugar"},
+         "otro programa ha cambiado la fila (N 6, NAME fila 6), o ha puesto otra en su lugar al borrar "
+         "filas, o al "
+         "vaciar o reorganizar la tabla"},
         {"its note written again in its own blocks", 7,
          [](const std::string&, const std::string& Dbf, uint32_t Block) {
              InOurTick(Dbt(Dbf), [&] {
                  WriteInPlace(Dbt(Dbf), uint64_t(Block) * 512, std::string("NOTA SUYA 7\x1A\x1A", 13));
              });
          },
-         "otro programa ha cambiado la fila (N 7, NAME fila 7), o ha puesto otra en su lugar"},
+         "otro programa ha cambiado la fila (N 7, NAME fila 7), o ha puesto otra en su lugar al borrar "
+         "filas, o al "
+         "vaciar o reorganizar la tabla"},
         {"the memo file copied into place", 2,
          [](const std::string&, const std::string& Dbf, uint32_t) {
              std::filesystem::copy_file(Dbt(Dbf), Dbt(Dbf) + ".copia");
@@ -886,6 +1076,127 @@ TEST(DbfWritesCheckTheFile, ABatchsMemosAreWrittenOnlyWhenItsRowsAndNotesAreAsRe
             EXPECT_EQ(again->GetMemo(RecordOf(*again, 3).data(), again->FieldIndex("NOTE")),
                       "nota de fila 3");
         }
+}
+
+// A batch writes a new note in each of two tables; right after its end
+// wrote the first, another program writes a note again in the second, in
+// a row the batch did not change, at the end of the memo file (where the
+// batch measured that the file ends and would write its note). The end
+// measures the memo file again right before its write: the batch is
+// refused, the first table put back, and that program's note is whole.
+TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrite) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const auto notes = [](int Changed, const std::string& Text) {
+        std::string all;
+        for (int r = 1; r <= 10; ++r)
+            all += std::to_string(r) + "|fila " + std::to_string(r) + "|" +
+                   (r == Changed ? Text : "nota de fila " + std::to_string(r)) + "\n";
+        return all;
+    };
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TInterposedFs fs;
+        TTempFolder dirs[2];
+        std::shared_ptr<TDbfTable> t[2];
+        for (int i = 0; i < 2; ++i) {
+            t[i] = TDbfTable::Open(MakeNotes(dirs[i]), dbfReadWrite, &fs);
+            ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
+        }
+        const std::string firstRows = RowBytes(t[0]->FileName()),
+                          firstNotes = ReadBytes(Dbt(t[0]->FileName()));
+        for (auto& table : t) table->BeginHold(true);
+        for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), std::string(700, 'n'));
+        fs.AfterRecordWrite = [&] {
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(writer, t[1]->FileName(), {"update:9:NOTE=nota suya nueva"}, said), 0)
+                << said;
+        };
+        const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
+        ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+        EXPECT_EQ(outcome, std::to_string(dbeInterrupted) +
+                               " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas): "
+                               "mientras se preparaban, en la tabla notas otro programa ha a\xF1"
+                               "adido o quitado memos. Las tablas quedan como las dej\xF3 el otro programa; "
+                               "vuelva a hacerlo.");
+        EXPECT_TRUE(RowBytes(t[0]->FileName()) == firstRows) << "the first table put back";
+        EXPECT_TRUE(ReadBytes(Dbt(t[0]->FileName())) == firstNotes) << "the first memo file put back";
+        EXPECT_EQ(TheirNotes(writer, t[1]->FileName()), notes(9, "nota suya nueva"));
+        EXPECT_EQ(TheirNotes(writer, t[0]->FileName()), notes(0, ""));
+    }
+}
+
+// A batch writes a new note in each of two tables, and its write of the
+// second fails (a full disk). Another program wrote a note again in the
+// first meanwhile, in a row the batch did not change, after the batch's
+// note at the end of the memo file: the first table's row goes back to its
+// old note, and the memo file keeps that program's note whole (the memos
+// past its old end are left, and named).
+TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsANoteAnotherProgramWroteAfterItsNotes) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const char* writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        TFullDiskFs fs;
+        TTempFolder dirs[2];
+        std::shared_ptr<TDbfTable> t[2];
+        for (int i = 0; i < 2; ++i) {
+            t[i] = TDbfTable::Open(MakeNotes(dirs[i]), dbfReadWrite, &fs);
+            ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
+        }
+        fs.Full = dirs[1].Path() + "/";
+        const std::string before = TheirNotes(writer, t[0]->FileName());
+        for (auto& table : t) table->BeginHold(true);
+        for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), std::string(700, 'n'));
+        fs.Armed = true;
+        fs.BeforeRefusal = [&] {
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(writer, t[0]->FileName(), {"update:9:NOTE=nota suya nueva"}, said), 0)
+                << said;
+        };
+        EXPECT_EQ(
+            Outcome([&] {
+                TDbfTable::EndHolds({t[0].get(), t[1].get()});
+            }),
+            std::to_string(dbeInterrupted) +
+                " Este proceso no se ha guardado entero (tablas notas, notas): no se ha podido escribir la "
+                "tabla notas (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo "
+                "que este proceso ya hab\xED"
+                "a escrito, que queda como lo dej\xF3 ese programa: en la tabla notas, los memos a\xF1"
+                "adidos al final. Lo dem\xE1s se ha deshecho. Compru\xE9"
+                "bela antes de seguir.");
+        ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+        fs.Armed = false;
+        std::string theirs = before;
+        theirs.replace(theirs.find("nota de fila 9"), 14, "nota suya nueva");
+        EXPECT_EQ(TheirNotes(writer, t[0]->FileName()), theirs);
+        EXPECT_EQ(TheirNotes(writer, t[1]->FileName()), before);
+    }
+}
+
+// Another program empties the table, its memo file with it, after a batch
+// began and before it read a note (python3-dbf; Perl XBase marks the rows
+// deleted and keeps their notes): the batch's read stops it, saying what
+// that program may have done and naming the table, never that the memo
+// file is damaged; code that goes on after that and ends the batch has it
+// refused whole, nothing written.
+TEST(DbfWritesCheckTheFile, ABatchWhoseNoteReadFindsTheMemosGoneStopsAndWritesNothing) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const auto refused = [](const std::string& Tables, const std::string& Why) {
+        return std::to_string(dbeInterrupted) + " No se ha guardado ning\xFAn cambio de este proceso" +
+               Tables + ": mientras se preparaban, en la tabla notas otro programa ha borrado filas" + Why +
+               ", o ha vaciado o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro programa; "
+               "vuelva a hacerlo.";
+    };
+    TNotesOpen open;
+    auto& t = open.T;
+    t->BeginHold(true);
+    OtherWriterWritesInOurTick("python3-dbf", open.Dbf, {"empty"});
+    const std::string rows = RowBytes(open.Dbf), memos = ReadBytes(Dbt(open.Dbf));
+    EXPECT_EQ(Outcome([&] { ReadNoteRow(*t, 1); }), refused("", " con sus memos"));
+    AppendRow(*t, {{"N", "11"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
+    EXPECT_EQ(Outcome([&] { t->EndHold(); }), refused(" (tabla notas)", ""));
+    EXPECT_TRUE(RowBytes(open.Dbf) == rows) << "the refused batch wrote a row";
+    EXPECT_TRUE(ReadBytes(Dbt(open.Dbf)) == memos) << "the refused batch wrote into the memo file";
+    EXPECT_EQ(TheirNotes("python3-dbf", open.Dbf), "");
 }
 
 // The memo file copied into place alone (a restore, or a compaction that
