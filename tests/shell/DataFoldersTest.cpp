@@ -196,15 +196,25 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
              fs::create_directory(c / "alum.dbf");
          },
          "otra cosa que no es un fichero con el nombre alum.dbf"},
-        // prof is made anew before alum fails: it goes again.
+        // prof is made anew (its index moved into place, the first rename)
+        // before alum fails: it goes again.
         {"a failure after a table was made",
          [](const fs::path& c, TFaultyFiles& f) {
              fs::remove(c / "prof.dbf");
              fs::remove(c / "prof.mdx");
              fs::resize_file(c / "alum.dbf", 40);
-             f.FailRename = 1;
+             f.FailRename = 2;
          },
          "No se puede apartar el fichero"},
+        // prof's index fails to go into place: its data file and the side
+        // file of its index go.
+        {"a failure while a table is made",
+         [](const fs::path& c, TFaultyFiles& f) {
+             fs::remove(c / "prof.dbf");
+             fs::remove(c / "prof.mdx");
+             f.FailRename = 1;
+         },
+         "injected failure"},
     };
     int n = 0;
     for (const auto& caso : casos) {
