@@ -119,6 +119,9 @@ public:
         Files[Path] = std::make_shared<TSparseBytes>();
         return Open(Path, true);
     }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        return Files.count(Path) ? nullptr : Create(Path);
+    }
     bool Exists(const std::string& Path) override { return Files.count(Path) != 0; }
     bool IsWritable(const std::string&) override { return true; }
     // Nobody else writes a file in memory: a look again finds it as it was.

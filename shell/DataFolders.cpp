@@ -24,7 +24,14 @@ std::set<std::string> FicherosDeTablasYApartes(TDbfFileSystem& Fs, const std::st
     std::set<std::string> nombres;
     for (const std::string& n : Fs.List(Carpeta)) {
         std::string_view tabla = n;
-        if (LowerCase(tabla).ends_with(".new")) tabla.remove_suffix(4);
+        if (LowerCase(tabla).ends_with(".new")) {
+            tabla.remove_suffix(4);
+            // "prof.mdx.<process>_<random>.new", as the engine names them now.
+            const size_t punto = tabla.find_last_of('.');
+            if (punto != std::string_view::npos && !EsFicheroDeTablaEscolar(tabla) &&
+                tabla.find('_', punto) != std::string_view::npos)
+                tabla = tabla.substr(0, punto);
+        }
         if (EsFicheroDeTablaEscolar(tabla)) nombres.insert(n);
     }
     return nombres;

@@ -302,8 +302,10 @@ bool SirveAhora(const std::string& Ruta, const TTablaEscolar& Diseno, TDbfFileSy
 // the claim still holds the file set aside; gives the name of the copy.
 // Under the claim the file is looked at once more first: one whose fields
 // serve after all (another program's write was half way at the look before,
-// and is over now) is left as it is, and "" says so.
-std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs) {
+// and is over now) is left as it is, and "" says so. Where another program
+// puts a table in the freed name before the new one is made, that table
+// stays, and Creada says none was made.
+std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs, bool& Creada) {
     const std::string ruta = FicheroDeTabla(Tabla, Fs);
     const std::unique_ptr<TDbfFile> retenida = TDbfTable::Claim(ruta, &Fs);
     if (SirveAhora(ruta, Diseno, Fs)) return {};
@@ -314,7 +316,15 @@ std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSys
         DatabaseError("No se puede apartar el fichero " + DbfShownPath(ruta) + ".");
     }
     DefineTabla(Tabla, Diseno);
-    Tabla.CreateTable();
+    try {
+        Tabla.CreateNewTable(&Fs);
+        Creada = true;
+    } catch (const EDBEngineError& E) {
+        if (E.ErrorCode() != dbeTableExists) throw;
+        Tabla.FieldDefs()->Clear();
+        Tabla.IndexDefs()->Clear();
+        Creada = false;
+    }
     return copia;
 }
 
@@ -354,14 +364,21 @@ void ArreglaTabla(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs
             if (!mirada) defecto = Danada;
         }
         if (!defecto.empty()) {
-            const std::string copia = GuardaAparte(Tabla, Diseno, Fs);
-            if (!copia.empty()) {
+            bool creada = false;
+            const std::string copia = GuardaAparte(Tabla, Diseno, Fs, creada);
+            if (!copia.empty() && creada) {
                 Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
                                  ". Se ha creado vac\xED"
                                  "a y el fichero anterior se ha guardado como " +
                                  DbfNameOf(copia) + ".");
                 return;
             }
+            // The table another program has just put in its place is
+            // looked at as any other.
+            if (!copia.empty())
+                Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
+                                 ": su fichero se ha guardado como " + DbfNameOf(copia) +
+                                 " y otro programa ha puesto otro en su lugar.");
         }
         if (vuelta == VueltasArreglo)
             throw EDBEngineError(dbeBusy, "Otro programa est\xE1 escribiendo la tabla " + Tabla.TableName() +
@@ -463,24 +480,35 @@ void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
         if (d.DeTrabajo) {
             if (!reserva) continue;
             if (t->Exists()) t->DeleteTable();
-        } else if (t->Exists()) {
-            try {
-                ArreglaTabla(*t, d, fs, hechos);
-            } catch (const Exception& E) {
-                // What the file shows now is half of another program's
-                // write: it is neither damaged nor the table's yet.
-                if (OtroProgramaEscribe(E)) hechos.push_back(TextoEscribiendo(d.Nombre, mostrada));
-                else if (hechos.empty()) throw;
-                else hechos.push_back(E.Message() + " No se ha abierto la carpeta " + mostrada + ".");
-                // What was mended before is told with it.
-                throw EAperturaDetenida(Parrafos(hechos));
-            }
+            DefineTabla(*t, d);
+            t->CreateTable();
             continue;
-        } else {
-            faltan.push_back(d.Nombre);
         }
-        DefineTabla(*t, d);
-        t->CreateTable();
+        if (!t->Exists()) {
+            DefineTabla(*t, d);
+            try {
+                t->CreateNewTable(&fs);
+                faltan.push_back(d.Nombre);
+                continue;
+            } catch (const EDBEngineError& E) {
+                if (E.ErrorCode() != dbeTableExists) throw;
+                // Another program made it since the look: it is taken as
+                // the stored table it is, never written over.
+                t->FieldDefs()->Clear();
+                t->IndexDefs()->Clear();
+            }
+        }
+        try {
+            ArreglaTabla(*t, d, fs, hechos);
+        } catch (const Exception& E) {
+            // What the file shows now is half of another program's
+            // write: it is neither damaged nor the table's yet.
+            if (OtroProgramaEscribe(E)) hechos.push_back(TextoEscribiendo(d.Nombre, mostrada));
+            else if (hechos.empty()) throw;
+            else hechos.push_back(E.Message() + " No se ha abierto la carpeta " + mostrada + ".");
+            // What was mended before is told with it.
+            throw EAperturaDetenida(Parrafos(hechos));
+        }
     }
     // A mended table is not worked on before the user has been told.
     if (!hechos.empty()) {

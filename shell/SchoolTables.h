@@ -96,7 +96,10 @@ AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
 // another dBase program wrote the table), and so do fields of its own that
 // another program added besides them: they are kept as they are, and rows
 // the program adds leave them blank; a stored table whose data file is
-// missing is created empty, and the user is told.
+// missing is created empty, and the user is told. A table is created only
+// where none is (TTable::CreateNewTable): one another program puts there
+// after the look that found it missing, or after its file went aside, is
+// taken as a stored table found there, never written over.
 // A table another program is writing now (the engine raises dbeInUse or
 // dbeBusy) stops the opening (EAperturaDetenida) with nothing done to it.
 // A table that stays damaged is mended, and then the opening stops
@@ -119,8 +122,8 @@ AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
 // it unusable; one that changes at every look is taken as being written
 // (dbeBusy). A name of a table's files taken by a folder refuses the whole folder
 // (EDatabaseError) before anything is written. The engine's look at the
-// files, the claims, the copies and the moves aside go through Fs (the
-// machine's files when null).
+// files, the claims, the copies, the moves aside and the creation of a
+// missing table go through Fs (the machine's files when null).
 void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs = nullptr);
 // Tells the user that the tables named (of the twelve) were missing and
 // have been made empty: "No estaba la tabla ...", nothing for none.

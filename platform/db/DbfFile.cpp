@@ -244,6 +244,12 @@ public:
         if (fd < 0) RaiseOs("No se puede crear el fichero", Path, errno);
         return std::make_unique<TNativeFile>(fd, Path);
     }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) return nullptr;
+        if (fd < 0) RaiseOs("No se puede crear el fichero", Path, errno);
+        return std::make_unique<TNativeFile>(fd, Path);
+    }
     bool Exists(const std::string& Path) override {
         struct stat st {};
         return ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -71,7 +71,7 @@ public:
 };
 
 // Every mutation counts as one "write" for the crash test: Write, Truncate,
-// Create, Remove and Rename.
+// Create, CreateNew, Remove and Rename.
 class TDbfFileSystem {
 public:
     virtual ~TDbfFileSystem() = default;
@@ -79,6 +79,10 @@ public:
     virtual std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) = 0;
     // Creates (or truncates) a file for read/write.
     virtual std::unique_ptr<TDbfFile> Create(const std::string& Path) = 0;
+    // Creates a file for read/write only where nothing of that name is
+    // (O_CREAT|O_EXCL): null when a file is there, made by another program
+    // however short a moment before, which is then left as it is.
+    virtual std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) = 0;
     virtual bool Exists(const std::string& Path) = 0;
     virtual bool IsWritable(const std::string& Path) = 0;
     // Removing a missing file is no error.

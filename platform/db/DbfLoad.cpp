@@ -87,8 +87,9 @@ void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
 
     if (Rewritten) *Rewritten = false;
     if (h[24] == OwnMark[0] && h[25] == OwnMark[1]) {
-        // A file of ours: its structure must be exactly as written.
-        if (!strict || DbfGet32(h + 20) != StructureChecksum(h, S.Descriptors)) {
+        // A file of ours: its structure must be exactly as written (but for
+        // the code page, which another program may set).
+        if (!strict || !StructureMatches(h, S.Descriptors)) {
             if (!Rewritten) DbfRaiseDamaged(Path, "la cabecera no corresponde a su lista de campos");
             *Rewritten = true;
         } else {

@@ -247,6 +247,16 @@ std::shared_ptr<TDbfTable> TDbfTable::Open(const std::string& Path, TDbfOpenMode
 
 void TDbfTable::Create(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
                        const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs) {
+    Make(Path, Fields, Indexes, Fs, false);
+}
+
+void TDbfTable::CreateNew(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
+                          const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs) {
+    Make(Path, Fields, Indexes, Fs, true);
+}
+
+void TDbfTable::Make(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
+                     const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs, bool OnlyNew) {
     TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     auto bad = [](const AnsiString& Text) { DbfRaise(dbeBadDefinition, Text); };
     if (Fields.empty()) bad("Una tabla necesita al menos un campo");
@@ -288,6 +298,10 @@ void TDbfTable::Create(const std::string& Path, const std::vector<TDbfFieldSpec>
         DbfFolderOf(Path) + "/" + (name.find('.') == std::string::npos ? name + ".dbf" : name);
     std::string existing = Find(Path, &fs);
     std::unique_ptr<TDbfFile> claim;
+    auto exists = [&](const std::string& Real) {
+        DbfRaise(dbeTableExists, "Ya existe la tabla " + Quoted(Real));
+    };
+    if (OnlyNew && !existing.empty()) exists(existing);
     if (!existing.empty()) {
         if (OpenInstance(fs, existing))
             DbfRaise(dbeTableOpen, "La tabla " + Quoted(existing) + " est\xE1 abierta");
@@ -327,9 +341,27 @@ void TDbfTable::Create(const std::string& Path, const std::vector<TDbfFieldSpec>
 
     // Everything is written beside the old files first; then the .dbf goes
     // in (an old .mdx beside it carries another table id and is ignored), the
-    // memo file (nothing points into it yet) and the index.
+    // memo file (nothing points into it yet) and the index. A table that
+    // must be new takes its name first, with a .dbf made only where none is
+    // (another program may have put one there since the look above: it is
+    // left as it is), written while this holds its write lock.
     uint64_t modified = 0;
-    {
+    if (OnlyNew) {
+        claim = fs.CreateNew(target);
+        if (!claim) exists(target);
+        if (!claim->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(target);
+        try {
+            claim->Write(0, file.data(), file.size());
+        } catch (...) {
+            // The file made here, empty or cut short, is no table.
+            try {
+                fs.Remove(target);
+            } catch (...) {
+            }
+            throw;
+        }
+        modified = claim->Modified();
+    } else {
         auto f = fs.Create(SidePath(target));
         f->Write(0, file.data(), file.size());
         modified = f->Modified();  // a rename leaves it as it is
@@ -358,7 +390,7 @@ void TDbfTable::Create(const std::string& Path, const std::vector<TDbfFieldSpec>
         stamp.Modified = modified;
         MdxWrite(*f, DbfNameOf(StripExtension(target)), tags, stamp);
     }
-    fs.Rename(SidePath(target), target);
+    if (!OnlyNew) fs.Rename(SidePath(target), target);
     if (hasMemo) fs.Rename(SidePath(dbtPath), dbtPath);
     else fs.Remove(dbtPath);
     if (!orders.empty()) fs.Rename(SidePath(mdxPath), mdxPath);

@@ -302,6 +302,12 @@ public:
     // is open raises dbeTableOpen. Nothing is changed when a definition is bad.
     static void Create(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
                        const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs = nullptr);
+    // Creates the table as Create does only where no table of that name is:
+    // dbeTableExists, naming it, when one is, found by the look at the folder
+    // or made by another program between that look and the creation of the
+    // .dbf; that table's files are then left as they are.
+    static void CreateNew(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
+                          const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs = nullptr);
     // Removes the .dbf, .dbt and .mdx of the table (missing ones are skipped).
     static void Delete(const std::string& Path, TDbfFileSystem* Fs = nullptr);
     // Renames the .dbf, .dbt and .mdx together; NewPath may name another
@@ -509,6 +515,9 @@ public:
     explicit TDbfTable(std::unique_ptr<TDbfTableState> State);
 
 private:
+    // Create, or with OnlyNew CreateNew.
+    static void Make(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
+                     const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs, bool OnlyNew);
     std::unique_ptr<TDbfTableState> FState;
 };
 

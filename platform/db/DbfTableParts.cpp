@@ -37,7 +37,12 @@ namespace DbfParts {
 // (the structure stays as it was), so nothing kept there may check what they
 // change: the record count is checked against the file's size, as every
 // reader does (RecordsHeld). Bytes 30..31 once held a check of the count;
-// they are no longer read or written.
+// they are no longer read or written. The checksum covers the header and
+// record lengths (8..11), the production index flag (28), the language
+// driver (29) and the field descriptors, as every version of ours has
+// written it; but another program may set the table's code page (byte 29)
+// and leave the rest as it was, so the check takes the descriptors and the
+// other bytes with any language driver (StructureMatches).
 // (OwnMark, DbfTableState.h.)
 
 bool KnownVersion(uint8_t V) {
@@ -280,6 +285,20 @@ uint32_t StructureChecksum(const uint8_t* Header, const std::vector<uint8_t>& De
     uint32_t sum = DbfChecksum(Header + 8, 4);
     sum = DbfChecksum(Header + 28, 2, sum);
     return DbfChecksum(Descriptors.data(), Descriptors.size(), sum);
+}
+
+bool StructureMatches(const uint8_t* Header, const std::vector<uint8_t>& Descriptors) {
+    const uint32_t stored = DbfGet32(Header + 20);
+    if (stored == StructureChecksum(Header, Descriptors)) return true;
+    // The sum as written with the language driver the table had then.
+    const uint32_t before = DbfChecksum(Header + 28, 1, DbfChecksum(Header + 8, 4));
+    for (unsigned driver = 0; driver < 256; ++driver) {
+        const uint8_t b = uint8_t(driver);
+        if (b != Header[29] &&
+            stored == DbfChecksum(Descriptors.data(), Descriptors.size(), DbfChecksum(&b, 1, before)))
+            return true;
+    }
+    return false;
 }
 
 // Paths in messages take the form the user's messages show (DbfShownPath).

@@ -572,6 +572,10 @@ uint32_t NewTableId();
 uint32_t RecordsHeld(TDbfFile& File, uint32_t HeaderLength, uint32_t RecordLength, uint64_t Size,
                      uint32_t Counted);
 uint32_t StructureChecksum(const uint8_t* Header, const std::vector<uint8_t>& Descriptors);
+// Whether the checksum in Header (bytes 20..23) is StructureChecksum's of
+// this header and these descriptors, the language driver (byte 29) aside:
+// another program that sets the table's code page changes that byte alone.
+bool StructureMatches(const uint8_t* Header, const std::vector<uint8_t>& Descriptors);
 AnsiString Quoted(const std::string& Path);
 std::string FieldsExpression(const std::vector<std::string>& Names, bool Upper);
 std::vector<std::string> SplitFields(std::string_view List);

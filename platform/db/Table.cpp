@@ -653,7 +653,11 @@ void TTable::MasterChanged() {
 
 // ---------------------------------------------------------------- the table's files
 
-void TTable::CreateTable() {
+void TTable::CreateTable() { MakeTable(false, nullptr); }
+
+void TTable::CreateNewTable(TDbfFileSystem* Fs) { MakeTable(true, Fs); }
+
+void TTable::MakeTable(bool OnlyNew, TDbfFileSystem* Fs) {
     CheckInactive();
     CheckDBase();
     std::vector<TDbfFieldSpec> fields;
@@ -682,6 +686,7 @@ void TTable::CreateTable() {
         indexes.push_back(spec);
     }
     std::string path = TablePath();
+    if (OnlyNew) return TDbfTable::CreateNew(path, fields, indexes, Fs);
     // An existing table of that name is replaced under the name it has.
     std::string existing = TDbfTable::Find(path);
     TDbfTable::Create(existing.empty() ? path : existing, fields, indexes);

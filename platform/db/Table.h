@@ -13,6 +13,7 @@
 
 class TDatabase;
 class TDataSource;
+class TDbfFileSystem;
 class TDbfTable;
 class TMasterLink;
 struct TDbfKey;
@@ -132,6 +133,10 @@ public:
     // Makes the table from FieldDefs (or, when empty, the declared data
     // fields) and IndexDefs, replacing any table of that name.
     void CreateTable();
+    // The same only where no table of that name is: dbeTableExists, and the
+    // table there left as it is, when another program made one, however short
+    // a moment before (TDbfTable::CreateNew). Fs, when given, holds the files.
+    void CreateNewTable(TDbfFileSystem* Fs = nullptr);
     // Removes every record.
     void EmptyTable();
     void DeleteTable();
@@ -161,6 +166,7 @@ protected:
     [[noreturn]] void RefuseChange() const override;
 
 private:
+    void MakeTable(bool OnlyNew, TDbfFileSystem* Fs);
     enum TKeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCount };
     struct TKeyState {
         TRecordBuffer Buffer;

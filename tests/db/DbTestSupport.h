@@ -45,6 +45,7 @@ public:
         return Native().Open(Path, Writable);
     }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override { return Native().Create(Path); }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override { return Native().CreateNew(Path); }
     bool Exists(const std::string& Path) override { return Native().Exists(Path); }
     bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
     void Remove(const std::string& Path) override { Native().Remove(Path); }

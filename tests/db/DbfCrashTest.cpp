@@ -32,6 +32,7 @@ public:
     }
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override;
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override;
     bool Exists(const std::string& Path) override { return Native().Exists(Path); }
     bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
     void Remove(const std::string& Path) override {
@@ -81,6 +82,11 @@ std::unique_ptr<TDbfFile> TCrashFs::Open(const std::string& Path, bool Writable)
 std::unique_ptr<TDbfFile> TCrashFs::Create(const std::string& Path) {
     Written();
     return std::make_unique<TCrashFile>(Native().Create(Path), *this);
+}
+std::unique_ptr<TDbfFile> TCrashFs::CreateNew(const std::string& Path) {
+    Written();
+    auto f = Native().CreateNew(Path);
+    return f ? std::make_unique<TCrashFile>(std::move(f), *this) : nullptr;
 }
 
 struct TContext {

@@ -667,3 +667,68 @@ TEST(DbfOtherWriters, ASeekThatMissesLooksOnceAndReadsTheRowsOnlyWhileTheTickMay
         else EXPECT_GT(fs.ReadCalls, 1);
     }
 }
+
+// python3-dbf sets the code page of a table of ours that nobody holds open
+// (its header's byte 29, the language driver, and the date of its last
+// write, no other byte): on a table made here and on the sample's, as an
+// earlier version wrote it. The table is taken with the code page that program gave it, neither refused
+// as damaged nor taken for one whose fields another program changed (our
+// mark stays, and with it the index); it takes our writes and keeps that
+// code page. A field's descriptor changed as well is still refused.
+TEST(DbfOtherWriters, ACodePageAnotherProgramSetsIsTakenWithTheTable) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    struct TCodePage {
+        const char* Name;
+        uint8_t Driver;
+    };
+    const TCodePage codePages[] = {{"cp850", 0x02}, {"cp437", 0x01}, {"cp1252", 0x03}};
+    for (const TStudentsTable& table : StudentsTables)
+        for (const TCodePage& page : codePages) {
+            SCOPED_TRACE(std::string(table.What) + ", " + page.Name);
+            TTempFolder dir;
+            table.Make(dir);
+            const std::string dbf = dir / "alum.dbf";
+            std::vector<std::string> rows;
+            {
+                auto t = TDbfTable::Open(dir / "alum", dbfReadOnly);
+                rows = Snapshot(*t);
+            }
+            const std::string before = ReadBytes(dbf);
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites("python3-dbf", dbf, {std::string("codepage:") + page.Name}, said), 0)
+                << said;
+            const std::string changed = ReadBytes(dbf);
+            ASSERT_EQ(uint8_t(changed[29]), page.Driver);
+            // Beside the date of its last write (bytes 1 to 3).
+            ASSERT_TRUE(changed[0] + changed.substr(4, 25) + changed.substr(30) ==
+                        before[0] + before.substr(4, 25) + before.substr(30));
+
+            const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "alum");
+            EXPECT_FALSE(end.Rewritten);
+            EXPECT_FALSE(end.Damaged());
+            {
+                auto t = TDbfTable::Open(dir / "alum");
+                EXPECT_EQ(t->LanguageDriver(), page.Driver);
+                EXPECT_EQ(Snapshot(*t), rows);
+                EXPECT_TRUE(CheckOrdersAgainstSort(*t).empty());
+                AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nueva"}, {"TNC", "DESO4"}});
+            }
+            EXPECT_EQ(uint8_t(ReadBytes(dbf)[29]), page.Driver);
+            std::string leidos;
+            EXPECT_EQ(OtherWriterReads("python3-dbf", dbf, {"N", "NOMBRE"}, leidos), 0) << leidos;
+            EXPECT_NE(leidos.find("40|Nueva\n"), std::string::npos);
+            {
+                auto t = TDbfTable::Open(dir / "alum", dbfReadOnly);
+                EXPECT_EQ(Snapshot(*t).size(), rows.size() + 1);
+                EXPECT_TRUE(CheckOrdersAgainstSort(*t).empty());
+            }
+
+            // The first field's name, another valid name in the same width,
+            // as a flipped byte leaves it.
+            std::string flipped = ReadBytes(dbf);
+            flipped[32] = char(flipped[32] ^ 0x01);
+            WriteBytes(dbf, flipped);
+            EXPECT_EQ(Code(Outcome([&] { TDbfTable::Open(dir / "alum", dbfReadOnly); })),
+                      std::to_string(dbeDamaged));
+        }
+}

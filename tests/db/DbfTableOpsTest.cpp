@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "DbTestSupport.h"
 
@@ -128,6 +130,72 @@ TEST(DbfTableFiles, CreateReplacesATableWhateverTheCaseOfItsFiles) {
     EXPECT_EQ(ErrorOf([&] { TDbfTable::Create(dir / "alum", MemoFields, MemoTags); }), dbeTableOpen);
     EXPECT_EQ(ErrorOf([&] { TDbfTable::Delete(dir / "alum"); }), dbeTableOpen);
     EXPECT_EQ(ErrorOf([&] { TDbfTable::Rename(dir / "alum", dir / "other"); }), dbeTableOpen);
+}
+
+namespace {
+
+// The operating system's files, where Hook runs once right before a file
+// is made where none is: another program's file lands there at that moment.
+class TBeforeCreateNewFs : public TNativeFsLayer {
+public:
+    std::function<void()> Hook;
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        if (Hook) std::exchange(Hook, nullptr)();
+        return TNativeFsLayer::CreateNew(Path);
+    }
+};
+
+}  // namespace
+
+// CreateNew makes a table where none is, as Create does; where a table is
+// (in any letter case), found by its look or put there by another program
+// between that look and the making of its .dbf, it refuses (dbeTableExists)
+// and leaves every file as it was, writing nothing beside them.
+TEST(DbfTableFiles, CreateNewLeavesATableThereAsItIs) {
+    struct TCase {
+        const char* What;
+        const char* There;  // the table there before, "" for none
+        bool AtTheMoment;   // put there right before the .dbf is made
+    };
+    const TCase cases[] = {
+        {"none", "", false},
+        {"one found by the look", "ALUM.DBF", false},
+        {"one put there right before the .dbf is made", "alum", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir, other;
+        auto makeTheirs = [&](const TTempFolder& In) {
+            TDbfTable::Create(In / c.There, MemoFields, MemoTags);
+            AppendRow(*TDbfTable::Open(In / c.There), {{"N", "7"}, {"TEXT", "theirs"}});
+        };
+        TBeforeCreateNewFs fs;
+        std::vector<std::string> theirs;
+        if (c.AtTheMoment) {
+            makeTheirs(other);
+            fs.Hook = [&] {
+                for (const std::string& f : Files(other)) std::filesystem::copy_file(other / f, dir / f);
+            };
+            theirs = Files(other);
+        } else if (*c.There) {
+            makeTheirs(dir);
+            theirs = Files(dir);
+        }
+        const int error = ErrorOf([&] {
+            TDbfTable::CreateNew(dir / "alum", {{"NAME", 'C', 5, 0}}, {}, &fs);
+        });
+        if (theirs.empty()) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(Files(dir), (std::vector<std::string>{"alum.dbf"}));
+            EXPECT_EQ(TDbfTable::Open(dir / "alum")->Field(0).Name, "NAME");
+            continue;
+        }
+        EXPECT_EQ(error, dbeTableExists);
+        EXPECT_EQ(Files(dir), theirs);
+        auto t = TDbfTable::Open(dir / "alum");
+        EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:7|theirs"}));
+        EXPECT_TRUE(CheckOrdersAgainstSort(*t).empty());
+    }
 }
 
 TEST(DbfTableFiles, EmptyingKeepsTheStructureAndTags) {

@@ -196,15 +196,25 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
              fs::create_directory(c / "alum.dbf");
          },
          "otra cosa que no es un fichero con el nombre alum.dbf"},
-        // prof is made anew before alum fails: it goes again.
+        // prof is made anew (its index moved into place, the first rename)
+        // before alum fails: it goes again.
         {"a failure after a table was made",
          [](const fs::path& c, TFaultyFiles& f) {
              fs::remove(c / "prof.dbf");
              fs::remove(c / "prof.mdx");
              fs::resize_file(c / "alum.dbf", 40);
-             f.FailRename = 1;
+             f.FailRename = 2;
          },
          "No se puede apartar el fichero"},
+        // prof's index fails to go into place: its data file and the side
+        // file of its index go.
+        {"a failure while a table is made",
+         [](const fs::path& c, TFaultyFiles& f) {
+             fs::remove(c / "prof.dbf");
+             fs::remove(c / "prof.mdx");
+             f.FailRename = 1;
+         },
+         "injected failure"},
     };
     int n = 0;
     for (const auto& caso : casos) {
@@ -422,5 +432,111 @@ TEST_F(DataFolders, ACoursesTableWithAFieldAnotherProgramAddedOpens) {
         EXPECT_EQ(Columna(NombreBaseDatos, "cursos", "TNC"),
                   (std::vector<std::string>{"DESO1", "DESO2", "DBACH1"}));
         EXPECT_EQ(Columna(NombreBaseDatos, "cursos", "EXTRA"), (std::vector<std::string>{"E1", "E2", "E3"}));
+    }
+}
+
+namespace {
+
+// The machine's files, where Hook runs once right before the engine makes
+// the data file named Tabla where none is: another program's file lands
+// there between the opening's look and its creation of the table.
+class TAntesDeCrear : public TFaultyFiles {
+public:
+    std::string Tabla;
+    std::function<void()> Hook;
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        if (DbfNameOf(Path) == Tabla && Hook) std::exchange(Hook, nullptr)();
+        return TFaultyFiles::CreateNew(Path);
+    }
+};
+
+// python3-dbf makes the table To anew with the fields and rows of From.
+void PythonCreaComo(const std::string& From, const std::string& To) {
+    const char* script = "import sys, dbf\n"
+                         "src = dbf.Table(sys.argv[1])\n"
+                         "src.open(dbf.READ_ONLY)\n"
+                         "dst = src.new(sys.argv[2])\n"
+                         "dst.open(dbf.READ_WRITE)\n"
+                         "for r in src:\n"
+                         "    dst.append(r)\n"
+                         "dst.close()\n"
+                         "src.close()\n";
+    std::string said;
+    ASSERT_EQ(RunCommand("(" + PythonWith("dbf") + " -c " + ShellWord(script) + " " + ShellWord(From) + " " +
+                             ShellWord(To) + " 2>&1)",
+                         said),
+              0)
+        << said;
+}
+
+}  // namespace
+
+// The students' table alum is missing at the opening's look, or has fields
+// that are not its own (its file then goes aside); right after, before the
+// opening makes alum anew, another program puts a table there: cp copies
+// alum of another folder in (with its index), or python3-dbf makes it with
+// that table's fields and rows. The opening takes that table as it finds
+// it: its rows are all there, never written over by an empty table of
+// ours; where a file went aside the opening stops saying so, and the next
+// one takes the folder.
+TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNeverEmptied) {
+    namespace fs = std::filesystem;
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const AnsiString fuente = CarpetaNueva(AnsiString(Programa) + "fuente");
+    Anade(fuente, "alum",
+          {{{"N", 1}, {"EXPED", "71"}}, {{"N", 2}, {"EXPED", "72"}}, {{"N", 3}, {"EXPED", "73"}}});
+    const fs::path origen = Maquina(fuente);
+    struct TCaso {
+        const char* Nombre;
+        bool Ajena;   // else missing: alum of another program's fields
+        bool Python;  // else cp
+        // What stopped the opening, its start and end, "" for none.
+        const char* Aviso;
+        const char* AvisoFin;
+    };
+    const TCaso casos[] = {
+        {"missing, cp", false, false, "", ""},
+        {"missing, python3-dbf", false, true, "", ""},
+        {"of other fields, cp", true, false, "La tabla alum no tiene los campos que le corresponden (",
+         "): su fichero se ha guardado como alum.dbf.bak y otro programa ha puesto otro en su lugar."},
+    };
+    int n = 0;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        const AnsiString nombre = "aparece" + std::to_string(++n);
+        const AnsiString carpeta = CarpetaNueva(Programa + nombre);
+        const fs::path maquina = Maquina(carpeta);
+        NewTempTable(carpeta, "alum")->DeleteTable();
+        if (caso.Ajena) CreaTablaLibre(carpeta, "alum", {{"N", ftSmallint, 0}}, {{{"N", 9}}});
+        TAntesDeCrear ficheros;
+        ficheros.Tabla = "alum.dbf";
+        ficheros.Hook = [&] {
+            if (caso.Python)
+                return PythonCreaComo((origen / "alum.dbf").string(), (maquina / "alum.dbf").string());
+            fs::copy_file(origen / "alum.dbf", maquina / "alum.dbf");
+            fs::copy_file(origen / "alum.mdx", maquina / "alum.mdx", fs::copy_options::overwrite_existing);
+        };
+        const size_t avisos = Dialogs.Asked().size();
+
+        const TApertura a = SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros);
+
+        ASSERT_FALSE(ficheros.Hook) << "the other program's table never landed";
+        if (*caso.Aviso) {
+            EXPECT_EQ(a, TApertura::Rechazada);
+            ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+            const std::string dicho = Dialogs.Texts().back();
+            EXPECT_EQ(dicho.find(caso.Aviso), 0u) << dicho;
+            EXPECT_NE(dicho.find(caso.AvisoFin), std::string::npos) << dicho;
+            EXPECT_TRUE(fs::exists(maquina / "alum.dbf.bak"));
+            EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion), TApertura::Actual);
+        } else {
+            EXPECT_EQ(a, TApertura::Actual);
+            // Nothing told: no table was made empty.
+            EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+        }
+        EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), (std::vector<std::string>{"71", "72", "73"}));
+        std::string leidos;
+        EXPECT_EQ(OtherWriterReads("python3-dbf", (maquina / "alum.dbf").string(), {"EXPED"}, leidos), 0);
+        EXPECT_EQ(leidos, "71\n72\n73\n");
     }
 }

@@ -1027,3 +1027,27 @@ TEST_F(Export, ATextTheCodePageLacksOnlyOnceTheLookIsDoneIsNeverWrittenChanged) 
         EXPECT_EQ(MarcaIdioma(proft), 0x02);
     }
 }
+
+// After an export, python3-dbf sets the code page of every exchange table
+// to 850 (tables the export wrote, which carry our mark). The next export
+// takes each table with that code page: none is refused as damaged, each
+// keeps code page 850, and the texts are written in it.
+TEST_F(Export, AnExchangeTableWhoseCodePageAnotherProgramSetKeepsTakingTheExport) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TResultadoExportar r = Exporta();
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    const std::filesystem::path q = Maquina(Qtemp);
+    for (const AnsiString& t : TodasLasTablas)
+        OtherWriterWritesNow("python3-dbf", (q / t.c_str()).string(), {"codepage:cp850"});
+
+    r = Exporta();
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    for (const AnsiString& t : TodasLasTablas) EXPECT_EQ(MarcaIdioma(q / t.c_str()), 0x02) << t;
+    std::vector<std::string> nombres;
+    for (TFilaLeida& f : Filas(Qtemp, "alumnost")) nombres.push_back(f["NOMBRE"]);
+    EXPECT_NE(std::find(nombres.begin(), nombres.end(),
+                        "Ib\xA0\xA4"
+                        "ez, Ana"),
+              nombres.end())
+        << "the bytes of code page 850";
+}

@@ -60,6 +60,11 @@ public:
         }
         return std::make_unique<TFile>(Native().Create(Path), *this);
     }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        Change("create", Path);
+        auto f = Native().CreateNew(Path);
+        return f ? std::make_unique<TFile>(std::move(f), *this) : nullptr;
+    }
     bool Exists(const std::string& Path) override { return Native().Exists(Path); }
     bool IsWritable(const std::string& Path) override {
         return !ReadOnly.count(Path) && Native().IsWritable(Path);
