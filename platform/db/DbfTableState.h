@@ -180,7 +180,10 @@ struct TDbfTableState {
     // look at the file, the rows read and compared with the view while that
     // tick may hide a write, and what changed taken in; true when the view
     // changed, and the seek is made again (outside a hold, whose view is
-    // its own).
+    // its own). A file another program is half way through writing (a
+    // count of records it does not hold yet) is looked at again after each
+    // of SettlePauses, as for a write; what stays so leaves the view as it
+    // is.
     bool TakeInAfterMiss();
 
     // The last look: the file's size and time, and its header with the
