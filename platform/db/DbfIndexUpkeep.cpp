@@ -207,8 +207,6 @@ void TDbfTableState::MoveCompanionsHome() {
 
 namespace DbfParts {
 
-bool ProcessAlive(long Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM); }
-
 // The names of a folder, read again only when the folder changed since the
 // last reading: the sweep of side files at every opening then costs one look
 // at the folder. The folder's time is taken before its names, so a change
@@ -242,14 +240,17 @@ void TDbfTableState::RemoveDeadSideFiles() {
         for (const char* ext : {"dbf", "dbt", "mdx"}) {
             const std::string prefix = base + "." + ext + ".";
             if (!IsSideFile(lower, ext) || lower.rfind(prefix, 0) != 0) continue;
-            // "<pid>_<random>" between the prefix and ".new"; the older side
-            // files ("t.mdx.new") name no process.
+            // "<pid>_<random>_<identity>" between the prefix and ".new"
+            // (SidePath); older versions wrote "<pid>_<random>", and before
+            // them "t.mdx.new", which names no process.
             const std::string tag = lower.size() > prefix.size() + 4
                                         ? lower.substr(prefix.size(), lower.size() - prefix.size() - 4)
                                         : std::string();
-            const long pid = tag.empty() ? 0 : std::strtol(tag.c_str(), nullptr, 10);
-            if (!tag.empty() && (pid <= 0 || tag.find('_') == std::string::npos)) continue;
-            if (pid != 0 && pid != long(::getpid()) && ProcessAlive(pid)) continue;
+            long pid = 0;
+            uint64_t writer = 0;
+            SideFileWriter(tag, pid, writer);
+            if (!tag.empty() && pid <= 0) continue;
+            if (pid != 0 && pid != long(::getpid()) && WriterMayLive(pid, writer)) continue;
             try {
                 Fs->Remove(path);
             } catch (const EDatabaseError&) {
@@ -263,9 +264,10 @@ void TDbfTableState::RemoveDeadSideFiles() {
 // writes that never ended go, when no program writes the table (a writer may
 // be writing one of them aside right now). A process killed while it
 // flushed, or whose flush failed, left its side file: with the write lock
-// free no flush is under way anywhere, and a side file stays only while a
-// process of its number lives here (it may be another machine's, or a make
-// of the table under way). The folder's names are read without a look at
+// free no flush is under way anywhere, and a side file stays only while its
+// writer may live here (WriterMayLive: a process of its number that, where
+// the name tells who wrote it, is that one; it may be another machine's, or
+// a make of the table under way), as a batch's journal does. The folder's names are read without a look at
 // each (TDbfFileSystem::Names), and again only when the folder changed
 // (FolderNames), so that every opening can afford it.
 void TDbfTableState::TryMoveCompanionsHome() {

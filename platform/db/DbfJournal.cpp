@@ -18,7 +18,7 @@
 // write lock until then.
 //
 // The header also keeps who wrote it: a sum of this machine's boot and the
-// moment its process started (WriterOf), which a process given the same
+// moment its process started (ProcessIdentity), which a process given the same
 // number later, or after a restart, does not share. A journal found when a
 // table it names is opened (RollBackJournals, before the table is read),
 // whose program is gone (its lock is free, and no process of its number
@@ -231,54 +231,15 @@ long JournalProcess(const std::string& Name) {
     return std::strtol(tag.c_str(), nullptr, 10);
 }
 
-// The process Pid of this machine as a number no other process shares: a
-// sum of the machine's boot and the moment the process started, as /proc
-// tells them; 0 when they cannot be read.
-uint64_t WriterOf(long Pid) {
-    static const std::string boot = [] {
-        std::string id;
-        if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
-            char line[64] = {};
-            if (std::fgets(line, sizeof line, f)) id = line;
-            std::fclose(f);
-        }
-        return id;
-    }();
-    if (boot.empty()) return 0;
-    std::string stat;
-    if (FILE* f = std::fopen(("/proc/" + std::to_string(Pid) + "/stat").c_str(), "r")) {
-        char chunk[512];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) stat.append(chunk, n);
-        std::fclose(f);
-    }
-    // The start is the 20th field after the name, which ends at the last ')'.
-    const size_t name = stat.rfind(')');
-    if (name == std::string::npos) return 0;
-    size_t at = name + 1;
-    std::string start;
-    for (int field = 0; field < 20 && at < stat.size(); ++field) {
-        at = stat.find_first_not_of(' ', at);
-        const size_t end = std::min(stat.find(' ', at), stat.size());
-        if (field == 19) start = stat.substr(at, end - at);
-        at = end;
-    }
-    if (start.empty()) return 0;
-    uint64_t sum = 0xCBF29CE484222325u;
-    for (const char c : boot + ":" + start) sum = (sum ^ uint8_t(c)) * 0x100000001B3u;
-    return sum == 0 ? 1 : sum;
-}
-
 // Whether the process that wrote the journal File, whose name gives Pid,
 // may still run here: a process of that number lives and, where the
 // journal says who wrote it, it is that one.
-bool WriterMayLive(TDbfFile& File, long Pid) {
-    if (!ProcessAlive(Pid)) return false;
+bool JournalWriterMayLive(TDbfFile& File, long Pid) {
     uint8_t head[JournalHead] = {};
-    if (File.Read(0, head, JournalHead) != JournalHead) return true;
+    if (File.Read(0, head, JournalHead) != JournalHead) return WriterMayLive(Pid, 0);
     const uint64_t wrote =
         uint64_t(DbfGet32(head + JournalWriterAt)) | uint64_t(DbfGet32(head + JournalWriterAt + 4)) << 32;
-    const uint64_t lives = WriterOf(Pid);
-    return wrote == 0 || lives == 0 || wrote == lives;
+    return WriterMayLive(Pid, wrote);
 }
 
 bool MemoHoldsOnlyTheBatch(TDbfFileSystem& Fs, const TJournalTable& T) {
@@ -368,7 +329,7 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
     DbfPut32(head + 12, DbfChecksum(body.Bytes.data(), body.Bytes.size()));
     DbfPut32(head + 16, uint32_t(body.Bytes.size()));
     DbfPut32(head + 20, uint32_t(uint64_t(body.Bytes.size()) >> 32));
-    const uint64_t writer = WriterOf(long(::getpid()));  // a forked process is another
+    const uint64_t writer = OwnProcessIdentity();
     DbfPut32(head + JournalWriterAt, uint32_t(writer));
     DbfPut32(head + JournalWriterAt + 4, uint32_t(writer >> 32));
     FFs = first.Fs;
@@ -441,7 +402,7 @@ void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {
         // or its batch is (on a share without locks too); one of this
         // process is not while the lock is free. A number another process
         // took since its writer was killed keeps nothing from being put back.
-        if (pid != long(::getpid()) && WriterMayLive(*journal, pid)) continue;
+        if (pid != long(::getpid()) && JournalWriterMayLive(*journal, pid)) continue;
         std::vector<TJournalTable> tables;
         if (ReadJournal(*journal, folder, tables)) {
             const auto names = [&](const TJournalTable& T) { return T.Dbf == DbfPath; };

@@ -76,8 +76,20 @@ bool TDbfTableState::TakeInShrink() {
 bool TDbfTableState::TakeInAfterMiss() {
     if (Holds > 0 || Loss != TLoss::None) return false;
     const uint64_t version = Version;
-    TReadLock lock(*this, dbfLockShared);
-    TakeInChanges(false, TLookFor::Missed);
+    const auto look = [&] {
+        TReadLock lock(*this, dbfLockShared);
+        return TakeInChanges(false, TLookFor::Missed);
+    };
+    // Another program between its count and its rows is done in a moment:
+    // the look is taken again after each of SettlePauses, as a write's is,
+    // without the read lock meanwhile (a writer of ours need not wait for a
+    // reader). What stays so is answered from the view.
+    TTakeIn in = look();
+    for (uint32_t pause : SettlePauses) {
+        if (in != TTakeIn::Busy) break;
+        Fs->Pause(pause);
+        in = look();
+    }
     return Version != version;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -233,9 +234,85 @@ const char* const MemosGoneUnderBatch =
 const char* const RowReplaced =
     ", o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la tabla";
 
-// "t.mdx" -> "t.mdx.<pid>_<random>.new": a side file of this process only
-// (the random part tells apart processes of two machines with the same pid).
-std::string SidePath(const std::string& Path) { return Path + "." + ProcessFileTag() + ".new"; }
+uint64_t ProcessIdentity(long Pid) {
+    static const std::string boot = [] {
+        std::string id;
+        if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, f)) id = line;
+            std::fclose(f);
+        }
+        return id;
+    }();
+    if (boot.empty() || Pid <= 0) return 0;
+    std::string stat;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(Pid) + "/stat").c_str(), "r")) {
+        char chunk[512];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) stat.append(chunk, n);
+        std::fclose(f);
+    }
+    // The start is the 20th field after the name, which ends at the last ')'.
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return 0;
+    size_t at = name + 1;
+    std::string start;
+    for (int field = 0; field < 20 && at < stat.size(); ++field) {
+        at = stat.find_first_not_of(' ', at);
+        const size_t end = std::min(stat.find(' ', at), stat.size());
+        if (field == 19) start = stat.substr(at, end - at);
+        at = end;
+    }
+    if (start.empty()) return 0;
+    uint64_t sum = 0xCBF29CE484222325u;
+    for (const char c : boot + ":" + start) sum = (sum ^ uint8_t(c)) * 0x100000001B3u;
+    return sum == 0 ? 1 : sum;
+}
+
+uint64_t OwnProcessIdentity() {
+    // Taken once per thread, and again in a forked process (another one):
+    // a side file's name is made more than once and must come out the same.
+    thread_local long pid = 0;
+    thread_local uint64_t identity = 0;
+    const long now = long(::getpid());
+    if (pid != now) {
+        identity = ProcessIdentity(now);
+        pid = now;
+    }
+    return identity;
+}
+
+bool WriterMayLive(long Pid, uint64_t Writer) {
+    if (Pid <= 0 || (::kill(pid_t(Pid), 0) != 0 && errno != EPERM)) return false;
+    if (Writer == 0) return true;
+    const uint64_t lives = ProcessIdentity(Pid);
+    return lives == 0 || lives == Writer;
+}
+
+// "t.mdx" -> "t.mdx.<pid>_<random>_<identity>.new": a side file of this
+// process only (the random part tells apart processes of two machines with
+// the same pid), with its ProcessIdentity in 16 hex digits, which a process
+// given the same number later does not share ("t.mdx.<pid>_<random>.new"
+// where the system does not tell it, as older versions named them all).
+std::string SidePath(const std::string& Path) {
+    const uint64_t identity = OwnProcessIdentity();
+    if (identity == 0) return Path + "." + ProcessFileTag() + ".new";
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(identity));
+    return Path + "." + ProcessFileTag() + "_" + hex + ".new";
+}
+
+void SideFileWriter(const std::string& Tag, long& Pid, uint64_t& Writer) {
+    Pid = 0;
+    Writer = 0;
+    const size_t mark = Tag.find('_');
+    if (mark == std::string::npos || mark == 0 || Tag.find_first_not_of("0123456789") != mark) return;
+    Pid = std::strtol(Tag.c_str(), nullptr, 10);
+    const size_t second = Tag.find('_', mark + 1);
+    if (second == std::string::npos || Tag.size() - second - 1 != 16 ||
+        Tag.find_first_not_of("0123456789abcdef", second + 1) != std::string::npos)
+        return;
+    Writer = std::strtoull(Tag.c_str() + second + 1, nullptr, 16);
+}
 // Side files of Ext: "t.mdx.new" (as older versions named them) or "t.mdx.<tag>.new".
 bool IsSideFile(const std::string& LowerName, const std::string& Ext) {
     if (!LowerName.ends_with(".new")) return false;

@@ -180,7 +180,10 @@ struct TDbfTableState {
     // look at the file, the rows read and compared with the view while that
     // tick may hide a write, and what changed taken in; true when the view
     // changed, and the seek is made again (outside a hold, whose view is
-    // its own).
+    // its own). A file another program is half way through writing (a
+    // count of records it does not hold yet) is looked at again after each
+    // of SettlePauses, as for a write; what stays so leaves the view as it
+    // is.
     bool TakeInAfterMiss();
 
     // The last look: the file's size and time, and its header with the
@@ -648,8 +651,23 @@ TDbfTableEnd MeasureFileEnd(TDbfTableState& S, uint64_t Size);
 // Size and Modified: the file's at the last look.
 TDbfTableEnd SettledEnd(TDbfTableState& S, uint64_t& Size, uint64_t& Modified, bool* Rewritten);
 std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string& Path, bool Writable);
-// Whether a process of that number lives on this machine.
-bool ProcessAlive(long Pid);
+// The process Pid of this machine as a number no other process shares: a
+// sum of the machine's boot and the moment the process started, as /proc
+// tells them; 0 when they cannot be read. OwnProcessIdentity: this
+// process's.
+uint64_t ProcessIdentity(long Pid);
+uint64_t OwnProcessIdentity();
+// Whether the process of this machine that left a file of ours (a batch's
+// journal, a side file), the process number Pid its name gives, may still
+// run: a process of that number lives here and, where the file tells who
+// wrote it (Writer: that process's ProcessIdentity; 0 where the file does
+// not say, as older versions wrote them), it is that one. A number the
+// system gave again to another process since keeps nothing.
+bool WriterMayLive(long Pid, uint64_t Writer);
+// The process number and ProcessIdentity (0 when the name carries none)
+// that a side file's tag, the part of its name between its table's file
+// name and ".new", gives; Pid 0 for a tag that names no process.
+void SideFileWriter(const std::string& Tag, long& Pid, uint64_t& Writer);
 // The names of a folder, read again only when the folder changed.
 std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder);
 

@@ -732,3 +732,56 @@ TEST(DbfOtherWriters, ACodePageAnotherProgramSetsIsTakenWithTheTable) {
                       std::to_string(dbeDamaged));
         }
 }
+
+// python3-dbf and Perl XBase caught half way through an append, after our
+// last look: the header already counts their row, the file does not hold it
+// yet. A seek for its key that misses, or a range of that key that shows no
+// record, then waits a moment and looks again, as a write does, and finds
+// the row once the file holds it; while the file stays half way it looks a
+// few times at most and answers from what it holds, with no error, and
+// finds the row the next time once it is whole.
+TEST(DbfOtherWriters, ASeekThatMissesWhileAnotherProgramIsHalfWayFindsItsRowOnceWritten) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const TKeySeek miss{"exact", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }};
+    const auto ranged = [](TDbfTable& Table) {
+        TDbfCursor c(Table.shared_from_this());
+        const int order = Table.FindTag("NOMBRE");
+        c.SetOrder(order);
+        const TDbfKey key = Table.MakeKey(order, {TDbfValue::FromText("Zubiri Nueva")});
+        c.SetRange(&key, &key);
+        return c.First() ? Table.GetText(c.Record(), Table.FieldIndex("NOMBRE")) : std::string();
+    };
+    struct TWay {
+        const char* What;
+        std::function<std::string(TDbfTable&)> LandsOn;
+        uint64_t FirstLooks;  // before the miss's
+    };
+    const TWay ways[] = {{"a seek", [&](TDbfTable& Table) { return LandsOn(Table, miss); }, 0},
+                         {"a range", ranged, 1}};
+    for (const char* writer : OtherWriters)
+        for (const TWay& way : ways)
+            for (bool whole : {true, false}) {
+                SCOPED_TRACE(std::string(writer) + ", " + way.What +
+                             (whole ? ", its row written while we wait" : ", half way through every wait"));
+                TTempFolder dir;
+                const std::string path = dir / "notas", dbf = path + ".dbf";
+                KeyedNotes(path);
+                TInterposedFs fs;
+                auto t = TDbfTable::Open(path, dbfReadOnly, &fs);
+                ASSERT_EQ(way.LandsOn(*t), "");  // the orders come in
+                const std::string before = ReadBytes(dbf);
+                OtherWriterWritesNow(writer, dbf, {"append:N=77,NOMBRE=Zubiri Nueva"});
+                const std::string after = ReadBytes(dbf);
+                ASSERT_GT(after.size(), before.size());
+                // Its header first, counting the row; the records as they were.
+                WriteBytes(dbf, after.substr(0, 32) + before.substr(32));
+                if (whole) fs.DuringPause = [&] { WriteBytes(dbf, after); };
+                const uint64_t looks = t->State().Looks;
+                EXPECT_EQ(way.LandsOn(*t), whole ? "Zubiri Nueva" : "");
+                EXPECT_FALSE(fs.DuringPause) << "no wait of ours to land in";
+                EXPECT_LE(t->State().Looks - looks, way.FirstLooks + 1 + std::size(DbfParts::SettlePauses));
+                if (whole) continue;
+                WriteBytes(dbf, after);
+                EXPECT_EQ(way.LandsOn(*t), "Zubiri Nueva");
+            }
+}

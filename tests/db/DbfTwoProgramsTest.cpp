@@ -858,6 +858,46 @@ TEST(DbfSideFiles, SideFilesOfFlushesThatNeverEndedGoWhenTheTableIsOpened) {
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{"u.mdx.4194305_1.new"});
 }
 
+// A side file names the process that wrote it by its number and by who it
+// is (the machine's boot and the moment the process started), so a number
+// the system gave again to another process after the writer was killed
+// keeps nothing, as with a batch's journal: its side file goes when the
+// table is opened for writing. The side file of a living writer of ours
+// stays, and so does one named by its number alone, as older versions
+// named them, while a process of that number lives.
+TEST(DbfSideFiles, ASideFileWhoseNumberAnotherProcessTookGoes) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    TPeer living([&](TPeer& P) {
+        P.Say(std::filesystem::path(DbfParts::SidePath(dir / "t.mdx")).filename().string());
+        P.Hear();
+    });
+    const std::string own = living.Hear();  // "t.mdx.<pid>_<random>_<who>.new"
+    const size_t number = own.find('.', 2) + 1, mark = own.find('_'), who = own.rfind('_') + 1;
+    ASSERT_TRUE(own.starts_with("t.mdx.") && mark != std::string::npos && who > mark + 1 &&
+                own.size() == who + 16 + 4)
+        << own;
+    const std::string pid = own.substr(number, mark - number);
+    std::string other = own;
+    other[who] = other[who] == '0' ? '1' : '0';  // another process of that number
+    const std::pair<std::string, bool> sides[] = {
+        {own, true},    {"t.dbt." + own.substr(number), true},    {"t.mdx." + pid + "_0000abcd.new", true},
+        {other, false}, {"t.dbf." + other.substr(number), false},
+    };
+    std::vector<std::string> kept;
+    for (const auto& [name, stays] : sides) {
+        WriteBytes(dir / name, "side");
+        if (stays) kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    TDbfTable::Open(dir / "t");
+    EXPECT_EQ(SideFiles(dir), kept);
+    living.Say("end");
+    EXPECT_EQ(living.Finish(), 0);
+    TDbfTable::Open(dir / "t");
+    EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
+}
+
 // The sweep reads the folder's names again only when the folder changed:
 // a side file that appears after an opening, or whose process ends after
 // it, still goes at the next opening in this same program.
