@@ -227,16 +227,19 @@ void ScanUnderFilter(benchmark::State& State) {
     State.SetItemsProcessed(rows);
 }
 
-void SeekByTag(benchmark::State& State) {
+// Exact seeks along the tag State.range(1) for the keys of records spread
+// over the table, or (Miss) for those keys with their last byte changed,
+// which no record holds.
+void SeekKeys(benchmark::State& State, bool Miss) {
     TBenchTable& alum = Alum(unsigned(State.range(0)));
     TDbfTable& t = *alum.Table;
     const int tag = t.FindTag(Tags[State.range(1)]);
-    // Keys of records spread over the table.
     std::vector<TDbfKey> keys;
     std::vector<char> buffer(size_t(t.RecordLength()));
     for (uint32_t r = 1; r <= t.PhysicalCount(); r += std::max<uint32_t>(1, t.PhysicalCount() / 1024)) {
         t.Read(r, buffer.data());
         keys.push_back(t.KeyOf(tag, buffer.data()));
+        if (Miss) keys.back().Bytes.back() = char(keys.back().Bytes.back() ^ 1);
     }
     TDbfCursor cursor(alum.Table);
     cursor.SetOrder(tag);
@@ -245,35 +248,17 @@ void SeekByTag(benchmark::State& State) {
         found += cursor.Seek(keys[at], dbfSeekExact);
         at = (at + 1) % keys.size();
     }
-    if (int64_t(found) != int64_t(State.iterations())) State.SkipWithError("a key was not found");
+    if (int64_t(found) != (Miss ? 0 : int64_t(State.iterations())))
+        State.SkipWithError(Miss ? "a key was found" : "a key was not found");
     State.SetLabel(Tags[State.range(1)]);
 }
+
+void SeekByTag(benchmark::State& State) { SeekKeys(State, false); }
 
 // A seek for a key no record holds: the table's look at the file comes
 // with it (another program may have written the key since), never a
 // reading of its rows once the file's time is settled.
-void SeekMissByTag(benchmark::State& State) {
-    TBenchTable& alum = Alum(unsigned(State.range(0)));
-    TDbfTable& t = *alum.Table;
-    const int tag = t.FindTag(Tags[State.range(1)]);
-    // Keys of records spread over the table, their last byte changed.
-    std::vector<TDbfKey> keys;
-    std::vector<char> buffer(size_t(t.RecordLength()));
-    for (uint32_t r = 1; r <= t.PhysicalCount(); r += std::max<uint32_t>(1, t.PhysicalCount() / 1024)) {
-        t.Read(r, buffer.data());
-        keys.push_back(t.KeyOf(tag, buffer.data()));
-        keys.back().Bytes.back() = char(keys.back().Bytes.back() ^ 1);
-    }
-    TDbfCursor cursor(alum.Table);
-    cursor.SetOrder(tag);
-    size_t at = 0, found = 0;
-    for (auto _ : State) {
-        found += cursor.Seek(keys[at], dbfSeekExact);
-        at = (at + 1) % keys.size();
-    }
-    if (found != 0) State.SkipWithError("a key was found");
-    State.SetLabel(Tags[State.range(1)]);
-}
+void SeekMissByTag(benchmark::State& State) { SeekKeys(State, true); }
 
 void AppendWithIndexUpkeep(benchmark::State& State) {
     TBenchTable& alum = Alum(unsigned(State.range(0)));

@@ -297,6 +297,22 @@ bool SirveAhora(const std::string& Ruta, const TTablaEscolar& Diseno, TDbfFileSy
     }
 }
 
+// Makes the table of Diseno where no table of its name is; false, and
+// the table's definitions cleared, where another program has put one there
+// since the look (TTable::CreateNewTable), which is left as it is.
+bool CreaDondeNoHay(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs) {
+    DefineTabla(Tabla, Diseno);
+    try {
+        Tabla.CreateNewTable(&Fs);
+        return true;
+    } catch (const EDBEngineError& E) {
+        if (E.ErrorCode() != dbeTableExists) throw;
+        Tabla.FieldDefs()->Clear();
+        Tabla.IndexDefs()->Clear();
+        return false;
+    }
+}
+
 // The data file of a table that cannot serve goes aside under the table's
 // claim, to a name of its own, and the table is made anew, empty, while
 // the claim still holds the file set aside; gives the name of the copy.
@@ -315,16 +331,7 @@ std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSys
     } catch (const EDatabaseError&) {
         DatabaseError("No se puede apartar el fichero " + DbfShownPath(ruta) + ".");
     }
-    DefineTabla(Tabla, Diseno);
-    try {
-        Tabla.CreateNewTable(&Fs);
-        Creada = true;
-    } catch (const EDBEngineError& E) {
-        if (E.ErrorCode() != dbeTableExists) throw;
-        Tabla.FieldDefs()->Clear();
-        Tabla.IndexDefs()->Clear();
-        Creada = false;
-    }
+    Creada = CreaDondeNoHay(Tabla, Diseno, Fs);
     return copia;
 }
 
@@ -484,19 +491,11 @@ void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
             t->CreateTable();
             continue;
         }
-        if (!t->Exists()) {
-            DefineTabla(*t, d);
-            try {
-                t->CreateNewTable(&fs);
-                faltan.push_back(d.Nombre);
-                continue;
-            } catch (const EDBEngineError& E) {
-                if (E.ErrorCode() != dbeTableExists) throw;
-                // Another program made it since the look: it is taken as
-                // the stored table it is, never written over.
-                t->FieldDefs()->Clear();
-                t->IndexDefs()->Clear();
-            }
+        // A table another program made since the look is taken as the
+        // stored table it is, never written over.
+        if (!t->Exists() && CreaDondeNoHay(*t, d, fs)) {
+            faltan.push_back(d.Nombre);
+            continue;
         }
         try {
             ArreglaTabla(*t, d, fs, hechos);

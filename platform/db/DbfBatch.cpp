@@ -47,12 +47,7 @@ AnsiString TDbfTableState::CheckPending() {
     FFileHeld = FileRows;
     if (!HasPending() && !ReadPastEnd) return {};
     // Another program between its rows and its count is done in a moment.
-    TLookAt look = LookAtFile();
-    for (uint32_t pause : SettlePauses) {
-        if (look != TLookAt::Busy) break;
-        Fs->Pause(pause);
-        look = LookAtFile();
-    }
+    const TLookAt look = LookWhenSettled(*Fs, [&] { return LookAtFile(); });
     if (look == TLookAt::Lost)
         return Loss == TLoss::Relaid ? "otro programa ha cambiado sus campos"
                                      : "otro programa la ha sustituido por otro fichero";
@@ -356,13 +351,13 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
     }
     if (why.empty() && FUndo.Memo.Kept && !FUndo.Memo.Absent && Memo) {
         TDbfFile& memo = Memo->File();
-        if (memo.Size() != FUndo.Memo.Size)
+        const auto moved = [&](const TDbfRegion& R) {
+            return !R.ToEnd && ReadAt(memo, R.At, R.Before.size()) != R.Before;
+        };
+        if (memo.Size() != FUndo.Memo.Size ||
+            std::any_of(FUndo.Memo.Regions.begin(), FUndo.Memo.Regions.end(), moved))
             why = "otro programa ha a\xF1"
                   "adido o quitado memos";
-        for (const TDbfRegion& r : FUndo.Memo.Regions)
-            if (why.empty() && !r.ToEnd && ReadAt(memo, r.At, r.Before.size()) != r.Before)
-                why = "otro programa ha a\xF1"
-                      "adido o quitado memos";
     }
     // Nothing of this table is written: nothing of it is put back either.
     if (!why.empty()) FUndo = TDbfUndo();
@@ -494,22 +489,23 @@ struct TLeftThere {
 // batch's. The header's count goes back only with the rows past it.
 TLeftThere PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Header, size_t Length) {
     TLeftThere left;
-    const auto ours = [](const TDbfRegion& R, const std::string& Now) {
-        return Now == R.Before ||
-               std::find(R.Batch.begin(), R.Batch.end(), TDbfSum::Of(Now)) != R.Batch.end();
+    const auto batchs = [](const TDbfRegion& R, const std::string& Now) {
+        return std::find(R.Batch.begin(), R.Batch.end(), TDbfSum::Of(Now)) != R.Batch.end();
+    };
+    const auto ours = [&](const TDbfRegion& R, const std::string& Now) {
+        return Now == R.Before || batchs(R, Now);
     };
     for (const TDbfRegion& r : Undo.Regions) {
         if (!r.ToEnd) continue;
         std::string now;
-        if (ReadToEnd(File, r, now) && now == r.Before) {
+        const bool read = ReadToEnd(File, r, now);
+        if (read && now == r.Before) {
             // The batch wrote there, and another program has taken it away
             // or moved it among its rows (a pack).
-            if (!r.Batch.empty() &&
-                std::find(r.Batch.begin(), r.Batch.end(), TDbfSum::Of(now)) == r.Batch.end())
-                left.End = true;
+            if (!r.Batch.empty() && !batchs(r, now)) left.End = true;
             continue;
         }
-        if (!ReadToEnd(File, r, now) || !ours(r, now)) {
+        if (!read || !ours(r, now)) {
             left.End = true;
             continue;
         }

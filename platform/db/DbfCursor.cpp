@@ -379,34 +379,33 @@ auto Retried(TDbfTableState& S, const TMove& Move) -> decltype(Move()) {
     return Move();
 }
 
-}  // namespace
-
 // First, Last and Refresh are where a reader takes in what another program
 // wrote: the points where a screen starts over or shows its record again
-// (Refresh reads its record from the file as well). A range that shows no
+// (Refresh reads its record from the file as well). First and Last are
+// Move from an end of the view after that look; a range that shows no
 // record is a miss of its keys, as a seek's: the file is looked at
 // (TakeInAfterMiss) and the move made once more when the view changed.
-bool TDbfCursor::First() {
-    const auto first = [&] { return F->Forward(F->Order < 0 ? 1 : 0); };
-    const bool on = Retried(*F->S, [&] {
-        F->S->Reread();
-        return first();
+template <class TImplOf, class TMove>
+bool FromAnEnd(TImplOf& F, const TMove& Move) {
+    const bool on = Retried(*F.S, [&] {
+        F.S->Reread();
+        return Move();
     });
-    if (on || !F->Ranged() || !F->S->TakeInAfterMiss()) return on;
-    return Retried(*F->S, first);
+    if (on || !F.Ranged() || !F.S->TakeInAfterMiss()) return on;
+    return Retried(*F.S, Move);
+}
+
+}  // namespace
+
+bool TDbfCursor::First() {
+    return FromAnEnd(*F, [&] { return F->Forward(F->Order < 0 ? 1 : 0); });
 }
 
 bool TDbfCursor::Last() {
-    const auto last = [&] {
+    return FromAnEnd(*F, [&] {
         if (F->Order < 0) return F->Backward(F->S->Count);
         return F->Backward(int64_t(F->Ord().Order.size()) - 1);
-    };
-    const bool on = Retried(*F->S, [&] {
-        F->S->Reread();
-        return last();
     });
-    if (on || !F->Ranged() || !F->S->TakeInAfterMiss()) return on;
-    return Retried(*F->S, last);
 }
 
 bool TDbfCursor::Next() {

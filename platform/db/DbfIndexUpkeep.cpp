@@ -260,16 +260,16 @@ void TDbfTableState::RemoveDeadSideFiles() {
     }
 }
 
-// Companions a crash left under other names go home, and side files of
-// writes that never ended go, when no program writes the table (a writer may
-// be writing one of them aside right now). A process killed while it
-// flushed, or whose flush failed, left its side file: with the write lock
-// free no flush is under way anywhere, and a side file stays only while its
-// writer may live here (WriterMayLive: a process of its number that, where
-// the name tells who wrote it, is that one; it may be another machine's, or
-// a make of the table under way), as a batch's journal does. The folder's names are read without a look at
-// each (TDbfFileSystem::Names), and again only when the folder changed
-// (FolderNames), so that every opening can afford it.
+// Companions a crash left under other names go home, and side files of writes
+// that never ended go, when no program writes the table (a writer may be
+// writing one of them aside right now). A process killed while it flushed, or
+// whose flush failed, left its side file: with the write lock free no flush
+// is under way anywhere, and a side file stays only while its writer may live
+// here (WriterMayLive: a process of its number that, where the name tells who
+// wrote it, is that one; it may be another machine's, or a make of the table
+// under way), as a batch's journal does. The folder's names are read without
+// a look at each (TDbfFileSystem::Names), and again only when the folder
+// changed (FolderNames), so that every opening can afford it.
 void TDbfTableState::TryMoveCompanionsHome() {
     if (!File->Lock(WriteSlot, dbfLockExclusive, false)) return;
     try {

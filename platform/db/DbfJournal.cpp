@@ -18,17 +18,17 @@
 // write lock until then.
 //
 // The header also keeps who wrote it: a sum of this machine's boot and the
-// moment its process started (ProcessIdentity), which a process given the same
-// number later, or after a restart, does not share. A journal found when a
-// table it names is opened (RollBackJournals, before the table is read),
-// whose program is gone (its lock is free, and no process of its number
-// lives here, or the one that does is not its writer), is hot: each file it names is put back as
-// the journal keeps it (below), writing only where the file holds other bytes,
-// under each table's write lock and its read lock taken exclusive; each
-// file put back reaches the disk, and then the journal goes. Killed during
-// that, the next opening does it again. A journal that is not whole (the
-// program was killed while it wrote it, before any table was touched) just
-// goes.
+// moment its process started (ProcessIdentity), which a process given the
+// same number later, or after a restart, does not share. A journal found when
+// a table it names is opened (RollBackJournals, before the table is read),
+// whose program is gone (its lock is free, and no process of its number lives
+// here, or the one that does is not its writer), is hot: each file it names
+// is put back as the journal keeps it (below), writing only where the file
+// holds other bytes, under each table's write lock and its read lock taken
+// exclusive; each file put back reaches the disk, and then the journal goes.
+// Killed during that, the next opening does it again. A journal that is not
+// whole (the program was killed while it wrote it, before any table was
+// touched) just goes.
 //
 // A table is put back only where it holds nothing but the batch's writes:
 // the journal keeps, for each region the end writes (TDbfRegion: the

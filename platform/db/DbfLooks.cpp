@@ -84,12 +84,7 @@ bool TDbfTableState::TakeInAfterMiss() {
     // the look is taken again after each of SettlePauses, as a write's is,
     // without the read lock meanwhile (a writer of ours need not wait for a
     // reader). What stays so is answered from the view.
-    TTakeIn in = look();
-    for (uint32_t pause : SettlePauses) {
-        if (in != TTakeIn::Busy) break;
-        Fs->Pause(pause);
-        in = look();
-    }
+    LookWhenSettled(*Fs, look);
     return Version != version;
 }
 
@@ -243,13 +238,7 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInWhenSettled(bool Anyway) {
     // Another program between its rows and its count, or writing the file
     // anew, is done in a moment: the look is taken again a few times before
     // the change is refused.
-    TTakeIn in = TakeInChanges(Anyway);
-    for (uint32_t pause : SettlePauses) {
-        if (in != TTakeIn::Busy) break;
-        Fs->Pause(pause);
-        in = TakeInChanges(Anyway);
-    }
-    return in;
+    return LookWhenSettled(*Fs, [&] { return TakeInChanges(Anyway); });
 }
 
 uint32_t TDbfTableState::RowsToAppendAfter() {

@@ -531,6 +531,19 @@ inline constexpr size_t RunMost = size_t(256) << 10;
 // file another program is writing, and after which it takes what it finds
 // as the file's settled state, or refuses the change as "being written".
 inline constexpr uint32_t SettlePauses[] = {50, 100, 200};
+// Look (a look at the file, answering an enum with Busy) taken again after
+// each of SettlePauses while it finds another program half way through its
+// write; what it answers last.
+template <class TLook>
+auto LookWhenSettled(TDbfFileSystem& Fs, const TLook& Look) {
+    auto in = Look();
+    for (uint32_t pause : SettlePauses) {
+        if (in != decltype(in)::Busy) break;
+        Fs.Pause(pause);
+        in = Look();
+    }
+    return in;
+}
 
 bool KnownVersion(uint8_t V);
 bool ValidFieldName(std::string_view Name);
