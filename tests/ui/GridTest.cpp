@@ -436,6 +436,55 @@ TEST_F(GridTest, DraggingATitleMovesTheColumnWithItsCells) {
     EXPECT_EQ(G->ColWidths(1), 64);
 }
 
+// A grid line belongs to the cell before it: the pixel right after the line
+// is the next cell's first, the one right before it the cell's last. A press
+// there selects that cell, a drag ends its selection there, and a title or a
+// fixed cell pressed there moves that column or row onto the one under the
+// release.
+struct TLineSideCase {
+    const char* Name;
+    TGridOptions Extra;
+    TPoint Press, Release;
+    TGridRect Selection;
+    std::vector<std::string> Moves;
+};
+
+TEST_F(GridTest, APressBesideAGridLineTakesTheCellOnItsSide) {
+    // Column 2 spans 130..193 with its line at 194, column 3 starts at 195;
+    // row 2 spans 50..73 with its line at 74, row 3 starts at 75.
+    const TGridRect Still{1, 1, 1, 1};
+    const std::vector<TLineSideCase> Cases = {
+        {"click, column 2's first pixel", {}, {130, 30}, {130, 30}, {2, 1, 2, 1}, {}},
+        {"click, column 2's last pixel", {}, {193, 30}, {193, 30}, {2, 1, 2, 1}, {}},
+        {"click, the line after column 2", {}, {194, 30}, {194, 30}, {2, 1, 2, 1}, {}},
+        {"click, row 2's first pixel", {}, {70, 50}, {70, 50}, {1, 2, 1, 2}, {}},
+        {"click, row 2's last pixel", {}, {70, 73}, {70, 73}, {1, 2, 1, 2}, {}},
+        {"drag to the first pixels of column 3, row 3", {}, {70, 30}, {195, 75}, {1, 1, 3, 3}, {}},
+        {"drag to the last pixels of column 2, row 2", {}, {70, 30}, {193, 73}, {1, 1, 2, 2}, {}},
+        {"title, first pixels of columns 2 and 3", {goColMoving}, {130, 10}, {195, 10}, Still, {"col 2>3"}},
+        {"title, last pixels of columns 2 and 3", {goColMoving}, {193, 10}, {258, 10}, Still, {"col 2>3"}},
+        {"fixed cell, first pixels of rows 2 and 3", {goRowMoving}, {10, 50}, {10, 75}, Still, {"row 2>3"}},
+        {"fixed cell, last pixels of rows 2 and 3", {goRowMoving}, {10, 73}, {10, 98}, Still, {"row 2>3"}},
+    };
+    for (const TLineSideCase& C : Cases) {
+        TStringGrid* G = NewGrid();
+        G->SetOptions(G->Options() + C.Extra);
+        std::vector<std::string> Moves;
+        auto Record = [&Moves](const char* What) {
+            return [&Moves, What](TObject*, int From, int To) {
+                Moves.push_back(std::string(What) + " " + std::to_string(From) + ">" + std::to_string(To));
+            };
+        };
+        G->OnColumnMoved = Record("col");
+        G->OnRowMoved = Record("row");
+        ShowAndFocus(G);
+        Drag(C.Press.x, C.Press.y, C.Release.x, C.Release.y);
+        EXPECT_EQ(G->Selection(), C.Selection) << C.Name;
+        EXPECT_EQ(Moves, C.Moves) << C.Name;
+        Form->Free();
+    }
+}
+
 // A string grid whose columns and rows the test moves itself.
 class TMovingGrid : public TStringGrid {
     ZELMOR_CLASS(TMovingGrid, TStringGrid)
