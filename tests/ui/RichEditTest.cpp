@@ -238,6 +238,58 @@ TEST_F(FormTest, TheRichEditsDocumentFollowsTypingAndFormats) {
     EXPECT_EQ(Plain.Size(), static_cast<int64_t>(Rich->Text().size()));
 }
 
+// A selection over two runs tells its colour as shared when both runs show
+// the same one: two runs in the automatic colour show the window's text
+// colour whatever colour they keep stored, and so share it; an automatic and
+// a fixed colour, or two fixed ones that differ, are mixed. The highlight
+// (the back colour) the same way.
+TEST_F(FormTest, ASelectionOfTwoRunsTellsTheColourTheyShowAsShared) {
+    auto Format = [](bool AutoColor, TColorRef Color, bool AutoBack, TColorRef Back, bool Bold) {
+        return TRichCharFormat{.Bold = Bold,
+                               .AutoColor = AutoColor,
+                               .Color = Color,
+                               .AutoBackColor = AutoBack,
+                               .BackColor = Back};
+    };
+    const TColorRef Red = 0x0000FF, Blue = 0xFF0000, Yellow = 0x00FFFF, Green = 0x00FF00;
+    struct {
+        const char* Name;
+        TRichCharFormat First, Second;
+        bool SameColor, SameBack;
+    } const Cases[] = {
+        {"automatic colours kept as red and blue", Format(true, Red, true, Yellow, false),
+         Format(true, Blue, true, Yellow, true), true, true},
+        {"automatic highlights kept as yellow and green", Format(false, Red, true, Yellow, false),
+         Format(false, Red, true, Green, true), true, true},
+        {"automatic and red, red kept", Format(true, Red, true, Yellow, false),
+         Format(false, Red, true, Yellow, false), false, true},
+        {"red and blue", Format(false, Red, false, Yellow, false), Format(false, Blue, false, Yellow, false),
+         false, true},
+        {"yellow and green highlights", Format(true, Red, false, Yellow, false),
+         Format(true, Red, false, Green, false), true, false},
+    };
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    TRichEdit* Rich = FocusedRichEdit(F);
+    for (const auto& C : Cases) {
+        TRichParagraph P;
+        P.Runs = {{"uno ", C.First}, {"dos", C.Second}};
+        TRichDocument D;
+        D.SetParagraphs({P});
+        ASSERT_EQ(D.Paragraph(0).Runs.size(), 2u) << C.Name;
+        Rich->SetDocument(D);
+        Ui.Key(VK_HOME, TShiftState{ssCtrl});
+        Ui.Key(VK_END, TShiftState{ssShift});
+        Ui.RunUntilIdle();
+        ASSERT_EQ(Rich->SelLength(), 7) << C.Name;
+        uint32_t Mask = 0;
+        const TRichCharFormat Shown = Rich->SelCharFormat(&Mask);
+        EXPECT_EQ((Mask & cmColor) != 0, C.SameColor) << C.Name;
+        EXPECT_EQ((Mask & cmBackColor) != 0, C.SameBack) << C.Name;
+        EXPECT_EQ(Shown.AutoColor, C.First.AutoColor) << C.Name;
+        EXPECT_EQ(Shown.AutoBackColor, C.First.AutoBackColor) << C.Name;
+    }
+}
+
 TEST_F(FormTest, TheRichEditStreamsInOverTheSelectionAndFinds) {
     TForm* F = NewPlainForm("Rico", 300, 200);
     auto* Edit = NewComponent<TRichEdit>(F);
