@@ -745,6 +745,11 @@ void TwwCustomDBGrid::CreateParams(TCreateParams& Params) {
 }
 
 void TwwCustomDBGrid::CreateWnd() {
+    // The window is made without the bar the layout takes away: taken away
+    // once the window is there, the window would be made anew from inside its
+    // own making, and one made anew while its form shows for the first time
+    // is never shown.
+    DropHorzScrollBarOfProportionalColumns();
     TCustomGrid::CreateWnd();
     LayoutChanged();
     UpdateScrollBar();
@@ -828,6 +833,12 @@ bool TwwCustomDBGrid::UsesProportionalColResize() {
     return FOptions.Contains(dgProportionalColResize) && !FUseTFields;
 }
 
+void TwwCustomDBGrid::DropHorzScrollBarOfProportionalColumns() {
+    if (FShowHorzScrollBar && UsesProportionalColResize() &&
+        (ScrollBars() == ssHorizontal || ScrollBars() == ssBoth))
+        SetShowHorzScrollBar(true);
+}
+
 int TwwCustomDBGrid::WantedFixedCols() { return FIndicatorOffset; }
 
 void TwwCustomDBGrid::LayoutChanged() {
@@ -841,9 +852,7 @@ void TwwCustomDBGrid::LayoutChanged() {
     };
     try {
         FTitleOffset = 0;
-        if (FShowHorzScrollBar && UsesProportionalColResize() &&
-            (ScrollBars() == ssHorizontal || ScrollBars() == ssBoth))
-            SetShowHorzScrollBar(true);
+        DropHorzScrollBarOfProportionalColumns();
         if (FOptions.Contains(dgTitles)) FTitleOffset = 1;
         CalcRowHeights();
         FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;

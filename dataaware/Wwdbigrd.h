@@ -500,6 +500,8 @@ public:
     virtual void SetColumnWidths();
     virtual void ApplyProportionalColWidths();
     virtual bool UsesProportionalColResize();
+    // Proportional columns fill the width: the horizontal bar goes.
+    void DropHorzScrollBarOfProportionalColumns();
     virtual void CalcRowHeights();
     virtual void ApplySelected() {}
 

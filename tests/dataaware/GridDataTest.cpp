@@ -797,6 +797,19 @@ TEST_F(GridData, ProportionalColumnsHaveNoSizingEdgeOutsideTheCells) {
     for (const Case& C : Cases) EXPECT_EQ(G->Sizing(C.P.x, C.P.y), C.Sizes) << C.Name;
 }
 
+// A grid of proportional columns shows with its form and takes the user's
+// clicks: its window is made once, without the horizontal bar such columns
+// do without.
+TEST_F(GridData, AGridOfProportionalColumnsShowsWithItsForm) {
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgProportionalColResize});
+    Open();
+    EXPECT_TRUE(IsWindowVisible(G->Handle()));
+    EXPECT_EQ(G->ScrollBars(), ssNone);
+    ClickCell(G, GridColOf(G, "HORAS"), 2);
+    EXPECT_EQ(G->SelectedField()->FieldName(), "HORAS");
+    EXPECT_EQ(Field("NOMBRE")->AsString(), "Luis");
+}
+
 // A double click on a title's right edge sizes the column to its widest
 // value in whole characters, rounded up, so that the widest value fits.
 TEST_F(GridData, ADoubleClickOnATitleEdgeFitsTheWidestValue) {
