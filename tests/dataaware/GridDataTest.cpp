@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "dataaware/Wwdatsrc.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwdbedit.h"
+#include "dataaware/wwgridmodel.h"
 #include "dataaware/wwpaintoptions.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
@@ -809,6 +811,75 @@ TEST_F(GridData, AGridOfProportionalColumnsShowsWithItsForm) {
     EXPECT_EQ(G->SelectedField()->FieldName(), "HORAS");
     EXPECT_EQ(Field("NOMBRE")->AsString(), "Luis");
 }
+
+// Dragging the title edge of a column of a group of proportional columns.
+// A column before the group's last takes the drag itself, in whole
+// characters of "0", and the columns left of it stay as they are; the
+// group's last column shares the drag with the group's other columns in
+// proportion, so that the group keeps its shape. The columns right of the
+// sized one take what is left, and the columns fill the grid's width.
+struct TGroupSizingCase {
+    const char* Name;
+    const char* Field;  // the sized column, in the group NOTA HORAS FECHA
+    bool Shares;
+};
+
+void PrintTo(const TGroupSizingCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class GridGroupSizing : public GridData, public ::testing::WithParamInterface<TGroupSizingCase> {};
+
+TEST_P(GridGroupSizing, ADragInsideAGroupChangesOnlyWhatItShould) {
+    const TGroupSizingCase& C = GetParam();
+    G->Selected()->SetText("NOMBRE\t12\tNombre\tF\nNOTA\t6\tNota\tF\tDatos\nHORAS\t6\tHoras\tF\tDatos\n"
+                           "FECHA\t9\tFecha\tF\tDatos\nCLAVE\t4\tClave\tT\n");
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgProportionalColResize, dgColumnResize});
+    Open();
+    const int First = GridColOf(G, "NOTA"), Sized = GridColOf(G, C.Field), Last = GridColOf(G, "FECHA");
+    ASSERT_EQ(Last - First, 2);
+    auto Widths = [&] {
+        std::vector<int> W;
+        for (int Col = 0; Col < G->ColCount(); ++Col) W.push_back(G->ColWidths(Col));
+        return W;
+    };
+    const std::vector<int> Before = Widths();
+    const int Delta = 20;
+    DragTitleEdge(G, Sized, Delta);
+    const std::vector<int> After = Widths();
+    // The width the drag gave, as the column's Selected line keeps it.
+    const int W = ZeroWidthOf(G);
+    const TwwSelectedLine Line = TwwSelectedLine::Parse(G->Selected()->Strings(Sized - G->IndicatorOffset()));
+    ASSERT_EQ(Line.Part(spFieldName), C.Field);
+    const int Dragged = Line.WidthInChars() * W + 4;
+    ASSERT_NEAR(Dragged, Before[Sized] + Delta, W) << "whole characters near where the drag ended";
+    for (int Col = 0; Col < First; ++Col) EXPECT_EQ(After[Col], Before[Col]) << "column " << Col;
+    if (!C.Shares) {
+        for (int Col = First; Col < Sized; ++Col) EXPECT_EQ(After[Col], Before[Col]) << "column " << Col;
+        EXPECT_EQ(After[Sized], Dragged);
+    } else {
+        int GroupBefore = 0, GroupAfter = 0;
+        for (int Col = First; Col <= Last; ++Col) {
+            GroupBefore += Before[Col];
+            GroupAfter += After[Col];
+        }
+        EXPECT_EQ(GroupAfter - GroupBefore, Dragged - Before[Sized]) << "the group takes the drag";
+        for (int Col = First; Col <= Last; ++Col) {
+            EXPECT_GT(After[Col], Before[Col]) << "column " << Col;
+            EXPECT_NEAR(After[Col], Before[Col] * GroupAfter / double(GroupBefore), 1.0)
+                << "column " << Col << ": its part of the group";
+        }
+    }
+    int Used = 0;
+    for (int Width : After) Used += Width + 1;
+    EXPECT_EQ(Used, G->ClientWidth());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridGroupSizing,
+                         ::testing::Values(TGroupSizingCase{"FirstOfTheGroup", "NOTA", false},
+                                           TGroupSizingCase{"MiddleOfTheGroup", "HORAS", false},
+                                           TGroupSizingCase{"LastOfTheGroup", "FECHA", true}),
+                         [](const ::testing::TestParamInfo<TGroupSizingCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A double click on a title's right edge sizes the column to its widest
 // value in whole characters, rounded up, so that the widest value fits.

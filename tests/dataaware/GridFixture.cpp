@@ -5,7 +5,9 @@
 #include "forms/AlumGrid.h"
 #include "forms/GridControls.h"
 #include "platform/db/DB.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/win/Display.h"
 #include "tests/support/ui/KeyScript.h"
 
 void GridFixture::SetUp() {
@@ -65,6 +67,25 @@ TPoint GridFixture::CellCenter(TwwCustomDBGrid* Grid, int Col, int Row) {
 void GridFixture::ClickCell(TwwCustomDBGrid* Grid, int Col, int Row) {
     Ui().Click(Grid, CellCenter(Grid, Col, Row));
     Idle();
+}
+
+void GridFixture::DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx) {
+    const TRect R = Grid->CellRect(Col, 0);
+    const TPoint From = Grid->ClientToScreen(TPoint(R.Right, R.Bottom - 4));
+    const TPoint To(From.x + Dx, From.y);
+    InputMouseMove(From);
+    InputMouseButton(0, true, From);
+    Idle();
+    InputMouseMove(To);
+    InputMouseButton(0, false, To);
+    Idle();
+}
+
+int GridFixture::ZeroWidthOf(TwwCustomDBGrid* Grid) {
+    TBitmap B;
+    B.SetSize(1, 1);
+    B.Canvas()->Font()->Assign(Grid->Font());
+    return B.Canvas()->TextWidth("0");
 }
 
 void GridFixture::DoubleClickCell(TwwCustomDBGrid* Grid, int Col, int Row) {

@@ -35,6 +35,12 @@ protected:
     // The middle of a cell, in the grid's client coordinates.
     static TPoint CellCenter(TwwCustomDBGrid* Grid, int Col, int Row);
     void ClickCell(TwwCustomDBGrid* Grid, int Col, int Row);
+    // Drags the right edge of a column's title by Dx pixels, as the user
+    // sizes the column: from the edge's line, in the lower half of the title
+    // (under a group's name).
+    void DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx);
+    // The width of "0" in the grid's font, the unit of its columns' widths.
+    static int ZeroWidthOf(TwwCustomDBGrid* Grid);
     void DoubleClickCell(TwwCustomDBGrid* Grid, int Col, int Row);
     static TRect CellOf(TwwCustomDBGrid* Grid, int Col, int Row);
     // The grid column that shows a field; -1 for none.

@@ -38,12 +38,7 @@ protected:
     TwwTable* T() { return F->TAlum; }
     // The grid column of a field.
     int ColOf(const char* Field) { return GridColOf(G(), Field); }
-    int Width0() {
-        TBitmap B;
-        B.SetSize(1, 1);
-        B.Canvas()->Font()->Assign(G()->Font());
-        return B.Canvas()->TextWidth("0");
-    }
+    int Width0() { return ZeroWidthOf(G()); }
     int TitleWidth(const AnsiString& Piece) {
         TBitmap B;
         B.SetSize(1, 1);
@@ -621,15 +616,7 @@ TEST_F(StudentsGrid, SizingAColumnWritesItsWidthIntoSelected) {
     const int W = Width0();
     for (int Delta : {40, -60}) {
         const int Before = G()->ColWidths(Nombre);
-        const TRect R = G()->CellRect(Nombre, 0);
-        const TPoint From = G()->ClientToScreen(TPoint(R.Right, R.Bottom - 4));
-        const TPoint To(From.x + Delta, From.y);
-        InputMouseMove(From);
-        InputMouseButton(0, true, From);
-        Idle();
-        InputMouseMove(To);
-        InputMouseButton(0, false, To);
-        Idle();
+        DragTitleEdge(G(), Nombre, Delta);
         const int Chars = (Before + Delta - 4 + std::max(0, W / 2 - 3)) / W;
         TwwSelectedLine Line = TwwSelectedLine::Parse(G()->Selected()->Strings(Nombre - 1));
         EXPECT_EQ(Line.Part(spFieldName), "NOMBRE");
