@@ -440,3 +440,22 @@ TEST_F(TiposMotor, AnAnnulledStudentCountsOnlyInTheListsOfEveryStudent) {
     EXPECT_FALSE(l.AsigComunesTodos.Contiene("MAT"));
     EXPECT_TRUE(l.AsigComunesTodos.Contiene("LEN"));
 }
+
+// A counted subject that students take but no subtype carries (GRI, taken by
+// an annulled student alone, whom the count of types leaves out) is in
+// neither list of counted subjects: the organizer, which organizes the
+// subjects of the list, would keep a place for it that no row fills.
+TEST_F(TiposMotor, ACountedSubjectNoSubtypeCarriesIsNoCountedSubject) {
+    Anade("asigcur", {{{"TNC", "DESO4"}, {"ASIG", "GRI"}, {"CUENTA", "T"}, {"TIPO", "1"}}});
+    AnadeAlumnos({Alu("A", false, {"LEN", "MAT", "FRA", "TEC", "GRI"}, true, "Anulado")});
+    AbreYCalcula();
+    const TListasTipos& l = Motor.Listas();
+    ASSERT_TRUE(l.AsigTodosAlumnos.Contiene("GRI")) << "a student takes it";
+    for (const auto& s : Subtipos("tipos2"))
+        ASSERT_LT(HuecoExacto(s.ASIG, "GRI"), 0) << "no subtype carries it";
+    auto Conjunto = [](const TListaAsig& Lista) {
+        return std::set<AnsiString>(Lista.Codigos().begin(), Lista.Codigos().end());
+    };
+    EXPECT_EQ(Conjunto(l.AsigCuenta), (std::set<AnsiString>{"LEN", "MAT", "FRA", "ALE", "TEC", "MUS"}));
+    EXPECT_EQ(Conjunto(l.AsigCuentaOptativas), (std::set<AnsiString>{"FRA", "ALE", "TEC", "MUS"}));
+}
