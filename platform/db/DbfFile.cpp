@@ -152,6 +152,7 @@ public:
         return granted;
     }
 
+    bool LocksServed() override { return FLocksServed; }
     uint64_t Modified() override { return ModifiedOf(Stat()); }
     std::pair<uint64_t, uint64_t> SizeAndModified() override {
         const struct stat st = Stat();
@@ -201,6 +202,7 @@ private:
             std::max(others, held == Locks.Held.end() ? dbfUnlock : held->second[size_t(Slot)]);
         TDbfLockKind after = std::max(others, Kind);
         if (before == after) return true;
+        FLocksServed = true;
         struct flock fl {};
         fl.l_type = short(after == dbfUnlock ? F_UNLCK : after == dbfLockShared ? F_RDLCK : F_WRLCK);
         fl.l_whence = SEEK_SET;
@@ -211,7 +213,10 @@ private:
             if (errno == EACCES || errno == EAGAIN || errno == EDEADLK) return false;
             // A shared folder without a lock service: the tables go on working
             // as they did before there were locks.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) {
+                FLocksServed = false;
+                return true;
+            }
             RaiseOs("No se puede bloquear el fichero", FPath, errno);
         }
         return true;
@@ -220,6 +225,7 @@ private:
     int FFd;
     std::string FPath;
     TFileId FId{};
+    bool FLocksServed = true;
 };
 
 class TNativeFileSystem : public TDbfFileSystem {

@@ -403,6 +403,10 @@ std::unique_ptr<TDbfFile> TDbfTable::Claim(const std::string& Path, TDbfFileSyst
     return real.empty() ? nullptr : ClaimTable(fs, real);
 }
 
+std::vector<AnsiString> TDbfTable::TakeHalfBatchNotices(const std::string& Folder) {
+    return TakeNotices(Folder);
+}
+
 void TDbfTable::Delete(const std::string& Path, TDbfFileSystem* Fs) {
     TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     std::string real = Find(Path, &fs);
