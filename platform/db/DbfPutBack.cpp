@@ -153,6 +153,16 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
         if (r->ToEnd || (left.Merged && &*r == count)) continue;
         const std::string now = ReadAt(File, r->At, r->Before.size());
         if (now == r->Before) continue;
+        // What lies past the file's end now is nothing the batch left: the
+        // file was cut since (and a put back never makes a file longer
+        // there).
+        if (now.size() < r->Before.size()) {
+            if (r->At >= Header && Length > 0)
+                for (size_t i = 0; i < r->Records.size(); ++i)
+                    if (TDbfSum::Of(std::string_view(r->Before).substr(i * Length, Length)) != r->Records[i])
+                        left.Records.emplace_back(&*r, i);
+            continue;
+        }
         if (r->At >= Header && Length > 0 && r->Records.size() * Length == r->Before.size()) {
             for (size_t i = 0; i < r->Records.size(); ++i) {
                 const size_t at = i * Length;

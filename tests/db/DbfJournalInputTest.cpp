@@ -19,128 +19,17 @@
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
 #include "platform/db/DbfPutBack.h"
+#include "tests/db/CraftedJournal.h"
 #include "tests/db/JournalFixture.h"
 
 namespace JournalFixture {
 
 namespace {
 
-// --- journals as another program could write them ---
-
-// A file as a crafted journal keeps it: its flags (1: the batch writes it),
-// its size, and its regions (At, kind: 1 running to the end, 2 the
-// header's date; the bytes as they were, the sums the batch leaves there,
-// and of a run the sum of each record).
-struct TCraftedRegion {
-    uint64_t At = 0;
-    uint8_t Kind = 0;
-    std::string Before;
-    std::vector<TDbfSum> Batch, Records;
-};
-struct TCraftedFile {
-    uint64_t Size = 0;
-    std::vector<TCraftedRegion> Regions;
-};
-struct TCraftedTable {
-    std::string Dbf;
-    TCraftedFile DbfUndo;
-    std::string Memo;  // none when empty
-    TCraftedFile MemoUndo;
-};
-
-class TBytesOut {
-public:
-    std::string Bytes;
-    void U8(uint8_t V) { Bytes.push_back(char(V)); }
-    void U32(uint32_t V) {
-        for (int i = 0; i < 4; ++i) U8(uint8_t(V >> (8 * i)));
-    }
-    void U64(uint64_t V) {
-        U32(uint32_t(V));
-        U32(uint32_t(V >> 32));
-    }
-    void Text(const std::string& V) {
-        U64(V.size());
-        Bytes += V;
-    }
-    void Sum(const TDbfSum& V) {
-        U64(V.Length);
-        U32(V.First);
-        U32(V.Second);
-    }
-    void File(const TCraftedFile& F, bool Older) {
-        U8(1);
-        U64(F.Size);
-        U64(F.Regions.size());
-        for (const TCraftedRegion& r : F.Regions) {
-            U64(r.At);
-            U8(r.Kind);
-            Text(r.Before);
-            U64(r.Batch.size());
-            for (const TDbfSum& b : r.Batch) Sum(b);
-            if (Older) continue;
-            U64(r.Records.size());
-            for (const TDbfSum& b : r.Records) Sum(b);
-        }
-    }
-};
-
-// A journal of this version (or, Older, of the version before it, whose
-// header is 32 bytes and whose regions keep no record's sum) holding
-// Tables, written whole; its writer Identity (older versions' sum of its
-// process, 0 where they could not tell) and no process of its own.
-std::string CraftedJournal(const std::vector<TCraftedTable>& Tables, bool Older = false,
-                           uint64_t Identity = 0) {
-    TBytesOut body;
-    body.U32(uint32_t(Tables.size()));
-    for (const TCraftedTable& t : Tables) {
-        body.Text(t.Dbf);
-        body.File(t.DbfUndo, Older);
-        body.U8(t.Memo.empty() ? 0 : 1);
-        if (!t.Memo.empty()) {
-            body.Text(t.Memo);
-            body.File(t.MemoUndo, Older);
-        }
-    }
-    TBytesOut head;
-    head.Bytes = "ZDBJOURN";
-    head.U32(Older ? 2 : 3);
-    head.U32(DbfChecksum(body.Bytes.data(), body.Bytes.size()));
-    head.U64(body.Bytes.size());
-    head.U64(Identity);
-    if (!Older) {
-        head.Bytes.resize(96, '\0');
-        head.U32(DbfChecksum(head.Bytes.data(), 96));
-        head.Bytes.resize(128, '\0');
-    }
-    return head.Bytes + body.Bytes;
-}
-
-// A name of a journal whose writer's number lives here (this test's: the
-// writer is judged by its lock, which nobody holds).
-std::string JournalName(const std::string& Table, bool Older = false) {
-    return Table + ".dbf." + std::to_string(::getpid()) + "_0badcafe" + (Older ? ".jnl" : ".jrn");
-}
-
-// A table of thirty students in Dir/Name, and what a crafted journal
-// keeps of it to put its first record back as Put, as a batch's journal
-// would: the header's layout as it is now, and the record as the batch
-// "wrote" it (as it is now), so that the table holds only the batch's
-// writes.
-TCraftedTable PutsBackFirstRecord(const std::string& Dbf, const std::string& JournalsName,
-                                  const std::string& Put) {
-    const std::string bytes = ReadBytes(Dbf);
-    const uint16_t header = uint16_t(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8);
-    const uint16_t length = uint16_t(uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8);
-    TCraftedTable t;
-    t.Dbf = JournalsName;
-    t.DbfUndo.Size = bytes.size();
-    t.DbfUndo.Regions.push_back({8, 0, bytes.substr(8, 24), {}, {}});
-    const std::string record = bytes.substr(header, length);
-    std::string put = Put;
-    put.resize(length, ' ');
-    t.DbfUndo.Regions.push_back({header, 0, put, {TDbfSum::Of(record)}, {TDbfSum::Of(record)}});
-    return t;
+// The first record of the table in Dbf, put back by a crafted journal as
+// Put (the batch "wrote" it as it is now).
+TCraftedTable PutsBackFirstRecord(const std::string& Dbf, const std::string& Name, const std::string& Put) {
+    return CraftedPutBack(Dbf, Name, {{1, Put}});
 }
 
 // What the opening of the folder Dir tells, joined.
@@ -191,7 +80,7 @@ TEST(DbfJournalInput, AJournalActsOnlyOnTheTablesOfItsOwnFolder) {
                 t.MemoUndo.Size = 0;
                 t.MemoUndo.Regions.push_back({0, 1, "", {TDbfSum::Of(ReadBytes(c.Memo))}, {}});
             }
-            const std::string name = JournalName("alum", c.Older);
+            const std::string name = CraftedJournalName("alum", c.Older);
             WriteBytes(dir / name, CraftedJournal({t}, c.Older));
             const std::string alum = ReadBytes(dir / "alum.dbf");
             const std::string outcome = Outcome([&] {
@@ -247,7 +136,7 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
     };
     for (const auto& [what, table] : cases) {
         SCOPED_TRACE(what);
-        const std::string name = JournalName("alum");
+        const std::string name = CraftedJournalName("alum");
         WriteBytes(dir / name, CraftedJournal({table}));
         for (int opening = 0; opening < 2; ++opening) {
             EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }),
@@ -401,8 +290,10 @@ TEST(DbfJournalInput, AHalfBatchInAFolderThatCannotBeWrittenIsTold) {
 }
 
 // Two openings of ours at once over a hot journal take turns: the second
-// waits while the first puts the batch back, then finds the journal gone
-// and reads the tables put back; neither is refused, neither reads half.
+// waits while the first puts the batch back (from before the first claims
+// its tables: a journal whose lock the first holds is no living writer's),
+// then finds the journal gone and reads the tables put back; neither is
+// refused, neither reads half.
 TEST(DbfJournalInput, TwoOpeningsOverAHotJournalTakeTurns) {
     TTempFolder dir;
     CrashAtTheJournalsRemoval(dir.Path());
@@ -411,17 +302,23 @@ TEST(DbfJournalInput, TwoOpeningsOverAHotJournalTakeTurns) {
     const std::string before = RowsOfTheBatch(probe.Path());
     TPeer first([&](TPeer& P) {
         ::alarm(30);  // never waits for good for a turn that does not come
-        TStoppingFs fs;
-        fs.Arm(dir.Path());
-        fs.Cut = 1;
-        fs.OnStop = [&] {
-            P.Say("putting back");
+        // Stops as it takes the first table of the journal for its put back.
+        class TClaimFs : public TNativeFsLayer {
+        public:
+            std::function<void()> OnClaim;
+            std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+                if (Writable && DbfNameOf(Path) == "tipos.dbf" && OnClaim) std::exchange(OnClaim, nullptr)();
+                return Native().Open(Path, Writable);
+            }
+        } fs;
+        fs.OnClaim = [&] {
+            P.Say("claiming");
             P.Hear();
         };
         const size_t rows = Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &fs)).size();
         P.Say(std::to_string(rows));
     });
-    ASSERT_EQ(first.Hear(), "putting back");
+    ASSERT_EQ(first.Hear(), "claiming");
     // The second's waits let the first go on.
     class TTurnFs : public TNativeFsLayer {
     public:
@@ -441,11 +338,42 @@ TEST(DbfJournalInput, TwoOpeningsOverAHotJournalTakeTurns) {
         second = std::to_string(Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &turns)).size());
     });
     EXPECT_EQ(outcome, "ok");
+    EXPECT_EQ(second, "60") << "read half the batch";
+    if (turns.FirstSaw.empty()) {
+        first.Say("go on");
+        turns.FirstSaw = first.Hear();
+    }
     EXPECT_EQ(turns.FirstSaw, "60") << "the first put the batch back";
-    EXPECT_EQ(second, "60");
     EXPECT_EQ(first.Finish(), 0);
     EXPECT_TRUE(JournalsIn(dir.Path()).empty());
     EXPECT_EQ(RowsOfTheBatch(dir.Path()), before);
+}
+
+// A batch over tables of two folders is refused before any of them is
+// written, saying why: a journal acts only on the tables of its own folder.
+TEST(DbfJournalInput, ABatchOverTablesOfTwoFoldersIsRefused) {
+    TTempFolder one, two;
+    MakeStudents(one / "alum", 3);
+    MakeStudents(two / "alum", 3);
+    const std::string before[] = {TableRowBytes(one / "alum.dbf"), TableRowBytes(two / "alum.dbf")};
+    auto a = TDbfTable::Open(one / "alum"), b = TDbfTable::Open(two / "alum");
+    for (TDbfTable* t : {a.get(), b.get()}) {
+        t->BeginHold(true);
+        const std::vector<char> row = RecordOf(*t, 1);
+        t->Update(1, WithText(*t, row, "GRUPO", "B").data(), row.data());
+    }
+    EXPECT_EQ(Outcome([&] {
+                  TDbfTable::EndHolds({a.get(), b.get()});
+              }),
+              std::to_string(dbeInterrupted) +
+                  " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): no se ha podido "
+                  "escribir la copia de lo que iba a cambiar, que permite deshacerlo si el programa se "
+                  "interrumpe (sus tablas est\xE1n en carpetas distintas). Vuelva a hacerlo.");
+    a.reset();
+    b.reset();
+    EXPECT_TRUE(TableRowBytes(one / "alum.dbf") == before[0]);
+    EXPECT_TRUE(TableRowBytes(two / "alum.dbf") == before[1]);
+    EXPECT_TRUE(JournalsIn(one.Path()).empty() && JournalsIn(two.Path()).empty());
 }
 
 namespace {
@@ -551,6 +479,50 @@ TEST(DbfJournalInput, AWriterOnAShareWithoutLocksIsToldByItsBeat) {
             EXPECT_EQ(BatchOutcome(dir.Path()), "before");
         }
     }
+}
+
+}  // namespace JournalFixture
+
+namespace JournalFixture {
+
+// A writer on a share without locks whose journal another machine took
+// away while it wrote (it judged the batch killed and put its tables back)
+// writes no more tables and says so, never "done".
+TEST(DbfJournalInput, AWriterWhoseJournalWasTakenStopsAndSaysSo) {
+    const TBatchStates& states = BatchStates();
+    const int pause =
+        int(std::find(states.Log.begin(), states.Log.end(), "tipgrup.dbf") - states.Log.begin()) + 1;
+    TTempFolder dir;
+    PutFolder(states.Before, dir.Path());
+    TPeer writer([&](TPeer& P) {
+        TStoppingFs fs;
+        fs.NoLocks = true;
+        fs.Cut = pause;
+        fs.OnStop = [&] {
+            P.Say("paused");
+            P.Hear();
+        };
+        P.Say(Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); }));
+    });
+    ASSERT_EQ(writer.Hear(), "paused");
+    // Another machine's opening: the tables put back, the journal gone.
+    for (const auto& [file, bytes] : states.BeforeFiles) WriteBytes(dir / file, bytes);
+    for (const std::string& journal : JournalsIn(dir.Path())) std::filesystem::remove(dir / journal);
+    writer.Say("go on");
+    // It wrote tipgrup meanwhile, which it puts back as it stops.
+    const std::string said = writer.Hear();
+    EXPECT_EQ(
+        said.rfind(std::to_string(dbeInterrupted) +
+                       " Este proceso no se ha guardado entero (tablas tipos, tipgrup, conex): no se ha "
+                       "podido escribir la tabla conex (Este proceso no se ha guardado entero (tablas tipos, "
+                       "tipgrup, conex): otro programa lo ha tomado por uno interrumpido mientras se "
+                       "guardaba y ha deshecho lo que ya hab\xED"
+                       "a escrito; no se ha escrito nada m\xE1s.",
+                   0),
+        0u)
+        << said;
+    EXPECT_EQ(writer.Finish(), 0);
+    EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
 }
 
 }  // namespace JournalFixture
