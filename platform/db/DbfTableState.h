@@ -7,6 +7,7 @@
 //   DbfSameRow.cpp   whether the file holds a row as read; whether a write lands
 //   DbfBatch.cpp     batches (holds) and their end
 //   DbfJournal.cpp   batches' journals, and their rollback at an opening
+//   DbfPutBack.cpp   putting back what a batch wrote (its undo and its journal's)
 //   DbfMemoFields.cpp memo texts of records
 //   DbfIndexUpkeep.cpp the .mdx, the orders, companions and side files
 //   DbfLoad.cpp      reading the structure, loading, mending a closed table
