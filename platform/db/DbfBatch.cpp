@@ -365,6 +365,7 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
     FUndo.Begun = true;
+    FDbfWritten = true;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
     // The session's header, as KeepUndo laid it out.
     if (FSessionSaved) {
@@ -379,10 +380,16 @@ void TDbfTableState::ApplyPending() {
         TruncateFile(header);
         const char eof = 0x1A;
         WriteFile(header, &eof, 1);
-        if (Memo) Memo->Reset();
+        if (Memo) {
+            Memo->Reset();
+            FMemoWritten = true;
+        }
         FFileHeld = 0;
     }
-    if (!WaitingMemos.empty()) MemoFile().WriteAt(FMemoStart, FMemoTexts);
+    if (!WaitingMemos.empty()) {
+        MemoFile().WriteAt(FMemoStart, FMemoTexts);
+        FMemoWritten = true;
+    }
     for (const TRun& run : FRuns) {
         const uint64_t at = header + uint64_t(run.First - 1) * length;
         WriteFile(at, run.Bytes.data(), run.Bytes.size());
@@ -422,6 +429,7 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
     if (!undo.Begun) return true;
     // Only what the file holds otherwise now is written back: a table whose
     // writes failed from the first (a full disk) takes no write here either.
+    FDbfWritten = true;
     try {
         WroteSinceKnown = true;
         TDbfLeft dbf, memo;
@@ -440,6 +448,7 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
                 if (Fs->Exists(MemoPath)) Fs->Remove(MemoPath);
             }
         } else if (undo.Memo.Kept && Memo) {
+            FMemoWritten = true;
             if (Cut) PutBackFile(Memo->File(), undo.Memo);
             else memo = PutBackWhereOurs(Memo->File(), undo.Memo, UINT64_MAX, 0, true);
             Memo->Forget();
@@ -453,8 +462,10 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
 }
 
 void TDbfTableState::SyncFiles() {
-    File->Sync();
-    if (Memo) Memo->File().Sync();
+    // Only what the batch wrote: a file it left alone has nothing to make sure of.
+    if (FDbfWritten) File->Sync();
+    if (Memo && FMemoWritten) Memo->File().Sync();
+    FDbfWritten = FMemoWritten = false;
 }
 
 void TDbfTableState::ForgetPending() noexcept {

@@ -447,6 +447,9 @@ private:
     std::vector<std::string_view> FMemoTexts;
     std::map<uint64_t, uint32_t> FPlaced;
     std::string FRows;
+    // The batch wrote the .dbf, the memo file (or put them back): SyncFiles
+    // makes those reach the disk.
+    bool FDbfWritten = false, FMemoWritten = false;
     // What ApplyPending writes over and leaves: the .dbf's header units,
     // the runs it writes (FRuns as read, then with the batch's rows), what
     // its appended rows go over or cut; the memo file's pointer and what

@@ -251,7 +251,9 @@ TEST(DbfJournal, ARollBackStoppedHalfWayIsDoneAtTheNextOpening) {
 
 // The journal of a program that is still writing its batch is left alone
 // by another program's opening, even on a share without a lock service
-// (the program's number tells that it lives); the batch then ends whole.
+// (the program's number tells that it lives): there, where no lock keeps
+// the opening out of the tables being written, the opening of one of them
+// is refused as being written; the batch then ends whole.
 TEST(DbfJournal, AJournalOfAProgramStillWritingIsLeftAlone) {
     const TBatchStates& states = BatchStates();
     const int pause =
@@ -273,10 +275,9 @@ TEST(DbfJournal, AJournalOfAProgramStillWritingIsLeftAlone) {
     ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
     const std::map<std::string, std::string> half = FolderBytes(dir.Path());
     ASSERT_NE(BatchTableFiles(dir.Path()), states.BeforeFiles);
-    {
-        TNoLocksFs noLocks;
-        auto t = TDbfTable::Open(dir / "tipos", dbfReadOnly, &noLocks);
-    }
+    TNoLocksFs noLocks;
+    EXPECT_EQ(Code(Outcome([&] { TDbfTable::Open(dir / "tipos", dbfReadOnly, &noLocks); })),
+              std::to_string(dbeBusy));
     EXPECT_EQ(FolderBytes(dir.Path()), half);
     program.Say("go on");
     EXPECT_EQ(program.Hear(), "written");
