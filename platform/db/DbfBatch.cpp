@@ -254,7 +254,7 @@ void TDbfTableState::KeepUndo() {
         }
         if (!laid->Blocks.empty())
             rest.Batch.push_back(
-                TDbfSum::Of(std::string(size_t(laid->BlocksAt - from), '\0') + laid->Blocks));
+                TDbfSum::Of({std::string(size_t(laid->BlocksAt - from), '\0'), laid->Blocks}));
         memo.Regions.push_back(std::move(pointer));
         memo.Regions.push_back(std::move(rest));
     }
@@ -314,7 +314,7 @@ void TDbfTableState::KeepUndo() {
     }
     if (!FRows.empty()) {
         if (tail.Before.size() > FRows.size())
-            tail.Batch.push_back(TDbfSum::Of(FRows + tail.Before.substr(FRows.size())));
+            tail.Batch.push_back(TDbfSum::Of({FRows, std::string_view(tail.Before).substr(FRows.size())}));
         tail.Batch.push_back(TDbfSum::Of(FRows));
     }
     dbf.Regions.push_back(std::move(tail));

@@ -34,9 +34,11 @@ constexpr off_t LockBase = 0x7FFFFFF0;
 
 class TNativeFile;
 
-// fsync; a file system that cannot sync (EINVAL) has nothing to make sure of.
-void SyncDescriptor(int Fd, const std::string& Path) {
-    while (::fsync(Fd) != 0) {
+// fsync (of a folder), or fdatasync (of a file: its bytes and what reads
+// them back, its size, not its times); a file system that cannot sync
+// (EINVAL) has nothing to make sure of.
+void SyncDescriptor(int Fd, const std::string& Path, bool Folder) {
+    while ((Folder ? ::fsync(Fd) : ::fdatasync(Fd)) != 0) {
         if (errno == EINTR) continue;
         if (errno == EINVAL || errno == ENOTSUP) return;
         RaiseOs(CannotWrite, Path, errno);
@@ -128,7 +130,7 @@ public:
     void Truncate(uint64_t Size) override {
         if (::ftruncate(FFd, static_cast<off_t>(Size)) != 0) RaiseOs(CannotWrite, FPath, errno);
     }
-    void Sync() override { SyncDescriptor(FFd, FPath); }
+    void Sync() override { SyncDescriptor(FFd, FPath, false); }
     const std::string& Path() const override { return FPath; }
 
     bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override {
@@ -280,7 +282,7 @@ public:
         const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
         try {
-            SyncDescriptor(fd, Folder);
+            SyncDescriptor(fd, Folder, true);
         } catch (...) {
             ::close(fd);
             throw;

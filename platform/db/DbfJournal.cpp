@@ -216,6 +216,7 @@ TDbfPutBack ReadPutBack(TBodyIn& In, uint32_t Version) {
     const uint8_t flags = In.U8();
     p.Kept = flags & 1;
     p.Absent = flags & 2;
+    p.Older = Version < JournalVersion;
     p.Size = In.U64();
     for (uint64_t n = In.Count(17); In.Ok() && n > 0; --n) {
         TDbfRegion r;
@@ -540,8 +541,8 @@ bool SameTable(THeld& H) {
     for (const TDbfRegion& r : H.Table->DbfUndo.Regions) {
         if (r.ToEnd || (r.At != 8 && r.At != 32)) continue;
         const std::string now = ReadAt(*H.State.File, r.At, r.Before.size());
-        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), TDbfSum::Of(now)) == r.Batch.end())
-            return false;
+        const TDbfSum sum = H.Table->DbfUndo.Older ? TDbfSum::OfOlder(now) : TDbfSum::Of(now);
+        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), sum) == r.Batch.end()) return false;
     }
     try {
         ReadStructure(H.State, H.State.File->Size());

@@ -24,8 +24,12 @@ bool ReadToEnd(TDbfFile& File, const TDbfRegion& Region, std::string& Now) {
     return true;
 }
 
-bool BatchLeft(const TDbfRegion& R, std::string_view Now) {
-    return std::find(R.Batch.begin(), R.Batch.end(), TDbfSum::Of(Now)) != R.Batch.end();
+TDbfSum SumOf(const TDbfPutBack& P, std::string_view Bytes) {
+    return P.Older ? TDbfSum::OfOlder(Bytes) : TDbfSum::Of(Bytes);
+}
+
+bool BatchLeft(const TDbfPutBack& P, const TDbfRegion& R, std::string_view Now) {
+    return std::find(R.Batch.begin(), R.Batch.end(), SumOf(P, Now)) != R.Batch.end();
 }
 
 // The body of a table the batch emptied (Tail), which another program
@@ -34,8 +38,8 @@ bool BatchLeft(const TDbfRegion& R, std::string_view Now) {
 // dropped), and the count is theirs and those. False where what lies there
 // is not whole records, or holds no row of another program (it is then the
 // batch's, cut short).
-bool PutBackBeforeTheirs(TDbfFile& File, const TDbfRegion& Tail, const TDbfRegion& Count, uint64_t Header,
-                         size_t Length, TDbfLeft& Left) {
+bool PutBackBeforeTheirs(TDbfFile& File, const TDbfPutBack& P, const TDbfRegion& Tail,
+                         const TDbfRegion& Count, uint64_t Header, size_t Length, TDbfLeft& Left) {
     if (Count.Before.size() != 4) return false;
     const uint64_t size = File.Size();
     if (size < Tail.At) return false;
@@ -49,7 +53,7 @@ bool PutBackBeforeTheirs(TDbfFile& File, const TDbfRegion& Tail, const TDbfRegio
     // there, that program's follow them.
     std::string_view theirs = std::string_view(now).substr(0, size_t(rows * Length));
     if (!Tail.Records.empty() && Tail.Records.front().Length <= theirs.size() &&
-        TDbfSum::Of(theirs.substr(0, size_t(Tail.Records.front().Length))) == Tail.Records.front())
+        SumOf(P, theirs.substr(0, size_t(Tail.Records.front().Length))) == Tail.Records.front())
         theirs.remove_prefix(size_t(Tail.Records.front().Length));
     if (theirs.empty()) return false;
     const uint32_t before = DbfGet32(reinterpret_cast<const uint8_t*>(Count.Before.data()));
@@ -69,7 +73,49 @@ bool PutBackBeforeTheirs(TDbfFile& File, const TDbfRegion& Tail, const TDbfRegio
 
 }  // namespace
 
-TDbfSum TDbfSum::Of(std::string_view Bytes) {
+TDbfSum TDbfSum::Of(std::initializer_list<std::string_view> Pieces) {
+    // Two lanes over the bytes' 64-bit words (little-endian), the last word
+    // padded with zeros, each mixed at the end with the length.
+    uint64_t a = 0x243F6A8885A308D3u, b = 0x13198A2E03707344u, length = 0, word = 0;
+    size_t filled = 0;
+    const auto take = [&](uint64_t W) {
+        a = (a ^ W) * 0x9E3779B97F4A7C15u;
+        a ^= a >> 32;
+        b = (b + W) * 0xC2B2AE3D27D4EB4Fu;
+        b = (b << 31) | (b >> 33);
+    };
+    for (const std::string_view piece : Pieces) {
+        const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
+        size_t n = piece.size();
+        length += n;
+        while (n > 0 && filled > 0) {
+            word |= uint64_t(*p++) << (8 * filled);
+            --n;
+            if (++filled == 8) {
+                take(word);
+                word = 0;
+                filled = 0;
+            }
+        }
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w = 0;
+            for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+            take(w);
+        }
+        for (; n > 0; --n) word |= uint64_t(*p++) << (8 * filled++);
+    }
+    if (filled > 0) take(word);
+    const auto mix = [&](uint64_t X) {
+        X ^= length * 0xFF51AFD7ED558CCDu;
+        X ^= X >> 33;
+        X *= 0xC4CEB9FE1A85EC53u;
+        X ^= X >> 29;
+        return X;
+    };
+    return {length, uint32_t(mix(a) >> 32), uint32_t(mix(b) >> 32)};
+}
+
+TDbfSum TDbfSum::OfOlder(std::string_view Bytes) {
     return {Bytes.size(), DbfChecksum(Bytes.data(), Bytes.size()),
             DbfChecksum(Bytes.data(), Bytes.size(), 0x9E3779B9u)};
 }
@@ -109,7 +155,7 @@ bool HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
         } else {
             now = ReadAt(File, r.At, r.Before.size());
         }
-        if (now != r.Before && !BatchLeft(r, now)) return false;
+        if (now != r.Before && !BatchLeft(Undo, r, now)) return false;
     }
     return true;
 }
@@ -118,7 +164,7 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
                           bool MemoOurs) {
     TDbfLeft left;
     const auto ours = [&](const TDbfRegion& R, const std::string& Now) {
-        return Now == R.Before || BatchLeft(R, Now);
+        return Now == R.Before || BatchLeft(Undo, R, Now);
     };
     const TDbfRegion* count = nullptr;
     if (Length > 0)
@@ -131,7 +177,7 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
         if (read && now == r.Before) {
             // The batch wrote there, and another program has taken it away
             // or moved it among its rows (a pack).
-            if (Whole && !r.Batch.empty() && !BatchLeft(r, now)) left.End = true;
+            if (Whole && !r.Batch.empty() && !BatchLeft(Undo, r, now)) left.End = true;
             continue;
         }
         // A put back of a batch that may have stopped anywhere (its own
@@ -141,7 +187,8 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
             continue;
         }
         if (!read || !ours(r, now)) {
-            if (r.Emptied && count && MemoOurs && PutBackBeforeTheirs(File, r, *count, Header, Length, left))
+            if (r.Emptied && count && MemoOurs &&
+                PutBackBeforeTheirs(File, Undo, r, *count, Header, Length, left))
                 continue;
             left.End = true;
             continue;
@@ -159,7 +206,7 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
         if (now.size() < r->Before.size()) {
             if (r->At >= Header && Length > 0)
                 for (size_t i = 0; i < r->Records.size(); ++i)
-                    if (TDbfSum::Of(std::string_view(r->Before).substr(i * Length, Length)) != r->Records[i])
+                    if (SumOf(Undo, std::string_view(r->Before).substr(i * Length, Length)) != r->Records[i])
                         left.Records.emplace_back(&*r, i);
             continue;
         }
@@ -170,8 +217,8 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
                 const std::string_view is =
                     at + Length <= now.size() ? std::string_view(now).substr(at, Length) : std::string_view();
                 // A record between the batch's changes holds nothing of its.
-                if (TDbfSum::Of(before) == r->Records[i] || is == before) continue;
-                if (TDbfSum::Of(is) == r->Records[i]) File.Write(r->At + at, before.data(), Length);
+                if (SumOf(Undo, before) == r->Records[i] || is == before) continue;
+                if (SumOf(Undo, is) == r->Records[i]) File.Write(r->At + at, before.data(), Length);
                 else left.Records.emplace_back(&*r, i);
             }
             continue;

@@ -19,6 +19,7 @@
 // a record another program wrote over since stays as it left it.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,10 +27,17 @@
 
 class TDbfFile;
 
+// The length of some bytes and two 32-bit sums of them. Of: the sums a
+// batch's end takes now, a word at a time, of the pieces given one after
+// the other (as of the bytes they make together). OfOlder: those journals
+// of older versions keep (two byte-at-a-time sums), which their put back
+// compares with.
 struct TDbfSum {
     uint64_t Length = 0;
     uint32_t First = 0, Second = 0;
-    static TDbfSum Of(std::string_view Bytes);
+    static TDbfSum Of(std::string_view Bytes) { return Of({Bytes}); }
+    static TDbfSum Of(std::initializer_list<std::string_view> Pieces);
+    static TDbfSum OfOlder(std::string_view Bytes);
     bool operator==(const TDbfSum&) const = default;
 };
 
@@ -55,6 +63,7 @@ struct TDbfRegion {
 struct TDbfPutBack {
     bool Kept = false;    // the batch writes the file
     bool Absent = false;  // the batch makes it: put back, it goes
+    bool Older = false;   // its sums are TDbfSum::OfOlder's (an older version's journal)
     uint64_t Size = 0;    // as it was
     std::vector<TDbfRegion> Regions;
 };

@@ -295,12 +295,16 @@ uint64_t ProcessIdentity(long Pid) {
 }
 
 TDbfWriter OwnWriter() {
-    TDbfWriter w;
-    w.Boot = BootId();
-    w.Namespace = OwnPidNamespace();
-    w.Pid = uint64_t(::getpid());
-    w.Start = std::strtoull(ProcessStart(long(::getpid())).c_str(), nullptr, 10);
-    return w;
+    // Taken once per thread, and again in a forked process (another one).
+    thread_local TDbfWriter own;
+    const uint64_t pid = uint64_t(::getpid());
+    if (own.Pid != pid) {
+        own.Boot = BootId();
+        own.Namespace = OwnPidNamespace();
+        own.Start = std::strtoull(ProcessStart(long(pid)).c_str(), nullptr, 10);
+        own.Pid = pid;
+    }
+    return own;
 }
 
 bool WriterHere(const TDbfWriter& W) {

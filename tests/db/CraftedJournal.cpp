@@ -78,7 +78,10 @@ std::string CraftedJournalName(const std::string& Table, bool Older, long Pid) {
 }
 
 TCraftedTable CraftedPutBack(const std::string& Dbf, const std::string& Name,
-                             const std::vector<std::pair<uint32_t, std::string>>& Records) {
+                             const std::vector<std::pair<uint32_t, std::string>>& Records, bool Older) {
+    const auto sum = [&](std::string_view Bytes) {
+        return Older ? TDbfSum::OfOlder(Bytes) : TDbfSum::Of(Bytes);
+    };
     const std::string bytes = ReadBytes(Dbf);
     const uint64_t header = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
     const uint64_t length = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;
@@ -91,7 +94,7 @@ TCraftedTable CraftedPutBack(const std::string& Dbf, const std::string& Name,
         const std::string now = bytes.substr(size_t(at), size_t(length));
         std::string was = before;
         was.resize(size_t(length), ' ');
-        t.DbfUndo.Regions.push_back({at, 0, was, {TDbfSum::Of(now)}, {TDbfSum::Of(now)}});
+        t.DbfUndo.Regions.push_back({at, 0, was, {sum(now)}, {sum(now)}});
     }
     return t;
 }

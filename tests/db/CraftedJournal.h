@@ -45,5 +45,7 @@ std::string CraftedJournalName(const std::string& Table, bool Older = false, lon
 // each record given (its number, and its bytes as they were before the
 // batch) as the batch "wrote" it, as the file holds it now, so that the
 // table holds only the batch's writes.
+// Older: the sums an older version's journal keeps.
 TCraftedTable CraftedPutBack(const std::string& Dbf, const std::string& Name,
-                             const std::vector<std::pair<uint32_t, std::string>>& Records);
+                             const std::vector<std::pair<uint32_t, std::string>>& Records,
+                             bool Older = false);

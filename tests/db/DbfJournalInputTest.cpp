@@ -167,7 +167,7 @@ TEST(DbfJournalInput, AnOlderJournalOfALivingNumberIsPutBackWhenItsLockIsFree) {
     written.replace(header + 1, 6, "999999");
     WriteBytes(dbf, written);
     const size_t length = uint8_t(before[10]) | uint8_t(before[11]) << 8;
-    TCraftedTable t = PutsBackFirstRecord(dbf, "alum.dbf", before.substr(header, length));
+    TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{1, before.substr(header, length)}}, true);
     for (const char* pid : {"1", "0"}) {
         SCOPED_TRACE(std::string("process ") + pid);
         const std::string name = std::string("alum.dbf.") +

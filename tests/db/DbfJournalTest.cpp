@@ -588,3 +588,31 @@ TEST(DbfJournal, ABatchOfAFewRowsOfALargeTableJournalsTheirRuns) {
 }
 
 }  // namespace JournalFixture
+
+namespace JournalFixture {
+
+// What a batch's end sums in pieces (the rows it appends with what lay past
+// them, zeros before the memos it adds) is what a put back sums of the file
+// in one piece: one sum of the same bytes however they are cut, and another
+// for bytes that differ in one of them or in their length.
+TEST(DbfJournal, ASumOfBytesInPiecesIsTheSumOfThemWhole) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes.push_back(char(i * 37 + 11));
+    const TDbfSum whole = TDbfSum::Of(bytes);
+    for (const size_t cut : {0, 1, 7, 8, 9, 63, 64, 150, 299, 300})
+        for (const size_t second : {size_t(0), size_t(3), size_t(16)}) {
+            const size_t other = std::min(bytes.size(), cut + second);
+            const std::string_view v(bytes);
+            EXPECT_EQ(TDbfSum::Of({v.substr(0, cut), v.substr(cut, other - cut), v.substr(other)}), whole)
+                << cut << " " << second;
+        }
+    for (size_t at = 0; at < bytes.size(); at += 13) {
+        std::string changed = bytes;
+        changed[at] ^= 0x20;
+        EXPECT_NE(TDbfSum::Of(changed), whole) << at;
+    }
+    EXPECT_NE(TDbfSum::Of(bytes + std::string(1, '\0')), whole);
+    EXPECT_NE(TDbfSum::Of(std::string(8, '\0')), TDbfSum::Of(std::string(16, '\0')));
+}
+
+}  // namespace JournalFixture
