@@ -106,6 +106,17 @@ std::vector<AnsiString> ListaCarpetasDatos(const AnsiString& Carpeta, TDbfFileSy
 
 bool PreguntaConversion() { return Pregunta("Datos versi\xF3n M2 \xBFTransformar?"); }
 
+namespace {
+
+// Why the folder's opening stopped, after what its tables' openings could
+// not make whole of a process another program left half written.
+AnsiString ConAMedias(const AnsiString& Texto) {
+    const AnsiString medias = ProcesosAMedias(NombreBaseDatos);
+    return medias.empty() ? Texto : medias + "\n\n" + Texto;
+}
+
+}  // namespace
+
 TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
                             const std::function<bool()>& ConfirmaConversion, TDbfFileSystem* Fs) {
     if (Nombre.empty()) return TApertura::SinCambio;
@@ -184,17 +195,19 @@ TApertura SeleccionaCarpeta(TAppState& Estado, const AnsiString& Nombre,
     } catch (const EAperturaDetenida& E) {
         // It says what it did and that the folder was not opened.
         if (antes) QuitaLoEscrito(fs, maquina, *antes);
-        Aviso(E.Message());
+        Aviso(ConAMedias(E.Message()));
         return TApertura::Rechazada;
     } catch (const Exception& E) {
         if (antes) QuitaLoEscrito(fs, maquina, *antes);
-        Aviso("No se puede abrir la carpeta " + mostrada + ". " + E.Message());
+        Aviso(ConAMedias("No se puede abrir la carpeta " + mostrada + ". " + E.Message()));
         return TApertura::Rechazada;
     }
     if (resultado == TApertura::Rechazada) {
-        Aviso(FormatoDesconocido(carpeta, falta, campos, ilegible));
+        Aviso(ConAMedias(FormatoDesconocido(carpeta, falta, campos, ilegible)));
         return resultado;
     }
+    // A process left half written is told before any step works on the folder.
+    if (const AnsiString medias = ProcesosAMedias(NombreBaseDatos); !medias.empty()) Aviso(medias);
     Estado.CarpetaDatos = IncludeTrailingBackslash(carpeta);
     Estado.RutaDatos = Estado.CarpetaDatos;
     return resultado;

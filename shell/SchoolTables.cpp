@@ -576,6 +576,12 @@ void TomaCamposCambiados(const AnsiString& DatabaseName) {
             // Left as it is: its own opening says what is wrong with it.
         }
     }
+    if (const AnsiString medias = ProcesosAMedias(DatabaseName); !medias.empty()) Aviso(medias);
+}
+
+AnsiString ProcesosAMedias(const AnsiString& DatabaseName) {
+    const std::string carpeta = MapPath(ExcludeTrailingBackslash(CarpetaDeBase(DatabaseName)));
+    return carpeta.empty() ? AnsiString() : Parrafos(TDbfTable::TakeHalfBatchNotices(carpeta));
 }
 
 AnsiString CamposQueNoSirven(const AnsiString& DatabaseName, const std::vector<AnsiString>& Tablas) {

@@ -125,6 +125,11 @@ AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
 // files, the claims, the copies, the moves aside and the creation of a
 // missing table go through Fs (the machine's files when null).
 void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs = nullptr);
+// What the openings of the database's tables found of processes that a
+// program left half written when it was stopped and that could not be made
+// whole (TDbfTable::TakeHalfBatchNotices): one text, a paragraph each, ""
+// for none. Each is given once.
+AnsiString ProcesosAMedias(const AnsiString& DatabaseName);
 // Tells the user that the tables named (of the twelve) were missing and
 // have been made empty: "No estaba la tabla ...", nothing for none.
 void AvisaTablasQueFaltaban(const std::vector<AnsiString>& Tablas);
@@ -134,7 +139,10 @@ void AvisaTablasQueFaltaban(const std::vector<AnsiString>& Tablas);
 // is used as it is, with the fields of its own besides. A table that cannot
 // be read, lacks a field of its layout, is open in this program or is being
 // written by another program is left as it is, and its own opening tells
-// what is wrong. Each table's header is read, nothing more.
+// what is wrong. Each table's header is read, nothing more (a process
+// another program left half written is put back first, as at every
+// opening of a table); what those openings could not make whole is told
+// to the user (ProcesosAMedias) before any step works on the tables.
 void TomaCamposCambiados(const AnsiString& DatabaseName);
 // Why a table of the folder cannot be opened as its layout asks, in the
 // program's words ("La tabla alum no tiene los campos que le corresponden

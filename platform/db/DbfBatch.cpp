@@ -102,13 +102,6 @@ AnsiString TDbfTableState::CheckPending() {
 
 namespace {
 
-// The bytes of File from Offset up to Count (fewer at its end).
-std::string ReadAt(TDbfFile& File, uint64_t Offset, uint64_t Count) {
-    std::string bytes(size_t(Count), '\0');
-    bytes.resize(Count == 0 ? 0 : File.Read(Offset, bytes.data(), bytes.size()));
-    return bytes;
-}
-
 // A memo file as the batch's writes will leave it, laid out in memory: its
 // first block as the file holds it (or none, for one the batch makes), its
 // size, and the blocks written past its end. The memo's own code writes
@@ -153,7 +146,7 @@ private:
 // A region of the header the batch may write, as it was and as the batch
 // leaves it (when that differs).
 TDbfRegion HeaderUnit(const std::string& Before, const std::string& After, size_t At, size_t Count) {
-    TDbfRegion unit{At, false, false, Before.substr(std::min(At, Before.size()), Count), {}, {}};
+    TDbfRegion unit(At, false, false, Before.substr(std::min(At, Before.size()), Count));
     const std::string written = After.substr(std::min(At, After.size()), Count);
     if (written != unit.Before) unit.Batch.push_back(TDbfSum::Of(written));
     return unit;
@@ -254,14 +247,14 @@ void TDbfTableState::KeepUndo() {
         }
         const uint64_t from =
             PendingEmptied && Memo ? std::min<uint64_t>(planned->BlockSize(), memoSize) : memoSize;
-        TDbfRegion rest{from, true, false, {}, {}, {}};
+        TDbfRegion rest(from, true, false, {});
         if (PendingEmptied && Memo) {
             rest.Before = ReadAt(Memo->File(), from, memoSize - from);
             rest.Batch.push_back(TDbfSum::Of({}));
         }
         if (!laid->Blocks.empty())
             rest.Batch.push_back(
-                TDbfSum::Of(std::string(size_t(laid->BlocksAt - from), '\0') + laid->Blocks));
+                TDbfSum::Of({std::string(size_t(laid->BlocksAt - from), '\0'), laid->Blocks}));
         memo.Regions.push_back(std::move(pointer));
         memo.Regions.push_back(std::move(rest));
     }
@@ -281,7 +274,7 @@ void TDbfTableState::KeepUndo() {
     const uint32_t appended = uint32_t(FRows.size() / length);
     if (!FRows.empty()) FRows.push_back(0x1A);
     if (!FRows.empty() || PendingEmptied) {
-        dbf.Regions.push_back(TDbfRegion{1, false, true, headBefore.substr(1, 3), {}, {}});
+        dbf.Regions.emplace_back(1, false, true, headBefore.substr(1, 3));
         TDbfRegion count = HeaderUnit(headBefore, headBefore, 4, 4);
         count.Batch.clear();
         for (const uint32_t rows : {0u, held + appended}) {
@@ -297,26 +290,31 @@ void TDbfTableState::KeepUndo() {
     if (headBefore.size() > 32)
         dbf.Regions.push_back(HeaderUnit(headBefore, headAfter, 32, headBefore.size() - 32));
     for (TRun& run : FRuns) {
-        TDbfRegion region{header + uint64_t(run.First - 1) * length, false, false, run.Bytes, {}, {}};
+        TDbfRegion region(header + uint64_t(run.First - 1) * length, false, false, run.Bytes);
         const uint32_t past = run.First + uint32_t(run.Bytes.size() / length);
         for (auto it = Pending.lower_bound(run.First); it != Pending.end() && it->first < past; ++it)
             Land(run.Bytes.data() + size_t(it->first - run.First) * length, it->second.Bytes.data(),
                  it->second.AsRead.data());
         region.Batch.push_back(TDbfSum::Of(run.Bytes));
+        for (size_t at = 0; at + length <= run.Bytes.size(); at += length)
+            region.Records.push_back(TDbfSum::Of(std::string_view(run.Bytes).substr(at, length)));
         region.Written = run.Bytes;
         dbf.Regions.push_back(std::move(region));
     }
     const uint64_t end = PendingEmptied  ? header
                          : FRows.empty() ? Looked.Size
                                          : header + uint64_t(held) * length;
-    TDbfRegion tail{end, true, false, ReadAt(*File, end, Looked.Size > end ? Looked.Size - end : 0), {}, {}};
+    TDbfRegion tail(end, true, false, ReadAt(*File, end, Looked.Size > end ? Looked.Size - end : 0));
+    tail.Emptied = PendingEmptied;
+    if (!FRows.empty())
+        tail.Records.push_back(TDbfSum::Of(std::string_view(FRows).substr(0, FRows.size() - 1)));
     if (PendingEmptied) {
         tail.Batch.push_back(TDbfSum::Of({}));
         tail.Batch.push_back(TDbfSum::Of("\x1A"));
     }
     if (!FRows.empty()) {
         if (tail.Before.size() > FRows.size())
-            tail.Batch.push_back(TDbfSum::Of(FRows + tail.Before.substr(FRows.size())));
+            tail.Batch.push_back(TDbfSum::Of({FRows, std::string_view(tail.Before).substr(FRows.size())}));
         tail.Batch.push_back(TDbfSum::Of(FRows));
     }
     dbf.Regions.push_back(std::move(tail));
@@ -367,6 +365,7 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
 void TDbfTableState::ApplyPending() {
     if (!HasPending()) return;
     FUndo.Begun = true;
+    FDbfWritten = true;
     const uint64_t header = uint64_t(HeaderLength), length = uint64_t(RecordLength);
     // The session's header, as KeepUndo laid it out.
     if (FSessionSaved) {
@@ -381,10 +380,16 @@ void TDbfTableState::ApplyPending() {
         TruncateFile(header);
         const char eof = 0x1A;
         WriteFile(header, &eof, 1);
-        if (Memo) Memo->Reset();
+        if (Memo) {
+            Memo->Reset();
+            FMemoWritten = true;
+        }
         FFileHeld = 0;
     }
-    if (!WaitingMemos.empty()) MemoFile().WriteAt(FMemoStart, FMemoTexts);
+    if (!WaitingMemos.empty()) {
+        MemoFile().WriteAt(FMemoStart, FMemoTexts);
+        FMemoWritten = true;
+    }
     for (const TRun& run : FRuns) {
         const uint64_t at = header + uint64_t(run.First - 1) * length;
         WriteFile(at, run.Bytes.data(), run.Bytes.size());
@@ -415,127 +420,6 @@ void TDbfTableState::ApplyPending() {
     }
 }
 
-namespace {
-
-// Bytes put back at Offset of File, where the file holds others now.
-void PutBack(TDbfFile& File, uint64_t Offset, const std::string& Bytes) {
-    if (ReadAt(File, Offset, Bytes.size()) != Bytes) File.Write(Offset, Bytes.data(), Bytes.size());
-}
-
-// What lies in File from a region running to the end; false when the file
-// ends before the region begins or holds more than any of its steps.
-bool ReadToEnd(TDbfFile& File, const TDbfRegion& Region, std::string& Now) {
-    const uint64_t size = File.Size();
-    uint64_t most = Region.Before.size();
-    for (const TDbfSum& b : Region.Batch) most = std::max(most, b.Length);
-    if (size < Region.At || size - Region.At > most) return false;
-    Now = ReadAt(File, Region.At, size - Region.At);
-    return true;
-}
-
-}  // namespace
-
-void DbfParts::PutBackFile(TDbfFile& File, const TDbfPutBack& Undo) {
-    // What runs to the end is cut at its start and written again: a put
-    // back stopped between the two leaves nothing there, which the next one
-    // takes for its own.
-    for (const TDbfRegion& r : Undo.Regions) {
-        if (!r.ToEnd) continue;
-        std::string now;
-        if (ReadToEnd(File, r, now) && now == r.Before) continue;
-        File.Truncate(r.At);
-        if (!r.Before.empty()) File.Write(r.At, r.Before.data(), r.Before.size());
-    }
-    // The runs, then the header last.
-    for (auto r = Undo.Regions.rbegin(); r != Undo.Regions.rend(); ++r)
-        if (!r->ToEnd) PutBack(File, r->At, r->Before);
-    if (File.Size() != Undo.Size) File.Truncate(Undo.Size);
-}
-
-TDbfSum TDbfSum::Of(std::string_view Bytes) {
-    return {Bytes.size(), DbfChecksum(Bytes.data(), Bytes.size()),
-            DbfChecksum(Bytes.data(), Bytes.size(), 0x9E3779B9u)};
-}
-
-bool DbfParts::HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
-    for (const TDbfRegion& r : Undo.Regions) {
-        if (r.AnyNow) continue;
-        std::string now;
-        if (r.ToEnd) {
-            if (!ReadToEnd(File, r, now)) return false;
-            if (now.empty()) continue;
-        } else {
-            now = ReadAt(File, r.At, r.Before.size());
-        }
-        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), TDbfSum::Of(now)) == r.Batch.end())
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
-// What a put back left as another program left it in a file.
-struct TLeftThere {
-    std::vector<std::string> Rows;  // records the batch changed, as it wrote them
-    bool End = false;               // what runs to the end: the rows or memos appended
-};
-
-// Puts back, in File, each region of Undo that holds what the batch left
-// there (or holds it as it was): a region another program wrote over since
-// is left as that program left it. A run (records of Length from Header
-// on) goes back a record at a time: a record the batch changed that holds
-// neither is left; one between the batch's changes holds nothing of the
-// batch's. The header's count goes back only with the rows past it.
-TLeftThere PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Header, size_t Length) {
-    TLeftThere left;
-    const auto batchs = [](const TDbfRegion& R, const std::string& Now) {
-        return std::find(R.Batch.begin(), R.Batch.end(), TDbfSum::Of(Now)) != R.Batch.end();
-    };
-    const auto ours = [&](const TDbfRegion& R, const std::string& Now) {
-        return Now == R.Before || batchs(R, Now);
-    };
-    for (const TDbfRegion& r : Undo.Regions) {
-        if (!r.ToEnd) continue;
-        std::string now;
-        const bool read = ReadToEnd(File, r, now);
-        if (read && now == r.Before) {
-            // The batch wrote there, and another program has taken it away
-            // or moved it among its rows (a pack).
-            if (!r.Batch.empty() && !batchs(r, now)) left.End = true;
-            continue;
-        }
-        if (!read || !ours(r, now)) {
-            left.End = true;
-            continue;
-        }
-        File.Truncate(r.At);
-        if (!r.Before.empty()) File.Write(r.At, r.Before.data(), r.Before.size());
-    }
-    for (auto r = Undo.Regions.rbegin(); r != Undo.Regions.rend(); ++r) {
-        if (r->ToEnd) continue;
-        const std::string now = ReadAt(File, r->At, r->Before.size());
-        if (now == r->Before) continue;
-        if (r->At >= Header && Length > 0 && r->Written.size() == r->Before.size()) {
-            for (size_t at = 0; at + Length <= r->Before.size(); at += Length) {
-                const std::string_view before = std::string_view(r->Before).substr(at, Length);
-                const std::string_view written = std::string_view(r->Written).substr(at, Length);
-                const std::string_view is =
-                    at + Length <= now.size() ? std::string_view(now).substr(at, Length) : std::string_view();
-                if (before == written || is == before) continue;
-                if (is == written) File.Write(r->At + at, before.data(), Length);
-                else left.Rows.emplace_back(written);
-            }
-            continue;
-        }
-        if (!left.End && (r->AnyNow || ours(*r, now))) File.Write(r->At, r->Before.data(), r->Before.size());
-    }
-    if (!left.End && File.Size() != Undo.Size) File.Truncate(Undo.Size);
-    return left;
-}
-
-}  // namespace
-
 bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
     Left.clear();
     if (!FUndo.Valid) return true;
@@ -545,37 +429,32 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
     if (!undo.Begun) return true;
     // Only what the file holds otherwise now is written back: a table whose
     // writes failed from the first (a full disk) takes no write here either.
+    FDbfWritten = true;
     try {
         WroteSinceKnown = true;
-        std::vector<AnsiString> parts;
-        if (Cut) {
-            PutBackFile(*File, undo.Dbf);
-        } else {
-            const TLeftThere dbf =
-                PutBackWhereOurs(*File, undo.Dbf, uint64_t(HeaderLength), size_t(RecordLength));
-            for (const std::string& row : dbf.Rows) parts.push_back("la fila" + RowName(row.data()));
-            if (dbf.End)
-                parts.push_back("las filas a\xF1"
-                                "adidas al final");
-        }
-        bool memoLeft = false;
+        TDbfLeft dbf, memo;
+        // A memo file another program added to keeps the table's own rows
+        // from being put back before that program's.
+        const bool memoOurs = !undo.Memo.Kept || !Memo || HoldsOnlyTheBatch(Memo->File(), undo.Memo);
+        if (Cut) PutBackFile(*File, undo.Dbf);
+        else
+            dbf = PutBackWhereOurs(*File, undo.Dbf, uint64_t(HeaderLength), size_t(RecordLength), true,
+                                   memoOurs);
         if (undo.Memo.Absent) {
-            if (Memo && !Cut && !HoldsOnlyTheBatch(Memo->File(), undo.Memo)) {
-                memoLeft = true;
+            if (Memo && !Cut && !memoOurs) {
+                memo.End = true;
             } else {
                 Memo.reset();
                 if (Fs->Exists(MemoPath)) Fs->Remove(MemoPath);
             }
         } else if (undo.Memo.Kept && Memo) {
+            FMemoWritten = true;
             if (Cut) PutBackFile(Memo->File(), undo.Memo);
-            else memoLeft = PutBackWhereOurs(Memo->File(), undo.Memo, UINT64_MAX, 0).End;
+            else memo = PutBackWhereOurs(Memo->File(), undo.Memo, UINT64_MAX, 0, true);
             Memo->Forget();
         }
-        if (memoLeft)
-            parts.push_back("los memos a\xF1"
-                            "adidos al final");
-        for (size_t i = 0; i < parts.size(); ++i)
-            Left += (i == 0 ? "" : i + 1 == parts.size() ? " y " : ", ") + parts[i];
+        Left = LeftText(dbf, memo, uint64_t(HeaderLength), size_t(RecordLength),
+                        [&](std::string_view Row) { return RowName(std::string(Row).c_str()); });
         return true;
     } catch (const EDatabaseError&) {
         return false;
@@ -583,8 +462,10 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
 }
 
 void TDbfTableState::SyncFiles() {
-    File->Sync();
-    if (Memo) Memo->File().Sync();
+    // Only what the batch wrote: a file it left alone has nothing to make sure of.
+    if (FDbfWritten) File->Sync();
+    if (Memo && FMemoWritten) Memo->File().Sync();
+    FDbfWritten = FMemoWritten = false;
 }
 
 void TDbfTableState::ForgetPending() noexcept {
@@ -743,6 +624,9 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                     // written since): measured again right before its write.
                     if (const AnsiString moved = S->MovedSinceMeasured(); !moved.empty())
                         RaiseBatchDropped(written, tables, S->Path, moved);
+                    // Where no lock service keeps other machines out, one
+                    // may have taken the batch for a killed one.
+                    if (journal.Taken()) RaiseJournalTaken(written, tables, false);
                     S->ApplyPending();
                     S->SyncFiles();
                 } catch (const EDatabaseError& e) {
@@ -754,6 +638,13 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                     first = std::current_exception();
                 }
                 if (failed) break;
+            }
+            if (!failed && !first && journal.Taken()) {
+                try {
+                    RaiseJournalTaken(written, tables, true);
+                } catch (...) {
+                    first = std::current_exception();
+                }
             }
             // Whether every table holds the batch whole, or none of it, on
             // the disk. A table that could not be put back keeps the journal

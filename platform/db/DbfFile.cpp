@@ -34,9 +34,11 @@ constexpr off_t LockBase = 0x7FFFFFF0;
 
 class TNativeFile;
 
-// fsync; a file system that cannot sync (EINVAL) has nothing to make sure of.
-void SyncDescriptor(int Fd, const std::string& Path) {
-    while (::fsync(Fd) != 0) {
+// fsync (of a folder), or fdatasync (of a file: its bytes and what reads
+// them back, its size, not its times); a file system that cannot sync
+// (EINVAL) has nothing to make sure of.
+void SyncDescriptor(int Fd, const std::string& Path, bool Folder) {
+    while ((Folder ? ::fsync(Fd) : ::fdatasync(Fd)) != 0) {
         if (errno == EINTR) continue;
         if (errno == EINVAL || errno == ENOTSUP) return;
         RaiseOs(CannotWrite, Path, errno);
@@ -128,7 +130,7 @@ public:
     void Truncate(uint64_t Size) override {
         if (::ftruncate(FFd, static_cast<off_t>(Size)) != 0) RaiseOs(CannotWrite, FPath, errno);
     }
-    void Sync() override { SyncDescriptor(FFd, FPath); }
+    void Sync() override { SyncDescriptor(FFd, FPath, false); }
     const std::string& Path() const override { return FPath; }
 
     bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override {
@@ -152,6 +154,7 @@ public:
         return granted;
     }
 
+    bool LocksServed() override { return FLocksServed; }
     uint64_t Modified() override { return ModifiedOf(Stat()); }
     std::pair<uint64_t, uint64_t> SizeAndModified() override {
         const struct stat st = Stat();
@@ -201,6 +204,7 @@ private:
             std::max(others, held == Locks.Held.end() ? dbfUnlock : held->second[size_t(Slot)]);
         TDbfLockKind after = std::max(others, Kind);
         if (before == after) return true;
+        FLocksServed = true;
         struct flock fl {};
         fl.l_type = short(after == dbfUnlock ? F_UNLCK : after == dbfLockShared ? F_RDLCK : F_WRLCK);
         fl.l_whence = SEEK_SET;
@@ -211,7 +215,10 @@ private:
             if (errno == EACCES || errno == EAGAIN || errno == EDEADLK) return false;
             // A shared folder without a lock service: the tables go on working
             // as they did before there were locks.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) {
+                FLocksServed = false;
+                return true;
+            }
             RaiseOs("No se puede bloquear el fichero", FPath, errno);
         }
         return true;
@@ -220,6 +227,7 @@ private:
     int FFd;
     std::string FPath;
     TFileId FId{};
+    bool FLocksServed = true;
 };
 
 class TNativeFileSystem : public TDbfFileSystem {
@@ -274,7 +282,7 @@ public:
         const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
         try {
-            SyncDescriptor(fd, Folder);
+            SyncDescriptor(fd, Folder, true);
         } catch (...) {
             ::close(fd);
             throw;

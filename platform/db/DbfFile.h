@@ -47,6 +47,11 @@ public:
     // open for reading, an exclusive one open for writing. Files of other
     // layers (tests, memory) have nobody else: every lock is granted.
     virtual bool Lock(int /*Slot*/, TDbfLockKind /*Kind*/, bool /*Wait*/) { return true; }
+    // Whether the last lock asked of this file was decided by a lock
+    // service: a shared folder whose server has none grants every lock
+    // (the tables go on working as they did before there were locks), and
+    // a lock granted there tells nothing of another machine's holder.
+    virtual bool LocksServed() { return true; }
     // When the file was last modified, in nanoseconds as its file system keeps
     // it; 0 when unknown.
     virtual uint64_t Modified() { return 0; }

@@ -75,9 +75,10 @@ void TDbfTableState::LockRead(TDbfLockKind Kind) {
         ++ReadLocks;
         return;
     }
-    // Waits: the other side holds it only for a moment. Refused only by a
-    // holder in this very program, which cannot be waited for.
-    if (!File->Lock(ReadSlot, Kind, true)) RaiseInUse(Path);
+    // Another program holds it while it changes the file, or for as long
+    // as its batch lasts: waited for a while, never for good (a program
+    // stopped half way, a hung share), and then the table is named in use.
+    if (!LockWithin(*Fs, *File, ReadSlot, Kind)) RaiseInUse(Path);
     ReadLockKind = Kind;
     ++ReadLocks;
 }
@@ -93,6 +94,15 @@ void TDbfTableState::UnlockRead() noexcept {
 }
 
 namespace DbfParts {
+
+bool LockWithin(TDbfFileSystem& Fs, TDbfFile& File, int Slot, TDbfLockKind Kind) {
+    if (File.Lock(Slot, Kind, false)) return true;
+    for (const uint32_t pause : LockPauses) {
+        Fs.Pause(pause);
+        if (File.Lock(Slot, Kind, false)) return true;
+    }
+    return false;
+}
 
 void LetGoOfWriteLock(TDbfFile& File) noexcept {
     try {

@@ -13,10 +13,15 @@
 //   its first write to its flush: another program of ours that writes
 //   meanwhile is refused (dbeInUse) before any file is touched.
 // - The read lock (slot 0) keeps a program of ours from taking in half a
-//   change of another: a writer holds it exclusive over each change, a
-//   reader shared while it looks and takes in. Both hold it for a moment.
+//   change of another: a writer holds it exclusive over each change (a
+//   batch from its beginning to its end), a reader shared while it looks
+//   and takes in. A lock another holds is waited for a while (LockWithin:
+//   LockPauses, some six seconds), never blocked on in the system, and the
+//   table is then named in use.
 // - Slot 2 is a program's claim on a table while it works on it
 //   (DbfWorkLock.h); the engine neither takes nor looks at it.
+// - A batch's journal has its own: its writer holds its slot 1 while it
+//   lives, and an opening that would put it back its slot 2 (DbfJournal.cpp).
 // - fcntl locks belong to the process and go when any descriptor of the file
 //   is closed in it: a state keeps its .dbf open for its whole life.
 //
@@ -401,6 +406,10 @@ std::unique_ptr<TDbfFile> TDbfTable::Claim(const std::string& Path, TDbfFileSyst
     TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     std::string real = Find(Path, &fs);
     return real.empty() ? nullptr : ClaimTable(fs, real);
+}
+
+std::vector<AnsiString> TDbfTable::TakeHalfBatchNotices(const std::string& Folder) {
+    return TakeNotices(Folder);
 }
 
 void TDbfTable::Delete(const std::string& Path, TDbfFileSystem* Fs) {

@@ -322,6 +322,14 @@ public:
     // table, when a program (this one included) is writing it now; null when
     // there is no such table or its file cannot be written (nobody writes it).
     static std::unique_ptr<TDbfFile> Claim(const std::string& Path, TDbfFileSystem* Fs = nullptr);
+    // What the openings of tables in Folder found of batches that a program
+    // of ours left half written (killed half way) and could not make whole,
+    // in the user's words, each told once: a batch put back but for what
+    // another program wrote over it since (its tables and rows named), one
+    // that cannot be put back from here, one whose writer may still run on
+    // another machine, and a journal that acts on nothing (damaged, or not
+    // one of ours).
+    static std::vector<AnsiString> TakeHalfBatchNotices(const std::string& Folder);
 
     // Reads the header and fields of the table and measures what its file
     // holds against the header's record count; dbeDamaged only when the

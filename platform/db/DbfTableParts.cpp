@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <signal.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -234,7 +235,10 @@ const char* const MemosGoneUnderBatch =
 const char* const RowReplaced =
     ", o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la tabla";
 
-uint64_t ProcessIdentity(long Pid) {
+namespace {
+
+// The machine's boot id as the system tells it ("" where it does not).
+const std::string& BootId() {
     static const std::string boot = [] {
         std::string id;
         if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
@@ -242,9 +246,16 @@ uint64_t ProcessIdentity(long Pid) {
             if (std::fgets(line, sizeof line, f)) id = line;
             std::fclose(f);
         }
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
         return id;
     }();
-    if (boot.empty() || Pid <= 0) return 0;
+    return boot;
+}
+
+// When the process Pid started, in the system's ticks since the boot, as
+// its stat tells it ("" when there is no such process).
+std::string ProcessStart(long Pid) {
+    if (Pid <= 0) return {};
     std::string stat;
     if (FILE* f = std::fopen(("/proc/" + std::to_string(Pid) + "/stat").c_str(), "r")) {
         char chunk[512];
@@ -253,7 +264,7 @@ uint64_t ProcessIdentity(long Pid) {
     }
     // The start is the 20th field after the name, which ends at the last ')'.
     const size_t name = stat.rfind(')');
-    if (name == std::string::npos) return 0;
+    if (name == std::string::npos) return {};
     size_t at = name + 1;
     std::string start;
     for (int field = 0; field < 20 && at < stat.size(); ++field) {
@@ -262,10 +273,49 @@ uint64_t ProcessIdentity(long Pid) {
         if (field == 19) start = stat.substr(at, end - at);
         at = end;
     }
+    return start;
+}
+
+// The namespace of process numbers this process sees them in (its inode).
+uint64_t OwnPidNamespace() {
+    struct stat st {};
+    return ::stat("/proc/self/ns/pid", &st) == 0 ? uint64_t(st.st_ino) : 0;
+}
+
+}  // namespace
+
+uint64_t ProcessIdentity(long Pid) {
+    const std::string& boot = BootId();
+    if (boot.empty() || Pid <= 0) return 0;
+    const std::string start = ProcessStart(Pid);
     if (start.empty()) return 0;
     uint64_t sum = 0xCBF29CE484222325u;
-    for (const char c : boot + ":" + start) sum = (sum ^ uint8_t(c)) * 0x100000001B3u;
+    for (const char c : boot + "\n:" + start) sum = (sum ^ uint8_t(c)) * 0x100000001B3u;
     return sum == 0 ? 1 : sum;
+}
+
+TDbfWriter OwnWriter() {
+    // Taken once per thread, and again in a forked process (another one).
+    thread_local TDbfWriter own;
+    const uint64_t pid = uint64_t(::getpid());
+    if (own.Pid != pid) {
+        own.Boot = BootId();
+        own.Namespace = OwnPidNamespace();
+        own.Start = std::strtoull(ProcessStart(long(pid)).c_str(), nullptr, 10);
+        own.Pid = pid;
+    }
+    return own;
+}
+
+bool WriterHere(const TDbfWriter& W) {
+    return !W.Boot.empty() && W.Namespace != 0 && W.Start != 0 && W.Boot == BootId() &&
+           W.Namespace == OwnPidNamespace();
+}
+
+bool WriterLives(const TDbfWriter& W) {
+    if (W.Pid == 0 || W.Pid > uint64_t(INT32_MAX)) return false;
+    if (::kill(pid_t(W.Pid), 0) != 0 && errno != EPERM) return false;
+    return std::strtoull(ProcessStart(long(W.Pid)).c_str(), nullptr, 10) == W.Start;
 }
 
 uint64_t OwnProcessIdentity() {

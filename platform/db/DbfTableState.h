@@ -7,11 +7,13 @@
 //   DbfSameRow.cpp   whether the file holds a row as read; whether a write lands
 //   DbfBatch.cpp     batches (holds) and their end
 //   DbfJournal.cpp   batches' journals, and their rollback at an opening
+//   DbfPutBack.cpp   putting back what a batch wrote (its undo and its journal's)
 //   DbfMemoFields.cpp memo texts of records
 //   DbfIndexUpkeep.cpp the .mdx, the orders, companions and side files
 //   DbfLoad.cpp      reading the structure, loading, mending a closed table
 // Not for the data-set layer.
 #include "platform/db/DbfInternal.h"
+#include "platform/db/DbfPutBack.h"
 
 // --- the shared state of one open table ---
 
@@ -25,51 +27,6 @@
 // program's own tick count (GetTickCount, platform/rtl/Clock.h, which tests
 // move on where a user would wait the tick out).
 constexpr uint32_t DbfCoarsestTick = 2000;  // milliseconds
-
-// What a batch's writes go over in one file: put back by
-// DbfParts::PutBackFile, in this program when another table of the batch
-// cannot be written (TDbfTableState::UndoApplied), or from the batch's
-// journal when the program was killed half-way (DbfJournal.cpp).
-//
-// A region is a stretch of the file the batch writes: a unit of the header
-// (the count, the session's bytes, the field descriptors), a run of
-// records, or what lies from a point to the file's end (the rows appended
-// and what they go over or cut, the memos added past the memo file's end,
-// the body of a table emptied). It keeps the bytes as they were and the
-// sums of the bytes the batch's writes leave there, at each of its steps
-// (their length and two sums: a bulk of appended rows costs the journal no
-// copy): the file holds only the batch's writes in that region when it
-// holds one of them, or the bytes as they were (DbfParts::HoldsOnlyTheBatch).
-struct TDbfSum {
-    uint64_t Length = 0;
-    uint32_t First = 0, Second = 0;
-    static TDbfSum Of(std::string_view Bytes);
-    bool operator==(const TDbfSum&) const = default;
-};
-struct TDbfRegion {
-    uint64_t At = 0;
-    bool ToEnd = false;   // from At to the end of the file, its size with it
-    bool AnyNow = false;  // the header's date: any date may stand there
-    std::string Before;
-    std::vector<TDbfSum> Batch;
-    // A run of records as the batch writes it, in this program only (the
-    // journal keeps the sums): put back a record at a time.
-    std::string Written;
-};
-struct TDbfPutBack {
-    bool Kept = false;    // the batch writes the file
-    bool Absent = false;  // the batch makes it: put back, it goes
-    uint64_t Size = 0;    // as it was
-    std::vector<TDbfRegion> Regions;
-};
-
-// What a batch writes over in a table (TDbfTableState::KeepUndo): its .dbf
-// and its memo file.
-struct TDbfUndo {
-    bool Valid = false;
-    bool Begun = false;  // the batch's end began to write the table
-    TDbfPutBack Dbf, Memo;
-};
 
 struct TDbfTableState {
     TDbfTable* Owner = nullptr;  // the table object whose state this is (none for a mending)
@@ -490,6 +447,9 @@ private:
     std::vector<std::string_view> FMemoTexts;
     std::map<uint64_t, uint32_t> FPlaced;
     std::string FRows;
+    // The batch wrote the .dbf, the memo file (or put them back): SyncFiles
+    // makes those reach the disk.
+    bool FDbfWritten = false, FMemoWritten = false;
     // What ApplyPending writes over and leaves: the .dbf's header units,
     // the runs it writes (FRuns as read, then with the batch's rows), what
     // its appended rows go over or cut; the memo file's pointer and what
@@ -531,6 +491,15 @@ inline constexpr size_t RunMost = size_t(256) << 10;
 // file another program is writing, and after which it takes what it finds
 // as the file's settled state, or refuses the change as "being written".
 inline constexpr uint32_t SettlePauses[] = {50, 100, 200};
+// The moments (milliseconds) the engine waits for a lock another program
+// holds (its change, or its batch for as long as the batch lasts) before it
+// takes the table as in use: some six seconds in all.
+inline constexpr uint32_t LockPauses[] = {20, 50, 100, 200, 400, 800, 1600, 3200};
+// Takes the lock Kind on Slot of File, waiting after each of LockPauses
+// while another holder keeps it (never blocking in the system: a holder
+// that never lets go is waited for no longer than that); false when it
+// still does.
+bool LockWithin(TDbfFileSystem& Fs, TDbfFile& File, int Slot, TDbfLockKind Kind);
 // Look (a look at the file, answering an enum with Busy) taken again after
 // each of SettlePauses while it finds another program half way through its
 // write; what it answers last.
@@ -670,6 +639,19 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
 // process's.
 uint64_t ProcessIdentity(long Pid);
 uint64_t OwnProcessIdentity();
+// A process as a file it wrote keeps it (a batch's journal): the machine's
+// boot, the namespace its number belongs to, the number and the moment it
+// started (in the system's ticks since the boot; 0 when unknown).
+struct TDbfWriter {
+    std::string Boot;
+    uint64_t Namespace = 0, Pid = 0, Start = 0;
+};
+TDbfWriter OwnWriter();
+// Whether Writer is a process of this machine whose number means here what
+// it meant to it (the same boot, the same namespace of numbers): only then
+// does WriterLives tell whether it still runs.
+bool WriterHere(const TDbfWriter& Writer);
+bool WriterLives(const TDbfWriter& Writer);
 // Whether the process of this machine that left a file of ours (a batch's
 // journal, a side file), the process number Pid its name gives, may still
 // run: a process of that number lives here and, where the file tells who
@@ -685,41 +667,52 @@ void SideFileWriter(const std::string& Tag, long& Pid, uint64_t& Writer);
 std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder);
 
 // Batches' journals (DbfJournal.cpp). A batch's end writes, before a byte of
-// any of its tables, one journal beside the first of them with what the
-// batch writes over in each (their Undo), and removes it once the tables
-// are written and on the disk.
+// any of its tables, one journal beside them with what the batch writes
+// over in each (their Undo), and removes it once the tables are written and
+// on the disk.
 class TDbfJournal {
 public:
-    TDbfJournal() = default;
+    TDbfJournal();
     ~TDbfJournal();  // lets go of the file, leaving it as it is
     TDbfJournal(const TDbfJournal&) = delete;
     TDbfJournal& operator=(const TDbfJournal&) = delete;
-    // Writes the journal of Tables (KeepUndo done) and makes it reach the
-    // disk, whole, before it returns; raises what the file system raises.
+    // Writes the journal of Tables (KeepUndo done; all in one folder) and
+    // makes it reach the disk, whole, under its name, before it returns;
+    // raises what the file system raises.
     void Write(const std::vector<TDbfTableState*>& Tables);
-    // Removes it (or, failing that, makes it not whole).
+    // Where no lock service serves the folder: whether another program has
+    // taken the journal away since (it judged the batch killed, and put its
+    // tables back). The batch then writes nothing more.
+    bool Taken();
+    // Removes it (or, failing that, marks it ended: it puts nothing back).
     void Remove() noexcept;
 
 private:
+    class TBeat;
     TDbfFileSystem* FFs = nullptr;
     std::string FPath;
+    bool FVisible = false;  // under its name (not the passing one)
+    bool FServed = true;    // a lock service answered for it
+    std::string FHead;      // its header as written, but for its beat
     std::unique_ptr<TDbfFile> FFile;
+    std::unique_ptr<TBeat> FBeat;  // goes before the file
 };
 // A batch that could not write its journal: none of it was written.
 [[noreturn]] void RaiseJournalNotWritten(const AnsiString& Tables, int Count, const AnsiString& Error);
+// A batch whose journal another program took away while it wrote its
+// tables (TDbfJournal::Taken): before it wrote them all, or once it had
+// (AllWritten).
+[[noreturn]] void RaiseJournalTaken(const AnsiString& Tables, int Count, bool AllWritten);
 // Puts back the batches a program of ours left half-written (killed between
 // two writes of a batch's end) whose journals name the table at DbfPath,
 // before the table is read (see DbfJournal.cpp). dbeBusy, with the journal
-// left for later, while another program writes a table it names.
+// left for later, while another program writes a table it names. What is
+// left half written, and journals that act on nothing, are told through
+// TakeNotices.
 void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath);
-// Puts back the bytes of a file as Undo keeps them, writing only where the
-// file holds other bytes now: the regions running to the end first (cut at
-// their start, then written), the others, then the file's size.
-void PutBackFile(TDbfFile& File, const TDbfPutBack& Undo);
-// Whether every region of Undo holds, in File, the bytes as they were or
-// those one of the batch's steps left (or, running to the end, nothing: a
-// put-back cut there).
-bool HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo);
+// What the openings of tables in Folder found of batches left half written
+// that they could not make whole, for the user; each told once.
+std::vector<AnsiString> TakeNotices(const std::string& Folder);
 std::string FindStray(TDbfFileSystem& Fs, const std::string& DbfPath, const std::string& Ext, uint32_t Id);
 void SetUpOrders(TDbfTableState& S, uint64_t FileSize, uint64_t Modified);
 

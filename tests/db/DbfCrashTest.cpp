@@ -69,6 +69,7 @@ public:
     }
     const std::string& Path() const override { return FInner->Path(); }
     bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    bool LocksServed() override { return FInner->LocksServed(); }
     uint64_t Modified() override { return FInner->Modified(); }
 
 private:

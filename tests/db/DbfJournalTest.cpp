@@ -1,15 +1,7 @@
 // A batch's end stopped at any of its writes (the program killed, or the
 // machine stopped) leaves its tables whole at their next opening: each one
-// byte for byte as before the batch, or every one as after it.
-//
-// The file layer below counts every mutation of the batch's end (writes,
-// cuts, creations, removals, renames) and stops it at the Nth: a forked
-// program kills itself there, a program of the test pauses there, or the
-// test's own program crashes there (that mutation and every later one, and
-// every sync, raise, as a program that is gone writes nothing more). It
-// also keeps what the disk of a machine that stopped may hold: each file as
-// it was when the batch's end began or at its last Sync, there or not as
-// the folder was then or at its last SyncFolder.
+// byte for byte as before the batch, or every one as after it
+// (tests/db/JournalFixture.h stops it).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -21,298 +13,10 @@
 
 #include "DbTestSupport.h"
 #include "platform/sys/Files.h"
+#include "tests/db/JournalFixture.h"
 #include "tests/support/OutsideTools.h"
 
-namespace {
-
-class TStoppingFs : public TNativeFsLayer {
-public:
-    int Cut = 0;  // 0: never
-    std::function<void()> OnStop;
-    int Mutations = 0;
-    std::vector<std::string> Log;  // the name of each mutation's file
-    bool Dead = false;
-    // Once dead, the files it refuses (by name; all when not given).
-    std::function<bool(const std::string&)> Refused;
-
-    // Counts from now on, and takes the files of Dir as on the disk.
-    void Arm(const std::string& Dir) {
-        FDir = Dir;
-        FArmed = true;
-        FDisk.clear();
-        for (const auto& e : std::filesystem::directory_iterator(Dir))
-            FDisk[e.path().filename().string()] = {true, ReadBytes(e.path().string())};
-    }
-    // A program whose files fail from the Nth mutation on.
-    void CrashAt(int N) {
-        Cut = N;
-        OnStop = [this] {
-            Dead = true;
-            Refuse();
-        };
-    }
-    void Mutating(const std::string& Path) {
-        if (!FArmed) return;
-        if (Refuses(Path)) Refuse();
-        Log.push_back(std::filesystem::path(Path).filename().string());
-        if (++Mutations == Cut && OnStop) OnStop();
-    }
-    void Synced(const std::string& Path) {
-        if (Refuses(Path)) Refuse();
-        if (FArmed && DbfFolderOf(Path) == FDir) FDisk[DbfNameOf(Path)].Bytes = ReadBytes(Path);
-    }
-    void SyncFolder(const std::string& Folder) override {
-        if (Dead) Refuse();
-        if (!FArmed || Folder != FDir) return;
-        for (auto& [name, disk] : FDisk) disk.There = false;
-        for (const auto& e : std::filesystem::directory_iterator(Folder))
-            FDisk[e.path().filename().string()].There = true;
-    }
-    // The folder as a machine that stopped now may find it: the files Lost
-    // names as on its disk, the others with every write they took.
-    std::map<std::string, std::string> Stopped(const std::function<bool(const std::string&)>& Lost) const {
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(FDir)) {
-            const std::string name = e.path().filename().string();
-            if (!Lost(name)) files[name] = ReadBytes(e.path().string());
-        }
-        for (const auto& [name, disk] : FDisk)
-            if (Lost(name) && disk.There) files[name] = disk.Bytes;
-        return files;
-    }
-
-    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override;
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
-        Mutating(Path);
-        return Wrap(Native().Create(Path));
-    }
-    void Remove(const std::string& Path) override {
-        Mutating(Path);
-        Native().Remove(Path);
-    }
-    void Rename(const std::string& From, const std::string& To) override {
-        Mutating(To);
-        Native().Rename(From, To);
-    }
-
-private:
-    bool Refuses(const std::string& Path) const { return Dead && (!Refused || Refused(DbfNameOf(Path))); }
-    [[noreturn]] static void Refuse() { throw EDBEngineError(dbeIO, "El programa se ha parado"); }
-    std::unique_ptr<TDbfFile> Wrap(std::unique_ptr<TDbfFile> Inner);
-    struct TOnDisk {
-        bool There = false;
-        std::string Bytes;
-    };
-    std::string FDir;
-    bool FArmed = false;
-    std::map<std::string, TOnDisk> FDisk;
-};
-
-class TStoppingFile : public TForwardingFile {
-public:
-    TStoppingFile(std::unique_ptr<TDbfFile> Inner, TStoppingFs& Fs)
-        : TForwardingFile(std::move(Inner)), FFs(Fs) {}
-    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-        FFs.Mutating(Path());
-        TForwardingFile::Write(Offset, Buffer, Count);
-    }
-    void Truncate(uint64_t Size) override {
-        FFs.Mutating(Path());
-        TForwardingFile::Truncate(Size);
-    }
-    void Sync() override { FFs.Synced(Path()); }
-
-private:
-    TStoppingFs& FFs;
-};
-
-std::unique_ptr<TDbfFile> TStoppingFs::Wrap(std::unique_ptr<TDbfFile> Inner) {
-    return std::make_unique<TStoppingFile>(std::move(Inner), *this);
-}
-std::unique_ptr<TDbfFile> TStoppingFs::Open(const std::string& Path, bool Writable) {
-    return Wrap(Native().Open(Path, Writable));
-}
-
-// The operating system's files on a share without a lock service: every
-// lock is granted.
-class TNoLocksFile : public TForwardingFile {
-public:
-    using TForwardingFile::TForwardingFile;
-    bool Lock(int, TDbfLockKind, bool) override { return true; }
-};
-class TNoLocksFs : public TNativeFsLayer {
-public:
-    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-        return std::make_unique<TNoLocksFile>(Native().Open(Path, Writable));
-    }
-};
-
-// --- the batch ---
-
-// Three tables as the organizer's write-back holds them: counts of types,
-// the rows of the groups with their notes, and a working table.
-const char* const BatchTables[] = {"tipos", "tipgrup", "conex"};
-
-void MakeBatchTables(const std::string& Dir) {
-    TDbfTable::Create(Dir + "/tipos", {{"N", 'N', 4, 0}, {"NOMBRE", 'C', 20, 0}, {"NALUM", 'N', 4, 0}},
-                      {{"N", "N"}});
-    TDbfTable::Create(Dir + "/tipgrup",
-                      {{"N", 'N', 4, 0}, {"GRUPO", 'C', 2, 0}, {"NALUM", 'N', 4, 0}, {"NOTA", 'M', 10, 0}},
-                      {{"N", "N"}});
-    TDbfTable::Create(Dir + "/conex", {{"A", 'C', 4, 0}, {"NOTA", 'M', 10, 0}}, {});
-    auto tipos = TDbfTable::Open(Dir + "/tipos");
-    for (int n = 1; n <= 60; ++n)
-        AppendRow(*tipos,
-                  {{"N", std::to_string(n)}, {"NOMBRE", "tipo " + std::to_string(n)}, {"NALUM", "30"}});
-    auto tipgrup = TDbfTable::Open(Dir + "/tipgrup");
-    for (int n = 1; n <= 8; ++n)
-        AppendRow(*tipgrup, {{"N", std::to_string(n)},
-                             {"GRUPO", "A"},
-                             {"NALUM", "45"},
-                             {"NOTA", "nota " + std::to_string(n)}});
-    auto conex = TDbfTable::Open(Dir + "/conex");
-    for (int n = 1; n <= 5; ++n)
-        AppendRow(*conex, {{"A", "c" + std::to_string(n)}, {"NOTA", "enlace " + std::to_string(n)}});
-}
-
-// The batch, on the tables opened on Fs: in tipos two counts far apart, a
-// row deleted and two appended; in tipgrup a count with its note and a row
-// appended with one; conex emptied and filled anew. Arm runs right before
-// its end.
-void RunBatch(const std::string& Dir, TDbfFileSystem& Fs, const std::function<void()>& Arm) {
-    std::vector<std::shared_ptr<TDbfTable>> t;
-    for (const char* name : BatchTables) t.push_back(TDbfTable::Open(Dir + "/" + name, dbfReadWrite, &Fs));
-    for (auto& table : t) table->BeginHold(true);
-    TDbfTable& tipos = *t[0];
-    TDbfTable& tipgrup = *t[1];
-    TDbfTable& conex = *t[2];
-    for (uint32_t r : {3u, 52u}) {
-        const std::vector<char> row = RecordOf(tipos, r);
-        tipos.Update(r, WithText(tipos, row, "NALUM", "90").data(), row.data());
-    }
-    tipos.Delete(7, RecordOf(tipos, 7).data());
-    for (const char* n : {"61", "62"}) {
-        std::vector<char> row = Row(tipos, {{"N", n}, {"NOMBRE", "nuevo"}, {"NALUM", "90"}});
-        tipos.Append(row.data());
-    }
-    const std::vector<char> two = RecordOf(tipgrup, 2);
-    const TDbfMemoTexts note{{3, "contados de nuevo"}};
-    tipgrup.Update(2, WithText(tipgrup, two, "NALUM", "90").data(), two.data(), &note);
-    std::vector<char> added = Row(tipgrup, {{"N", "9"}, {"GRUPO", "B"}, {"NALUM", "90"}});
-    const TDbfMemoTexts addedNote{{3, std::string(700, 'n')}};
-    tipgrup.Append(added.data(), &addedNote);
-    conex.Empty();
-    for (const char* a : {"x1", "x2", "x3"}) {
-        std::vector<char> row = Row(conex, {{"A", a}});
-        const TDbfMemoTexts link{{1, std::string("de nuevo ") + a}};
-        conex.Append(row.data(), &link);
-    }
-    Arm();
-    TDbfTable::EndHolds({&tipos, &tipgrup, &conex});
-}
-
-// The .dbf and .dbt files of the tables, byte for byte.
-std::map<std::string, std::string> BatchTableFiles(const std::string& Dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(Dir)) {
-        const std::string ext = e.path().extension().string();
-        if (ext == ".dbf" || ext == ".dbt")
-            files[e.path().filename().string()] = ReadBytes(e.path().string());
-    }
-    return files;
-}
-
-std::vector<std::string> JournalsIn(const std::string& Dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Dir))
-        if (e.path().extension() == ".jnl") names.push_back(e.path().filename().string());
-    return names;
-}
-
-void PutFolder(const std::map<std::string, std::string>& Files, const std::string& Dir) {
-    for (const auto& [name, bytes] : Files) WriteBytes(Dir + "/" + name, bytes);
-}
-std::map<std::string, std::string> FolderBytes(const std::string& Dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(Dir))
-        files[e.path().filename().string()] = ReadBytes(e.path().string());
-    return files;
-}
-
-// Every table's rows (memo texts included), the tables opened anew as
-// another run of the program opens them, each order checked.
-std::string RowsOfTheBatch(const std::string& Dir) {
-    std::string rows;
-    for (const char* name : BatchTables) {
-        auto t = TDbfTable::Open(Dir + "/" + name, dbfReadOnly);
-        rows += std::string(name) + ":\n";
-        for (const std::string& row : Snapshot(*t)) rows += row + "\n";
-        for (const std::string& problem : CheckOrdersAgainstSort(*t)) rows += "order: " + problem + "\n";
-    }
-    return rows;
-}
-
-// The folder before the batch and the tables' rows after it.
-struct TBatchStates {
-    std::map<std::string, std::string> Before;
-    std::map<std::string, std::string> BeforeFiles;  // of the tables
-    std::string AfterRows;
-    int Mutations = 0;             // of the batch's end
-    std::vector<std::string> Log;  // the file of each
-    int JournalGone = 0;           // the mutation that removes the journal
-};
-
-const TBatchStates& BatchStates() {
-    static const TBatchStates states = [] {
-        TBatchStates s;
-        TTempFolder dir;
-        MakeBatchTables(dir.Path());
-        s.Before = FolderBytes(dir.Path());
-        s.BeforeFiles = BatchTableFiles(dir.Path());
-        TStoppingFs fs;
-        RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); });
-        s.Mutations = fs.Mutations;
-        s.Log = fs.Log;
-        for (size_t i = 0; i < fs.Log.size(); ++i)
-            if (std::filesystem::path(fs.Log[i]).extension() == ".jnl") s.JournalGone = int(i) + 1;
-        s.AfterRows = RowsOfTheBatch(dir.Path());
-        return s;
-    }();
-    return states;
-}
-
-// What the tables of Dir hold once opened anew: "before" when every file
-// is byte for byte as before the batch, "after" when every table's rows are
-// as after it; otherwise the rows (and a journal left is named).
-std::string BatchOutcome(const std::string& Dir) {
-    const std::string rows = RowsOfTheBatch(Dir);
-    if (!JournalsIn(Dir).empty()) return "a journal left: " + JournalsIn(Dir).front();
-    if (BatchTableFiles(Dir) == BatchStates().BeforeFiles) return "before";
-    if (rows == BatchStates().AfterRows) return "after";
-    return "neither:\n" + rows;
-}
-
-// The batch's end crashed, in this program, at its Cut-th mutation, in Dir
-// (the folder before the batch put there first); Fs keeps what its disk
-// holds. The tables are closed again.
-void CrashBatch(const std::string& Dir, TStoppingFs& Fs, int Cut) {
-    PutFolder(BatchStates().Before, Dir);
-    Fs.CrashAt(Cut);
-    try {
-        RunBatch(Dir, Fs, [&] { Fs.Arm(Dir); });
-    } catch (const EDBEngineError&) {
-    }
-}
-
-// The batch's end crashed in Dir at the journal's removal: every table
-// written, the journal whole. Gives the folder as it left it.
-std::map<std::string, std::string> CrashAtTheJournalsRemoval(const std::string& Dir) {
-    TStoppingFs fs;
-    CrashBatch(Dir, fs, BatchStates().JournalGone);
-    return FolderBytes(Dir);
-}
-
-}  // namespace
+namespace JournalFixture {
 
 // A batch's end stopped at each of its writes in turn, the program crashed
 // there (every later write and sync refused, as a program that is gone
@@ -329,7 +33,7 @@ TEST(DbfJournal, ABatchStoppedAtAnyWriteOfItsEndIsWholeOrNoneAtTheNextOpening) {
     ASSERT_GT(states.JournalGone, 10) << "the tables are written between the journal and its removal";
     const std::pair<const char*, std::function<bool(const std::string&)>> disks[] = {
         {"killed", [](const std::string&) { return false; }},
-        {"the journal as synced", [](const std::string& N) { return N.ends_with(".jnl"); }},
+        {"the journal as synced", [](const std::string& N) { return IsJournal(N); }},
         {"tipos as synced", [](const std::string& N) { return N == "tipos.dbf"; }},
         {"tipgrup as synced", [](const std::string& N) { return N == "tipgrup.dbf" || N == "tipgrup.dbt"; }},
         {"conex as synced", [](const std::string& N) { return N == "conex.dbf" || N == "conex.dbt"; }},
@@ -401,12 +105,12 @@ TEST(DbfJournal, ABatchWhoseJournalCannotBeWrittenWritesNoTable) {
     const TBatchStates& states = BatchStates();
     for (int cut = 1; cut <= 3; ++cut) {
         SCOPED_TRACE("refused at write " + std::to_string(cut) + " (" + states.Log[size_t(cut - 1)] + ")");
-        ASSERT_TRUE(states.Log[size_t(cut - 1)].ends_with(".jnl"));
+        ASSERT_TRUE(IsJournal(states.Log[size_t(cut - 1)]));
         TTempFolder dir;
         PutFolder(states.Before, dir.Path());
         TStoppingFs fs;
         fs.CrashAt(cut);
-        fs.Refused = [](const std::string& N) { return N.ends_with(".jnl"); };
+        fs.Refused = [](const std::string& N) { return IsJournal(N); };
         const std::string outcome = Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); });
         EXPECT_EQ(outcome,
                   std::to_string(dbeInterrupted) +
@@ -440,38 +144,66 @@ TEST(DbfJournal, ATableABatchCouldNotPutBackIsPutBackAtItsNextOpening) {
     EXPECT_EQ(BatchOutcome(dir.Path()), "before");
 }
 
-// A journal that is not whole goes at the next opening, and no table is
-// written: the program was killed before its header said it was whole (no
-// table was touched yet), or its header reached the disk and a part of its
-// body did not (its sum tells).
-TEST(DbfJournal, AJournalThatIsNotWholeGoesWithoutATableWritten) {
+// A journal its writer never finished (killed while it was made, before its
+// name said it was whole: no table was touched yet) goes at the next
+// opening, and no table is written.
+TEST(DbfJournal, AJournalNeverFinishedGoesWithoutATableWritten) {
     const TBatchStates& states = BatchStates();
-    ASSERT_EQ(std::filesystem::path(states.Log[0]).extension(), ".jnl");
-    for (const bool torn : {false, true}) {
-        SCOPED_TRACE(torn ? "its body torn" : "killed before its header");
+    ASSERT_TRUE(states.Log[0].ends_with(".jrn.new")) << states.Log[0];
+    ASSERT_TRUE(states.Log[2].ends_with(".jrn")) << states.Log[2];
+    for (const int cut : {2, 3}) {  // its body, and its name
+        SCOPED_TRACE("killed at write " + std::to_string(cut) + " (" + states.Log[size_t(cut - 1)] + ")");
         TTempFolder dir;
         TStoppingFs fs;
-        CrashBatch(dir.Path(), fs, torn ? 4 : 3);  // the first write of a table, or the journal's header
+        CrashBatch(dir.Path(), fs, cut);
         ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
-        ASSERT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
-        if (torn) {
-            // A byte of the header of tipos (its layout and session) as the
-            // journal keeps it.
-            const std::string journal = dir / JournalsIn(dir.Path()).front();
-            std::string bytes = ReadBytes(journal);
-            const size_t at = bytes.find(states.BeforeFiles.at("tipos.dbf").substr(8, 24));
-            ASSERT_NE(at, std::string::npos);
-            bytes[at + 1] ^= 0x40;
-            WriteBytes(journal, bytes);
-        }
+        ASSERT_TRUE(JournalsIn(dir.Path()).front().ends_with(".jrn.new"));
         TStoppingFs opening;
         opening.Arm(dir.Path());
         TDbfTable::Open(dir / "tipgrup", dbfReadOnly, &opening);
         // One write: the journal removed.
         ASSERT_EQ(opening.Log.size(), 1u);
-        EXPECT_TRUE(opening.Log[0].ends_with(".jnl")) << opening.Log[0];
+        EXPECT_TRUE(IsJournal(opening.Log[0])) << opening.Log[0];
         EXPECT_TRUE(JournalsIn(dir.Path()).empty());
         EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
+        EXPECT_TRUE(TDbfTable::TakeHalfBatchNotices(dir.Path()).empty());
+    }
+}
+
+// A journal under its name was whole when it was named: one whose bytes are
+// other now (a byte flipped, its end cut) was damaged since, and says
+// nothing sure of what its batch wrote. It acts on nothing, stays where it
+// is, and the opening tells the user, naming it.
+TEST(DbfJournal, AJournalDamagedSinceActsOnNothingAndIsTold) {
+    const std::pair<const char*, std::function<void(std::string&)>> damages[] = {
+        {"a byte of its body flipped", [](std::string& B) { B[B.size() - 40] ^= 0x40; }},
+        {"a byte of its header flipped", [](std::string& B) { B[40] ^= 0x01; }},
+        {"its end cut", [](std::string& B) { B.resize(B.size() - 7); }},
+    };
+    for (const auto& [damage, make] : damages) {
+        SCOPED_TRACE(damage);
+        TTempFolder dir;
+        const std::map<std::string, std::string> half = CrashAtTheJournalsRemoval(dir.Path());
+        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+        const std::string name = JournalsIn(dir.Path()).front();
+        std::string bytes = ReadBytes(dir / name);
+        make(bytes);
+        WriteBytes(dir / name, bytes);
+        TStoppingFs opening;
+        opening.Arm(dir.Path());
+        TDbfTable::Open(dir / "tipgrup", dbfReadOnly, &opening);
+        EXPECT_TRUE(opening.Log.empty()) << opening.Log.front();
+        EXPECT_EQ(JournalsIn(dir.Path()), std::vector<std::string>{name});
+        for (const auto& [file, content] : half)
+            if (!IsJournal(file)) EXPECT_EQ(ReadBytes(dir / file), content) << file;
+        const std::vector<AnsiString> told = TDbfTable::TakeHalfBatchNotices(dir.Path());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("hay un fichero " + name), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("est\xE1 da\xF1"
+                               "ado: no se ha hecho nada con \xE9l"),
+                  std::string::npos)
+            << told[0];
+        EXPECT_TRUE(TDbfTable::TakeHalfBatchNotices(dir.Path()).empty()) << "told once";
     }
 }
 
@@ -519,7 +251,9 @@ TEST(DbfJournal, ARollBackStoppedHalfWayIsDoneAtTheNextOpening) {
 
 // The journal of a program that is still writing its batch is left alone
 // by another program's opening, even on a share without a lock service
-// (the program's number tells that it lives); the batch then ends whole.
+// (the program's number tells that it lives): there, where no lock keeps
+// the opening out of the tables being written, the opening of one of them
+// is refused as being written; the batch then ends whole.
 TEST(DbfJournal, AJournalOfAProgramStillWritingIsLeftAlone) {
     const TBatchStates& states = BatchStates();
     const int pause =
@@ -541,10 +275,9 @@ TEST(DbfJournal, AJournalOfAProgramStillWritingIsLeftAlone) {
     ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
     const std::map<std::string, std::string> half = FolderBytes(dir.Path());
     ASSERT_NE(BatchTableFiles(dir.Path()), states.BeforeFiles);
-    {
-        TNoLocksFs noLocks;
-        auto t = TDbfTable::Open(dir / "tipos", dbfReadOnly, &noLocks);
-    }
+    TNoLocksFs noLocks;
+    EXPECT_EQ(Code(Outcome([&] { TDbfTable::Open(dir / "tipos", dbfReadOnly, &noLocks); })),
+              std::to_string(dbeBusy));
     EXPECT_EQ(FolderBytes(dir.Path()), half);
     program.Say("go on");
     EXPECT_EQ(program.Hear(), "written");
@@ -607,9 +340,8 @@ TEST(DbfJournal, AnOpeningWhoseJournalsTableAnotherProgramWritesIsBusy) {
     TTempFolder dir;
     const std::map<std::string, std::string> half = CrashAtTheJournalsRemoval(dir.Path());
     TPeer writer([&](TPeer& P) {
-        // The journal's program (this test's) lives: its journal is left alone here.
-        auto t = TDbfTable::Open(dir / "tipgrup");
-        t->Reserve();
+        // Held without an opening, which would put the journal back first.
+        const auto claim = TDbfTable::Claim(dir / "tipgrup");
         P.Say("writing");
         P.Hear();
     });
@@ -667,11 +399,11 @@ TEST(DbfJournal, ATableChangedSinceIsNotPutBack) {
 
 // Another dBase program, which knows nothing of our journal, writes a table
 // the killed batch left half done, before our next opening: what it wrote
-// survives the rollback. A table where it wrote over the batch's writes (a
-// row of a run, the memos past the end the batch wrote to, the rows
-// appended) is left as it left it, the batch's writes in it kept; a table
-// where it wrote beside them is put back around its row; the other tables
-// are put back.
+// survives the rollback, and the rest of the batch is put back around it a
+// record at a time. A record of the batch's it wrote over, and rows or
+// memos it added after the batch's, are left as it left them, and the
+// opening names them to the user; a row beside the batch's writes needs
+// nothing; the other tables are put back whole.
 TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
     const TBatchStates& states = BatchStates();
     const int tipgrupWritten =
@@ -681,14 +413,29 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
     struct TCase {
         const char* Table;
         std::vector<std::string> Steps;
-        const char* Row;  // as the tables, opened anew, show it
-        bool PutBack;     // the table put back around it
+        const char* Row;    // as the tables, opened anew, show it
+        bool AppendedKept;  // the batch's rows appended to tipos stay
+        const char* Told;   // what the opening names as left ("": nothing)
     };
     const TCase cases[] = {
-        {"tipos", {"update:3:NALUM=77"}, "3:3|tipo 3|77", false},
-        {"tipos", {"update:30:NOMBRE=suyo"}, "30:30|suyo|30", true},
-        {"tipos", {"append:N=70,NOMBRE=suyo"}, ":70|suyo|", false},
-        {"tipgrup", {"update:5:NOTA=suya"}, "5:5|A|45|suya", false},
+        {"tipos",
+         {"update:3:NALUM=77"},
+         "3:3|tipo 3|77",
+         false,
+         "en la tabla tipos, la fila (N 3, NOMBRE tipo 3, NALUM 30)."},
+        {"tipos", {"update:30:NOMBRE=suyo"}, "30:30|suyo|30", false, ""},
+        {"tipos",
+         {"append:N=70,NOMBRE=suyo"},
+         ":70|suyo|",
+         true,
+         "en la tabla tipos, las filas a\xF1"
+         "adidas al final."},
+        {"tipgrup",
+         {"update:5:NOTA=suya"},
+         "5:5|A|45|suya",
+         false,
+         "en la tabla tipgrup, los memos a\xF1"
+         "adidos al final."},
     };
     for (const char* writer : OtherWriters) {
         ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
@@ -701,7 +448,6 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
                 TStoppingFs fs;
                 CrashBatch(dir.Path(), fs, cut);
                 ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
-                const std::string batchs = ReadBytes(dir / (std::string(c.Table) + ".dbf"));
                 OtherWriterWritesNow(writer, dir / (std::string(c.Table) + ".dbf"), c.Steps);
                 const std::string rows = RowsOfTheBatch(dir.Path());
                 EXPECT_TRUE(JournalsIn(dir.Path()).empty());
@@ -712,12 +458,26 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
                     const std::string name = std::string(table) + ".dbf";
                     EXPECT_EQ(ReadBytes(dir / name), states.BeforeFiles.at(name)) << name;
                 }
-                // tipos as the batch left it shows its second row appended.
-                if (std::string(c.Table) == "tipos") {
-                    EXPECT_EQ(rows.find("62|nuevo|90") != std::string::npos, !c.PutBack) << rows;
+                // The batch's changes of tipos are undone around that row.
+                EXPECT_NE(rows.find("52:52|tipo 52|30"), std::string::npos) << rows;
+                EXPECT_NE(rows.find("7:7|tipo 7|30"), std::string::npos) << rows;
+                EXPECT_EQ(rows.find("62|nuevo|90") != std::string::npos, c.AppendedKept) << rows;
+                // tipgrup's count and note as before, but for that program's note.
+                if (std::string(c.Table) == "tipgrup") {
+                    EXPECT_NE(rows.find("2:2|A|45|nota 2"), std::string::npos) << rows;
+                    EXPECT_EQ(rows.find("|B|90|"), std::string::npos) << rows;
                 }
-                if (c.PutBack) {
-                    EXPECT_NE(ReadBytes(dir / (std::string(c.Table) + ".dbf")), batchs);
+                const std::vector<AnsiString> told = TDbfTable::TakeHalfBatchNotices(dir.Path());
+                if (*c.Told == 0) {
+                    EXPECT_TRUE(told.empty()) << told.front();
+                } else {
+                    ASSERT_EQ(told.size(), 1u);
+                    EXPECT_NE(
+                        told[0].find("Se ha deshecho, salvo lo que otro programa escribi\xF3 despu\xE9s "
+                                     "encima, que queda como lo dej\xF3 ese programa: " +
+                                     std::string(c.Told)),
+                        std::string::npos)
+                        << told[0];
                 }
             }
     }
@@ -765,7 +525,7 @@ TEST(DbfJournal, WhatABatchMadeOrCutIsPutBack) {
         }
         int removal = 0, rows = 0;
         for (size_t w = 0, dbf = 0; w < written.Log.size(); ++w) {
-            if (written.Log[w].ends_with(".jnl")) removal = int(w) + 1;
+            if (IsJournal(written.Log[w])) removal = int(w) + 1;
             if (written.Log[w] == "t.dbf" && ++dbf == 2) rows = int(w) + 1;  // after the session's header
         }
         for (const bool stopped : {true, false}) {
@@ -826,3 +586,33 @@ TEST(DbfJournal, ABatchOfAFewRowsOfALargeTableJournalsTheirRuns) {
     EXPECT_GT(journal, 0u);
     EXPECT_LT(journal, 1024u);
 }
+
+}  // namespace JournalFixture
+
+namespace JournalFixture {
+
+// What a batch's end sums in pieces (the rows it appends with what lay past
+// them, zeros before the memos it adds) is what a put back sums of the file
+// in one piece: one sum of the same bytes however they are cut, and another
+// for bytes that differ in one of them or in their length.
+TEST(DbfJournal, ASumOfBytesInPiecesIsTheSumOfThemWhole) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes.push_back(char(i * 37 + 11));
+    const TDbfSum whole = TDbfSum::Of(bytes);
+    for (const size_t cut : {0, 1, 7, 8, 9, 63, 64, 150, 299, 300})
+        for (const size_t second : {size_t(0), size_t(3), size_t(16)}) {
+            const size_t other = std::min(bytes.size(), cut + second);
+            const std::string_view v(bytes);
+            EXPECT_EQ(TDbfSum::Of({v.substr(0, cut), v.substr(cut, other - cut), v.substr(other)}), whole)
+                << cut << " " << second;
+        }
+    for (size_t at = 0; at < bytes.size(); at += 13) {
+        std::string changed = bytes;
+        changed[at] ^= 0x20;
+        EXPECT_NE(TDbfSum::Of(changed), whole) << at;
+    }
+    EXPECT_NE(TDbfSum::Of(bytes + std::string(1, '\0')), whole);
+    EXPECT_NE(TDbfSum::Of(std::string(8, '\0')), TDbfSum::Of(std::string(16, '\0')));
+}
+
+}  // namespace JournalFixture

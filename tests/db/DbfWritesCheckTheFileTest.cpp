@@ -20,8 +20,9 @@ namespace {
 // Rows students (thirty unless told), none deleted: N and EXPED from 1
 // (E1001 ...), NOMBRE "Alumno 01" ...; flushed and closed. A school's
 // students are written in one batch.
-void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr, int Rows = 30) {
-    MakeStudents(Dir / "alum", Rows, Fs);
+void MakeThirty(const TTempFolder& Dir, TDbfFileSystem* Fs = nullptr, int Rows = 30,
+                const std::string& Name = "alum") {
+    MakeStudents(Dir / Name, Rows, Fs);
 }
 
 // A change of ours to record RecNo, begun from the row as the view holds it.
@@ -109,9 +110,16 @@ struct TThirtyOpen {
     TTempFolder Dir;
     std::shared_ptr<TDbfTable> T;
     std::string Dbf;
-    explicit TThirtyOpen(TDbfFileSystem* Fs = nullptr, int Rows = 30) {
-        MakeThirty(Dir, Fs, Rows);
-        T = TDbfTable::Open(Dir / "alum", dbfReadWrite, Fs);
+    explicit TThirtyOpen(TDbfFileSystem* Fs = nullptr, int Rows = 30) : TThirtyOpen(Fs, Rows, nullptr) {}
+    // A second table, alum2, beside First's: a batch's tables lie in one folder.
+    TThirtyOpen(const TThirtyOpen& First, TDbfFileSystem* Fs = nullptr) : TThirtyOpen(Fs, 30, &First) {}
+
+private:
+    TThirtyOpen(TDbfFileSystem* Fs, int Rows, const TThirtyOpen* First) {
+        const TTempFolder& dir = First ? First->Dir : Dir;
+        const std::string name = First ? "alum2" : "alum";
+        MakeThirty(dir, Fs, Rows, name);
+        T = TDbfTable::Open(dir / name, dbfReadWrite, Fs);
         Dbf = T->FileName();
         EXPECT_EQ(Snapshot(*T).size(), size_t(Rows));
         OurChange(*T, 1, "GRUPO", "A");
@@ -655,7 +663,7 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
         for (const int changed : {0, 1}) {
             SCOPED_TRACE(std::string(writer) +
                          (changed == 0 ? ", the first table changed" : ", the second table changed"));
-            TThirtyOpen first, second;
+            TThirtyOpen first, second(first);
             std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
             for (TDbfTable* t : tables) t->BeginHold(true);
             for (TDbfTable* t : tables) {
@@ -669,8 +677,10 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
             EXPECT_EQ(
                 outcome,
                 std::to_string(dbeInterrupted) +
-                    " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): mientras se "
-                    "preparaban, en la tabla alum otro programa ha cambiado la fila (N 5, EXPED E1005, "
+                    " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum2): mientras se "
+                    "preparaban, en la tabla " +
+                    std::string(changed == 0 ? "alum" : "alum2") +
+                    " otro programa ha cambiado la fila (N 5, EXPED E1005, "
                     "NOMBRE "
                     "Alumno 05), o ha puesto otra en su lugar al borrar filas, o al vaciar o reorganizar la "
                     "tabla. Las tablas quedan como las dej\xF3 el otro "
@@ -719,7 +729,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite)
         for (const TCase& c : cases) {
             SCOPED_TRACE(std::string(writer) + ", " + c.Steps.front());
             TInterposedFs fs;
-            TThirtyOpen first(&fs), second(&fs);
+            TThirtyOpen first(&fs), second(first, &fs);
             std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
             const std::string firstBefore = RowBytes(first.Dbf);
             for (TDbfTable* t : tables) t->BeginHold(true);
@@ -736,8 +746,8 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite)
             ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
             EXPECT_EQ(outcome,
                       std::to_string(dbeInterrupted) +
-                          " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): "
-                          "mientras se preparaban, en la tabla alum " +
+                          " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum2): "
+                          "mientras se preparaban, en la tabla alum2 " +
                           c.Why + ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
             EXPECT_TRUE(RowBytes(first.Dbf) == firstBefore) << "the first table put back";
             EXPECT_EQ(TheirRows(writer, first.Dbf), thirty);
@@ -800,9 +810,9 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrit
     const std::string full = std::to_string(dbeIO) + " no queda espacio en el disco";
     const auto left = [](const std::string& What) {
         return std::to_string(dbeInterrupted) +
-               " Este proceso no se ha guardado entero (tablas alum, alum): no se ha podido escribir la "
+               " Este proceso no se ha guardado entero (tablas alum, alum2): no se ha podido escribir la "
                "tabla "
-               "alum (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que este "
+               "alum2 (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que este "
                "proceso ya hab\xED"
                "a escrito, que queda como lo dej\xF3 ese programa: en la tabla alum, " +
                What + ". Lo dem\xE1s se ha deshecho. Compru\xE9" + "bela antes de seguir.";
@@ -837,8 +847,8 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrit
         for (const TCase& c : cases) {
             SCOPED_TRACE(std::string(writer) + ", " + c.Steps.front());
             TFullDiskFs fs;
-            TThirtyOpen first(&fs), second(&fs);
-            fs.Full = second.Dir.Path() + "/";
+            TThirtyOpen first(&fs), second(first, &fs);
+            fs.Full = second.Dbf;
             std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
             const std::string secondBefore = RowBytes(second.Dbf);
             for (TDbfTable* t : tables) t->BeginHold(true);
@@ -869,9 +879,9 @@ namespace {
 const std::vector<TDbfFieldSpec> NoteFields{{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}};
 
 // Ten rows with a note each ("nota de fila 1" ...), flushed and closed.
-std::string MakeNotes(const TTempFolder& Dir) {
-    TDbfTable::Create(Dir / "notas", NoteFields, {{"N", "N"}});
-    auto t = TDbfTable::Open(Dir / "notas");
+std::string MakeNotes(const TTempFolder& Dir, const std::string& Name = "notas") {
+    TDbfTable::Create(Dir / Name, NoteFields, {{"N", "N"}});
+    auto t = TDbfTable::Open(Dir / Name);
     for (int r = 1; r <= 10; ++r)
         AppendRow(*t, {{"N", std::to_string(r)},
                        {"NAME", "fila " + std::to_string(r)},
@@ -1096,10 +1106,10 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrit
     for (const char* writer : OtherWriters) {
         SCOPED_TRACE(writer);
         TInterposedFs fs;
-        TTempFolder dirs[2];
+        TTempFolder dir;
         std::shared_ptr<TDbfTable> t[2];
         for (int i = 0; i < 2; ++i) {
-            t[i] = TDbfTable::Open(MakeNotes(dirs[i]), dbfReadWrite, &fs);
+            t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
             ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
         }
         const std::string firstRows = RowBytes(t[0]->FileName()),
@@ -1114,8 +1124,8 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrit
         const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
         ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
         EXPECT_EQ(outcome, std::to_string(dbeInterrupted) +
-                               " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas): "
-                               "mientras se preparaban, en la tabla notas otro programa ha a\xF1"
+                               " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas2): "
+                               "mientras se preparaban, en la tabla notas2 otro programa ha a\xF1"
                                "adido o quitado memos. Las tablas quedan como las dej\xF3 el otro programa; "
                                "vuelva a hacerlo.");
         EXPECT_TRUE(RowBytes(t[0]->FileName()) == firstRows) << "the first table put back";
@@ -1136,13 +1146,13 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsANoteAnotherProgramWroteAfterItsNo
     for (const char* writer : OtherWriters) {
         SCOPED_TRACE(writer);
         TFullDiskFs fs;
-        TTempFolder dirs[2];
+        TTempFolder dir;
         std::shared_ptr<TDbfTable> t[2];
         for (int i = 0; i < 2; ++i) {
-            t[i] = TDbfTable::Open(MakeNotes(dirs[i]), dbfReadWrite, &fs);
+            t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
             ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
         }
-        fs.Full = dirs[1].Path() + "/";
+        fs.Full = dir / "notas2";
         const std::string before = TheirNotes(writer, t[0]->FileName());
         for (auto& table : t) table->BeginHold(true);
         for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), std::string(700, 'n'));
@@ -1157,8 +1167,8 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsANoteAnotherProgramWroteAfterItsNo
                 TDbfTable::EndHolds({t[0].get(), t[1].get()});
             }),
             std::to_string(dbeInterrupted) +
-                " Este proceso no se ha guardado entero (tablas notas, notas): no se ha podido escribir la "
-                "tabla notas (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo "
+                " Este proceso no se ha guardado entero (tablas notas, notas2): no se ha podido escribir la "
+                "tabla notas2 (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo "
                 "que este proceso ya hab\xED"
                 "a escrito, que queda como lo dej\xF3 ese programa: en la tabla notas, los memos a\xF1"
                 "adidos al final. Lo dem\xE1s se ha deshecho. Compru\xE9"

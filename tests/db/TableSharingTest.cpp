@@ -6,6 +6,7 @@
 
 #include "DatasetFixture.h"
 #include "DbTestSupport.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 
 namespace {
@@ -111,7 +112,8 @@ TEST_F(TableSharing, AnEditOfARowAnotherProgramDeletedIsNotWrittenIntoIt) {
 // A batch of work holds its tables (TTableHold): taking them is refused,
 // with none held, while another program writes one of those it would write;
 // while it holds them, the other program's post is refused and its reader
-// waits, and then sees the whole batch, never a part of it.
+// waits (by the machine's clock: a while, never for good), and then sees the
+// whole batch, never a part of it.
 TEST_F(TableSharing, ABatchIsRefusedWhileAnotherProgramWritesAndIsSeenWholeWhenItEnds) {
     CreateTable("cursos", {{"TNC", ftString, 4}}, {{"TNC", "TNC"}});
     AddRows("cursos", {{{"TNC", "M1A"}}});
@@ -127,6 +129,8 @@ TEST_F(TableSharing, ABatchIsRefusedWhileAnotherProgramWritesAndIsSeenWholeWhenI
         }
     };
     TPeer other([&](TPeer& P) {
+        TSystemClock machine;
+        TClockScope waits(machine);
         TTable* cursos = NewTable("cursos");
         TTable* alumnos = NewTable("alumnos", "NOMBRE");
         cursos->Open();
@@ -183,4 +187,45 @@ TEST_F(TableSharing, ABatchIsRefusedWhileAnotherProgramWritesAndIsSeenWholeWhenI
     EXPECT_EQ(other.Hear(), "Alba,Ana,Eva,Juan,Luis,Pedro,Xavi,Zoe");
     EXPECT_EQ(other.Hear(), "posted");
     EXPECT_EQ(other.Finish(), 0);
+}
+
+// A reader of ours waits for a batch another program of ours holds for a
+// while, and no longer: a program stopped half way through its batch (a
+// debugger, a laptop suspended, a share that hangs) keeps no reader waiting
+// for good. The reader is told which table is in use; the batch, once it
+// ends, is written whole.
+TEST_F(TableSharing, AReaderWaitsForABatchAWhileAndNamesTheTableInUse) {
+    TPeer holder([&](TPeer& P) {
+        TTableHold lote("Zelmor", {"alumnos"});
+        TTable* alumnos = NewTable("alumnos", "NOMBRE");
+        alumnos->Open();
+        alumnos->Append();
+        alumnos->FieldByName("NOMBRE")->SetAsString("Xavi");
+        alumnos->Post();
+        P.Say("holding");
+        P.Hear();
+        alumnos->Close();
+        lote.End();
+        P.Say("ended");
+    });
+    ASSERT_EQ(holder.Hear(), "holding");
+    const uint32_t before = GetTickCount();
+    TTable* alumnos = NewTable("alumnos", "NOMBRE");
+    std::string said;
+    try {
+        alumnos->Open();
+        said = "opened";
+    } catch (const EDatabaseError& e) {
+        said = e.Message();
+    }
+    EXPECT_EQ(said, "La tabla alumnos est\xE1 siendo usada por otro usuario");
+    const uint32_t waited = GetTickCount() - before;
+    EXPECT_GE(waited, 3000u) << "a moment of another program's change is waited out";
+    EXPECT_LE(waited, 10000u) << "a batch is not waited for as long as it lasts";
+    holder.Say("end");
+    EXPECT_EQ(holder.Hear(), "ended");
+    EXPECT_EQ(holder.Finish(), 0);
+    alumnos->Open();
+    EXPECT_EQ(Column(alumnos, "NOMBRE"),
+              (std::vector<AnsiString>{"Ana", "Eva", "Juan", "Luis", "Pedro", "Xavi"}));
 }

@@ -7,11 +7,14 @@
 
 #include "FaultyFiles.h"
 #include "ShellFixture.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Paths.h"
 #include "shell/AppState.h"
 #include "shell/DataFolders.h"
 #include "shell/SchoolTables.h"
+#include "tests/db/CraftedJournal.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 
 using DataFolders = ShellFixture;
@@ -539,4 +542,71 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
         EXPECT_EQ(OtherWriterReads("python3-dbf", (maquina / "alum.dbf").string(), {"EXPED"}, leidos), 0);
         EXPECT_EQ(leidos, "71\n72\n73\n");
     }
+}
+
+// A process of a program of ours that was stopped half way through its end
+// (its journal in the folder) is put back as the folder opens, but for what
+// another dBase program wrote over it since; what stays half written, and a
+// journal that acts on nothing (one naming a file outside the folder), are
+// told in one box before the folder is worked on, and the folder opens.
+TEST_F(DataFolders, AProcessLeftHalfWrittenIsToldInOneBoxBeforeTheFolderOpens) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const AnsiString nombre = "amedias";
+    const AnsiString carpeta = CarpetaNueva(Programa + nombre);
+    Anade(carpeta, "alum",
+          {{{"N", 1}, {"EXPED", "1"}, {"NOMBRE", "Ana"}},
+           {{"N", 2}, {"EXPED", "2"}, {"NOMBRE", "Blas"}},
+           {{"N", 3}, {"EXPED", "3"}, {"NOMBRE", "Ciro"}}});
+    const std::filesystem::path dir = Maquina(carpeta);
+    const std::string alum = (dir / "alum.dbf").string();
+    // The process put students 2 and 3 in group B and was stopped before
+    // its journal went.
+    std::vector<std::pair<uint32_t, std::string>> asBefore;
+    {
+        auto t = TDbfTable::Open(alum);
+        std::vector<char> row(size_t(t->RecordLength()));
+        for (uint32_t r : {2u, 3u}) {
+            t->Read(r, row.data());
+            asBefore.emplace_back(r, std::string(row.begin(), row.end()));
+            std::vector<char> grouped = row;
+            const TDbfFieldDef& grupo = t->Field(t->FieldIndex("GRUPO"));
+            grouped[size_t(grupo.Offset)] = 'B';
+            t->Update(r, grouped.data(), row.data());
+        }
+    }
+    std::ofstream(dir / CraftedJournalName("alum"), std::ios::binary)
+        << CraftedJournal({CraftedPutBack(alum, "alum.dbf", asBefore)});
+    // Another program then wrote student 2 again.
+    OtherWriterWritesNow("python3-dbf", alum, {"update:2:NOMBRE=Suyo"});
+    // And a journal that names a file outside the folder.
+    const std::filesystem::path fuera = Maquina(Programa) / "fuera.dbf";
+    std::filesystem::copy_file(alum, fuera);
+    const std::string fueraAntes = ReadBytes(fuera);
+    const std::string ajeno = CraftedJournalName("alumnos");
+    std::ofstream(dir / ajeno, std::ios::binary)
+        << CraftedJournal({CraftedPutBack(fuera.string(), "../fuera.dbf", {{1, "OTRO"}})});
+    const size_t avisos = Dialogs.Asked().size();
+
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion), TApertura::Actual);
+
+    ASSERT_EQ(Dialogs.Asked().size(), avisos + 1) << "one box";
+    const std::string dicho = Dialogs.Texts().back();
+    EXPECT_NE(
+        dicho.find("Un programa se interrumpi\xF3 con un proceso a medias en la tabla alum. Se ha deshecho, "
+                   "salvo lo que otro programa escribi\xF3 despu\xE9s encima, que queda como lo dej\xF3 ese "
+                   "programa: en la tabla alum, la fila (N 2, EXPED 2, NOMBRE Blas). Compru\xE9"
+                   "bela antes de seguir."),
+        std::string::npos)
+        << dicho;
+    EXPECT_NE(dicho.find("hay un fichero " + ajeno +
+                         ", que guarda c\xF3mo deshacer un proceso de este programa si "
+                         "se interrumpe, pero nombra un fichero que no es de una tabla de su carpeta"),
+              std::string::npos)
+        << dicho;
+    EXPECT_EQ(Estado->CarpetaDatos, IncludeTrailingBackslash(Programa + nombre));
+    EXPECT_EQ(Columna(NombreBaseDatos, "alum", "NOMBRE"), (std::vector<std::string>{"Ana", "Suyo", "Ciro"}));
+    EXPECT_EQ(Columna(NombreBaseDatos, "alum", "GRUPO"), (std::vector<std::string>{"", "B", ""}));
+    EXPECT_TRUE(ReadBytes(fuera) == fueraAntes);
+    EXPECT_TRUE(std::filesystem::exists(dir / ajeno));
+    EXPECT_FALSE(std::filesystem::exists(dir / CraftedJournalName("alum")));
 }

@@ -109,6 +109,7 @@ private:
         }
         const std::string& Path() const override { return FInner->Path(); }
         bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+        bool LocksServed() override { return FInner->LocksServed(); }
         uint64_t Modified() override { return FInner->Modified(); }
         bool Replaced() override { return FInner->Replaced(); }
 

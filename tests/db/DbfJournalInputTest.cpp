@@ -1,0 +1,528 @@
+// A batch's journal is a file in the data folder, which a careless program,
+// a hostile user or a program on another machine may have put there or may
+// still be writing: it is read as outside input. It acts only on the
+// tables of its own folder, bounded by the tables as the batch found them;
+// it is never taken for a killed writer's while its writer may still write
+// (a writer on another machine, or in its own namespace of process numbers,
+// on a share whose server serves no locks); two openings over it take
+// turns; and whatever it leaves half written, or cannot act on, is told.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <sched.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
+#include "platform/db/DbfPutBack.h"
+#include "tests/db/CraftedJournal.h"
+#include "tests/db/JournalFixture.h"
+
+namespace JournalFixture {
+
+namespace {
+
+// The first record of the table in Dbf, put back by a crafted journal as
+// Put (the batch "wrote" it as it is now).
+TCraftedTable PutsBackFirstRecord(const std::string& Dbf, const std::string& Name, const std::string& Put) {
+    return CraftedPutBack(Dbf, Name, {{1, Put}});
+}
+
+// What the opening of the folder Dir tells, joined.
+std::string Told(const std::string& Dir) {
+    std::string all;
+    for (const AnsiString& t : TDbfTable::TakeHalfBatchNotices(Dir)) all += t + "\n";
+    return all;
+}
+
+}  // namespace
+
+// A journal that names a file outside its folder (by a whole path, by "..",
+// by a path taken from the process's working folder), or a file of its
+// folder that is no table's, acts on nothing, read-only opening or not: no
+// file outside the folder is written, cut or removed, the journal stays,
+// and the opening names it to the user with what to do.
+TEST(DbfJournalInput, AJournalActsOnlyOnTheTablesOfItsOwnFolder) {
+    TTempFolder dir, outside;
+    MakeStudents(dir / "alum", 30);
+    MakeStudents(outside / "victima", 30);
+    const std::string victim = outside / "victima.dbf";
+    const std::string victimBytes = ReadBytes(victim);
+    const std::string relative = "../" + DbfNameOf(outside.Path()) + "/victima.dbf";
+    struct TCase {
+        const char* What;
+        std::string Dbf, Memo;
+        bool Older;
+    };
+    const TCase cases[] = {
+        {"a whole path", victim, "", false},
+        {"a path up out of the folder", relative, "", false},
+        {"a path from the working folder", "sub/victima.dbf", "", false},
+        {"a name of no table", "victima", "", false},
+        {"an empty name", "", "", false},
+        {"the folder above", "..", "", false},
+        {"a memo file by a whole path", "alum.dbf", outside / "victima.dbt", false},
+        {"an older version's journal naming a whole path", victim, "", true},
+    };
+    std::filesystem::create_directories(dir / "sub");
+    WriteBytes(dir / "sub/victima.dbf", victimBytes);
+    WriteBytes(outside / "victima.dbt", "notas que no son de la carpeta");
+    for (const TCase& c : cases) {
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(std::string(c.What) + (readOnly ? ", read-only" : ", read and write"));
+            TCraftedTable t = PutsBackFirstRecord(victim, c.Dbf, "ESCRITO POR UN DIARIO AJENO");
+            if (!c.Memo.empty()) {
+                t.Memo = c.Memo;
+                t.MemoUndo.Size = 0;
+                t.MemoUndo.Regions.push_back({0, 1, "", {TDbfSum::Of(ReadBytes(c.Memo))}, {}});
+            }
+            const std::string name = CraftedJournalName("alum", c.Older);
+            WriteBytes(dir / name, CraftedJournal({t}, c.Older));
+            const std::string alum = ReadBytes(dir / "alum.dbf");
+            const std::string outcome = Outcome([&] {
+                auto opened = TDbfTable::Open(dir / "alum", readOnly ? dbfReadOnly : dbfReadWrite);
+                EXPECT_EQ(Snapshot(*opened).size(), 30u);
+            });
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_TRUE(ReadBytes(victim) == victimBytes) << "a file outside the folder written";
+            EXPECT_TRUE(ReadBytes(dir / "sub/victima.dbf") == victimBytes);
+            EXPECT_EQ(ReadBytes(outside / "victima.dbt"), "notas que no son de la carpeta");
+            EXPECT_TRUE(ReadBytes(dir / "alum.dbf") == alum);
+            EXPECT_TRUE(FileExists(dir / name)) << "the journal stays";
+            EXPECT_NE(Told(dir.Path())
+                          .find("hay un fichero " + name +
+                                ", que guarda c\xF3mo deshacer un proceso de este programa si se "
+                                "interrumpe, pero nombra un fichero que no es de una tabla de su "
+                                "carpeta: no se ha hecho nada con \xE9l."),
+                      std::string::npos);
+            std::filesystem::remove(dir / name);
+        }
+    }
+}
+
+// A journal whose sizes or places do not fit the table it names as the
+// batch found it (a size of a terabyte, a region at 2^50, a run that is no
+// whole records, a memo file's region past its size) acts on nothing: the
+// table keeps its size and bytes, the journal stays, and the user is told;
+// no later opening of the table fails for it.
+TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string alum = ReadBytes(dbf);
+    const auto sized = [&](const std::function<void(TCraftedTable&)>& Change) {
+        TCraftedTable t = PutsBackFirstRecord(dbf, "alum.dbf", "OTRO");
+        Change(t);
+        return t;
+    };
+    const std::pair<const char*, TCraftedTable> cases[] = {
+        {"a terabyte", sized([](TCraftedTable& T) {
+             T.DbfUndo.Regions.push_back({T.DbfUndo.Size, 1, "", {}, {}});
+             T.DbfUndo.Size = uint64_t(1) << 40;
+         })},
+        {"a region at 2^50", sized([](TCraftedTable& T) {
+             T.DbfUndo.Regions.push_back({uint64_t(1) << 50, 0, "x", {TDbfSum::Of("y")}, {}});
+         })},
+        {"a run that is no whole records", sized([](TCraftedTable& T) { T.DbfUndo.Regions.back().At += 1; })},
+        {"a memo file's region past its size", sized([](TCraftedTable& T) {
+             T.Memo = "alum.dbt";
+             T.MemoUndo.Size = 512;
+             T.MemoUndo.Regions.push_back({uint64_t(1) << 40, 0, "z", {}, {}});
+         })},
+    };
+    for (const auto& [what, table] : cases) {
+        SCOPED_TRACE(what);
+        const std::string name = CraftedJournalName("alum");
+        WriteBytes(dir / name, CraftedJournal({table}));
+        for (int opening = 0; opening < 2; ++opening) {
+            EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }),
+                      "ok");
+            EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
+            EXPECT_TRUE(ReadBytes(dbf) == alum);
+            EXPECT_FALSE(FileExists(dir / "alum.dbt"));
+        }
+        EXPECT_NE(Told(dir.Path()).find("pero guarda tama\xF1os o lugares que no caben en sus tablas"),
+                  std::string::npos);
+        EXPECT_TRUE(FileExists(dir / name));
+        std::filesystem::remove(dir / name);
+    }
+}
+
+// An older version's journal whose writer it could not tell (its sum 0)
+// and whose process number lives (1, or this test's), is put back once
+// its lock is free where a lock service serves the folder: the lock says
+// its writer is gone. Its record is put back, and nothing else is written.
+TEST(DbfJournalInput, AnOlderJournalOfALivingNumberIsPutBackWhenItsLockIsFree) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string before = ReadBytes(dbf);
+    // The batch wrote the first record; its journal keeps it as it was.
+    std::string written = before;
+    const size_t header = uint8_t(before[8]) | uint8_t(before[9]) << 8;
+    written.replace(header + 1, 6, "999999");
+    WriteBytes(dbf, written);
+    const size_t length = uint8_t(before[10]) | uint8_t(before[11]) << 8;
+    TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{1, before.substr(header, length)}}, true);
+    for (const char* pid : {"1", "0"}) {
+        SCOPED_TRACE(std::string("process ") + pid);
+        const std::string name = std::string("alum.dbf.") +
+                                 (pid == std::string("0") ? std::to_string(::getpid()) : pid) +
+                                 "_0badcafe.jnl";
+        WriteBytes(dbf, written);
+        WriteBytes(dir / name, CraftedJournal({t}, true, 0));
+        auto opened = TDbfTable::Open(dir / "alum", dbfReadOnly);
+        EXPECT_TRUE(ReadBytes(dbf) == before) << "put back";
+        EXPECT_FALSE(FileExists(dir / name));
+        EXPECT_EQ(Told(dir.Path()), "");
+    }
+}
+
+// The folder's names are looked at as they are at each opening: a journal
+// made in the tick of an earlier look (a FAT stick keeps one time for the
+// folder for two seconds; a share's client keeps what it was told) is seen
+// and put back, and the opening never reads the half batch.
+TEST(DbfJournalInput, AJournalMadeInTheTickOfTheLastLookIsSeen) {
+    class TCoarseFolderFs : public TNativeFsLayer {
+    public:
+        uint64_t FolderModified(const std::string&) override { return 2000000000; }
+        std::vector<std::string> Names(const std::string& Folder) override { return Native().Names(Folder); }
+    } fs;
+    TTempFolder crashed;
+    const std::map<std::string, std::string> half = CrashAtTheJournalsRemoval(crashed.Path());
+    TTempFolder dir;
+    PutFolder(BatchStates().Before, dir.Path());
+    // A look at the folder before the journal is there.
+    EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &fs)).size(), 60u);
+    PutFolder(half, dir.Path());
+    ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+    EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &fs)).size(), 60u);
+    EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+    EXPECT_EQ(BatchOutcome(dir.Path()), "before");
+}
+
+// A table the batch emptied and filled anew, killed once it had emptied it,
+// to which another dBase program then added a row: its rows come back,
+// before that program's row, which stays, and the user is told.
+TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeARowAddedSince) {
+    const TBatchStates& states = BatchStates();
+    // Killed at the first write of its memo file, which comes right after
+    // its .dbf was emptied (its count, its cut and its end mark).
+    const int emptied =
+        int(std::find(states.Log.begin(), states.Log.end(), "conex.dbt") - states.Log.begin()) + 1;
+    ASSERT_LT(emptied, states.JournalGone);
+    for (const char* writer : OtherWriters) {
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        TStoppingFs fs;
+        CrashBatch(dir.Path(), fs, emptied);
+        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+        ASSERT_EQ(ReadBytes(dir / "conex.dbf")[4], 0) << "conex emptied";
+        OtherWriterWritesNow(writer, dir / "conex.dbf", {"append:A=suyo"});
+        const std::string rows = RowsOfTheBatch(dir.Path());
+        EXPECT_NE(rows.find("conex:\n1:c1|enlace 1\n2:c2|enlace 2\n3:c3|enlace 3\n4:c4|enlace 4\n5:c5|enlace "
+                            "5\n6:suyo|\n"),
+                  std::string::npos)
+            << rows;
+        EXPECT_NE(Told(dir.Path())
+                      .find("en la tabla conex, las filas que ten\xED"
+                            "a antes de vaciarla, que vuelven a estar delante de la que otro "
+                            "programa a\xF1"
+                            "adi\xF3 despu\xE9s."),
+                  std::string::npos);
+        for (const char* table : {"tipos.dbf", "tipgrup.dbf", "tipgrup.dbt"})
+            EXPECT_EQ(ReadBytes(dir / table), states.BeforeFiles.at(table)) << table;
+    }
+}
+
+// A put back whose write fails (a full disk) stops the opening, naming the
+// journal; the journal stays, and the next opening puts the batch back.
+TEST(DbfJournalInput, APutBackThatCannotBeWrittenStopsTheOpeningNamingTheJournal) {
+    class TFullFs : public TNativeFsLayer {
+    public:
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            class TFull : public TForwardingFile {
+            public:
+                using TForwardingFile::TForwardingFile;
+                void Write(uint64_t, const void*, size_t) override {
+                    throw EDBEngineError(dbeIO, "no queda espacio en el disco");
+                }
+            };
+            return std::make_unique<TFull>(Native().Open(Path, Writable));
+        }
+    } full;
+    TTempFolder dir;
+    const std::map<std::string, std::string> half = CrashAtTheJournalsRemoval(dir.Path());
+    const std::string name = JournalsIn(dir.Path()).front();
+    const std::string outcome = Outcome([&] { TDbfTable::Open(dir / "tipos", dbfReadOnly, &full); });
+    EXPECT_EQ(Code(outcome), std::to_string(dbeIO)) << outcome;
+    EXPECT_NE(outcome.find("(lo guarda el fichero " + name + "): no queda espacio en el disco"),
+              std::string::npos)
+        << outcome;
+    EXPECT_EQ(JournalsIn(dir.Path()), std::vector<std::string>{name});
+    EXPECT_EQ(BatchOutcome(dir.Path()), "before");
+}
+
+// A folder that cannot be written: a hot journal's batch is not put back,
+// and the opening shows the tables as the batch left them and says so.
+TEST(DbfJournalInput, AHalfBatchInAFolderThatCannotBeWrittenIsTold) {
+    class TReadOnlyFs : public TNativeFsLayer {
+    public:
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            if (Writable) throw EDBEngineError(dbeIO, "No se puede abrir el fichero: solo lectura");
+            return Native().Open(Path, false);
+        }
+        bool IsWritable(const std::string&) override { return false; }
+    } readOnly;
+    TTempFolder dir;
+    const std::map<std::string, std::string> half = CrashAtTheJournalsRemoval(dir.Path());
+    EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &readOnly)).size(), 61u);
+    EXPECT_EQ(FolderBytes(dir.Path()), half);
+    EXPECT_NE(Told(dir.Path())
+                  .find("y la tabla tipos tiene a medias ese proceso, que no se puede deshacer porque "
+                        "no se puede escribir en la carpeta: se muestra tal como qued\xF3."),
+              std::string::npos);
+}
+
+// Two openings of ours at once over a hot journal take turns: the second
+// waits while the first puts the batch back (from before the first claims
+// its tables: a journal whose lock the first holds is no living writer's),
+// then finds the journal gone and reads the tables put back; neither is
+// refused, neither reads half.
+TEST(DbfJournalInput, TwoOpeningsOverAHotJournalTakeTurns) {
+    TTempFolder dir;
+    CrashAtTheJournalsRemoval(dir.Path());
+    TTempFolder probe;
+    PutFolder(BatchStates().Before, probe.Path());
+    const std::string before = RowsOfTheBatch(probe.Path());
+    TPeer first([&](TPeer& P) {
+        ::alarm(30);  // never waits for good for a turn that does not come
+        // Stops as it takes the first table of the journal for its put back.
+        class TClaimFs : public TNativeFsLayer {
+        public:
+            std::function<void()> OnClaim;
+            std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+                if (Writable && DbfNameOf(Path) == "tipos.dbf" && OnClaim) std::exchange(OnClaim, nullptr)();
+                return Native().Open(Path, Writable);
+            }
+        } fs;
+        fs.OnClaim = [&] {
+            P.Say("claiming");
+            P.Hear();
+        };
+        const size_t rows = Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &fs)).size();
+        P.Say(std::to_string(rows));
+    });
+    ASSERT_EQ(first.Hear(), "claiming");
+    // The second's waits let the first go on.
+    class TTurnFs : public TNativeFsLayer {
+    public:
+        explicit TTurnFs(TPeer& Other) : FOther(Other) {}
+        std::string FirstSaw;
+        void Pause(uint32_t) override {
+            if (!FirstSaw.empty()) return;
+            FOther.Say("go on");
+            FirstSaw = FOther.Hear();
+        }
+
+    private:
+        TPeer& FOther;
+    } turns(first);
+    std::string second;
+    const std::string outcome = Outcome([&] {
+        second = std::to_string(Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &turns)).size());
+    });
+    EXPECT_EQ(outcome, "ok");
+    EXPECT_EQ(second, "60") << "read half the batch";
+    if (turns.FirstSaw.empty()) {
+        first.Say("go on");
+        turns.FirstSaw = first.Hear();
+    }
+    EXPECT_EQ(turns.FirstSaw, "60") << "the first put the batch back";
+    EXPECT_EQ(first.Finish(), 0);
+    EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+    EXPECT_EQ(RowsOfTheBatch(dir.Path()), before);
+}
+
+// A batch over tables of two folders is refused before any of them is
+// written, saying why: a journal acts only on the tables of its own folder.
+TEST(DbfJournalInput, ABatchOverTablesOfTwoFoldersIsRefused) {
+    TTempFolder one, two;
+    MakeStudents(one / "alum", 3);
+    MakeStudents(two / "alum", 3);
+    const std::string before[] = {TableRowBytes(one / "alum.dbf"), TableRowBytes(two / "alum.dbf")};
+    auto a = TDbfTable::Open(one / "alum"), b = TDbfTable::Open(two / "alum");
+    for (TDbfTable* t : {a.get(), b.get()}) {
+        t->BeginHold(true);
+        const std::vector<char> row = RecordOf(*t, 1);
+        t->Update(1, WithText(*t, row, "GRUPO", "B").data(), row.data());
+    }
+    EXPECT_EQ(Outcome([&] {
+                  TDbfTable::EndHolds({a.get(), b.get()});
+              }),
+              std::to_string(dbeInterrupted) +
+                  " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum): no se ha podido "
+                  "escribir la copia de lo que iba a cambiar, que permite deshacerlo si el programa se "
+                  "interrumpe (sus tablas est\xE1n en carpetas distintas). Vuelva a hacerlo.");
+    a.reset();
+    b.reset();
+    EXPECT_TRUE(TableRowBytes(one / "alum.dbf") == before[0]);
+    EXPECT_TRUE(TableRowBytes(two / "alum.dbf") == before[1]);
+    EXPECT_TRUE(JournalsIn(one.Path()).empty() && JournalsIn(two.Path()).empty());
+}
+
+namespace {
+
+// Runs Body in a process of its own namespace of process numbers (its
+// number there 1, naming another process, or none, here), as a program on
+// another machine is to a share; false where the system refuses it one.
+bool InOwnNamespace(TPeer& P, const std::function<void()>& Body) {
+    if (::unshare(CLONE_NEWPID) != 0) {
+        P.Say("no namespace");
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The beat of the journal at Path (its header's bytes 104..111).
+std::string BeatOf(const std::string& Path) {
+    const std::string bytes = ReadBytes(Path);
+    return bytes.size() >= 112 ? bytes.substr(104, 8) : std::string();
+}
+
+}  // namespace
+
+// A writer in a namespace of process numbers of its own (as a program of
+// another machine is), on a share whose server serves no locks, in the
+// middle of its batch's end: an opening here cannot tell it by its number
+// or its lock, and tells it by its beat. Left alone while it writes (the
+// opening of its table is refused as being written), its batch ends whole;
+// killed, its batch is put back.
+TEST(DbfJournalInput, AWriterOnAShareWithoutLocksIsToldByItsBeat) {
+    const TBatchStates& states = BatchStates();
+    const int pause =
+        int(std::find(states.Log.begin(), states.Log.end(), "tipgrup.dbf") - states.Log.begin()) + 1;
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed half way" : "still writing");
+        TTempFolder dir;
+        PutFolder(states.Before, dir.Path());
+        TPeer writer([&](TPeer& P) {
+            const bool ran = InOwnNamespace(P, [&] {
+                TStoppingFs fs;
+                fs.NoLocks = true;
+                fs.Cut = pause;
+                fs.OnStop = [&] {
+                    // The first process of a namespace takes no signal from
+                    // itself: it goes at once, as a killed one.
+                    if (killed) ::_exit(137);
+                    P.Say("paused");
+                    P.Hear();
+                };
+                if (killed) P.Say("paused");
+                RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); });
+                P.Say("written");
+            });
+            if (!ran && !killed) P.Say("failed");
+        });
+        const std::string said = writer.Hear();
+        if (said == "no namespace") GTEST_SKIP() << "the system gives this test no namespace of its own";
+        ASSERT_EQ(said, "paused");
+        if (killed) writer.Finish();
+        // Waits, as the opening does, long enough for a living writer's beat to move.
+        class TBeatFs : public TNoLocksFs {
+        public:
+            std::string Journal;
+            bool Waits = false;
+            void Pause(uint32_t Milliseconds) override {
+                if (!Waits || Milliseconds < 1000) return;
+                const std::string beat = BeatOf(Journal);
+                for (int i = 0; i < 400 && BeatOf(Journal) == beat; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        } fs;
+        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u) << [&] {
+            std::string l;
+            for (const auto& [f, b] : FolderBytes(dir.Path())) l += f + " ";
+            return l;
+        }();
+        fs.Journal = dir / JournalsIn(dir.Path()).front();
+        fs.Waits = !killed;
+        if (!killed) {
+            // Its process number means nothing here: the writer is not gone for it.
+            const std::map<std::string, std::string> half = FolderBytes(dir.Path());
+            const std::string outcome = Outcome([&] { TDbfTable::Open(dir / "tipos", dbfReadOnly, &fs); });
+            EXPECT_EQ(Code(outcome), std::to_string(dbeBusy)) << outcome;
+            EXPECT_NE(outcome.find("Otro programa est\xE1 guardando un proceso en la tabla tipos"),
+                      std::string::npos)
+                << outcome;
+            for (const auto& [file, content] : half)
+                if (!IsJournal(file)) EXPECT_EQ(ReadBytes(dir / file), content) << file;
+            writer.Say("go on");
+            EXPECT_EQ(writer.Hear(), "written");
+            EXPECT_EQ(writer.Finish(), 0);
+            EXPECT_EQ(BatchOutcome(dir.Path()), "after");
+        } else {
+            TDbfTable::Open(dir / "tipos", dbfReadOnly, &fs);
+            EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+            EXPECT_EQ(BatchOutcome(dir.Path()), "before");
+        }
+    }
+}
+
+}  // namespace JournalFixture
+
+namespace JournalFixture {
+
+// A writer on a share without locks whose journal another machine took
+// away while it wrote (it judged the batch killed and put its tables back)
+// writes no more tables and says so, never "done".
+TEST(DbfJournalInput, AWriterWhoseJournalWasTakenStopsAndSaysSo) {
+    const TBatchStates& states = BatchStates();
+    const int pause =
+        int(std::find(states.Log.begin(), states.Log.end(), "tipgrup.dbf") - states.Log.begin()) + 1;
+    TTempFolder dir;
+    PutFolder(states.Before, dir.Path());
+    TPeer writer([&](TPeer& P) {
+        TStoppingFs fs;
+        fs.NoLocks = true;
+        fs.Cut = pause;
+        fs.OnStop = [&] {
+            P.Say("paused");
+            P.Hear();
+        };
+        P.Say(Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); }));
+    });
+    ASSERT_EQ(writer.Hear(), "paused");
+    // Another machine's opening: the tables put back, the journal gone.
+    for (const auto& [file, bytes] : states.BeforeFiles) WriteBytes(dir / file, bytes);
+    for (const std::string& journal : JournalsIn(dir.Path())) std::filesystem::remove(dir / journal);
+    writer.Say("go on");
+    // It wrote tipgrup meanwhile, which it puts back as it stops.
+    const std::string said = writer.Hear();
+    EXPECT_EQ(
+        said.rfind(std::to_string(dbeInterrupted) +
+                       " Este proceso no se ha guardado entero (tablas tipos, tipgrup, conex): no se ha "
+                       "podido escribir la tabla conex (Este proceso no se ha guardado entero (tablas tipos, "
+                       "tipgrup, conex): otro programa lo ha tomado por uno interrumpido mientras se "
+                       "guardaba y ha deshecho lo que ya hab\xED"
+                       "a escrito; no se ha escrito nada m\xE1s.",
+                   0),
+        0u)
+        << said;
+    EXPECT_EQ(writer.Finish(), 0);
+    EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
+}
+
+}  // namespace JournalFixture
