@@ -297,22 +297,28 @@ public:
     static std::shared_ptr<TDbfTable> Open(const std::string& Path, TDbfOpenMode Mode = dbfReadWrite,
                                            TDbfFileSystem* Fs = nullptr);
     // Creates an empty table with its .dbt (when a field is M) and .mdx (when
-    // there are tags), replacing any table of that name. The files take the
+    // there are tags), replacing the table of that name its look finds (in
+    // any letter case). Where the look finds none, a file another program
+    // puts in the name before the new one takes it (in any letter case) is
+    // left as it is, and dbeTableExists names it. The files take the
     // name given; ".dbf" is added when the name has no extension. A table that
     // is open raises dbeTableOpen. Nothing is changed when a definition is bad.
     static void Create(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
                        const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs = nullptr);
-    // Creates the table as Create does only where no table of that name is:
-    // dbeTableExists, naming it, when one is, found by the look at the folder
-    // or made by another program between that look and the creation of the
-    // .dbf; that table's files are then left as they are.
+    // Creates the table as Create does only where no table of that name is,
+    // in any letter case: dbeTableExists, naming it, when one is, found by
+    // the look at the folder or made by another program between that look
+    // and the creation of the .dbf (the .dbf made here then goes again);
+    // that table's files are then left as they are.
     static void CreateNew(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
                           const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs = nullptr);
     // Removes the .dbf, .dbt and .mdx of the table (missing ones are skipped).
     static void Delete(const std::string& Path, TDbfFileSystem* Fs = nullptr);
     // Renames the .dbf, .dbt and .mdx together; NewPath may name another
     // base name in the same or another folder. dbeTableExists when a table of
-    // the new name exists.
+    // the new name exists, or when another program puts a file in one of
+    // the new names (in any letter case) before the file of ours takes it:
+    // that file stays, and the files moved go back.
     static void Rename(const std::string& OldPath, const std::string& NewPath, TDbfFileSystem* Fs = nullptr);
     // The .dbf that Path names (found as Open finds it), or "".
     static std::string Find(const std::string& Path, TDbfFileSystem* Fs = nullptr);

@@ -161,12 +161,14 @@ TEST_F(Conversion, AFailedRenameLeavesTheOldRowsInTheFolder) {
 
     EXPECT_THROW(TransformaM2(NombreBaseDatos), EDatabaseError);
 
-    // The new data reached the name before its index failed to: the old
-    // rows wait beside it.
-    EXPECT_TRUE(NewTempTable(NombreBaseDatos, "cursos")->Exists());
-    TTempTable viejas = OpenTempTable(NombreBaseDatos, "cursosm2");
-    EXPECT_EQ(viejas->FieldCount(), 6);
-    EXPECT_EQ(viejas->RecordCount(), 2);
+    // The new table's index cannot take its name: the new table's files
+    // go back, and the old rows are in the folder under their own names,
+    // the folder still in the old layout.
+    EXPECT_FALSE(NewTempTable(NombreBaseDatos, "cursosm2")->Exists());
+    EXPECT_EQ(OpenTempTable(NombreBaseDatos, "cursos")->FieldCount(), 6);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "cursos"), 2);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "asigcur"), 2);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 3);
 }
 
 // Another program of ours is typing students into the older folder's table

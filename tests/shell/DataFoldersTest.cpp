@@ -474,11 +474,12 @@ void PythonCreaComo(const std::string& From, const std::string& To) {
 // The students' table alum is missing at the opening's look, or has fields
 // that are not its own (its file then goes aside); right after, before the
 // opening makes alum anew, another program puts a table there: cp copies
-// alum of another folder in (with its index), or python3-dbf makes it with
-// that table's fields and rows. The opening takes that table as it finds
-// it: its rows are all there, never written over by an empty table of
-// ours; where a file went aside the opening stops saying so, and the next
-// one takes the folder.
+// alum of another folder in (with its index), also as ALUM.DBF on a share
+// that tells letter cases apart, or python3-dbf makes it with that table's
+// fields and rows. The opening takes that table as it finds it: its rows
+// are all there, never written over or hidden by an empty table of ours;
+// where a file went aside the opening stops saying so, and the next one
+// takes the folder.
 TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNeverEmptied) {
     namespace fs = std::filesystem;
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
@@ -488,16 +489,20 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
     const fs::path origen = Maquina(fuente);
     struct TCaso {
         const char* Nombre;
-        bool Ajena;   // else missing: alum of another program's fields
-        bool Python;  // else cp
+        bool Ajena;       // else missing: alum of another program's fields
+        bool Python;      // else cp
+        const char* Dbf;  // the names cp gives the table's data and index files
+        const char* Mdx;
         // What stopped the opening, its start and end, "" for none.
         const char* Aviso;
         const char* AvisoFin;
     };
     const TCaso casos[] = {
-        {"missing, cp", false, false, "", ""},
-        {"missing, python3-dbf", false, true, "", ""},
-        {"of other fields, cp", true, false, "La tabla alum no tiene los campos que le corresponden (",
+        {"missing, cp", false, false, "alum.dbf", "alum.mdx", "", ""},
+        {"missing, cp in capitals", false, false, "ALUM.DBF", "ALUM.MDX", "", ""},
+        {"missing, python3-dbf", false, true, "alum.dbf", "", "", ""},
+        {"of other fields, cp", true, false, "alum.dbf", "alum.mdx",
+         "La tabla alum no tiene los campos que le corresponden (",
          "): su fichero se ha guardado como alum.dbf.bak y otro programa ha puesto otro en su lugar."},
     };
     int n = 0;
@@ -513,8 +518,8 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
         ficheros.Hook = [&] {
             if (caso.Python)
                 return PythonCreaComo((origen / "alum.dbf").string(), (maquina / "alum.dbf").string());
-            fs::copy_file(origen / "alum.dbf", maquina / "alum.dbf");
-            fs::copy_file(origen / "alum.mdx", maquina / "alum.mdx", fs::copy_options::overwrite_existing);
+            fs::copy_file(origen / "alum.dbf", maquina / caso.Dbf);
+            fs::copy_file(origen / "alum.mdx", maquina / caso.Mdx, fs::copy_options::overwrite_existing);
         };
         const size_t avisos = Dialogs.Asked().size();
 
@@ -536,7 +541,7 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
         }
         EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), (std::vector<std::string>{"71", "72", "73"}));
         std::string leidos;
-        EXPECT_EQ(OtherWriterReads("python3-dbf", (maquina / "alum.dbf").string(), {"EXPED"}, leidos), 0);
+        EXPECT_EQ(OtherWriterReads("python3-dbf", (maquina / caso.Dbf).string(), {"EXPED"}, leidos), 0);
         EXPECT_EQ(leidos, "71\n72\n73\n");
     }
 }
