@@ -186,6 +186,16 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
 
     const bool hasMemo =
         std::any_of(S.Fields.begin(), S.Fields.end(), [](const TDbfFieldDef& F) { return F.Type == 'M'; });
+    // Versions 0x30 to 0x32 and 0xF5 keep their memos in a file of another
+    // layout (.fpt), which this engine does not read: the table is not
+    // damaged for that, and its memos are not written over in ours.
+    if (hasMemo &&
+        (S.Header[0] == 0x30 || S.Header[0] == 0x31 || S.Header[0] == 0x32 || S.Header[0] == 0xF5)) {
+        const std::string fpt = FindCompanion(Fs, Path, "fpt");
+        DbfRaise(dbeNotSupported, "La tabla " + DbfTableName(Path) + " guarda sus memos en el fichero " +
+                                      Quoted(fpt.empty() ? CompanionPath(Path, "fpt") : fpt) +
+                                      ", de un formato que este programa no lee.");
+    }
     if (hasMemo) {
         std::string memo = FindCompanion(Fs, Path, "dbt");
         S.MemoHome = memo.empty() ? CompanionPath(Path, "dbt") : memo;
