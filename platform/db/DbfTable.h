@@ -110,6 +110,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -345,14 +346,23 @@ public:
     // all when the table is not Rewritten. The table must not be open here
     // (dbeTableOpen); dbeInUse while another program writes it.
     static void AcceptStructure(const std::string& Path, TDbfFileSystem* Fs = nullptr);
-    // Mends a table damaged at its end, as it stays across looks (dbeBusy
-    // while another program's write changes it): the file is cut after the
-    // rows the header counts that it holds whole (a part of a record, and
-    // records past the count, go), gets its end mark, and the header counts
-    // them. Gives that count. Nothing else changes (the index is rebuilt
-    // when the table opens). The table must not be open here
-    // (dbeTableOpen); dbeInUse while another program of ours writes it.
-    static uint32_t RepairEnd(const std::string& Path, TDbfFileSystem* Fs = nullptr);
+    // Mends a table damaged at its end, as a look under its claim finds it
+    // now and as it stays across looks (dbeBusy while another program's
+    // write changes it): the rows the header counts that the file holds
+    // whole are written into a new file, which counts them and ends with
+    // its end mark; SetAside then moves the former file out of the table's
+    // name (it stays whole there, and so does what another program that
+    // still has it open writes into it later), and the new file takes the
+    // name. Gives the rows kept; where the look finds the table whole,
+    // nothing is done and nullopt given. Where another program puts a
+    // table in the name between the two moves, that table stays, the new
+    // file goes, and dbeTableExists says so. Nothing else changes: the
+    // memo and index files stay with the table (the index is rebuilt when
+    // it opens). The table must not be open here (dbeTableOpen); dbeInUse
+    // while another program of ours writes it.
+    static std::optional<uint32_t> RepairEnd(const std::string& Path,
+                                             const std::function<void(const std::string& Former)>& SetAside,
+                                             TDbfFileSystem* Fs = nullptr);
 
     ~TDbfTable();  // flushes, swallowing errors: call Flush to see them
     TDbfTable(const TDbfTable&) = delete;

@@ -34,6 +34,9 @@ struct TCasoApertura {
     int Respuesta;  // to "Datos versión M2 ¿Transformar?", 0 when not asked
     TApertura Resultado;
     const char* Mensaje;  // the message after it, "" for none
+    // The start of a box before that message, "" for none: damage a look
+    // found, told before anything is done on it.
+    const char* Antes = "";
 };
 
 }  // namespace
@@ -95,7 +98,8 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
          "ado el final de su fichero: se ha conservado su \xFA"
          "nica fila entera y el fichero anterior se ha "
          "guardado como cursos.dbf.bak.\n\nNo se ha abierto la carpeta C:\\PROG\\carpeta8: vuelva a abrirla "
-         "para trabajar con las tablas tal como han quedado."},
+         "para trabajar con las tablas tal como han quedado.",
+         "El final del fichero de la tabla cursos no es el que dice su cabecera: puede que otro programa"},
         // Fields of its own that another program added besides the layout's.
         {"current, with a field of its own in cursos", conCampoPropio, 0, TApertura::Actual, ""},
     };
@@ -117,6 +121,7 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         vistos.erase(vistos.begin(), vistos.begin() + long(antes));
         std::vector<AnsiString> esperados;
         if (caso.Respuesta) esperados.push_back("Datos versi\xF3n M2 \xBFTransformar?");
+        if (*caso.Antes) esperados.push_back(caso.Antes);
         if (*caso.Mensaje) esperados.push_back(caso.Mensaje);
         ASSERT_EQ(vistos.size(), esperados.size());
         for (size_t i = 0; i < vistos.size(); ++i) {
@@ -180,6 +185,8 @@ struct TCarpetaRechazada {
     const char* Nombre;
     std::function<void(const std::filesystem::path& Carpeta, TFaultyFiles& Fs)> Prepara;
     const char* Mensaje;  // a piece of what the user is told
+    // Damage a look found, told in a box before anything is done on it.
+    bool Danada = false;
 };
 
 }  // namespace
@@ -205,7 +212,7 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
              fs::resize_file(c / "alum.dbf", 40);
              f.FailRename = 2;
          },
-         "No se puede apartar el fichero"},
+         "No se puede apartar el fichero", true},
         // prof's index fails to go into place: its data file and the side
         // file of its index go.
         {"a failure while a table is made",
@@ -232,7 +239,7 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
 
         EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros), TApertura::Rechazada);
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1 + caso.Danada);
         EXPECT_NE(Dialogs.Texts().back().find(caso.Mensaje), std::string::npos) << Dialogs.Texts().back();
         EXPECT_NE(Dialogs.Texts().back().find(carpeta), std::string::npos) << Dialogs.Texts().back();
         EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
@@ -336,7 +343,8 @@ TEST_F(DataFolders, ATableAnotherProgramIsWritingStopsTheOpeningWithNothingDoneT
 
         EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros), TApertura::Rechazada);
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        // The damage of asigcur is told before it is mended.
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1 + caso.OtraDanada);
         EXPECT_EQ(Dialogs.Texts().back(), caso.Mensaje);
         EXPECT_EQ(Estado->CarpetaDatos, "");
         auto ahora = Huella(Maquina(carpeta));
@@ -384,7 +392,11 @@ TEST_F(DataFolders, EachMendingKeepsItsOwnCopyAndStopsTheOpening) {
 
         EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion), TApertura::Rechazada);
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        // The damage is told first, and then what was done.
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 2);
+        EXPECT_EQ(Dialogs.Texts()[avisos].rfind("El final del fichero de la tabla alum no es el que dice", 0),
+                  0u)
+            << Dialogs.Texts()[avisos];
         const std::string copia = "alum.dbf." + std::to_string(vez + 1) + ".bak";
         EXPECT_EQ(Dialogs.Texts().back(),
                   "La tabla alum ten\xED"
