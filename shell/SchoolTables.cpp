@@ -650,6 +650,25 @@ AnsiString CamposQueNoSirven(const AnsiString& DatabaseName, const std::vector<A
     return {};
 }
 
+std::string BytesDeTabla(const std::string& Dbf, TDbfFileSystem& Fs) {
+    auto bytesDe = [&](const std::string& Ruta) {
+        const std::unique_ptr<TDbfFile> f = Fs.Open(Ruta, false);
+        std::string bytes(size_t(f->Size()), '\0');
+        bytes.resize(f->Read(0, bytes.data(), bytes.size()));
+        return bytes;
+    };
+    std::string bytes = bytesDe(Dbf);
+    const std::string nombre = DbfNameOf(Dbf);
+    const std::string memo = DbfFindFile(Fs, DbfFolderOf(Dbf), nombre.substr(0, nombre.rfind('.')) + ".dbt");
+    if (!memo.empty()) bytes += bytesDe(memo);
+    return bytes;
+}
+
+bool CreaTablaNueva(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, TDbfFileSystem* Fs) {
+    TTempTable t = NewTempTable(DatabaseName, Diseno.Nombre);
+    return !t->Exists() && CreaDondeNoHay(*t, Diseno, Fs ? *Fs : TDbfFileSystem::Native());
+}
+
 void CreaTablasNuevas(const AnsiString& DatabaseName) {
     for (const auto& d : TablasEscolares()) CreaTabla(DatabaseName, d);
 }

@@ -183,6 +183,21 @@ private:
 
 // The twelve tables, empty, in a folder that holds none of them yet.
 void CreaTablasNuevas(const AnsiString& DatabaseName);
+// Creates the table of the layout on the database only where no table of
+// its name is, in any letter case: false, and that table left as it is,
+// where one is, found by the look or put there by another program since
+// (TTable::CreateNewTable). Its files are made through Fs (the machine's
+// files when null).
+bool CreaTablaNueva(const AnsiString& DatabaseName, const TTablaEscolar& Diseno,
+                    TDbfFileSystem* Fs = nullptr);
+
+// The bytes of the table whose data file is Dbf (a machine path, as the
+// engine finds it) as they are on the disk: its data file's and its memo
+// file's, read through Fs. Two of them differ where another program wrote
+// the table in between: the import and the conversion take them before
+// they read a table they must take whole, and compare them with the files
+// once they have read it.
+std::string BytesDeTabla(const std::string& Dbf, TDbfFileSystem& Fs);
 
 // The Windows folder (with its trailing "\") a database name stands for: the
 // "Path=" of a database component of that name, or the name itself.
