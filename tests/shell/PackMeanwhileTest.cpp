@@ -804,11 +804,12 @@ TEST_F(PackMeanwhile, AWriteLandingRightAfterTheOpeningsLookIsLookedAtAgainNever
         } else {
             EXPECT_EQ(a, TApertura::Actual);
             EXPECT_EQ(Dialogs.Asked().size(), avisos + caso.Ilegible) << Dialogs.Texts().back();
-            if (caso.Ilegible)
+            if (caso.Ilegible) {
                 EXPECT_EQ(Dialogs.Texts().back().rfind(
                               "El fichero de la tabla alum no se puede leer: puede que", 0),
                           0u)
                     << Dialogs.Texts().back();
+            }
             EXPECT_FALSE(fs::exists(dbf + ".bak"));
         }
         for (const char* lector : OtherWriters)
