@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -373,9 +374,23 @@ std::string DbfFindOtherCase(TDbfFileSystem& Fs, const std::string& Folder, cons
     return found.empty() ? "" : Folder == "/" ? "/" + found : Folder + "/" + found;
 }
 
+namespace {
+
+// Whether a file of another letter case of Path's name is there, other
+// than the one Path names: a file system that ignores letter case may list
+// that one under another case of its name (one it was given before, or
+// its short name in capitals).
+bool OtherCaseThere(TDbfFileSystem& Fs, const std::string& Path) {
+    const std::string other = DbfFindOtherCase(Fs, DbfFolderOf(Path), DbfNameOf(Path));
+    std::error_code ec;
+    return !other.empty() && !(std::filesystem::equivalent(Path, other, ec) && !ec);
+}
+
+}  // namespace
+
 std::unique_ptr<TDbfFile> DbfCreateNew(TDbfFileSystem& Fs, const std::string& Path) {
     auto made = Fs.CreateNew(Path);
-    if (!made || DbfFindOtherCase(Fs, DbfFolderOf(Path), DbfNameOf(Path)).empty()) return made;
+    if (!made || !OtherCaseThere(Fs, Path)) return made;
     // Another case of the name, put there since: the file made here, empty,
     // is taken back.
     made.reset();
@@ -385,7 +400,7 @@ std::unique_ptr<TDbfFile> DbfCreateNew(TDbfFileSystem& Fs, const std::string& Pa
 
 bool DbfRenameNew(TDbfFileSystem& Fs, const std::string& From, const std::string& To) {
     if (!Fs.RenameNew(From, To)) return false;
-    if (DbfFindOtherCase(Fs, DbfFolderOf(To), DbfNameOf(To)).empty()) return true;
+    if (!OtherCaseThere(Fs, To)) return true;
     // Another case of the name, put there since: the file goes back to the
     // name it had a moment ago.
     Fs.Rename(To, From);
