@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/DbfFile.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Paths.h"
@@ -160,12 +161,23 @@ const std::vector<AnsiString> TablasM2 = {"cursos", "asigcur", "alum"};
 
 // Moves the files of a table (its data, memo and index files) to another
 // base name in the folder, one rename each: the table's claim, held here,
-// keeps the engine's own rename from taking it again.
+// keeps the engine's own rename from taking it again. A file takes its new
+// name only where no file of that name is, in any letter case: one another
+// program put there is left as it is, and the move stops, naming it.
 void MueveTabla(TDbfFileSystem& Fs, const std::string& Carpeta, const AnsiString& De, const AnsiString& A) {
     for (const char* ext : {"dbf", "dbt", "mdx"}) {
         const std::string f = DbfFindFile(Fs, Carpeta, De + "." + ext);
-        if (!f.empty()) Fs.Rename(f, Carpeta + "/" + A + "." + ext);
+        const std::string nuevo = Carpeta + "/" + A + "." + ext;
+        if (!f.empty() && !DbfRenameNew(Fs, f, nuevo))
+            DatabaseError("No se puede cambiar el nombre del fichero " + DbfShownPath(f) + ": ya hay otro " +
+                          DbfShownPath(nuevo) + ".");
     }
+}
+
+// The data file of the table Tabla of the folder as it is now, found as the
+// engine finds it ("" for none).
+std::string FicheroDe(TDbfFileSystem& Fs, const std::string& Carpeta, const AnsiString& Tabla) {
+    return TDbfTable::Find(Carpeta + "/" + Tabla, &Fs);
 }
 
 }  // namespace
@@ -174,16 +186,20 @@ void TransformaM2(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
     TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     const AnsiString carpeta = CarpetaDeBase(DatabaseName);
     const std::string maquina = MapPath(ExcludeTrailingBackslash(carpeta));
-    // No program begins to write an old table from before its rows are
-    // copied until its new table has its name: a write meanwhile would go
-    // to the old file, which goes.
+    // No program of ours begins to write an old table from before its rows
+    // are copied until its new table has its name: a write meanwhile would
+    // go to the old file, which goes.
     TTablasRetenidas retenidas(carpeta, fs,
                                "vuelva a abrirla cuando el otro programa haya dejado de modificarla.");
     retenidas.Retiene(TablasM2);
     // Every table is copied before any takes its new place: one that cannot
     // be read stops the conversion while the folder is still wholly in the
-    // old layout, and the next opening offers the conversion again.
+    // old layout, and the next opening offers the conversion again. The
+    // bytes of each old table are kept from before its copy reads it: a
+    // program that takes no locks may write it all the same, and its rows
+    // are compared below, as the import compares the exchange's tables.
     std::vector<AnsiString> copiadas, faltan;
+    std::vector<std::string> antes;
     try {
         for (const AnsiString& nombre : TablasM2) {
             TTempTable viejo = NewTempTable(DatabaseName, nombre);
@@ -195,6 +211,7 @@ void TransformaM2(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
             }
             CreaTabla(DatabaseName, TablaEscolar(nombre), nombre + "b");
             copiadas.push_back(nombre);
+            antes.push_back(BytesDeTabla(FicheroDe(fs, maquina, nombre), fs));
             TTempTable nuevo = OpenTempTable(DatabaseName, nombre + "b");
             // Read only: under its claim nothing of ours may write it.
             viejo->SetReadOnly(true);
@@ -210,19 +227,46 @@ void TransformaM2(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
         }
         throw;
     }
+    // The old files step aside under another name, and go only once the
+    // new tables hold their names: a failed rename loses nothing.
     for (const AnsiString& nombre : copiadas) {
-        TTempTable nuevo = NewTempTable(DatabaseName, nombre + "b");
-        // The old files step aside under another name and go only once the
-        // new table holds the table's name: a failed rename loses nothing.
         TTempTable respaldo = NewTempTable(DatabaseName, nombre + "m2");
         if (respaldo->Exists()) respaldo->DeleteTable();
         MueveTabla(fs, maquina, nombre, nombre + "m2");
+    }
+    // Aside, each old table is as every write to it left it, another
+    // program's before the move included: one whose bytes are not those its
+    // copy read refuses the conversion, and every old file goes back to its
+    // name, with that program's write.
+    for (size_t i = 0; i < copiadas.size(); ++i) {
+        if (BytesDeTabla(FicheroDe(fs, maquina, copiadas[i] + "m2"), fs) == antes[i]) continue;
+        for (const AnsiString& nombre : copiadas) {
+            try {
+                MueveTabla(fs, maquina, nombre + "m2", nombre);
+                NewTempTable(DatabaseName, nombre + "b")->DeleteTable();
+            } catch (const EDatabaseError&) {
+            }
+        }
+        DatabaseError("La tabla " + copiadas[i] +
+                      " ha cambiado mientras se convert\xED"
+                      "a: otro programa la estaba escribiendo. Vuelva a "
+                      "abrir la carpeta cuando haya terminado.");
+    }
+    for (size_t i = 0; i < copiadas.size(); ++i) {
+        const AnsiString& nombre = copiadas[i];
         try {
-            nuevo->RenameTable(nombre);
+            NewTempTable(DatabaseName, nombre + "b")->RenameTable(nombre);
         } catch (...) {
-            // Nothing of the new table took the name: the old one goes back.
-            // Otherwise both stay in the folder, and the error is told.
-            if (!NewTempTable(DatabaseName, nombre)->Exists()) MueveTabla(fs, maquina, nombre + "m2", nombre);
+            // A table whose new one did not take the name gets its old files
+            // back, and so does each one after it. Otherwise both stay in
+            // the folder, and the error is told.
+            for (size_t j = i; j < copiadas.size(); ++j) {
+                try {
+                    if (!NewTempTable(DatabaseName, copiadas[j])->Exists())
+                        MueveTabla(fs, maquina, copiadas[j] + "m2", copiadas[j]);
+                } catch (const EDatabaseError&) {
+                }
+            }
             throw;
         }
     }
@@ -231,8 +275,10 @@ void TransformaM2(const AnsiString& DatabaseName, TDbfFileSystem* Fs) {
         retenidas.Suelta(nombre);
         NewTempTable(DatabaseName, nombre + "m2")->DeleteTable();
     }
-    // The tables the older layout did not have, as a new folder gets them.
+    // The tables the older layout did not have, as a new folder gets them,
+    // made only where none is: one another program puts there meanwhile is
+    // taken as it is.
     for (const auto& d : TablasEscolares())
-        if (!NewTempTable(DatabaseName, d.Nombre)->Exists()) CreaTabla(DatabaseName, d);
+        if (!CreaTablaNueva(DatabaseName, d, Fs)) std::erase(faltan, AnsiString(d.Nombre));
     AvisaTablasQueFaltaban(faltan);
 }

@@ -256,13 +256,6 @@ std::vector<TExpedienteRepetido> BuscaRepetidos(const AnsiString& Intercambio) {
 // Two of them differ where another program wrote a table in between.
 using TFotoIntercambio = std::vector<std::pair<AnsiString, std::optional<std::string>>>;
 
-std::string BytesDeFichero(TDbfFileSystem& Fs, const std::string& Ruta) {
-    const std::unique_ptr<TDbfFile> f = Fs.Open(Ruta, false);
-    std::string bytes(size_t(f->Size()), '\0');
-    bytes.resize(f->Read(0, bytes.data(), bytes.size()));
-    return bytes;
-}
-
 TFotoIntercambio FotoIntercambio(const AnsiString& Intercambio, TDbfFileSystem& Fs) {
     TFotoIntercambio foto;
     for (const auto& t : TablasIntercambio()) {
@@ -270,13 +263,7 @@ TFotoIntercambio FotoIntercambio(const AnsiString& Intercambio, TDbfFileSystem& 
         std::optional<std::string> bytes;
         const std::string maquina = MapPath(fichero);
         const std::string dbf = maquina.empty() ? std::string() : TDbfTable::Find(maquina, &Fs);
-        if (!dbf.empty()) {
-            bytes = BytesDeFichero(Fs, dbf);
-            const std::string nombre = DbfNameOf(dbf);
-            const std::string memo =
-                DbfFindFile(Fs, DbfFolderOf(dbf), nombre.substr(0, nombre.rfind('.')) + ".dbt");
-            if (!memo.empty()) *bytes += BytesDeFichero(Fs, memo);
-        }
+        if (!dbf.empty()) bytes = BytesDeTabla(dbf, Fs);
         foto.emplace_back(ShownPath(fichero), std::move(bytes));
     }
     return foto;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "organizer/TablasTipos.h"
@@ -182,17 +183,53 @@ AnsiString DiferenciaDeDiseno(const std::vector<TDbfFieldDef>& Campos, const TTa
 
 const AnsiString Danada = "estaba da\xF1"
                           "ada";
+const AnsiString FinalDanado = "ten\xED"
+                               "a da\xF1"
+                               "ado el final de su fichero";
 
-// A name beside a table's data file that nothing takes: "<name>.dbf.bak",
-// then "<name>.dbf.2.bak", "<name>.dbf.3.bak" ...: a copy kept aside never
-// replaces an earlier one.
-std::string NombreAparte(const std::string& Dbf, TDbfFileSystem& Fs) {
-    for (int n = 1;; ++n) {
-        const std::string nombre = Dbf + (n == 1 ? std::string(".bak") : "." + std::to_string(n) + ".bak");
-        std::error_code ec;
-        if (!Fs.Exists(nombre) && !std::filesystem::exists(std::filesystem::symlink_status(nombre, ec)))
-            return nombre;
-    }
+// The name the N-th copy of a file kept aside takes beside it:
+// "<file>.bak", then "<file>.2.bak", "<file>.3.bak" ...
+std::string NombreAparte(const std::string& Fichero, int N) {
+    return Fichero + (N == 1 ? std::string(".bak") : "." + std::to_string(N) + ".bak");
+}
+
+// Whether something has the name Ruta: a file (in any letter case), a
+// folder, a link that leads nowhere.
+bool NombreOcupado(const std::string& Ruta, TDbfFileSystem& Fs) {
+    std::error_code ec;
+    return Fs.Exists(Ruta) || std::filesystem::exists(std::filesystem::symlink_status(Ruta, ec)) ||
+           !DbfFindOtherCase(Fs, DbfFolderOf(Ruta), DbfNameOf(Ruta)).empty();
+}
+
+// Moves files of a table (its data file first, then the memo and index
+// files that go with it) out of their names, each to the name of its copy
+// kept aside, under the first number none of their names has yet: no copy
+// an earlier mending kept is ever written over. A move takes a name only
+// where nothing has it: a file another program puts there in the moment
+// between the choice and the move is left as it is, and the file takes
+// the next number. Gives the names taken, in the same order.
+std::vector<std::string> ApartaFicheros(const std::vector<std::string>& Ficheros, TDbfFileSystem& Fs) {
+    int n = 1;
+    while (std::any_of(Ficheros.begin(), Ficheros.end(),
+                       [&](const std::string& F) { return NombreOcupado(NombreAparte(F, n), Fs); }))
+        ++n;
+    std::vector<std::string> apartados;
+    for (const std::string& f : Ficheros)
+        for (int m = n;; ++m) {
+            const std::string nombre = NombreAparte(f, m);
+            bool movido = false;
+            try {
+                movido = !NombreOcupado(nombre, Fs) && DbfRenameNew(Fs, f, nombre);
+            } catch (const EDatabaseError&) {
+                DatabaseError("No se puede apartar el fichero " + DbfShownPath(f) + ".");
+            }
+            if (!movido) continue;
+            // The others follow the number the data file took.
+            if (apartados.empty()) n = m;
+            apartados.push_back(nombre);
+            break;
+        }
+    return apartados;
 }
 
 // The data file of a table as it is now, found as the engine finds it.
@@ -202,69 +239,38 @@ std::string FicheroDeTabla(TTable& Tabla, TDbfFileSystem& Fs) {
     return ruta;
 }
 
-// Copies the table's data file, read through its claim, to a name of its
-// own beside it; gives that name.
-std::string CopiaAparte(TDbfFile& Fichero, TDbfFileSystem& Fs) {
-    const std::string copia = NombreAparte(Fichero.Path(), Fs);
-    try {
-        auto destino = Fs.Create(copia);
-        std::vector<char> bloque(65536);
-        for (uint64_t pos = 0;;) {
-            const size_t n = Fichero.Read(pos, bloque.data(), bloque.size());
-            if (n == 0) break;
-            destino->Write(pos, bloque.data(), n);
-            pos += n;
-        }
-    } catch (const Exception&) {
-        try {
-            Fs.Remove(copia);
-        } catch (const Exception&) {
-        }
-        DatabaseError("No se puede copiar el fichero " + DbfShownPath(Fichero.Path()) + " en " +
-                      DbfShownPath(copia) + ".");
-    }
-    return copia;
-}
-
 // A stored table damaged only at the end of its file (cut short, or a
-// header that counts more records than the file holds) keeps every whole
-// record: the file as it was is copied aside (Copia: its name) under the
-// table's claim, and the table mended in place. Tells how many rows it
-// kept. Another program writing the table refuses the mending, and so does
-// a header that cannot be read any more (another program's write landed
-// since the look): the copy made for it goes again, since it holds no
-// settled bytes, and the table is looked at anew.
+// header that counts more or fewer records than the file holds) keeps
+// every whole record its header counts. A look under the table's claim
+// measures it again first, and where it is still so, the rows it keeps go
+// into a new file that takes the table's name, while the file as it was
+// goes aside (Copia: its name) whole, with what a program that still has
+// it open writes into it later (TDbfTable::RepairEnd). Tells how many rows
+// it kept; "" where nothing was mended: the look found the table whole
+// (another program's write was under way, and is over), or another
+// program put a table in its name while its file was aside (Copia then
+// names where that file went). Another program writing the table refuses
+// the mending, and so does a header that cannot be read any more (another
+// program's write landed since the look): nothing is done then.
 AnsiString ReparaFinal(TTable& Tabla, TDbfFileSystem& Fs, std::string& Copia) {
     const std::string ruta = FicheroDeTabla(Tabla, Fs);
-    {
-        const std::unique_ptr<TDbfFile> retenida = TDbfTable::Claim(ruta, &Fs);
-        const std::unique_ptr<TDbfFile> leida = retenida ? nullptr : Fs.Open(ruta, false);
-        Copia = CopiaAparte(retenida ? *retenida : *leida, Fs);
-    }
+    std::optional<uint32_t> mendada;
     try {
-        TDbfTable::RepairEnd(ruta, &Fs);
-    } catch (const Exception& E) {
-        const auto* motor = dynamic_cast<const EDBEngineError*>(&E);
-        if (OtroProgramaEscribe(E) || (motor && motor->ErrorCode() == dbeDamaged)) {
-            try {
-                Fs.Remove(Copia);
-            } catch (const Exception&) {
-            }
-            Copia.clear();
-        }
-        throw;
+        mendada = TDbfTable::RepairEnd(
+            ruta, [&](const std::string& Antes) { Copia = ApartaFicheros({Antes}, Fs).front(); }, &Fs);
+    } catch (const EDBEngineError& E) {
+        if (E.ErrorCode() != dbeTableExists || Copia.empty()) throw;
+        return {};
     }
+    if (!mendada) return {};
     auto dbf = TDbfTable::Open(ruta, dbfReadOnly, &Fs);
     const uint32_t n = TDbfCursor(dbf).RecordCount();
     AnsiString conservadas = n == 0   ? AnsiString("no quedaba ninguna fila entera")
                              : n == 1 ? AnsiString("se ha conservado su \xFA"
                                                    "nica fila entera")
                                       : "se han conservado sus " + IntToStr(int(n)) + " filas enteras";
-    return "La tabla " + Tabla.TableName() +
-           " ten\xED"
-           "a da\xF1"
-           "ado el final de su fichero: " +
-           conservadas + " y el fichero anterior se ha guardado como " + DbfNameOf(Copia) + ".";
+    return "La tabla " + Tabla.TableName() + " " + FinalDanado + ": " + conservadas +
+           " y el fichero anterior se ha guardado como " + DbfNameOf(Copia) + ".";
 }
 
 // Measures the table's file (Fin) and tells why its fields cannot serve
@@ -313,26 +319,31 @@ bool CreaDondeNoHay(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& 
     }
 }
 
-// The data file of a table that cannot serve goes aside under the table's
-// claim, to a name of its own, and the table is made anew, empty, while
-// the claim still holds the file set aside; gives the name of the copy.
-// Under the claim the file is looked at once more first: one whose fields
-// serve after all (another program's write was half way at the look before,
-// and is over now) is left as it is, and "" says so. Where another program
-// puts a table in the freed name before the new one is made, that table
-// stays, and Creada says none was made.
-std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs, bool& Creada) {
+// The files of a table that cannot serve (its data file, with the memo
+// and index files that go with it, so that its notes are kept with its
+// rows) go aside under the table's claim, each to a name of its own, and
+// the table is made anew, empty, while the claim still holds the file set
+// aside; gives the name of the data file's copy, and Memos that of its
+// memo file's ("" for none). Under the claim the file is looked at once
+// more first: one whose fields serve after all (another program's write
+// was half way at the look before, and is over now) is left as it is, and
+// "" says so. Where another program puts a table in the freed name before
+// the new one is made, that table stays, and Creada says none was made.
+std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs, bool& Creada,
+                         std::string& Memos) {
     const std::string ruta = FicheroDeTabla(Tabla, Fs);
     const std::unique_ptr<TDbfFile> retenida = TDbfTable::Claim(ruta, &Fs);
     if (SirveAhora(ruta, Diseno, Fs)) return {};
-    const std::string copia = NombreAparte(ruta, Fs);
-    try {
-        Fs.Rename(ruta, copia);
-    } catch (const EDatabaseError&) {
-        DatabaseError("No se puede apartar el fichero " + DbfShownPath(ruta) + ".");
-    }
+    const std::string nombre = DbfNameOf(ruta), base = nombre.substr(0, nombre.rfind('.'));
+    const std::string memo = DbfFindFile(Fs, DbfFolderOf(ruta), base + ".dbt");
+    const std::string indice = DbfFindFile(Fs, DbfFolderOf(ruta), base + ".mdx");
+    std::vector<std::string> ficheros = {ruta};
+    for (const std::string& f : {memo, indice})
+        if (!f.empty()) ficheros.push_back(f);
+    const std::vector<std::string> copias = ApartaFicheros(ficheros, Fs);
+    if (!memo.empty()) Memos = copias[1];
     Creada = CreaDondeNoHay(Tabla, Diseno, Fs);
-    return copia;
+    return copias.front();
 }
 
 // The looks at a table that another program's writes may undo, each landing
@@ -340,16 +351,41 @@ std::string GuardaAparte(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSys
 // that program as writing the table now.
 constexpr int VueltasArreglo = 4;
 
+// What the user is told before the opening acts on damage a look found
+// (Que: what is wrong, "El fichero de la tabla alum no se puede leer"): it
+// may be another program's write under way.
+AnsiString TextoPareceDanada(const AnsiString& Que) {
+    return Que + ": puede que otro programa lo est\xE9 copiando o escribiendo todav\xED"
+                 "a. Si es as\xED, espere a "
+                 "que termine antes de pulsar Aceptar. Despu\xE9s se volver\xE1 a mirar la tabla y, si sigue "
+                 "igual, se arreglar\xE1, guardando aparte su fichero tal como est\xE9.";
+}
+
 // Makes a stored table serve, adding to Hechos what it did, for the user,
-// as soon as it is done: its end mended, or its data file kept aside and
-// the table made anew, empty. Each of these is done on the table as a look
+// as soon as it is done: its end mended, or its files kept aside and the
+// table made anew, empty. Each of these is done on the table as a look
 // right before it finds it: where the file is no longer so when the opening
 // acts (another program's append, pack or copy over it landed after the
 // look: the table opens damaged, a mending finds its header unreadable, the
-// look under the claim finds fields that serve), the table is looked at
-// again, and never set aside or made anew for what the earlier look saw.
+// look under the claim finds fields that serve or an end that is whole),
+// the table is looked at again, and never mended, set aside or made anew
+// for what the earlier look saw. Damage a look finds (an end that is not
+// where the header says, a header that cannot be read) is never acted on
+// at that moment: a copy into the folder that stalled after the header and
+// its first rows looks so for seconds. The user is told first, in a box
+// (the pause: the program waits until it is closed), and only a look under
+// the table's claim after it decides.
 void ArreglaTabla(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs,
                   std::vector<AnsiString>& Hechos) {
+    bool avisada = false;
+    auto avisa = [&](const AnsiString& Que) {
+        if (avisada) return;
+        // A program of ours that is writing the table holds its claim: the
+        // table is being written, and there is no damage to tell of.
+        TDbfTable::Claim(FicheroDeTabla(Tabla, Fs), &Fs);
+        Aviso(TextoPareceDanada(Que));
+        avisada = true;
+    };
     for (int vuelta = 1;; ++vuelta) {
         AnsiString defecto;
         bool mirada = false;
@@ -358,11 +394,26 @@ void ArreglaTabla(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs
             defecto = TomaCamposDelDiseno(Tabla.TablePath(), Diseno, fin, &Fs);
             mirada = true;
             if (defecto.empty()) {
-                std::string copia;  // the table's former bytes, kept aside
-                if (fin.Damaged()) Hechos.push_back(ReparaFinal(Tabla, Fs, copia));
-                Tabla.Open();
-                Tabla.Close();
-                return;
+                bool sirve = !fin.Damaged();
+                if (!sirve) {
+                    avisa("El final del fichero de la tabla " + Tabla.TableName() +
+                          " no es el que dice su cabecera");
+                    std::string copia;  // the table's former file, kept aside
+                    const AnsiString hecho = ReparaFinal(Tabla, Fs, copia);
+                    sirve = !hecho.empty();
+                    if (sirve) Hechos.push_back(hecho);
+                    // The table another program has just put in its place
+                    // is looked at as any other.
+                    else if (!copia.empty())
+                        Hechos.push_back("La tabla " + Tabla.TableName() + " " + FinalDanado +
+                                         ": su fichero se ha guardado como " + DbfNameOf(copia) +
+                                         " y otro programa ha puesto otro en su lugar.");
+                }
+                if (sirve) {
+                    Tabla.Open();
+                    Tabla.Close();
+                    return;
+                }
             }
         } catch (const EDBEngineError& E) {
             if (E.ErrorCode() != dbeDamaged) throw;
@@ -371,20 +422,25 @@ void ArreglaTabla(TTable& Tabla, const TTablaEscolar& Diseno, TDbfFileSystem& Fs
             if (!mirada) defecto = Danada;
         }
         if (!defecto.empty()) {
+            if (defecto == Danada) avisa("El fichero de la tabla " + Tabla.TableName() + " no se puede leer");
             bool creada = false;
-            const std::string copia = GuardaAparte(Tabla, Diseno, Fs, creada);
+            std::string memos;
+            const std::string copia = GuardaAparte(Tabla, Diseno, Fs, creada, memos);
+            const AnsiString guardada =
+                DbfNameOf(copia) +
+                (memos.empty() ? AnsiString() : " (y sus memos como " + AnsiString(DbfNameOf(memos)) + ")");
             if (!copia.empty() && creada) {
                 Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
                                  ". Se ha creado vac\xED"
                                  "a y el fichero anterior se ha guardado como " +
-                                 DbfNameOf(copia) + ".");
+                                 guardada + ".");
                 return;
             }
             // The table another program has just put in its place is
             // looked at as any other.
             if (!copia.empty())
                 Hechos.push_back("La tabla " + Tabla.TableName() + " " + defecto +
-                                 ": su fichero se ha guardado como " + DbfNameOf(copia) +
+                                 ": su fichero se ha guardado como " + guardada +
                                  " y otro programa ha puesto otro en su lugar.");
         }
         if (vuelta == VueltasArreglo)
@@ -598,6 +654,25 @@ AnsiString CamposQueNoSirven(const AnsiString& DatabaseName, const std::vector<A
         }
     }
     return {};
+}
+
+std::string BytesDeTabla(const std::string& Dbf, TDbfFileSystem& Fs) {
+    auto bytesDe = [&](const std::string& Ruta) {
+        const std::unique_ptr<TDbfFile> f = Fs.Open(Ruta, false);
+        std::string bytes(size_t(f->Size()), '\0');
+        bytes.resize(f->Read(0, bytes.data(), bytes.size()));
+        return bytes;
+    };
+    std::string bytes = bytesDe(Dbf);
+    const std::string nombre = DbfNameOf(Dbf);
+    const std::string memo = DbfFindFile(Fs, DbfFolderOf(Dbf), nombre.substr(0, nombre.rfind('.')) + ".dbt");
+    if (!memo.empty()) bytes += bytesDe(memo);
+    return bytes;
+}
+
+bool CreaTablaNueva(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, TDbfFileSystem* Fs) {
+    TTempTable t = NewTempTable(DatabaseName, Diseno.Nombre);
+    return !t->Exists() && CreaDondeNoHay(*t, Diseno, Fs ? *Fs : TDbfFileSystem::Native());
 }
 
 void CreaTablasNuevas(const AnsiString& DatabaseName) {

@@ -66,9 +66,9 @@ bool EsFicheroDeTablaEscolar(std::string_view Nombre);
 
 // Fills the table's FieldDefs and IndexDefs with the layout.
 void DefineTabla(TTable& Tabla, const TTablaEscolar& Diseno);
-// Creates the table in the layout (replacing one of that name) on the
-// database, under the layout's name or under TableName (the conversion's
-// temporary tables).
+// Creates the table in the layout (replacing the one of that name its look
+// finds, TTable::CreateTable) on the database, under the layout's name or
+// under TableName (the conversion's temporary tables).
 void CreaTabla(const AnsiString& DatabaseName, const TTablaEscolar& Diseno, const AnsiString& TableName = {});
 
 // What stopped the opening of a folder (CreaTablas) before it was done:
@@ -107,23 +107,37 @@ AnsiString TextoEscribiendo(const AnsiString& Tabla, const AnsiString& Carpeta);
 // table the user has not seen mended: one damaged only at the end of its
 // data file (as the engine measures it, TDbfTableEnd::Damaged: cut short,
 // a header whose count does not fit the file, a part of a record after the
-// last) keeps every whole row; one
-// whose header is damaged beyond reading, that lacks a field of its layout
-// or holds one of another type or width, or that holds just the fields of
-// another of the twelve (that table's file copied over it) is created
-// empty. Either way its former bytes are kept first, under the table's
-// claim, in a file no later mending writes over: "<name>.dbf.bak", or
-// "<name>.dbf.2.bak", "<name>.dbf.3.bak" ... when that name is taken.
+// last) keeps every whole row its header counts, written into a new file
+// that takes the table's name (TDbfTable::RepairEnd); one whose header is
+// damaged beyond reading, that lacks a field of its layout or holds one of
+// another type or width, or that holds just the fields of another of the
+// twelve (that table's file copied over it) is created empty. Either way
+// its former files are kept first, under the table's claim, moved to
+// names no later mending writes over: "<name>.dbf.bak", or
+// "<name>.dbf.2.bak", "<name>.dbf.3.bak" ... when that name is taken; a
+// table made anew keeps its memo and index files with it, under the same
+// number ("<name>.dbt.bak", "<name>.mdx.bak"), while a mended one keeps
+// them (its rows point into its memo file). A move aside takes a name only
+// where nothing has it, in any letter case: a file another program puts
+// there in the moment before is left as it is, and the next number taken.
+// Damage a look finds (an end that is not where the header says, a header
+// that cannot be read) may be another program's write under way: a copy
+// into the folder that stalled after the header and its first rows looks
+// so for seconds. Nothing is done on it before the user has been told, in
+// a box (the pause), and a look under the table's claim after the box
+// still finds it so; the rows kept never go into the file another program
+// may still be writing, which goes aside whole.
 // What is done to a table is done on what a look right before it finds:
 // another program's write that lands after a look (the table then opens
 // damaged, its mending finds a header it cannot read, or a look under the
-// table's claim finds fields that serve) sends the opening to look again,
-// and a table is set aside only when the look under its claim still finds
-// it unusable; one that changes at every look is taken as being written
-// (dbeBusy). A name of a table's files taken by a folder refuses the whole folder
-// (EDatabaseError) before anything is written. The engine's look at the
-// files, the claims, the copies, the moves aside and the creation of a
-// missing table go through Fs (the machine's files when null).
+// table's claim finds fields that serve or an end that is whole) sends the
+// opening to look again, and a table is mended or set aside only when the
+// look under its claim still finds it so; one that changes at every look
+// is taken as being written (dbeBusy). A name of a table's files taken by a
+// folder refuses the whole folder (EDatabaseError) before anything is
+// written. The engine's look at the files, the claims, the moves aside,
+// the mended files and the creation of a missing table go through Fs (the
+// machine's files when null).
 void CreaTablas(const AnsiString& DatabaseName, TDbfFileSystem* Fs = nullptr);
 // What the openings of the database's tables found of processes that a
 // program left half written when it was stopped and that could not be made
@@ -177,6 +191,21 @@ private:
 
 // The twelve tables, empty, in a folder that holds none of them yet.
 void CreaTablasNuevas(const AnsiString& DatabaseName);
+// Creates the table of the layout on the database only where no table of
+// its name is, in any letter case: false, and that table left as it is,
+// where one is, found by the look or put there by another program since
+// (TTable::CreateNewTable). Its files are made through Fs (the machine's
+// files when null).
+bool CreaTablaNueva(const AnsiString& DatabaseName, const TTablaEscolar& Diseno,
+                    TDbfFileSystem* Fs = nullptr);
+
+// The bytes of the table whose data file is Dbf (a machine path, as the
+// engine finds it) as they are on the disk: its data file's and its memo
+// file's, read through Fs. Two of them differ where another program wrote
+// the table in between: the import and the conversion take them before
+// they read a table they must take whole, and compare them with the files
+// once they have read it.
+std::string BytesDeTabla(const std::string& Dbf, TDbfFileSystem& Fs);
 
 // The Windows folder (with its trailing "\") a database name stands for: the
 // "Path=" of a database component of that name, or the name itself.

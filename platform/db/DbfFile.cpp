@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr const char* CannotRead = "No se puede leer el fichero";
 constexpr const char* CannotWrite = "No se puede escribir en el fichero";
+constexpr const char* CannotRename = "No se puede cambiar el nombre del fichero";
 
 // The locked bytes: far past the end of any dBase file (they stop at 2 GB),
 // so that a server that enforces byte-range locks never stops a read of the
@@ -268,8 +271,31 @@ public:
             RaiseOs("No se puede borrar el fichero", Path, errno);
     }
     void Rename(const std::string& From, const std::string& To) override {
-        if (::rename(From.c_str(), To.c_str()) != 0)
-            RaiseOs("No se puede cambiar el nombre del fichero", From, errno);
+        if (::rename(From.c_str(), To.c_str()) != 0) RaiseOs(CannotRename, From, errno);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        // The rename itself refuses a name that is taken, where the file
+        // system can.
+        if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) RaiseOs(CannotRename, From, errno);
+        // Where it cannot, a second name given to the file refuses one that
+        // is taken, and the first name goes then.
+        if (::link(From.c_str(), To.c_str()) == 0) {
+            if (::unlink(From.c_str()) == 0) return true;
+            const int err = errno;
+            ::unlink(To.c_str());
+            RaiseOs(CannotRename, From, err);
+        }
+        if (errno == EEXIST) return false;
+        if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS && errno != EMLINK)
+            RaiseOs(CannotRename, From, errno);
+        // A file system without either (a FAT stick): a look right before
+        // the rename, which leaves the moment between the two.
+        struct stat st {};
+        if (::lstat(To.c_str(), &st) == 0 || errno != ENOENT) return false;
+        Rename(From, To);
+        return true;
     }
     std::vector<std::string> List(const std::string& Folder) override {
         std::vector<std::string> names;
@@ -347,6 +373,46 @@ std::string DbfFindFile(TDbfFileSystem& Fs, const std::string& Folder, const std
     // mapping finds names with.
     const std::string found = FindEntryIgnoringCase(Fs.List(Folder), FromUtf8(Name));
     return found.empty() ? "" : join(found);
+}
+
+std::string DbfFindOtherCase(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name) {
+    std::vector<std::string> others = Fs.List(Folder);
+    std::erase(others, Name);
+    const std::string found = FindEntryIgnoringCase(others, FromUtf8(Name));
+    return found.empty() ? "" : Folder == "/" ? "/" + found : Folder + "/" + found;
+}
+
+namespace {
+
+// Whether a file of another letter case of Path's name is there, other
+// than the one Path names: a file system that ignores letter case may list
+// that one under another case of its name (one it was given before, or
+// its short name in capitals).
+bool OtherCaseThere(TDbfFileSystem& Fs, const std::string& Path) {
+    const std::string other = DbfFindOtherCase(Fs, DbfFolderOf(Path), DbfNameOf(Path));
+    std::error_code ec;
+    return !other.empty() && !(std::filesystem::equivalent(Path, other, ec) && !ec);
+}
+
+}  // namespace
+
+std::unique_ptr<TDbfFile> DbfCreateNew(TDbfFileSystem& Fs, const std::string& Path) {
+    auto made = Fs.CreateNew(Path);
+    if (!made || !OtherCaseThere(Fs, Path)) return made;
+    // Another case of the name, put there since: the file made here, empty,
+    // is taken back.
+    made.reset();
+    Fs.Remove(Path);
+    return nullptr;
+}
+
+bool DbfRenameNew(TDbfFileSystem& Fs, const std::string& From, const std::string& To) {
+    if (!Fs.RenameNew(From, To)) return false;
+    if (!OtherCaseThere(Fs, To)) return true;
+    // Another case of the name, put there since: the file goes back to the
+    // name it had a moment ago.
+    Fs.Rename(To, From);
+    return false;
 }
 
 void TDbfFileSystem::Pause(uint32_t Milliseconds) { Clock().Sleep(Milliseconds); }

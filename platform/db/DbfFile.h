@@ -76,7 +76,7 @@ public:
 };
 
 // Every mutation counts as one "write" for the crash test: Write, Truncate,
-// Create, CreateNew, Remove and Rename.
+// Create, CreateNew, Remove, Rename and RenameNew.
 class TDbfFileSystem {
 public:
     virtual ~TDbfFileSystem() = default;
@@ -94,6 +94,16 @@ public:
     virtual void Remove(const std::string& Path) = 0;
     // Replaces To when it exists.
     virtual void Rename(const std::string& From, const std::string& To) = 0;
+    // Renames From to To only where nothing of the name To is: false, and
+    // nothing moved, when something is there, however short a moment
+    // before, which is then left as it is. Here a look at To right before
+    // the rename; the machine's files refuse in the rename itself where
+    // their file system can (see DbfFile.cpp).
+    virtual bool RenameNew(const std::string& From, const std::string& To) {
+        if (Exists(To)) return false;
+        Rename(From, To);
+        return true;
+    }
     // Names (not paths) of the plain files in Folder; empty for a missing folder.
     virtual std::vector<std::string> List(const std::string& Folder) = 0;
     // Names of every entry of Folder, plain files or not: nothing is asked
@@ -122,6 +132,20 @@ public:
 // on disk, or "" when there is none. An exact match wins over a case-folded
 // one; among these the first in byte order.
 std::string DbfFindFile(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name);
+// The file of Folder that DbfFindFile takes for Name though its name is
+// another letter case of it ("ALUM.DBF" beside "alum.dbf", on a file system
+// that tells them apart), the first in byte order; "" when there is none.
+std::string DbfFindOtherCase(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name);
+// Makes the file Path for read/write only where no file of its name is, in
+// any letter case: null where one is, however short a moment before, which
+// is then left as it is (TDbfFileSystem::CreateNew, then a look for another
+// case of the name: the file made here goes again when one is there).
+std::unique_ptr<TDbfFile> DbfCreateNew(TDbfFileSystem& Fs, const std::string& Path);
+// Renames From to To only where no file of To's name is, in any letter
+// case: false where one is, From then left under its name and that file as
+// it is (TDbfFileSystem::RenameNew, then a look for another case of the
+// name: From goes back when one is there).
+bool DbfRenameNew(TDbfFileSystem& Fs, const std::string& From, const std::string& To);
 
 // A file as the user's messages name it (ShownMachinePath: "C:\QTEMP\alumnost.dbf"
 // on a drive of its own, "/home/ana/zelmor/datos/alum.dbf" elsewhere), the

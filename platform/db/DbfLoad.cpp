@@ -1,12 +1,14 @@
 // Reading a table's structure, measuring its end, loading its state, and
 // mending a table that is not open.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -186,6 +188,16 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
 
     const bool hasMemo =
         std::any_of(S.Fields.begin(), S.Fields.end(), [](const TDbfFieldDef& F) { return F.Type == 'M'; });
+    // Versions 0x30 to 0x32 and 0xF5 keep their memos in a file of another
+    // layout (.fpt), which this engine does not read: the table is not
+    // damaged for that, and its memos are not written over in ours.
+    if (hasMemo &&
+        (S.Header[0] == 0x30 || S.Header[0] == 0x31 || S.Header[0] == 0x32 || S.Header[0] == 0xF5)) {
+        const std::string fpt = FindCompanion(Fs, Path, "fpt");
+        DbfRaise(dbeNotSupported, "La tabla " + DbfTableName(Path) + " guarda sus memos en el fichero " +
+                                      Quoted(fpt.empty() ? CompanionPath(Path, "fpt") : fpt) +
+                                      ", de un formato que este programa no lee.");
+    }
     if (hasMemo) {
         std::string memo = FindCompanion(Fs, Path, "dbt");
         S.MemoHome = memo.empty() ? CompanionPath(Path, "dbt") : memo;
@@ -262,28 +274,59 @@ void TDbfTable::AcceptStructure(const std::string& Path, TDbfFileSystem* Fs) {
     S.File->Write(24, none, sizeof none);
 }
 
-uint32_t TDbfTable::RepairEnd(const std::string& Path, TDbfFileSystem* Fs) {
+std::optional<uint32_t> TDbfTable::RepairEnd(const std::string& Path,
+                                             const std::function<void(const std::string&)>& SetAside,
+                                             TDbfFileSystem* Fs) {
+    TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     TDbfTableState S;
-    ClaimToMend(S, Fs ? *Fs : TDbfFileSystem::Native(), Path);
+    ClaimToMend(S, fs, Path);
     TReadLock lock(S, dbfLockExclusive);
     // Never a table another program is writing: its end is measured as it
     // stays across looks (dbeBusy while it changes).
     uint64_t size = 0, modified = 0;
     bool rewritten = false;
     const TDbfTableEnd end = SettledEnd(S, size, modified, &rewritten);
-    if (!end.Damaged()) return end.Held;
+    if (!end.Damaged()) return std::nullopt;
     // The rows: the records the header counts that the file holds whole;
     // what lies past them (part of a record, records no count shows) is no
-    // row. The file ends right first, the count follows: cut short before
-    // the header is written, the file is measured and mended again next time.
+    // row. They go into a new file, never into this one: the program whose
+    // write left it so (a copy that stalled) may go on writing it, and its
+    // rows would land past the count. The new file is whole on the disk
+    // before it takes the table's name.
     const uint32_t rows = std::min(end.Held, end.Counted);
     const uint64_t last = uint64_t(S.HeaderLength) + uint64_t(rows) * uint64_t(S.RecordLength);
-    const uint8_t mark = 0x1A;
-    S.File->Truncate(last);
-    S.File->Write(last, &mark, 1);
-    std::array<uint8_t, 32> h = S.Header;
-    DbfPutToday(h.data() + 1);
-    DbfPut32(h.data() + 4, rows);
-    S.File->Write(1, h.data() + 1, 7);
+    const std::string side = SidePath(S.Path);
+    auto made = fs.CreateNew(side);
+    if (!made) DbfRaise(dbeIO, "No se puede crear el fichero " + Quoted(side) + ": ya existe");
+    try {
+        std::string run(RunMost, '\0');
+        for (uint64_t at = 0; at < last;) {
+            const size_t want = size_t(std::min<uint64_t>(RunMost, last - at));
+            if (S.File->Read(at, run.data(), want) != want) RaiseBusy(S.Path);
+            made->Write(at, run.data(), want);
+            at += want;
+        }
+        std::array<uint8_t, 32> h = S.Header;
+        DbfPutToday(h.data() + 1);
+        DbfPut32(h.data() + 4, rows);
+        made->Write(1, h.data() + 1, 7);
+        const uint8_t mark = 0x1A;
+        made->Write(last, &mark, 1);
+        made->Sync();
+        made.reset();
+        // The former file goes aside whole, under the claim; the new one
+        // takes the name only where no other program put a table since.
+        SetAside(S.Path);
+        if (!DbfRenameNew(fs, side, S.Path))
+            DbfRaise(dbeTableExists, "Otro programa ha puesto otra tabla en el lugar de " + Quoted(S.Path));
+    } catch (...) {
+        made.reset();
+        try {
+            fs.Remove(side);
+        } catch (...) {
+        }
+        throw;
+    }
+    fs.SyncFolder(DbfFolderOf(S.Path));
     return rows;
 }

@@ -117,15 +117,20 @@ namespace DbfParts {
 
 // A change of record RecNo that began from the row AsRead (the view's row
 // when none is given) goes ahead only while the file, read now, under the
-// change's lock, holds that row there; Out gets the record as the file
-// holds it. Nothing else decides that the write is safe: neither the cache
-// nor the file's size or time.
+// change's lock, holds that row there: the header's count read with the
+// record (another program that removed the last rows by lowering the count
+// since the change's look leaves their bytes), and the record. Out gets
+// the record as the file holds it. Nothing else decides that the write is
+// safe: neither the cache, nor the count of an earlier look, nor the
+// file's size or time.
 void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
                   const std::vector<std::pair<int, AnsiString>>* MemosAsRead, std::string& Out) {
     if (RecNo < 1 || RecNo > S.Count) RaiseRowChanged(S, RecNo, true);
     const std::string view =
         AsRead ? std::string() : std::string(S.RecordBytes(RecNo), size_t(S.RecordLength));
     const char* expected = AsRead ? AsRead : view.data();
+    uint8_t counted[4];
+    if (S.File->Read(4, counted, 4) != 4 || DbfGet32(counted) < RecNo) RaiseRowChanged(S, RecNo, true);
     Out.resize(size_t(S.RecordLength));
     if (!S.ReadFileRecord(RecNo, Out.data()) ||
         (TDbfTable::IsDeleted(Out.data()) && !TDbfTable::IsDeleted(expected)))

@@ -306,6 +306,12 @@ void TDbfTable::Make(const std::string& Path, const std::vector<TDbfFieldSpec>& 
     auto exists = [&](const std::string& Real) {
         DbfRaise(dbeTableExists, "Ya existe la tabla " + Quoted(Real));
     };
+    // A table another program put in the name after the look above, as the
+    // engine finds it now (in whatever letter case).
+    auto appeared = [&] {
+        const std::string there = Find(Path, &fs);
+        exists(there.empty() ? target : there);
+    };
     if (OnlyNew && !existing.empty()) exists(existing);
     if (!existing.empty()) {
         if (OpenInstance(fs, existing))
@@ -352,8 +358,8 @@ void TDbfTable::Make(const std::string& Path, const std::vector<TDbfFieldSpec>& 
     // left as it is), written while this holds its write lock.
     uint64_t modified = 0;
     if (OnlyNew) {
-        claim = fs.CreateNew(target);
-        if (!claim) exists(target);
+        claim = DbfCreateNew(fs, target);
+        if (!claim) appeared();
         if (!claim->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(target);
         try {
             claim->Write(0, file.data(), file.size());
@@ -395,7 +401,18 @@ void TDbfTable::Make(const std::string& Path, const std::vector<TDbfFieldSpec>& 
         stamp.Modified = modified;
         MdxWrite(*f, DbfNameOf(StripExtension(target)), tags, stamp);
     }
-    if (!OnlyNew) fs.Rename(SidePath(target), target);
+    // The table found by the look is replaced; where none was, a file
+    // another program put in the name since is left as it is.
+    if (!OnlyNew && !existing.empty()) fs.Rename(SidePath(target), target);
+    if (!OnlyNew && existing.empty() && !DbfRenameNew(fs, SidePath(target), target)) {
+        for (const std::string& side : {SidePath(target), SidePath(dbtPath), SidePath(mdxPath)}) {
+            try {
+                fs.Remove(side);
+            } catch (...) {
+            }
+        }
+        appeared();
+    }
     if (hasMemo) fs.Rename(SidePath(dbtPath), dbtPath);
     else fs.Remove(dbtPath);
     if (!orders.empty()) fs.Rename(SidePath(mdxPath), mdxPath);
@@ -437,12 +454,26 @@ void TDbfTable::Rename(const std::string& OldPath, const std::string& NewPath, T
     std::string clash = Find(NewPath, &fs);
     if (!clash.empty() && Normalize(clash) != Normalize(real))
         DbfRaise(dbeTableExists, "Ya existe la tabla " + Quoted(clash));
-    std::string dbt = FindCompanion(fs, real, "dbt"), mdx = FindCompanion(fs, real, "mdx");
-    fs.Rename(real, target);
-    if (!dbt.empty()) fs.Rename(dbt, CompanionPath(target, "dbt"));
+    const std::string dbt = FindCompanion(fs, real, "dbt"), mdx = FindCompanion(fs, real, "mdx");
+    const std::string newMdx = CompanionPath(target, "mdx");
+    std::vector<std::pair<std::string, std::string>> moves = {{real, target}};
+    if (!dbt.empty()) moves.emplace_back(dbt, CompanionPath(target, "dbt"));
+    if (!mdx.empty()) moves.emplace_back(mdx, newMdx);
+    // Each file takes its new name only where no file of that name is (in
+    // any letter case): one another program put there after the look above
+    // stays, and the files moved go back.
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (moves[i].first == moves[i].second || DbfRenameNew(fs, moves[i].first, moves[i].second)) continue;
+        for (size_t j = i; j-- > 0;) {
+            try {
+                DbfRenameNew(fs, moves[j].second, moves[j].first);
+            } catch (...) {
+            }
+        }
+        const std::string there = DbfFindFile(fs, DbfFolderOf(moves[i].second), DbfNameOf(moves[i].second));
+        DbfRaise(dbeTableExists, "Ya existe el fichero " + Quoted(there.empty() ? moves[i].second : there));
+    }
     if (!mdx.empty()) {
-        std::string newMdx = CompanionPath(target, "mdx");
-        fs.Rename(mdx, newMdx);
         // The index names its table (the stamp leaves these bytes out).
         uint8_t base[16] = {};
         std::string upper = UpperCase(DbfNameOf(StripExtension(target))).substr(0, 15);

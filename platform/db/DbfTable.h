@@ -110,6 +110,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -297,22 +298,28 @@ public:
     static std::shared_ptr<TDbfTable> Open(const std::string& Path, TDbfOpenMode Mode = dbfReadWrite,
                                            TDbfFileSystem* Fs = nullptr);
     // Creates an empty table with its .dbt (when a field is M) and .mdx (when
-    // there are tags), replacing any table of that name. The files take the
+    // there are tags), replacing the table of that name its look finds (in
+    // any letter case). Where the look finds none, a file another program
+    // puts in the name before the new one takes it (in any letter case) is
+    // left as it is, and dbeTableExists names it. The files take the
     // name given; ".dbf" is added when the name has no extension. A table that
     // is open raises dbeTableOpen. Nothing is changed when a definition is bad.
     static void Create(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
                        const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs = nullptr);
-    // Creates the table as Create does only where no table of that name is:
-    // dbeTableExists, naming it, when one is, found by the look at the folder
-    // or made by another program between that look and the creation of the
-    // .dbf; that table's files are then left as they are.
+    // Creates the table as Create does only where no table of that name is,
+    // in any letter case: dbeTableExists, naming it, when one is, found by
+    // the look at the folder or made by another program between that look
+    // and the creation of the .dbf (the .dbf made here then goes again);
+    // that table's files are then left as they are.
     static void CreateNew(const std::string& Path, const std::vector<TDbfFieldSpec>& Fields,
                           const std::vector<TDbfIndexSpec>& Indexes, TDbfFileSystem* Fs = nullptr);
     // Removes the .dbf, .dbt and .mdx of the table (missing ones are skipped).
     static void Delete(const std::string& Path, TDbfFileSystem* Fs = nullptr);
     // Renames the .dbf, .dbt and .mdx together; NewPath may name another
     // base name in the same or another folder. dbeTableExists when a table of
-    // the new name exists.
+    // the new name exists, or when another program puts a file in one of
+    // the new names (in any letter case) before the file of ours takes it:
+    // that file stays, and the files moved go back.
     static void Rename(const std::string& OldPath, const std::string& NewPath, TDbfFileSystem* Fs = nullptr);
     // The .dbf that Path names (found as Open finds it), or "".
     static std::string Find(const std::string& Path, TDbfFileSystem* Fs = nullptr);
@@ -347,14 +354,23 @@ public:
     // all when the table is not Rewritten. The table must not be open here
     // (dbeTableOpen); dbeInUse while another program writes it.
     static void AcceptStructure(const std::string& Path, TDbfFileSystem* Fs = nullptr);
-    // Mends a table damaged at its end, as it stays across looks (dbeBusy
-    // while another program's write changes it): the file is cut after the
-    // rows the header counts that it holds whole (a part of a record, and
-    // records past the count, go), gets its end mark, and the header counts
-    // them. Gives that count. Nothing else changes (the index is rebuilt
-    // when the table opens). The table must not be open here
-    // (dbeTableOpen); dbeInUse while another program of ours writes it.
-    static uint32_t RepairEnd(const std::string& Path, TDbfFileSystem* Fs = nullptr);
+    // Mends a table damaged at its end, as a look under its claim finds it
+    // now and as it stays across looks (dbeBusy while another program's
+    // write changes it): the rows the header counts that the file holds
+    // whole are written into a new file, which counts them and ends with
+    // its end mark; SetAside then moves the former file out of the table's
+    // name (it stays whole there, and so does what another program that
+    // still has it open writes into it later), and the new file takes the
+    // name. Gives the rows kept; where the look finds the table whole,
+    // nothing is done and nullopt given. Where another program puts a
+    // table in the name between the two moves, that table stays, the new
+    // file goes, and dbeTableExists says so. Nothing else changes: the
+    // memo and index files stay with the table (the index is rebuilt when
+    // it opens). The table must not be open here (dbeTableOpen); dbeInUse
+    // while another program of ours writes it.
+    static std::optional<uint32_t> RepairEnd(const std::string& Path,
+                                             const std::function<void(const std::string& Former)>& SetAside,
+                                             TDbfFileSystem* Fs = nullptr);
 
     ~TDbfTable();  // flushes, swallowing errors: call Flush to see them
     TDbfTable(const TDbfTable&) = delete;

@@ -50,6 +50,9 @@ public:
     bool IsWritable(const std::string& Path) override { return Native().IsWritable(Path); }
     void Remove(const std::string& Path) override { Native().Remove(Path); }
     void Rename(const std::string& From, const std::string& To) override { Native().Rename(From, To); }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        return Native().RenameNew(From, To);
+    }
     std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 };
 

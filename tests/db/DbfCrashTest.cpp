@@ -43,6 +43,10 @@ public:
         Written();
         Native().Rename(From, To);
     }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Written();
+        return Native().RenameNew(From, To);
+    }
     std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 
     int Writes = 0;

@@ -2,11 +2,13 @@
 // file, or the table exactly as it was; never a crash, an over-read or other values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "DbTestSupport.h"
 
@@ -360,12 +362,22 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
             EXPECT_FALSE(c.Opens) << e.Message();
             EXPECT_EQ(e.ErrorCode(), dbeDamaged);
         }
-        EXPECT_EQ(TDbfTable::RepairEnd(dir / "alum"), c.Rows);
+        std::string aside;  // where the file as it was goes
+        const std::optional<uint32_t> kept =
+            TDbfTable::RepairEnd(dir / "alum", [&](const std::string& Former) {
+                aside = Former + ".bak";
+                std::filesystem::rename(Former, aside);
+            });
         const std::string mended = ReadBytes(dir / "alum.dbf");
         if (!end.Damaged()) {
+            EXPECT_FALSE(kept);
+            EXPECT_EQ(aside, "");
             EXPECT_EQ(mended, c.Bytes);  // nothing to mend: not a byte changes
             continue;
         }
+        EXPECT_EQ(kept, std::optional<uint32_t>(c.Rows));
+        EXPECT_TRUE(ReadBytes(aside) == c.Bytes) << "the file as it was, aside";
+        std::filesystem::remove(aside);
         ASSERT_EQ(mended.size(), header + c.Rows * length + 1);
         EXPECT_EQ(mended.back(), '\x1A');
         EXPECT_EQ(mended.substr(header, c.Rows * length), written.substr(header, c.Rows * length));
@@ -382,6 +394,73 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
         EXPECT_EQ(theirs, OutsideView(*t, t->FileName()));
     }
     ZELMOR_NEED_TOOL(!PythonWith("dbfread").empty(), "python3-dbfread");
+}
+
+// cp copying a table of twelve students into the folder stalls after the
+// header and the first two rows: as long as the stall lasts, the table
+// looks cut short (its count past the end of its file). A mending then
+// writes the two rows into a new file that takes the table's name, and
+// moves the file the copy is writing aside whole: the copy's later writes,
+// through the file it holds open, land there, never past the mended
+// table's count. The table stays whole with its two rows, and the copy
+// aside gets all twelve, as python3-dbf reads both. Where another program
+// puts a table in the name while the file is aside, that table stays, and
+// the mending, which leaves nothing of its own, says so.
+TEST(DbfDamagedEnd, AMendingNeverWritesIntoTheFileAnotherProgramIsWriting) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder source;
+    MakeStudents(source / "alum", 12);
+    const std::string whole = ReadBytes(source / "alum.dbf");
+    const size_t header = size_t(uint8_t(whole[8]) | (uint8_t(whole[9]) << 8));
+    const size_t length = size_t(uint8_t(whole[10]) | (uint8_t(whole[11]) << 8));
+    auto read = [](const std::string& Dbf) {
+        std::string rows;
+        EXPECT_EQ(OtherWriterReads("python3-dbf", Dbf, {"EXPED"}, rows), 0) << rows;
+        return rows;
+    };
+    std::string twelve;
+    for (int r = 1; r <= 12; ++r) twelve += "E" + std::to_string(1000 + r) + "\n";
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "a table put in the name meanwhile" : "the name free");
+        TTempFolder dir;
+        // cp: the file made empty, then written from its start through one descriptor.
+        auto copy = TDbfFileSystem::Native().Create(dir / "alum.dbf");
+        copy->Write(0, whole.data(), header + 2 * length);
+        std::string aside;
+
+        const std::string outcome = Outcome([&] {
+            const std::optional<uint32_t> kept =
+                TDbfTable::RepairEnd(dir / "alum", [&](const std::string& Former) {
+                    aside = Former + ".bak";
+                    std::filesystem::rename(Former, aside);
+                    if (taken) WriteBytes(dir / "alum.dbf", whole);
+                });
+            EXPECT_EQ(kept, std::optional<uint32_t>(2));
+        });
+        copy->Write(header + 2 * length, whole.data() + header + 2 * length,
+                    whole.size() - header - 2 * length);
+        copy.reset();
+
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            files.push_back(e.path().filename());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"alum.dbf", "alum.dbf.bak"}));
+        EXPECT_TRUE(ReadBytes(aside) == whole) << "the copy, aside, whole";
+        std::filesystem::copy_file(aside, dir / "copia.dbf");
+        EXPECT_EQ(read(dir / "copia.dbf"), twelve);
+        if (taken) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeTableExists)) << outcome;
+            EXPECT_TRUE(ReadBytes(dir / "alum.dbf") == whole) << "the table put in the name, as it was";
+            continue;
+        }
+        EXPECT_EQ(outcome, "ok");
+        const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "alum");
+        EXPECT_FALSE(end.Damaged()) << end.Counted << " counted, " << end.Held << " held";
+        EXPECT_EQ(end.Counted, 2u);
+        EXPECT_EQ(read(dir / "alum.dbf"), "E1001\nE1002\n");
+        EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 2u);
+    }
 }
 
 // A program that takes no lock packs a table: it lowers the count first,

@@ -404,3 +404,38 @@ TEST_F(MemoPost, ANoteWrittenAgainInItsBlocksIsKeptWhenTheTableWasReadAnewBefore
         PostOfOurNoteIsRefused(*t, dbf, rows);
     }
 }
+
+// python3-dbf writes a table of version 0x30 with its notes in a memo file
+// of another layout (.fpt), which this engine does not read. The table is
+// not damaged: its opening, for reading or for writing, with notes or none
+// yet, is refused naming the memo file it does not read, and neither file
+// changes. Its end measures whole.
+TEST(DbfMemoFile, ATableWhoseNotesAreInAMemoFileOfAnotherLayoutNamesItNeverDamaged) {
+    ZELMOR_NEED_TOOL(!PythonWith("dbf").empty(), "python3-dbf");
+    const char* script = "import sys, dbf\n"
+                         "t = dbf.Table(sys.argv[1], 'NOMBRE C(10); NOTA M', dbf_type='vfp')\n"
+                         "t.open(dbf.READ_WRITE)\n"
+                         "for n in sys.argv[2:]:\n"
+                         "    t.append({'nombre': n, 'nota': 'la nota de ' + n})\n"
+                         "t.close()\n";
+    for (const std::vector<std::string>& rows : {std::vector<std::string>{"Ana", "Blas"}, {}}) {
+        SCOPED_TRACE(rows.size());
+        TTempFolder dir;
+        std::string command =
+            PythonWith("dbf") + " -c " + ShellWord(script) + " " + ShellWord(dir / "notas.dbf");
+        for (const std::string& r : rows) command += " " + r;
+        std::string said;
+        ASSERT_EQ(RunCommand("(" + command + " 2>&1)", said), 0) << said;
+        const std::string dbf = ReadBytes(dir / "notas.dbf"), fpt = ReadBytes(dir / "notas.fpt");
+        ASSERT_EQ(uint8_t(dbf[0]), 0x30);
+        const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "notas");
+        EXPECT_FALSE(end.Damaged());
+        EXPECT_EQ(end.Counted, rows.size());
+        for (const TDbfOpenMode mode : {dbfReadOnly, dbfReadWrite})
+            EXPECT_EQ(Outcome([&] { TDbfTable::Open(dir / "notas", mode); }),
+                      std::to_string(dbeNotSupported) + " La tabla notas guarda sus memos en el fichero " +
+                          DbfShownPath(dir / "notas.fpt") + ", de un formato que este programa no lee.");
+        EXPECT_TRUE(ReadBytes(dir / "notas.dbf") == dbf);
+        EXPECT_TRUE(ReadBytes(dir / "notas.fpt") == fpt);
+    }
+}

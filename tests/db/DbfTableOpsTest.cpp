@@ -134,23 +134,54 @@ TEST(DbfTableFiles, CreateReplacesATableWhateverTheCaseOfItsFiles) {
 
 namespace {
 
-// The operating system's files, where Hook runs once right before a file
-// is made where none is: another program's file lands there at that moment.
-class TBeforeCreateNewFs : public TNativeFsLayer {
+// The operating system's files, where Hook runs once right before the
+// first file is made where none is, or moved into a name: another
+// program's file lands there at that moment.
+class TBeforeNameTakenFs : public TNativeFsLayer {
 public:
     std::function<void()> Hook;
     std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
-        if (Hook) std::exchange(Hook, nullptr)();
+        Run();
         return TNativeFsLayer::CreateNew(Path);
     }
+    void Rename(const std::string& From, const std::string& To) override {
+        Run();
+        TNativeFsLayer::Rename(From, To);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Run();
+        return TNativeFsLayer::RenameNew(From, To);
+    }
+
+private:
+    void Run() {
+        if (Hook) std::exchange(Hook, nullptr)();
+    }
 };
+
+// Another program's table (its rows, memos and index) made in the folder
+// Other, named Name: the file names it made, sorted.
+std::vector<std::string> TheirTable(const TTempFolder& Other, const std::string& Name) {
+    TDbfTable::Create(Other / Name, MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(Other / Name), {{"N", "7"}, {"TEXT", "theirs"}});
+    return Files(Other);
+}
+
+// Copies every file of From into To, as cp does.
+void CopyAll(const TTempFolder& From, const TTempFolder& To) {
+    for (const std::string& f : Files(From)) std::filesystem::copy_file(From / f, To / f);
+}
 
 }  // namespace
 
 // CreateNew makes a table where none is, as Create does; where a table is
 // (in any letter case), found by its look or put there by another program
 // between that look and the making of its .dbf, it refuses (dbeTableExists)
-// and leaves every file as it was, writing nothing beside them.
+// and leaves every file as it was, writing nothing beside them. On a file
+// system that tells letter cases apart, another program's ALUM.DBF copied
+// in at that moment is no other name: the engine finds tables ignoring
+// case, and an empty alum.dbf beside it would hide its rows (and take its
+// memo file, ALUM.DBT, for its own).
 TEST(DbfTableFiles, CreateNewLeavesATableThereAsItIs) {
     struct TCase {
         const char* What;
@@ -161,25 +192,18 @@ TEST(DbfTableFiles, CreateNewLeavesATableThereAsItIs) {
         {"none", "", false},
         {"one found by the look", "ALUM.DBF", false},
         {"one put there right before the .dbf is made", "alum", true},
+        {"one in capitals put there right before the .dbf is made", "ALUM.DBF", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         TTempFolder dir, other;
-        auto makeTheirs = [&](const TTempFolder& In) {
-            TDbfTable::Create(In / c.There, MemoFields, MemoTags);
-            AppendRow(*TDbfTable::Open(In / c.There), {{"N", "7"}, {"TEXT", "theirs"}});
-        };
-        TBeforeCreateNewFs fs;
+        TBeforeNameTakenFs fs;
         std::vector<std::string> theirs;
         if (c.AtTheMoment) {
-            makeTheirs(other);
-            fs.Hook = [&] {
-                for (const std::string& f : Files(other)) std::filesystem::copy_file(other / f, dir / f);
-            };
-            theirs = Files(other);
+            theirs = TheirTable(other, c.There);
+            fs.Hook = [&] { CopyAll(other, dir); };
         } else if (*c.There) {
-            makeTheirs(dir);
-            theirs = Files(dir);
+            theirs = TheirTable(dir, c.There);
         }
         const int error = ErrorOf([&] {
             TDbfTable::CreateNew(dir / "alum", {{"NAME", 'C', 5, 0}}, {}, &fs);
@@ -196,6 +220,45 @@ TEST(DbfTableFiles, CreateNewLeavesATableThereAsItIs) {
         EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:7|theirs"}));
         EXPECT_TRUE(CheckOrdersAgainstSort(*t).empty());
     }
+}
+
+// A create that replaces the table its look finds, where it finds none,
+// and a rename, take the name of the new .dbf only where no file of that
+// name is, in any letter case: a table another program copies into it
+// right before (alum, or ALUM.DBF on a file system that tells cases apart)
+// is left as it is and refuses them (dbeTableExists). Nothing of the new
+// table stays beside it; the table renamed keeps its own name, rows and
+// files.
+TEST(DbfTableFiles, CreateAndRenameLeaveATablePutInTheNameRightBefore) {
+    for (const bool rename : {false, true})
+        for (const char* there : {"alum", "ALUM.DBF"}) {
+            SCOPED_TRACE(std::string(rename ? "rename" : "create") + ", " + there);
+            TTempFolder dir, other;
+            std::vector<std::string> files = TheirTable(other, there);
+            if (rename) {
+                TDbfTable::Create(dir / "ours", MemoFields, MemoTags);
+                AppendRow(*TDbfTable::Open(dir / "ours"), {{"N", "1"}, {"TEXT", "ours"}});
+                for (const std::string& f : Files(dir)) files.push_back(f);
+                std::sort(files.begin(), files.end());
+            }
+            TBeforeNameTakenFs fs;
+            fs.Hook = [&] { CopyAll(other, dir); };
+
+            const int error = ErrorOf([&] {
+                if (rename) TDbfTable::Rename(dir / "ours", dir / "alum", &fs);
+                else TDbfTable::Create(dir / "alum", {{"NAME", 'C', 5, 0}}, {}, &fs);
+            });
+
+            ASSERT_FALSE(fs.Hook) << "their table never landed";
+            EXPECT_EQ(error, dbeTableExists);
+            EXPECT_EQ(Files(dir), files);
+            EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")), (std::vector<std::string>{"1:7|theirs"}));
+            if (rename) {
+                auto t = TDbfTable::Open(dir / "ours");
+                EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|ours"}));
+                EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+            }
+        }
 }
 
 TEST(DbfTableFiles, EmptyingKeepsTheStructureAndTags) {

@@ -330,6 +330,41 @@ TEST(DbfWritesCheckTheFile, AWriteLandingRightAfterOursIsNeverWrittenOver) {
     }
 }
 
+// Another program removes the last student by lowering the header's count
+// (its bytes left past the count, as a pack leaves them before it cuts the
+// file) right after our change's look read the header. Our update or
+// deletion of that student, begun from the row as read, is refused as a
+// row gone, with nothing written: the record past the count stays no row
+// for every reader, ours and the other programs'.
+TEST(DbfWritesCheckTheFile, AChangeOfARowRemovedSinceTheChangesLookIsRefused) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "a deletion" : "an update");
+        TInterposedFs fs;
+        TThirtyOpen open(&fs);
+        auto& t = open.T;
+        const std::vector<char> last = RecordOf(*t, 30);
+        std::string theirs;
+        fs.AfterHeaderRead = [&] {
+            WriteInPlace(open.Dbf, 4, std::string("\x1D\0\0\0", 4));
+            theirs = ReadBytes(open.Dbf);
+        };
+
+        const std::string outcome = Outcome([&] {
+            if (deleting) t->Delete(30, last.data());
+            else t->Update(30, WithText(*t, last, "GRUPO", "B").data(), last.data());
+        });
+
+        ASSERT_FALSE(fs.AfterHeaderRead) << "no look of ours to land after";
+        EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+        EXPECT_NE(outcome.find("ya no existe"), std::string::npos) << outcome;
+        EXPECT_TRUE(ReadBytes(open.Dbf) == theirs) << "written into a record past the count";
+        const std::string rows = ThirtyAsMeant(29, [](int, std::string&, std::string&) {});
+        EXPECT_EQ(OurRows(*t), rows);
+        for (const char* reader : OtherWriters) EXPECT_EQ(TheirRows(reader, open.Dbf), rows) << reader;
+    }
+}
+
 // A reader's first look once our tick is over finds what another program
 // changed in place in it, also where nothing the engine keeps holds the row
 // any more: at a school's size the record cache has let the row's page go

@@ -1,13 +1,18 @@
 // The M2 conversion and the recomputation of groups and divisions.
 #include "shell/Conversion.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <utility>
 
+#include "FaultyFiles.h"
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/Peer.h"
 
 namespace {}
@@ -18,6 +23,15 @@ protected:
         ShellFixture::SetUp();
         std::filesystem::create_directories(Maquina(Datos));
         Estado->ApuntaBaseDatos(Datos);
+    }
+    // Every file of the folder with its bytes.
+    std::map<std::string, std::string> Contenido() const {
+        std::map<std::string, std::string> c;
+        for (const std::string& f : Ficheros()) {
+            std::ifstream in(Maquina(Datos) / f, std::ios::binary);
+            c[f].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return c;
     }
     std::vector<std::string> Ficheros() const {
         std::vector<std::string> v;
@@ -161,12 +175,14 @@ TEST_F(Conversion, AFailedRenameLeavesTheOldRowsInTheFolder) {
 
     EXPECT_THROW(TransformaM2(NombreBaseDatos), EDatabaseError);
 
-    // The new data reached the name before its index failed to: the old
-    // rows wait beside it.
-    EXPECT_TRUE(NewTempTable(NombreBaseDatos, "cursos")->Exists());
-    TTempTable viejas = OpenTempTable(NombreBaseDatos, "cursosm2");
-    EXPECT_EQ(viejas->FieldCount(), 6);
-    EXPECT_EQ(viejas->RecordCount(), 2);
+    // The new table's index cannot take its name: the new table's files
+    // go back, and the old rows are in the folder under their own names,
+    // the folder still in the old layout.
+    EXPECT_FALSE(NewTempTable(NombreBaseDatos, "cursosm2")->Exists());
+    EXPECT_EQ(OpenTempTable(NombreBaseDatos, "cursos")->FieldCount(), 6);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "cursos"), 2);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "asigcur"), 2);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 3);
 }
 
 // Another program of ours is typing students into the older folder's table
@@ -190,15 +206,7 @@ TEST_F(Conversion, ATableAnotherProgramIsWritingRefusesTheConversionWithNothingC
         P.Say("hecho");
     });
     ASSERT_EQ(otro.Hear(), "escribiendo");
-    auto contenido = [this] {
-        std::map<std::string, std::string> c;
-        for (const std::string& f : Ficheros()) {
-            std::ifstream in(Maquina(Datos) / f, std::ios::binary);
-            c[f].assign(std::istreambuf_iterator<char>(in), {});
-        }
-        return c;
-    };
-    const auto antes = contenido();
+    const auto antes = Contenido();
 
     try {
         TransformaM2(NombreBaseDatos);
@@ -209,11 +217,120 @@ TEST_F(Conversion, ATableAnotherProgramIsWritingRefusesTheConversionWithNothingC
                   "vuelva a abrirla cuando el otro programa haya dejado de modificarla.");
     }
 
-    EXPECT_EQ(contenido(), antes);
+    EXPECT_EQ(Contenido(), antes);
     otro.Say("sigue");
     EXPECT_EQ(otro.Hear(), "hecho");
     EXPECT_EQ(otro.Finish(), 0);
     TransformaM2(NombreBaseDatos);
     EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"),
               (std::vector<std::string>{"77", "78", "79", "80", "81"}));
+}
+
+namespace {
+
+// The machine's files, where Hook runs once right before the first rename
+// of a file named De, or the first file made where none is named Crea:
+// another program's write lands there at that moment.
+class TAntesDeMover : public TFaultyFiles {
+public:
+    std::string De, Crea;
+    std::function<void()> Hook;
+    void Rename(const std::string& From, const std::string& To) override {
+        Antes(From, De);
+        TFaultyFiles::Rename(From, To);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Antes(From, De);
+        return TFaultyFiles::RenameNew(From, To);
+    }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        Antes(Path, Crea);
+        return TFaultyFiles::CreateNew(Path);
+    }
+
+private:
+    void Antes(const std::string& Path, const std::string& Nombre) {
+        if (Hook && DbfNameOf(Path) == Nombre) std::exchange(Hook, nullptr)();
+    }
+};
+
+}  // namespace
+
+// Another dBase program appends a student to the older folder's table once
+// the conversion has copied it, right before its old file steps aside
+// (python3-dbf and Perl XBase take no claim of ours). The conversion
+// compares the old tables' bytes as the import compares the exchange's,
+// and is refused, naming the table: every file is as that program left
+// it, the four students in the old table, no new table beside it. Once
+// that program is done, the conversion takes the four.
+TEST_F(Conversion, AStudentAnotherProgramAppendsWhileTheFolderIsConvertedRefusesIt) {
+    for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
+    for (const char* escritor : OtherWriters) {
+        SCOPED_TRACE(escritor);
+        for (const auto& e : std::filesystem::directory_iterator(Maquina(Datos)))
+            std::filesystem::remove(e.path());
+        CreaCarpetaM2(Datos);
+        const std::string alum = (Maquina(Datos) / "alum.dbf").string();
+        // Every file as the other program left it: the others as they were.
+        std::map<std::string, std::string> escrito = Contenido();
+        TAntesDeMover ficheros;
+        ficheros.De = "alum.dbf";
+        ficheros.Hook = [&] {
+            OtherWriterWritesNow(escritor, alum, {"append:N=4,EXPED=80,NOMBRE=Nuevo,TNC=DBACH1"});
+            for (const auto& [f, bytes] : Contenido())
+                if (f.rfind("alum.", 0) == 0) escrito[f] = bytes;
+        };
+
+        try {
+            TransformaM2(NombreBaseDatos, &ficheros);
+            ADD_FAILURE() << "converted without the student another program appended";
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(
+                E.Message(),
+                "La tabla alum ha cambiado mientras se convert\xED"
+                "a: otro programa la estaba escribiendo. Vuelva a abrir la carpeta cuando haya terminado.");
+        }
+
+        ASSERT_FALSE(ficheros.Hook) << "the other program's append never landed";
+        EXPECT_TRUE(Contenido() == escrito) << "the folder changed";
+        std::string leidos;
+        EXPECT_EQ(OtherWriterReads("python3-dbf", alum, {"EXPED"}, leidos), 0) << leidos;
+        EXPECT_EQ(leidos, "77\n78\n79\n80\n");
+        TransformaM2(NombreBaseDatos);
+        EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"),
+                  (std::vector<std::string>{"77", "78", "79", "80"}));
+    }
+}
+
+// Another program puts the subject names' table nomasg (a table the older
+// layout lacks) in the folder right before the conversion makes it, empty:
+// cp copies one in, also as NOMASG.DBF on a share that tells letter cases
+// apart. The conversion takes it as it finds it, every row there, never
+// written over or hidden by an empty table of ours.
+TEST_F(Conversion, ATableAnotherProgramPutsInPlaceMeanwhileIsTakenNeverEmptied) {
+    const AnsiString otra = AnsiString(Programa) + "otra";
+    std::filesystem::create_directories(Maquina(otra));
+    CreaTablasNuevas(otra);
+    Anade(otra, "nomasg", {{{"ABREV", "MAT"}}, {{"ABREV", "LEN"}}});
+    for (const char* nombre : {"nomasg", "NOMASG"}) {
+        SCOPED_TRACE(nombre);
+        for (const auto& e : std::filesystem::directory_iterator(Maquina(Datos)))
+            std::filesystem::remove(e.path());
+        CreaCarpetaM2(Datos);
+        const bool mayusculas = std::string(nombre) == "NOMASG";
+        TAntesDeMover ficheros;
+        ficheros.Crea = "nomasg.dbf";
+        ficheros.Hook = [&] {
+            for (const char* ext : {".dbf", ".mdx"})
+                std::filesystem::copy_file(Maquina(otra) / ("nomasg" + std::string(ext)),
+                                           Maquina(Datos) /
+                                               (nombre + (mayusculas ? UpperCase(ext) : std::string(ext))));
+        };
+
+        TransformaM2(NombreBaseDatos, &ficheros);
+
+        ASSERT_FALSE(ficheros.Hook) << "the other program's table never landed";
+        EXPECT_EQ(Columna(NombreBaseDatos, "nomasg", "ABREV"), (std::vector<std::string>{"MAT", "LEN"}));
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 3);
+    }
 }

@@ -37,6 +37,9 @@ struct TCasoApertura {
     int Respuesta;  // to "Datos versión M2 ¿Transformar?", 0 when not asked
     TApertura Resultado;
     const char* Mensaje;  // the message after it, "" for none
+    // The start of a box before that message, "" for none: damage a look
+    // found, told before anything is done on it.
+    const char* Antes = "";
 };
 
 }  // namespace
@@ -98,7 +101,8 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
          "ado el final de su fichero: se ha conservado su \xFA"
          "nica fila entera y el fichero anterior se ha "
          "guardado como cursos.dbf.bak.\n\nNo se ha abierto la carpeta C:\\PROG\\carpeta8: vuelva a abrirla "
-         "para trabajar con las tablas tal como han quedado."},
+         "para trabajar con las tablas tal como han quedado.",
+         "El final del fichero de la tabla cursos no es el que dice su cabecera: puede que otro programa"},
         // Fields of its own that another program added besides the layout's.
         {"current, with a field of its own in cursos", conCampoPropio, 0, TApertura::Actual, ""},
     };
@@ -120,6 +124,7 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         vistos.erase(vistos.begin(), vistos.begin() + long(antes));
         std::vector<AnsiString> esperados;
         if (caso.Respuesta) esperados.push_back("Datos versi\xF3n M2 \xBFTransformar?");
+        if (*caso.Antes) esperados.push_back(caso.Antes);
         if (*caso.Mensaje) esperados.push_back(caso.Mensaje);
         ASSERT_EQ(vistos.size(), esperados.size());
         for (size_t i = 0; i < vistos.size(); ++i) {
@@ -183,6 +188,8 @@ struct TCarpetaRechazada {
     const char* Nombre;
     std::function<void(const std::filesystem::path& Carpeta, TFaultyFiles& Fs)> Prepara;
     const char* Mensaje;  // a piece of what the user is told
+    // Damage a look found, told in a box before anything is done on it.
+    bool Danada = false;
 };
 
 }  // namespace
@@ -208,7 +215,7 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
              fs::resize_file(c / "alum.dbf", 40);
              f.FailRename = 2;
          },
-         "No se puede apartar el fichero"},
+         "No se puede apartar el fichero", true},
         // prof's index fails to go into place: its data file and the side
         // file of its index go.
         {"a failure while a table is made",
@@ -235,7 +242,7 @@ TEST_F(DataFolders, ARefusedFolderIsLeftClosedWithNothingWritten) {
 
         EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros), TApertura::Rechazada);
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1 + caso.Danada);
         EXPECT_NE(Dialogs.Texts().back().find(caso.Mensaje), std::string::npos) << Dialogs.Texts().back();
         EXPECT_NE(Dialogs.Texts().back().find(carpeta), std::string::npos) << Dialogs.Texts().back();
         EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
@@ -339,7 +346,8 @@ TEST_F(DataFolders, ATableAnotherProgramIsWritingStopsTheOpeningWithNothingDoneT
 
         EXPECT_EQ(SeleccionaCarpeta(*Estado, nombre, PreguntaConversion, &ficheros), TApertura::Rechazada);
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        // The damage of asigcur is told before it is mended.
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1 + caso.OtraDanada);
         EXPECT_EQ(Dialogs.Texts().back(), caso.Mensaje);
         EXPECT_EQ(Estado->CarpetaDatos, "");
         auto ahora = Huella(Maquina(carpeta));
@@ -387,7 +395,11 @@ TEST_F(DataFolders, EachMendingKeepsItsOwnCopyAndStopsTheOpening) {
 
         EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion), TApertura::Rechazada);
 
-        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        // The damage is told first, and then what was done.
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 2);
+        EXPECT_EQ(Dialogs.Texts()[avisos].rfind("El final del fichero de la tabla alum no es el que dice", 0),
+                  0u)
+            << Dialogs.Texts()[avisos];
         const std::string copia = "alum.dbf." + std::to_string(vez + 1) + ".bak";
         EXPECT_EQ(Dialogs.Texts().back(),
                   "La tabla alum ten\xED"
@@ -477,11 +489,12 @@ void PythonCreaComo(const std::string& From, const std::string& To) {
 // The students' table alum is missing at the opening's look, or has fields
 // that are not its own (its file then goes aside); right after, before the
 // opening makes alum anew, another program puts a table there: cp copies
-// alum of another folder in (with its index), or python3-dbf makes it with
-// that table's fields and rows. The opening takes that table as it finds
-// it: its rows are all there, never written over by an empty table of
-// ours; where a file went aside the opening stops saying so, and the next
-// one takes the folder.
+// alum of another folder in (with its index), also as ALUM.DBF on a share
+// that tells letter cases apart, or python3-dbf makes it with that table's
+// fields and rows. The opening takes that table as it finds it: its rows
+// are all there, never written over or hidden by an empty table of ours;
+// where a file went aside the opening stops saying so, and the next one
+// takes the folder.
 TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNeverEmptied) {
     namespace fs = std::filesystem;
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
@@ -491,16 +504,20 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
     const fs::path origen = Maquina(fuente);
     struct TCaso {
         const char* Nombre;
-        bool Ajena;   // else missing: alum of another program's fields
-        bool Python;  // else cp
+        bool Ajena;       // else missing: alum of another program's fields
+        bool Python;      // else cp
+        const char* Dbf;  // the names cp gives the table's data and index files
+        const char* Mdx;
         // What stopped the opening, its start and end, "" for none.
         const char* Aviso;
         const char* AvisoFin;
     };
     const TCaso casos[] = {
-        {"missing, cp", false, false, "", ""},
-        {"missing, python3-dbf", false, true, "", ""},
-        {"of other fields, cp", true, false, "La tabla alum no tiene los campos que le corresponden (",
+        {"missing, cp", false, false, "alum.dbf", "alum.mdx", "", ""},
+        {"missing, cp in capitals", false, false, "ALUM.DBF", "ALUM.MDX", "", ""},
+        {"missing, python3-dbf", false, true, "alum.dbf", "", "", ""},
+        {"of other fields, cp", true, false, "alum.dbf", "alum.mdx",
+         "La tabla alum no tiene los campos que le corresponden (",
          "): su fichero se ha guardado como alum.dbf.bak y otro programa ha puesto otro en su lugar."},
     };
     int n = 0;
@@ -516,8 +533,8 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
         ficheros.Hook = [&] {
             if (caso.Python)
                 return PythonCreaComo((origen / "alum.dbf").string(), (maquina / "alum.dbf").string());
-            fs::copy_file(origen / "alum.dbf", maquina / "alum.dbf");
-            fs::copy_file(origen / "alum.mdx", maquina / "alum.mdx", fs::copy_options::overwrite_existing);
+            fs::copy_file(origen / "alum.dbf", maquina / caso.Dbf);
+            fs::copy_file(origen / "alum.mdx", maquina / caso.Mdx, fs::copy_options::overwrite_existing);
         };
         const size_t avisos = Dialogs.Asked().size();
 
@@ -539,7 +556,7 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
         }
         EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), (std::vector<std::string>{"71", "72", "73"}));
         std::string leidos;
-        EXPECT_EQ(OtherWriterReads("python3-dbf", (maquina / "alum.dbf").string(), {"EXPED"}, leidos), 0);
+        EXPECT_EQ(OtherWriterReads("python3-dbf", (maquina / caso.Dbf).string(), {"EXPED"}, leidos), 0);
         EXPECT_EQ(leidos, "71\n72\n73\n");
     }
 }

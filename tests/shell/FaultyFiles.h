@@ -75,15 +75,23 @@ public:
         Native().Remove(Path);
     }
     void Rename(const std::string& From, const std::string& To) override {
+        Renaming(From);
+        Native().Rename(From, To);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Renaming(From);
+        return Native().RenameNew(From, To);
+    }
+    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
+
+    // A rename of From asked for: counted, and failed when told.
+    void Renaming(const std::string& From) {
         Change("rename", From);
         if (++Renames == FailRename) throw EDatabaseError("Cannot rename " + From + ": injected failure");
         if (Renames == FullRename)
             throw EDBEngineError(dbeIO, "No se puede cambiar el nombre del fichero " + DbfShownPath(From) +
                                             ": " + SystemErrorText(ENOSPC));
-        Native().Rename(From, To);
     }
-    std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
-
     void Change(const char* What, const std::string& Path) {
         ++Changes;
         if (Changes == KillAt) ::_exit(9);

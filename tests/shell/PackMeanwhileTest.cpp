@@ -22,6 +22,7 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Dialogs.h"
 #include "shell/AppState.h"
 #include "shell/DataFolders.h"
 #include "shell/SchoolTables.h"
@@ -68,8 +69,15 @@ public:
     std::string Ruta;
     std::vector<TEscritura> Escrituras;
     size_t Hechas = 0;
+    // The file is opened at the first write and held open to the last, as
+    // cp does: a file moved out of the name Ruta meanwhile is the one its
+    // later writes go to.
+    bool Abierta = false;
     void Hasta(size_t N) {
-        for (; Hechas < N && Hechas < Escrituras.size(); ++Hechas) Escrituras[Hechas](*Fichero(Ruta));
+        for (; Hechas < N && Hechas < Escrituras.size(); ++Hechas) {
+            if (Abierta && !FAbierto) FAbierto = Fichero(Ruta);
+            Escrituras[Hechas](Abierta ? *FAbierto : *Fichero(Ruta));
+        }
     }
     void Sigue(size_t Cuantas) { Hasta(Hechas + Cuantas); }
     void Termina() { Hasta(Escrituras.size()); }
@@ -80,6 +88,9 @@ public:
     void Corta(uint64_t Tamano) {
         Escrituras.push_back([=](TDbfFile& F) { F.Truncate(Tamano); });
     }
+
+private:
+    std::shared_ptr<TDbfFile> FAbierto;
 };
 
 // A table's header: its length, its records' and its count.
@@ -148,13 +159,15 @@ TEscrituraAjena Empaquetado(const char* Escritor, const std::string& Dbf, std::s
 }
 
 // cp copying the table From over the one at Dbf in place: the file cut to
-// nothing, then written from its start; here part of the header, the rest
-// of it with the first two rows, then each row, then the end mark.
+// nothing, then written from its start through the one descriptor it holds
+// open; here part of the header, the rest of it with the first two rows,
+// then each row, then the end mark.
 TEscrituraAjena CopiaEncima(const std::string& From, const std::string& Dbf) {
     const std::string b = BytesPorElMotor(From);
     const TMedidas m = Mide(b);
     TEscrituraAjena e;
     e.Ruta = Dbf;
+    e.Abierta = true;
     e.Corta(0);
     e.Escribe(0, b.substr(0, 100));
     e.Escribe(100, b.substr(100, m.Cabecera + 2 * m.Registro - 100));
@@ -253,6 +266,26 @@ protected:
         fs::copy(Maquina(AnsiString(Programa) + "base"), Maquina(AnsiString(Programa) + Nombre),
                  fs::copy_options::recursive);
         return Alum(Nombre);
+    }
+    // The students' table of a folder "diez" of the program folder: ten
+    // students of DESO4 (EXPED C1 .. C10, NOMBRE "Copiada 1" ...), the table
+    // cp copies over alum. Gives its alum.dbf; Filas gets its rows as
+    // Leidos reads them.
+    static std::string DiezAlumnos(std::vector<std::string>& Filas) {
+        const AnsiString diez = AnsiString(Programa) + "diez";
+        fs::create_directories(Maquina(diez));
+        CreaTablasNuevas(diez);
+        std::vector<TFilaIntercambio> filas;
+        Filas.clear();
+        for (int i = 1; i <= 10; ++i) {
+            filas.push_back({{"N", i},
+                             {"EXPED", "C" + std::to_string(i)},
+                             {"NOMBRE", "Copiada " + std::to_string(i)},
+                             {"TNC", "DESO4"}});
+            Filas.push_back("C" + std::to_string(i) + "|Copiada " + std::to_string(i) + "|DESO4");
+        }
+        Anade(diez, "alum", filas);
+        return (Maquina(diez) / "alum.dbf").string();
     }
     // What Lector reads of the table's fields, one row a line.
     static std::vector<std::string> Leidos(const char* Lector, const std::string& Dbf,
@@ -621,20 +654,8 @@ TEST_F(PackMeanwhile, AWholePackRightAfterTheOpeningReadTheHeaderOpensThePackedT
 TEST_F(PackMeanwhile, ATableCopiedInIsTakenWholeOrToldBeingWrittenNeverMendedToItsFirstRows) {
     for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
     Prepara({});
-    const AnsiString diez = AnsiString(Programa) + "diez";
-    fs::create_directories(Maquina(diez));
-    CreaTablasNuevas(diez);
-    std::vector<TFilaIntercambio> filas;
-    for (int i = 1; i <= 10; ++i)
-        filas.push_back({{"N", i},
-                         {"EXPED", "C" + std::to_string(i)},
-                         {"NOMBRE", "Copiada " + std::to_string(i)},
-                         {"TNC", "DESO4"}});
-    Anade(diez, "alum", filas);
-    const std::string copiada = (Maquina(diez) / "alum.dbf").string();
     std::vector<std::string> diezAlumnos;
-    for (const auto& f : filas)
-        diezAlumnos.push_back(f.at("EXPED").AsString() + "|" + f.at("NOMBRE").AsString() + "|DESO4");
+    const std::string copiada = DiezAlumnos(diezAlumnos);
     struct TParada {
         const char* Nombre;
         size_t Hechas;
@@ -713,34 +734,25 @@ private:
 // there): its append half way (the count raised, half of its record
 // written), or cp of a table of ten rows over alum caught with the header
 // and two rows written; or cp caught with part of the header written at the
-// look, and done right after it. The opening acts on the table as a look
-// right before the act finds it: it mends the end keeping every whole row,
-// the file as it was kept aside, and stops saying so; or it opens the table
-// cp left whole. Never is alum set aside and made anew, empty.
+// look, and done right after it. The opening tells the damage first, and
+// acts on the table as a look right before the act finds it: it mends the
+// end keeping every whole row, the file as it was kept aside, and stops
+// saying so; or it opens the table cp left whole. Never is alum set aside
+// and made anew, empty.
 TEST_F(PackMeanwhile, AWriteLandingRightAfterTheOpeningsLookIsLookedAtAgainNeverEmptied) {
     for (const char* escritor : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(escritor), escritor);
     Prepara({});
     const std::vector<std::string> doscientos = Alumnos;
-    const AnsiString diez = AnsiString(Programa) + "diez";
-    fs::create_directories(Maquina(diez));
-    CreaTablasNuevas(diez);
-    std::vector<TFilaIntercambio> filas;
     std::vector<std::string> diezAlumnos;
-    for (int i = 1; i <= 10; ++i) {
-        filas.push_back({{"N", i},
-                         {"EXPED", "C" + std::to_string(i)},
-                         {"NOMBRE", "Copiada " + std::to_string(i)},
-                         {"TNC", "DESO4"}});
-        diezAlumnos.push_back("C" + std::to_string(i) + "|Copiada " + std::to_string(i) + "|DESO4");
-    }
-    Anade(diez, "alum", filas);
-    const std::string copiada = (Maquina(diez) / "alum.dbf").string();
+    const std::string copiada = DiezAlumnos(diezAlumnos);
     struct TCaso {
         const char* Nombre;
         size_t AntesDeMirar;  // the writes of cp made before the look
         bool Cp;              // else the append half way
         const char* Aviso;    // what stopped the opening, "" for none
         std::vector<std::string> Quedan;
+        // Told that the file could not be read, with nothing done on it.
+        bool Ilegible = false;
     };
     const TCaso casos[] = {
         {"an append half way", 0, false,
@@ -754,7 +766,8 @@ TEST_F(PackMeanwhile, AWriteLandingRightAfterTheOpeningsLookIsLookedAtAgainNever
          true,
          "se han conservado sus 2 filas enteras y el fichero anterior se ha guardado como alum.dbf.bak.",
          {diezAlumnos[0], diezAlumnos[1]}},
-        {"cp caught with part of the header at the look, done right after it", 2, true, "", diezAlumnos},
+        {"cp caught with part of the header at the look, done right after it", 2, true, "", diezAlumnos,
+         true},
     };
     int n = 0;
     for (const TCaso& caso : casos) {
@@ -790,7 +803,13 @@ TEST_F(PackMeanwhile, AWriteLandingRightAfterTheOpeningsLookIsLookedAtAgainNever
             EXPECT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion), TApertura::Actual);
         } else {
             EXPECT_EQ(a, TApertura::Actual);
-            EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+            EXPECT_EQ(Dialogs.Asked().size(), avisos + caso.Ilegible) << Dialogs.Texts().back();
+            if (caso.Ilegible) {
+                EXPECT_EQ(Dialogs.Texts().back().rfind(
+                              "El fichero de la tabla alum no se puede leer: puede que", 0),
+                          0u)
+                    << Dialogs.Texts().back();
+            }
             EXPECT_FALSE(fs::exists(dbf + ".bak"));
         }
         for (const char* lector : OtherWriters)
@@ -798,5 +817,100 @@ TEST_F(PackMeanwhile, AWriteLandingRightAfterTheOpeningsLookIsLookedAtAgainNever
         const TDbfTableEnd fin = TDbfTable::MeasureEnd(dbf);
         EXPECT_FALSE(fin.Damaged()) << fin.Counted << " counted, " << fin.Held << " held";
         EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), int(caso.Quedan.size()));
+    }
+}
+
+namespace {
+
+// The message boxes as Dialogs answers them, where EnCaja runs once when a
+// box whose text holds Texto is shown, before it is answered: the user
+// reads it, and meanwhile another program's write goes on.
+class TCajaConPausa : public TDialogAnswerer {
+public:
+    std::string Texto;
+    std::function<void()> EnCaja;
+    TCajaConPausa() : FAnterior(SetDialogAnswerer(this)) {}
+    ~TCajaConPausa() override { SetDialogAnswerer(FAnterior); }
+    TDialogAnswer Answer(const TDialogRequest& Request) override {
+        if (EnCaja && Request.Text.find(Texto) != std::string::npos) std::exchange(EnCaja, nullptr)();
+        return FAnterior->Answer(Request);
+    }
+
+private:
+    TDialogAnswerer* FAnterior;
+};
+
+}  // namespace
+
+// cp copies another students' table of ten rows over alum, in place, and
+// stalls once it has written the header and two rows, for longer than the
+// opening's waits (a slow share or stick stalls for seconds): alum looks
+// cut short. The opening says so in a box before it does anything, and
+// looks at alum again, under its claim, once the box is closed. Where the
+// copy went on to its end meanwhile, the folder opens with the ten, nothing
+// mended, nothing set aside. Where the copy is still stalled, alum is
+// mended, its two whole rows written into a new file, and the opening
+// stops saying so; when the copy then goes on, through the file it holds
+// open, its rows land in that file, which went aside whole (alum.dbf.bak),
+// never past the mended table's count: alum stays whole with its two
+// students, the next opening takes it without a word, and the ten are kept
+// aside, as python3-dbf reads them.
+TEST_F(PackMeanwhile, ATableACopyIsStillWritingIsToldFirstAndNeverMendedInPlace) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    Prepara({});
+    std::vector<std::string> diezAlumnos;
+    const std::string copiada = DiezAlumnos(diezAlumnos);
+    const std::vector<std::string> dosAlumnos = {diezAlumnos[0], diezAlumnos[1]};
+    int n = 0;
+    for (const bool sigueEnLaCaja : {true, false}) {
+        SCOPED_TRACE(sigueEnLaCaja ? "the copy goes on while the box is open" : "the copy still stalled");
+        const AnsiString carpeta = "parada" + std::to_string(++n);
+        const std::string dbf = Copia(carpeta);
+        TEscrituraAjena cp = CopiaEncima(copiada, dbf);
+        cp.Hasta(3);
+        TCajaConPausa caja;
+        caja.Texto = "puede que otro programa";
+        caja.EnCaja = [&] {
+            if (sigueEnLaCaja) cp.Termina();
+        };
+        const size_t avisos = Dialogs.Asked().size();
+
+        const TApertura a = SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion);
+
+        ASSERT_FALSE(caja.EnCaja) << "no box before the opening acted";
+        ASSERT_GT(Dialogs.Asked().size(), avisos);
+        EXPECT_EQ(
+            Dialogs.Texts()[avisos],
+            "El final del fichero de la tabla alum no es el que dice su cabecera: puede que otro programa "
+            "lo est\xE9 copiando o escribiendo todav\xED"
+            "a. Si es as\xED, espere a que termine antes de pulsar Aceptar. Despu\xE9s se volver\xE1 a "
+            "mirar la tabla y, si sigue igual, se arreglar\xE1, guardando aparte su fichero tal como "
+            "est\xE9.");
+        if (sigueEnLaCaja) {
+            EXPECT_EQ(a, TApertura::Actual);
+            EXPECT_EQ(Dialogs.Asked().size(), avisos + 1) << Dialogs.Texts().back();
+            EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 10);
+            Alumnos = diezAlumnos;
+            CompruebaAlumnos(carpeta);
+            continue;
+        }
+        EXPECT_EQ(a, TApertura::Rechazada);
+        EXPECT_NE(Dialogs.Texts().back().find("se han conservado sus 2 filas enteras y el fichero anterior "
+                                              "se ha guardado como alum.dbf.bak."),
+                  std::string::npos)
+            << Dialogs.Texts().back();
+        cp.Termina();
+        const TDbfTableEnd fin = TDbfTable::MeasureEnd(dbf);
+        EXPECT_FALSE(fin.Damaged()) << fin.Counted << " counted, " << fin.Held << " held";
+        EXPECT_EQ(fin.Counted, 2u);
+        EXPECT_EQ(Leidos("python3-dbf", dbf, {"EXPED", "NOMBRE", "TNC"}), dosAlumnos);
+        const std::string aparte = (Maquina(AnsiString(Programa) + carpeta) / "copia.dbf").string();
+        fs::copy_file(dbf + ".bak", aparte);
+        EXPECT_EQ(Leidos("python3-dbf", aparte, {"EXPED", "NOMBRE", "TNC"}), diezAlumnos);
+        fs::remove(aparte);
+        const size_t antes = Dialogs.Asked().size();
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, carpeta, PreguntaConversion), TApertura::Actual);
+        EXPECT_EQ(Dialogs.Asked().size(), antes) << Dialogs.Texts().back();
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 2);
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "FaultyFiles.h"
 #include "ShellFixture.h"
 #include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
@@ -45,11 +46,11 @@ protected:
         for (auto& c : Campos)
             if (c.Nombre == Nombre) c = {Nombre, Tipo, Ancho};
     }
-    // CreaTablas as a folder's opening runs it: what stopped it, "" when it
-    // went to its end.
-    static AnsiString Abre() {
+    // CreaTablas as a folder's opening runs it (on the files of Fs, the
+    // machine's when null): what stopped it, "" when it went to its end.
+    static AnsiString Abre(TDbfFileSystem* Fs = nullptr) {
         try {
-            CreaTablas(NombreBaseDatos);
+            CreaTablas(NombreBaseDatos, Fs);
         } catch (const EAperturaDetenida& E) {
             return E.Message();
         }
@@ -125,6 +126,8 @@ struct TCasoCreaTablas {
     std::vector<const char*> Pierden;  // stored tables made anew, empty
     const char* Aviso;                 // a piece of what the user is told, "" for nothing
     bool Aparta;                       // the lost table's former data file is kept as .dbf.bak
+    // Damage a look found: told in a box before anything is done on it.
+    bool Danada = false;
 };
 
 TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOnlyLostData) {
@@ -154,6 +157,7 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
          "ada. Se ha creado vac\xED"
          "a y el fichero anterior se ha guardado como "
          "alum.dbf.bak.",
+         true,
          true},
         {"the subject names' file copied over alum",
          [](const fs::path& c) {
@@ -212,6 +216,12 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
         EXPECT_EQ(!detenida.empty(), caso.Aparta) << detenida;
         std::vector<AnsiString> textos = Dialogs.Texts();
         textos.erase(textos.begin(), textos.begin() + long(avisos));
+        if (caso.Danada) {
+            ASSERT_FALSE(textos.empty());
+            EXPECT_EQ(textos.front().rfind("El fichero de la tabla alum no se puede leer: puede que", 0), 0u)
+                << textos.front();
+            textos.erase(textos.begin());
+        }
         if (!detenida.empty()) textos.push_back(detenida);
         ASSERT_EQ(textos.size(), *caso.Aviso ? 1u : 0u);
         if (*caso.Aviso) {
@@ -312,9 +322,10 @@ TEST_F(SchoolTables, ALayoutAnotherProgramChangedIsToldByWhatDiffersNeverAsDamag
 }
 
 // A students' table damaged only at the end of its file keeps every whole
-// row its header counts when the folder opens: the file is mended, cut after
-// the rows it keeps, its former bytes kept as alum.dbf.bak, and the opening
-// stops telling how many rows it kept. A header that counts fewer rows than
+// row its header counts when the folder opens: once the user has been told
+// of the damage, the rows it keeps go into a new file, which ends after
+// them, its former file kept as alum.dbf.bak, and the opening stops telling
+// how many rows it kept. A header that counts fewer rows than
 // the file holds whole keeps those it counts: the records past them are no
 // rows. Only a header that cannot be read makes the table anew, empty.
 TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRowItsHeaderCounts) {
@@ -375,7 +386,11 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRowItsHeaderCounts) {
 
         const AnsiString detenida = Abre();
 
-        EXPECT_EQ(Dialogs.Asked().size(), avisos);
+        // Told first, in a box: the damage may be another program's write under way.
+        ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+        EXPECT_NE(Dialogs.Texts().back().find(": puede que otro programa lo est\xE9 copiando"),
+                  std::string::npos)
+            << Dialogs.Texts().back();
         EXPECT_NE(detenida.find(caso.Aviso), std::string::npos) << detenida;
         EXPECT_EQ(ReadBytes(dbf.string() + ".bak"), bytes);
         std::vector<std::string> esperadas;
@@ -435,6 +450,123 @@ TEST_F(SchoolTables, ATableAnotherProgramHoldsIsNeitherMendedNorSetAside) {
         otro.Say("fin");
         EXPECT_EQ(otro.Finish(), 0);
     }
+}
+
+namespace {
+
+// The machine's files, where Hook runs once right before the first rename
+// into a name that ends in ".bak" (that name given): another program
+// writes a file of that name at that moment.
+class TAntesDeApartar : public TFaultyFiles {
+public:
+    std::function<void(const std::string& Nombre)> Hook;
+    void Rename(const std::string& From, const std::string& To) override {
+        Antes(To);
+        TFaultyFiles::Rename(From, To);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Antes(To);
+        return TFaultyFiles::RenameNew(From, To);
+    }
+
+private:
+    void Antes(const std::string& To) {
+        if (Hook && To.ends_with(".bak")) std::exchange(Hook, nullptr)(To);
+    }
+};
+
+}  // namespace
+
+// The opening keeps the file of a damaged students' table aside, under the
+// first name nothing has (alum.dbf.bak), as it mends the table or makes it
+// anew; in the moment between its choice of that name and its move,
+// another program writes a file of that very name. That file stays as the
+// other program wrote it; the table's file goes to the next name
+// (alum.dbf.2.bak), whole, and the opening names that one.
+TEST_F(SchoolTables, AFileAnotherProgramWritesUnderTheNameOfTheCopyAsideStays) {
+    namespace fs = std::filesystem;
+    const fs::path dbf = Maquina(Datos) / "alum.dbf";
+    struct TCaso {
+        const char* Nombre;
+        std::function<void()> Dana;
+        const char* Aviso;
+    };
+    const TCaso casos[] = {
+        {"its end cut inside a row", [&] { fs::resize_file(dbf, fs::file_size(dbf) - 30); },
+         "se han conservado sus 2 filas enteras y el fichero anterior se ha guardado como alum.dbf.2.bak."},
+        {"a field of another width",
+         [] { CreaConOtroDiseno("alum", [](auto& c) { CambiaCampo(c, "NOMBRE", ftString, 40); }); },
+         "Se ha creado vac\xED"
+         "a y el fichero anterior se ha guardado como alum.dbf.2.bak."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        for (const auto& e : fs::directory_iterator(Maquina(Datos))) fs::remove(e.path());
+        CreaTablasNuevas(NombreBaseDatos);
+        Anade(NombreBaseDatos, "alum", {{{"EXPED", "1"}}, {{"EXPED", "2"}}, {{"EXPED", "3"}}});
+        caso.Dana();
+        const std::string antes = ReadBytes(dbf);
+        TAntesDeApartar ficheros;
+        ficheros.Hook = [](const std::string& Nombre) { Escribe(Nombre, "de otro programa"); };
+
+        const AnsiString detenida = Abre(&ficheros);
+
+        ASSERT_FALSE(ficheros.Hook) << "no file went aside";
+        EXPECT_NE(detenida.find(caso.Aviso), std::string::npos) << detenida;
+        EXPECT_EQ(ReadBytes(Maquina(Datos) / "alum.dbf.bak"), "de otro programa");
+        EXPECT_TRUE(ReadBytes(Maquina(Datos) / "alum.dbf.2.bak") == antes) << "the table's file, aside";
+    }
+}
+
+// A students' table another dBase program made with notes of its own (a
+// memo field, its memo file beside it) lacks fields of its layout: the
+// opening sets it aside and makes it anew, empty. Its memo file goes aside
+// with it, under the same number (alum.dbt.bak), and the opening says so:
+// put back under their names, the two files are the table python3-dbf
+// wrote, every note read.
+TEST_F(SchoolTables, ATableSetAsideKeepsItsNotesWithIt) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    namespace fs = std::filesystem;
+    const fs::path carpeta = Maquina(Datos);
+    for (const auto& e : fs::directory_iterator(carpeta)) fs::remove(e.path());
+    CreaTablasNuevas(NombreBaseDatos);
+    const char* script =
+        "import sys, dbf\n"
+        "t = dbf.Table(sys.argv[1], 'N N(6,0); EXPED C(20); NOMBRE C(50); NOTAS M', "
+        "dbf_type='db3')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append({'n': 1, 'exped': '71', 'nombre': 'Ana', 'notas': 'viene de otro centro'})\n"
+        "t.append({'n': 2, 'exped': '72', 'nombre': 'Blas', 'notas': 'repite curso'})\n"
+        "t.close()\n";
+    NewTempTable(NombreBaseDatos, "alum")->DeleteTable();
+    std::string dicho;
+    ASSERT_EQ(RunCommand("(" + PythonWith("dbf") + " -c " + ShellWord(script) + " " +
+                             ShellWord((carpeta / "alum.dbf").string()) + " 2>&1)",
+                         dicho),
+              0)
+        << dicho;
+    const std::string dbf = ReadBytes(carpeta / "alum.dbf"), dbt = ReadBytes(carpeta / "alum.dbt");
+
+    const AnsiString detenida = Abre();
+
+    EXPECT_NE(
+        detenida.find("La tabla alum no tiene los campos que le corresponden (le falta el campo GRUPO). Se "
+                      "ha creado vac\xED"
+                      "a y el fichero anterior se ha guardado como alum.dbf.bak (y sus memos como "
+                      "alum.dbt.bak)."),
+        std::string::npos)
+        << detenida;
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 0);
+    EXPECT_TRUE(ReadBytes(carpeta / "alum.dbf.bak") == dbf);
+    EXPECT_TRUE(ReadBytes(carpeta / "alum.dbt.bak") == dbt);
+    const fs::path puesta = carpeta / "puesta";
+    fs::create_directories(puesta);
+    fs::copy_file(carpeta / "alum.dbf.bak", puesta / "alum.dbf");
+    fs::copy_file(carpeta / "alum.dbt.bak", puesta / "alum.dbt");
+    std::string leidas;
+    EXPECT_EQ(OtherWriterReads("python3-dbf", (puesta / "alum.dbf").string(), {"EXPED", "NOTAS"}, leidas), 0)
+        << leidas;
+    EXPECT_EQ(leidas, "71|viene de otro centro\n72|repite curso\n");
 }
 
 TEST_F(SchoolTables, CourseFilterNamesExactlyItsKeyEvenWithApostrophesOrStars) {
