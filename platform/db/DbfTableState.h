@@ -131,20 +131,38 @@ struct TDbfTableState {
     // reads the rows from the file and compares them with the view (then
     // SettledModified is that time, and taking it again owes nothing), and
     // a flush, which writes the index, reads them at once (TakeInChanges).
-    // Whatever the clocks say, a time costs one such reading at most.
+    // Whatever the clocks say, a time costs the readers one such reading at
+    // most, but for the seeks that miss while another program may still be
+    // writing in its tick (TakeInAfterMiss).
     bool RowsOwed = false;
     uint32_t RowsOwedSince = 0;
     uint32_t KnownSince = 0;  // the tick count when KnownModified was first taken
     bool KnownTaken = false;
     uint64_t SettledModified = 0;
+    // The view holds every row as the file held it when the rows were last
+    // read (compared with the view, or taken in from them), and as this
+    // state's own writes left them since: a write another program made
+    // before that reading is in it; one it made since, in the tick of the
+    // known time, may not be.
+    bool ViewChecked = false;
+    // The tick count when this state first took the last time it did not
+    // give the file itself (at the opening, or taking in another program's
+    // write). Until that time's tick is over, the program whose write gave
+    // it may still be writing, keeping that time.
+    uint32_t OthersSince = 0;
+    bool OthersTaken = false;
     // The rows were read from the file and found as the view holds them (or
     // taken in from them): owed no more once the tick of the known time is
     // over, else due again when it is.
     void RowsRead();
-    // Takes the file's size and time as known (RowsOwed with them).
-    void KnowFile(uint64_t Size, uint64_t Modified);
+    // Takes the file's size and time as known (RowsOwed with them); Ours:
+    // this state's own write left them.
+    void KnowFile(uint64_t Size, uint64_t Modified, bool Ours);
     // Whether the tick of the earliest time RowsOwed is for is over.
     bool TickOver() const;
+    // Whether the tick of the last time another program gave the file (or
+    // that the opening found) may still go on.
+    bool OthersInTick() const;
     // This state wrote to the .dbf since KnownSize and KnownModified were
     // taken (NoteOwnWrites takes them again after a change).
     bool WroteSinceKnown = false;
@@ -177,13 +195,16 @@ struct TDbfTableState {
     // A seek found no record with its key (or an empty range): the view
     // only says what the file held at the last look, and another program
     // may have written the key since, in the tick of the known time too. A
-    // look at the file, the rows read and compared with the view while that
-    // tick may hide a write, and what changed taken in; true when the view
-    // changed, and the seek is made again (outside a hold, whose view is
-    // its own). A file another program is half way through writing (a
-    // count of records it does not hold yet) is looked at again after each
-    // of SettlePauses, as for a write; what stays so leaves the view as it
-    // is.
+    // look at the file, and what changed taken in; while that tick may hide
+    // a write, the rows read and compared with the view too, unless the
+    // view was checked against them since the file last changed otherwise
+    // than by this state's own writes, and no other program's write may
+    // still go on in its tick (OthersInTick: then every miss reads them).
+    // True when the view changed, and the seek is made again (outside a
+    // hold, whose view is its own). A file another program is half way
+    // through writing (a count of records it does not hold yet) is looked
+    // at again after each of SettlePauses, as for a write; what stays so
+    // leaves the view as it is.
     bool TakeInAfterMiss();
 
     // The last look: the file's size and time, and its header with the

@@ -93,7 +93,7 @@ void TDbfTableState::NewEpoch() {
 void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows) {
     // The view is the file's now: a reading of its rows may leave nothing
     // the tick of its time could hide.
-    KnowFile(Size, Modified);
+    KnowFile(Size, Modified, false);
     if (FromRows && RowsOwed) RowsRead();
     WroteSinceKnown = false;
     ViewStale = false;
@@ -123,6 +123,9 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     // A session's own changes still owe the index too.
     MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
     EnsureOrders();
+    // Orders read from the index may lack a write made after it in the tick
+    // of its time; the rest of the view is read from the file from now on.
+    ViewChecked = !trusted;
 }
 
 bool TDbfTableState::ViewIsFile() {

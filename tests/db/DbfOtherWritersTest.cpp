@@ -668,6 +668,60 @@ TEST(DbfOtherWriters, ASeekThatMissesLooksOnceAndReadsTheRowsOnlyWhileTheTickMay
     }
 }
 
+// A seek that misses right after this program's own write reads no row
+// when the view was checked against the rows before that write and no
+// other program's time is in its tick: nothing another program wrote
+// before our write is missing from the view. It reads them while the
+// tick of the time the opening found may go on (the program that wrote
+// last may still be writing), every time; once when they were never read
+// since the opening; and once when the tick of our write is over, for
+// what another program may have written in it after us.
+TEST(DbfOtherWriters, ASeekThatMissesAfterOurOwnWriteReadsTheRowsOnlyWhenTheViewMayLackAWrite) {
+    struct TCase {
+        const char* What;
+        bool OpeningTickOver;     // the tick of the time the opening found is over before our write
+        bool Checked;             // and a reader's look read the rows then
+        bool OurTickOver;         // the tick of our write is over before the misses
+        std::vector<bool> Reads;  // whether each miss after our write reads the rows
+    };
+    const TCase cases[] = {
+        {"the view checked", true, true, false, {false, false}},
+        {"the rows not read since the opening", true, false, false, {true, false}},
+        {"in the tick of the opening's time", false, false, false, {true, true}},
+        {"the view checked, the tick of our write over", true, true, true, {true, false}},
+    };
+    const TKeySeek hit{"hit", "NOMBRE", false, [] { return TDbfValue::FromText("Alonso 04"); }};
+    const TKeySeek miss{"miss", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        const std::string path = dir / "notas";
+        KeyedNotes(path);
+        // A day back: our write gives the file another time for sure.
+        const std::string dbf = path + ".dbf";
+        const timespec dayBack[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dbf.c_str(), dayBack, 0), 0);
+        TReadLogFs fs;
+        auto t = TDbfTable::Open(path, dbfReadWrite, &fs);
+        ASSERT_EQ(LandsOn(*t, hit), "Alonso 04");  // the orders come in
+        if (c.OpeningTickOver) OurTickEnds();
+        if (c.Checked) TDbfCursor(t).First();  // a reader's look reads the rows once
+        const std::vector<char> asRead = RecordOf(*t, 3);
+        t->Update(3, WithText(*t, asRead, "NOMBRE", "Alonso 03 bis").data(), asRead.data());
+        ASSERT_TRUE(t->State().RowsOwed);
+        if (c.OurTickOver) OurTickEnds();
+        for (size_t i = 0; i < c.Reads.size(); ++i) {
+            SCOPED_TRACE("miss " + std::to_string(i + 1));
+            const uint64_t looks = t->State().Looks;
+            fs.ReadCalls = 0;
+            EXPECT_EQ(LandsOn(*t, miss), "");
+            EXPECT_EQ(t->State().Looks, looks + 1);
+            if (c.Reads[i]) EXPECT_GT(fs.ReadCalls, 1);
+            else EXPECT_EQ(fs.ReadCalls, 1);  // the header alone
+        }
+    }
+}
+
 // python3-dbf sets the code page of a table of ours that nobody holds open
 // (its header's byte 29, the language driver, and the date of its last
 // write, no other byte): on a table made here and on the sample's, as an
