@@ -524,7 +524,11 @@ private:
 // A predicate on a record buffer: true keeps the record visible.
 using TDbfRecordFilter = std::function<bool(const char* Record)>;
 
-enum TDbfSeekMode { dbfSeekExact, dbfSeekNearest };
+// Place: as Nearest, but from the view alone, with no look at the file:
+// where a row of that key stands or would stand, to stand near a row this
+// program just changed or that went from the view (a repositioning, not a
+// search for another program's row).
+enum TDbfSeekMode { dbfSeekExact, dbfSeekNearest, dbfSeekPlace };
 
 // A position in a table along one order, with filters and a range. Cursors
 // only read; writes go to the table (every cursor sees them at once).
@@ -587,8 +591,9 @@ public:
     // Goes to a record when it is visible; otherwise false and no move.
     bool GotoRecord(uint32_t RecNo);
     // Exact: the first visible record whose key equals Key (over the key's
-    // bytes); false and no move when none. Nearest: the first visible record
-    // whose key is not before Key (Eof when none); true when on a record.
+    // bytes); false and no move when none. Nearest (and Place): the first
+    // visible record whose key is not before Key (Eof when none); true when
+    // on a record.
     bool Seek(const TDbfKey& Key, TDbfSeekMode Mode);
     // Whether a record would be visible to this cursor.
     bool Accepts(uint32_t RecNo);
