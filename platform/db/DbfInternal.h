@@ -252,6 +252,17 @@ private:
     void Put(uint32_t RecNo);
 };
 
+// --- memory in the processor's pages ---
+// At least Count bytes, in the processor's large pages (2 MB) where the
+// system gives them when Count takes one or more, else in whole small
+// pages: a few large pages keep the address translations at hand, and come
+// in with a few faults where thousands of small ones would take one each.
+struct TDbfFreePages {
+    void operator()(char* P) const;
+};
+using TDbfPages = std::unique_ptr<char, TDbfFreePages>;
+TDbfPages DbfPagedMemory(size_t Count);
+
 // --- record cache: pages of records of the .dbf, written through ---
 // A page is the run of whole records that fits PageBytes (one record when a
 // record is longer), so a record never straddles two pages. A miss reads its
@@ -337,10 +348,7 @@ private:
     // size of the processor's large pages: a walk along an order jumps
     // between pages, and few large pages keep the address translations at
     // hand where thousands of small ones would not.
-    struct TChunkFree {
-        void operator()(char* P) const;
-    };
-    std::vector<std::unique_ptr<char, TChunkFree>> FChunks;
+    std::vector<TDbfPages> FChunks;
     size_t FChunkSize = 0, FChunkLeft = 0;  // of the last chunk
     const char* Miss(TDbfFile& File, uint64_t HeaderLength, uint32_t RecordLength, uint32_t RecNo);
     void Shape(uint64_t HeaderLength, uint32_t RecordLength);
