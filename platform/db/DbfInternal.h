@@ -242,6 +242,8 @@ public:
     size_t PositionOf(uint32_t RecNo) const;
     void Insert(uint32_t RecNo, const uint8_t* NewKey);
     void Change(uint32_t RecNo, const uint8_t* NewKey);
+    // Takes a record out of Order (its key stays in Keys).
+    void Remove(uint32_t RecNo);
     // A new Version that no edit leads to (after a sort or a load).
     void StartOver();
 

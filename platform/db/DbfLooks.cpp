@@ -306,6 +306,7 @@ void TDbfTableState::TakeInFromRows() {
     // cannot be taken in now): only its orders are made again, from its rows.
     MdxTrusted = false;
     if (TableId != 0 && TagCount > 0) MdxNeedsWrite = true;
+    for (auto& o : Orders) o->Loaded = false;
     RebuildOrders();
     NewEpoch();
     ++Version;

@@ -42,7 +42,9 @@
 // end, a flush, and a reader's First, Last and Refresh. The header is read
 // every time: our own sessions mark it, so that another program of ours is
 // seen whatever the clock says. What a look finds other than known is taken
-// in (the view made again from the file). A look that finds the path naming
+// in (the view made again from the file: the orders held in memory brought
+// to the rows, each record whose key changed moved to its place, with no
+// sort unless most of them moved). A look that finds the path naming
 // another file or none, or another layout, loses the state: every write is
 // refused from then on (dbeReplaced, dbeRelaid), nothing more is written to
 // the file or taken in from it. A header of ours with another table's id is

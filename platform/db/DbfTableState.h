@@ -422,13 +422,25 @@ struct TDbfTableState {
     // byte, and each one by its keys in every order and by its deletion
     // mark where the marks are counted.
     bool ViewIsFile();
+    // Whether the view holds record RecNo as Row (its bytes as the file
+    // holds them now): the cached bytes, its deletion mark where the marks
+    // are counted, and its key in every order loaded.
+    bool ViewHolds(uint32_t RecNo, const char* Row);
     // Takes KnownSize and KnownModified again after this state's own writes.
     void NoteOwnWrites() noexcept;
-    // The view again from the file, as at the opening: the cache, the
-    // deleted marks and the orders (from the .mdx when it fits the file,
-    // unless FromRows: then from the rows, and the .mdx is written anew by
-    // the next flush that may write it).
+    // The view again from the file: the cache and the deleted marks, the
+    // orders held in memory brought to the rows (TakeInRows), the others as
+    // at the opening (from the .mdx when it fits the file, unless FromRows:
+    // then from the rows, and the .mdx is written anew by the next flush
+    // that may write it).
     void RefreshView(uint64_t Size, uint64_t Modified, bool FromRows = false);
+    // The orders held in memory brought to the rows as the file holds them
+    // now (read a run at a time), with the deleted marks: each record whose
+    // key changed moved to its place, a record added put in, one gone taken
+    // out; an order where too many moved is sorted anew instead. A file
+    // shorter than its records leaves them to be made again when next
+    // wanted (dbeDamaged, ReadPastEnd).
+    void TakeInRows();
     // The memo file at MemoPath opened (again) for this state.
     void OpenMemo(bool Write);
     // The memo file, made empty first when the table has none yet.
@@ -476,6 +488,7 @@ struct TDbfTableState {
     // Keeps Reader as FittingMdx when it holds the whole file and a stored
     // tag is still to load.
     void KeepFittingMdx(std::unique_ptr<TMdxReader> Reader);
+    // The orders not loaded made from the rows (read through the view).
     void RebuildOrders();
     bool LoadOrderFromMdx(TMdxReader& Reader, int Index);
     std::unique_ptr<TDbfFile> WriteMdx();
