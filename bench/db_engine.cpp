@@ -27,9 +27,10 @@
 //   rows over that in the first, about 1).
 // - DataSetRefusedPost, at 10,000 and 1,000,000 rows: a post refused among
 //   many rows of one key stands on the student it was refused for. Its time
-//   is mostly the engine's view of the table made again from the file
-//   after the refusal (every order sorted anew), which grows with the rows;
-//   finding the student among the rows of her key is a small part of it.
+//   is the post's look taking in the other program's write (the orders held
+//   brought to the rows; those not held yet, at the first post, made from
+//   them) and finding the student among the rows of her key, both of which
+//   grow with the rows; the refusal takes nothing in again.
 // - SeekMissAfterWrite, at 10,000 and 1,000,000 rows: a seek for a name no
 //   row holds right after our own write ("Ours", the table opened a while
 //   before) takes a look and reads no row, at a million rows as at 10,000;

@@ -394,7 +394,8 @@ public:
     // own blocks). Every other byte written is the file's (a memo field the
     // change left keeps the block the file holds now). Otherwise nothing is
     // written, not even a memo, dbeRowChanged is raised naming the table and
-    // the record, and the view is made again from the file. Rows have no
+    // the record, and the view is made again from the file where it held
+    // that record otherwise (the change's look took in what it saw). Rows have no
     // identity of their own: another program that deletes, packs or empties
     // the table puts another row, or none, at that number. Inside a hold the
     // row is compared with the batch's view now and with the file when the
