@@ -736,10 +736,14 @@ void SeekMissAfterWrite(benchmark::State& State, bool Ours, bool Again) {
     cursor.SetOrder(tag);
     const TDbfKey missing = t.MakeKey(tag, {TDbfValue::FromText("Zzz Nadie")});
     TOtherProgram other(t);
-    // Our write to a table opened a while before, as a screen's: while the
-    // tick of the time the opening found may go on, every miss reads the
-    // rows (the program that wrote last may still be writing).
-    if (Ours) std::this_thread::sleep_for(std::chrono::milliseconds(DbfCoarsestTick + 100));
+    // Our write to a table opened a while before, as a screen's, whose rows
+    // a reader's look read once the tick of the time the opening found was
+    // over: within that tick every miss reads the rows (the program that
+    // wrote last may still be writing).
+    if (Ours) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(DbfCoarsestTick + 100));
+        cursor.First();
+    }
     std::vector<char> asRead(size_t(t.RecordLength())), changed(asRead.size());
     std::mt19937 random(3);
     unsigned flip = 0;
