@@ -923,7 +923,7 @@ constexpr int Million = BenchSanitized ? 100000 : 1000000;
 
 void Rows(benchmark::internal::Benchmark* B) { B->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); }
 void WriteRows(benchmark::internal::Benchmark* B) {
-    B->Arg(10000)->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(20);
+    B->Arg(10000)->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 }
 // A change timed one at a time, at 10,000 rows and at a million: only a few
 // times at a million, where a change that takes the file in whole costs
