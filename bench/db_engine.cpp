@@ -27,21 +27,43 @@
 //   rows over that in the first, about 1).
 // - DataSetRefusedPost, at 10,000 and 1,000,000 rows: a post refused among
 //   many rows of one key stands on the student it was refused for. Its time
-//   is mostly the engine's view of the table made again from the file
-//   after the refusal (every order sorted anew), which grows with the rows;
-//   finding the student among the rows of her key is a small part of it.
+//   is the post's look taking in the other program's write (the orders held
+//   brought to the rows; those not held yet, at the first post, made from
+//   them) and finding the student among the rows of her key, both of which
+//   grow with the rows; the refusal takes nothing in again.
+// - SeekMissAfterWrite, at 10,000 and 1,000,000 rows: a seek for a name no
+//   row holds right after our own write ("Ours", the table opened a while
+//   before) takes a look and reads no row, at a million rows as at 10,000;
+//   right after another program's write ("Others") the file is taken in
+//   once; a seek after that one ("OthersAgain"), while the tick of that
+//   program's time may go on, reads the rows again (that program may still
+//   be writing, keeping its time).
+// - DataSetDelete and DataSetPost/Own: a screen's deletion and post along
+//   NOMBRE cost at a million rows at most twice what they cost at 10,000.
+// - DataSetPost/AfterOther and DataSetRefusedPost: the first post after
+//   another program's write elsewhere in the table, and a refused post,
+//   cost no more than opening the table afresh after such a write
+//   (DataSetOpen/AfterOther; DataSetOpen/Fitting opens it with its index).
+// - FirstAfterOtherAppend: a reader's First right after another program's
+//   append takes its row in without sorting every order again.
+// - DataSetCloseAfterPost: a screen's close after a post, which writes the
+//   index whole, in at most 1 s at a million rows, 100,000 of them of one
+//   name.
 // In the sanitizer build the cases of a million rows take 100,000.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "bench/BenchFolder.h"
 #include "bench/Sanitized.h"
@@ -546,7 +568,8 @@ struct TWrittenTable {
     TFolder Folder;
     std::shared_ptr<TDbfTable> Table;
 };
-std::unique_ptr<TWrittenTable> WrittenAlum(unsigned Rows) {
+// The first Equal rows share one name (NOMBRE's key).
+std::unique_ptr<TWrittenTable> WrittenAlum(unsigned Rows, unsigned Equal = 0) {
     auto w = std::make_unique<TWrittenTable>();
     const std::string path = w->Folder.Path + "/alum";
     CreateAlum(path);
@@ -560,6 +583,7 @@ std::unique_ptr<TWrittenTable> WrittenAlum(unsigned Rows) {
         uint64_t at = header;
         for (unsigned i = 1; i <= Rows; ++i) {
             FillRow(*t, buffer, i, random);
+            if (i <= Equal) t->SetText(buffer.data(), 2, "Igual Igual, Ana");
             chunk.insert(chunk.end(), buffer.begin(), buffer.end());
             if (chunk.size() >= (size_t(1) << 20) || i == Rows) {
                 file->Write(at, chunk.data(), chunk.size());
@@ -657,6 +681,241 @@ void DataSetRefusedPost(benchmark::State& State) {
     State.SetItemsProcessed(int64_t(State.iterations()));
 }
 
+// Another program that takes no locks, writing the table's file straight:
+// each of its writes leaves the file a later time (a second on from the
+// last, ahead of the machine's clock), as the next tick of a file
+// system's clock would.
+class TOtherProgram {
+public:
+    explicit TOtherProgram(TDbfTable& T)
+        : TOtherProgram(T.FileName(), uint64_t(T.State().HeaderLength), uint64_t(T.RecordLength())) {}
+    TOtherProgram(std::string Path, uint64_t Header, uint64_t Length)
+        : FPath(std::move(Path)), FHeader(Header), FLength(Length),
+          FFile(TDbfFileSystem::Native().Open(FPath, true)) {}
+    // Byte At of record RecNo rewritten in place.
+    void Rewrite(uint32_t RecNo, uint64_t At, char Byte) {
+        FFile->Write(FHeader + uint64_t(RecNo - 1) * FLength + At, &Byte, 1);
+        Tick();
+    }
+    // Row appended after the records the header counts, with the end
+    // mark, and then counted.
+    void Append(const char* Row) {
+        uint8_t counted[4] = {};
+        FFile->Read(4, counted, 4);
+        const uint32_t count = DbfGet32(counted);
+        std::string bytes(Row, size_t(FLength));
+        bytes += '\x1A';
+        FFile->Write(FHeader + uint64_t(count) * FLength, bytes.data(), bytes.size());
+        DbfPut32(counted, count + 1);
+        FFile->Write(4, counted, 4);
+        Tick();
+    }
+
+private:
+    void Tick() {
+        const timespec when[2] = {{0, UTIME_OMIT}, {::time(nullptr) + ++FSeconds, 0}};
+        ::utimensat(AT_FDCWD, FPath.c_str(), when, 0);
+    }
+    std::string FPath;
+    uint64_t FHeader, FLength;
+    std::unique_ptr<TDbfFile> FFile;
+    time_t FSeconds = 0;
+};
+
+// Seeks along NOMBRE for a name no row holds, each right after a write to
+// another row: ours (a screen's post through the engine), or another
+// program's (a row rewritten in place, the file's time moved on). Again:
+// the seek after that first one, the file unchanged since. The time is the
+// seek's alone.
+void SeekMissAfterWrite(benchmark::State& State, bool Ours, bool Again) {
+    const unsigned rows = unsigned(State.range(0));
+    auto w = WrittenAlum(rows);
+    TDbfTable& t = *w->Table;
+    const int tag = t.FindTag("NOMBRE");
+    TDbfCursor cursor(w->Table);
+    cursor.SetOrder(tag);
+    const TDbfKey missing = t.MakeKey(tag, {TDbfValue::FromText("Zzz Nadie")});
+    TOtherProgram other(t);
+    // Our write to a table opened a while before, as a screen's, whose rows
+    // a reader's look read once the tick of the time the opening found was
+    // over: within that tick every miss reads the rows (the program that
+    // wrote last may still be writing).
+    if (Ours) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(DbfCoarsestTick + 100));
+        cursor.First();
+    }
+    std::vector<char> asRead(size_t(t.RecordLength())), changed(asRead.size());
+    std::mt19937 random(3);
+    unsigned flip = 0;
+    size_t found = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        const uint32_t r = uint32_t(random() % rows) + 1;
+        const char group = char('A' + (++flip % 4));
+        if (Ours) {
+            t.Read(r, asRead.data());
+            changed = asRead;
+            t.SetText(changed.data(), 3, std::string(1, group));
+            t.Update(r, changed.data(), asRead.data());
+        } else {
+            other.Rewrite(r, uint64_t(t.Field(3).Offset), group);
+        }
+        if (Again) found += cursor.Seek(missing, dbfSeekExact);
+        State.ResumeTiming();
+        found += cursor.Seek(missing, dbfSeekExact);
+    }
+    if (found != 0) State.SkipWithError("a name no row holds was found");
+}
+
+// A screen's table: a copy of its own of a written table, along Index,
+// with a grid's window of 30 rows.
+struct TScreenTable {
+    std::unique_ptr<TWrittenTable> Written;
+    std::unique_ptr<TOtherProgram> Other;  // on the same file
+    uint64_t Opcion = 0;                   // where a record holds OPCION
+    TComponent* Owner = NewComponent<TComponent>(nullptr);
+    TTable* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TDataLink Grid;
+    TScreenTable(unsigned Rows, const char* Index, unsigned Equal = 0)
+        : Written(WrittenAlum(Rows, Equal)), Other(std::make_unique<TOtherProgram>(*Written->Table)),
+          Opcion(uint64_t(Written->Table->Field(5).Offset)) {
+        Written->Table.reset();
+        Table = NewComponent<TTable>(Owner);
+        Table->SetDatabaseName(FromUtf8(Written->Folder.Path));
+        Table->SetTableName("alum");
+        Table->SetIndexName(Index);
+        Table->Open();
+        Source = NewComponent<TDataSource>(Owner);
+        Source->SetDataSet(Table);
+        Grid.SetDataSource(Source);
+        Grid.SetBufferCount(30);
+    }
+    ~TScreenTable() {
+        Grid.SetDataSource(nullptr);
+        Owner->Free();
+    }
+    TScreenTable(const TScreenTable&) = delete;
+    TScreenTable& operator=(const TScreenTable&) = delete;
+    // A row of the table, chosen by Random, as the screen stands on it.
+    void StandOnARow(std::mt19937& Random) {
+        Table->SetRecNo(int(Random() % unsigned(Table->RecordCount())) + 1);
+    }
+    // A first post: the write session begins (its tags all come into
+    // memory, the index is marked stale) before the clock runs.
+    void BeginSession() {
+        Table->Edit();
+        Table->FieldByName("GRUPO")->SetAsString("Z");
+        Table->Post();
+    }
+};
+
+// A screen's deletion of the row it stands on, along NOMBRE: the row
+// compared with the file and marked deleted, and the window read again
+// where it was.
+void DataSetDelete(benchmark::State& State) {
+    TScreenTable screen(unsigned(State.range(0)), "NOMBRE");
+    screen.BeginSession();
+    std::mt19937 random(13);
+    for (auto _ : State) {
+        State.PauseTiming();
+        screen.StandOnARow(random);
+        State.ResumeTiming();
+        screen.Table->Delete();
+    }
+}
+
+// A screen's post of a name typed over the row it stands on, along
+// NOMBRE (the row moves in the order). AfterOther: another program has
+// rewritten another row in place since the screen last looked, and the
+// post is the first to take that in.
+void DataSetPost(benchmark::State& State, bool AfterOther) {
+    const unsigned rows = unsigned(State.range(0));
+    TScreenTable screen(rows, "NOMBRE");
+    screen.BeginSession();
+    TTable* t = screen.Table;
+    TField* name = t->FieldByName("NOMBRE");
+    std::mt19937 random(17);
+    char mark = 'a';
+    for (auto _ : State) {
+        State.PauseTiming();
+        screen.StandOnARow(random);
+        const uint32_t r = TDataSet::RecNoOfBookmark(t->GetBookmark());
+        t->Edit();
+        name->SetAsString("Nuevo " + std::to_string(random() % 100000));
+        if (AfterOther) {
+            mark = mark == 'z' ? 'a' : char(mark + 1);
+            screen.Other->Rewrite(r % rows + 1, screen.Opcion, mark);
+        }
+        State.ResumeTiming();
+        t->Post();
+    }
+}
+
+// A screen's table opened afresh along NOMBRE and its window read, what a
+// post's taking in of the file is measured against. AfterOther: another
+// program rewrote a row in place since the last opening, so that the
+// index no longer fits the file.
+void DataSetOpen(benchmark::State& State, bool AfterOther) {
+    const unsigned rows = unsigned(State.range(0));
+    TScreenTable screen(rows, "NOMBRE");
+    std::mt19937 random(19);
+    char mark = 'a';
+    for (auto _ : State) {
+        State.PauseTiming();
+        screen.Table->Close();
+        if (AfterOther) {
+            mark = mark == 'z' ? 'a' : char(mark + 1);
+            screen.Other->Rewrite(uint32_t(random() % rows) + 1, screen.Opcion, mark);
+        }
+        State.ResumeTiming();
+        screen.Table->Open();
+    }
+}
+
+// A screen closes its table after a post, along NOMBRE: the session's end
+// writes the index of every tag. State.range(1) rows share one name.
+void DataSetCloseAfterPost(benchmark::State& State) {
+    TScreenTable screen(unsigned(State.range(0)), "NOMBRE", unsigned(State.range(1)));
+    TTable* t = screen.Table;
+    std::mt19937 random(23);
+    unsigned flip = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        if (!t->Active()) t->Open();
+        screen.StandOnARow(random);
+        t->Edit();
+        t->FieldByName("GRUPO")->SetAsString(std::string(1, char('A' + (++flip % 4))));
+        t->Post();
+        State.ResumeTiming();
+        t->Close();
+    }
+    State.SetLabel(std::to_string(State.range(1)) + " rows of one name");
+}
+
+// A reader's First along NOMBRE while another program appends rows: each
+// right after one more of its appends.
+void FirstAfterOtherAppend(benchmark::State& State) {
+    const unsigned rows = unsigned(State.range(0));
+    auto w = WrittenAlum(rows);
+    TDbfTable& t = *w->Table;
+    TDbfCursor cursor(w->Table);
+    cursor.SetOrder(t.FindTag("NOMBRE"));
+    cursor.First();
+    TOtherProgram other(t);
+    std::vector<char> row(size_t(t.RecordLength()));
+    std::mt19937 random(29);
+    unsigned i = rows;
+    for (auto _ : State) {
+        State.PauseTiming();
+        FillRow(t, row, ++i, random);
+        other.Append(row.data());
+        State.ResumeTiming();
+        cursor.First();
+    }
+    if (t.PhysicalCount() != i) State.SkipWithError("the other program's rows were not taken in");
+}
+
 // A million rows take a minute or more to build in the sanitizer build,
 // where the test command runs each benchmark only to see it work: there the
 // large tables have 100,000.
@@ -665,6 +924,15 @@ constexpr int Million = BenchSanitized ? 100000 : 1000000;
 void Rows(benchmark::internal::Benchmark* B) { B->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); }
 void WriteRows(benchmark::internal::Benchmark* B) {
     B->Arg(10000)->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+}
+// A change timed one at a time, at 10,000 rows and at a million: only a few
+// times at a million, where a change that takes the file in whole costs
+// seconds.
+void ChangesAtTenThousand(benchmark::internal::Benchmark* B) {
+    B->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+}
+void ChangesAtAMillion(benchmark::internal::Benchmark* B) {
+    B->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(20);
 }
 void BuildRows(benchmark::internal::Benchmark* B) {
     B->Arg(10000)->Arg(Million)->Iterations(1)->UseManualTime();
@@ -701,5 +969,29 @@ BENCHMARK(FullScan)->Apply(Rows)->UseManualTime();
 BENCHMARK(PostARow)->Apply(WriteRows);
 BENCHMARK(DeleteARow)->Apply(WriteRows);
 BENCHMARK(DataSetRefusedPost)->Arg(10000)->Arg(Million)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(SeekMissAfterWrite, Ours, true, false)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(SeekMissAfterWrite, Ours, true, false)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(SeekMissAfterWrite, Others, false, false)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(SeekMissAfterWrite, Others, false, false)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(SeekMissAfterWrite, OthersAgain, false, true)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(SeekMissAfterWrite, OthersAgain, false, true)->Apply(ChangesAtAMillion);
+BENCHMARK(DataSetDelete)->Apply(ChangesAtTenThousand);
+BENCHMARK(DataSetDelete)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetPost, Own, false)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetPost, Own, false)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetPost, AfterOther, true)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetPost, AfterOther, true)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetOpen, Fitting, false)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetOpen, Fitting, false)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetOpen, AfterOther, true)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetOpen, AfterOther, true)->Apply(ChangesAtAMillion);
+BENCHMARK(FirstAfterOtherAppend)->Apply(ChangesAtTenThousand);
+BENCHMARK(FirstAfterOtherAppend)->Apply(ChangesAtAMillion);
+BENCHMARK(DataSetCloseAfterPost)
+    ->Args({10000, 0})
+    ->Args({Million, 0})
+    ->Args({Million, Million / 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -433,8 +433,11 @@ void TDataSet::PositionNear(TDbfCursor& Cursor, uint32_t RecNo, const std::strin
     TDbfTable& table = Cursor.Table();
     int order = Cursor.Order();
     if (order >= 0 && Data.size() == static_cast<size_t>(table.RecordLength())) {
+        // The place of a row the view no longer shows (this program deleted
+        // it, or the last look took in another program's change): no search
+        // for another program's row, which costs the file no look.
         TDbfKey key = table.KeyOf(order, Data.data());
-        Cursor.Seek(key, dbfSeekNearest);
+        Cursor.Seek(key, dbfSeekPlace);
         // Equal keys stand in record order: the place is after the equal
         // keys of lower record numbers.
         while (Cursor.OnRecord() && table.CompareKey(key, Cursor.Record()) == 0 && Cursor.RecNo() < RecNo)

@@ -48,7 +48,16 @@ void TDbfRecordCache::Forget(uint32_t Page) {
     e = TEntry{};
 }
 
-void TDbfRecordCache::TChunkFree::operator()(char* P) const { std::free(P); }
+void TDbfFreePages::operator()(char* P) const { std::free(P); }
+
+TDbfPages DbfPagedMemory(size_t Count) {
+    constexpr size_t Large = size_t(2) << 20;
+    const size_t align = Count >= Large ? Large : 4096, size = (Count + align - 1) / align * align;
+    TDbfPages pages(static_cast<char*>(std::aligned_alloc(align, size)));
+    if (!pages) throw std::bad_alloc();
+    if (align == Large) ::madvise(pages.get(), size, MADV_HUGEPAGE);
+    return pages;
+}
 
 uint32_t TDbfRecordCache::Allocate() {
     if (FSlots.size() < FMaxPages) {
@@ -58,10 +67,7 @@ uint32_t TDbfRecordCache::Allocate() {
             constexpr size_t Large = size_t(2) << 20;
             size_t size = std::clamp<size_t>(FSlots.size() * FPageBytes, 16 * FPageBytes, Large);
             size = (size + 4095) / 4096 * 4096;
-            char* chunk = static_cast<char*>(std::aligned_alloc(size == Large ? Large : 4096, size));
-            if (!chunk) throw std::bad_alloc();
-            if (size == Large) ::madvise(chunk, size, MADV_HUGEPAGE);
-            FChunks.emplace_back(chunk);
+            FChunks.push_back(DbfPagedMemory(size));
             FChunkSize = size;
             FChunkLeft = size;
         }

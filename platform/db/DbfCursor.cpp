@@ -485,7 +485,8 @@ bool TDbfCursor::GotoRecord(uint32_t RecNo) {
 // look found it: another program may have added the key since, or given it
 // to a row, and its index (the .mdx, which it never writes) says nothing of
 // it. So a miss looks at the file (TakeInAfterMiss) and, when the view
-// changed, seeks once more. A hit costs no look.
+// changed, seeks once more. A hit costs no look, and neither does a place
+// (dbfSeekPlace), which looks for no row.
 bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
     const uint8_t* k = reinterpret_cast<const uint8_t*>(Key.Bytes.data());
     const auto seek = [&] {
@@ -506,7 +507,7 @@ bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
                 return true;
             }
         }
-        if (Mode == dbfSeekNearest) F->Pos = TImpl::AtEof;
+        if (Mode != dbfSeekExact) F->Pos = TImpl::AtEof;
         return false;
     };
     const auto hit = [&](bool Landed) {
@@ -515,7 +516,7 @@ bool TDbfCursor::Seek(const TDbfKey& Key, TDbfSeekMode Mode) {
         return o.CompareKeys(o.KeyOf(F->Rec), k, Key.Bytes.size()) == 0;
     };
     const bool landed = Retried(*F->S, seek);
-    if (hit(landed) || !F->S->TakeInAfterMiss()) return landed;
+    if (Mode == dbfSeekPlace || hit(landed) || !F->S->TakeInAfterMiss()) return landed;
     return Retried(*F->S, seek);
 }
 

@@ -43,15 +43,18 @@ bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modifie
 }
 
 void TDbfTableState::RebuildOrders() {
-    for (auto& o : Orders) o->Clear(Count);
+    std::vector<TDbfOrdering*> building;
+    for (auto& o : Orders)
+        if (!o->Loaded) building.push_back(o.get());
+    for (TDbfOrdering* o : building) o->Clear(Count);
     Scratch.resize(size_t(RecordLength));
     for (uint32_t r = 1; r <= Count; ++r) {
         ReadRecord(r, Scratch.data());
-        for (auto& o : Orders)
+        for (TDbfOrdering* o : building)
             DbfBuildKey(o->Key, Fields, Scratch.data(),
                         o->Keys.data() + size_t(r) * size_t(o->Key.KeyLength));
     }
-    for (auto& o : Orders) {
+    for (TDbfOrdering* o : building) {
         o->Sort();
         o->Loaded = true;
     }

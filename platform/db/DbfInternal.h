@@ -242,6 +242,8 @@ public:
     size_t PositionOf(uint32_t RecNo) const;
     void Insert(uint32_t RecNo, const uint8_t* NewKey);
     void Change(uint32_t RecNo, const uint8_t* NewKey);
+    // Takes a record out of Order (its key stays in Keys).
+    void Remove(uint32_t RecNo);
     // A new Version that no edit leads to (after a sort or a load).
     void StartOver();
 
@@ -251,6 +253,17 @@ private:
     // Puts it there and logs the move under the current Version.
     void Put(uint32_t RecNo);
 };
+
+// --- memory in the processor's pages ---
+// At least Count bytes, in the processor's large pages (2 MB) where the
+// system gives them when Count takes one or more, else in whole small
+// pages: a few large pages keep the address translations at hand, and come
+// in with a few faults where thousands of small ones would take one each.
+struct TDbfFreePages {
+    void operator()(char* P) const;
+};
+using TDbfPages = std::unique_ptr<char, TDbfFreePages>;
+TDbfPages DbfPagedMemory(size_t Count);
 
 // --- record cache: pages of records of the .dbf, written through ---
 // A page is the run of whole records that fits PageBytes (one record when a
@@ -337,10 +350,7 @@ private:
     // size of the processor's large pages: a walk along an order jumps
     // between pages, and few large pages keep the address translations at
     // hand where thousands of small ones would not.
-    struct TChunkFree {
-        void operator()(char* P) const;
-    };
-    std::vector<std::unique_ptr<char, TChunkFree>> FChunks;
+    std::vector<TDbfPages> FChunks;
     size_t FChunkSize = 0, FChunkLeft = 0;  // of the last chunk
     const char* Miss(TDbfFile& File, uint64_t HeaderLength, uint32_t RecordLength, uint32_t RecNo);
     void Shape(uint64_t HeaderLength, uint32_t RecordLength);

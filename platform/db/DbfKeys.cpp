@@ -680,14 +680,18 @@ void TDbfOrdering::Insert(uint32_t RecNo, const uint8_t* NewKey) {
     Put(RecNo);
 }
 
-void TDbfOrdering::Change(uint32_t RecNo, const uint8_t* NewKey) {
-    if (std::memcmp(KeyOf(RecNo), NewKey, size_t(Key.KeyLength)) == 0) return;
-    size_t at = PositionOf(RecNo);
+void TDbfOrdering::Remove(uint32_t RecNo) {
+    const size_t at = PositionOf(RecNo);
     ++Version;
     if (at < Order.size()) {
         Order.erase(at);
         Edits.push_back({Version, uint32_t(at), false});
     }
+}
+
+void TDbfOrdering::Change(uint32_t RecNo, const uint8_t* NewKey) {
+    if (std::memcmp(KeyOf(RecNo), NewKey, size_t(Key.KeyLength)) == 0) return;
+    Remove(RecNo);
     std::memcpy(Keys.data() + size_t(RecNo) * Key.KeyLength, NewKey, size_t(Key.KeyLength));
     Put(RecNo);
 }

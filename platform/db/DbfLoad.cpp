@@ -220,7 +220,7 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
             DbfRaiseDamaged(Path, m ? "su fichero de memos es de otra tabla" : "falta su fichero de memos");
     }
     SetUpOrders(S, size, modified);
-    S.KnowFile(size, modified);
+    S.KnowFile(size, modified, false);
     if (Writable) S.TryMoveCompanionsHome();
     return state;
 }

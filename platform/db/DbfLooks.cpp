@@ -88,7 +88,7 @@ bool TDbfTableState::TakeInAfterMiss() {
     return Version != version;
 }
 
-void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
+void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified, bool Ours) {
     // The tick of a time is over DbfCoarsestTick after this state first
     // took it, by the program's own tick count: the file system's clock had
     // reached it then, whatever the machine's clock says. A reading owed
@@ -103,11 +103,20 @@ void TDbfTableState::KnowFile(uint64_t Size, uint64_t Modified) {
         RowsOwed = true;
         RowsOwedSince = KnownSince;
     }
+    if (!Ours) {
+        OthersSince = KnownSince;
+        OthersTaken = true;
+    }
 }
 
 bool TDbfTableState::TickOver() const { return uint32_t(GetTickCount() - RowsOwedSince) >= DbfCoarsestTick; }
 
+bool TDbfTableState::OthersInTick() const {
+    return OthersTaken && uint32_t(GetTickCount() - OthersSince) < DbfCoarsestTick;
+}
+
 void TDbfTableState::RowsRead() {
+    ViewChecked = true;
     // Nothing the tick of the known time can hide is left once it is over;
     // until then the next reading is due when it is.
     if (uint32_t(GetTickCount() - KnownSince) >= DbfCoarsestTick) {
@@ -173,13 +182,21 @@ TDbfTableState::TTakeIn TDbfTableState::TakeInChanges(bool Anyway, TLookFor For,
     if (look == TLookAt::Busy) return TTakeIn::Busy;
     // A file as known may still hold another program's write of the tick
     // of its time: its rows are compared with the view, for a reader once
-    // that tick is over, for the index a flush writes and for a seek that
-    // missed at once, and taken in when they differ. A write needs no more:
-    // it compares the rows it replaces with the file.
+    // that tick is over, for the index a flush writes, and for a seek that
+    // missed, and taken in when they differ. A write needs no more: it
+    // compares the rows it replaces with the file. Within the tick a seek
+    // that missed needs no more either after this state's own write to a
+    // view checked against the rows: nothing another program wrote before
+    // that write is missing from the view, and what it writes after it in
+    // that tick is taken in once the tick is over, as if it came then. Only
+    // while the program whose write gave the file a time may still be
+    // writing in its tick is every miss a reading.
     const bool unseen = look == TLookAt::Known;
     if (unseen && !Anyway) {
-        const bool rowsOwed = RowsOwed && (For == TLookFor::Indexing || For == TLookFor::Missed ||
-                                           (For == TLookFor::Reading && TickOver()));
+        const bool missOwed = TickOver() || !ViewChecked || OthersInTick();
+        const bool rowsOwed =
+            RowsOwed && (For == TLookFor::Indexing || (For == TLookFor::Missed && missOwed) ||
+                         (For == TLookFor::Reading && TickOver()));
         if (!rowsOwed || ViewIsFile()) {
             if (rowsOwed) {
                 // What was made of rows read before the cache last held
@@ -289,6 +306,7 @@ void TDbfTableState::TakeInFromRows() {
     // cannot be taken in now): only its orders are made again, from its rows.
     MdxTrusted = false;
     if (TableId != 0 && TagCount > 0) MdxNeedsWrite = true;
+    for (auto& o : Orders) o->Loaded = false;
     RebuildOrders();
     NewEpoch();
     ++Version;

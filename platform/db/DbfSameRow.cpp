@@ -104,7 +104,6 @@ namespace DbfParts {
 // A change of record RecNo refused: the row is not in the file as the
 // change read it.
 [[noreturn]] void RaiseRowChanged(TDbfTableState& S, uint32_t RecNo, bool Gone) {
-    S.ViewStale = true;  // the view is made again from the file
     const AnsiString row = "La fila " + std::to_string(RecNo) + " de la tabla " + DbfTableName(S.Path);
     if (Gone)
         DbfRaise(dbeRowChanged, row +
@@ -132,22 +131,32 @@ void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
     uint8_t counted[4];
     if (S.File->Read(4, counted, 4) != 4 || DbfGet32(counted) < RecNo) RaiseRowChanged(S, RecNo, true);
     Out.resize(size_t(S.RecordLength));
-    if (!S.ReadFileRecord(RecNo, Out.data()) ||
-        (TDbfTable::IsDeleted(Out.data()) && !TDbfTable::IsDeleted(expected)))
-        RaiseRowChanged(S, RecNo, true);
-    if (!S.SameRow(Out.data(), TDbfTableState::TMemoFrom::File, expected, MemosAsRead))
-        RaiseRowChanged(S, RecNo, false);
+    if (!S.ReadFileRecord(RecNo, Out.data())) RaiseRowChanged(S, RecNo, true);  // the view made again
+    const bool gone = TDbfTable::IsDeleted(Out.data()) && !TDbfTable::IsDeleted(expected);
+    if (gone || !S.SameRow(Out.data(), TDbfTableState::TMemoFrom::File, expected, MemosAsRead)) {
+        // A view that holds the record otherwise than the file (another
+        // program wrote it where no look could see it) is made again from
+        // the file when the change ends; one that holds it as the file does
+        // (the change's look took it in) only refuses a row read before.
+        if (!S.ViewHolds(RecNo, Out.data())) S.ViewStale = true;
+        RaiseRowChanged(S, RecNo, gone);
+    }
 }
 
 // Inside a batch the row is the batch's view of it: a change that began from
 // another row is refused at once.
 const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
-    if (RecNo < 1 || RecNo > S.Count) RaiseRowChanged(S, RecNo, true);
+    if (RecNo < 1 || RecNo > S.Count) {
+        S.ViewStale = true;
+        RaiseRowChanged(S, RecNo, true);
+    }
     const char* view = S.RecordBytes(RecNo);
     if (AsRead) {
         const std::string copy(view, size_t(S.RecordLength));
-        if (!S.SameRow(copy.data(), TDbfTableState::TMemoFrom::View, AsRead))
+        if (!S.SameRow(copy.data(), TDbfTableState::TMemoFrom::View, AsRead)) {
+            S.ViewStale = true;
             RaiseRowChanged(S, RecNo, TDbfTable::IsDeleted(copy.data()));
+        }
     }
     return S.RecordBytes(RecNo);
 }

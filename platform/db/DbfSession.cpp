@@ -242,7 +242,7 @@ void TDbfTableState::NoteOwnWrites() noexcept {
     if (!WroteSinceKnown) return;
     try {
         const auto [size, modified] = File->SizeAndModified();
-        KnowFile(size, modified);
+        KnowFile(size, modified, true);
         WroteSinceKnown = false;
     } catch (const EDatabaseError&) {
         // The next look takes the file in whole, as another program's.

@@ -47,7 +47,9 @@
 // end, a flush, and a reader's First, Last and Refresh. The header is read
 // every time: our own sessions mark it, so that another program of ours is
 // seen whatever the clock says. What a look finds other than known is taken
-// in (the view made again from the file). A look that finds the path naming
+// in (the view made again from the file: the orders held in memory brought
+// to the rows, each record whose key changed moved to its place, with no
+// sort unless most of them moved). A look that finds the path naming
 // another file or none, or another layout, loses the state: every write is
 // refused from then on (dbeReplaced, dbeRelaid), nothing more is written to
 // the file or taken in from it. A header of ours with another table's id is
@@ -77,7 +79,9 @@
 // count. Until then a reading of the rows is owed (RowsOwed): a reader's
 // first look once the tick is over reads every record and compares it with
 // the view, taking the file in where it differs; a flush reads them before
-// it writes the index. A time costs one such reading at most. A record
+// it writes the index; a seek that misses reads them while the view may
+// lack another program's write (TakeInAfterMiss). A reader's look costs a
+// time one such reading at most. A record
 // landed on by a key whose own key is another (an index another program's
 // change in place left, under a stamp that fits the file) makes the orders
 // again from the rows (TDbfCursor).
@@ -746,7 +750,7 @@ void TDbfTable::Flush() {
         // Last: a crash before it leaves an index that is only not trusted.
         const auto [size, modified] = S.File->SizeAndModified();
         if (mdx) MdxWriteModified(*mdx, modified);
-        S.KnowFile(size, modified);
+        S.KnowFile(size, modified, true);
         S.WroteSinceKnown = false;
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.

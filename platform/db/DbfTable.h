@@ -418,7 +418,8 @@ public:
     // own blocks). Every other byte written is the file's (a memo field the
     // change left keeps the block the file holds now). Otherwise nothing is
     // written, not even a memo, dbeRowChanged is raised naming the table and
-    // the record, and the view is made again from the file. Rows have no
+    // the record, and the view is made again from the file where it held
+    // that record otherwise (the change's look took in what it saw). Rows have no
     // identity of their own: another program that deletes, packs or empties
     // the table puts another row, or none, at that number. Inside a hold the
     // row is compared with the batch's view now and with the file when the
@@ -548,7 +549,11 @@ private:
 // A predicate on a record buffer: true keeps the record visible.
 using TDbfRecordFilter = std::function<bool(const char* Record)>;
 
-enum TDbfSeekMode { dbfSeekExact, dbfSeekNearest };
+// Place: as Nearest, but from the view alone, with no look at the file:
+// where a row of that key stands or would stand, to stand near a row this
+// program just changed or that went from the view (a repositioning, not a
+// search for another program's row).
+enum TDbfSeekMode { dbfSeekExact, dbfSeekNearest, dbfSeekPlace };
 
 // A position in a table along one order, with filters and a range. Cursors
 // only read; writes go to the table (every cursor sees them at once).
@@ -611,8 +616,9 @@ public:
     // Goes to a record when it is visible; otherwise false and no move.
     bool GotoRecord(uint32_t RecNo);
     // Exact: the first visible record whose key equals Key (over the key's
-    // bytes); false and no move when none. Nearest: the first visible record
-    // whose key is not before Key (Eof when none); true when on a record.
+    // bytes); false and no move when none. Nearest (and Place): the first
+    // visible record whose key is not before Key (Eof when none); true when
+    // on a record.
     bool Seek(const TDbfKey& Key, TDbfSeekMode Mode);
     // Whether a record would be visible to this cursor.
     bool Accepts(uint32_t RecNo);

@@ -88,20 +88,38 @@ struct TDbfTableState {
     // reads the rows from the file and compares them with the view (then
     // SettledModified is that time, and taking it again owes nothing), and
     // a flush, which writes the index, reads them at once (TakeInChanges).
-    // Whatever the clocks say, a time costs one such reading at most.
+    // Whatever the clocks say, a time costs the readers one such reading at
+    // most, but for the seeks that miss while another program may still be
+    // writing in its tick (TakeInAfterMiss).
     bool RowsOwed = false;
     uint32_t RowsOwedSince = 0;
     uint32_t KnownSince = 0;  // the tick count when KnownModified was first taken
     bool KnownTaken = false;
     uint64_t SettledModified = 0;
+    // The view holds every row as the file held it when the rows were last
+    // read (compared with the view, or taken in from them), and as this
+    // state's own writes left them since: a write another program made
+    // before that reading is in it; one it made since, in the tick of the
+    // known time, may not be.
+    bool ViewChecked = false;
+    // The tick count when this state first took the last time it did not
+    // give the file itself (at the opening, or taking in another program's
+    // write). Until that time's tick is over, the program whose write gave
+    // it may still be writing, keeping that time.
+    uint32_t OthersSince = 0;
+    bool OthersTaken = false;
     // The rows were read from the file and found as the view holds them (or
     // taken in from them): owed no more once the tick of the known time is
     // over, else due again when it is.
     void RowsRead();
-    // Takes the file's size and time as known (RowsOwed with them).
-    void KnowFile(uint64_t Size, uint64_t Modified);
+    // Takes the file's size and time as known (RowsOwed with them); Ours:
+    // this state's own write left them.
+    void KnowFile(uint64_t Size, uint64_t Modified, bool Ours);
     // Whether the tick of the earliest time RowsOwed is for is over.
     bool TickOver() const;
+    // Whether the tick of the last time another program gave the file (or
+    // that the opening found) may still go on.
+    bool OthersInTick() const;
     // This state wrote to the .dbf since KnownSize and KnownModified were
     // taken (NoteOwnWrites takes them again after a change).
     bool WroteSinceKnown = false;
@@ -134,13 +152,16 @@ struct TDbfTableState {
     // A seek found no record with its key (or an empty range): the view
     // only says what the file held at the last look, and another program
     // may have written the key since, in the tick of the known time too. A
-    // look at the file, the rows read and compared with the view while that
-    // tick may hide a write, and what changed taken in; true when the view
-    // changed, and the seek is made again (outside a hold, whose view is
-    // its own). A file another program is half way through writing (a
-    // count of records it does not hold yet) is looked at again after each
-    // of SettlePauses, as for a write; what stays so leaves the view as it
-    // is.
+    // look at the file, and what changed taken in; while that tick may hide
+    // a write, the rows read and compared with the view too, unless the
+    // view was checked against them since the file last changed otherwise
+    // than by this state's own writes, and no other program's write may
+    // still go on in its tick (OthersInTick: then every miss reads them).
+    // True when the view changed, and the seek is made again (outside a
+    // hold, whose view is its own). A file another program is half way
+    // through writing (a count of records it does not hold yet) is looked
+    // at again after each of SettlePauses, as for a write; what stays so
+    // leaves the view as it is.
     bool TakeInAfterMiss();
 
     // The last look: the file's size and time, and its header with the
@@ -358,13 +379,25 @@ struct TDbfTableState {
     // byte, and each one by its keys in every order and by its deletion
     // mark where the marks are counted.
     bool ViewIsFile();
+    // Whether the view holds record RecNo as Row (its bytes as the file
+    // holds them now): the cached bytes, its deletion mark where the marks
+    // are counted, and its key in every order loaded.
+    bool ViewHolds(uint32_t RecNo, const char* Row);
     // Takes KnownSize and KnownModified again after this state's own writes.
     void NoteOwnWrites() noexcept;
-    // The view again from the file, as at the opening: the cache, the
-    // deleted marks and the orders (from the .mdx when it fits the file,
-    // unless FromRows: then from the rows, and the .mdx is written anew by
-    // the next flush that may write it).
+    // The view again from the file: the cache and the deleted marks, the
+    // orders held in memory brought to the rows (TakeInRows), the others as
+    // at the opening (from the .mdx when it fits the file, unless FromRows:
+    // then from the rows, and the .mdx is written anew by the next flush
+    // that may write it).
     void RefreshView(uint64_t Size, uint64_t Modified, bool FromRows = false);
+    // The orders held in memory brought to the rows as the file holds them
+    // now (read a run at a time), with the deleted marks: each record whose
+    // key changed moved to its place, a record added put in, one gone taken
+    // out; an order where too many moved is sorted anew instead. A file
+    // shorter than its records leaves them to be made again when next
+    // wanted (dbeDamaged, ReadPastEnd).
+    void TakeInRows();
     // The memo file at MemoPath opened (again) for this state.
     void OpenMemo(bool Write);
     // The memo file, made empty first when the table has none yet.
@@ -412,6 +445,7 @@ struct TDbfTableState {
     // Keeps Reader as FittingMdx when it holds the whole file and a stored
     // tag is still to load.
     void KeepFittingMdx(std::unique_ptr<TMdxReader> Reader);
+    // The orders not loaded made from the rows (read through the view).
     void RebuildOrders();
     bool LoadOrderFromMdx(TMdxReader& Reader, int Index);
     std::unique_ptr<TDbfFile> WriteMdx();

@@ -93,7 +93,7 @@ void TDbfTableState::NewEpoch() {
 void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows) {
     // The view is the file's now: a reading of its rows may leave nothing
     // the tick of its time could hide.
-    KnowFile(Size, Modified);
+    KnowFile(Size, Modified, false);
     if (FromRows && RowsOwed) RowsRead();
     WroteSinceKnown = false;
     ViewStale = false;
@@ -105,11 +105,13 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     DeletedCount = -1;
     NewEpoch();
     ++Version;
+    // The orders held in memory are brought to the rows; the others come
+    // from the index when it fits the file, else from the rows too. A file
+    // that looks as known but is not: an index whose stamp fits its time
+    // may lack a row written in that tick.
+    TakeInRows();
     bool trusted = false;
     FittingMdx.reset();
-    for (auto& o : Orders) o->Loaded = false;
-    // A file that looks as known but is not: an index whose stamp fits its
-    // time may lack a row written in that tick.
     if (TagCount > 0 && !FromRows) {
         try {
             auto file = Fs->Open(MdxPath, false);
@@ -122,7 +124,122 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     MdxTrusted = trusted;
     // A session's own changes still owe the index too.
     MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
+    // Orders read from the index may lack a write made after it in the tick
+    // of its time; the rest of the view is read from the file from now on.
+    ViewChecked = !(trusted && std::any_of(Orders.begin(), Orders.end(),
+                                           [](const auto& O) { return !O->Loaded && O->Stored; }));
     EnsureOrders();
+}
+
+namespace {
+
+// Row(r, bytes) for each record the view counts, as the file holds it now,
+// read past the cache a run at a time, until Row answers false; false when
+// the file ends before the records do.
+template <class TRow>
+bool ReadRows(TDbfTableState& S, const TRow& Row) {
+    const size_t length = size_t(S.RecordLength);
+    const uint64_t header = uint64_t(S.HeaderLength);
+    const uint32_t per = uint32_t(std::max<size_t>(1, RunMost / length));
+    std::string run;
+    for (uint32_t first = 1; first <= S.Count; first += per) {
+        const uint32_t n = std::min(per, S.Count - first + 1);
+        run.resize(size_t(n) * length);
+        if (S.File->Read(header + uint64_t(first - 1) * length, run.data(), run.size()) != run.size())
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!Row(first + i, run.data() + size_t(i) * length)) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TDbfTableState::TakeInRows() {
+    // Each order held in memory, and the records it holds (those the view
+    // counted, or a batch's), with the records whose keys the rows change
+    // and their keys now. Past a few thousand of them (and a thirty-second
+    // of the rows) moving each one costs more than a sort: the order is
+    // sorted anew instead, its keys written in place.
+    struct TTaking {
+        TDbfOrdering* Order;
+        uint32_t Held;
+        std::vector<uint32_t> Moved;
+        std::vector<uint8_t> Keys;
+        bool Sort = false;
+    };
+    std::vector<TTaking> taking;
+    for (const auto& o : Orders)
+        if (o->Loaded) taking.push_back({o.get(), uint32_t(o->Order.size()), {}, {}});
+    if (taking.empty()) return;
+    const size_t most = 4096 + Count / 32;
+    const auto sortAnew = [&](TTaking& T) {
+        TDbfOrdering& o = *T.Order;
+        const size_t length = size_t(o.Key.KeyLength);
+        o.Keys.resize((size_t(Count) + 1) * length, 0);
+        for (size_t i = 0; i < T.Moved.size(); ++i)
+            if (T.Moved[i] <= Count)
+                std::memcpy(o.Keys.data() + size_t(T.Moved[i]) * length, T.Keys.data() + i * length, length);
+        T.Sort = true;
+        T.Moved.clear();
+        T.Keys.clear();
+    };
+    // An order whose keys do not match its records one for one is sorted
+    // anew from the rows too.
+    for (TTaking& t : taking)
+        if ((t.Held > Count && t.Held - Count > most) ||
+            t.Order->Keys.size() != (size_t(t.Held) + 1) * size_t(t.Order->Key.KeyLength))
+            sortAnew(t);
+    DeletedBits.Assign(Count, false);
+    int64_t deleted = 0;
+    std::vector<uint8_t>& key = KeyScratch;
+    const bool whole = ReadRows(*this, [&](uint32_t R, const char* Row) {
+        if (TDbfTable::IsDeleted(Row)) {
+            DeletedBits.Set(R - 1, true);
+            ++deleted;
+        }
+        for (TTaking& t : taking) {
+            TDbfOrdering& o = *t.Order;
+            const size_t length = size_t(o.Key.KeyLength);
+            if (t.Sort) {
+                DbfBuildKey(o.Key, Fields, Row, o.Keys.data() + size_t(R) * length);
+                continue;
+            }
+            key.resize(length);
+            DbfBuildKey(o.Key, Fields, Row, key.data());
+            if (R <= t.Held && std::memcmp(key.data(), o.KeyOf(R), length) == 0) continue;
+            t.Moved.push_back(R);
+            t.Keys.insert(t.Keys.end(), key.begin(), key.end());
+            if (t.Moved.size() > most) sortAnew(t);
+        }
+        return true;
+    });
+    if (!whole) {
+        // Another program cut the file after the look: what the orders
+        // hold is made again from the rows when they are next wanted.
+        for (TTaking& t : taking) t.Order->Loaded = false;
+        DeletedCount = -1;
+        ReadPastEnd = true;
+        DbfRaiseDamaged(Path, "el fichero es m\xE1s corto que sus registros");
+    }
+    DeletedCount = deleted;
+    for (TTaking& t : taking) {
+        TDbfOrdering& o = *t.Order;
+        if (t.Sort) {
+            o.Keys.resize((size_t(Count) + 1) * size_t(o.Key.KeyLength));
+            o.Sort();
+            continue;
+        }
+        // The records the rows no longer hold go, then each record whose key
+        // changed moves to its place, and each new one takes its place.
+        for (uint32_t r = t.Held; r > Count; --r) o.Remove(r);
+        for (size_t i = 0; i < t.Moved.size(); ++i) {
+            const uint8_t* now = t.Keys.data() + i * size_t(o.Key.KeyLength);
+            if (t.Moved[i] <= t.Held) o.Change(t.Moved[i], now);
+            else o.Insert(t.Moved[i], now);
+        }
+        o.Keys.resize((size_t(Count) + 1) * size_t(o.Key.KeyLength));
+    }
 }
 
 bool TDbfTableState::ViewIsFile() {
@@ -134,30 +251,23 @@ bool TDbfTableState::ViewIsFile() {
         FittingMdx.reset();
         if (TableId != 0 && TagCount > 0) MdxNeedsWrite = true;  // written anew by the next flush
     }
+    bool same = true;
+    const bool whole = ReadRows(*this, [&](uint32_t R, const char* Row) { return same = ViewHolds(R, Row); });
+    return whole && same;
+}
+
+bool TDbfTableState::ViewHolds(uint32_t RecNo, const char* Row) {
     const size_t length = size_t(RecordLength);
     const uint64_t header = uint64_t(HeaderLength);
-    const uint32_t per = uint32_t(std::max<size_t>(1, RunMost / length));
-    std::string run;
-    std::vector<uint8_t> key;
-    for (uint32_t first = 1; first <= Count; first += per) {
-        const uint32_t n = std::min(per, Count - first + 1);
-        run.resize(size_t(n) * length);
-        if (File->Read(header + uint64_t(first - 1) * length, run.data(), run.size()) != run.size())
-            return false;
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint32_t r = first + i;
-            const char* row = run.data() + size_t(i) * length;
-            if (Cache.Has(header, uint32_t(length), r) &&
-                std::memcmp(Cache.Find(*File, header, uint32_t(length), r), row, length) != 0)
-                return false;
-            if (DeletedCount >= 0 && DeletedBits.Get(r - 1) != TDbfTable::IsDeleted(row)) return false;
-            for (const auto& o : Orders) {
-                if (!o->Loaded) continue;
-                key.resize(size_t(o->Key.KeyLength));
-                DbfBuildKey(o->Key, Fields, row, key.data());
-                if (std::memcmp(key.data(), o->KeyOf(r), key.size()) != 0) return false;
-            }
-        }
+    if (Cache.Has(header, uint32_t(length), RecNo) &&
+        std::memcmp(Cache.Find(*File, header, uint32_t(length), RecNo), Row, length) != 0)
+        return false;
+    if (DeletedCount >= 0 && DeletedBits.Get(RecNo - 1) != TDbfTable::IsDeleted(Row)) return false;
+    for (const auto& o : Orders) {
+        if (!o->Loaded) continue;
+        KeyScratch.resize(size_t(o->Key.KeyLength));
+        DbfBuildKey(o->Key, Fields, Row, KeyScratch.data());
+        if (std::memcmp(KeyScratch.data(), o->KeyOf(RecNo), KeyScratch.size()) != 0) return false;
     }
     return true;
 }

@@ -1,8 +1,10 @@
 #include "platform/db/MdxFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "platform/db/DbfInternal.h"
 #include "platform/rtl/Strings.h"
@@ -38,6 +40,7 @@ uint32_t WalkTree(const TBlockSource& Block, uint32_t Root, int ItemLength, uint
         uint32_t trailing = 0;
         if (8 + n * uint32_t(ItemLength) + 4 <= BlockBytes) trailing = DbfGet32(b + 8 + n * ItemLength);
         if (trailing == 0) {
+            if (!Entry) return;  // the sum alone
             for (uint32_t i = 0; i < n; ++i) {
                 const uint8_t* item = b + 8 + i * ItemLength;
                 Entry(DbfGet32(item), item + 4);
@@ -174,10 +177,26 @@ uint32_t TMdxReader::Walk(const TMdxTagDef& Tag, const std::function<void(uint32
     return WalkTree(source, Tag.RootPage, Tag.ItemLength, FBlockBytes, Entry, FPath);
 }
 
+namespace {
+
+// The blocks of a tag's tree written bottom up: its leaves, filled evenly,
+// then each level of branches (up to maxKeys + 1 children each) up to the
+// root.
+size_t TreeBlocks(size_t Entries, int MaxKeys) {
+    size_t level = Entries == 0 ? 1 : (Entries + size_t(MaxKeys) - 1) / size_t(MaxKeys), blocks = level;
+    while (level > 1) {
+        level = (level + size_t(MaxKeys)) / (size_t(MaxKeys) + 1);
+        blocks += level;
+    }
+    return blocks;
+}
+
+}  // namespace
+
 void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vector<TMdxTagOut>& Tags,
               const TMdxStamp& Stamp) {
-    std::vector<uint8_t> out(HeaderBytes, 0);
-    uint8_t* head = out.data();
+    std::vector<uint8_t> header(HeaderBytes, 0);
+    uint8_t* head = header.data();
     head[0] = 2;
     DbfPutToday(head + 1);
     std::string base = UpperCase(TableBaseName).substr(0, 15);
@@ -207,40 +226,56 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
     }
 
     std::vector<uint32_t> sums;
-    std::vector<size_t> tagHeaderOffsets;
+    std::vector<std::vector<uint8_t>> tagHeaders;
     uint32_t page = HeaderBytes / PageBytes;
     const uint32_t pagesPerBlock = WriteBlockBytes / PageBytes;
+    // One tag at a time: its header block and its tree, laid out in memory
+    // as they go into the file (the memory of the largest serves them all),
+    // summed, and written.
+    size_t most = 0;
+    for (const TMdxTagOut& tag : Tags)
+        most = std::max(most, TreeBlocks(tag.EntryCount, MaxKeysFor(ItemLengthFor(tag.KeyLength))));
+    const TDbfPages memory = DbfPagedMemory((1 + most) * WriteBlockBytes);
     for (size_t t = 0; t < Tags.size(); ++t) {
         const TMdxTagOut& tag = Tags[t];
         const int itemLength = ItemLengthFor(tag.KeyLength);
         const int maxKeys = MaxKeysFor(itemLength);
         const uint32_t headerPage = page;
-        page += pagesPerBlock;
-        out.resize(out.size() + WriteBlockBytes, 0);
-        tagHeaderOffsets.push_back(size_t(headerPage) * PageBytes);
+        const std::span<uint8_t> out(reinterpret_cast<uint8_t*>(memory.get()),
+                                     (1 + TreeBlocks(tag.EntryCount, maxKeys)) * WriteBlockBytes);
+        std::fill(out.begin(), out.end(), 0);
+        size_t at = 0;  // where the next block goes in out
+        const auto nextBlock = [&] {
+            at += WriteBlockBytes;
+            page += pagesPerBlock;
+            return at;
+        };
 
+        // A node of the level being written: its page, and where in out
+        // its last key lies.
         struct TNode {
             uint32_t Page;
-            std::vector<uint8_t> LastKey;
+            size_t LastKey;
         };
         std::vector<TNode> level;
-        std::vector<uint8_t> key(size_t(tag.KeyLength));
+        const std::vector<uint8_t> none(size_t(tag.KeyLength) + 4, 0);  // an empty tag's "last key"
         // Leaves, filled evenly.
         size_t leaves = tag.EntryCount == 0 ? 1 : (tag.EntryCount + maxKeys - 1) / maxKeys;
         size_t next = 0;
         for (size_t l = 0; l < leaves; ++l) {
             size_t take = tag.EntryCount / leaves + (l < tag.EntryCount % leaves ? 1 : 0);
-            size_t at = out.size();
-            out.resize(at + WriteBlockBytes, 0);
-            DbfPut32(out.data() + at, uint32_t(take));
+            const size_t block = nextBlock();
+            DbfPut32(out.data() + block, uint32_t(take));
             for (size_t k = 0; k < take; ++k, ++next) {
-                uint8_t* item = out.data() + at + 8 + k * itemLength;
-                DbfPut32(item, tag.Entry(next, key.data()));
-                std::memcpy(item + 4, key.data(), key.size());
+                uint8_t* item = out.data() + block + 8 + k * itemLength;
+                DbfPut32(item, tag.Entry(next, item + 4));
             }
-            level.push_back({page, key});
-            page += pagesPerBlock;
+            level.push_back({headerPage + uint32_t((block / WriteBlockBytes) * pagesPerBlock),
+                             take == 0 ? SIZE_MAX : block + 8 + (take - 1) * itemLength + 4});
         }
+        const auto lastKey = [&](const TNode& Node) {
+            return Node.LastKey == SIZE_MAX ? none.data() : out.data() + Node.LastKey;
+        };
         // Branches, until one node is left: the root. A branch holds up to
         // maxKeys keys and one pointer more, to its last child; the block
         // size less 12 that maxKeys comes from leaves room for that pointer
@@ -253,23 +288,22 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
             size_t child = 0;
             for (size_t b = 0; b < branches; ++b) {
                 size_t take = level.size() / branches + (b < level.size() % branches ? 1 : 0);
-                size_t at = out.size();
-                out.resize(at + WriteBlockBytes, 0);
-                DbfPut32(out.data() + at, uint32_t(take - 1));
+                const size_t block = nextBlock();
+                DbfPut32(out.data() + block, uint32_t(take - 1));
                 for (size_t k = 0; k < take; ++k, ++child) {
                     const size_t offset = 8 + k * size_t(itemLength);
-                    uint8_t* item = out.data() + at + offset;
+                    uint8_t* item = out.data() + block + offset;
                     DbfPut32(item, level[child].Page);
-                    const std::vector<uint8_t>& last = level[child].LastKey;
-                    if (offset + 4 + last.size() <= WriteBlockBytes)
-                        std::memcpy(item + 4, last.data(), last.size());
+                    if (offset + 4 + size_t(tag.KeyLength) <= WriteBlockBytes)
+                        std::memcpy(item + 4, lastKey(level[child]), size_t(tag.KeyLength));
                 }
-                upper.push_back({page, level[child - 1].LastKey});
-                page += pagesPerBlock;
+                upper.push_back({headerPage + uint32_t((block / WriteBlockBytes) * pagesPerBlock),
+                                 level[child - 1].LastKey});
             }
             level = std::move(upper);
         }
-        uint8_t* th = out.data() + tagHeaderOffsets.back();
+        page += pagesPerBlock;  // past the last block
+        uint8_t* th = out.data();
         DbfPut32(th, level.front().Page);
         DbfPut32(th + 4, page - headerPage);
         th[8] = uint8_t((tag.FieldTag ? 0x10 : 0x00) | (tag.Descending ? 0x08 : 0x00));
@@ -280,8 +314,9 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
         std::string expr = tag.Expression.substr(0, 220);
         std::memcpy(th + 24, expr.data(), expr.size());
         th[HasKeysAt] = tag.EntryCount > 0 ? 1 : 0;
+        tagHeaders.emplace_back(th, th + PageBytes);
 
-        uint8_t* slot = out.data() + PageBytes + 32 * (t + 1);
+        uint8_t* slot = head + PageBytes + 32 * (t + 1);
         DbfPut32(slot, headerPage);
         std::string name = UpperCase(tag.Name).substr(0, 10);
         std::memcpy(slot + 4, name.data(), name.size());
@@ -292,16 +327,14 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
         slot[19] = 0x02;
         slot[20] = uint8_t(tag.KeyType);
 
-        const uint64_t size = out.size();
         auto source = [&](uint32_t p) -> const uint8_t* {
-            if (uint64_t(p) * PageBytes + WriteBlockBytes > size) return nullptr;
-            return out.data() + size_t(p) * PageBytes;
+            const uint64_t from = uint64_t(p) * PageBytes, first = uint64_t(headerPage) * PageBytes;
+            if (from < first || from - first + WriteBlockBytes > out.size()) return nullptr;
+            return out.data() + (from - first);
         };
-        sums.push_back(WalkTree(
-            source, level.front().Page, itemLength, WriteBlockBytes, [](uint32_t, const uint8_t*) {},
-            File.Path()));
+        sums.push_back(WalkTree(source, level.front().Page, itemLength, WriteBlockBytes, {}, File.Path()));
+        File.Write(uint64_t(headerPage) * PageBytes, out.data(), out.size());
     }
-    head = out.data();
     DbfPut32(head + 32, page);
     DbfPut32(head + 48, Stamp.TableId);
     DbfPut32(head + 52, Stamp.Count);
@@ -312,9 +345,9 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
     if (Stamp.HasModified) PutModified(head + ModifiedAt, Stamp.Modified);
     for (size_t i = 0; i < sums.size(); ++i) DbfPut32(head + 76 + 4 * i, sums[i]);
     std::vector<const uint8_t*> thp;
-    for (size_t offset : tagHeaderOffsets) thp.push_back(out.data() + offset);
+    for (const std::vector<uint8_t>& th : tagHeaders) thp.push_back(th.data());
     DbfPut32(head + 68, HeaderSum(head, thp));
-    File.Write(0, out.data(), out.size());
+    File.Write(0, header.data(), header.size());
 }
 
 void MdxWriteModified(TDbfFile& File, uint64_t Modified) {

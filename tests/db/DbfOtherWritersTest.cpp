@@ -668,6 +668,176 @@ TEST(DbfOtherWriters, ASeekThatMissesLooksOnceAndReadsTheRowsOnlyWhileTheTickMay
     }
 }
 
+// A seek that misses right after this program's own write reads no row
+// when the view was checked against the rows before that write and no
+// other program's time is in its tick: nothing another program wrote
+// before our write is missing from the view. It reads them while the
+// tick of the time the opening found may go on (the program that wrote
+// last may still be writing), every time; once when they were never read
+// since the opening; and once when the tick of our write is over, for
+// what another program may have written in it after us.
+TEST(DbfOtherWriters, ASeekThatMissesAfterOurOwnWriteReadsTheRowsOnlyWhenTheViewMayLackAWrite) {
+    struct TCase {
+        const char* What;
+        bool OpeningTickOver;     // the tick of the time the opening found is over before our write
+        bool Checked;             // and a reader's look read the rows then
+        bool OurTickOver;         // the tick of our write is over before the misses
+        std::vector<bool> Reads;  // whether each miss after our write reads the rows
+    };
+    const TCase cases[] = {
+        {"the view checked", true, true, false, {false, false}},
+        {"the rows not read since the opening", true, false, false, {true, false}},
+        {"in the tick of the opening's time", false, false, false, {true, true}},
+        {"the view checked, the tick of our write over", true, true, true, {true, false}},
+    };
+    const TKeySeek hit{"hit", "NOMBRE", false, [] { return TDbfValue::FromText("Alonso 04"); }};
+    const TKeySeek miss{"miss", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        const std::string path = dir / "notas";
+        KeyedNotes(path);
+        // A day back: our write gives the file another time for sure.
+        const std::string dbf = path + ".dbf";
+        const timespec dayBack[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dbf.c_str(), dayBack, 0), 0);
+        TReadLogFs fs;
+        auto t = TDbfTable::Open(path, dbfReadWrite, &fs);
+        ASSERT_EQ(LandsOn(*t, hit), "Alonso 04");  // the orders come in
+        if (c.OpeningTickOver) OurTickEnds();
+        if (c.Checked) TDbfCursor(t).First();  // a reader's look reads the rows once
+        const std::vector<char> asRead = RecordOf(*t, 3);
+        t->Update(3, WithText(*t, asRead, "NOMBRE", "Alonso 03 bis").data(), asRead.data());
+        ASSERT_TRUE(t->State().RowsOwed);
+        if (c.OurTickOver) OurTickEnds();
+        for (size_t i = 0; i < c.Reads.size(); ++i) {
+            SCOPED_TRACE("miss " + std::to_string(i + 1));
+            const uint64_t looks = t->State().Looks;
+            fs.ReadCalls = 0;
+            EXPECT_EQ(LandsOn(*t, miss), "");
+            EXPECT_EQ(t->State().Looks, looks + 1);
+            if (c.Reads[i]) EXPECT_GT(fs.ReadCalls, 1);
+            else EXPECT_EQ(fs.ReadCalls, 1);  // the header alone
+        }
+    }
+}
+
+namespace {
+
+// What another program's write makes of the bytes of a table of Rows rows
+// (N 1 .. Rows, NOMBRE "Alonso 0001" ...), given where its records start
+// and how long each is, and where NOMBRE and N lie in a record.
+struct TTheirWrite {
+    const char* What;
+    uint32_t Rows;
+    std::function<void(std::string& Bytes, size_t Header, size_t Length, size_t Name, size_t Number)> Write;
+    uint32_t Seen;      // rows shown afterwards
+    const char* Finds;  // a name a seek finds afterwards
+    const char* Gone;   // a name no seek finds afterwards ("" for none)
+};
+
+std::string Padded(const std::string& Text, size_t Width) {
+    std::string out = Text.substr(0, Width);
+    out.resize(Width, ' ');
+    return out;
+}
+
+// The record count in the header set to Count, the file cut or grown to its
+// records and end mark.
+void CountRecords(std::string& Bytes, size_t Header, size_t Length, uint32_t Count) {
+    Bytes.resize(Header + size_t(Count) * Length);
+    Bytes += '\x1A';
+    for (int i = 0; i < 4; ++i) Bytes[4 + size_t(i)] = char((Count >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+// Another program rewrites keys in place, appends rows, cuts rows off the
+// end, deletes rows, or rewrites most of the keys, while we hold the table
+// with every order in memory; its write gives the file another time. A
+// reader's look takes the rows in: each order holds every row at its key's
+// place (a few moved where they go, or the order sorted anew where most
+// keys changed), the deleted rows are not shown, and a seek finds a name
+// that program wrote and none it took away.
+TEST(DbfOtherWriters, ATakenInChangeKeepsEveryOrderInStepWithTheRows) {
+    const auto name = [](uint32_t I) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04u", I);
+        return std::string(text);
+    };
+    const auto rewrite = [&](std::string& B, size_t Header, size_t Length, size_t Name, size_t Number,
+                             uint32_t Row, const std::string& To, uint32_t N) {
+        const size_t at = Header + size_t(Row - 1) * Length;
+        B.replace(at + Name, 20, Padded(To, 20));
+        B.replace(
+            at + Number, 6,
+            Padded(std::string(6 - std::min<size_t>(6, std::to_string(N).size()), ' ') + std::to_string(N),
+                   6));
+    };
+    const TTheirWrite cases[] = {
+        {"three keys rewritten in place", 120,
+         [&](std::string& B, size_t H, size_t L, size_t Name, size_t Number) {
+             for (uint32_t r : {1u, 50u, 120u})
+                 rewrite(B, H, L, Name, Number, r, "Zubiri " + name(r), 900 + r);
+         },
+         120, "Zubiri 0050", "Alonso 0050"},
+        {"rows appended", 120,
+         [&](std::string& B, size_t H, size_t L, size_t Name, size_t Number) {
+             CountRecords(B, H, L, 130);
+             for (uint32_t r = 121; r <= 130; ++r) {
+                 B.replace(H + size_t(r - 1) * L, L, std::string(L, ' '));
+                 rewrite(B, H, L, Name, Number, r, "Casas " + name(r), r);
+             }
+         },
+         130, "Casas 0125", ""},
+        {"rows cut off the end", 120,
+         [&](std::string& B, size_t H, size_t L, size_t, size_t) { CountRecords(B, H, L, 100); }, 100,
+         "Alonso 0100", "Alonso 0110"},
+        {"rows deleted", 120,
+         [&](std::string& B, size_t H, size_t L, size_t, size_t) {
+             for (uint32_t r = 2; r <= 120; r += 30) B[H + size_t(r - 1) * L] = '*';
+         },
+         116, "Alonso 0003", "Alonso 0032"},
+        {"most keys rewritten", 6000,
+         [&](std::string& B, size_t H, size_t L, size_t Name, size_t Number) {
+             for (uint32_t r = 1; r <= 5000; ++r)
+                 rewrite(B, H, L, Name, Number, r, "Zubiri " + name(6000 - r), r);
+         },
+         6000, "Zubiri 4321", "Alonso 1679"},
+    };
+    for (const TTheirWrite& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        const std::string path = dir / "notas";
+        TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"NOMBRE", 'C', 20, 0}},
+                          {{"NOMBRE", "NOMBRE"}, {"NDESC", "N", true}});
+        auto t = TDbfTable::Open(path);
+        t->BeginHold(true);
+        for (uint32_t r = 1; r <= c.Rows; ++r)
+            AppendRow(*t, {{"N", std::to_string(r)}, {"NOMBRE", "Alonso " + name(r)}});
+        t->EndHold();
+        ASSERT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});  // every order in memory
+        const std::string dbf = t->FileName();
+        std::string bytes = ReadBytes(dbf);
+        c.Write(bytes, size_t(t->State().HeaderLength), size_t(t->RecordLength()),
+                size_t(t->Field(t->FieldIndex("NOMBRE")).Offset),
+                size_t(t->Field(t->FieldIndex("N")).Offset));
+        WriteBytes(dbf, bytes);
+        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 400 * 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dbf.c_str(), later, 0), 0);
+
+        TDbfCursor reader(t);
+        reader.First();  // a reader's look takes the file in
+        EXPECT_EQ(reader.RecordCount(), c.Seen);
+        EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+        const auto seek = [&](const char* Name) {
+            return LandsOn(*t, {"name", "NOMBRE", false, [&] { return TDbfValue::FromText(Name); }});
+        };
+        EXPECT_EQ(seek(c.Finds), c.Finds);
+        if (*c.Gone) EXPECT_EQ(seek(c.Gone), "");
+    }
+}
+
 // python3-dbf sets the code page of a table of ours that nobody holds open
 // (its header's byte 29, the language driver, and the date of its last
 // write, no other byte): on a table made here and on the sample's, as an

@@ -7,8 +7,10 @@
 // their write there), and none of what they wrote is ever written over.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "DbTestSupport.h"
@@ -182,6 +184,54 @@ TEST(DbfWritesCheckTheFile, AChangeAnotherProgramMadeInOurTickIsNeverWrittenOver
                 EXPECT_EQ(OurRows(*t), rows);
                 EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
             }
+}
+
+// A write refused because another program changed its row takes the file
+// in again only when the view held that row otherwise than the file: when
+// the change's own look took in that program's write (the file's time
+// moved on), the refusal looks no more; when the write came in our tick,
+// where no look tells it, the view is made again from the file, whether
+// the view held the row's bytes or only its keys. Either way the view then
+// holds the row as the file does.
+TEST(DbfWritesCheckTheFile, ARefusedWriteTakesTheFileInAgainOnlyWhenTheViewHeldTheRowOtherwise) {
+    struct TCase {
+        const char* What;
+        bool OurTick;    // their write keeps the file's time
+        bool Cached;     // the view holds the row's bytes, not only its keys
+        uint64_t Looks;  // the refused write's looks at the file
+    };
+    const TCase cases[] = {
+        {"their time, the row's bytes held", false, true, 1},
+        {"their time, its keys alone held", false, false, 1},
+        {"in our tick, the row's bytes held", true, true, 2},
+        {"in our tick, its keys alone held", true, false, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TThirtyOpen open;
+        auto& t = open.T;
+        const std::vector<char> asRead = RecordOf(*t, 12);
+        if (!c.Cached) t->State().Cache.Drop();
+        const TDbfFieldDef& name = t->Field(t->FieldIndex("NOMBRE"));
+        std::string theirs = "Otro Nombre";
+        theirs.resize(size_t(name.Length), ' ');
+        const uint64_t at =
+            uint64_t(t->State().HeaderLength) + 11 * uint64_t(t->RecordLength()) + uint64_t(name.Offset);
+        if (c.OurTick) {
+            InOurTick(open.Dbf, [&] { WriteInPlace(open.Dbf, at, theirs); });
+        } else {
+            WriteInPlace(open.Dbf, at, theirs);
+            const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 400 * 86400, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, open.Dbf.c_str(), later, 0), 0);
+        }
+        const uint64_t looks = t->State().Looks;
+        const std::string outcome =
+            Outcome([&] { t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+        EXPECT_EQ(t->State().Looks - looks, c.Looks);
+        EXPECT_EQ(t->GetText(RecordOf(*t, 12).data(), t->FieldIndex("NOMBRE")), "Otro Nombre");
+        EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+    }
 }
 
 // Another table copied over ours in place (the same file, the same size),

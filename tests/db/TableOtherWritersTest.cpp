@@ -232,6 +232,47 @@ TEST_F(TableOtherWriters, APostLooksAtTheFileOnce) {
     EXPECT_EQ(Column(table, "TEXTO"), (std::vector<AnsiString>{"texto 1", "nuevo", "nuevo"}));
 }
 
+// A deletion, and a post that takes its row out of the rows the screen
+// shows, look at the file once, for the change: the place the window then
+// takes, where that row stood along the order, is no search for another
+// program's row and costs no look. The window stands on the row after it.
+TEST_F(TableOtherWriters, AChangeThatTakesItsRowFromTheWindowLooksAtTheFileOnce) {
+    struct TCase {
+        const char* What;
+        bool Filtered;
+        std::function<void(TTable*)> Change;
+    };
+    const TCase cases[] = {
+        {"deleted", false, [](TTable* T) { T->Delete(); }},
+        {"posted out of the filter", true,
+         [](TTable* T) {
+             T->Edit();
+             T->FieldByName("GRUPO")->SetAsString("Z");
+             T->Post();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        CreateTable("notas", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"GRUPO", ftString, 1}},
+                    {{"NOMBRE", "NOMBRE"}});
+        AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"GRUPO", "A"}},
+                          {{"N", "2"}, {"NOMBRE", "Bea"}, {"GRUPO", "A"}},
+                          {{"N", "3"}, {"NOMBRE", "Carla"}, {"GRUPO", "A"}}});
+        TTable* table = NewTable("notas", "NOMBRE");
+        if (c.Filtered) {
+            table->SetFilter("GRUPO='A'");
+            table->SetFiltered(true);
+        }
+        table->Open();
+        ASSERT_TRUE(table->Locate("NOMBRE", "Bea", {}));
+        const uint64_t before = table->Handle()->Table().State().Looks;
+        c.Change(table);
+        EXPECT_EQ(table->Handle()->Table().State().Looks - before, 1u);
+        EXPECT_EQ(table->FieldByName("NOMBRE")->AsString(), "Carla");
+        table->Free();
+    }
+}
+
 // python3-dbf adds a student, or renames one in place, in the tick of our
 // last look (the file's time kept) while a screen holds the students'
 // table: every search of the screen by a key finds her (its key, the
