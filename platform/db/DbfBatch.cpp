@@ -347,6 +347,9 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
         }
         if (!why.empty()) break;
     }
+    // A memo file the batch would make that another program made since.
+    if (why.empty() && FUndo.Memo.Absent && Fs->Exists(MemoPath))
+        why = "otro programa ha creado su fichero de memos";
     if (why.empty() && FUndo.Memo.Kept && !FUndo.Memo.Absent && Memo) {
         TDbfFile& memo = Memo->File();
         const auto moved = [&](const TDbfRegion& R) {

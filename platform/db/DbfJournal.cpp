@@ -743,7 +743,9 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
     FFile->Write(0, bytes.data(), bytes.size());
     FFile->Sync();
     if (!FServed) FBeat = std::make_unique<TBeat>(*FFile);
-    FFs->Rename(passing, FPath);
+    // Its name is this process's; a file another put there is left as it is.
+    if (!DbfRenameNew(*FFs, passing, FPath))
+        DbfRaise(dbeIO, "ya hay un fichero " + FromUtf8(DbfNameOf(FPath)));
     FVisible = true;
     FFs->SyncFolder(folder);
 }
