@@ -87,7 +87,7 @@ void TDbfTableState::UnlockRead() noexcept {
     if (ReadLocks == 0 || --ReadLocks > 0) return;
     ReadLockKind = dbfUnlock;
     try {
-        File->Lock(ReadSlot, dbfUnlock, false);
+        File->Lock(ReadSlot, dbfUnlock);
     } catch (const EDatabaseError&) {
         // Goes with the file at the latest.
     }
@@ -96,17 +96,17 @@ void TDbfTableState::UnlockRead() noexcept {
 namespace DbfParts {
 
 bool LockWithin(TDbfFileSystem& Fs, TDbfFile& File, int Slot, TDbfLockKind Kind) {
-    if (File.Lock(Slot, Kind, false)) return true;
+    if (File.Lock(Slot, Kind)) return true;
     for (const uint32_t pause : LockPauses) {
         Fs.Pause(pause);
-        if (File.Lock(Slot, Kind, false)) return true;
+        if (File.Lock(Slot, Kind)) return true;
     }
     return false;
 }
 
 void LetGoOfWriteLock(TDbfFile& File) noexcept {
     try {
-        File.Lock(WriteSlot, dbfUnlock, false);
+        File.Lock(WriteSlot, dbfUnlock);
     } catch (const EDatabaseError&) {
         // Goes with the file at the latest.
     }
@@ -154,7 +154,7 @@ void TDbfTableState::BeginWrite(bool Blind) {
     // nothing more: what is written into it would be lost, or would undo
     // what another program made of it.
     if (Loss != TLoss::None) RaiseLoss();
-    if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+    if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(Path);
     try {
         LockRead(dbfLockExclusive);
         try {
@@ -170,7 +170,7 @@ void TDbfTableState::BeginWrite(bool Blind) {
                 case TTakeIn::Adopted:
                     // The session on the table that was there has ended.
                     if (Blind) RaiseAdopted(Path);
-                    if (!File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+                    if (!File->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(Path);
                     break;
                 default: break;
                 }

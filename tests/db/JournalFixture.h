@@ -137,8 +137,8 @@ public:
         TForwardingFile::Truncate(Size);
     }
     void Sync() override { FFs.Synced(Path()); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override {
-        return FFs.NoLocks || TForwardingFile::Lock(Slot, Kind, Wait);
+    bool Lock(int Slot, TDbfLockKind Kind) override {
+        return FFs.NoLocks || TForwardingFile::Lock(Slot, Kind);
     }
     bool LocksServed() override { return !FFs.NoLocks && TForwardingFile::LocksServed(); }
 
@@ -158,7 +158,7 @@ inline std::unique_ptr<TDbfFile> TStoppingFs::Open(const std::string& Path, bool
 class TNoLocksFile : public TForwardingFile {
 public:
     using TForwardingFile::TForwardingFile;
-    bool Lock(int, TDbfLockKind, bool) override { return true; }
+    bool Lock(int, TDbfLockKind) override { return true; }
     bool LocksServed() override { return false; }
 };
 class TNoLocksFs : public TNativeFsLayer {
