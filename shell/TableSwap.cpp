@@ -253,7 +253,7 @@ TReservaImportacion::TReservaImportacion(const AnsiString& Carpeta, TDbfFileSyst
     }
     for (int intento = 0;; ++intento) {
         std::unique_ptr<TDbfFile> f = Fs.Create(FRuta);
-        if (!f->Lock(0, dbfLockExclusive, false))
+        if (!f->Lock(0, dbfLockExclusive))
             throw EDatabaseError("Otro programa est\xE1 importando datos en la carpeta " +
                                  ShownPath(ExcludeTrailingBackslash(Carpeta)) + ": espere a que termine.");
         // A holder that has just let go removed the file first: the lock of

@@ -41,6 +41,7 @@ void TDbfTableState::KeepPending(uint32_t RecNo, const char* Bytes, const char* 
 }
 
 AnsiString TDbfTableState::CheckPending() {
+    Expect({TWrite::Holding});
     FRuns.clear();
     FUndo = TDbfUndo();
     FFileMoved = false;
@@ -155,6 +156,7 @@ TDbfRegion HeaderUnit(const std::string& Before, const std::string& After, size_
 }  // namespace
 
 void TDbfTableState::KeepUndo() {
+    Expect({TWrite::Holding});
     FUndo = TDbfUndo();
     FSessionWrites.clear();
     FSessionSaved.reset();
@@ -321,6 +323,7 @@ void TDbfTableState::KeepUndo() {
 }
 
 AnsiString TDbfTableState::MovedSinceMeasured() {
+    Expect({TWrite::Holding, TWrite::LaidOut});
     if (!FUndo.Valid) return {};
     const AnsiString rows = "otro programa ha a\xF1"
                             "adido o quitado filas, o ha vaciado o reorganizado la tabla";
@@ -347,6 +350,9 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
         }
         if (!why.empty()) break;
     }
+    // A memo file the batch would make that another program made since.
+    if (why.empty() && FUndo.Memo.Absent && Fs->Exists(MemoPath))
+        why = "otro programa ha creado su fichero de memos";
     if (why.empty() && FUndo.Memo.Kept && !FUndo.Memo.Absent && Memo) {
         TDbfFile& memo = Memo->File();
         const auto moved = [&](const TDbfRegion& R) {
@@ -363,6 +369,7 @@ AnsiString TDbfTableState::MovedSinceMeasured() {
 }
 
 void TDbfTableState::ApplyPending() {
+    Expect({TWrite::LaidOut});
     if (!HasPending()) return;
     FUndo.Begun = true;
     FDbfWritten = true;
@@ -421,6 +428,7 @@ void TDbfTableState::ApplyPending() {
 }
 
 bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
+    Expect({TWrite::Holding, TWrite::LaidOut, TWrite::Applying});
     Left.clear();
     if (!FUndo.Valid) return true;
     const TDbfUndo undo = std::move(FUndo);
@@ -480,6 +488,7 @@ void TDbfTableState::ForgetPending() noexcept {
 }
 
 void TDbfTableState::DropPending() noexcept {
+    Expect({TWrite::Holding, TWrite::LaidOut, TWrite::Applying});
     // A session whose header KeepUndo laid out, never written: as it was.
     if (FSessionSaved) {
         Header = FSessionSaved->Header;
@@ -691,6 +700,7 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
     }
     for (TDbfTableState* S : ending) {
         S->Holds = 0;
+        S->ForgetUndo();
         try {
             S->Owner->Flush();
         } catch (...) {

@@ -87,7 +87,7 @@ public:
             if (locks.Held.count(this))
                 for (int slot = 0; slot < DbfLockSlots; ++slot) {
                     try {
-                        SetProcessLock(locks, slot, dbfUnlock, false);
+                        SetProcessLock(locks, slot, dbfUnlock);
                     } catch (const EDatabaseError&) {
                         // At worst the lock stays until the file's last holder closes it.
                     }
@@ -136,7 +136,7 @@ public:
     void Sync() override { SyncDescriptor(FFd, FPath, false); }
     const std::string& Path() const override { return FPath; }
 
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override {
+    bool Lock(int Slot, TDbfLockKind Kind) override {
         if (Slot < 0 || Slot >= DbfLockSlots)
             throw EDBEngineError(dbeIO,
                                  "Bloqueo fuera de los previstos en el fichero " + DbfShownPath(FPath));
@@ -145,7 +145,7 @@ public:
         TDbfLockKind others = OthersLock(locks, Slot);
         bool granted =
             Kind == dbfUnlock || (others == dbfUnlock || (others == dbfLockShared && Kind == dbfLockShared));
-        if (granted) granted = SetProcessLock(locks, Slot, Kind, Wait);
+        if (granted) granted = SetProcessLock(locks, Slot, Kind);
         auto& mine = locks.Held[this];
         if (granted) mine[Slot] = Kind;
         if (std::all_of(mine.begin(), mine.end(), [](TDbfLockKind k) { return k == dbfUnlock; }))
@@ -200,7 +200,7 @@ private:
     }
     // Asks the system for the lock the process needs on Slot when this object
     // holds Kind there; false when another process holds a conflicting one.
-    bool SetProcessLock(const TFileLocks& Locks, int Slot, TDbfLockKind Kind, bool Wait) {
+    bool SetProcessLock(const TFileLocks& Locks, int Slot, TDbfLockKind Kind) {
         TDbfLockKind others = OthersLock(Locks, Slot);
         auto held = Locks.Held.find(this);
         TDbfLockKind before =
@@ -213,7 +213,7 @@ private:
         fl.l_whence = SEEK_SET;
         fl.l_start = LockBase + Slot;
         fl.l_len = 1;
-        while (::fcntl(FFd, Wait && after != dbfUnlock ? F_SETLKW : F_SETLK, &fl) != 0) {
+        while (::fcntl(FFd, F_SETLK, &fl) != 0) {
             if (errno == EINTR) continue;
             if (errno == EACCES || errno == EAGAIN || errno == EDEADLK) return false;
             // A shared folder without a lock service: the tables go on working

@@ -40,13 +40,14 @@ public:
     virtual void Truncate(uint64_t Size) = 0;
     virtual const std::string& Path() const = 0;
     // Sets this file object's lock on byte Slot (0 .. DbfLockSlots-1) of a
-    // range past the end of any table. False when another holder keeps a lock
-    // that conflicts; with Wait it waits for that lock to go instead (but a
-    // holder in this same process is never waited for). Two file objects of
-    // one process conflict as two processes do. A shared lock needs the file
-    // open for reading, an exclusive one open for writing. Files of other
-    // layers (tests, memory) have nobody else: every lock is granted.
-    virtual bool Lock(int /*Slot*/, TDbfLockKind /*Kind*/, bool /*Wait*/) { return true; }
+    // range past the end of any table. False, at once, when another holder
+    // keeps a lock that conflicts: it never waits (a caller that waits does
+    // so between tries, for as long as it allows, LockWithin). Two file
+    // objects of one process conflict as two processes do. A shared lock
+    // needs the file open for reading, an exclusive one open for writing.
+    // Files of other layers (tests, memory) have nobody else: every lock is
+    // granted.
+    virtual bool Lock(int /*Slot*/, TDbfLockKind /*Kind*/) { return true; }
     // Whether the last lock asked of this file was decided by a lock
     // service: a shared folder whose server has none grants every lock
     // (the tables go on working as they did before there were locks), and

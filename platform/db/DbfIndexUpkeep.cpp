@@ -274,7 +274,7 @@ void TDbfTableState::RemoveDeadSideFiles() {
 // a look at each (TDbfFileSystem::Names), and again only when the folder
 // changed (FolderNames), so that every opening can afford it.
 void TDbfTableState::TryMoveCompanionsHome() {
-    if (!File->Lock(WriteSlot, dbfLockExclusive, false)) return;
+    if (!File->Lock(WriteSlot, dbfLockExclusive)) return;
     try {
         // Companions go home by name: that home may be another table's now.
         if (!File->Replaced()) {

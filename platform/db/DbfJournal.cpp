@@ -479,7 +479,7 @@ int64_t BeatNow(TDbfFileSystem& Fs, const std::string& Path) {
 // name's process for one that could not be read) may still write it.
 TWriter WriterOf(TDbfFileSystem& Fs, TDbfFile& File, const std::string& Path, const TJournal& Journal,
                  long NamedPid) {
-    if (!File.Lock(WriterSlot, dbfLockExclusive, false)) return TWriter::Lives;
+    if (!File.Lock(WriterSlot, dbfLockExclusive)) return TWriter::Lives;
     if (File.LocksServed()) return TWriter::Gone;
     // No lock service answers: the writer's process, where its number
     // means here what it meant to it.
@@ -734,7 +734,7 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
     // its name only once it is whole, and its writer holds its lock.
     FFile = FFs->CreateNew(passing);
     if (!FFile) DbfRaise(dbeIO, "ya hay un fichero " + FromUtf8(DbfNameOf(passing)));
-    if (!FFile->Lock(WriterSlot, dbfLockExclusive, false))
+    if (!FFile->Lock(WriterSlot, dbfLockExclusive))
         DbfRaise(dbeIO, "otro programa ha tomado el fichero " + FromUtf8(DbfNameOf(passing)));
     FServed = FFile->LocksServed();
     FHead.assign(reinterpret_cast<const char*>(head), HeadSum);
@@ -743,7 +743,9 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
     FFile->Write(0, bytes.data(), bytes.size());
     FFile->Sync();
     if (!FServed) FBeat = std::make_unique<TBeat>(*FFile);
-    FFs->Rename(passing, FPath);
+    // Its name is this process's; a file another put there is left as it is.
+    if (!DbfRenameNew(*FFs, passing, FPath))
+        DbfRaise(dbeIO, "ya hay un fichero " + FromUtf8(DbfNameOf(FPath)));
     FVisible = true;
     FFs->SyncFolder(folder);
 }

@@ -29,10 +29,11 @@ void TDbfTableState::OpenMemo(bool Write) {
 
 TDbfMemo& TDbfTableState::MemoFile() {
     if (!Memo) {
-        {
-            auto created = Fs->Create(MemoPath);
+        // Made only where no file of its name is: one another program made
+        // since this state looked (its rows' notes in it) is the table's
+        // memo file, never written over by an empty one.
+        if (auto created = DbfCreateNew(*Fs, MemoPath))
             TDbfMemo::WriteEmpty(*created, DbfNameOf(StripExtension(Path)), TableId);
-        }
         OpenMemo(true);
     }
     return *Memo;

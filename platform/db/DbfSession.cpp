@@ -1,5 +1,6 @@
 // Locks, the write session and changes (see DbfTableState.h).
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -87,7 +88,7 @@ void TDbfTableState::UnlockRead() noexcept {
     if (ReadLocks == 0 || --ReadLocks > 0) return;
     ReadLockKind = dbfUnlock;
     try {
-        File->Lock(ReadSlot, dbfUnlock, false);
+        File->Lock(ReadSlot, dbfUnlock);
     } catch (const EDatabaseError&) {
         // Goes with the file at the latest.
     }
@@ -96,17 +97,17 @@ void TDbfTableState::UnlockRead() noexcept {
 namespace DbfParts {
 
 bool LockWithin(TDbfFileSystem& Fs, TDbfFile& File, int Slot, TDbfLockKind Kind) {
-    if (File.Lock(Slot, Kind, false)) return true;
+    if (File.Lock(Slot, Kind)) return true;
     for (const uint32_t pause : LockPauses) {
         Fs.Pause(pause);
-        if (File.Lock(Slot, Kind, false)) return true;
+        if (File.Lock(Slot, Kind)) return true;
     }
     return false;
 }
 
 void LetGoOfWriteLock(TDbfFile& File) noexcept {
     try {
-        File.Lock(WriteSlot, dbfUnlock, false);
+        File.Lock(WriteSlot, dbfUnlock);
     } catch (const EDatabaseError&) {
         // Goes with the file at the latest.
     }
@@ -114,12 +115,25 @@ void LetGoOfWriteLock(TDbfFile& File) noexcept {
 
 }  // namespace DbfParts
 
+TDbfTableState::TWrite TDbfTableState::WriteState() const {
+    if (Holds > 0) return FUndo.Begun ? TWrite::Applying : FUndo.Valid ? TWrite::LaidOut : TWrite::Holding;
+    if (Changes > 0) return TWrite::Changing;
+    return SessionDirty ? TWrite::Session : TWrite::Reading;
+}
+
+void TDbfTableState::Expect(std::initializer_list<TWrite> Allowed) const {
+    [[maybe_unused]] const TWrite state = WriteState();
+    assert(std::find(Allowed.begin(), Allowed.end(), state) != Allowed.end());
+}
+
 void TDbfTableState::BeginChange(bool Blind) {
     BeginWrite(Blind);
     ++Changes;
 }
 
 void TDbfTableState::EndChange(bool Refused) noexcept {
+    Expect({TWrite::Changing, TWrite::Holding});
+    assert(Changes > 0);
     // A change refused in a session that has written nothing yet ends the
     // session: its write lock goes, and another program may write at once.
     if (Changes == 1 && Holds == 0 && Refused && SessionHeaderOwed) EndSessionUnwritten();
@@ -149,12 +163,13 @@ void TDbfTableState::RaiseLoss() const {
 }
 
 void TDbfTableState::BeginWrite(bool Blind) {
+    Expect({TWrite::Reading, TWrite::Session, TWrite::Changing, TWrite::Holding});
     if (!Writable) DbfRaise(dbeReadOnly, "La tabla " + Quoted(Path) + " es de solo lectura");
     // A file that is no longer the table (or no longer of its layout) takes
     // nothing more: what is written into it would be lost, or would undo
     // what another program made of it.
     if (Loss != TLoss::None) RaiseLoss();
-    if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+    if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(Path);
     try {
         LockRead(dbfLockExclusive);
         try {
@@ -170,7 +185,7 @@ void TDbfTableState::BeginWrite(bool Blind) {
                 case TTakeIn::Adopted:
                     // The session on the table that was there has ended.
                     if (Blind) RaiseAdopted(Path);
-                    if (!File->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Path);
+                    if (!File->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(Path);
                     break;
                 default: break;
                 }

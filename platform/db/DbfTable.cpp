@@ -364,7 +364,7 @@ void TDbfTable::Make(const std::string& Path, const std::vector<TDbfFieldSpec>& 
     if (OnlyNew) {
         claim = DbfCreateNew(fs, target);
         if (!claim) appeared();
-        if (!claim->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(target);
+        if (!claim->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(target);
         try {
             claim->Write(0, file.data(), file.size());
         } catch (...) {
@@ -710,7 +710,7 @@ void TDbfTable::Flush() {
     // Without a session only an index to repair is left: a write all the
     // same, so it is left to the program writing the table if there is one.
     if (!session && !(S.MdxNeedsWrite && S.TagCount > 0)) return;
-    if (!session && !S.File->Lock(WriteSlot, dbfLockExclusive, false)) return;
+    if (!session && !S.File->Lock(WriteSlot, dbfLockExclusive)) return;
     // A session that wrote nothing ends as it began: its index needs no
     // writing, and the file's header was never touched.
     if (session && S.SessionHeaderOwed) {

@@ -377,7 +377,7 @@ bool IsSideFile(const std::string& LowerName, const std::string& Ext) {
 std::unique_ptr<TDbfFile> ClaimTable(TDbfFileSystem& Fs, const std::string& Real) {
     if (!Fs.IsWritable(Real)) return nullptr;  // nobody writes it either
     auto file = Fs.Open(Real, true);
-    if (!file->Lock(WriteSlot, dbfLockExclusive, false)) RaiseInUse(Real);
+    if (!file->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(Real);
     return file;
 }
 

@@ -72,6 +72,20 @@ struct TDbfTableState {
     bool MdxNeedsWrite = false;
     bool SessionDirty = false;  // a write session is open: this state holds the write lock
     int Holds = 0;              // nested holds (TDbfTable::BeginHold): the read lock is kept
+    // Where the state stands in writing its table, as its session, its
+    // counters and its batch's undo tell it: the one protocol of its writes.
+    //   Reading   no write session: this program writes nothing of it now
+    //   Session   a write session (the write lock held) between changes
+    //   Changing  inside a change outside a batch (BeginChange .. EndChange)
+    //   Holding   a batch collects its rows (changes inside it write nothing)
+    //   LaidOut   the batch's end laid out its writes and kept what they go
+    //             over (KeepUndo), checked them (MovedSinceMeasured)
+    //   Applying  the batch's end writes the table (ApplyPending)
+    // Each entry of the protocol names the states it may be entered in
+    // (Expect): another is a fault of the engine's own code, never of a file.
+    enum class TWrite : uint8_t { Reading, Session, Changing, Holding, LaidOut, Applying };
+    TWrite WriteState() const;
+    void Expect(std::initializer_list<TWrite> Allowed) const;
 
     // The .dbf as this state last took it in or wrote it: its size and time
     // and its header. They can tell that the file must be taken in again,
@@ -433,7 +447,8 @@ struct TDbfTableState {
     // names it ("la fila (N 5, …) y las filas añadidas al final").
     bool UndoApplied(bool Cut, AnsiString& Left) noexcept;
     void SyncFiles();
-    bool Applied() const { return FUndo.Valid; }
+    // The batch is over: what its end kept of its writes goes with it.
+    void ForgetUndo() noexcept { FUndo = TDbfUndo(); }
     void DropPending() noexcept;
     // The batch's rows, memos and emptying forgotten, nothing else done.
     void ForgetPending() noexcept;

@@ -11,7 +11,7 @@ TDbfWorkLock::TDbfWorkLock(std::unique_ptr<TDbfFile> File) : FFile(std::move(Fil
 
 TDbfWorkLock::~TDbfWorkLock() {
     try {
-        FFile->Lock(ClaimSlot, dbfUnlock, false);
+        FFile->Lock(ClaimSlot, dbfUnlock);
     } catch (const EDatabaseError&) {
         // Goes with the file at the latest.
     }
@@ -21,7 +21,7 @@ std::unique_ptr<TDbfWorkLock> TDbfWorkLock::TryTake(const std::string& DbfPath, 
     TDbfFileSystem& fs = Fs ? *Fs : TDbfFileSystem::Native();
     for (;;) {
         std::unique_ptr<TDbfFile> file = fs.Open(DbfPath, true);
-        if (!file->Lock(ClaimSlot, dbfLockExclusive, false)) return nullptr;
+        if (!file->Lock(ClaimSlot, dbfLockExclusive)) return nullptr;
         std::unique_ptr<TDbfWorkLock> claim(new TDbfWorkLock(std::move(file)));
         // A program that replaced the table between the open and the lock
         // left this claim on a file nobody will look at again: the new one

@@ -70,7 +70,7 @@ public:
     uint64_t Size() override { return FInner->Size(); }
     void Truncate(uint64_t Size) override { FInner->Truncate(Size); }
     const std::string& Path() const override { return FInner->Path(); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    bool Lock(int Slot, TDbfLockKind Kind) override { return FInner->Lock(Slot, Kind); }
     bool LocksServed() override { return FInner->LocksServed(); }
     uint64_t Modified() override { return FInner->Modified(); }
     std::pair<uint64_t, uint64_t> SizeAndModified() override { return FInner->SizeAndModified(); }

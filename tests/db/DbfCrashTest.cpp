@@ -72,7 +72,7 @@ public:
         FInner->Truncate(Size);
     }
     const std::string& Path() const override { return FInner->Path(); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override { return FInner->Lock(Slot, Kind, Wait); }
+    bool Lock(int Slot, TDbfLockKind Kind) override { return FInner->Lock(Slot, Kind); }
     bool LocksServed() override { return FInner->LocksServed(); }
     uint64_t Modified() override { return FInner->Modified(); }
 

@@ -298,8 +298,7 @@ TEST(DbfJournal, AJournalWhoseWriterHoldsItsLockIsLeftAlone) {
     const std::map<std::string, std::string> half = FolderBytes(dir.Path());
     {
         auto writer = TDbfFileSystem::Native().Open(elsewhere, true);
-        ASSERT_TRUE(
-            writer->Lock(1, dbfLockExclusive, false));  // the write slot, as a table's writer holds it
+        ASSERT_TRUE(writer->Lock(1, dbfLockExclusive));  // the write slot, as a table's writer holds it
         TDbfTable::Open(dir / "tipos", dbfReadOnly);
         EXPECT_EQ(FolderBytes(dir.Path()), half);
     }

@@ -439,3 +439,47 @@ TEST(DbfMemoFile, ATableWhoseNotesAreInAMemoFileOfAnotherLayoutNamesItNeverDamag
         EXPECT_TRUE(ReadBytes(dir / "notas.fpt") == fpt);
     }
 }
+
+// A table with memo fields and no rows has no memo file yet: the first note
+// written makes it. A memo file another program put there first (a user's
+// copy, after this program's look) keeps what it holds: a row's note goes
+// after its notes, never into a memo file made anew over it; a batch that
+// would make it is refused with nothing written.
+TEST(DbfMemoFile, AMemoFileAnotherProgramMadeSinceTheLookIsNeverMadeAnew) {
+    TTempFolder elsewhere;
+    TDbfTable::Create(elsewhere / "t", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}}, {});
+    AppendRow(*TDbfTable::Open(elsewhere / "t"), {{"N", "2"}, {"NOTA", "la suya"}});
+    const std::string theirs = ReadBytes(elsewhere / "t.dbt");
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "a batch" : "a row");
+        TTempFolder dir;
+        TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}}, {});
+        std::filesystem::remove(dir / "t.dbt");
+        TInterposedFs fs;
+        auto ours = TDbfTable::Open(dir / "t", dbfReadWrite, &fs);
+        std::vector<char> row = Row(*ours, {{"N", "1"}});
+        const TDbfMemoTexts note{{1, "la nuestra"}};
+        const auto copy = [&] { WriteBytes(dir / "t.dbt", theirs); };
+        if (batch) {
+            ours->BeginHold(true);
+            ours->Append(row.data(), &note);
+            copy();
+            const std::string outcome = Outcome([&] { ours->EndHold(); });
+            EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+            EXPECT_NE(outcome.find("otro programa ha creado su fichero de memos"), std::string::npos)
+                << outcome;
+            EXPECT_TRUE(ReadBytes(dir / "t.dbt") == theirs);
+            ours.reset();
+            EXPECT_TRUE(Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)).empty());
+            continue;
+        }
+        // Right after our append's look.
+        fs.AfterHeaderRead = copy;
+        ours->Append(row.data(), &note);
+        ASSERT_FALSE(fs.AfterHeaderRead) << "no look before the write";
+        const std::string now = ReadBytes(dir / "t.dbt");
+        EXPECT_TRUE(now.size() > theirs.size() && now.compare(512, theirs.size() - 512, theirs, 512) == 0)
+            << "their notes written over";
+        EXPECT_EQ(ours->GetMemo(RecordOf(*ours, 1).data(), 1), "la nuestra");
+    }
+}

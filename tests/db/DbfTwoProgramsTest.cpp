@@ -83,21 +83,21 @@ TEST(DbfFileLocks, ALockOutlivesOtherDescriptorsOfTheFileAndBindsTheObjectsOfOne
         auto f = fs.Open(dir / "f", true);
         for (int round = 0; round < 2; ++round) {
             P.Hear();
-            bool write = f->Lock(1, dbfLockExclusive, false), read = f->Lock(0, dbfLockExclusive, false);
+            bool write = f->Lock(1, dbfLockExclusive), read = f->Lock(0, dbfLockExclusive);
             P.Say(std::string(write ? "write" : "-") + " " + (read ? "read" : "-"));
-            f->Lock(1, dbfUnlock, false);
-            f->Lock(0, dbfUnlock, false);
+            f->Lock(1, dbfUnlock);
+            f->Lock(0, dbfUnlock);
         }
     });
     auto holder = fs.Open(dir / "f", true);
-    ASSERT_TRUE(holder->Lock(1, dbfLockExclusive, false));
+    ASSERT_TRUE(holder->Lock(1, dbfLockExclusive));
     {
         auto second = fs.Open(dir / "f", true);
-        EXPECT_FALSE(second->Lock(1, dbfLockExclusive, false));  // as another program would be
-        EXPECT_FALSE(second->Lock(1, dbfLockShared, true));      // and never waited for
-        EXPECT_TRUE(second->Lock(0, dbfLockShared, false));
+        EXPECT_FALSE(second->Lock(1, dbfLockExclusive));  // as another program would be
+        EXPECT_FALSE(second->Lock(1, dbfLockShared));
+        EXPECT_TRUE(second->Lock(0, dbfLockShared));
         auto reader = fs.Open(dir / "f", false);
-        EXPECT_TRUE(reader->Lock(0, dbfLockShared, false));
+        EXPECT_TRUE(reader->Lock(0, dbfLockShared));
     }  // both close: their shared locks go, the holder's stays
     other.Say("try");
     EXPECT_EQ(other.Hear(), "- read");
@@ -157,16 +157,16 @@ TEST(DbfFileLocks, ObjectsOfOneProgramShareOrExcludeAsTwoProgramsWould) {
     struct TStep {
         TDbfFile* File;
         TDbfLockKind Kind;
-        bool Wait, Granted;
+        bool Granted;
     } steps[] = {
-        {a.get(), dbfLockShared, false, true},     {b.get(), dbfLockShared, false, true},
-        {c.get(), dbfLockExclusive, false, false}, {c.get(), dbfLockExclusive, true, false},
-        {a.get(), dbfUnlock, false, true},         {c.get(), dbfLockExclusive, false, false},
-        {b.get(), dbfUnlock, false, true},         {c.get(), dbfLockExclusive, false, true},
-        {a.get(), dbfLockShared, true, false},     {b.get(), dbfLockExclusive, false, false},
+        {a.get(), dbfLockShared, true},     {b.get(), dbfLockShared, true},
+        {c.get(), dbfLockExclusive, false}, {a.get(), dbfUnlock, true},
+        {c.get(), dbfLockExclusive, false}, {b.get(), dbfUnlock, true},
+        {c.get(), dbfLockExclusive, true},  {a.get(), dbfLockShared, false},
+        {b.get(), dbfLockExclusive, false},
     };
     for (size_t i = 0; i < std::size(steps); ++i)
-        EXPECT_EQ(steps[i].File->Lock(0, steps[i].Kind, steps[i].Wait), steps[i].Granted) << "step " << i;
+        EXPECT_EQ(steps[i].File->Lock(0, steps[i].Kind), steps[i].Granted) << "step " << i;
 }
 
 TEST(DbfTwoPrograms, TheSecondWriterIsRefusedUntilTheFirstFlushesAndThenAppendsAfterItsRows) {
@@ -301,8 +301,8 @@ TEST(DbfTwoPrograms, AHoldKeepsTheReadLockAndAnotherProgramsWriteWaitsForIt) {
         // Whether the read lock could be had now, without waiting.
         auto free = [&](TDbfLockKind Kind) {
             auto f = TDbfFileSystem::Native().Open(dir / "t.dbf", true);
-            const bool got = f->Lock(0, Kind, false);
-            if (got) f->Lock(0, dbfUnlock, false);
+            const bool got = f->Lock(0, Kind);
+            if (got) f->Lock(0, dbfUnlock);
             return std::string(got ? "free" : "held");
         };
         for (int i = 0; i < 3; ++i) {

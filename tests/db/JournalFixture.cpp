@@ -108,7 +108,6 @@ std::string RowsOfTheBatch(const std::string& Dir) {
     return rows;
 }
 
-
 const TBatchStates& BatchStates() {
     static const TBatchStates states = [] {
         TBatchStates s;

@@ -98,11 +98,20 @@ public:
     void Rename(const std::string& From, const std::string& To) override {
         Mutating(To);
         Native().Rename(From, To);
-        // What reached the disk of the file goes with it to its new name.
-        if (FArmed && DbfFolderOf(To) == FDir) FDisk[DbfNameOf(To)].Bytes = FDisk[DbfNameOf(From)].Bytes;
+        Moved(From, To);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Mutating(To);
+        if (!Native().RenameNew(From, To)) return false;
+        Moved(From, To);
+        return true;
     }
 
 private:
+    // What reached the disk of a file goes with it to its new name.
+    void Moved(const std::string& From, const std::string& To) {
+        if (FArmed && DbfFolderOf(To) == FDir) FDisk[DbfNameOf(To)].Bytes = FDisk[DbfNameOf(From)].Bytes;
+    }
     bool Refuses(const std::string& Path) const { return Dead && (!Refused || Refused(DbfNameOf(Path))); }
     [[noreturn]] static void Refuse() { throw EDBEngineError(dbeIO, "El programa se ha parado"); }
     std::unique_ptr<TDbfFile> Wrap(std::unique_ptr<TDbfFile> Inner);
@@ -128,8 +137,8 @@ public:
         TForwardingFile::Truncate(Size);
     }
     void Sync() override { FFs.Synced(Path()); }
-    bool Lock(int Slot, TDbfLockKind Kind, bool Wait) override {
-        return FFs.NoLocks || TForwardingFile::Lock(Slot, Kind, Wait);
+    bool Lock(int Slot, TDbfLockKind Kind) override {
+        return FFs.NoLocks || TForwardingFile::Lock(Slot, Kind);
     }
     bool LocksServed() override { return !FFs.NoLocks && TForwardingFile::LocksServed(); }
 
@@ -149,7 +158,7 @@ inline std::unique_ptr<TDbfFile> TStoppingFs::Open(const std::string& Path, bool
 class TNoLocksFile : public TForwardingFile {
 public:
     using TForwardingFile::TForwardingFile;
-    bool Lock(int, TDbfLockKind, bool) override { return true; }
+    bool Lock(int, TDbfLockKind) override { return true; }
     bool LocksServed() override { return false; }
 };
 class TNoLocksFs : public TNativeFsLayer {
