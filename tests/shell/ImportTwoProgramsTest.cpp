@@ -150,9 +150,9 @@ namespace {
 class TAlReservar : public TFaultyFiles {
 public:
     std::function<void()> Hook;
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
         if (DbfNameOf(Path) == "~importando.enuso" && Hook) std::exchange(Hook, nullptr)();
-        return TFaultyFiles::Create(Path);
+        return TFaultyFiles::CreateNew(Path);
     }
 };
 
