@@ -472,14 +472,14 @@ void CompruebaNombresLibres(const AnsiString& Carpeta) {
         }
 }
 
+}  // namespace
+
 AnsiString ListaConY(const std::vector<AnsiString>& Nombres) {
     AnsiString l;
     for (size_t i = 0; i < Nombres.size(); ++i)
         l += (i == 0 ? "" : i + 1 == Nombres.size() ? " y " : ", ") + Nombres[i];
     return l;
 }
-
-}  // namespace
 
 const std::vector<TTablaEscolar>& TablasEscolares() {
     static const std::vector<TTablaEscolar> tablas = Disenos();

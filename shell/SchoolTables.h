@@ -64,6 +64,9 @@ bool EtiquetaDescendente(std::string_view Campo);
 // of one of the twelve tables ("ALUM.DBF", "tipgrup2.dbt").
 bool EsFicheroDeTablaEscolar(std::string_view Nombre);
 
+// Names as a text lists them: "alum, cursos y grupos".
+AnsiString ListaConY(const std::vector<AnsiString>& Nombres);
+
 // Fills the table's FieldDefs and IndexDefs with the layout.
 void DefineTabla(TTable& Tabla, const TTablaEscolar& Diseno);
 // Creates the table in the layout (replacing the one of that name its look

@@ -14,6 +14,15 @@
 // Every move is one rename, so at any moment each file is whole in one of
 // the three places, and the marks say which way to go.
 //
+// Every file the swap makes or moves takes its name only where no file of
+// that name is, in any letter case (DbfCreateNew, DbfRenameNew): a file
+// another program puts in the data folder under a table's name while the
+// old table is aside is never replaced, nor hidden beside one of ours. The
+// swap then stops and is undone, naming that file; an old table whose name
+// it holds stays aside whole (the mark "~anulada" stays with it) until the
+// file has gone, and the next settling brings it back. A swap found half
+// done is settled the same way, never over another program's file.
+//
 // Two programs on one folder: a program that imports into the folder, or
 // settles an import found there, holds the lock of the file
 // "~importando.enuso" of the folder meanwhile (TReservaImportacion). A set
@@ -50,12 +59,16 @@ private:
 // EDatabaseError with the message for the user when it cannot: the folder
 // then holds its old tables again (or none, as before) or, when even
 // putting them back failed, the next ResuelveCambioPendiente puts the
-// folder in order. The message names the folder and the cause, never the
-// import's own marks and sub-folders; of a folder made for this import
-// (CarpetaNueva: the caller removes it when the import fails) it says
-// nothing more. Once the new tables are in place the old ones are removed;
-// when that fails the import is done all the same: answers why (the next
-// ResuelveCambioPendiente removes them, without a word), "" when all went.
+// folder in order (an old table whose name another program's file took
+// meanwhile returns there once that file has gone: the message names it).
+// A folder holding two files of one table whose names differ only in
+// letter case is refused before anything moves, naming them. The message
+// names the folder and the cause, never the import's own marks and
+// sub-folders; of a folder made for this import (CarpetaNueva: the caller
+// removes it when the import fails) it says nothing more. Once the new
+// tables are in place the old ones are removed; when that fails the import
+// is done all the same: answers why (the next ResuelveCambioPendiente
+// removes them, without a word), "" when all went.
 AnsiString ColocaTablasNuevas(const AnsiString& Carpeta, TDbfFileSystem& Fs, bool CarpetaNueva = false);
 
 // Whether Carpeta (a Windows path) holds a file of the school tables.
@@ -66,9 +79,11 @@ bool CarpetaConTablas(const AnsiString& Carpeta, TDbfFileSystem& Fs);
 // and what the folder holds now. Of a folder made for the import (it goes
 // with it) nothing more is said; otherwise it keeps the tables it had
 // (Anteriores) or stays without any, or, when the old tables could not be
-// put back (not Repuestas), it is put in order at its next opening.
+// put back (not Repuestas), it is put in order at its next opening; or the
+// other old tables are back and SinVolver says which cannot come back yet.
 AnsiString MensajeTablasNuevas(const AnsiString& Que, const AnsiString& Carpeta, const AnsiString& Causa,
-                               bool CarpetaNueva, bool Anteriores, bool Repuestas = true);
+                               bool CarpetaNueva, bool Anteriores, bool Repuestas = true,
+                               const AnsiString& SinVolver = {});
 
 enum class TCambioPendiente {
     Ninguno,    // nothing was half-done (an unfinished new set, or what a
@@ -82,9 +97,10 @@ enum class TCambioPendiente {
 // while undoing it, and removes a new set that was never completed; a
 // folder that then holds nothing (an import into a new folder was killed)
 // is removed. Raises EDatabaseError when another program is importing into
-// Carpeta (nothing is touched then) or when the files cannot be moved;
-// nothing is lost then, and the next call goes on from where this one
-// stopped.
+// Carpeta (nothing is touched then) or when the files cannot be moved (a
+// file another program put where one goes is named, with what the user
+// does); nothing is lost then, and the next call goes on from where this
+// one stopped.
 TCambioPendiente ResuelveCambioPendiente(const AnsiString& Carpeta, TDbfFileSystem& Fs);
 
 // Whether Carpeta holds nothing but what an import works with (its new set,

@@ -450,42 +450,6 @@ TEST_F(DataFolders, ACoursesTableWithAFieldAnotherProgramAddedOpens) {
     }
 }
 
-namespace {
-
-// The machine's files, where Hook runs once right before the engine makes
-// the data file named Tabla where none is: another program's file lands
-// there between the opening's look and its creation of the table.
-class TAntesDeCrear : public TFaultyFiles {
-public:
-    std::string Tabla;
-    std::function<void()> Hook;
-    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
-        if (DbfNameOf(Path) == Tabla && Hook) std::exchange(Hook, nullptr)();
-        return TFaultyFiles::CreateNew(Path);
-    }
-};
-
-// python3-dbf makes the table To anew with the fields and rows of From.
-void PythonCreaComo(const std::string& From, const std::string& To) {
-    const char* script = "import sys, dbf\n"
-                         "src = dbf.Table(sys.argv[1])\n"
-                         "src.open(dbf.READ_ONLY)\n"
-                         "dst = src.new(sys.argv[2])\n"
-                         "dst.open(dbf.READ_WRITE)\n"
-                         "for r in src:\n"
-                         "    dst.append(r)\n"
-                         "dst.close()\n"
-                         "src.close()\n";
-    std::string said;
-    ASSERT_EQ(RunCommand("(" + PythonWith("dbf") + " -c " + ShellWord(script) + " " + ShellWord(From) + " " +
-                             ShellWord(To) + " 2>&1)",
-                         said),
-              0)
-        << said;
-}
-
-}  // namespace
-
 // The students' table alum is missing at the opening's look, or has fields
 // that are not its own (its file then goes aside); right after, before the
 // opening makes alum anew, another program puts a table there: cp copies
@@ -528,9 +492,9 @@ TEST_F(DataFolders, ATableAnotherProgramPutsInPlaceRightAfterTheLookIsTakenNever
         const fs::path maquina = Maquina(carpeta);
         NewTempTable(carpeta, "alum")->DeleteTable();
         if (caso.Ajena) CreaTablaLibre(carpeta, "alum", {{"N", ftSmallint, 0}}, {{{"N", 9}}});
-        TAntesDeCrear ficheros;
-        ficheros.Tabla = "alum.dbf";
-        ficheros.Hook = [&] {
+        TAntesDeOcupar ficheros;
+        ficheros.En((maquina / "alum.dbf").string());
+        ficheros.Hook = [&](const std::string&) {
             if (caso.Python)
                 return PythonCreaComo((origen / "alum.dbf").string(), (maquina / "alum.dbf").string());
             fs::copy_file(origen / "alum.dbf", maquina / caso.Dbf);

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DbfFile.h"
@@ -47,21 +49,12 @@ public:
     }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
         Change("create", Path);
-        if (!Full.empty() && DbfNameOf(Path) == Full) {
-            // Opened through a link, named as the file; the link then gives
-            // way to the empty file a full disk leaves.
-            std::error_code ec;
-            std::filesystem::remove(Path, ec);
-            std::filesystem::create_symlink("/dev/full", Path);
-            auto f = Native().Create(Path);
-            std::filesystem::remove(Path);
-            Native().Create(Path);
-            return std::make_unique<TFile>(std::move(f), *this);
-        }
+        if (!Full.empty() && DbfNameOf(Path) == Full) return OnAFullDisk(Path);
         return std::make_unique<TFile>(Native().Create(Path), *this);
     }
     std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
         Change("create", Path);
+        if (!Full.empty() && DbfNameOf(Path) == Full && !Exists(Path)) return OnAFullDisk(Path);
         auto f = Native().CreateNew(Path);
         return f ? std::make_unique<TFile>(std::move(f), *this) : nullptr;
     }
@@ -100,6 +93,18 @@ public:
     }
 
 private:
+    // The file Path made on a full disk: opened through a link, named as
+    // the file; the link then gives way to the empty file a full disk leaves.
+    std::unique_ptr<TDbfFile> OnAFullDisk(const std::string& Path) {
+        std::error_code ec;
+        std::filesystem::remove(Path, ec);
+        std::filesystem::create_symlink("/dev/full", Path);
+        auto f = Native().Create(Path);
+        std::filesystem::remove(Path);
+        Native().Create(Path);
+        return std::make_unique<TFile>(std::move(f), *this);
+    }
+
     class TFile : public TDbfFile {
     public:
         TFile(std::unique_ptr<TDbfFile> Inner, TFaultyFiles& Fs) : FInner(std::move(Inner)), FFs(Fs) {}
@@ -125,4 +130,38 @@ private:
         std::unique_ptr<TDbfFile> FInner;
         TFaultyFiles& FFs;
     };
+};
+
+// The files above, where Hook runs once right before a file is made or
+// renamed into a path Es takes (that path given): another program's file
+// lands there in the moment before, and the change goes on as it was asked.
+class TAntesDeOcupar : public TFaultyFiles {
+public:
+    std::function<bool(const std::string& Path)> Es;
+    std::function<void(const std::string& Path)> Hook;
+    // Es takes the path Path alone.
+    void En(const std::string& Path) {
+        Es = [Path](const std::string& P) { return P == Path; };
+    }
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+        Antes(Path);
+        return TFaultyFiles::Create(Path);
+    }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        Antes(Path);
+        return TFaultyFiles::CreateNew(Path);
+    }
+    void Rename(const std::string& From, const std::string& To) override {
+        Antes(To);
+        TFaultyFiles::Rename(From, To);
+    }
+    bool RenameNew(const std::string& From, const std::string& To) override {
+        Antes(To);
+        return TFaultyFiles::RenameNew(From, To);
+    }
+
+private:
+    void Antes(const std::string& Path) {
+        if (Hook && Es(Path)) std::exchange(Hook, nullptr)(Path);
+    }
 };

@@ -2,7 +2,6 @@
 // program's rows are never swapped away with the tables, and two imports
 // never work on one folder at once.
 #include <functional>
-#include <map>
 #include <utility>
 
 #include "FaultyFiles.h"
@@ -38,18 +37,6 @@ std::string LoQuePasa(const std::function<void()>& Paso) {
         return E.Message();
     }
     return "ok";
-}
-
-// Every file below a folder with its bytes, and every folder.
-std::map<std::string, std::string> FicherosYBytes(const fs::path& Carpeta) {
-    std::map<std::string, std::string> h;
-    for (const auto& e : fs::recursive_directory_iterator(Carpeta)) {
-        std::string& bytes = h[fs::relative(e.path(), Carpeta).string()];
-        if (e.is_directory()) continue;
-        std::ifstream f(e.path(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(f), {});
-    }
-    return h;
 }
 
 }  // namespace
@@ -163,9 +150,9 @@ namespace {
 class TAlReservar : public TFaultyFiles {
 public:
     std::function<void()> Hook;
-    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
         if (DbfNameOf(Path) == "~importando.enuso" && Hook) std::exchange(Hook, nullptr)();
-        return TFaultyFiles::Create(Path);
+        return TFaultyFiles::CreateNew(Path);
     }
 };
 

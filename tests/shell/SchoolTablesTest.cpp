@@ -452,31 +452,6 @@ TEST_F(SchoolTables, ATableAnotherProgramHoldsIsNeitherMendedNorSetAside) {
     }
 }
 
-namespace {
-
-// The machine's files, where Hook runs once right before the first rename
-// into a name that ends in ".bak" (that name given): another program
-// writes a file of that name at that moment.
-class TAntesDeApartar : public TFaultyFiles {
-public:
-    std::function<void(const std::string& Nombre)> Hook;
-    void Rename(const std::string& From, const std::string& To) override {
-        Antes(To);
-        TFaultyFiles::Rename(From, To);
-    }
-    bool RenameNew(const std::string& From, const std::string& To) override {
-        Antes(To);
-        return TFaultyFiles::RenameNew(From, To);
-    }
-
-private:
-    void Antes(const std::string& To) {
-        if (Hook && To.ends_with(".bak")) std::exchange(Hook, nullptr)(To);
-    }
-};
-
-}  // namespace
-
 // The opening keeps the file of a damaged students' table aside, under the
 // first name nothing has (alum.dbf.bak), as it mends the table or makes it
 // anew; in the moment between its choice of that name and its move,
@@ -506,7 +481,8 @@ TEST_F(SchoolTables, AFileAnotherProgramWritesUnderTheNameOfTheCopyAsideStays) {
         Anade(NombreBaseDatos, "alum", {{{"EXPED", "1"}}, {{"EXPED", "2"}}, {{"EXPED", "3"}}});
         caso.Dana();
         const std::string antes = ReadBytes(dbf);
-        TAntesDeApartar ficheros;
+        TAntesDeOcupar ficheros;
+        ficheros.Es = [](const std::string& Ruta) { return Ruta.ends_with(".bak"); };
         ficheros.Hook = [](const std::string& Nombre) { Escribe(Nombre, "de otro programa"); };
 
         const AnsiString detenida = Abre(&ficheros);

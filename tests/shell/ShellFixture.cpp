@@ -8,6 +8,8 @@
 #include "platform/sys/Paths.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/OutsideTools.h"
 
 void ShellFixture::SetUp() {
     FMaquina.emplace("shell");
@@ -216,4 +218,31 @@ TDatosIntercambio ShellFixture::IntercambioMinimo() {
            {"REPITE", false},
            {"ASIG1", "MAT"}}}},
     };
+}
+
+std::map<std::string, std::string> ShellFixture::FicherosYBytes(const std::filesystem::path& Carpeta) {
+    std::map<std::string, std::string> h;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Carpeta)) {
+        std::string& bytes = h[std::filesystem::relative(e.path(), Carpeta).string()];
+        if (!e.is_directory()) bytes = ReadBytes(e.path());
+    }
+    return h;
+}
+
+void ShellFixture::PythonCreaComo(const std::string& From, const std::string& To) {
+    const char* script = "import sys, dbf\n"
+                         "src = dbf.Table(sys.argv[1])\n"
+                         "src.open(dbf.READ_ONLY)\n"
+                         "dst = src.new(sys.argv[2])\n"
+                         "dst.open(dbf.READ_WRITE)\n"
+                         "for r in src:\n"
+                         "    dst.append(r)\n"
+                         "dst.close()\n"
+                         "src.close()\n";
+    std::string said;
+    ASSERT_EQ(RunCommand("(" + PythonWith("dbf") + " -c " + ShellWord(script) + " " + ShellWord(From) + " " +
+                             ShellWord(To) + " 2>&1)",
+                         said),
+              0)
+        << said;
 }

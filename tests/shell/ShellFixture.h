@@ -80,6 +80,10 @@ protected:
     static void CreaCarpetaM2(const AnsiString& Carpeta);
     // A minimal exchange folder: one course, one subject, one teacher, one student.
     static TDatosIntercambio IntercambioMinimo();
+    // Every file below a folder with its bytes, and every folder (with none).
+    static std::map<std::string, std::string> FicherosYBytes(const std::filesystem::path& Carpeta);
+    // python3-dbf makes the table To anew with the fields and rows of From.
+    static void PythonCreaComo(const std::string& From, const std::string& To);
 
 private:
     std::optional<TTempMachine> FMaquina;

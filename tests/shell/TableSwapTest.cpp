@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "FaultyFiles.h"
 #include "ShellFixture.h"
@@ -17,6 +18,8 @@
 #include "shell/Import.h"
 #include "shell/SchoolTables.h"
 #include "shell/TableSwap.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/OutsideTools.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +44,19 @@ int Renombre(const TFaultyFiles& F, int N) {
     return 0;
 }
 
+// How many renames the log holds up to change number Hasta, that one included.
+int Renombres(const TFaultyFiles& F, int Hasta) {
+    return int(std::count_if(F.Log.begin(), F.Log.begin() + Hasta,
+                             [](const std::string& L) { return L.rfind("rename", 0) == 0; }));
+}
+
+// The names of files and folders of a map of them.
+std::vector<std::string> Nombres(const std::map<std::string, std::string>& Ficheros) {
+    std::vector<std::string> n;
+    for (const auto& [nombre, bytes] : Ficheros) n.push_back(nombre);
+    return n;
+}
+
 int UltimoRenombre(const TFaultyFiles& F) {
     for (size_t i = F.Log.size(); i > 0; --i)
         if (F.Log[i - 1].rfind("rename", 0) == 0) return int(i);
@@ -50,6 +66,15 @@ int UltimoRenombre(const TFaultyFiles& F) {
 const char* const Terminado = "se han terminado de colocar las tablas importadas";
 const char* const Deshecho = "se han repuesto las tablas que ten\xED"
                              "a antes";
+
+// What the user reads of the old table Tabla, which waits aside while the
+// file Fichero holds its name.
+AnsiString SinVolver(const AnsiString& Tabla, const AnsiString& Fichero) {
+    return "la tabla anterior " + Tabla + " no puede volver mientras el fichero " + Fichero +
+           " ocupe su sitio: qu\xEDtelo de la carpeta o c\xE1mbiele el nombre, y volver\xE1 la pr\xF3xima "
+           "vez que "
+           "se abra la carpeta.";
+}
 
 }  // namespace
 
@@ -117,6 +142,53 @@ protected:
             ImportaEnCarpeta(Qtemp, Viejo, &F);
         } catch (const EDatabaseError&) {
         }
+    }
+
+    // What the import into Carpeta raised ("" when it did not).
+    static AnsiString Rechazo(TFaultyFiles& F, const AnsiString& Carpeta = Viejo) {
+        try {
+            ImportaEnCarpeta(Qtemp, Carpeta, &F);
+        } catch (const EDatabaseError& E) {
+            return E.Message();
+        }
+        return {};
+    }
+
+    // A table of another program's, outside the program folder, with its
+    // index: what python3-dbf makes anew and cp copies into the data folder.
+    static fs::path TablaAjena() {
+        fs::create_directories(Maquina("C:\\fuente"));
+        CreaTablaLibre("C:\\fuente", "ajena", {{"EXPED", ftString, 20}},
+                       {{{"EXPED", "71"}}, {{"EXPED", "72"}}}, {"EXPED"});
+        return Maquina("C:\\fuente") / "ajena.dbf";
+    }
+
+    // A hook in which another program puts its file Puesto there:
+    // python3-dbf makes a table anew, or cp copies the table (or its index,
+    // for a name of an index); Suyo keeps the file as it wrote it.
+    static std::function<void(const std::string&)> OtroProgramaPone(const fs::path& Puesto, bool Python,
+                                                                    std::string& Suyo) {
+        return [Puesto, Python, &Suyo](const std::string&) {
+            const fs::path ajena = TablaAjena();
+            if (Python) PythonCreaComo(ajena.string(), Puesto.string());
+            else if (LowerCase(Puesto.extension().string()) == ".mdx")
+                fs::copy_file(fs::path(ajena).replace_extension(".mdx"), Puesto);
+            else fs::copy_file(ajena, Puesto);
+            Suyo = ReadBytes(Puesto);
+        };
+    }
+
+    // The user takes the other program's file Puesto away, as the message
+    // said, and opens the folder: the swap is settled, as the user is told
+    // (Hecho), and the folder holds Queda in the files Quedan.
+    void QuitaYAbre(const fs::path& Puesto, const char* Hecho, const TContenido& Queda,
+                    const std::set<std::string>& Quedan) {
+        fs::remove(Puesto);
+        const std::vector<AnsiString> textos = Abre();
+        ASSERT_EQ(textos.size(), 1u);
+        EXPECT_NE(textos[0].find(Hecho), std::string::npos) << textos[0];
+        EXPECT_EQ(Contenido(), Queda);
+        EXPECT_EQ(Ficheros(), Quedan);
     }
 };
 
@@ -368,4 +440,258 @@ TEST_F(TableSwap, AnImportIntoANewFolderKilledAnywhereLeavesNoFolderThatCannotBe
         }
         fs::remove_all(Maquina(nueva));
     }
+}
+
+// Another program puts a table in the data folder under the name of a new
+// table in the moment before it comes in, the old one aside: python3-dbf
+// makes alum.dbf, cp copies a table in as ALUM.DBF (which a new alum.dbf
+// would hide on a file system that tells letter cases apart), or as
+// Tipos.Dbf once other new tables are in. That file is never replaced: the
+// import is refused, naming it; the new tables that came in go back and the
+// old ones return, but for the one whose name the file holds, which waits
+// aside, and the folder does not open while it waits. Once the user has
+// taken the file away, the next opening brings the table back.
+TEST_F(TableSwap, AFileAnotherProgramPutsWhereANewTableGoesIsKeptAndTheImportUndone) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    struct {
+        const char* Nombre;
+        const char* Destino;  // the new file it comes before
+        const char* Pone;     // the name the other program gives its file
+        bool Python;          // else cp
+        const char* Tabla;
+    } casos[] = {
+        {"python3-dbf makes alum.dbf", "alum.dbf", "alum.dbf", true, "alum"},
+        {"cp copies a table in as ALUM.DBF", "alum.dbf", "ALUM.DBF", false, "alum"},
+        {"cp copies a table in as Tipos.Dbf, other new tables in", "tipos.dbf", "Tipos.Dbf", false, "tipos"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        PreparaViejo();
+        const fs::path puesto = Maquina(Viejo) / c.Pone;
+        const AnsiString mostrado = AnsiString(Viejo) + "\\" + c.Pone;
+        std::string suyo;
+        TAntesDeOcupar f;
+        f.En((Maquina(Viejo) / c.Destino).string());
+        f.Hook = OtroProgramaPone(puesto, c.Python, suyo);
+
+        EXPECT_EQ(Rechazo(f),
+                  "No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (otro programa ha "
+                  "puesto el fichero " +
+                      mostrado + " en el sitio de la tabla nueva " + c.Tabla +
+                      "). Las dem\xE1s tablas anteriores han vuelto a su sitio, pero " +
+                      SinVolver(c.Tabla, mostrado));
+
+        ASSERT_FALSE(f.Hook) << "the other program's file never landed";
+        EXPECT_TRUE(ReadBytes(puesto) == suyo) << "the other program's file, as it wrote it";
+        ASSERT_EQ(SeleccionaCarpeta(*Estado, "viejo", PreguntaConversion), TApertura::Rechazada);
+        EXPECT_EQ(Dialogs.Texts().back(), "No se puede abrir la carpeta C:\\PROG\\viejo. Hab\xED"
+                                          "a quedado a medias una importaci\xF3n que fall\xF3, y " +
+                                              SinVolver(c.Tabla, mostrado));
+        EXPECT_TRUE(ReadBytes(puesto) == suyo);
+        QuitaYAbre(puesto, Deshecho, Antiguo, FicherosAntiguos);
+    }
+}
+
+// The same in a folder without tables: nothing of the folder's waits, and
+// the folder is as it was, with the other program's table.
+TEST_F(TableSwap, AFolderWithoutTablesKeepsAFileAnotherProgramPutsWhereANewTableGoes) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const AnsiString vacia = "C:\\PROG\\vacia";
+    fs::create_directories(Maquina(vacia));
+    std::ofstream(Maquina(vacia) / "notas.txt") << "notas";
+    const fs::path puesto = Maquina(vacia) / "alum.dbf";
+    std::string suyo;
+    TAntesDeOcupar f;
+    f.En(puesto.string());
+    f.Hook = OtroProgramaPone(puesto, true, suyo);
+
+    EXPECT_EQ(Rechazo(f, vacia),
+              "No se han podido colocar las tablas nuevas en C:\\PROG\\vacia (otro programa ha "
+              "puesto el fichero C:\\PROG\\vacia\\alum.dbf en el sitio de la tabla nueva alum). "
+              "La carpeta queda como estaba, sin tablas.");
+
+    ASSERT_FALSE(f.Hook) << "the other program's file never landed";
+    const auto queda = FicherosYBytes(Maquina(vacia));
+    EXPECT_EQ(Nombres(queda), (std::vector<std::string>{"alum.dbf", "notas.txt"}));
+    EXPECT_TRUE(queda == (std::map<std::string, std::string>{{"alum.dbf", suyo}, {"notas.txt", "notas"}}))
+        << "the folder's files, byte for byte";
+}
+
+// A move fails as the new tables come in (the new tipos.dbf), and as the
+// swap is undone another program puts a file under a name of the old
+// students' table in the moment before that file returns: python3-dbf makes
+// alum.dbf before the data file ALUM.DBF returns, or cp copies an index in
+// as alum.mdx before the index ALUM.MDX returns. That file is kept, and the
+// table waits aside whole: its data file, back already, goes aside again,
+// so that no file of it lies beside the other program's. The next opening
+// after the user has taken that file away brings the table back.
+TEST_F(TableSwap, AnOldTableWhoseNameAnotherProgramTakesAsTheSwapIsUndoneWaitsAsideWhole) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TFaultyFiles cuenta;
+    PreparaViejo();
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    const int fallido = Renombres(cuenta, Cambio(cuenta, "rename", "~importando/tipos.dbf"));
+    ASSERT_GT(fallido, 0);
+    struct {
+        const char* Nombre;
+        const char* Vuelve;  // the old file it comes before
+        const char* Pone;
+        bool Python;
+    } casos[] = {
+        {"python3-dbf makes alum.dbf", "ALUM.DBF", "alum.dbf", true},
+        {"cp copies an index in as alum.mdx", "ALUM.MDX", "alum.mdx", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        PreparaViejo();
+        const fs::path puesto = Maquina(Viejo) / c.Pone;
+        std::string suyo;
+        TAntesDeOcupar f;
+        f.FailRename = fallido;
+        f.En((Maquina(Viejo) / c.Vuelve).string());
+        f.Hook = OtroProgramaPone(puesto, c.Python, suyo);
+
+        const AnsiString dicho = Rechazo(f);
+
+        EXPECT_EQ(dicho.rfind("No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (", 0), 0u)
+            << dicho;
+        EXPECT_TRUE(dicho.ends_with("). Las dem\xE1s tablas anteriores han vuelto a su sitio, pero " +
+                                    SinVolver("alum", "C:\\PROG\\viejo\\" + AnsiString(c.Pone))))
+            << dicho;
+        ASSERT_FALSE(f.Hook) << "the other program's file never landed";
+        EXPECT_TRUE(ReadBytes(puesto) == suyo) << "the other program's file, as it wrote it";
+        for (const std::string n : {"ALUM.DBF", "ALUM.MDX", "alum.dbf", "alum.mdx"})
+            EXPECT_EQ(fs::exists(Maquina(Viejo) / n), n == c.Pone) << n;
+        QuitaYAbre(puesto, Deshecho, Antiguo, FicherosAntiguos);
+    }
+}
+
+// A swap the machine stopped half way is settled at the next opening, and
+// another program put a file under a name the settling moves a table into:
+// python3-dbf made alum.dbf after the stop (the import had put its mark
+// down and set the old tables aside, and no new one was in: the file is
+// no old table, though the settling sets the folder's tables aside), cp
+// copies a table in as tipos.dbf in the moment before the new one comes in
+// (new tables were in), or python3-dbf makes alum.dbf in the moment before
+// the old ALUM.DBF returns (a move had failed, and the machine stopped
+// while the swap was undone). The opening is refused, naming that file and
+// what the user does; the file is kept, and once it has gone the next
+// opening settles the swap.
+TEST_F(TableSwap, AHalfDoneSwapIsSettledNeverOverAnotherProgramsFile) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TFaultyFiles cuenta;
+    PreparaViejo();
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    const int entra = Cambio(cuenta, "rename", "~importando/tipos.dbf");
+    ASSERT_GT(entra, Cambio(cuenta, "rename", "~completa.new"));
+    TFaultyFiles conFallo;
+    conFallo.FailRename = Renombres(cuenta, entra);
+    PreparaViejo();
+    Importa(conFallo);
+    const int vuelve = Cambio(conFallo, "rename", "~anteriores/ALUM.DBF");
+    ASSERT_GT(vuelve, 0);
+    // What the opening says of a complete swap that a file of another
+    // program's in the folder holds back.
+    auto interrumpida = [](const AnsiString& Fichero, const AnsiString& Tabla) {
+        return "Se hab\xED"
+               "a interrumpido una importaci\xF3n cuando ya estaba completa, y otro programa ha puesto el "
+               "fichero "
+               "C:\\PROG\\viejo\\" +
+               Fichero + " en el sitio de la tabla nueva " + Tabla +
+               ": qu\xEDtelo de la carpeta o c\xE1mbiele el nombre, y las tablas importadas se terminar\xE1n "
+               "de "
+               "colocar la pr\xF3xima vez que se abra la carpeta.";
+    };
+    struct {
+        const char* Nombre;
+        int FailRename, StopAt;
+        const char* Destino;  // where the settling makes or moves a file right after the other program
+        const char* Pone;
+        bool Python;
+        AnsiString Dicho;
+        const char* Hecho;
+        const TContenido& Queda;
+        const std::set<std::string>& Ficheros;
+    } casos[] = {
+        {"python3-dbf makes alum.dbf, the old tables aside and no new one in", 0,
+         Cambio(cuenta, "rename", "~importando/alum.dbf"), "~importando.enuso", "alum.dbf", true,
+         interrumpida("alum.dbf", "alum"), Terminado, Nuevo, FicherosNuevos},
+        {"cp copies a table in as tipos.dbf, new tables in", 0, entra, "tipos.dbf", "tipos.dbf", false,
+         interrumpida("tipos.dbf", "tipos"), Terminado, Nuevo, FicherosNuevos},
+        {"python3-dbf makes alum.dbf as the old tables return", conFallo.FailRename, vuelve, "ALUM.DBF",
+         "alum.dbf", true,
+         "Hab\xED"
+         "a quedado a medias una importaci\xF3n que fall\xF3, y " +
+             SinVolver("alum", "C:\\PROG\\viejo\\alum.dbf"),
+         Deshecho, Antiguo, FicherosAntiguos},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        PreparaViejo();
+        TFaultyFiles parada;
+        parada.FailRename = c.FailRename;
+        parada.StopAt = c.StopAt;
+        Importa(parada);
+        const fs::path puesto = Maquina(Viejo) / c.Pone;
+        std::string suyo;
+        TAntesDeOcupar f;
+        f.En((Maquina(Viejo) / c.Destino).string());
+        f.Hook = OtroProgramaPone(puesto, c.Python, suyo);
+
+        ASSERT_EQ(SeleccionaCarpeta(*Estado, "viejo", PreguntaConversion, &f), TApertura::Rechazada);
+
+        ASSERT_FALSE(f.Hook) << "the other program's file never landed";
+        EXPECT_EQ(Dialogs.Texts().back(), "No se puede abrir la carpeta C:\\PROG\\viejo. " + c.Dicho);
+        EXPECT_TRUE(ReadBytes(puesto) == suyo) << "the other program's file, as it wrote it";
+        QuitaYAbre(puesto, c.Hecho, c.Queda, c.Ficheros);
+    }
+}
+
+// A file of the name of the import's mark (one that lists a table to put
+// in place, as a mark does) is there in the moment before the import writes
+// its mark beside it, or renames it into that name. The mark is not taken
+// for the import's: the import is refused with the folder as it was, and
+// the next opening finds it so, putting no table of the import in place.
+TEST_F(TableSwap, AMarkThatIsNotTheImportsOwnRefusesItWithTheFolderAsItWas) {
+    for (const char* marca : {"~completa.new", "~completa"}) {
+        SCOPED_TRACE(marca);
+        PreparaViejo();
+        TAntesDeOcupar f;
+        f.En((Maquina(Viejo) / CarpetaNuevas / marca).string());
+        f.Hook = [](const std::string& Marca) { std::ofstream(Marca) << "alum.dbf\n"; };
+
+        EXPECT_EQ(Rechazo(f),
+                  "No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (No se puede escribir "
+                  "la marca de la importaci\xF3n: ya hay otro fichero con su nombre). La carpeta conserva "
+                  "sus tablas anteriores.");
+
+        ASSERT_FALSE(f.Hook) << "the file never landed";
+        EXPECT_EQ(Contenido(), Antiguo);
+        EXPECT_EQ(Abre(), std::vector<AnsiString>{});
+        EXPECT_EQ(Contenido(), Antiguo);
+        EXPECT_EQ(Ficheros(), FicherosAntiguos);
+    }
+}
+
+// Another program made a file of the students' table beside the folder's,
+// its name in small letters where the folder's is in capitals (a file
+// system that tells letter cases apart keeps both). Aside, the two could
+// not both come back, each holding the other's name: the import is refused
+// before anything moves, naming them, and the folder is as it was, byte
+// for byte.
+TEST_F(TableSwap, TwoFilesOfOneTableInTwoLetterCasesRefuseTheImportBeforeAnythingMoves) {
+    PreparaViejo();
+    fs::copy_file(Maquina(Viejo) / "ALUM.DBF", Maquina(Viejo) / "alum.dbf");
+    const auto antes = FicherosYBytes(Maquina(Viejo));
+    TFaultyFiles f;
+
+    EXPECT_EQ(Rechazo(f),
+              "No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (los ficheros "
+              "C:\\PROG\\viejo\\ALUM.DBF y C:\\PROG\\viejo\\alum.dbf son de una misma tabla y solo se "
+              "distinguen en may\xFAsculas y min\xFAsculas: quite uno de los dos de la carpeta). La carpeta "
+              "conserva sus tablas anteriores.");
+
+    const auto despues = FicherosYBytes(Maquina(Viejo));
+    EXPECT_EQ(Nombres(despues), Nombres(antes));
+    EXPECT_TRUE(despues == antes) << "the folder's files, byte for byte";
 }
