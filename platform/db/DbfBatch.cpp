@@ -1,23 +1,9 @@
 // Batches: the holds of a table and their end (see DbfTableState.h).
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -439,7 +425,7 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
     // writes failed from the first (a full disk) takes no write here either.
     FDbfWritten = true;
     try {
-        WroteSinceKnown = true;
+        FileWritten();
         TDbfLeft dbf, memo;
         // A memo file another program added to keeps the table's own rows
         // from being put back before that program's.
@@ -497,7 +483,7 @@ void TDbfTableState::DropPending() noexcept {
         Generation = FSessionSaved->Generation;
         StaleMark = FSessionSaved->StaleMark;
         StructureSum.reset();
-        SessionHeaderOwed = true;
+        OweSessionHeader();
         FSessionSaved.reset();
     }
     ForgetPending();
@@ -518,7 +504,14 @@ void TDbfTableState::DropPending() noexcept {
     DeletedCount = -1;
     NewEpoch();
     ++Version;
-    KnownModified = 0;
+    ForgetKnown();
+}
+
+void TDbfTableState::DropHolds() noexcept {
+    if (Holds == 0) return;
+    DropPending();
+    Holds = 0;
+    ForgetUndo();
 }
 
 void TDbfTable::BeginHold(bool Write) {

@@ -1,6 +1,5 @@
 // The record cache of a table: pages of whole records, read on a miss and
 // kept up to date by every write of this program.
-#include <cstdlib>
 #include <cstring>
 #include <new>
 

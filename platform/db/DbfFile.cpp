@@ -1,10 +1,11 @@
 #include "platform/db/DbfFile.h"
+#include "platform/sys/Files.h"
+#include <cstring>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include "platform/db/DbfTable.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 
 namespace {

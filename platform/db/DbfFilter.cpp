@@ -1,8 +1,6 @@
 // Text filter expressions ("TNC='k' and TIPO='1'").
 #include "platform/db/DbfFilter.h"
 
-#include <cstring>
-
 #include "platform/db/DbfInternal.h"
 #include "platform/rtl/Strings.h"
 

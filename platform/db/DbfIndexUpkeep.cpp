@@ -2,24 +2,13 @@
 // table, the orders loaded from it or rebuilt from the rows, the .mdx
 // written at a flush, and the companions and side files crashes leave.
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <map>
 #include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
 #include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
 #include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 

@@ -2,26 +2,12 @@
 // mending a table that is not open.
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <random>
-#include <signal.h>
 #include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 

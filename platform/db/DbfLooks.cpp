@@ -1,24 +1,10 @@
 // Looks at the file: what another program wrote since this state last
 // looked, and taking it in.
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
 #include "platform/rtl/Clock.h"
-#include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -49,16 +35,45 @@ void TDbfTableState::Reread() {
     TakeInChanges(false, TLookFor::Reading);
 }
 
+void TDbfTableState::FileWritten() noexcept {
+    WroteSinceKnown = true;
+    LookFresh = false;
+}
+
+void TDbfTableState::ForgetKnown() noexcept { KnownModified = 0; }
+
+void TDbfTableState::KnowFileTakenIn(uint64_t Size, uint64_t Modified, bool FromRows) {
+    KnowFile(Size, Modified, false);
+    if (FromRows && RowsOwed) RowsRead();
+    WroteSinceKnown = false;
+}
+
+void TDbfTableState::KnowOwnWrites(uint64_t Size, uint64_t Modified) {
+    KnowFile(Size, Modified, true);
+    WroteSinceKnown = false;
+}
+
+void TDbfTableState::NoteOwnWrites() noexcept {
+    if (!WroteSinceKnown) return;
+    try {
+        const auto [size, modified] = File->SizeAndModified();
+        KnowOwnWrites(size, modified);
+    } catch (const EDatabaseError&) {
+        // The next look takes the file in whole, as another program's.
+    }
+}
+
+void TDbfTableState::ViewCheckedAgainstRows(bool Checked) noexcept { ViewChecked = Checked; }
+
 void TDbfTableState::RereadRecord(uint32_t RecNo) {
     if (Holds > 0 || Loss != TLoss::None || RecNo < 1 || RecNo > Count) return;
     // One read, without the lock: a record read half written by another
     // program of ours only differs, and the file is then taken in under it.
     // Not cached: the next read of it reads the file.
     Scratch.resize(size_t(RecordLength));
-    const bool stale = ViewStale;
-    ViewStale = false;
-    const bool asViewed = ReadFileRecord(RecNo, Scratch.data()) && !ViewStale;
-    ViewStale = stale;
+    const bool stale = TakeViewStale();
+    const bool asViewed = ReadFileRecord(RecNo, Scratch.data()) && !TakeViewStale();
+    if (stale) MarkViewStale();
     if (asViewed) return;
     TReadLock lock(*this, dbfLockShared);
     TakeInChanges(true);

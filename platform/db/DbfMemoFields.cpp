@@ -1,24 +1,8 @@
 // Memo fields of records: their texts written to the memo file, or kept
 // for a batch's end, and read.
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -85,7 +69,7 @@ void TDbfTableState::WriteMemos(char* Buffer, const TDbfMemoTexts& Memos) {
         written.push_back(text);
     }
     Memo->WriteAt(start, written);
-    LookFresh = false;
+    FileWritten();
     block = start;
     for (const auto& [f, text] : texts) {
         PutMemoBlock(Buffer, *f, block);

@@ -1,23 +1,10 @@
 // Orders of a table and keys, and the check of its tags against the .mdx.
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
 #include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 

@@ -14,25 +14,9 @@
 // in binary). A change lands only on such a record (Update, Delete and a
 // batch's end read it from the file under the change's lock), and writes
 // the fields it changed over the record as the file holds it (Land).
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -138,7 +122,7 @@ void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
         // program wrote it where no look could see it) is made again from
         // the file when the change ends; one that holds it as the file does
         // (the change's look took it in) only refuses a row read before.
-        if (!S.ViewHolds(RecNo, Out.data())) S.ViewStale = true;
+        if (!S.ViewHolds(RecNo, Out.data())) S.MarkViewStale();
         RaiseRowChanged(S, RecNo, gone);
     }
 }
@@ -147,14 +131,14 @@ void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
 // another row is refused at once.
 const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
     if (RecNo < 1 || RecNo > S.Count) {
-        S.ViewStale = true;
+        S.MarkViewStale();
         RaiseRowChanged(S, RecNo, true);
     }
     const char* view = S.RecordBytes(RecNo);
     if (AsRead) {
         const std::string copy(view, size_t(S.RecordLength));
         if (!S.SameRow(copy.data(), TDbfTableState::TMemoFrom::View, AsRead)) {
-            S.ViewStale = true;
+            S.MarkViewStale();
             RaiseRowChanged(S, RecNo, TDbfTable::IsDeleted(copy.data()));
         }
     }

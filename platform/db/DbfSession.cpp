@@ -1,24 +1,8 @@
 // Locks, the write session and changes (see DbfTableState.h).
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -27,13 +11,12 @@ void TDbfTableState::WriteFile(uint64_t Offset, const void* Data, size_t Count) 
         DeferWrites->emplace_back(Offset, std::string(static_cast<const char*>(Data), Count));
         return;
     }
-    WroteSinceKnown = true;
-    LookFresh = false;
+    FileWritten();
     File->Write(Offset, Data, Count);
 }
 
 void TDbfTableState::TruncateFile(uint64_t Size) {
-    WroteSinceKnown = true;
+    FileWritten();
     File->Truncate(Size);
 }
 
@@ -121,7 +104,7 @@ TDbfTableState::TWrite TDbfTableState::WriteState() const {
     return SessionDirty ? TWrite::Session : TWrite::Reading;
 }
 
-void TDbfTableState::Expect(std::initializer_list<TWrite> Allowed) const {
+void TDbfTableState::Expect([[maybe_unused]] std::initializer_list<TWrite> Allowed) const {
     [[maybe_unused]] const TWrite state = WriteState();
     assert(std::find(Allowed.begin(), Allowed.end(), state) != Allowed.end());
 }
@@ -138,17 +121,16 @@ void TDbfTableState::EndChange(bool Refused) noexcept {
     // session: its write lock goes, and another program may write at once.
     if (Changes == 1 && Holds == 0 && Refused && SessionHeaderOwed) EndSessionUnwritten();
     if (--Changes == 0 && Holds == 0) {
-        if (ViewStale) {
+        if (TakeViewStale()) {
             // The change read a record the view held otherwise: another
             // program wrote the file where no look could see it (in the same
             // tick of a coarse clock, keeping its size and header). The view
             // is made again from the file.
-            ViewStale = false;
             try {
                 TakeInChanges(true);
             } catch (const EDatabaseError&) {
                 Cache.Drop();
-                KnownModified = 0;  // the next look takes the file in
+                ForgetKnown();
             }
         } else {
             NoteOwnWrites();
@@ -236,6 +218,17 @@ void TDbfTableState::PaySessionWrites() {
     StartSessionWrites();
 }
 
+void TDbfTableState::EndSessionWritten() noexcept {
+    SessionDirty = false;
+    LetGoOfWriteLock(*File);
+}
+
+void TDbfTableState::ClearStaleMark() {
+    if (!StaleMark) return;
+    StaleMark = false;
+    WriteHeader();
+}
+
 void TDbfTableState::EndSessionUnwritten() noexcept {
     SessionHeaderOwed = false;
     if (!SessionDirty) return;
@@ -251,15 +244,4 @@ void TDbfTableState::FlagIndexedFields() {
     WriteFile(32, flagged.data(), flagged.size());
     Descriptors = std::move(flagged);
     StructureSum.reset();
-}
-
-void TDbfTableState::NoteOwnWrites() noexcept {
-    if (!WroteSinceKnown) return;
-    try {
-        const auto [size, modified] = File->SizeAndModified();
-        KnowFile(size, modified, true);
-        WroteSinceKnown = false;
-    } catch (const EDatabaseError&) {
-        // The next look takes the file in whole, as another program's.
-    }
 }

@@ -106,15 +106,11 @@
 // between the renames of a create or a rename they are found again.
 #include "platform/db/DbfTable.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <exception>
 
 #include "platform/db/DbfTableState.h"
 #include "platform/db/MdxFile.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -204,10 +200,7 @@ TDbfTable::TDbfTable(std::unique_ptr<TDbfTableState> State) : FState(std::move(S
 TDbfTable::~TDbfTable() {
     try {
         // A batch never ended writes nothing: none of it, or all.
-        if (FState->Holds > 0) {
-            FState->DropPending();
-            FState->Holds = 0;
-        }
+        FState->DropHolds();
         Flush();
     } catch (...) {
         // Nothing is lost: the stale mark stays set and the next open rebuilds the index.
@@ -570,7 +563,7 @@ uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
         // the change's look, after which another program may have added its
         // row): the count its header holds now (RowsToAppendAfter).
         const uint32_t counted = S.RowsToAppendAfter();
-        if (counted != S.Count) S.ViewStale = true;  // their change comes into the view when this one ends
+        if (counted != S.Count) S.MarkViewStale();  // their change comes into the view when this one ends
         r = counted + 1;
         const uint64_t offset = header + uint64_t(counted) * length;
         data.push_back(0x1A);
@@ -588,7 +581,7 @@ uint32_t TDbfTable::Append(const char* Buffer, const TDbfMemoTexts* Memos) {
             // their end mark.
             S.Count = counted;
             S.Cache.Drop();
-            S.ViewStale = true;
+            S.MarkViewStale();
             try {
                 const char eof = 0x1A;
                 S.TruncateFile(offset);
@@ -743,22 +736,17 @@ void TDbfTable::Flush() {
             mdx = S.WriteMdx();
             S.MdxNeedsWrite = false;
         }
-        if (S.StaleMark) {
-            S.StaleMark = false;
-            S.WriteHeader();
-        }
+        S.ClearStaleMark();
         // Last: a crash before it leaves an index that is only not trusted.
         const auto [size, modified] = S.File->SizeAndModified();
         if (mdx) MdxWriteModified(*mdx, modified);
-        S.KnowFile(size, modified, true);
-        S.WroteSinceKnown = false;
+        S.KnowOwnWrites(size, modified);
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.
         if (!session) LetGoOfWriteLock(*S.File);
         throw;
     }
-    S.SessionDirty = false;
-    LetGoOfWriteLock(*S.File);
+    S.EndSessionWritten();
 }
 
 void TDbfTable::Reserve() { TChange change(*FState); }

@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
 #include <random>
 #include <signal.h>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
-#include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
 #include "platform/sys/Files.h"
 

@@ -12,6 +12,30 @@
 //   DbfIndexUpkeep.cpp the .mdx, the orders, companions and side files
 //   DbfLoad.cpp      reading the structure, loading, mending a closed table
 // Not for the data-set layer.
+//
+// Each file sets only its own flags of the state; the others read them and
+// call it to change them:
+//   DbfSession.cpp   SessionDirty, SessionHeaderOwed, ReadLocks, ReadLockKind,
+//                    Changes (EndSessionWritten, EndSessionUnwritten,
+//                    OweSessionHeader, ClearStaleMark; LockRead, UnlockRead;
+//                    TChange)
+//   DbfLooks.cpp     the known file and its tick: KnownSize, KnownModified,
+//                    RowsOwed, RowsOwedSince, KnownSince, KnownTaken,
+//                    SettledModified, ViewChecked, OthersSince, OthersTaken,
+//                    WroteSinceKnown, Looked, LookedHeader, Looks, LookFresh
+//                    (FileWritten, ForgetKnown, KnowOwnWrites, KnowFileTakenIn,
+//                    NoteOwnWrites, ViewCheckedAgainstRows)
+//   DbfView.cpp      ViewStale (MarkViewStale, TakeViewStale)
+//   DbfBatch.cpp     Holds, Pending, WaitingMemos, PendingEmptied, DeferWrites and
+//                    the batch's undo (BeginHold, EndHolds, DropHolds, ForgetUndo)
+// The header's own fields (TableId, Generation, StaleMark) are set where a
+// header is read (DbfLoad.cpp, DbfLooks.cpp) and by the session that writes
+// it (DbfSession.cpp); a batch whose end laid out its session's header and
+// wrote nothing puts them back as they were (DbfBatch.cpp). Where the write
+// protocol stands is WriteState (TWrite), which each entry checks (Expect).
+#include <initializer_list>
+#include <utility>
+
 #include "platform/db/DbfInternal.h"
 #include "platform/db/DbfPutBack.h"
 
@@ -137,12 +161,28 @@ struct TDbfTableState {
     // This state wrote to the .dbf since KnownSize and KnownModified were
     // taken (NoteOwnWrites takes them again after a change).
     bool WroteSinceKnown = false;
+    // A write of this state's reached its files: what the last look found
+    // is not what they hold now (DbfLooks.cpp).
+    void FileWritten() noexcept;
+    // Forgets the file's known time: the next look takes the file in whole.
+    void ForgetKnown() noexcept;
+    // Takes the file's size and time as this state's own writes left them,
+    // or as the view taken in anew found them (FromRows: from the rows,
+    // which leaves no reading owed).
+    void KnowOwnWrites(uint64_t Size, uint64_t Modified);
+    void KnowFileTakenIn(uint64_t Size, uint64_t Modified, bool FromRows);
+    // The view was (or was not) checked against the rows the last look
+    // found (ViewChecked).
+    void ViewCheckedAgainstRows(bool Checked) noexcept;
     // A change found the file holding other bytes than the view at a record
-    // it read there: the view is taken in anew when the change ends.
+    // it read there: the view is taken in anew when the change ends
+    // (MarkViewStale; TakeViewStale, which forgets it).
     bool ViewStale = false;
+    void MarkViewStale() noexcept { ViewStale = true; }
+    bool TakeViewStale() noexcept { return std::exchange(ViewStale, false); }
     int ReadLocks = 0;  // nested holders of the read lock
     TDbfLockKind ReadLockKind = dbfUnlock;
-    // Nested changes (TChange in DbfTable.cpp): only the
+    // Nested changes (TChange, below): only the
     // outermost looks at the file.
     int Changes = 0;
 
@@ -322,7 +362,7 @@ struct TDbfTableState {
     void WriteCount(uint32_t Records);
     // Opens the write session when none is (taking the write lock, or raising
     // dbeInUse) and leaves the read lock held exclusive for one change: the
-    // caller lets it go with UnlockRead (TChange in DbfTable.cpp does both).
+    // caller lets it go with UnlockRead (TChange, below, does both).
     // Outside a hold the file is looked at first and what another program
     // wrote taken in (a file that cannot be taken in now refuses the change,
     // dbeBusy). A file at the path that became another table (another mark,
@@ -346,6 +386,15 @@ struct TDbfTableState {
     // Ends the write session without writing a byte more (the file is no
     // longer the one it began on, or its batch was dropped).
     void EndSessionUnwritten() noexcept;
+    // Ends the write session once its writes are done (a flush): its write
+    // lock goes.
+    void EndSessionWritten() noexcept;
+    // The session's first writes are owed again (a batch that laid them out
+    // wrote nothing).
+    void OweSessionHeader() noexcept { SessionHeaderOwed = true; }
+    // The stale mark cleared and the header written with it, when it is set
+    // (a flush that wrote the index).
+    void ClearStaleMark();
     // Flags the fields that have a tag of their own in their descriptors
     // (byte 31, and byte 30 for a descending tag) and writes the
     // descriptors; the header (and its check) is the caller's to write.
@@ -449,6 +498,9 @@ struct TDbfTableState {
     void SyncFiles();
     // The batch is over: what its end kept of its writes goes with it.
     void ForgetUndo() noexcept { FUndo = TDbfUndo(); }
+    // A batch never ended (its table closed while it held): none of it is
+    // written, and the holds go.
+    void DropHolds() noexcept;
     void DropPending() noexcept;
     // The batch's rows, memos and emptying forgotten, nothing else done.
     void ForgetPending() noexcept;

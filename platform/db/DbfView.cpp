@@ -2,24 +2,11 @@
 // the cache, or a batch's rows), the deleted marks, the epochs the cursors
 // follow, and the view made again from the file.
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <random>
-#include <signal.h>
-#include <tuple>
-#include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
 #include "platform/db/MdxFile.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
-#include "platform/sys/Files.h"
 
 using namespace DbfParts;
 
@@ -93,9 +80,7 @@ void TDbfTableState::NewEpoch() {
 void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows) {
     // The view is the file's now: a reading of its rows may leave nothing
     // the tick of its time could hide.
-    KnowFile(Size, Modified, false);
-    if (FromRows && RowsOwed) RowsRead();
-    WroteSinceKnown = false;
+    KnowFileTakenIn(Size, Modified, FromRows);
     ViewStale = false;
     Cache.Drop();
     if (Memo) {
@@ -126,8 +111,8 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
     // Orders read from the index may lack a write made after it in the tick
     // of its time; the rest of the view is read from the file from now on.
-    ViewChecked = !(trusted && std::any_of(Orders.begin(), Orders.end(),
-                                           [](const auto& O) { return !O->Loaded && O->Stored; }));
+    ViewCheckedAgainstRows(!(trusted && std::any_of(Orders.begin(), Orders.end(),
+                                                    [](const auto& O) { return !O->Loaded && O->Stored; })));
     EnsureOrders();
 }
 

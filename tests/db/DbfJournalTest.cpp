@@ -615,3 +615,52 @@ TEST(DbfJournal, ASumOfBytesInPiecesIsTheSumOfThemWhole) {
 }
 
 }  // namespace JournalFixture
+
+namespace JournalFixture {
+
+// A batch's end killed at each of its writes in turn, then another dBase
+// program changes a row the batch never touched, and adds one: at the next
+// opening that program's writes are all there, every other table is as
+// before the batch or every table as after it, each order follows the rows,
+// and whatever of the batch stays under that program's writes is told.
+TEST(DbfJournal, AKillAtAnyWriteThenAnotherProgramsWritesKeepThemAndTheRestWholeOrNone) {
+    const TBatchStates& states = BatchStates();
+    for (const char* writer : OtherWriters) {
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        for (int cut = 1; cut <= states.Mutations; ++cut) {
+            SCOPED_TRACE(std::string(writer) + ", killed at write " + std::to_string(cut) + " of " +
+                         std::to_string(states.Mutations) + " (" + states.Log[size_t(cut - 1)] + ")");
+            TTempFolder dir;
+            TStoppingFs fs;
+            CrashBatch(dir.Path(), fs, cut);
+            OtherWriterWritesNow(writer, dir / "tipos.dbf",
+                                 {"update:30:NOMBRE=suyo", "append:N=70,NOMBRE=suya"});
+            const std::string rows = RowsOfTheBatch(dir.Path());
+            EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+            EXPECT_NE(rows.find("30:30|suyo|30"), std::string::npos) << rows;
+            EXPECT_NE(rows.find(":70|suya|"), std::string::npos) << rows;
+            EXPECT_EQ(rows.find("order:"), std::string::npos) << rows;
+            // The others: all before, or (the journal gone) all after.
+            bool before = true;
+            for (const char* file : {"tipgrup.dbf", "tipgrup.dbt", "conex.dbf", "conex.dbt"})
+                before = before && ReadBytes(dir / file) == states.BeforeFiles.at(file);
+            const bool after = rows.find("9:9|B|90|") != std::string::npos &&
+                               rows.find("x3|de nuevo x3") != std::string::npos;
+            EXPECT_TRUE(before != after) << rows;
+            // tipos as before but for that program's row and its own, or as after.
+            const bool tiposBefore = rows.find("52:52|tipo 52|30") != std::string::npos;
+            EXPECT_EQ(tiposBefore, before) << rows;
+            const std::vector<AnsiString> told = TDbfTable::TakeHalfBatchNotices(dir.Path());
+            // What the batch appended to tipos stays under that program's row, told.
+            if (before && rows.find("61|nuevo|90") != std::string::npos) {
+                ASSERT_EQ(told.size(), 1u) << rows;
+                EXPECT_NE(told[0].find("en la tabla tipos, las filas a\xF1"
+                                       "adidas al final"),
+                          std::string::npos)
+                    << told[0];
+            }
+        }
+    }
+}
+
+}  // namespace JournalFixture
