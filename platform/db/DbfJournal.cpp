@@ -264,6 +264,9 @@ enum class TJournalRead {
 // The largest size of a table's file: dBase files stop at 2 GB, and the
 // engine's locks lie past that (DbfFile.cpp).
 constexpr uint64_t DbfMaxTableFile = 0x7FFFFFF0u;
+// The largest body of a journal, which is read whole: a batch that would
+// keep more (the emptying of a table larger than that) is refused.
+constexpr uint64_t JournalBodyMost = uint64_t(1) << 30;
 
 // A bare name of a file in the journal's folder, of one of the kinds a
 // table has (Ext: "dbf" or "dbt"; a memo file a crash left aside is a
@@ -395,7 +398,7 @@ TJournalRead ReadJournal(TDbfFile& File, bool Older, TJournal& Journal) {
         Journal.Beat = Get64(head + HeadBeat);
     }
     const uint64_t length = Get64(head + 16);
-    if (length > size - headLength || length > DbfMaxTableFile * 4) return notWhole;
+    if (length > size - headLength || length > JournalBodyMost) return notWhole;
     // Ended by its writer, which could not remove it: nothing to put back.
     if (length == 0 && DbfGet32(head + 12) == 0) {
         Journal.Ended = true;
@@ -715,6 +718,8 @@ void TDbfJournal::Write(const std::vector<TDbfTableState*>& Tables) {
             WritePutBack(body, undo.Memo);
         }
     }
+    if (body.Bytes.size() > JournalBodyMost)
+        DbfRaise(dbeIO, "lo que cambia es demasiado grande para guardar c\xF3mo deshacerlo");
     uint8_t head[JournalHead] = {};
     std::memcpy(head, JournalMagic, 8);
     DbfPut32(head + 8, JournalVersion);

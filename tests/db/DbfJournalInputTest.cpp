@@ -526,3 +526,24 @@ TEST(DbfJournalInput, AWriterWhoseJournalWasTakenStopsAndSaysSo) {
 }
 
 }  // namespace JournalFixture
+
+namespace JournalFixture {
+
+// A journal whose header gives a body of gigabytes (a file as long, of
+// holes) is not read whole: it is damaged, acts on nothing, and is told.
+TEST(DbfJournalInput, AJournalOfGigabytesIsNotReadWhole) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 3);
+    std::string journal = CraftedJournal({});
+    const uint64_t body = uint64_t(6) << 30;
+    for (int i = 0; i < 8; ++i) journal[16 + i] = char(body >> (8 * i));
+    DbfPut32(reinterpret_cast<uint8_t*>(journal.data()) + 96, DbfChecksum(journal.data(), 96));
+    const std::string name = CraftedJournalName("alum");
+    WriteBytes(dir / name, journal.substr(0, 128));
+    std::filesystem::resize_file(dir / name, 128 + body);
+    EXPECT_EQ(Outcome([&] { TDbfTable::Open(dir / "alum", dbfReadOnly); }), "ok");
+    EXPECT_NE(Told(dir.Path()).find("hay un fichero " + name), std::string::npos);
+    EXPECT_TRUE(FileExists(dir / name));
+}
+
+}  // namespace JournalFixture
