@@ -29,7 +29,7 @@
 // Any file can be put in a folder, by a careless program or a hostile user:
 // a journal is read as outside input. It acts only on the tables it names
 // by bare names in its own folder (a .dbf, and its .dbt), every region and
-// size bounded by the table as the batch found it (DbfMaxTableFile), and a
+// size bounded by the table as the batch found it (MaxTableFile), and a
 // journal that fails a check acts on nothing, stays where it is, and is
 // named to the user with what to do (TakeNotices). Older versions wrote
 // "<first table>.dbf.<process>.jnl" directly under its name, its header
@@ -261,9 +261,6 @@ enum class TJournalRead {
 
 // --- the checks of what a journal names and bounds ---
 
-// The largest size of a table's file: dBase files stop at 2 GB, and the
-// engine's locks lie past that (DbfFile.cpp).
-constexpr uint64_t DbfMaxTableFile = 0x7FFFFFF0u;
 // The largest body of a journal, which is read whole: a batch that would
 // keep more (the emptying of a table larger than that) is refused.
 constexpr uint64_t JournalBodyMost = uint64_t(1) << 30;
@@ -288,12 +285,12 @@ bool BareName(const std::string& Name, const char* Ext) {
 // records, with a sum for each or none.
 bool Bounded(const TDbfPutBack& P, uint64_t Header, uint64_t Length) {
     if (!P.Kept) return P.Regions.empty() && !P.Absent;
-    if (P.Size > DbfMaxTableFile) return false;
+    if (P.Size > MaxTableFile) return false;
     for (const TDbfRegion& r : P.Regions) {
         if (r.At > P.Size || r.Before.size() > P.Size - r.At) return false;
         if (r.ToEnd && r.At + r.Before.size() != P.Size) return false;
         for (const TDbfSum& b : r.Batch)
-            if (b.Length > DbfMaxTableFile) return false;
+            if (b.Length > MaxTableFile) return false;
         if (Length == 0) {
             if (!r.Records.empty()) return false;
             continue;
@@ -301,7 +298,7 @@ bool Bounded(const TDbfPutBack& P, uint64_t Header, uint64_t Length) {
         if (r.ToEnd) {
             if (r.At < Header || r.Records.size() > 1 ||
                 (!r.Records.empty() &&
-                 (r.Records.front().Length % Length != 0 || r.Records.front().Length > DbfMaxTableFile)))
+                 (r.Records.front().Length % Length != 0 || r.Records.front().Length > MaxTableFile)))
                 return false;
             continue;
         } else if (r.At >= Header) {
@@ -453,10 +450,7 @@ void Notice(const std::string& Folder, const AnsiString& Text) {
 AnsiString Tables(const std::vector<TJournalTable>& Tables) {
     std::vector<std::string> names;
     for (const TJournalTable& t : Tables) names.push_back(DbfTableName(t.Dbf));
-    AnsiString list;
-    for (size_t i = 0; i < names.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == names.size() ? " y " : ", ") + names[i];
-    return (names.size() == 1 ? "la tabla " : "las tablas ") + list;
+    return (names.size() == 1 ? "la tabla " : "las tablas ") + ListText(names);
 }
 
 // --- whether the writer of a journal is gone ---
@@ -543,9 +537,8 @@ struct THeld {
 bool SameTable(THeld& H) {
     for (const TDbfRegion& r : H.Table->DbfUndo.Regions) {
         if (r.ToEnd || (r.At != 8 && r.At != 32)) continue;
-        const std::string now = ReadAt(*H.State.File, r.At, r.Before.size());
-        const TDbfSum sum = H.Table->DbfUndo.Older ? TDbfSum::OfOlder(now) : TDbfSum::Of(now);
-        if (now != r.Before && std::find(r.Batch.begin(), r.Batch.end(), sum) == r.Batch.end()) return false;
+        if (!HeldAsBeforeOrByTheBatch(H.Table->DbfUndo, r, ReadAt(*H.State.File, r.At, r.Before.size())))
+            return false;
     }
     try {
         ReadStructure(H.State, H.State.File->Size());

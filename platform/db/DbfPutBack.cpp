@@ -40,9 +40,10 @@ bool BatchLeft(const TDbfPutBack& P, const TDbfRegion& R, std::string_view Now) 
 // batch's, cut short).
 bool PutBackBeforeTheirs(TDbfFile& File, const TDbfPutBack& P, const TDbfRegion& Tail,
                          const TDbfRegion& Count, uint64_t Header, size_t Length, TDbfLeft& Left) {
-    if (Count.Before.size() != 4) return false;
+    if (Count.Before.size() != 4 || Tail.At != Header) return false;
+    // What lies there is read whole: no more than a table's file holds.
     const uint64_t size = File.Size();
-    if (size < Tail.At) return false;
+    if (size < Tail.At || size - Tail.At > DbfParts::MaxTableFile) return false;
     const std::string now = DbfParts::ReadAt(File, Tail.At, size - Tail.At);
     uint8_t counted[4] = {};
     if (File.Read(4, counted, 4) != 4) return false;
@@ -58,7 +59,6 @@ bool PutBackBeforeTheirs(TDbfFile& File, const TDbfPutBack& P, const TDbfRegion&
     if (theirs.empty()) return false;
     const uint32_t before = DbfGet32(reinterpret_cast<const uint8_t*>(Count.Before.data()));
     const size_t kept = std::min(Tail.Before.size() / Length, size_t(before)) * Length;
-    if (Tail.At != Header) return false;
     std::string body = Tail.Before.substr(0, kept) + std::string(theirs);
     body.push_back(0x1A);
     File.Truncate(Tail.At);
@@ -155,7 +155,7 @@ bool HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
         } else {
             now = ReadAt(File, r.At, r.Before.size());
         }
-        if (now != r.Before && !BatchLeft(Undo, r, now)) return false;
+        if (!HeldAsBeforeOrByTheBatch(Undo, r, now)) return false;
     }
     return true;
 }
@@ -163,9 +163,6 @@ bool HoldsOnlyTheBatch(TDbfFile& File, const TDbfPutBack& Undo) {
 TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Header, size_t Length, bool Whole,
                           bool MemoOurs) {
     TDbfLeft left;
-    const auto ours = [&](const TDbfRegion& R, const std::string& Now) {
-        return Now == R.Before || BatchLeft(Undo, R, Now);
-    };
     const TDbfRegion* count = nullptr;
     if (Length > 0)
         for (const TDbfRegion& r : Undo.Regions)
@@ -186,7 +183,7 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
             if (!r.Before.empty()) File.Write(r.At, r.Before.data(), r.Before.size());
             continue;
         }
-        if (!read || !ours(r, now)) {
+        if (!read || !HeldAsBeforeOrByTheBatch(Undo, r, now)) {
             if (r.Emptied && count && MemoOurs &&
                 PutBackBeforeTheirs(File, Undo, r, *count, Header, Length, left))
                 continue;
@@ -223,7 +220,8 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
             }
             continue;
         }
-        if (!left.End && (r->AnyNow || ours(*r, now))) File.Write(r->At, r->Before.data(), r->Before.size());
+        if (!left.End && (r->AnyNow || HeldAsBeforeOrByTheBatch(Undo, *r, now)))
+            File.Write(r->At, r->Before.data(), r->Before.size());
     }
     if (!left.End && !left.Merged && File.Size() != Undo.Size) File.Truncate(Undo.Size);
     return left;
@@ -253,10 +251,18 @@ std::string LeftText(const TDbfLeft& Dbf, const TDbfLeft& Memo, uint64_t Header,
     if (Memo.End)
         parts.push_back("los memos a\xF1"
                         "adidos al final");
+    return ListText(parts);
+}
+
+std::string ListText(const std::vector<std::string>& Parts) {
     std::string text;
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == parts.size() ? " y " : ", ") + parts[i];
+    for (size_t i = 0; i < Parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == Parts.size() ? " y " : ", ") + Parts[i];
     return text;
+}
+
+bool HeldAsBeforeOrByTheBatch(const TDbfPutBack& Undo, const TDbfRegion& Region, std::string_view Now) {
+    return Now == Region.Before || BatchLeft(Undo, Region, Now);
 }
 
 }  // namespace DbfParts

@@ -91,12 +91,19 @@ struct TDbfLeft {
 
 namespace DbfParts {
 
+// The largest size of a table's file: dBase files stop at 2 GB, and the
+// engine's locks lie past that (DbfFile.cpp).
+inline constexpr uint64_t MaxTableFile = 0x7FFFFFF0u;
+
 // The bytes of File from Offset up to Count (fewer at its end).
 std::string ReadAt(TDbfFile& File, uint64_t Offset, uint64_t Count);
 // Puts back the bytes of a file as Undo keeps them, writing only where the
 // file holds other bytes now: the regions running to the end first (cut at
 // their start, then written), the others, then the file's size.
 void PutBackFile(TDbfFile& File, const TDbfPutBack& Undo);
+// Whether Now, what a region of Undo holds in the file now, is its bytes
+// as they were or as one of the batch's steps left them.
+bool HeldAsBeforeOrByTheBatch(const TDbfPutBack& Undo, const TDbfRegion& Region, std::string_view Now);
 // Whether every region of Undo holds, in File, the bytes as they were or
 // those one of the batch's steps left (or, running to the end, nothing: a
 // put-back cut there).
@@ -124,5 +131,7 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
 // name is named by its number.
 std::string LeftText(const TDbfLeft& Dbf, const TDbfLeft& Memo, uint64_t Header, size_t Length,
                      const std::function<std::string(std::string_view)>& RowName);
+// Parts as the user reads a list of them: "a", "a y b", "a, b y c".
+std::string ListText(const std::vector<std::string>& Parts);
 
 }  // namespace DbfParts
