@@ -12,11 +12,9 @@
 
 using namespace DbfParts;
 
-bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const {
+bool TDbfTableState::MdxOurs(TMdxReader& Reader) const {
     const TMdxStamp& stamp = Reader.Stamp();
-    if (!(TableId != 0 && !StaleMark && stamp.Present && stamp.TableId == TableId && stamp.Count == Count &&
-          stamp.DbfSize == Size && stamp.Generation == Generation && stamp.HasModified &&
-          stamp.TakesInOthers && stamp.Modified == Modified && Reader.HeaderSumMatches()))
+    if (!(TableId != 0 && stamp.Present && stamp.TableId == TableId && Reader.HeaderSumMatches()))
         return false;
     // A tag whose key compiles differently here than it was stored is not read from the file.
     for (const TMdxTagDef& t : Reader.Tags()) {
@@ -26,27 +24,56 @@ bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modifie
             def.FileKeyLength != t.KeyLength)
             return false;
         // Older files of ours say no tag has keys: written anew, they say what dBase IV does.
-        if (t.HasKeys != (Count > 0)) return false;
+        if (t.HasKeys != (stamp.Count > 0)) return false;
     }
     return true;
+}
+
+bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const {
+    const TMdxStamp& stamp = Reader.Stamp();
+    return !StaleMark && stamp.Count == Count && stamp.DbfSize == Size && stamp.Generation == Generation &&
+           stamp.HasModified && stamp.TakesInOthers && stamp.Modified == Modified && MdxOurs(Reader);
 }
 
 void TDbfTableState::RebuildOrders() {
     std::vector<TDbfOrdering*> building;
     for (auto& o : Orders)
         if (!o->Loaded) building.push_back(o.get());
-    for (TDbfOrdering* o : building) o->Clear(Count);
+    // Our index as it stands, for the rows as they were when it was written,
+    // is where the orders start: the rows move what changed since, which
+    // costs less than a sort. A file whose rows moved too far from it, or
+    // that is not whole, is left aside.
+    if (Count > 0 && TableId != 0 &&
+        std::any_of(building.begin(), building.end(), [](const TDbfOrdering* O) { return O->Stored; })) {
+        const auto start = [&](TMdxReader& Reader) {
+            const uint32_t was = Reader.Stamp().Count;
+            if (!MdxOurs(Reader) || was > uint64_t(Count) + 4096 + Count / 32) return;
+            for (size_t i = 0; i < Orders.size(); ++i)
+                if (!Orders[i]->Loaded && Orders[i]->Stored && !LoadOrderFromMdx(Reader, int(i)))
+                    Orders[i]->Clear(0);
+        };
+        try {
+            if (FittingMdx) {
+                start(*FittingMdx);
+            } else {
+                auto file = Fs->Open(MdxPath, false);
+                TMdxReader reader(*file);
+                start(reader);
+            }
+        } catch (const EDatabaseError&) {
+        }
+    }
+    TDbfOrdersToRows taking(Fields, Count);
+    for (TDbfOrdering* o : building) {
+        taking.Add(*o, !o->Loaded);
+        o->Loaded = false;
+    }
     Scratch.resize(size_t(RecordLength));
     for (uint32_t r = 1; r <= Count; ++r) {
         ReadRecord(r, Scratch.data());
-        for (TDbfOrdering* o : building)
-            DbfBuildKey(o->Key, Fields, Scratch.data(),
-                        o->Keys.data() + size_t(r) * size_t(o->Key.KeyLength));
+        taking.Row(r, Scratch.data());
     }
-    for (TDbfOrdering* o : building) {
-        o->Sort();
-        o->Loaded = true;
-    }
+    taking.Finish();
     FittingMdx.reset();
 }
 
@@ -56,13 +83,15 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
     for (size_t t = 0; t < Reader.Tags().size(); ++t)
         if (SameText(Reader.Tags()[t].Name, o.Name)) fileTag = int(t);
     if (fileTag < 0 || size_t(fileTag) >= Reader.Stamp().TagSums.size()) return false;
+    // The records the index was written for: the table's when it fits.
+    const uint32_t count = Reader.Stamp().Count;
     try {
-        o.Clear(Count);
-        o.Order.reserve(Count);
-        std::vector<bool> seen(size_t(Count) + 1, false);
+        o.Clear(count);
+        o.Order.reserve(count);
+        std::vector<bool> seen(size_t(count) + 1, false);
         bool ok = true;
         uint32_t sum = Reader.Walk(Reader.Tags()[size_t(fileTag)], [&](uint32_t r, const uint8_t* key) {
-            if (!ok || r == 0 || r > Count || seen[r]) {
+            if (!ok || r == 0 || r > count || seen[r]) {
                 ok = false;
                 return;
             }
@@ -70,7 +99,7 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
             if (!DbfKeyFromFile(o.Key, key, o.Keys.data() + size_t(r) * size_t(o.Key.KeyLength))) ok = false;
             o.Order.push_back(r);
         });
-        if (!ok || o.Order.size() != Count || sum != Reader.Stamp().TagSums[size_t(fileTag)]) return false;
+        if (!ok || o.Order.size() != count || sum != Reader.Stamp().TagSums[size_t(fileTag)]) return false;
         for (size_t i = 1; i < o.Order.size(); ++i)
             if (!o.Before(o.Order[i - 1], o.Order[i])) return false;
     } catch (const EDatabaseError&) {

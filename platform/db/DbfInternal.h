@@ -51,7 +51,28 @@ double DbfDecodeOrderedDouble(const uint8_t* In);
 void DbfEncodeBcdKey(double Value, uint8_t* Out);
 bool DbfDecodeBcdKey(const uint8_t* In, double& Value);
 
+// A sum of bytes taken a byte at a time (what older files of ours carry).
 uint32_t DbfChecksum(const void* Data, size_t Count, uint32_t Seed = 2166136261u);
+// A sum of bytes taken a 64-bit word at a time (little-endian), in pieces
+// of any length: two lanes over the words, the last word padded with zeros,
+// each mixed at the end with the length.
+class TDbfWordSum {
+public:
+    void Add(const void* Data, size_t Count);
+    uint64_t Length() const { return FLength; }
+    // The two lanes, 32 bits of each.
+    std::pair<uint32_t, uint32_t> Value() const;
+
+private:
+    void Take(uint64_t W) {
+        FA = (FA ^ W) * 0x9E3779B97F4A7C15u;
+        FA ^= FA >> 32;
+        FB = (FB + W) * 0xC2B2AE3D27D4EB4Fu;
+        FB = (FB << 31) | (FB >> 33);
+    }
+    uint64_t FA = 0x243F6A8885A308D3u, FB = 0x13198A2E03707344u, FLength = 0, FWord = 0;
+    size_t FFilled = 0;
+};
 
 // Little-endian fields of the file headers, and today's date as they keep it
 // (three bytes: years since 1900, month, day).
@@ -252,6 +273,41 @@ private:
     size_t PlaceFor(uint32_t RecNo) const;
     // Puts it there and logs the move under the current Version.
     void Put(uint32_t RecNo);
+};
+
+// Orders brought to the rows, read once, a record at a time. An order
+// that holds keys for its records (Held of them) keeps each record whose
+// key the rows leave as it is, and moves each one whose key changed (one
+// new to it goes in, one past the rows comes out); past a few thousand
+// moves (and a thirty-second of the rows) a sort costs less, and the order
+// is sorted anew from the keys of the rows, as an order that held no keys.
+class TDbfOrdersToRows {
+public:
+    TDbfOrdersToRows(const std::vector<TDbfFieldDef>& Fields, uint32_t Count);
+    // Anew: O holds no keys to keep, and is sorted from the rows' keys.
+    void Add(TDbfOrdering& O, bool Anew);
+    bool Empty() const { return FTaking.empty(); }
+    // Record R of the rows, R = 1 .. Count in turn.
+    void Row(uint32_t R, const char* Row);
+    // Each order as the rows have it, and loaded.
+    void Finish();
+    // The rows could not be read: each order is made again when next wanted.
+    void Drop();
+
+private:
+    struct TTaking {
+        TDbfOrdering* Order;
+        uint32_t Held;
+        std::vector<uint32_t> Moved;
+        std::vector<uint8_t> Keys;  // the keys of Moved, now
+        bool Sort = false;
+    };
+    void SortAnew(TTaking& T);
+    const std::vector<TDbfFieldDef>& FFields;
+    uint32_t FCount;
+    size_t FMost;
+    std::vector<TTaking> FTaking;
+    std::vector<uint8_t> FKey;
 };
 
 // --- memory in the processor's pages ---

@@ -236,6 +236,45 @@ uint32_t DbfChecksum(const void* Data, size_t Count, uint32_t Seed) {
     return h;
 }
 
+void TDbfWordSum::Add(const void* Data, size_t Count) {
+    const auto* p = static_cast<const uint8_t*>(Data);
+    size_t n = Count;
+    FLength += n;
+    while (n > 0 && FFilled > 0) {
+        FWord |= uint64_t(*p++) << (8 * FFilled);
+        --n;
+        if (++FFilled == 8) {
+            Take(FWord);
+            FWord = 0;
+            FFilled = 0;
+        }
+    }
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w = 0;
+        for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+        Take(w);
+    }
+    for (; n > 0; --n) FWord |= uint64_t(*p++) << (8 * FFilled++);
+}
+
+std::pair<uint32_t, uint32_t> TDbfWordSum::Value() const {
+    uint64_t a = FA, b = FB;
+    if (FFilled > 0) {
+        TDbfWordSum last = *this;
+        last.Take(FWord);
+        a = last.FA;
+        b = last.FB;
+    }
+    const auto mix = [&](uint64_t X) {
+        X ^= FLength * 0xFF51AFD7ED558CCDu;
+        X ^= X >> 33;
+        X *= 0xC4CEB9FE1A85EC53u;
+        X ^= X >> 29;
+        return X;
+    };
+    return {uint32_t(mix(a) >> 32), uint32_t(mix(b) >> 32)};
+}
+
 // --- key definitions ---
 
 namespace {
@@ -694,4 +733,73 @@ void TDbfOrdering::Change(uint32_t RecNo, const uint8_t* NewKey) {
     Remove(RecNo);
     std::memcpy(Keys.data() + size_t(RecNo) * Key.KeyLength, NewKey, size_t(Key.KeyLength));
     Put(RecNo);
+}
+
+TDbfOrdersToRows::TDbfOrdersToRows(const std::vector<TDbfFieldDef>& Fields, uint32_t Count)
+    : FFields(Fields), FCount(Count), FMost(4096 + Count / 32) {}
+
+void TDbfOrdersToRows::Add(TDbfOrdering& O, bool Anew) {
+    FTaking.push_back({&O, uint32_t(O.Order.size()), {}, {}});
+    TTaking& t = FTaking.back();
+    // An order whose keys do not match its records one for one is sorted
+    // anew from the rows too.
+    if (Anew || (t.Held > FCount && t.Held - FCount > FMost) ||
+        O.Keys.size() != (size_t(t.Held) + 1) * size_t(O.Key.KeyLength))
+        SortAnew(t);
+}
+
+void TDbfOrdersToRows::SortAnew(TTaking& T) {
+    TDbfOrdering& o = *T.Order;
+    const size_t length = size_t(o.Key.KeyLength);
+    o.Keys.resize((size_t(FCount) + 1) * length, 0);
+    for (size_t i = 0; i < T.Moved.size(); ++i)
+        if (T.Moved[i] <= FCount)
+            std::memcpy(o.Keys.data() + size_t(T.Moved[i]) * length, T.Keys.data() + i * length, length);
+    T.Sort = true;
+    T.Moved.clear();
+    T.Keys.clear();
+}
+
+void TDbfOrdersToRows::Row(uint32_t R, const char* Row) {
+    for (TTaking& t : FTaking) {
+        TDbfOrdering& o = *t.Order;
+        const size_t length = size_t(o.Key.KeyLength);
+        if (t.Sort) {
+            DbfBuildKey(o.Key, FFields, Row, o.Keys.data() + size_t(R) * length);
+            continue;
+        }
+        FKey.resize(length);
+        DbfBuildKey(o.Key, FFields, Row, FKey.data());
+        if (R <= t.Held && std::memcmp(FKey.data(), o.KeyOf(R), length) == 0) continue;
+        t.Moved.push_back(R);
+        t.Keys.insert(t.Keys.end(), FKey.begin(), FKey.end());
+        if (t.Moved.size() > FMost) SortAnew(t);
+    }
+}
+
+void TDbfOrdersToRows::Finish() {
+    for (TTaking& t : FTaking) {
+        TDbfOrdering& o = *t.Order;
+        o.Loaded = true;
+        if (t.Sort) {
+            o.Keys.resize((size_t(FCount) + 1) * size_t(o.Key.KeyLength));
+            o.Sort();
+            continue;
+        }
+        // The records the rows no longer hold go, then each record whose key
+        // changed moves to its place, and each new one takes its place.
+        for (uint32_t r = t.Held; r > FCount; --r) o.Remove(r);
+        for (size_t i = 0; i < t.Moved.size(); ++i) {
+            const uint8_t* now = t.Keys.data() + i * size_t(o.Key.KeyLength);
+            if (t.Moved[i] <= t.Held) o.Change(t.Moved[i], now);
+            else o.Insert(t.Moved[i], now);
+        }
+        o.Keys.resize((size_t(FCount) + 1) * size_t(o.Key.KeyLength));
+    }
+    FTaking.clear();
+}
+
+void TDbfOrdersToRows::Drop() {
+    for (TTaking& t : FTaking) t.Order->Loaded = false;
+    FTaking.clear();
 }

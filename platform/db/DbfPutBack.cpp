@@ -74,45 +74,10 @@ bool PutBackBeforeTheirs(TDbfFile& File, const TDbfPutBack& P, const TDbfRegion&
 }  // namespace
 
 TDbfSum TDbfSum::Of(std::initializer_list<std::string_view> Pieces) {
-    // Two lanes over the bytes' 64-bit words (little-endian), the last word
-    // padded with zeros, each mixed at the end with the length.
-    uint64_t a = 0x243F6A8885A308D3u, b = 0x13198A2E03707344u, length = 0, word = 0;
-    size_t filled = 0;
-    const auto take = [&](uint64_t W) {
-        a = (a ^ W) * 0x9E3779B97F4A7C15u;
-        a ^= a >> 32;
-        b = (b + W) * 0xC2B2AE3D27D4EB4Fu;
-        b = (b << 31) | (b >> 33);
-    };
-    for (const std::string_view piece : Pieces) {
-        const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
-        size_t n = piece.size();
-        length += n;
-        while (n > 0 && filled > 0) {
-            word |= uint64_t(*p++) << (8 * filled);
-            --n;
-            if (++filled == 8) {
-                take(word);
-                word = 0;
-                filled = 0;
-            }
-        }
-        for (; n >= 8; n -= 8, p += 8) {
-            uint64_t w = 0;
-            for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
-            take(w);
-        }
-        for (; n > 0; --n) word |= uint64_t(*p++) << (8 * filled++);
-    }
-    if (filled > 0) take(word);
-    const auto mix = [&](uint64_t X) {
-        X ^= length * 0xFF51AFD7ED558CCDu;
-        X ^= X >> 33;
-        X *= 0xC4CEB9FE1A85EC53u;
-        X ^= X >> 29;
-        return X;
-    };
-    return {length, uint32_t(mix(a) >> 32), uint32_t(mix(b) >> 32)};
+    TDbfWordSum sum;
+    for (const std::string_view piece : Pieces) sum.Add(piece.data(), piece.size());
+    const auto [first, second] = sum.Value();
+    return {sum.Length(), first, second};
 }
 
 TDbfSum TDbfSum::OfOlder(std::string_view Bytes) {

@@ -504,6 +504,10 @@ struct TDbfTableState {
     void DropPending() noexcept;
     // The batch's rows, memos and emptying forgotten, nothing else done.
     void ForgetPending() noexcept;
+    // The .mdx is this table's, whole, with the tags as this engine makes
+    // their keys (for the rows as they were when it was written).
+    bool MdxOurs(TMdxReader& Reader) const;
+    // And written for the file as it is now.
     bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;
     void TryMoveCompanionsHome();
     void RemoveDeadSideFiles();
@@ -512,7 +516,8 @@ struct TDbfTableState {
     // Keeps Reader as FittingMdx when it holds the whole file and a stored
     // tag is still to load.
     void KeepFittingMdx(std::unique_ptr<TMdxReader> Reader);
-    // The orders not loaded made from the rows (read through the view).
+    // The orders not loaded made from the rows (read through the view),
+    // starting from our index as it stands where it is whole.
     void RebuildOrders();
     bool LoadOrderFromMdx(TMdxReader& Reader, int Index);
     std::unique_ptr<TDbfFile> WriteMdx();

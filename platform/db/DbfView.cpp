@@ -141,90 +141,32 @@ bool ReadRows(TDbfTableState& S, const TRow& Row) {
 }  // namespace
 
 void TDbfTableState::TakeInRows() {
-    // Each order held in memory, and the records it holds (those the view
-    // counted, or a batch's), with the records whose keys the rows change
-    // and their keys now. Past a few thousand of them (and a thirty-second
-    // of the rows) moving each one costs more than a sort: the order is
-    // sorted anew instead, its keys written in place.
-    struct TTaking {
-        TDbfOrdering* Order;
-        uint32_t Held;
-        std::vector<uint32_t> Moved;
-        std::vector<uint8_t> Keys;
-        bool Sort = false;
-    };
-    std::vector<TTaking> taking;
+    // Each order held in memory, with the records it holds (those the view
+    // counted, or a batch's), is brought to the rows.
+    TDbfOrdersToRows taking(Fields, Count);
     for (const auto& o : Orders)
-        if (o->Loaded) taking.push_back({o.get(), uint32_t(o->Order.size()), {}, {}});
-    if (taking.empty()) return;
-    const size_t most = 4096 + Count / 32;
-    const auto sortAnew = [&](TTaking& T) {
-        TDbfOrdering& o = *T.Order;
-        const size_t length = size_t(o.Key.KeyLength);
-        o.Keys.resize((size_t(Count) + 1) * length, 0);
-        for (size_t i = 0; i < T.Moved.size(); ++i)
-            if (T.Moved[i] <= Count)
-                std::memcpy(o.Keys.data() + size_t(T.Moved[i]) * length, T.Keys.data() + i * length, length);
-        T.Sort = true;
-        T.Moved.clear();
-        T.Keys.clear();
-    };
-    // An order whose keys do not match its records one for one is sorted
-    // anew from the rows too.
-    for (TTaking& t : taking)
-        if ((t.Held > Count && t.Held - Count > most) ||
-            t.Order->Keys.size() != (size_t(t.Held) + 1) * size_t(t.Order->Key.KeyLength))
-            sortAnew(t);
+        if (o->Loaded) taking.Add(*o, false);
+    if (taking.Empty()) return;
     DeletedBits.Assign(Count, false);
     int64_t deleted = 0;
-    std::vector<uint8_t>& key = KeyScratch;
     const bool whole = ReadRows(*this, [&](uint32_t R, const char* Row) {
         if (TDbfTable::IsDeleted(Row)) {
             DeletedBits.Set(R - 1, true);
             ++deleted;
         }
-        for (TTaking& t : taking) {
-            TDbfOrdering& o = *t.Order;
-            const size_t length = size_t(o.Key.KeyLength);
-            if (t.Sort) {
-                DbfBuildKey(o.Key, Fields, Row, o.Keys.data() + size_t(R) * length);
-                continue;
-            }
-            key.resize(length);
-            DbfBuildKey(o.Key, Fields, Row, key.data());
-            if (R <= t.Held && std::memcmp(key.data(), o.KeyOf(R), length) == 0) continue;
-            t.Moved.push_back(R);
-            t.Keys.insert(t.Keys.end(), key.begin(), key.end());
-            if (t.Moved.size() > most) sortAnew(t);
-        }
+        taking.Row(R, Row);
         return true;
     });
     if (!whole) {
         // Another program cut the file after the look: what the orders
         // hold is made again from the rows when they are next wanted.
-        for (TTaking& t : taking) t.Order->Loaded = false;
+        taking.Drop();
         DeletedCount = -1;
         ReadPastEnd = true;
         DbfRaiseDamaged(Path, "el fichero es m\xE1s corto que sus registros");
     }
     DeletedCount = deleted;
-    for (TTaking& t : taking) {
-        TDbfOrdering& o = *t.Order;
-        if (t.Sort) {
-            o.Keys.resize((size_t(Count) + 1) * size_t(o.Key.KeyLength));
-            o.Sort();
-            continue;
-        }
-        // The records the rows no longer hold go, then each record whose key
-        // changed moves to its place, and each new one takes its place.
-        for (uint32_t r = t.Held; r > Count; --r) o.Remove(r);
-        for (size_t i = 0; i < t.Moved.size(); ++i) {
-            const uint8_t* now = t.Keys.data() + i * size_t(o.Key.KeyLength);
-            if (t.Moved[i] <= t.Held) o.Change(t.Moved[i], now);
-            else o.Insert(t.Moved[i], now);
-        }
-        o.Keys.resize((size_t(Count) + 1) * size_t(o.Key.KeyLength));
-    }
+    taking.Finish();
 }
 
 bool TDbfTableState::ViewIsFile() {

@@ -24,9 +24,13 @@ int MaxKeysFor(int ItemLength) { return int(WriteBlockBytes - 12) / ItemLength; 
 // reader will find).
 using TBlockSource = std::function<const uint8_t*(uint32_t Page)>;
 
+// WordSums: the tag's sum is taken a word at a time (TMdxStamp::WordSums),
+// else a byte at a time.
 uint32_t WalkTree(const TBlockSource& Block, uint32_t Root, int ItemLength, uint32_t BlockBytes,
-                  const std::function<void(uint32_t, const uint8_t*)>& Entry, const std::string& Path) {
+                  const std::function<void(uint32_t, const uint8_t*)>& Entry, const std::string& Path,
+                  bool WordSums) {
     uint32_t sum = DbfChecksum(nullptr, 0);
+    TDbfWordSum words;
     std::set<uint32_t> seen;
     const uint32_t capacity = (BlockBytes - 8) / uint32_t(ItemLength);
     std::function<void(uint32_t, int)> visit = [&](uint32_t page, int depth) {
@@ -34,7 +38,8 @@ uint32_t WalkTree(const TBlockSource& Block, uint32_t Root, int ItemLength, uint
         if (!seen.insert(page).second) DbfRaiseDamaged(Path, "una p\xE1gina del \xEDndice se usa dos veces");
         const uint8_t* b = Block(page);
         if (!b) DbfRaiseDamaged(Path, "una p\xE1gina del \xEDndice est\xE1 fuera del fichero");
-        sum = DbfChecksum(b, BlockBytes, sum);
+        if (WordSums) words.Add(b, BlockBytes);
+        else sum = DbfChecksum(b, BlockBytes, sum);
         uint32_t n = DbfGet32(b);
         if (n > capacity) DbfRaiseDamaged(Path, "una p\xE1gina del \xEDndice tiene demasiadas claves");
         uint32_t trailing = 0;
@@ -53,14 +58,17 @@ uint32_t WalkTree(const TBlockSource& Block, uint32_t Root, int ItemLength, uint
         for (uint32_t child : children) visit(child, depth + 1);
     };
     visit(Root, 0);
-    return sum;
+    return WordSums ? words.Value().first : sum;
 }
 
 // The mark of the stamp's modification time and where it lies (past the
 // sums of 47 tags). Outside the header checksum: it is written last, in place.
-// Files written before the engine took in other programs' writes during its
-// own write sessions carry the older mark (TMdxStamp::TakesInOthers).
-constexpr uint8_t ModifiedMark[4] = {'M', 'T', 'I', '2'};
+// Files written before the tags' sums were taken a word at a time carry the
+// mark before it (TMdxStamp::WordSums); those written before the engine
+// took in other programs' writes during its own write sessions, the one
+// before that (TMdxStamp::TakesInOthers).
+constexpr uint8_t ModifiedMark[4] = {'M', 'T', 'I', '3'};
+constexpr uint8_t ByteSumsMark[4] = {'M', 'T', 'I', '2'};
 constexpr uint8_t OlderModifiedMark[4] = {'M', 'T', 'I', 'M'};
 constexpr size_t ModifiedAt = 264;
 
@@ -157,7 +165,8 @@ TMdxReader::TMdxReader(TDbfFile& File) : FFile(File), FPath(File.Path()) {
     FStamp.Generation = DbfGet32(head + 72);
     FStamp.Present = FStamp.TableId != 0 && stampedTags == tags;
     const uint8_t* modified = head + ModifiedAt;
-    FStamp.TakesInOthers = std::memcmp(modified, ModifiedMark, 4) == 0;
+    FStamp.WordSums = std::memcmp(modified, ModifiedMark, 4) == 0;
+    FStamp.TakesInOthers = FStamp.WordSums || std::memcmp(modified, ByteSumsMark, 4) == 0;
     FStamp.HasModified = FStamp.TakesInOthers || std::memcmp(modified, OlderModifiedMark, 4) == 0;
     if (FStamp.HasModified)
         FStamp.Modified = uint64_t(DbfGet32(modified + 4)) | (uint64_t(DbfGet32(modified + 8)) << 32);
@@ -174,7 +183,7 @@ uint32_t TMdxReader::Walk(const TMdxTagDef& Tag, const std::function<void(uint32
         if (page < HeaderBytes / PageBytes) return nullptr;
         return Bytes(uint64_t(page) * PageBytes, FBlockBytes, block);
     };
-    return WalkTree(source, Tag.RootPage, Tag.ItemLength, FBlockBytes, Entry, FPath);
+    return WalkTree(source, Tag.RootPage, Tag.ItemLength, FBlockBytes, Entry, FPath, FStamp.WordSums);
 }
 
 namespace {
@@ -332,7 +341,8 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
             if (from < first || from - first + WriteBlockBytes > out.size()) return nullptr;
             return out.data() + (from - first);
         };
-        sums.push_back(WalkTree(source, level.front().Page, itemLength, WriteBlockBytes, {}, File.Path()));
+        sums.push_back(
+            WalkTree(source, level.front().Page, itemLength, WriteBlockBytes, {}, File.Path(), true));
         File.Write(uint64_t(headerPage) * PageBytes, out.data(), out.size());
     }
     DbfPut32(head + 32, page);

@@ -68,6 +68,9 @@ struct TMdxStamp {
     // open, and could stamp as fitting the key of a row that another program
     // had rewritten in place meanwhile: such a file is rebuilt once.
     bool TakesInOthers = false;
+    // The tags' sums taken a word at a time: an older engine took them a
+    // byte at a time, and they are checked so.
+    bool WordSums = false;
 };
 
 class TMdxReader {

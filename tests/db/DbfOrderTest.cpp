@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "DbTestSupport.h"
@@ -287,4 +288,129 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
     EXPECT_THROW(t->OrderForFields("A;NOPE"), EDBEngineError);
     t->Flush();
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});  // the in-memory orders stay out of the file
+}
+
+// Our index written for the rows as they were, and the rows since changed
+// by another program (straight into the file, no index kept) or the index
+// put back from an older copy: the orders start from the index as it
+// stands and are brought to the rows, whether the table is opened afresh
+// or held open with one order in use.
+namespace {
+
+struct TIndexLag {
+    const char* Name;
+    // What happens to the closed table (its .dbf and .mdx paths, the
+    // offsets of a record's fields): another program's write, a copy.
+    std::function<void(const std::string& Dbf, const std::string& Mdx)> Change;
+};
+
+// Another program's write of Text at Offset in record RecNo.
+void Poke(std::string& Bytes, uint32_t RecNo, size_t Offset, const std::string& Text) {
+    const size_t header = size_t(uint8_t(Bytes[8])) | size_t(uint8_t(Bytes[9])) << 8;
+    const size_t length = size_t(uint8_t(Bytes[10])) | size_t(uint8_t(Bytes[11])) << 8;
+    Bytes.replace(header + size_t(RecNo - 1) * length + Offset, Text.size(), Text);
+}
+
+void SetCount(std::string& Bytes, uint32_t Count) {
+    for (int i = 0; i < 4; ++i) Bytes[size_t(4 + i)] = char(Count >> (8 * i));
+}
+
+}  // namespace
+
+TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
+    // Field offsets: the deletion flag, N at 1, NAME at 7, COUNT at 19.
+    const std::vector<TIndexLag> cases = {
+        {"keys rewritten in place",
+         [](const std::string& Dbf, const std::string&) {
+             std::string b = ReadBytes(Dbf);
+             Poke(b, 5, 7, "aaaa        ");
+             Poke(b, 700, 7, "zzzz        ");
+             Poke(b, 2999, 1, "    -1");
+             Poke(b, 1500, 19, "999999");
+             Poke(b, 12, 0, "*");
+             WriteBytes(Dbf, b);
+         }},
+        {"rows appended and counted",
+         [](const std::string& Dbf, const std::string&) {
+             std::string b = ReadBytes(Dbf);
+             b.pop_back();  // the end mark
+             // The flag, N (6), NAME (12), COUNT (6).
+             b += std::string(" ") + " 12345" + "Mar\xEDn       " + "     1";
+             b += std::string(" ") + "    -5" + "Abel        " + "   777";
+             b += '\x1A';
+             SetCount(b, 3002);
+             WriteBytes(Dbf, b);
+         }},
+        {"the count lowered",
+         [](const std::string& Dbf, const std::string&) {
+             std::string b = ReadBytes(Dbf);
+             SetCount(b, 2950);
+             WriteBytes(Dbf, b);
+         }},
+        {"an older index copied back",
+         [](const std::string& Dbf, const std::string& Mdx) {
+             const std::string old = ReadBytes(Mdx);
+             {
+                 auto t = TDbfTable::Open(Dbf);
+                 for (uint32_t r = 1; r <= 3000; r += 97)
+                     t->Update(
+                         r,
+                         Row(*t, {{"N", std::to_string(3000 - r)}, {"NAME", "Otro"}, {"COUNT", "5"}}).data());
+                 t->Delete(3);
+                 AppendRow(*t, {{"N", "0"}, {"NAME", "Nueva"}, {"COUNT", "1"}});
+                 t->Flush();
+             }
+             WriteBytes(Mdx, old);
+         }},
+        {"the index cut half way",
+         [](const std::string&, const std::string& Mdx) {
+             const std::string b = ReadBytes(Mdx);
+             WriteBytes(Mdx, b.substr(0, b.size() / 2));
+         }},
+    };
+    for (const bool heldOpen : {false, true}) {
+        for (const TIndexLag& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (heldOpen ? ", the table held open" : ", opened afresh"));
+            TTempFolder dir;
+            const std::string path = dir / "ord";
+            TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"COUNT", 'N', 6, 0}},
+                              {{"N", "N"}, {"NAME", "NAME"}, {"COUNT", "COUNT", true}});
+            {
+                auto t = TDbfTable::Open(path);
+                t->BeginHold(true);
+                for (int i = 1; i <= 3000; ++i)
+                    AppendRow(*t, {{"N", std::to_string((i * 7919) % 3001)},
+                                   {"NAME", "Nombre " + std::to_string((i * 31) % 977)},
+                                   {"COUNT", std::to_string(i % 13)}});
+                t->EndHold();
+                t->Flush();
+            }
+            std::shared_ptr<TDbfTable> t;
+            if (heldOpen) {
+                // One order in use; the others still to load from the index.
+                t = TDbfTable::Open(path);
+                TDbfCursor c(t);
+                c.SetOrder(t->FindTag("NAME"));
+                ASSERT_EQ(Walk(c).size(), 3000u);
+                OurTickEnds();
+            }
+            c.Change(path + ".dbf", path + ".mdx");
+            OurTickEnds();
+            if (t) {
+                // The cursor's next look takes the change in.
+                TDbfCursor c(t);
+                c.SetOrder(t->FindTag("NAME"));
+                c.First();
+            } else {
+                t = TDbfTable::Open(path);
+            }
+            EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+            // And kept so through a write of ours and the index it writes.
+            t->Update(7, Row(*t, {{"N", "3"}, {"NAME", "Bea"}, {"COUNT", "4"}}).data());
+            t->Flush();
+            t.reset();
+            t = TDbfTable::Open(path, dbfReadOnly);
+            EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+        }
+    }
 }

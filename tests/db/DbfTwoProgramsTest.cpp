@@ -553,6 +553,41 @@ TEST(DbfIndexStamp, AnIndexAnOlderEngineLeftStaleIsRebuiltAtTheNextWriteOpening)
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
 
+// An index the version before wrote (its tags summed a byte at a time,
+// tests/fixtures/older-index), for its table as it is: its tags are read
+// from it, not made again from the rows, and the next write session's
+// index is this version's.
+TEST(DbfIndexStamp, AnIndexTheVersionBeforeWroteIsReadFromItsTags) {
+    TTempFolder dir;
+    const std::filesystem::path from =
+        std::filesystem::path(ZELMOR_SOURCE_DIR) / "tests" / "fixtures" / "older-index";
+    WriteBytes(dir / "ord.dbf", ReadBytes(from / "ord.dbf"));
+    // Its stamp names the time of the table's file as it was written then.
+    struct stat now {};
+    ASSERT_EQ(::stat((dir / "ord.dbf").c_str(), &now), 0);
+    const uint64_t modified = uint64_t(now.st_mtim.tv_sec) * 1000000000u + uint64_t(now.st_mtim.tv_nsec);
+    std::string mdx = ReadBytes(from / "ord.mdx");
+    ASSERT_EQ(mdx.substr(264, 4), "MTI2");
+    for (int i = 0; i < 8; ++i) mdx[size_t(268 + i)] = char(uint8_t(modified >> (8 * i)));
+    WriteBytes(dir / "ord.mdx", mdx);
+    {
+        auto t = TDbfTable::Open(dir / "ord", dbfReadOnly);
+        ASSERT_TRUE(t->State().MdxTrusted);
+        EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+        EXPECT_TRUE(t->State().MdxTrusted) << "a tag's sum did not hold";
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    }
+    {
+        auto t = TDbfTable::Open(dir / "ord");
+        t->Update(1, Row(*t, {{"N", "5"}, {"NAME", "Bea"}, {"COUNT", "2"}}).data());
+    }
+    EXPECT_EQ(ReadBytes(dir / "ord.mdx").substr(264, 4), "MTI3");
+    auto t = TDbfTable::Open(dir / "ord", dbfReadOnly);
+    ASSERT_TRUE(t->State().MdxTrusted);
+    EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+    EXPECT_TRUE(t->State().MdxTrusted) << "a tag's sum did not hold";
+}
+
 // Another program that raises the header's count before its row reaches
 // the file (a writer that takes no locks, caught between its two writes): a
 // reader that looks meanwhile keeps the rows it has, and takes the new one

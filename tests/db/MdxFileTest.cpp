@@ -85,21 +85,25 @@ private:
         return DbfGet32(b + 8 + DbfGet32(b) * uint32_t(T.ItemLength)) == 0;
     }
     // Calls Leaf for each leaf item in order (changes are kept); gives the
-    // checksum of the pages in the order the engine sums them.
+    // checksum of the pages in the order the engine sums them: a word at a
+    // time where the stamp's mark says so ("MTI3"), else a byte at a time.
     uint32_t Visit(const TTag& T, const std::function<void(uint8_t*)>& Leaf) {
+        const bool words = FBytes.compare(264, 4, "MTI3") == 0;
         uint32_t sum = DbfChecksum(nullptr, 0);
+        TDbfWordSum wordSum;
         std::function<void(uint32_t)> visit = [&](uint32_t page) {
             uint8_t* b = At(size_t(page) * 512);
             uint32_t n = DbfGet32(b);
             bool leaf = IsLeaf(T, page);
             if (leaf)
                 for (uint32_t i = 0; i < n; ++i) Leaf(b + 8 + i * uint32_t(T.ItemLength));
-            sum = DbfChecksum(b, 1024, sum);
+            if (words) wordSum.Add(b, 1024);
+            else sum = DbfChecksum(b, 1024, sum);
             if (!leaf)
                 for (uint32_t i = 0; i <= n; ++i) visit(DbfGet32(b + 8 + i * uint32_t(T.ItemLength)));
         };
         visit(T.Root);
-        return sum;
+        return words ? wordSum.Value().first : sum;
     }
 
     std::string FPath;
