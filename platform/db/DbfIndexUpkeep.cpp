@@ -35,30 +35,26 @@ bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modifie
            stamp.HasModified && stamp.TakesInOthers && stamp.Modified == Modified && MdxOurs(Reader);
 }
 
+void TDbfTableState::StartOrdersFrom(TMdxReader& Reader) {
+    const uint32_t was = Reader.Stamp().Count;
+    if (Count == 0 || !MdxOurs(Reader) || was > uint64_t(Count) + 4096 + Count / 32) return;
+    for (size_t i = 0; i < Orders.size(); ++i)
+        if (!Orders[i]->Loaded && Orders[i]->Stored && !LoadOrderFromMdx(Reader, int(i))) Orders[i]->Clear(0);
+}
+
 void TDbfTableState::RebuildOrders() {
     std::vector<TDbfOrdering*> building;
     for (auto& o : Orders)
         if (!o->Loaded) building.push_back(o.get());
-    // Our index as it stands, for the rows as they were when it was written,
-    // is where the orders start: the rows move what changed since, which
-    // costs less than a sort. A file whose rows moved too far from it, or
-    // that is not whole, is left aside.
-    if (Count > 0 && TableId != 0 &&
+    if (TableId != 0 &&
         std::any_of(building.begin(), building.end(), [](const TDbfOrdering* O) { return O->Stored; })) {
-        const auto start = [&](TMdxReader& Reader) {
-            const uint32_t was = Reader.Stamp().Count;
-            if (!MdxOurs(Reader) || was > uint64_t(Count) + 4096 + Count / 32) return;
-            for (size_t i = 0; i < Orders.size(); ++i)
-                if (!Orders[i]->Loaded && Orders[i]->Stored && !LoadOrderFromMdx(Reader, int(i)))
-                    Orders[i]->Clear(0);
-        };
         try {
             if (FittingMdx) {
-                start(*FittingMdx);
+                StartOrdersFrom(*FittingMdx);
             } else {
                 auto file = Fs->Open(MdxPath, false);
                 TMdxReader reader(*file);
-                start(reader);
+                StartOrdersFrom(reader);
             }
         } catch (const EDatabaseError&) {
         }

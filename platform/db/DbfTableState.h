@@ -451,8 +451,9 @@ struct TDbfTableState {
     // The view again from the file: the cache and the deleted marks, the
     // orders held in memory brought to the rows (TakeInRows), the others as
     // at the opening (from the .mdx when it fits the file, unless FromRows:
-    // then from the rows, and the .mdx is written anew by the next flush
-    // that may write it).
+    // then from the rows in the same reading, starting from the .mdx as it
+    // stands, and the .mdx is written anew by the next flush that may write
+    // it).
     void RefreshView(uint64_t Size, uint64_t Modified, bool FromRows = false);
     // The orders held in memory brought to the rows as the file holds them
     // now (read a run at a time), with the deleted marks: each record whose
@@ -516,8 +517,14 @@ struct TDbfTableState {
     // Keeps Reader as FittingMdx when it holds the whole file and a stored
     // tag is still to load.
     void KeepFittingMdx(std::unique_ptr<TMdxReader> Reader);
+    // Our index as it stands, for the rows as they were when it was
+    // written, is where the orders not loaded start: the rows then move
+    // what changed since (TDbfOrdersToRows), which costs less than a sort.
+    // An index not ours or not whole, or for rows too far from these, is
+    // left aside.
+    void StartOrdersFrom(TMdxReader& Reader);
     // The orders not loaded made from the rows (read through the view),
-    // starting from our index as it stands where it is whole.
+    // starting from our index as it stands.
     void RebuildOrders();
     bool LoadOrderFromMdx(TMdxReader& Reader, int Index);
     std::unique_ptr<TDbfFile> WriteMdx();

@@ -91,21 +91,28 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     NewEpoch();
     ++Version;
     // The orders held in memory are brought to the rows; the others come
-    // from the index when it fits the file, else from the rows too. A file
-    // that looks as known but is not: an index whose stamp fits its time
-    // may lack a row written in that tick.
-    TakeInRows();
+    // from the index when it fits the file, else from the rows too, in the
+    // same reading, starting from the index as it stands. A file that looks
+    // as known but is not: an index whose stamp fits its time may lack a
+    // row written in that tick.
     bool trusted = false;
     FittingMdx.reset();
-    if (TagCount > 0 && !FromRows) {
+    std::unique_ptr<TMdxReader> reader;
+    std::unique_ptr<TDbfFile> mdx;
+    const bool toLoad = std::any_of(Orders.begin(), Orders.end(), [](const auto& O) { return !O->Loaded; });
+    if (TagCount > 0 && (!FromRows || (toLoad && TableId != 0))) {
         try {
-            auto file = Fs->Open(MdxPath, false);
-            auto reader = std::make_unique<TMdxReader>(*file);
-            trusted = MdxFits(*reader, Size, Modified);
-            if (trusted) KeepFittingMdx(std::move(reader));
+            mdx = Fs->Open(MdxPath, false);
+            reader = std::make_unique<TMdxReader>(*mdx);
+            trusted = !FromRows && MdxFits(*reader, Size, Modified);
+            if (!trusted && TableId != 0) StartOrdersFrom(*reader);
         } catch (const EDatabaseError&) {
         }
     }
+    TakeInRows();
+    if (trusted) KeepFittingMdx(std::move(reader));
+    reader.reset();
+    mdx.reset();
     MdxTrusted = trusted;
     // A session's own changes still owe the index too.
     MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
