@@ -83,9 +83,13 @@ uint64_t TDbfTableState::NewStandIn(const TDbfFieldDef& Field) {
     // 32-bit numbers), and in a narrower one beyond the blocks the memo
     // file holds now (it would have to grow by many gigabytes to reach them).
     const uint64_t largest = LargestMemoNumber(Field);
-    const uint64_t end = Memo ? Memo->EndBlock() : 1;
-    if (StandIns >= largest || largest - StandIns <= end) RaiseNoMoreMemos(*this, Field);
-    return largest - StandIns++;
+    if (StandIns >= largest) RaiseNoMoreMemos(*this, Field);
+    const uint64_t standIn = largest - StandIns;
+    // Past the largest block number there is (a 32-bit one) the file's end
+    // cannot reach it, and is not measured.
+    if (standIn <= 0xFFFFFFFFu && standIn <= (Memo ? Memo->EndBlock() : 1)) RaiseNoMoreMemos(*this, Field);
+    ++StandIns;
+    return standIn;
 }
 
 void TDbfTableState::PendMemos(char* Buffer, const TDbfMemoTexts& Memos) {

@@ -119,8 +119,7 @@ TEST(DbfMemoFile, AMemoPastTheLastBlockAPointerHoldsIsRefusedAndNothingIsWritten
     };
 
     // A table of another writer whose memo field has one digit.
-    {
-        TTempFolder dir;
+    const auto oneDigit = [](const TTempFolder& dir) {
         std::string dbf(32, '\0');
         dbf[0] = char(0x83);
         dbf[8] = char(32 + 2 * 32 + 1);
@@ -137,6 +136,10 @@ TEST(DbfMemoFile, AMemoPastTheLastBlockAPointerHoldsIsRefusedAndNothingIsWritten
         std::string dbt(512, '\0');
         dbt[0] = 1;
         WriteBytes(dir / "t.dbt", dbt);
+    };
+    {
+        TTempFolder dir;
+        oneDigit(dir);
         auto t = TDbfTable::Open(dir / "t");
         for (int i = 1; i <= 9; ++i)
             AppendRow(*t, {{"N", std::to_string(i)}, {"NOTE", "memo " + std::to_string(i)}});
@@ -147,6 +150,27 @@ TEST(DbfMemoFile, AMemoPastTheLastBlockAPointerHoldsIsRefusedAndNothingIsWritten
         EXPECT_EQ(ReadBytes(dir / "t.dbf"), dbfBefore);
         EXPECT_EQ(t->PhysicalCount(), 9u);
         EXPECT_EQ(Snapshot(*t).back(), "9:9|memo 9");
+    }
+    // In a batch each memo waits under a number counted down from the
+    // largest the field holds (9, 8, ...) until the batch's end places it:
+    // one whose number the memo file's blocks reach (the fifth, with four
+    // memos there) is refused, and the batch writes the others.
+    {
+        TTempFolder dir;
+        oneDigit(dir);
+        auto t = TDbfTable::Open(dir / "t");
+        for (int i = 1; i <= 4; ++i)
+            AppendRow(*t, {{"N", std::to_string(i)}, {"NOTE", "memo " + std::to_string(i)}});
+        t->BeginHold(true);
+        for (int i = 5; i <= 8; ++i)
+            AppendRow(*t, {{"N", std::to_string(i)}, {"NOTE", "memo " + std::to_string(i)}});
+        EXPECT_TRUE(refused(*t, "NOTE"));
+        t->EndHold();
+        t.reset();
+        t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        EXPECT_EQ(t->PhysicalCount(), 8u);
+        EXPECT_EQ(Snapshot(*t).back(), "8:8|memo 8");
+        EXPECT_EQ(SizeOf(dir / "t.dbt"), 9u * 512);
     }
 
     // Our table's memo file grown, sparse, to two blocks short of the
