@@ -12,6 +12,12 @@
 
 using namespace DbfParts;
 
+namespace {
+
+bool StillToLoad(const std::unique_ptr<TDbfOrdering>& O) { return !O->Loaded && O->Stored; }
+
+}  // namespace
+
 bool TDbfTableState::MdxOurs(TMdxReader& Reader) const {
     const TMdxStamp& stamp = Reader.Stamp();
     if (!(TableId != 0 && stamp.Present && stamp.TableId == TableId && Reader.HeaderSumMatches()))
@@ -37,17 +43,18 @@ bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modifie
 
 void TDbfTableState::StartOrdersFrom(TMdxReader& Reader) {
     const uint32_t was = Reader.Stamp().Count;
-    if (Count == 0 || !MdxOurs(Reader) || was > uint64_t(Count) + 4096 + Count / 32) return;
+    if (Count == 0 || std::none_of(Orders.begin(), Orders.end(), StillToLoad) || !MdxOurs(Reader) ||
+        was > uint64_t(Count) + 4096 + Count / 32)
+        return;
     for (size_t i = 0; i < Orders.size(); ++i)
-        if (!Orders[i]->Loaded && Orders[i]->Stored && !LoadOrderFromMdx(Reader, int(i))) Orders[i]->Clear(0);
+        if (StillToLoad(Orders[i]) && !LoadOrderFromMdx(Reader, int(i))) Orders[i]->Clear(0);
 }
 
 void TDbfTableState::RebuildOrders() {
     std::vector<TDbfOrdering*> building;
     for (auto& o : Orders)
         if (!o->Loaded) building.push_back(o.get());
-    if (TableId != 0 &&
-        std::any_of(building.begin(), building.end(), [](const TDbfOrdering* O) { return O->Stored; })) {
+    if (TableId != 0 && std::any_of(Orders.begin(), Orders.end(), StillToLoad)) {
         try {
             if (FittingMdx) {
                 StartOrdersFrom(*FittingMdx);
@@ -107,8 +114,6 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
 }
 
 namespace {
-
-bool StillToLoad(const std::unique_ptr<TDbfOrdering>& O) { return !O->Loaded && O->Stored; }
 
 // Load with a reader of the trusted .mdx: the one kept when the file was
 // found to fit, or the file opened and read now. False when it cannot be

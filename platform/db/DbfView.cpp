@@ -105,7 +105,7 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
             mdx = Fs->Open(MdxPath, false);
             reader = std::make_unique<TMdxReader>(*mdx);
             trusted = !FromRows && MdxFits(*reader, Size, Modified);
-            if (!trusted && TableId != 0) StartOrdersFrom(*reader);
+            if (!trusted) StartOrdersFrom(*reader);
         } catch (const EDatabaseError&) {
         }
     }
