@@ -315,11 +315,6 @@ public:
         }
         ::close(fd);
     }
-    uint64_t FolderModified(const std::string& Folder) override {
-        struct stat st {};
-        if (::stat(Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-        return uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
-    }
     std::vector<std::string> Names(const std::string& Folder) override {
         std::vector<std::string> names;
         DIR* dir = ::opendir(Folder.c_str());
@@ -366,20 +361,37 @@ std::string DbfNameOf(const std::string& Path) {
     return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
+namespace {
+
+std::string JoinFolder(const std::string& Folder, const std::string& Entry) {
+    return Folder == "/" ? "/" + Entry : Folder + "/" + Entry;
+}
+
+// The plain file of Folder that Name names by the rule the path mapping
+// finds names with (FindEntryIgnoringCase), other than Name itself where
+// OtherThanName: the folder's names are read without a look at each, and
+// only those of Name's letters are looked at.
+std::string FindIgnoringCase(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name,
+                             bool OtherThanName) {
+    const AnsiString wanted = AnsiUpperCase(FromUtf8(Name));
+    std::vector<std::string> plain;
+    for (std::string& entry : Fs.Names(Folder))
+        if ((!OtherThanName || entry != Name) && AnsiUpperCase(FromUtf8(entry)) == wanted &&
+            Fs.Exists(JoinFolder(Folder, entry)))
+            plain.push_back(std::move(entry));
+    const std::string found = FindEntryIgnoringCase(plain, FromUtf8(Name));
+    return found.empty() ? "" : JoinFolder(Folder, found);
+}
+
+}  // namespace
+
 std::string DbfFindFile(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name) {
-    auto join = [&](const std::string& Entry) { return Folder == "/" ? "/" + Entry : Folder + "/" + Entry; };
-    if (Fs.Exists(join(Name))) return join(Name);
-    // The entries the file system of the engine lists, by the rule the path
-    // mapping finds names with.
-    const std::string found = FindEntryIgnoringCase(Fs.List(Folder), FromUtf8(Name));
-    return found.empty() ? "" : join(found);
+    if (Fs.Exists(JoinFolder(Folder, Name))) return JoinFolder(Folder, Name);
+    return FindIgnoringCase(Fs, Folder, Name, false);
 }
 
 std::string DbfFindOtherCase(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name) {
-    std::vector<std::string> others = Fs.List(Folder);
-    std::erase(others, Name);
-    const std::string found = FindEntryIgnoringCase(others, FromUtf8(Name));
-    return found.empty() ? "" : Folder == "/" ? "/" + found : Folder + "/" + found;
+    return FindIgnoringCase(Fs, Folder, Name, true);
 }
 
 namespace {

@@ -110,9 +110,6 @@ public:
     // Names of every entry of Folder, plain files or not: nothing is asked
     // of each, so it costs less than List.
     virtual std::vector<std::string> Names(const std::string& Folder) { return List(Folder); }
-    // When an entry of Folder was last added, removed or renamed, in
-    // nanoseconds as its file system keeps it; 0 when unknown.
-    virtual uint64_t FolderModified(const std::string& /*Folder*/) { return 0; }
     // Waits a moment before the engine looks again at a file another
     // program is writing (a count of records it does not hold yet, records
     // half moved by a pack): the program's clock sleeps (a test's clock moves

@@ -227,57 +227,42 @@ void TDbfTableState::MoveCompanionsHome() {
     }
 }
 
-namespace DbfParts {
-
-// The names of a folder, read again only when the folder changed since the
-// last reading: the sweep of side files at every opening then costs one look
-// at the folder. The folder's time is taken before its names, so a change
-// made meanwhile is read again next time. On a file system whose clock ticks
-// coarsely a name added in the same tick as the last reading waits for the
-// folder's next change (a side file is only swept later, never wrongly).
-std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder) {
-    const uint64_t modified = Fs.FolderModified(Folder);
-    if (modified == 0) return Fs.Names(Folder);
-    static std::mutex mutex;
-    static std::map<std::pair<TDbfFileSystem*, std::string>, std::pair<uint64_t, std::vector<std::string>>>
-        read;
-    std::lock_guard<std::mutex> guard(mutex);
-    auto& [when, names] = read[{&Fs, Folder}];
-    if (when != modified) {
-        names = Fs.Names(Folder);
-        when = modified;
-    }
-    return names;
-}
-
-}  // namespace DbfParts
-
-void TDbfTableState::RemoveDeadSideFiles() {
+std::vector<std::string> TDbfTableState::SideFilesOf(const std::vector<std::string>& FolderNames) const {
+    std::vector<std::string> side;
     const std::string folder = DbfFolderOf(Path), base = LowerCase(DbfNameOf(StripExtension(Path)));
-    for (const std::string& name : FolderNames(*Fs, folder)) {
+    for (const std::string& name : FolderNames) {
         // Every side file's name ends in ".new": the others are passed over first.
         if (name.size() < 4 || LowerCase(name.substr(name.size() - 4)) != ".new") continue;
         const std::string lower = LowerCase(name), path = folder + "/" + name;
         if (path == MdxPath || path == MemoPath) continue;  // a crash's companions, in use
-        for (const char* ext : {"dbf", "dbt", "mdx"}) {
-            const std::string prefix = base + "." + ext + ".";
-            if (!IsSideFile(lower, ext) || lower.rfind(prefix, 0) != 0) continue;
-            // "<pid>_<random>_<identity>" between the prefix and ".new"
-            // (SidePath); older versions wrote "<pid>_<random>", and before
-            // them "t.mdx.new", which names no process.
-            const std::string tag = lower.size() > prefix.size() + 4
-                                        ? lower.substr(prefix.size(), lower.size() - prefix.size() - 4)
-                                        : std::string();
-            long pid = 0;
-            uint64_t writer = 0;
-            SideFileWriter(tag, pid, writer);
-            if (!tag.empty() && pid <= 0) continue;
-            if (pid != 0 && pid != long(::getpid()) && WriterMayLive(pid, writer)) continue;
-            try {
-                Fs->Remove(path);
-            } catch (const EDatabaseError&) {
-                // Another try at the next program's opening.
+        for (const char* ext : {"dbf", "dbt", "mdx"})
+            if (IsSideFile(lower, ext) && lower.starts_with(base + "." + ext + ".")) {
+                side.push_back(name);
+                break;
             }
+    }
+    return side;
+}
+
+void TDbfTableState::RemoveDeadSideFiles(const std::vector<std::string>& Side) {
+    const std::string folder = DbfFolderOf(Path), base = LowerCase(DbfNameOf(StripExtension(Path)));
+    for (const std::string& name : Side) {
+        const std::string lower = LowerCase(name);
+        // "<base>.<ext>." before "<pid>_<random>_<identity>" and ".new"
+        // (SidePath); older versions wrote "<pid>_<random>", and before them
+        // "t.mdx.new", which names no process.
+        const size_t prefix = base.size() + 5;
+        const std::string tag =
+            lower.size() > prefix + 4 ? lower.substr(prefix, lower.size() - prefix - 4) : std::string();
+        long pid = 0;
+        uint64_t writer = 0;
+        SideFileWriter(tag, pid, writer);
+        if (!tag.empty() && pid <= 0) continue;
+        if (pid != 0 && pid != long(::getpid()) && WriterMayLive(pid, writer)) continue;
+        try {
+            Fs->Remove(folder + "/" + name);
+        } catch (const EDatabaseError&) {
+            // Another try at the next program's opening.
         }
     }
 }
@@ -290,15 +275,20 @@ void TDbfTableState::RemoveDeadSideFiles() {
 // here (WriterMayLive: a process of its number that, where the name tells who
 // wrote it, is that one; it may be another machine's, or a make of the table
 // under way), as a batch's journal does. The folder's names are read without
-// a look at each (TDbfFileSystem::Names), and again only when the folder
-// changed (FolderNames), so that every opening can afford it.
-void TDbfTableState::TryMoveCompanionsHome() {
+// a look at each (TDbfFileSystem::Names), once for the opening's journals and
+// its side files, so that every opening can afford it: a side file made since
+// that listing is swept at a later opening. Where nothing of the table lies
+// elsewhere, no lock is taken.
+void TDbfTableState::TryMoveCompanionsHome(const std::vector<std::string>* FolderNames) {
+    const std::vector<std::string> side =
+        SideFilesOf(FolderNames ? *FolderNames : Fs->Names(DbfFolderOf(Path)));
+    if (side.empty() && MdxPath == MdxHome && (!Memo || MemoPath == MemoHome)) return;
     if (!File->Lock(WriteSlot, dbfLockExclusive)) return;
     try {
         // Companions go home by name: that home may be another table's now.
         if (!File->Replaced()) {
             MoveCompanionsHome();
-            RemoveDeadSideFiles();
+            RemoveDeadSideFiles(side);
         }
     } catch (...) {
         LetGoOfWriteLock(*File);

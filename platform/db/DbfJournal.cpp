@@ -818,11 +818,12 @@ void RaiseJournalTaken(const AnsiString& Tables, int Count, bool AllWritten) {
             ". Compruebe las tablas y vuelva a hacerlo.");
 }
 
-void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {
+std::vector<std::string> RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {
     const std::string folder = DbfFolderOf(DbfPath);
     // The folder as it is now: a journal made in the tick of an earlier
     // listing is seen too.
-    for (const std::string& name : Fs.Names(folder)) {
+    std::vector<std::string> names = Fs.Names(folder);
+    for (const std::string& name : names) {
         const long pid = TaggedProcess(name);
         if (pid <= 0) continue;
         const std::string lower = LowerCase(name), path = folder + "/" + name;
@@ -920,6 +921,7 @@ void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {
             // Another try at the next opening.
         }
     }
+    return names;
 }
 
 std::vector<AnsiString> TakeNotices(const std::string& Folder) {

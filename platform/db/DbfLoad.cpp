@@ -160,7 +160,7 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
     S.Fs = &Fs;
     S.Path = Path;
     S.Writable = Writable;
-    RollBackJournals(Fs, Path);
+    const std::vector<std::string> names = RollBackJournals(Fs, Path);
     S.File = Fs.Open(Path, Writable);
     TReadLock lock(S, dbfLockShared);
     uint64_t size = 0, modified = 0;
@@ -207,7 +207,7 @@ std::unique_ptr<TDbfTableState> LoadState(TDbfFileSystem& Fs, const std::string&
     }
     SetUpOrders(S, size, modified);
     S.KnowFile(size, modified, false);
-    if (Writable) S.TryMoveCompanionsHome();
+    if (Writable) S.TryMoveCompanionsHome(&names);
     return state;
 }
 

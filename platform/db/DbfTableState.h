@@ -510,8 +510,13 @@ struct TDbfTableState {
     bool MdxOurs(TMdxReader& Reader) const;
     // And written for the file as it is now.
     bool MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modified) const;
-    void TryMoveCompanionsHome();
-    void RemoveDeadSideFiles();
+    // FolderNames: the names of the table's folder as the opening listed
+    // them a moment before; null to list them here.
+    void TryMoveCompanionsHome(const std::vector<std::string>* FolderNames = nullptr);
+    // The names among FolderNames of this table's side files (SidePath),
+    // but those it uses as companions.
+    std::vector<std::string> SideFilesOf(const std::vector<std::string>& FolderNames) const;
+    void RemoveDeadSideFiles(const std::vector<std::string>& Side);
     void EnsureOrders();
     void EnsureOrder(int Index);
     // Keeps Reader as FittingMdx when it holds the whole file and a stored
@@ -776,8 +781,6 @@ bool WriterMayLive(long Pid, uint64_t Writer);
 // that a side file's tag, the part of its name between its table's file
 // name and ".new", gives; Pid 0 for a tag that names no process.
 void SideFileWriter(const std::string& Tag, long& Pid, uint64_t& Writer);
-// The names of a folder, read again only when the folder changed.
-std::vector<std::string> FolderNames(TDbfFileSystem& Fs, const std::string& Folder);
 
 // Batches' journals (DbfJournal.cpp). A batch's end writes, before a byte of
 // any of its tables, one journal beside them with what the batch writes
@@ -821,8 +824,9 @@ private:
 // before the table is read (see DbfJournal.cpp). dbeBusy, with the journal
 // left for later, while another program writes a table it names. What is
 // left half written, and journals that act on nothing, are told through
-// TakeNotices.
-void RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath);
+// TakeNotices. The names of the table's folder, as listed for this
+// (journals it removed among them).
+std::vector<std::string> RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath);
 // What the openings of tables in Folder found of batches left half written
 // that they could not make whole, for the user; each told once.
 std::vector<AnsiString> TakeNotices(const std::string& Folder);

@@ -187,9 +187,9 @@ TEST(DbfJournalInput, AnOlderJournalOfALivingNumberIsPutBackWhenItsLockIsFree) {
 // folder for two seconds; a share's client keeps what it was told) is seen
 // and put back, and the opening never reads the half batch.
 TEST(DbfJournalInput, AJournalMadeInTheTickOfTheLastLookIsSeen) {
-    class TCoarseFolderFs : public TNativeFsLayer {
+    // Names listed as the machine lists them, without a look at each.
+    class TListingFs : public TNativeFsLayer {
     public:
-        uint64_t FolderModified(const std::string&) override { return 2000000000; }
         std::vector<std::string> Names(const std::string& Folder) override { return Native().Names(Folder); }
     } fs;
     TTempFolder crashed;

@@ -118,6 +118,47 @@ TEST(DbfTableFiles, NamesThatDifferOnlyInCaseAreFoundByTheirBytesNotByTheListing
     }
 }
 
+// A folder whose name is the table's in another case (another program's, or
+// a user's) is no table: the lookups that ignore case pass over it, whatever
+// byte order puts it first.
+TEST(DbfTableFiles, AFolderNamedAsTheTableInAnotherCaseIsPassedOver) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "Alum.dbf", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "Alum.dbf"), {{"N", "1"}, {"TEXT", "fila"}});
+    std::filesystem::create_directories(dir / "ALUM.DBF");
+    std::filesystem::create_directories(dir / "ALUM.MDX");
+    ASSERT_EQ(Files(dir),
+              (std::vector<std::string>{"ALUM.DBF", "ALUM.MDX", "Alum.dbf", "Alum.dbt", "Alum.mdx"}));
+    EXPECT_EQ(TDbfTable::Find(dir / "alum"), dir / "Alum.dbf");
+    EXPECT_EQ(DbfFindFile(TDbfFileSystem::Native(), dir.Path(), "alum.mdx"), dir / "Alum.mdx");
+    EXPECT_EQ(DbfFindOtherCase(TDbfFileSystem::Native(), dir.Path(), "alum.dbf"), dir / "Alum.dbf");
+    EXPECT_EQ(DbfFindOtherCase(TDbfFileSystem::Native(), dir.Path(), "Alum.dbf"), "");
+    auto t = TDbfTable::Open(dir / "alum", dbfReadOnly);
+    EXPECT_EQ(Snapshot(*t), std::vector<std::string>{"1:1|fila"});
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+}
+
+// A rename of a table killed after its .dbf moved left its memo file and
+// index under the old name: an opening for reading finds them by the table
+// id they carry, and the first opening for writing puts them under the
+// table's name, where other dBase programs look for them.
+TEST(DbfTableFiles, CompanionsLeftUnderTheOldNameGoHomeAtAWritingOpening) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "t"), {{"N", "1"}, {"TEXT", "nota"}});
+    for (const char* ext : {"dbt", "mdx"})
+        std::filesystem::rename(dir / (std::string("t.") + ext), dir / (std::string("antes.") + ext));
+    {
+        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        EXPECT_EQ(Snapshot(*t), std::vector<std::string>{"1:1|nota"});
+        EXPECT_EQ(Files(dir), (std::vector<std::string>{"antes.dbt", "antes.mdx", "t.dbf"}));
+    }
+    auto t = TDbfTable::Open(dir / "t");
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"t.dbf", "t.dbt", "t.mdx"}));
+    EXPECT_EQ(Snapshot(*t), std::vector<std::string>{"1:1|nota"});
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+}
+
 TEST(DbfTableFiles, CreateReplacesATableWhateverTheCaseOfItsFiles) {
     TTempFolder dir;
     TDbfTable::Create(dir / "ALUM.DBF", MemoFields, MemoTags);
