@@ -177,11 +177,60 @@ TMdxReader::TMdxReader(TDbfFile& File) : FFile(File), FPath(File.Path()) {
     FHeaderSumOk = FStamp.Present && HeaderSum(head, thp) == FStamp.HeaderSum;
 }
 
+namespace {
+
+// A tree's blocks read a run at a time, the last few runs kept: a walk goes
+// along a few rows of blocks at once (its leaves, and each level of its
+// branches), each mostly in the order the blocks lie in the file, as this
+// engine writes them. Another program's layout only costs more reads.
+class TBlockRuns {
+public:
+    TBlockRuns(TDbfFile& File, uint64_t Size) : FFile(File), FSize(Size) { FRuns.reserve(Kept); }
+    // Count bytes at Offset, which the caller keeps within the file's size;
+    // null where the file is shorter now. Valid until the next call.
+    const uint8_t* Get(uint64_t Offset, size_t Count) {
+        for (TRun& r : FRuns)
+            if (Offset >= r.At && Offset + Count <= r.At + r.Bytes.size()) {
+                r.Used = ++FClock;
+                return r.Bytes.data() + (Offset - r.At);
+            }
+        TRun* run = FRuns.size() < Kept
+                        ? &FRuns.emplace_back()
+                        : &*std::min_element(FRuns.begin(), FRuns.end(),
+                                             [](const TRun& A, const TRun& B) { return A.Used < B.Used; });
+        const size_t want = size_t(std::min<uint64_t>(std::max(RunBytes, Count), FSize - Offset));
+        run->Bytes.resize(std::max(want, Count));
+        const size_t got = FFile.Read(Offset, run->Bytes.data(), run->Bytes.size());
+        run->At = Offset;
+        run->Used = ++FClock;
+        run->Bytes.resize(got);
+        return got < Count ? nullptr : run->Bytes.data();
+    }
+
+private:
+    static constexpr size_t RunBytes = size_t(128) << 10;
+    static constexpr size_t Kept = 4;
+    struct TRun {
+        uint64_t At = 0;
+        uint64_t Used = 0;
+        std::vector<uint8_t> Bytes;
+    };
+    TDbfFile& FFile;
+    uint64_t FSize;
+    uint64_t FClock = 0;
+    std::vector<TRun> FRuns;
+};
+
+}  // namespace
+
 uint32_t TMdxReader::Walk(const TMdxTagDef& Tag, const std::function<void(uint32_t, const uint8_t*)>& Entry) {
-    std::vector<uint8_t> block;
+    TBlockRuns runs(FFile, FSize);
     auto source = [&](uint32_t page) -> const uint8_t* {
         if (page < HeaderBytes / PageBytes) return nullptr;
-        return Bytes(uint64_t(page) * PageBytes, FBlockBytes, block);
+        const uint64_t at = uint64_t(page) * PageBytes;
+        if (at + FBlockBytes > FSize) return nullptr;
+        if (at + FBlockBytes <= FHave) return FBytes.get() + at;
+        return runs.Get(at, FBlockBytes);
     };
     return WalkTree(source, Tag.RootPage, Tag.ItemLength, FBlockBytes, Entry, FPath, FStamp.WordSums);
 }

@@ -437,6 +437,46 @@ TEST(MdxNumericKeys, OtherLayoutsOfTheSameNumberAreReadByValue) {
     }
 }
 
+// A large index is read a run of blocks at a time as a tag's tree is
+// walked (block by block this one takes over 500 reads): every entry comes
+// out, in order, and the tree's sum is the one the index's stamp keeps.
+TEST(MdxReading, ALargeIndexIsReadARunOfBlocksAtATime) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}}, {{"N", "N"}, {"NAME", "NAME"}});
+    const uint32_t rows = 20000;
+    std::vector<uint32_t> value(rows + 1);
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        t->BeginHold(true);
+        for (uint32_t r = 1; r <= rows; ++r) {
+            value[r] = (r * 7919u) % 5003u;  // values repeat: ties stand in record order
+            char name[16];
+            std::snprintf(name, sizeof name, "k%05u", value[r]);
+            AppendRow(*t, {{"N", std::to_string(value[r])}, {"NAME", name}});
+        }
+        t->EndHold();
+    }
+    ASSERT_GT(ReadBytes(dir / "t.mdx").size(), 6 * TMdxReader::WholeBytes);
+    std::vector<uint32_t> sorted(rows);
+    for (uint32_t r = 1; r <= rows; ++r) sorted[r - 1] = r;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](uint32_t A, uint32_t B) { return value[A] < value[B]; });
+    TReadLogFs fs(".mdx");
+    const auto file = fs.Open(dir / "t.mdx", false);
+    TMdxReader reader(*file);
+    ASSERT_EQ(reader.Tags().size(), 2u);
+    for (size_t i = 0; i < reader.Tags().size(); ++i) {
+        SCOPED_TRACE(reader.Tags()[i].Name);
+        std::vector<uint32_t> walked;
+        const uint32_t sum =
+            reader.Walk(reader.Tags()[i], [&](uint32_t R, const uint8_t*) { walked.push_back(R); });
+        EXPECT_TRUE(walked == sorted);
+        ASSERT_EQ(reader.Stamp().TagSums.size(), 2u);
+        EXPECT_EQ(sum, reader.Stamp().TagSums[i]);
+    }
+    EXPECT_LT(fs.ReadCalls, 30);
+}
+
 // A table taken in reads its small index file whole, in one read, and the
 // tags that load later, as cursors first move along them, come from those
 // bytes: the file is neither opened nor read again. A large index is read
