@@ -495,6 +495,13 @@ void DbfBuildKey(const TDbfKeyDef& Def, const std::vector<TDbfFieldDef>& Fields,
         const std::string_view raw(Record + f.Offset, size_t(f.Length));
         switch (part.Kind) {
         case 'C':
+            // The field's bytes as they stand, where none is a NUL (which keys
+            // as a blank) and no letter is raised.
+            if (!part.Upper && raw.size() >= size_t(part.Width) &&
+                !std::memchr(raw.data(), '\0', size_t(part.Width))) {
+                std::memcpy(Out, raw.data(), size_t(part.Width));
+                break;
+            }
             for (int i = 0; i < part.Width; ++i) {
                 char c = size_t(i) >= raw.size() || raw[size_t(i)] == '\0' ? ' ' : raw[size_t(i)];
                 Out[i] = uint8_t(part.Upper ? CharUpper(c) : c);

@@ -140,6 +140,35 @@ TEST_F(DbfOrders, SeeksFindExactNearestAndPartialKeys) {
     EXPECT_THROW(c.Seek(Table->MakeKey(tag, {TDbfValue::FromText("Ana")}), dbfSeekExact), EDBEngineError);
 }
 
+// Another dBase program that fills a name out with NULs, not blanks: the
+// name keys as the same name filled out with blanks, before a longer one,
+// both taken in with the table held open and at a fresh opening.
+TEST_F(DbfOrders, ANameFilledOutWithNulsKeysAsTheSameNameWithBlanks) {
+    for (const char* name : {"Ana", "Anabel", "Ana"}) Add({"1", name, "1"});
+    const std::string path = Dir / "ord.dbf";
+    std::string bytes = ReadBytes(path);
+    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8)),
+                 length = size_t(uint8_t(bytes[10]) | (uint8_t(bytes[11]) << 8));
+    bytes.replace(header + 2 * length + 1 + 6, 12, std::string("Ana") + std::string(9, '\0'));
+    auto other = TDbfFileSystem::Native().Open(path, true);
+    other->Write(0, bytes.data(), bytes.size());
+    const int tag = Table->FindTag("NAME");
+    for (const char* when : {"held open", "opened afresh"}) {
+        SCOPED_TRACE(when);
+        if (when == std::string("opened afresh")) {
+            Table.reset();
+            Table = TDbfTable::Open(Dir / "ord");
+        }
+        TDbfCursor c(Table);
+        c.SetOrder(tag);
+        EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 3, 2}));
+        ASSERT_TRUE(c.Seek(Table->MakeKey(tag, {TDbfValue::FromText("Ana")}), dbfSeekExact));
+        EXPECT_EQ(c.RecNo(), 1u);
+        ASSERT_TRUE(c.Next());
+        EXPECT_EQ(c.RecNo(), 3u);
+    }
+}
+
 TEST_F(DbfOrders, SeeksAndCountsHonourFiltersAndDeletions) {
     for (int i = 1; i <= 6; ++i) Add({std::to_string(i), i % 2 ? "odd" : "even", "0"});
     Table->Delete(1);
