@@ -386,8 +386,8 @@ std::string FindIgnoringCase(TDbfFileSystem& Fs, const std::string& Folder, cons
 }  // namespace
 
 std::string DbfFindFile(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name) {
-    if (Fs.Exists(JoinFolder(Folder, Name))) return JoinFolder(Folder, Name);
-    return FindIgnoringCase(Fs, Folder, Name, false);
+    const std::string path = JoinFolder(Folder, Name);
+    return Fs.Exists(path) ? path : FindIgnoringCase(Fs, Folder, Name, false);
 }
 
 std::string DbfFindOtherCase(TDbfFileSystem& Fs, const std::string& Folder, const std::string& Name) {

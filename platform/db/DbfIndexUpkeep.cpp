@@ -16,7 +16,19 @@ namespace {
 
 bool StillToLoad(const std::unique_ptr<TDbfOrdering>& O) { return !O->Loaded && O->Stored; }
 
+// Use with a reader of our .mdx: the one kept when the file was found to
+// fit, or the file opened and read now.
+template <class TUse>
+auto WithMdx(TDbfTableState& S, const TUse& Use) {
+    if (S.FittingMdx) return Use(*S.FittingMdx);
+    const auto file = S.Fs->Open(S.MdxPath, false);
+    TMdxReader reader(*file);
+    return Use(reader);
+}
+
 }  // namespace
+
+bool TDbfTableState::OrdersToLoad() const { return std::any_of(Orders.begin(), Orders.end(), StillToLoad); }
 
 bool TDbfTableState::MdxOurs(TMdxReader& Reader) const {
     const TMdxStamp& stamp = Reader.Stamp();
@@ -43,8 +55,7 @@ bool TDbfTableState::MdxFits(TMdxReader& Reader, uint64_t Size, uint64_t Modifie
 
 void TDbfTableState::StartOrdersFrom(TMdxReader& Reader) {
     const uint32_t was = Reader.Stamp().Count;
-    if (Count == 0 || std::none_of(Orders.begin(), Orders.end(), StillToLoad) || !MdxOurs(Reader) ||
-        was > uint64_t(Count) + 4096 + Count / 32)
+    if (Count == 0 || !OrdersToLoad() || !MdxOurs(Reader) || was > uint64_t(Count) + 4096 + Count / 32)
         return;
     for (size_t i = 0; i < Orders.size(); ++i)
         if (StillToLoad(Orders[i]) && !LoadOrderFromMdx(Reader, int(i))) Orders[i]->Clear(0);
@@ -54,15 +65,9 @@ void TDbfTableState::RebuildOrders() {
     std::vector<TDbfOrdering*> building;
     for (auto& o : Orders)
         if (!o->Loaded) building.push_back(o.get());
-    if (TableId != 0 && std::any_of(Orders.begin(), Orders.end(), StillToLoad)) {
+    if (TableId != 0 && OrdersToLoad()) {
         try {
-            if (FittingMdx) {
-                StartOrdersFrom(*FittingMdx);
-            } else {
-                auto file = Fs->Open(MdxPath, false);
-                TMdxReader reader(*file);
-                StartOrdersFrom(reader);
-            }
+            WithMdx(*this, [&](TMdxReader& Reader) { StartOrdersFrom(Reader); });
         } catch (const EDatabaseError&) {
         }
     }
@@ -115,20 +120,13 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
 
 namespace {
 
-// Load with a reader of the trusted .mdx: the one kept when the file was
-// found to fit, or the file opened and read now. False when it cannot be
+// Load with a reader of the trusted .mdx (WithMdx). False when it cannot be
 // read or Load fails, and then the index is not trusted any more.
 template <class TLoad>
 bool LoadFromMdx(TDbfTableState& S, const TLoad& Load) {
     bool loaded = false;
     try {
-        if (S.FittingMdx) {
-            loaded = Load(*S.FittingMdx);
-        } else {
-            auto file = S.Fs->Open(S.MdxPath, false);
-            TMdxReader reader(*file);
-            loaded = Load(reader);
-        }
+        loaded = WithMdx(S, Load);
     } catch (const EDatabaseError&) {
         loaded = false;
     }
@@ -136,15 +134,14 @@ bool LoadFromMdx(TDbfTableState& S, const TLoad& Load) {
         S.MdxTrusted = false;
         S.MdxNeedsWrite = true;
     }
-    if (!loaded || std::none_of(S.Orders.begin(), S.Orders.end(), StillToLoad)) S.FittingMdx.reset();
+    if (!loaded || !S.OrdersToLoad()) S.FittingMdx.reset();
     return loaded;
 }
 
 }  // namespace
 
 void TDbfTableState::KeepFittingMdx(std::unique_ptr<TMdxReader> Reader) {
-    if (Reader->Whole() && std::any_of(Orders.begin(), Orders.end(), StillToLoad))
-        FittingMdx = std::move(Reader);
+    if (Reader->Whole() && OrdersToLoad()) FittingMdx = std::move(Reader);
     else FittingMdx.reset();
 }
 
@@ -158,7 +155,7 @@ void TDbfTableState::EnsureOrder(int Index) {
 
 void TDbfTableState::EnsureOrders() {
     // One reading of the index file's header serves every tag still to load.
-    if (MdxTrusted && std::any_of(Orders.begin(), Orders.end(), StillToLoad))
+    if (MdxTrusted && OrdersToLoad())
         LoadFromMdx(*this, [&](TMdxReader& Reader) {
             for (size_t i = 0; i < Orders.size(); ++i)
                 if (StillToLoad(Orders[i]) && !LoadOrderFromMdx(Reader, int(i))) return false;

@@ -517,6 +517,8 @@ struct TDbfTableState {
     // but those it uses as companions.
     std::vector<std::string> SideFilesOf(const std::vector<std::string>& FolderNames) const;
     void RemoveDeadSideFiles(const std::vector<std::string>& Side);
+    // Whether an order the .mdx keeps is not loaded yet.
+    bool OrdersToLoad() const;
     void EnsureOrders();
     void EnsureOrder(int Index);
     // Keeps Reader as FittingMdx when it holds the whole file and a stored

@@ -99,8 +99,7 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     FittingMdx.reset();
     std::unique_ptr<TMdxReader> reader;
     std::unique_ptr<TDbfFile> mdx;
-    const bool toLoad = std::any_of(Orders.begin(), Orders.end(), [](const auto& O) { return !O->Loaded; });
-    if (TagCount > 0 && (!FromRows || (toLoad && TableId != 0))) {
+    if (TagCount > 0 && (!FromRows || (OrdersToLoad() && TableId != 0))) {
         try {
             mdx = Fs->Open(MdxPath, false);
             reader = std::make_unique<TMdxReader>(*mdx);
@@ -118,8 +117,7 @@ void TDbfTableState::RefreshView(uint64_t Size, uint64_t Modified, bool FromRows
     MdxNeedsWrite = (!trusted && TableId != 0) || (SessionDirty && TagCount > 0);
     // Orders read from the index may lack a write made after it in the tick
     // of its time; the rest of the view is read from the file from now on.
-    ViewCheckedAgainstRows(!(trusted && std::any_of(Orders.begin(), Orders.end(),
-                                                    [](const auto& O) { return !O->Loaded && O->Stored; })));
+    ViewCheckedAgainstRows(!(trusted && OrdersToLoad()));
     EnsureOrders();
 }
 

@@ -198,8 +198,7 @@ public:
                         ? &FRuns.emplace_back()
                         : &*std::min_element(FRuns.begin(), FRuns.end(),
                                              [](const TRun& A, const TRun& B) { return A.Used < B.Used; });
-        const size_t want = size_t(std::min<uint64_t>(std::max(RunBytes, Count), FSize - Offset));
-        run->Bytes.resize(std::max(want, Count));
+        run->Bytes.resize(size_t(std::min<uint64_t>(std::max(RunBytes, Count), FSize - Offset)));
         const size_t got = FFile.Read(Offset, run->Bytes.data(), run->Bytes.size());
         run->At = Offset;
         run->Used = ++FClock;
