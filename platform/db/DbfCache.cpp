@@ -49,13 +49,31 @@ void TDbfRecordCache::Forget(uint32_t Page) {
 
 void TDbfFreePages::operator()(char* P) const { std::free(P); }
 
-TDbfPages DbfPagedMemory(size_t Count) {
-    constexpr size_t Large = size_t(2) << 20;
-    const size_t align = Count >= Large ? Large : 4096, size = (Count + align - 1) / align * align;
-    TDbfPages pages(static_cast<char*>(std::aligned_alloc(align, size)));
+namespace {
+
+constexpr size_t LargePage = size_t(2) << 20;
+
+char* PagesAligned(size_t Count, size_t Align) {
+    const size_t size = (Count + Align - 1) / Align * Align;
+    char* pages = static_cast<char*>(std::aligned_alloc(Align, size));
     if (!pages) throw std::bad_alloc();
-    if (align == Large) ::madvise(pages.get(), size, MADV_HUGEPAGE);
+    if (Align == LargePage) ::madvise(pages, size, MADV_HUGEPAGE);
     return pages;
+}
+
+}  // namespace
+
+TDbfPages DbfPagedMemory(size_t Count) {
+    return TDbfPages(PagesAligned(Count, Count >= LargePage ? LargePage : 4096));
+}
+
+void* DbfAllocatePagedMemory(size_t Count) {
+    return Count >= LargePage ? PagesAligned(Count, LargePage) : ::operator new(Count);
+}
+
+void DbfFreePagedMemory(void* P, size_t Count) noexcept {
+    if (Count >= LargePage) std::free(P);
+    else ::operator delete(P);
 }
 
 uint32_t TDbfRecordCache::Allocate() {

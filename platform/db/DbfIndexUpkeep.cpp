@@ -94,22 +94,27 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
     // The records the index was written for: the table's when it fits.
     const uint32_t count = Reader.Stamp().Count;
     try {
-        o.Clear(count);
+        o.Clear(0);
+        o.Keys.resize((size_t(count) + 1) * size_t(o.Key.KeyLength));  // each record's is read below
         o.Order.reserve(count);
         std::vector<bool> seen(size_t(count) + 1, false);
         bool ok = true;
+        uint32_t before = 0;
+        // Each record once, and each after the one before it in the order
+        // (checked while that one's key is still at hand).
         uint32_t sum = Reader.Walk(Reader.Tags()[size_t(fileTag)], [&](uint32_t r, const uint8_t* key) {
             if (!ok || r == 0 || r > count || seen[r]) {
                 ok = false;
                 return;
             }
             seen[r] = true;
-            if (!DbfKeyFromFile(o.Key, key, o.Keys.data() + size_t(r) * size_t(o.Key.KeyLength))) ok = false;
+            if (!DbfKeyFromFile(o.Key, key, o.Keys.data() + size_t(r) * size_t(o.Key.KeyLength)) ||
+                (before != 0 && !o.Before(before, r)))
+                ok = false;
             o.Order.push_back(r);
+            before = r;
         });
         if (!ok || o.Order.size() != count || sum != Reader.Stamp().TagSums[size_t(fileTag)]) return false;
-        for (size_t i = 1; i < o.Order.size(); ++i)
-            if (!o.Before(o.Order[i - 1], o.Order[i])) return false;
     } catch (const EDatabaseError&) {
         return false;
     }

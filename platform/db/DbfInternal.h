@@ -154,6 +154,44 @@ private:
     uint32_t FRecordLength = 0;
 };
 
+// --- memory in the processor's pages ---
+// At least Count bytes, in the processor's large pages (2 MB) where the
+// system gives them when Count takes one or more, else in whole small
+// pages: a few large pages keep the address translations at hand, and come
+// in with a few faults where thousands of small ones would take one each.
+struct TDbfFreePages {
+    void operator()(char* P) const;
+};
+using TDbfPages = std::unique_ptr<char, TDbfFreePages>;
+TDbfPages DbfPagedMemory(size_t Count);
+// The same for a container whose storage grows large (an order's keys: tens
+// of megabytes for a million records, all of it touched as it is filled):
+// a block of a large page or more comes in large pages, a smaller one from
+// the usual heap. DbfFreePagedMemory takes the Count it was given. A
+// container of TDbfPagedAllocator leaves the elements a resize adds unset
+// (they are written over next): where they must be zero, say so.
+void* DbfAllocatePagedMemory(size_t Count);
+void DbfFreePagedMemory(void* P, size_t Count) noexcept;
+template <class T>
+struct TDbfPagedAllocator {
+    using value_type = T;
+    TDbfPagedAllocator() = default;
+    template <class U>
+    TDbfPagedAllocator(const TDbfPagedAllocator<U>&) noexcept {}
+    T* allocate(size_t N) { return static_cast<T*>(DbfAllocatePagedMemory(N * sizeof(T))); }
+    void deallocate(T* P, size_t N) noexcept { DbfFreePagedMemory(P, N * sizeof(T)); }
+    template <class U, class... TArgs>
+    void construct(U* P, TArgs&&... Args) {
+        if constexpr (sizeof...(TArgs) == 0) ::new (static_cast<void*>(P)) U;
+        else ::new (static_cast<void*>(P)) U(std::forward<TArgs>(Args)...);
+    }
+    template <class U>
+    bool operator==(const TDbfPagedAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+using TDbfKeyBytes = std::vector<uint8_t, TDbfPagedAllocator<uint8_t>>;
+
 // --- the record numbers of an order, in its sequence ---
 // A list cut into blocks of at most BlockMost() entries, with the position
 // at which each block starts: an entry put in or taken out moves the entries
@@ -233,9 +271,9 @@ public:
     TDbfKeyDef Key;
 
     bool Loaded = false;
-    std::vector<uint8_t> Keys;  // the key of record r at r * KeyLength (slot 0 unused)
-    TDbfOrderList Order;        // record numbers in key order
-    uint64_t Version = 0;       // grows with every change of Order
+    TDbfKeyBytes Keys;     // the key of record r at r * KeyLength (slot 0 unused)
+    TDbfOrderList Order;   // record numbers in key order
+    uint64_t Version = 0;  // grows with every change of Order
     // The moves of single records in Order since version EditsFrom, for
     // whoever keeps something by position along the order (the cursors'
     // position maps) to follow them instead of starting over. A sort, a load
@@ -309,17 +347,6 @@ private:
     std::vector<TTaking> FTaking;
     std::vector<uint8_t> FKey;
 };
-
-// --- memory in the processor's pages ---
-// At least Count bytes, in the processor's large pages (2 MB) where the
-// system gives them when Count takes one or more, else in whole small
-// pages: a few large pages keep the address translations at hand, and come
-// in with a few faults where thousands of small ones would take one each.
-struct TDbfFreePages {
-    void operator()(char* P) const;
-};
-using TDbfPages = std::unique_ptr<char, TDbfFreePages>;
-TDbfPages DbfPagedMemory(size_t Count);
 
 // --- record cache: pages of records of the .dbf, written through ---
 // A page is the run of whole records that fits PageBytes (one record when a

@@ -789,7 +789,7 @@ void TDbfOrdersToRows::Finish() {
         TDbfOrdering& o = *t.Order;
         o.Loaded = true;
         if (t.Sort) {
-            o.Keys.resize((size_t(FCount) + 1) * size_t(o.Key.KeyLength));
+            o.Keys.resize((size_t(FCount) + 1) * size_t(o.Key.KeyLength), 0);
             o.Sort();
             continue;
         }
@@ -801,7 +801,7 @@ void TDbfOrdersToRows::Finish() {
             if (t.Moved[i] <= t.Held) o.Change(t.Moved[i], now);
             else o.Insert(t.Moved[i], now);
         }
-        o.Keys.resize((size_t(FCount) + 1) * size_t(o.Key.KeyLength));
+        o.Keys.resize((size_t(FCount) + 1) * size_t(o.Key.KeyLength), 0);
     }
     FTaking.clear();
 }

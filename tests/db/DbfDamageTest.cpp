@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "DbTestSupport.h"
+#include "platform/db/MdxFile.h"
 
 namespace {
 
@@ -154,6 +155,35 @@ TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
              TDbfTable::Create(other / "d", {{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}},
                                {{"NAME", "NAME"}});
              WriteBytes(Dir / "d.mdx", ReadBytes(other / "d.mdx"));
+         }},
+        {"ours and fitting, a tag's entries out of order, its sums made right",
+         [&] {
+             // As a crafted file would list them: the first tag's entries reversed.
+             const auto in = TDbfFileSystem::Native().Open(Dir / "d.mdx", false);
+             TMdxReader reader(*in);
+             std::vector<TMdxTagOut> tags;
+             std::vector<std::vector<std::pair<uint32_t, std::string>>> entries;
+             entries.reserve(reader.Tags().size());  // each tag's writer keeps its list
+             for (const TMdxTagDef& def : reader.Tags()) {
+                 entries.emplace_back();
+                 auto& list = entries.back();
+                 reader.Walk(def, [&](uint32_t R, const uint8_t* Key) {
+                     list.emplace_back(
+                         R, std::string(reinterpret_cast<const char*>(Key), size_t(def.KeyLength)));
+                 });
+                 if (tags.empty()) std::reverse(list.begin(), list.end());
+                 TMdxTagOut t{def.Name,     def.Expression, def.KeyType, def.Descending,
+                              def.FieldTag, def.KeyLength,  list.size(), nullptr};
+                 t.Entry = [&list](size_t At, uint8_t* Key) {
+                     std::memcpy(Key, list[At].second.data(), list[At].second.size());
+                     return list[At].first;
+                 };
+                 tags.push_back(std::move(t));
+             }
+             ASSERT_GE(entries.front().size(), 2u);
+             std::remove((Dir / "d.mdx").c_str());
+             const auto out = TDbfFileSystem::Native().Create(Dir / "d.mdx");
+             MdxWrite(*out, "d", tags, reader.Stamp());
          }},
         {"an older copy",
          [&] {

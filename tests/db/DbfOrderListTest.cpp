@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -197,4 +198,31 @@ TEST(DbfOrderList, KeepsTheSequenceOfAPlainSortThroughAppendsChangesMovesAnEmpty
         run.Check("sorted anew");
         if (HasFatalFailure()) return;
     }
+}
+
+// An order's keys grow past a large page as records are appended (moving
+// from the heap into large pages on the way) and go back to the heap when
+// the order is emptied: every key stays as it was put, and the order follows them.
+TEST(DbfOrderKeys, KeepTheirBytesAsTheyGrowIntoLargePagesAndBack) {
+    TDbfOrdering o;
+    o.Key.KeyLength = 40;
+    o.Clear(0);
+    auto key = [](uint32_t R) {
+        std::array<uint8_t, 40> k;
+        std::snprintf(reinterpret_cast<char*>(k.data()), k.size(), "%039u", (R * 2654435761u) % 1000003u);
+        return k;
+    };
+    const uint32_t records = 60000;  // 2.4 MB of keys
+    for (uint32_t r = 1; r <= records; ++r) o.Insert(r, key(r).data());
+    ASSERT_GE(o.Keys.size(), size_t(2) << 20);
+    ASSERT_EQ(o.Order.size(), records);
+    for (uint32_t r = 1; r <= records; ++r)
+        ASSERT_EQ(std::memcmp(o.KeyOf(r), key(r).data(), 40), 0) << "record " << r;
+    for (size_t i = 1; i < records; ++i)
+        ASSERT_TRUE(o.Before(o.Order[i - 1], o.Order[i])) << "position " << i;
+    o.Clear(0);
+    o.Keys.shrink_to_fit();
+    for (uint32_t r = 1; r <= 3; ++r) o.Insert(r, key(r).data());
+    for (uint32_t r = 1; r <= 3; ++r)
+        EXPECT_EQ(std::memcmp(o.KeyOf(r), key(r).data(), 40), 0) << "record " << r;
 }
