@@ -2,6 +2,8 @@
 // table, the orders loaded from it or rebuilt from the rows, the .mdx
 // written at a flush, and the companions and side files crashes leave.
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -98,22 +100,45 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
         o.Keys.resize((size_t(count) + 1) * size_t(o.Key.KeyLength));  // each record's is read below
         o.Order.reserve(count);
         std::vector<bool> seen(size_t(count) + 1, false);
+        const size_t length = size_t(o.Key.KeyLength), fileLength = size_t(o.Key.FileKeyLength);
+        if (fileLength > size_t(MdxMaxKeyLength)) return false;
         bool ok = true;
         uint32_t before = 0;
+        // The tree lists the records in no order of their numbers, so each
+        // key goes to a slot far from the last one's: a few keys wait here
+        // while the slots they go to are fetched, all at once.
+        struct TWaiting {
+            uint32_t R;
+            uint8_t Key[MdxMaxKeyLength];
+        };
+        constexpr size_t Ahead = 16;
+        std::array<TWaiting, Ahead> waiting;
+        size_t first = 0, held = 0;
         // Each record once, and each after the one before it in the order
         // (checked while that one's key is still at hand).
+        auto place = [&] {
+            const uint32_t r = waiting[first].R;
+            if (!DbfKeyFromFile(o.Key, waiting[first].Key, o.Keys.data() + size_t(r) * length) ||
+                (before != 0 && !o.Before(before, r)))
+                ok = false;
+            o.Order.push_back(r);
+            before = r;
+            first = (first + 1) % Ahead;
+            --held;
+        };
         uint32_t sum = Reader.Walk(Reader.Tags()[size_t(fileTag)], [&](uint32_t r, const uint8_t* key) {
             if (!ok || r == 0 || r > count || seen[r]) {
                 ok = false;
                 return;
             }
             seen[r] = true;
-            if (!DbfKeyFromFile(o.Key, key, o.Keys.data() + size_t(r) * size_t(o.Key.KeyLength)) ||
-                (before != 0 && !o.Before(before, r)))
-                ok = false;
-            o.Order.push_back(r);
-            before = r;
+            __builtin_prefetch(o.Keys.data() + size_t(r) * length, 1);
+            if (held == Ahead) place();
+            TWaiting& w = waiting[(first + held++) % Ahead];
+            w.R = r;
+            std::memcpy(w.Key, key, fileLength);
         });
+        while (ok && held > 0) place();
         if (!ok || o.Order.size() != count || sum != Reader.Stamp().TagSums[size_t(fileTag)]) return false;
     } catch (const EDatabaseError&) {
         return false;
