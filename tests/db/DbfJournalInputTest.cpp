@@ -468,7 +468,9 @@ TEST(DbfJournalInput, AWriterOnAShareWithoutLocksIsToldByItsBeat) {
                       std::string::npos)
                 << outcome;
             for (const auto& [file, content] : half)
-                if (!IsJournal(file)) EXPECT_EQ(ReadBytes(dir / file), content) << file;
+                if (!IsJournal(file)) {
+                    EXPECT_EQ(ReadBytes(dir / file), content) << file;
+                }
             writer.Say("go on");
             EXPECT_EQ(writer.Hear(), "written");
             EXPECT_EQ(writer.Finish(), 0);

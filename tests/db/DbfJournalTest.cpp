@@ -195,7 +195,9 @@ TEST(DbfJournal, AJournalDamagedSinceActsOnNothingAndIsTold) {
         EXPECT_TRUE(opening.Log.empty()) << opening.Log.front();
         EXPECT_EQ(JournalsIn(dir.Path()), std::vector<std::string>{name});
         for (const auto& [file, content] : half)
-            if (!IsJournal(file)) EXPECT_EQ(ReadBytes(dir / file), content) << file;
+            if (!IsJournal(file)) {
+                EXPECT_EQ(ReadBytes(dir / file), content) << file;
+            }
         const std::vector<AnsiString> told = TDbfTable::TakeHalfBatchNotices(dir.Path());
         ASSERT_EQ(told.size(), 1u);
         EXPECT_NE(told[0].find("hay un fichero " + name), std::string::npos) << told[0];

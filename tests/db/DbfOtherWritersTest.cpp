@@ -834,7 +834,9 @@ TEST(DbfOtherWriters, ATakenInChangeKeepsEveryOrderInStepWithTheRows) {
             return LandsOn(*t, {"name", "NOMBRE", false, [&] { return TDbfValue::FromText(Name); }});
         };
         EXPECT_EQ(seek(c.Finds), c.Finds);
-        if (*c.Gone) EXPECT_EQ(seek(c.Gone), "");
+        if (*c.Gone) {
+            EXPECT_EQ(seek(c.Gone), "");
+        }
     }
 }
 
