@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <unistd.h>
 
 #include "platform/db/DbfTableState.h"
