@@ -63,6 +63,62 @@ TEST(DbfJournal, ABatchStoppedAtAnyWriteOfItsEndIsWholeOrNoneAtTheNextOpening) {
     EXPECT_GT(putBack, 10) << "tables the program had begun to write, put back";
 }
 
+// A batch's end makes sure on the disk of what a crash needs, and of nothing
+// more: the journal and its name before a table is written, each file the
+// batch wrote before the journal goes, and its going. A table held for
+// writing but left as it was, a memo file no note of the batch went to, and
+// the indexes written after the journal went (made again from the rows when
+// they do not fit) are not synced; a batch that wrote nothing syncs nothing.
+TEST(DbfJournal, ABatchsEndSyncsTheJournalTheFilesItWroteAndTheFolderAndNothingElse) {
+    const auto count = [](TDbfTable& T, uint32_t R) {
+        const std::vector<char> row = RecordOf(T, R);
+        T.Update(R, WithText(T, row, "NALUM", "90").data(), row.data());
+    };
+    const struct {
+        const char* Batch;
+        std::function<void(TDbfTable& Tipos, TDbfTable& TipGrup)> Change;
+        std::vector<std::string> Tables;  // synced between the journal and its going
+    } cases[] = {
+        {"counts in tipos and in tipgrup, conex and the notes left alone",
+         [&](TDbfTable& Tipos, TDbfTable& TipGrup) {
+             count(Tipos, 3);
+             count(Tipos, 52);
+             count(TipGrup, 2);
+         },
+         {"tipos.dbf", "tipgrup.dbf"}},
+        {"a count in tipgrup only",
+         [&](TDbfTable&, TDbfTable& TipGrup) { count(TipGrup, 5); },
+         {"tipgrup.dbf"}},
+        {"nothing", [](TDbfTable&, TDbfTable&) {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Batch);
+        TTempFolder dir;
+        MakeBatchTables(dir.Path());
+        TStoppingFs fs;
+        std::vector<std::shared_ptr<TDbfTable>> t;
+        for (const char* name : BatchTables)
+            t.push_back(TDbfTable::Open(dir.Path() + "/" + name, dbfReadWrite, &fs));
+        for (auto& table : t) table->BeginHold(true);
+        c.Change(*t[0], *t[1]);
+        fs.Arm(dir.Path());
+        TDbfTable::EndHolds({t[0].get(), t[1].get(), t[2].get()});
+        t.clear();
+        if (c.Tables.empty()) {
+            EXPECT_TRUE(fs.Syncs.empty()) << ::testing::PrintToString(fs.Syncs);
+            EXPECT_TRUE(fs.Log.empty()) << ::testing::PrintToString(fs.Log);
+            continue;
+        }
+        ASSERT_GE(fs.Syncs.size(), 3u) << ::testing::PrintToString(fs.Syncs);
+        EXPECT_TRUE(IsJournal(fs.Syncs[0])) << fs.Syncs[0];
+        std::vector<std::string> expected{fs.Syncs[0], "folder"};
+        expected.insert(expected.end(), c.Tables.begin(), c.Tables.end());
+        expected.push_back("folder");
+        EXPECT_EQ(fs.Syncs, expected);
+        EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+    }
+}
+
 // The same, a forked program killed at a write of each step of the batch's
 // end: in its journal, in each table, at the journal's removal and after
 // it; its number then names no process, and the system let go of its locks.

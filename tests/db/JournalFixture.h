@@ -29,6 +29,8 @@ public:
     std::function<void()> OnStop;
     int Mutations = 0;
     std::vector<std::string> Log;  // the name of each mutation's file
+    // Each sync once armed, in its order: a file's name, or "folder".
+    std::vector<std::string> Syncs;
     bool Dead = false;
     // Once dead, the files it refuses (by name; all when not given).
     std::function<bool(const std::string&)> Refused;
@@ -59,11 +61,14 @@ public:
     }
     void Synced(const std::string& Path) {
         if (Refuses(Path)) Refuse();
+        if (FArmed) Syncs.push_back(DbfNameOf(Path));
         if (FArmed && DbfFolderOf(Path) == FDir) FDisk[DbfNameOf(Path)].Bytes = ReadBytes(Path);
     }
     void SyncFolder(const std::string& Folder) override {
         if (Dead) Refuse();
-        if (!FArmed || Folder != FDir) return;
+        if (!FArmed) return;
+        Syncs.push_back(Folder == FDir ? "folder" : Folder);
+        if (Folder != FDir) return;
         for (auto& [name, disk] : FDisk) disk.There = false;
         for (const auto& e : std::filesystem::directory_iterator(Folder))
             FDisk[e.path().filename().string()].There = true;
