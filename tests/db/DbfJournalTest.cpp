@@ -154,6 +154,24 @@ TEST(DbfJournal, ABatchKilledHalfWayIsWholeOrNoneForTheNextProgram) {
     }
 }
 
+// A batch whose tables are written whole but whose journal the share will
+// not remove marks the journal ended: once the program is gone, the next
+// opening puts nothing back (the batch stays, as the program told its user)
+// and removes it.
+TEST(DbfJournal, AJournalTheShareWillNotRemoveIsMarkedEndedAndPutsNothingBack) {
+    TTempFolder dir;
+    PutFolder(BatchStates().Before, dir.Path());
+    TPeer program([&](TPeer&) {
+        TStoppingFs fs;
+        fs.RemoveRefused = [](const std::string& N) { return IsJournal(N); };
+        RunBatch(dir.Path(), fs, [] {});
+    });
+    ASSERT_EQ(program.Finish(), 0);
+    ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u) << "the journal the share kept";
+    EXPECT_EQ(BatchOutcome(dir.Path()), "after");
+    EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+}
+
 // A batch whose journal cannot be written (at its making, its body or its
 // header: a full disk) writes nothing in any table, and says so; what was
 // made of the journal goes at the next opening.

@@ -36,6 +36,8 @@ public:
     std::function<bool(const std::string&)> Refused;
     // On a share whose server serves no locks: every lock granted.
     bool NoLocks = false;
+    // The files whose removal the share refuses (by name), the program alive.
+    std::function<bool(const std::string&)> RemoveRefused;
 
     // Counts from now on, and takes the files of Dir as on the disk.
     void Arm(const std::string& Dir) {
@@ -98,6 +100,8 @@ public:
     }
     void Remove(const std::string& Path) override {
         Mutating(Path);
+        if (RemoveRefused && RemoveRefused(DbfNameOf(Path)))
+            throw EDBEngineError(dbeIO, "No se puede borrar el fichero");
         Native().Remove(Path);
     }
     void Rename(const std::string& From, const std::string& To) override {
