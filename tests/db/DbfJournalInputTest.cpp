@@ -527,6 +527,49 @@ TEST(DbfJournalInput, AWriterWhoseJournalWasTakenStopsAndSaysSo) {
     EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
 }
 
+// The same where the other machine takes the journal as the writer makes
+// its last write: every table written, the writer still says that the
+// batch was not kept whole, never "done". That machine removed the
+// journal, or left other bytes in its header under its name.
+TEST(DbfJournalInput, AWriterWhoseJournalWasTakenAsItWroteItsLastTableSaysSo) {
+    const TBatchStates& states = BatchStates();
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "the journal removed" : "its header written over");
+        TTempFolder dir;
+        PutFolder(states.Before, dir.Path());
+        TPeer writer([&](TPeer& P) {
+            TStoppingFs fs;
+            fs.NoLocks = true;
+            fs.Cut = states.JournalGone - 1;
+            fs.OnStop = [&] {
+                P.Say("paused");
+                P.Hear();
+            };
+            P.Say(Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); }));
+        });
+        ASSERT_EQ(writer.Hear(), "paused");
+        ASSERT_FALSE(IsJournal(states.Log[size_t(states.JournalGone - 2)]))
+            << "paused at a table's last write";
+        for (const auto& [file, bytes] : states.BeforeFiles) WriteBytes(dir / file, bytes);
+        for (const std::string& journal : JournalsIn(dir.Path())) {
+            if (removed) {
+                std::filesystem::remove(dir / journal);
+            } else {
+                std::string bytes = ReadBytes(dir / journal);
+                std::fill(bytes.begin() + 16, bytes.begin() + 32, '\0');
+                WriteBytes(dir / journal, bytes);
+            }
+        }
+        writer.Say("go on");
+        EXPECT_EQ(writer.Hear(),
+                  std::to_string(dbeInterrupted) +
+                      " Este proceso no se ha guardado entero (tablas tipos, tipgrup, conex): otro "
+                      "programa lo ha tomado por uno interrumpido mientras se guardaba y puede haber "
+                      "deshecho parte de lo escrito. Compruebe las tablas y vuelva a hacerlo.");
+        EXPECT_EQ(writer.Finish(), 0);
+    }
+}
+
 }  // namespace JournalFixture
 
 namespace JournalFixture {

@@ -154,6 +154,26 @@ TEST(DbfJournal, ABatchKilledHalfWayIsWholeOrNoneForTheNextProgram) {
     }
 }
 
+// A batch whose write fails at a table (a full disk, for that write only)
+// puts back every table it wrote and makes sure of them on the disk before
+// its journal goes: a machine that stops right after finds every table as
+// before the batch, with no journal left to put them back.
+TEST(DbfJournal, ABatchPutBackReachesTheDiskBeforeItsJournalGoes) {
+    const TBatchStates& states = BatchStates();
+    TTempFolder dir;
+    PutFolder(states.Before, dir.Path());
+    TStoppingFs fs;
+    fs.Cut = int(std::find(states.Log.begin(), states.Log.end(), "tipgrup.dbf") - states.Log.begin()) + 1;
+    fs.OnStop = [] { throw EDBEngineError(dbeIO, "No queda espacio en el disco"); };
+    const std::string outcome = Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); });
+    EXPECT_NE(outcome, "ok");
+    EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+    TTempFolder stopped;
+    PutFolder(fs.Stopped([](const std::string&) { return true; }), stopped.Path());
+    EXPECT_EQ(BatchOutcome(stopped.Path()), "before");
+    EXPECT_EQ(BatchOutcome(dir.Path()), "before");
+}
+
 // A batch whose tables are written whole but whose journal the share will
 // not remove marks the journal ended: once the program is gone, the next
 // opening puts nothing back (the batch stays, as the program told its user)
@@ -194,6 +214,25 @@ TEST(DbfJournal, ABatchWhoseJournalCannotBeWrittenWritesNoTable) {
                       "hacerlo.");
         EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
         EXPECT_EQ(BatchOutcome(dir.Path()), "before");
+    }
+}
+
+// The same where the journal's making fails once and the program goes on
+// (a share that refuses one write): no table is written, and nothing of the
+// journal is left in the folder, under its name or the passing one.
+TEST(DbfJournal, AJournalThatFailsOnceInALiveProgramLeavesNoFileBehind) {
+    const TBatchStates& states = BatchStates();
+    for (int cut = 1; cut <= 3; ++cut) {
+        SCOPED_TRACE("refused at write " + std::to_string(cut) + " (" + states.Log[size_t(cut - 1)] + ")");
+        TTempFolder dir;
+        PutFolder(states.Before, dir.Path());
+        TStoppingFs fs;
+        fs.Cut = cut;
+        fs.OnStop = [] { throw EDBEngineError(dbeIO, "No se puede escribir en la carpeta"); };
+        const std::string outcome = Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+        EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
+        EXPECT_TRUE(JournalsIn(dir.Path()).empty()) << JournalsIn(dir.Path()).front();
     }
 }
 
