@@ -99,6 +99,34 @@ TEST_F(DatasetPositions, PlacesAndCountsFollowTheDataSetsOwnChanges) {
     }
 }
 
+// A row deleted among rows of its key (the students of one course along
+// TNC) leaves the data set on the row that followed it along the index:
+// equal keys stand in record order, and the one after it is the next of its
+// key, or the first of the next key after the last of its own.
+TEST_F(DatasetPositions, ADeleteAmongEqualKeysStandsOnTheRowThatFollowedIt) {
+    const struct {
+        int Deleted, Then;  // N
+    } cases[] = {{3, 5}, {1, 3}, {7, 2}, {4, 8}, {9, 6}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("N " + std::to_string(c.Deleted) + " deleted");
+        const std::string name = "cursos" + std::to_string(++made);
+        CreateTable(name, {{"N", ftInteger}, {"TNC", ftString, 4}}, {{"TNC", "TNC"}});
+        std::vector<std::vector<std::pair<const char*, AnsiString>>> rows;
+        // Along TNC: A 1 3 5 7, B 2 4 8, C 6 9.
+        const char* const courses = "ABABACABC";
+        for (int n = 1; n <= 9; ++n)
+            rows.push_back({{"N", std::to_string(n)}, {"TNC", std::string(1, courses[n - 1])}});
+        AddRows(name, rows);
+        TTable* table = NewTable(name, "TNC");
+        table->Open();
+        ASSERT_TRUE(table->Locate("N", c.Deleted, {}));
+        table->Delete();
+        EXPECT_EQ(table->FieldByName("N")->AsInteger(), c.Then);
+        table->Free();
+    }
+}
+
 TEST_F(DatasetPositions, FieldsAreFoundByNameAsTheListWouldFindThem) {
     TTable* table = NewTable("alumnos");
     table->Open();
