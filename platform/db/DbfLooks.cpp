@@ -132,6 +132,14 @@ bool TDbfTableState::OthersInTick() const {
 
 void TDbfTableState::RowsRead() {
     ViewChecked = true;
+    // A file system that keeps no time for the file (0): nothing but its
+    // rows can tell another program's write, at any time. The reading is
+    // owed again a tick after this one.
+    if (KnownModified == 0) {
+        RowsOwed = true;
+        RowsOwedSince = GetTickCount();
+        return;
+    }
     // Nothing the tick of the known time can hide is left once it is over;
     // until then the next reading is due when it is.
     if (uint32_t(GetTickCount() - KnownSince) >= DbfCoarsestTick) {

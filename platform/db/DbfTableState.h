@@ -128,7 +128,9 @@ struct TDbfTableState {
     // a flush, which writes the index, reads them at once (TakeInChanges).
     // Whatever the clocks say, a time costs the readers one such reading at
     // most, but for the seeks that miss while another program may still be
-    // writing in its tick (TakeInAfterMiss).
+    // writing in its tick (TakeInAfterMiss). A file system that keeps no
+    // time for the file (0) never tells a write: the rows are owed again a
+    // tick after each reading.
     bool RowsOwed = false;
     uint32_t RowsOwedSince = 0;
     uint32_t KnownSince = 0;  // the tick count when KnownModified was first taken

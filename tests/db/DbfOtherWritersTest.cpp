@@ -668,6 +668,72 @@ TEST(DbfOtherWriters, ASeekThatMissesLooksOnceAndReadsTheRowsOnlyWhileTheTickMay
     }
 }
 
+namespace {
+
+// The operating system's files on a file system that keeps no time for
+// them (Modified 0: unknown).
+class TTimelessFile : public TForwardingFile {
+public:
+    using TForwardingFile::TForwardingFile;
+    uint64_t Modified() override { return 0; }
+    std::pair<uint64_t, uint64_t> SizeAndModified() override { return {Size(), 0}; }
+    TDbfFileLook Look() override {
+        TDbfFileLook look = TForwardingFile::Look();
+        look.Modified = 0;
+        return look;
+    }
+};
+class TTimelessFs : public TNativeFsLayer {
+public:
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return std::make_unique<TTimelessFile>(Native().Open(Path, Writable));
+    }
+};
+
+}  // namespace
+
+// On a file system that keeps no time for its files, nothing but the rows
+// can tell that another program rewrote one in place, its header as it was:
+// a seek for the key it wrote finds the row, and a reader's look once the
+// tick is over shows it; not once, but after each such write.
+TEST(DbfOtherWriters, AWriteInPlaceIsTakenInWhereTheFileSystemKeepsNoTimes) {
+    const TKeySeek zubiri{"exact", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }};
+    const TKeySeek otra{"exact", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Otra"); }};
+    for (const bool seek : {true, false}) {
+        SCOPED_TRACE(seek ? "a seek for the key" : "a reader's look once the tick is over");
+        TTempFolder dir;
+        const std::string path = dir / "notas";
+        KeyedNotes(path);
+        TTimelessFs fs;
+        auto t = TDbfTable::Open(path, dbfReadOnly, &fs);
+        EXPECT_EQ(LandsOn(*t, zubiri), "");
+        const uint64_t at = uint64_t(t->State().HeaderLength) + 3 * uint64_t(t->RecordLength()) + 5;
+        const auto rewrite = [&](const std::string& Name) {
+            auto other = TDbfFileSystem::Native().Open(path + ".dbf", true);
+            std::string bytes = Name;
+            bytes.resize(20, ' ');
+            other->Write(at, bytes.data(), bytes.size());
+        };
+        const auto fourth = [&] {
+            TDbfCursor c(t);
+            for (int i = 0; i < 4; ++i) c.Next();
+            return t->GetText(c.Record(), t->FieldIndex("NOMBRE"));
+        };
+        for (const auto& [name, key] :
+             {std::pair{"Zubiri Nueva", &zubiri}, std::pair{"Zubiri Otra", &otra}}) {
+            SCOPED_TRACE(name);
+            OurTickEnds();
+            rewrite(name);
+            if (seek) {
+                EXPECT_EQ(LandsOn(*t, *key), name);
+            } else {
+                OurTickEnds();
+                EXPECT_EQ(fourth(), name);
+            }
+        }
+    }
+}
+
 // A seek that misses right after this program's own write reads no row
 // when the view was checked against the rows before that write and no
 // other program's time is in its tick: nothing another program wrote
