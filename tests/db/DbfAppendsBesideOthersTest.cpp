@@ -11,6 +11,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfTableState.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -164,5 +165,43 @@ TEST(DbfAppendsBesideOthers, AProgramHoldingTheTableOpenAppendsOverOurRowsAtTheC
         std::string said;
         ASSERT_EQ(held.Close(said), 0) << said;
         EXPECT_EQ(AfterTheThree(dbf), BothRead("Suya\n") + "counts 4, holds 4 and more");
+    }
+}
+
+// Whole records past the count are no rows (another program removed them
+// by lowering the count): a batch's rows appended go over them, and the
+// file ends right after its last row, more of them than it appends or not.
+TEST(DbfAppendsBesideOthers, ABatchsAppendsEndTheFileRightAfterTheirRows) {
+    for (const int past : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(past) + " records past the count");
+        TTempFolder dir;
+        const std::string dbf = ThreeStudents(dir);
+        uint64_t header = 0, length = 0;
+        {
+            auto t = TDbfTable::Open(dir / "alum", dbfReadWrite);
+            for (int n = 4; n <= 3 + past; ++n)
+                AppendRow(*t, {{"N", std::to_string(n)}, {"NOMBRE", "Quitada"}});
+            header = uint64_t(t->State().HeaderLength);
+            length = uint64_t(t->RecordLength());
+        }
+        std::string bytes = ReadBytes(dbf);
+        bytes[4] = 3;  // the count lowered to the three students
+        WriteBytes(dbf, bytes);
+        auto t = TDbfTable::Open(dir / "alum", dbfReadWrite);
+        t->BeginHold(true);
+        AppendRow(*t, {{"N", "9"}, {"NOMBRE", "Nuestra Una"}});
+        AppendRow(*t, {{"N", "10"}, {"NOMBRE", "Nuestra Dos"}});
+        t->EndHold();
+        t.reset();
+        bytes = ReadBytes(dbf);
+        EXPECT_EQ(bytes.size(), header + 5 * length + 1);
+        EXPECT_EQ(bytes.back(), '\x1A');
+        EXPECT_EQ(uint8_t(bytes[4]), 5);
+        auto again = TDbfTable::Open(dir / "alum", dbfReadOnly);
+        std::string numbers;
+        for (TDbfCursor c(again); c.Next();)
+            numbers +=
+                (numbers.empty() ? "" : " ") + Trim(again->GetText(c.Record(), again->FieldIndex("N")));
+        EXPECT_EQ(numbers, "1 2 3 9 10");
     }
 }
