@@ -1267,6 +1267,50 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsANoteAnotherProgramWroteAfterItsNo
     }
 }
 
+// A batch writes a new note in each of two tables, and its write of the
+// second fails: the disk is full, for every file from then on, so the first
+// table cannot be put back either (though what it holds reaches the disk).
+// The batch says so and keeps its journal; once the disk has room again,
+// the next opening puts the first table back: neither table keeps a write
+// of the batch.
+TEST(DbfWritesCheckTheFile, ABatchWhosePutBackTheFullDiskRefusesKeepsItsJournalForTheNextOpening) {
+    TFullDiskFs fs;
+    TTempFolder dir;
+    std::shared_ptr<TDbfTable> t[2];
+    std::string rows[2], notes[2];
+    for (int i = 0; i < 2; ++i) {
+        t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
+        rows[i] = RowBytes(t[i]->FileName());
+        notes[i] = ReadBytes(Dbt(t[i]->FileName()));
+    }
+    const std::string files[2] = {t[0]->FileName(), t[1]->FileName()};
+    fs.Full = dir / "notas2";
+    for (auto& table : t) table->BeginHold(true);
+    for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), std::string(700, 'n'));
+    fs.Armed = true;
+    fs.BeforeRefusal = [&] { fs.Full = dir.Path(); };
+    const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
+    EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+    EXPECT_NE(outcome.find("no se ha podido deshacer lo ya escrito en la tabla notas"), std::string::npos)
+        << outcome;
+    const auto journals = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().filename().string().find(".jrn") != std::string::npos) ++n;
+        return n;
+    };
+    EXPECT_EQ(journals(), 1) << "kept for the next opening";
+    fs.Armed = false;
+    t[0].reset();
+    t[1].reset();
+    TDbfTable::Open(files[0], dbfReadOnly);
+    EXPECT_EQ(journals(), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(RowBytes(files[i]) == rows[i]) << files[i];
+        EXPECT_EQ(ReadBytes(Dbt(files[i])).find(std::string(700, 'n')), std::string::npos) << files[i];
+    }
+}
+
 // Another program empties the table, its memo file with it, after a batch
 // began and before it read a note (python3-dbf; Perl XBase marks the rows
 // deleted and keeps their notes): the batch's read stops it, saying what
