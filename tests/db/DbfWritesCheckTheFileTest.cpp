@@ -16,6 +16,7 @@
 #include "DbTestSupport.h"
 #include "platform/db/DbfTableState.h"
 #include "platform/rtl/Strings.h"
+#include "tests/db/JournalFixture.h"
 
 namespace {
 
@@ -1293,18 +1294,12 @@ TEST(DbfWritesCheckTheFile, ABatchWhosePutBackTheFullDiskRefusesKeepsItsJournalF
     EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
     EXPECT_NE(outcome.find("no se ha podido deshacer lo ya escrito en la tabla notas"), std::string::npos)
         << outcome;
-    const auto journals = [&] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            if (e.path().filename().string().find(".jrn") != std::string::npos) ++n;
-        return n;
-    };
-    EXPECT_EQ(journals(), 1) << "kept for the next opening";
+    EXPECT_EQ(JournalFixture::JournalsIn(dir.Path()).size(), 1u) << "kept for the next opening";
     fs.Armed = false;
     t[0].reset();
     t[1].reset();
     TDbfTable::Open(files[0], dbfReadOnly);
-    EXPECT_EQ(journals(), 0);
+    EXPECT_TRUE(JournalFixture::JournalsIn(dir.Path()).empty());
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(RowBytes(files[i]) == rows[i]) << files[i];
         EXPECT_EQ(ReadBytes(Dbt(files[i])).find(std::string(700, 'n')), std::string::npos) << files[i];
