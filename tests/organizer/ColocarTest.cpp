@@ -2,6 +2,8 @@
 // counts used up, the divisions handed over, and the students no row covers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "organizer/Colocar.h"
 #include "tests/organizer/TiposFilasPrueba.h"
 
@@ -75,6 +77,17 @@ TEST(Colocar, TheReportNamesAtMostTwentyStudents) {
     EXPECT_NE(m.find("25 alumnos"), AnsiString::npos);
     EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 2 + 20 + 1);
     EXPECT_EQ(m.substr(m.size() - 4), "\n...");
+}
+
+// Twenty names fit in the report whole; past them the dots say there are more.
+TEST(Colocar, TheReportEndsInDotsOnlyWhenNamesAreLeftOut) {
+    for (const int n : {20, 21}) {
+        TResultadoColocar r;
+        for (int i = 0; i < n; ++i) r.NoColocados.push_back(Alu("", false, {}, false, "x"));
+        const auto m = MensajeColocar(r);
+        EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 2 + 20 + (n > 20)) << n;
+        EXPECT_EQ(m.substr(m.size() - 4) == "\n...", n > 20) << n;
+    }
 }
 
 // The rows count the students who take part in the types; an annulled
