@@ -107,3 +107,19 @@ TEST(TiposSubtipos, NumbersStayClearOfStoredRowsAboveTenThousand) {
     CuentaSubtipos(subtipos, {Alu("", false, {"M"})}, numerador);
     EXPECT_EQ(subtipos[0].N, 10005);
 }
+
+// A number seen in use is never handed out, even when it is the very number
+// due next.
+TEST(TiposSubtipos, ANumberSeenInUseIsNeverHandedOut) {
+    const struct {
+        std::vector<int> Vistos;
+        int Primero;
+    } casos[] = {{{10000}, 10001}, {{10000, 10001}, 10002}, {{10003, 10001, 10004}, 10005}};
+    for (const auto& c : casos) {
+        TNumeradorFilas numerador;
+        for (int n : c.Vistos) numerador.Observa(n);
+        std::vector<TFilaSubtipo> subtipos;
+        CuentaSubtipos(subtipos, {Alu("", false, {"M"})}, numerador);
+        EXPECT_EQ(subtipos[0].N, c.Primero) << c.Vistos.size();
+    }
+}
