@@ -4,6 +4,7 @@
 // row number is used once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "organizer/Traslados.h"
@@ -81,6 +82,32 @@ TEST(Traslados, PartOfATypeIsTakenFromItsSubtypesInNumberOrder) {
     EXPECT_EQ(T.TipGrup[3].N, 7);
     EXPECT_EQ(T.TipGrup[2].TNCG, "DESO4C");
     EXPECT_EQ(T.TipGrup[2].ASIG, T.Tipos[1].ASIG);
+}
+
+// A subtype or a row with no students left gives none and makes nothing when
+// its type or its group moves: no new row, no new subtype of nobody.
+TEST(Traslados, WhatHasNoStudentsLeftMakesNoRowWhenItsTypeOrGroupMoves) {
+    auto T = Trabajo();
+    auto num = Numerador(T);
+    ASSERT_TRUE(TrasladaSubtipoAGrupo(T, 1, 5, "B", num));
+    ASSERT_TRUE(TrasladaTipoAGrupo(T, 2, 3, "C", num));
+    CompruebaInvariantes(T, 15);
+    const auto enC = std::count_if(T.TipGrup.begin(), T.TipGrup.end(),
+                                   [](const TFilaEnGrupo& f) { return f.GRUPO == "C"; });
+    EXPECT_EQ(enC, 1);
+    EXPECT_EQ(T.TipGrup.back().GRUPO, "C");
+    EXPECT_EQ(T.TipGrup.back().NALUM, 3);
+    EXPECT_EQ(T.TipGrup.back().ASIG, T.Tipos[1].ASIG);
+
+    auto G = Trabajo();
+    G.TipGrup.push_back(Fila(6, 0, "B", "C", false, {{"ALE"}}));  // no subtype fits it
+    G.TipGrup.push_back(Fila(7, 2, "B", "B", false, {{"MAT"}}));
+    auto numG = Numerador(G);
+    ASSERT_TRUE(TrasladaGrupoATipos(G, 7, 2, TListaAsig{}, numG));
+    CompruebaInvariantes(G, 17);
+    ASSERT_EQ(G.Tipos.size(), 3u);
+    EXPECT_EQ(G.Tipos[2].NALUM, 6);
+    EXPECT_EQ(G.TipGrup.size(), 2u);
 }
 
 TEST(Traslados, ASubtypeJoinsOnlyARowOfItsGroupThatHasAllItsSubjects) {
