@@ -67,6 +67,22 @@ TEST(TiposTotales, GroupLinesAddStudentsPerDivision) {
             {"Asig", "Alum", "Horas"}, {"Total", "20", "4"}, {"MAT .1", "20", "4"}, {"FRA .2", "12", "2"}}));
 }
 
+// A group's lines come in the order of the rows' N, whatever their order in
+// the table: a line first found in a row of a lower number comes first.
+TEST(TiposTotales, GroupLinesFollowTheRowsNumbers) {
+    const std::vector<TFilaEnGrupo> filas = {
+        Fila(3, 2, "A", "", false, {{"FRA", "1"}}),
+        Fila(1, 4, "A", "", false, {{"MAT", "1"}}),
+        Fila(2, 3, "A", "", false, {{"ALE", "1"}, {"FRA", "1"}}),
+    };
+    const auto t = TotalesGrupo(filas, AnsiString("A"), "DESO4", AsignaturasDelCurso, Listas(), {});
+    EXPECT_EQ(t.Lineas, (TRejilla{{"Asig", "Alum", "Horas"},
+                                  {"Total", "9", "4"},
+                                  {"MAT .1", "4", "4"},
+                                  {"ALE .1", "3", "4"},
+                                  {"FRA .1", "5", "2"}}));
+}
+
 TEST(TiposTotales, GroupHoursCountOneConnectionOnce) {
     struct TCaso {
         const char* Nombre;
