@@ -111,6 +111,10 @@ TEST(TiposTotales, GroupHoursCountOneConnectionOnce) {
         {"a subject the course lacks counts 0",
          {Fila(1, 5, "A", "", false, {{"XYZ", "1"}, {"MAT", "1", "a"}})},
          "4"},
+        {"a row of another course in a group of the same letter ignored",
+         {Fila(1, 5, "A", "", false, {{"MAT", "1", "a"}}),
+          Fila(2, 5, "A", "", false, {{"ALE", "1", "a"}}, "DESO3")},
+         "4"},
     };
     for (const auto& c : casos) EXPECT_EQ(Horas(c.Filas), AnsiString(c.Horas)) << c.Nombre;
 }
