@@ -110,6 +110,7 @@ TEST_F(GridTest, CellRectFollowsWidthsLinesFixedCellsHiddenColumnsAndScrolling) 
         {"thick lines", [](TStringGrid* G) { G->SetGridLineWidth(3); }, 1, 1, TRect(67, 27, 131, 51)},
         {"beyond the client area", [](TStringGrid* G) { G->SetColCount(10); }, 5, 1, None},
         {"two fixed columns", [](TStringGrid* G) { G->SetFixedCols(2); }, 2, 1, TRect(130, 25, 194, 49)},
+        {"starts right at the client's edge", [](TStringGrid* G) { G->SetColWidths(3, 104); }, 4, 1, None},
         {"no such cell", nullptr, 5, 1, None},
     };
     for (const TRectCase& C : Cases) {
@@ -139,6 +140,7 @@ TEST_F(GridTest, VisibleCountsAreTheWholeScrollingCellsShown) {
          },
          4, 5},
         {"taller rows", [](TStringGrid* G) { G->SetRowHeights(1, 60); }, 3, 2},
+        {"a last column whose line alone is cut", [](TStringGrid* G) { G->SetColWidths(4, 40); }, 4, 4},
     };
     for (const TCountCase& C : Cases) {
         TStringGrid* G = NewGrid();
@@ -240,6 +242,19 @@ TEST_F(GridTest, MovingTheCurrentCellOutOfViewScrollsIt) {
     Keys({{VK_HOME, {ssCtrl}}});
     EXPECT_EQ(G->LeftCol(), 1);
     EXPECT_EQ(G->TopRow(), 1);
+}
+
+// A column whose line alone falls past the right edge shows whole: the end
+// of the grid scrolls no further than to show it.
+TEST_F(GridTest, TheLastColumnShowsWholeWhenOnlyItsLineFallsPastTheEdge) {
+    // 259 pixels: column 3 spans 195..258 and its line falls past the edge.
+    TStringGrid* G = NewGrid(259);
+    G->SetColCount(8);
+    ShowAndFocus(G);
+    Keys({{VK_END}});
+    EXPECT_EQ(G->Col(), 7);
+    EXPECT_EQ(G->LeftCol(), 5) << "columns 5 to 7 show whole";
+    EXPECT_EQ(G->CellRect(7, 1), TRect(195, 25, 259, 49));
 }
 
 TEST_F(GridTest, TabLeavesTheGridForTheNextControlUnlessTheGridTakesTabs) {
