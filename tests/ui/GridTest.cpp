@@ -111,6 +111,14 @@ TEST_F(GridTest, CellRectFollowsWidthsLinesFixedCellsHiddenColumnsAndScrolling) 
         {"beyond the client area", [](TStringGrid* G) { G->SetColCount(10); }, 5, 1, None},
         {"two fixed columns", [](TStringGrid* G) { G->SetFixedCols(2); }, 2, 1, TRect(130, 25, 194, 49)},
         {"starts right at the client's edge", [](TStringGrid* G) { G->SetColWidths(3, 104); }, 4, 1, None},
+        {"a new default size undoes the sizes given before it",
+         [](TStringGrid* G) {
+             G->SetColWidths(2, 100);
+             G->SetRowHeights(1, 40);
+             G->SetDefaultColWidth(40);
+             G->SetDefaultRowHeight(20);
+         },
+         2, 1, TRect(82, 21, 122, 41)},
         {"no such cell", nullptr, 5, 1, None},
     };
     for (const TRectCase& C : Cases) {
