@@ -265,6 +265,72 @@ TEST_F(GridTest, TheLastColumnShowsWholeWhenOnlyItsLineFallsPastTheEdge) {
     EXPECT_EQ(G->CellRect(7, 1), TRect(195, 25, 259, 49));
 }
 
+struct TViewKeyCase {
+    const char* Name;
+    std::function<void(TStringGrid*)> Setup;
+    std::vector<TKey> Keys;
+    int Col, Row, LeftCol, TopRow;
+};
+
+// Ctrl with the arrows and the page keys, the keys of a grid that selects
+// rows, and a key on a column the program hid under the current cell.
+TEST_F(GridTest, KeysMoveByPagesAndToTheEdgesOfTheView) {
+    // Ten columns and twenty rows: columns 1 to 3 and rows 1 to 4 show whole.
+    const std::vector<TViewKeyCase> Cases = {
+        {"ctrl right moves the cell and the view a page", nullptr, {{VK_RIGHT, {ssCtrl}}}, 3, 1, 3, 1},
+        {"ctrl left moves them back",
+         nullptr,
+         {{VK_RIGHT, {ssCtrl}}, {VK_RIGHT, {ssCtrl}}, {VK_LEFT, {ssCtrl}}},
+         3,
+         1,
+         3,
+         1},
+        {"ctrl page down goes to the last row shown", nullptr, {{VK_NEXT, {ssCtrl}}}, 1, 4, 1, 1},
+        {"ctrl page up goes to the top row shown",
+         nullptr,
+         {{VK_NEXT}, {VK_NEXT}, {VK_DOWN}, {VK_PRIOR, {ssCtrl}}},
+         1,
+         7,
+         1,
+         7},
+        {"ctrl down scrolls the view alone", nullptr, {{VK_DOWN, {ssCtrl}}}, 1, 1, 1, 2},
+        {"home with whole rows goes to the first row",
+         [](TStringGrid* G) { G->SetOptions(G->Options() + TGridOptions{goRowSelect}); },
+         {{VK_NEXT}, {VK_NEXT}, {VK_HOME}},
+         1,
+         1,
+         1,
+         1},
+        {"end with whole rows goes to the last row",
+         [](TStringGrid* G) { G->SetOptions(G->Options() + TGridOptions{goRowSelect}); },
+         {{VK_END}},
+         1,
+         19,
+         1,
+         16},
+        {"a key on a hidden current column goes on to the next one shown",
+         [](TStringGrid* G) { G->SetColWidths(1, -1); },
+         {{VK_DOWN}},
+         2,
+         2,
+         1,
+         1},
+    };
+    for (const TViewKeyCase& C : Cases) {
+        TStringGrid* G = NewGrid();
+        G->SetColCount(10);
+        G->SetRowCount(20);
+        if (C.Setup) C.Setup(G);
+        ShowAndFocus(G);
+        Keys(C.Keys);
+        EXPECT_EQ(G->Col(), C.Col) << C.Name;
+        EXPECT_EQ(G->Row(), C.Row) << C.Name;
+        EXPECT_EQ(G->LeftCol(), C.LeftCol) << C.Name;
+        EXPECT_EQ(G->TopRow(), C.TopRow) << C.Name;
+        Form->Free();
+    }
+}
+
 TEST_F(GridTest, TabLeavesTheGridForTheNextControlUnlessTheGridTakesTabs) {
     TStringGrid* G = NewGrid();
     auto* Next = Make<TTestEdit>(Form, Form, "Next", Bounds(0, 200, 80, 20));
