@@ -376,6 +376,18 @@ TEST_F(GridTest, RowSelectSelectsWholeRows) {
     EXPECT_EQ(G->Row(), 3) << "left and right move between rows";
 }
 
+TEST_F(GridTest, AGridMadeSmallerKeepsTheCurrentCellAndTheSelectionInIt) {
+    TStringGrid* G = NewGrid();
+    ShowAndFocus(G);
+    Keys({{VK_END, {ssCtrl}}});
+    ASSERT_EQ(G->Selection(), (TGridRect{4, 4, 4, 4}));
+    G->SetColCount(3);
+    G->SetRowCount(3);
+    EXPECT_EQ(G->Col(), 2);
+    EXPECT_EQ(G->Row(), 2);
+    EXPECT_EQ(G->Selection(), (TGridRect{2, 2, 2, 2}));
+}
+
 TEST_F(GridTest, SelectCellCanRefuseTheMove) {
     auto* G = NewGrid<TDrawGrid>();
     G->OnSelectCell = [](TObject*, int ACol, int, bool& CanSelect) { CanSelect = ACol != 2; };
