@@ -446,6 +446,10 @@ TEST_F(GridTest, TheWheelMovesTheCurrentRow) {
     InputMouseWheel(WHEEL_DELTA, ScreenOf(100, 40));
     Ui.RunUntilIdle();
     EXPECT_EQ(G->Row(), 1);
+    G->SetRow(4);
+    InputMouseWheel(-WHEEL_DELTA, ScreenOf(100, 40));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(G->Row(), 4) << "the last row stays";
 }
 
 TEST_F(GridTest, ADragSelectionHeldPastTheBottomGrowsAndScrollsOnTheTimer) {
