@@ -472,6 +472,42 @@ TEST_F(GridTest, ADragSelectionHeldPastTheBottomGrowsAndScrollsOnTheTimer) {
     EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 1, 7})) << "the timer stops with the release";
 }
 
+// Held past the grid's right and bottom edges, the timer grows a selection
+// up to the last column and row, and scrolls a title being moved until the
+// last column shows, no further.
+TEST_F(GridTest, HeldPastTheEdgesTheTimerStopsAtTheLastColumnAndRow) {
+    TStringGrid* G = NewGrid();
+    G->SetRowCount(6);
+    ShowAndFocus(G);
+    Press(100, 30);
+    MoveMouse(350, 200);
+    for (int Tick = 0; Tick < 8; ++Tick) {
+        Clock.Advance(60);
+        Ui.RunUntilIdle();
+    }
+    EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 4, 5}));
+    Release(350, 200);
+    Form->Free();
+
+    G = NewGrid();
+    G->SetColCount(8);
+    G->SetOptions(G->Options() + TGridOptions{goColMoving});
+    std::vector<std::string> Moves;
+    G->OnColumnMoved = [&](TObject*, int From, int To) {
+        Moves.push_back(std::to_string(From) + ">" + std::to_string(To));
+    };
+    ShowAndFocus(G);
+    Press(100, 10);  // the title of column 1
+    MoveMouse(350, 10);
+    for (int Tick = 0; Tick < 8; ++Tick) {
+        Clock.Advance(60);
+        Ui.RunUntilIdle();
+    }
+    EXPECT_EQ(G->LeftCol(), 5) << "columns 5 to 7 show";
+    Release(350, 10);
+    EXPECT_EQ(Moves, (std::vector<std::string>{"1>7"}));
+}
+
 // --- sizing and moving by mouse ---
 
 TEST_F(GridTest, DraggingAColumnEdgeInTheFixedRowSizesTheColumn) {
