@@ -606,6 +606,19 @@ TEST_F(GridTest, APressBesideAGridLineTakesTheCellOnItsSide) {
         {"title, last pixels of columns 2 and 3", {goColMoving}, {193, 10}, {258, 10}, Still, {"col 2>3"}},
         {"fixed cell, first pixels of rows 2 and 3", {goRowMoving}, {10, 50}, {10, 75}, Still, {"row 2>3"}},
         {"fixed cell, last pixels of rows 2 and 3", {goRowMoving}, {10, 73}, {10, 98}, Still, {"row 2>3"}},
+        // Edges size only in the fixed cells: data cells beside them select.
+        {"sizing columns, the first pixel of row 1 and column 2, beside column 1's edge",
+         {goColSizing},
+         {130, 25},
+         {130, 25},
+         {2, 1, 2, 1},
+         {}},
+        {"sizing rows, the first pixel of column 1 and row 2, beside row 1's edge",
+         {goRowSizing},
+         {65, 50},
+         {65, 50},
+         {1, 2, 1, 2},
+         {}},
     };
     for (const TLineSideCase& C : Cases) {
         TStringGrid* G = NewGrid();
