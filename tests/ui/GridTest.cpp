@@ -873,6 +873,27 @@ TEST_F(GridTest, TypingOnTheGridOpensTheEditorAndMovingOnWritesTheText) {
     EXPECT_EQ(G->Cells(1, 2), "abc");
 }
 
+TEST_F(GridTest, TextTheProgramPutsInTheEditedCellShowsInTheEditor) {
+    TStringGrid* G = NewGrid();
+    G->SetOptions(G->Options() + TGridOptions{goEditing});
+    G->SetCells(1, 1, "Mat");
+    ShowAndFocus(G);
+    Keys({{VK_F2}});
+    TInplaceEdit* E = G->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    ASSERT_EQ(E->Text(), "Mat");
+    G->SetCells(1, 1, "Fis");
+    G->SetCells(2, 1, "Qui");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->Text(), "Fis");
+    EXPECT_TRUE(G->EditorMode());
+    Keys({{VK_END}});
+    Ui.Type("ica");
+    Keys({{VK_RETURN}});
+    EXPECT_EQ(G->Cells(1, 1), "Fisica");
+    EXPECT_EQ(G->Cells(2, 1), "Qui");
+}
+
 TEST_F(GridTest, ClickingTheCurrentCellOpensTheEditorThere) {
     TStringGrid* G = NewGrid();
     G->SetOptions(G->Options() + TGridOptions{goEditing});
