@@ -1005,6 +1005,13 @@ TEST_F(GridTest, WithTheEditorAlwaysShownArrowsLeaveItOnlyAtTheEdgeOfTheText) {
     E->SetSelStart(1);
     Keys({{VK_LEFT, {ssCtrl}}});
     EXPECT_EQ(G->Col(), 1) << "with Ctrl the key goes to the grid wherever the caret is";
+    Keys({{VK_RIGHT}});
+    ASSERT_EQ(G->Col(), 2);
+    EXPECT_EQ(E->SelLength(), 4) << "the editor comes with the cell's text selected";
+    Keys({{VK_RIGHT}});
+    EXPECT_EQ(G->Col(), 3) << "a text selected whole has the caret at both edges";
+    Keys({{VK_LEFT}, {VK_LEFT}});
+    EXPECT_EQ(G->Col(), 1);
 }
 
 }  // namespace
