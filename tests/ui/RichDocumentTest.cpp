@@ -266,6 +266,7 @@ TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     ASSERT_EQ(d.ParagraphCount(), 3);
     EXPECT_EQ(d.Paragraph(0).Runs.back().Text, "doss");
     EXPECT_EQ(d.Paragraph(1).Runs[0].Format, bold);
+    EXPECT_EQ(d.Paragraph(0).Format.Alignment, raCenter);
     EXPECT_EQ(d.Paragraph(1).Format.Alignment, raCenter);
     // Deleting across a break joins the paragraphs under the later mark.
     d.Replace(8, 15, "");
