@@ -299,6 +299,14 @@ TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     EXPECT_EQ(d.Text(), "xb\r\nc");
     EXPECT_EQ(d.Paragraph(0).Format.Alignment, raCenter);
     EXPECT_EQ(d.Paragraph(1).Format.Alignment, raLeft);
+    // A range that ends where a paragraph begins ends in an empty paragraph,
+    // which types in the format of the text it was cut before, where it goes in.
+    TRichDocument upTo = Doc({Para({{"ab", Char()}}), Para({{"cd", bold}, {"ef", Char()}})}).Range(0, 4);
+    TRichDocument pasted;
+    pasted.ReplaceWith(0, 0, upTo);
+    pasted.Replace(4, 4, "x");
+    ASSERT_EQ(pasted.Text(), "ab\r\nx");
+    EXPECT_TRUE(pasted.Paragraph(1).Runs[0].Format.Bold);
 }
 
 // A paragraph keeps no empty run and no two neighbours of one format: they
