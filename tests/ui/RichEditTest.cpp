@@ -290,6 +290,43 @@ TEST_F(FormTest, ASelectionOfTwoRunsTellsTheColourTheyShowAsShared) {
     }
 }
 
+// A selection over several lines reaches each of them: an empty line in it
+// takes its bold for the text typed there, and the lines' alignment is told
+// as shared only when the last line has it too.
+TEST_F(FormTest, ARichEditSelectionOverSeveralLinesReachesEachOfThem) {
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    TRichEdit* Rich = FocusedRichEdit(F);
+    Ui.Type("uno");
+    Ui.Key(VK_RETURN);
+    Ui.Key(VK_RETURN);
+    Ui.Type("dos");
+    Ui.Key(VK_HOME, TShiftState{ssCtrl});
+    Ui.Key(VK_END, TShiftState{ssCtrl, ssShift});
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Rich->SelLength(), 10);
+    TRichCharFormat Bold;
+    Bold.Bold = true;
+    Rich->SetSelCharFormat(Bold, cmBold);
+    Ui.Key(VK_HOME, TShiftState{ssCtrl});
+    Ui.Key(VK_DOWN);
+    Ui.Type("x");
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Rich->Document().Text(), "uno\r\nx\r\ndos");
+    EXPECT_TRUE(Rich->Document().Paragraph(1).Runs.at(0).Format.Bold) << "the empty line typed in bold";
+
+    TRichParaFormat Right;
+    Right.Alignment = raRight;
+    Rich->SetSelParaFormat(Right, pmAlignment);  // the caret's line, the second
+    Ui.Key(VK_HOME, TShiftState{ssCtrl});
+    Ui.Key(VK_DOWN, TShiftState{ssShift});
+    Ui.Key(VK_END, TShiftState{ssShift});
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Rich->SelLength(), 6);
+    uint32_t Mask = 0;
+    Rich->SelParaFormat(&Mask);
+    EXPECT_EQ(Mask & pmAlignment, 0u) << "the first line left, the second right";
+}
+
 TEST_F(FormTest, TheRichEditStreamsInOverTheSelectionAndFinds) {
     TForm* F = NewPlainForm("Rico", 300, 200);
     auto* Edit = NewComponent<TRichEdit>(F);
