@@ -63,8 +63,11 @@ TEST(GridModel, WritingAPartRewritesTheLineWithFourOrFiveParts) {
     Sel.Add("NDIV\t8\tNum. de~divisiones");
     Sel.Add("ASIG1\t6\t1\tT\tASIGNATURAS");
     Sel.Add("NALUM\t5\tAlum.\tF\t");
+    Sel.Add("ASIG2\t6\t2\tF\tASIGNATURAS");
     // A three-part line gets its "F"; a missing group stays missing.
     SetSelectedPart(&Sel, "ndiv", "9", spWidth, -1);
+    // A width written keeps the group after it.
+    SetSelectedPart(&Sel, "ASIG2", "7", spWidth, -1);
     // Clearing the group name drops the part.
     SetSelectedPart(&Sel, "ASIG1", "", spGroupName, -1);
     // By index, whatever the field name says.
@@ -72,10 +75,15 @@ TEST(GridModel, WritingAPartRewritesTheLineWithFourOrFiveParts) {
     // No line of that name, or part 0: nothing changes.
     SetSelectedPart(&Sel, "OTRO", "1", spWidth, -1);
     SetSelectedPart(&Sel, "NALUM", "X", spFieldName, -1);
-    EXPECT_EQ(Lines(Sel), (V{"NDIV\t9\tNum. de~divisiones\tF", "ASIG1\t6\t1\tT", "NALUM\t5\tAlumno\tF"}));
+    // An index past the lines: nothing changes.
+    SetSelectedPart(&Sel, "", "1", spWidth, 4);
+    EXPECT_EQ(Lines(Sel), (V{"NDIV\t9\tNum. de~divisiones\tF", "ASIG1\t6\t1\tT", "NALUM\t5\tAlumno\tF",
+                             "ASIG2\t7\t2\tF\tASIGNATURAS"}));
 
     EXPECT_EQ(GetSelectedPart(&Sel, "asig1", spReadOnly), "T");
     EXPECT_EQ(GetSelectedPart(&Sel, "asig1", spGroupName), "");
+    EXPECT_EQ(GetSelectedPart(&Sel, "ASIG2", spGroupName), "ASIGNATURAS");
+    EXPECT_EQ(GetSelectedPart(&Sel, "ASIG2", spGroupName + 1), "");
     EXPECT_EQ(GetSelectedPart(&Sel, "NDIV", spTitle), "Num. de~divisiones");
     EXPECT_EQ(GetSelectedPart(&Sel, "OTRO", spWidth), "");
     TStringList Short;
