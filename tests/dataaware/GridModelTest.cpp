@@ -237,4 +237,38 @@ TEST(GridModel, HiddenColumnsStayHiddenAndAGroupOfNothingSharesNothing) {
     EXPECT_NO_THROW(G.Run());
     EXPECT_EQ(G.Widths[0], -1);
     EXPECT_EQ(G.Widths[1], 30);
+
+    // A hidden member of the sized column's group stays hidden and takes no
+    // share: d = 30, s = 61 + 31 + 0 = 92; column 1 gets 30 * 122 div 92 = 39,
+    // d becomes 21 and column 3 gets 60 + 21; the last column takes
+    // 400 - 2 - (11 + 1 + 39 + 1 + 81) = 265.
+    TwwSpread H;
+    H.Base = {0, 30, -1, 60, 40};
+    H.Widths = {11, 30, -1, 90, 40};
+    H.Groups = {"", "G", "G", "G", ""};
+    H.FirstDataCol = 1;
+    H.LineWidth = 1;
+    H.ZeroWidth = 7;
+    H.ClientWidth = 400;
+    H.SizedCol = 3;
+    H.SizedStartWidth = 60;
+    H.Run();
+    EXPECT_EQ(H.Widths, (std::vector<int>{11, 39, -1, 81, 265}));
+
+    // The shares end once the sum is spent: with the sized column's start
+    // width at -1, s = -1 + 10 + 1 = 10 is spent by column 0's share
+    // (10 * 41 div 10 = 41), and column 1 keeps its width, nothing divided
+    // by the 0 left.
+    TwwSpread E;
+    E.Base = {10, 1, -1, 20};
+    E.Widths = {10, 1, 30, 20};
+    E.Groups = {"G", "G", "G", ""};
+    E.ZeroWidth = 7;
+    E.ClientWidth = 200;
+    E.SizedCol = 2;
+    E.SizedStartWidth = -1;
+    E.Run();
+    EXPECT_EQ(E.Widths[0], 41);
+    EXPECT_EQ(E.Widths[1], 1);
+    EXPECT_EQ(E.Widths[2], E.MinWidth());
 }
