@@ -133,7 +133,8 @@ std::string Hex(const std::string& Bytes) {
 // A branch page holds as many keys as a leaf and one pointer more. Every tag
 // is grown through the sizes where its tree gains a second and a third level
 // and where the last child of a full branch first appears, and must read back
-// whole in our checker and in an outside reader at each size.
+// whole in our checker and in an outside reader at each size. With keys of
+// 40 characters that last pointer takes the last four bytes of its page.
 TEST(MdxTrees, TagsStayWholeAcrossTheLevelBoundaries) {
     struct TStep {
         uint32_t Rows;
@@ -166,6 +167,11 @@ TEST(MdxTrees, TagsStayWholeAcrossTheLevelBoundaries) {
          42,
          [&](uint32_t R) { return "Clave " + std::to_string(spread(R, 1499)); },
          {{42, 1}, {43, 2}, {44, 2}, {1764, 2}, {1765, 2}, {1806, 2}, {1807, 3}, {1808, 3}}},
+        {"40 characters",
+         {'C', 40, 0},
+         23,
+         [&](uint32_t R) { return "Mart\xEDnez " + std::to_string(spread(R, 307)); },
+         {{23, 1}, {24, 2}, {25, 2}, {529, 2}, {530, 2}, {552, 2}, {553, 3}, {554, 3}}},
         {"50 characters",
          {'C', 50, 0},
          18,
