@@ -35,6 +35,10 @@ public:
         ADD_FAILURE() << "no tag " << Name << " in " << FPath;
         return {};
     }
+    // The pages of the whole file, as the header counts them (bytes 32..35),
+    // and the file's size.
+    uint32_t Pages() { return DbfGet32(At(32)); }
+    size_t Size() const { return FBytes.size(); }
     // The slot of a tag found as a reader that looks tags up by name finds
     // it: down the binary tree of the tag slots from the first, left for a
     // smaller name, right for a larger one; 0 when not found. Checks each
@@ -243,6 +247,31 @@ TEST(MdxTrees, TagHeadersSayWhetherTheTagHasKeys) {
     t->Flush();
     EXPECT_EQ(hasKeys(), "000");
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+}
+
+// The header counts the pages of the whole file (bytes 32..35): another
+// dBase program that adds keys or a tag takes its new pages after them. So
+// for a table made empty, and for trees of one level and of three.
+TEST(MdxTrees, TheHeaderCountsThePagesOfTheWholeFile) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}}, {{"N", "N"}, {"NAME", "NAME"}});
+    auto t = TDbfTable::Open(dir / "t");
+    for (uint32_t rows : {0u, 5u, 4100u}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        t->BeginHold(true);
+        while (t->PhysicalCount() < rows) {
+            const uint32_t r = t->PhysicalCount() + 1;
+            AppendRow(*t,
+                      {{"N", std::to_string((r * 7919u) % 4999u)}, {"NAME", "n" + std::to_string(r % 97)}});
+        }
+        t->EndHold();
+        ASSERT_NO_THROW(t->Flush());
+        TRawMdx mdx(dir / "t.mdx");
+        EXPECT_EQ(size_t(mdx.Pages()) * 512, mdx.Size());
+        if (rows == 4100) {
+            EXPECT_EQ(mdx.Depth(mdx.Tag("N")), 3);
+        }
+    }
 }
 
 // The tag slots form a binary tree by name, which readers that look a tag up
