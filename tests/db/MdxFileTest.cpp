@@ -22,15 +22,23 @@ public:
         int Slot = 0;  // 0-based
         uint32_t Root = 0;
         int KeyLength = 0, MaxKeys = 0, ItemLength = 0;
-        uint8_t HasKeys = 0;  // byte 246 of the tag header
+        uint8_t HasKeys = 0;     // byte 246 of the tag header
+        uint8_t Format = 0;      // byte 8 of the tag header: the key's format
+        uint8_t SlotFormat = 0;  // byte 15 of the tag's slot: the same, in the tag table
     };
     TTag Tag(const std::string& Name) {
         for (int i = 0; i < DbfGet16(At(28)); ++i) {
             const uint8_t* slot = At(512 + 32 * (i + 1));
             if (Name != reinterpret_cast<const char*>(slot + 4)) continue;
             const uint8_t* head = At(size_t(DbfGet32(slot)) * 512);
-            return {i,        DbfGet32(head), DbfGet16(head + 12), DbfGet16(head + 14), DbfGet16(head + 18),
-                    head[246]};
+            return {i,
+                    DbfGet32(head),
+                    DbfGet16(head + 12),
+                    DbfGet16(head + 14),
+                    DbfGet16(head + 18),
+                    head[246],
+                    head[8],
+                    slot[15]};
         }
         ADD_FAILURE() << "no tag " << Name << " in " << FPath;
         return {};
@@ -272,6 +280,42 @@ TEST(MdxTrees, TheHeaderCountsThePagesOfTheWholeFile) {
             EXPECT_EQ(mdx.Depth(mdx.Tag("N")), 3);
         }
     }
+}
+
+// A tag on one field as it stands is marked so (0x10) in its slot of the
+// tag table and in its header, as the table marks the field in its
+// descriptor (byte 31): other dBase programs take such a tag for the
+// field's own. A tag on a field raised to capitals, on several fields or
+// on an expression is not marked, neither when the table is made nor when
+// a flush writes the index anew.
+TEST(MdxTrees, TagsOnOneFieldAsItStandsAreMarkedAsTheTableMarksTheirField) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t",
+                      {{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"BORN", 'D', 8, 0}, {"TNC", 'C', 3, 0}},
+                      {{"N", "N"},
+                       {"UNAME", "NAME", false, true},
+                       {"BORN", "BORN", true},
+                       {"NAMETNC", "NAME;TNC"},
+                       {"BYTNC", "TNC+DTOS(BORN)", false, false, true}});
+    // Per tag: the slot's mark and the header's; then byte 31 of each field.
+    auto marks = [&] {
+        TRawMdx mdx(dir / "t.mdx");
+        std::string out;
+        for (const char* name : {"N", "UNAME", "BORN", "NAMETNC", "BYTNC"}) {
+            const TRawMdx::TTag tag = mdx.Tag(name);
+            out += std::string(name) + ":" + ((tag.SlotFormat & 0x10) ? "1" : "0") +
+                   ((tag.Format & 0x10) ? "1" : "0") + " ";
+        }
+        const std::string dbf = ReadBytes(dir / "t.dbf");
+        for (size_t f = 0; f < 4; ++f) out += std::to_string(int(uint8_t(dbf[32 + 32 * f + 31])));
+        return out;
+    };
+    const std::string expected = "N:11 UNAME:00 BORN:11 NAMETNC:00 BYTNC:00 1010";
+    EXPECT_EQ(marks(), expected);
+    auto t = TDbfTable::Open(dir / "t");
+    AppendRow(*t, {{"N", "1"}, {"NAME", "ana"}, {"BORN", "20100304"}, {"TNC", "1A"}});
+    ASSERT_NO_THROW(t->Flush());
+    EXPECT_EQ(marks(), expected);
 }
 
 // The tag slots form a binary tree by name, which readers that look a tag up
