@@ -318,6 +318,48 @@ TEST(MdxTrees, TagsOnOneFieldAsItStandsAreMarkedAsTheTableMarksTheirField) {
     EXPECT_EQ(marks(), expected);
 }
 
+// A character key of up to 100 bytes goes into the index, as dBase IV
+// keeps it (a field of 100, or fields that add up to 100), and another
+// program reads the rows in its order; a longer key is refused when the
+// table is made.
+TEST(MdxTrees, KeysOfAHundredCharactersAreKeptAndLongerOnesRefused) {
+    TTempFolder dir;
+    const std::vector<TDbfFieldSpec> fields = {{"N", 'N', 6, 0},
+                                               {"NOTA", 'C', 100, 0},
+                                               {"NOMBRE", 'C', 60, 0},
+                                               {"APELLIDOS", 'C', 40, 0},
+                                               {"X", 'C', 1, 0}};
+    EXPECT_NE(Outcome([&] {
+                  TDbfTable::Create(dir / "long", fields, {{"LONG", "NOMBRE;APELLIDOS;X"}});
+              }).find("no cabe en un \xEDndice"),
+              std::string::npos);
+    TDbfTable::Create(dir / "t", fields, {{"NOTA", "NOTA"}, {"FULL", "NOMBRE;APELLIDOS"}});
+    auto t = TDbfTable::Open(dir / "t");
+    // The rows differ only in the last byte of each key.
+    for (uint32_t r = 1; r <= 40; ++r) {
+        const char last = char('a' + (r * 7) % 26);
+        AppendRow(*t, {{"N", std::to_string(r)},
+                       {"NOTA", std::string(99, 'n') + last},
+                       {"NOMBRE", "Ana"},
+                       {"APELLIDOS", std::string(39, 'p') + last}});
+    }
+    ASSERT_NO_THROW(t->Flush());
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    TRawMdx mdx(dir / "t.mdx");
+    for (const char* tag : {"NOTA", "FULL"}) EXPECT_EQ(mdx.Tag(tag).KeyLength, 100) << tag;
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "the Perl XBase module");
+    TDbfCursor c(t);
+    for (const char* tag : {"NOTA", "FULL"}) {
+        c.SetOrder(t->FindTag(tag));
+        std::string ours;
+        for (bool on = c.First(); on; on = c.Next()) ours += t->GetText(c.Record(), 0) + "\n";
+        EXPECT_EQ(ours.substr(0, 3), "26\n") << tag;  // the one "a"
+        std::string theirs;
+        ASSERT_EQ(PerlReadTag(t->FileName(), dir / "t.mdx", tag, "N", theirs), 0) << tag;
+        EXPECT_EQ(theirs, ours) << tag;
+    }
+}
+
 // The tag slots form a binary tree by name, which readers that look a tag up
 // by name walk: every tag is found down it, whatever order the tags were
 // made in.
