@@ -505,9 +505,9 @@ TEST(MdxDateKeys, KeysHaveTheBytesDBaseWritesAndAreSoughtByDate) {
 
 // Other writers (and this engine before) lay out some numbers in other bytes
 // of equal value: the low bits of the count clear, trailing zero digits
-// kept, zero as one digit 0. Such a file is read by value: its order is
-// taken, the tag checker finds nothing wrong, and a real difference is still
-// found.
+// kept (up to all twenty a key holds), zero as one digit 0. Such a file is
+// read by value: its order is taken, the tag checker finds nothing wrong,
+// and a real difference is still found.
 TEST(MdxNumericKeys, OtherLayoutsOfTheSameNumberAreReadByValue) {
     auto count = [](const uint8_t* K) { return (K[1] >> 2) & 0x1F; };
     struct TLayout {
@@ -522,6 +522,8 @@ TEST(MdxNumericKeys, OtherLayoutsOfTheSameNumberAreReadByValue) {
         {"a trailing zero digit kept",
          [&](uint8_t* K) { K[1] = uint8_t(((count(K) + 1) << 2) | (K[1] & 0x83)); }},
         {"both", [&](uint8_t* K) { K[1] = uint8_t(((count(K) + 1) << 2) | (K[1] & 0x80)); }},
+        {"zero digits up to all twenty a key holds",
+         [&](uint8_t* K) { K[1] = uint8_t((20 << 2) | (K[1] & 0x83)); }},
     };
     for (const TLayout& layout : layouts) {
         SCOPED_TRACE(layout.What);
