@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
 
 namespace {
 
@@ -441,5 +443,52 @@ TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
             t = TDbfTable::Open(path, dbfReadOnly);
             EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
         }
+    }
+}
+
+// A key made of a value in another form than the one stored finds the rows
+// of that value: minus zero those of zero, a date with a time of day those
+// of its day, "y" for yes the true ones. A logical field that another
+// program filled with Y or y for yes (as dBase allows) orders those rows
+// with the T ones.
+TEST(DbfOrderKinds, AValueInAnotherFormFindsTheRowsOfThatValue) {
+    TTempFolder dir;
+    const std::string path = dir / "forms";
+    TDbfTable::Create(path, {{"N", 'N', 6, 1}, {"BORN", 'D', 8, 0}, {"FLAG", 'L', 1, 0}},
+                      {{"N", "N"}, {"BORN", "BORN"}});
+    // FLAG as the other program leaves it (at 15: the flag, N and BORN before it).
+    const std::vector<std::tuple<const char*, const char*, const char*>> rows = {
+        {"2.5", "20240301", "F"}, {"0", "20240302", "y"},  {"-1", "20240229", "N"}, {"0", "20240301", "Y"},
+        {"1", "", " "},           {"-2", "20240303", "t"}, {"3", "20240304", "T"},
+    };
+    {
+        auto t = TDbfTable::Open(path);
+        for (const auto& [n, born, flag] : rows) AppendRow(*t, {{"N", n}, {"BORN", born}});
+    }
+    std::string bytes = ReadBytes(path + ".dbf");
+    for (size_t r = 0; r < rows.size(); ++r) Poke(bytes, uint32_t(r + 1), 15, std::get<2>(rows[r]));
+    WriteBytes(path + ".dbf", bytes);
+    auto t = TDbfTable::Open(path);
+    TDbfCursor c(t);
+    const int flag = t->OrderForFields("FLAG");
+    c.SetOrder(flag);
+    EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 3, 5, 2, 4, 6, 7}));
+    double day = 0;
+    ASSERT_TRUE(DbfParseDate("20240301", day));
+    const struct {
+        const char* What;
+        int Order;
+        TDbfValue Value;
+        uint32_t RecNo;
+    } seeks[] = {
+        {"minus zero", t->FindTag("N"), TDbfValue::FromNumber(-0.0), 2},
+        {"a date at a quarter to six in the evening", t->FindTag("BORN"), TDbfValue::FromDate(day + 0.74), 1},
+        {"y", flag, TDbfValue::FromText("y"), 2},
+        {"Y", flag, TDbfValue::FromText("Y"), 2},
+    };
+    for (const auto& s : seeks) {
+        c.SetOrder(s.Order);
+        ASSERT_TRUE(c.Seek(t->MakeKey(s.Order, {s.Value}), dbfSeekExact)) << s.What;
+        EXPECT_EQ(c.RecNo(), s.RecNo) << s.What;
     }
 }
