@@ -301,6 +301,10 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
     EXPECT_FALSE(t->OrderInfo(ab).Stored);
     EXPECT_EQ(t->OrderForFields(" a ; b "), ab);
     int bDown = t->OrderForFields("B", false, true);
+    // A tag on the field serves neither the other direction nor capitals.
+    const int aDown = t->OrderForFields("A", false, true), aUpper = t->OrderForFields("A", true);
+    EXPECT_NE(aDown, t->FindTag("A"));
+    EXPECT_NE(aUpper, t->FindTag("A"));
     TDbfCursor c(t);
     c.SetOrder(ab);
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{3, 1, 2}));
@@ -308,6 +312,8 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{4, 3, 1, 2}));
     c.SetOrder(bDown);
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 2, 3, 4}));
+    c.SetOrder(aDown);
+    EXPECT_EQ(Walk(c), (std::vector<uint32_t>{2, 1, 3, 4}));
     EXPECT_THROW(c.Seek(t->MakeKey(ab, {TDbfValue::FromText("x")}), dbfSeekExact),
                  EDBEngineError);  // another order's key
     c.SetOrder(ab);
