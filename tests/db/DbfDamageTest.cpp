@@ -70,6 +70,39 @@ protected:
         return out + Original.substr(at);
     }
 
+    // Our index as a crafted file would have it: Change made to the entries
+    // of its first tag (record and key, in the tag's order), and the sums
+    // made right over the tags as they then stand, and the stamp fitting the
+    // table as it stands now (its time too), so that an opening trusts it.
+    using TEntries = std::vector<std::pair<uint32_t, std::string>>;
+    void CraftFirstTag(const std::function<void(TEntries&)>& Change) {
+        const auto in = TDbfFileSystem::Native().Open(Dir / "d.mdx", false);
+        TMdxReader reader(*in);
+        std::vector<TMdxTagOut> tags;
+        std::vector<TEntries> entries;
+        entries.reserve(reader.Tags().size());  // each tag's writer keeps its list
+        for (const TMdxTagDef& def : reader.Tags()) {
+            entries.emplace_back();
+            auto& list = entries.back();
+            reader.Walk(def, [&](uint32_t R, const uint8_t* Key) {
+                list.emplace_back(R, std::string(reinterpret_cast<const char*>(Key), size_t(def.KeyLength)));
+            });
+            if (tags.empty()) Change(list);
+            TMdxTagOut t{def.Name,     def.Expression, def.KeyType, def.Descending,
+                         def.FieldTag, def.KeyLength,  list.size(), nullptr};
+            t.Entry = [&list](size_t At, uint8_t* Key) {
+                std::memcpy(Key, list[At].second.data(), list[At].second.size());
+                return list[At].first;
+            };
+            tags.push_back(std::move(t));
+        }
+        std::remove((Dir / "d.mdx").c_str());
+        const auto out = TDbfFileSystem::Native().Create(Dir / "d.mdx");
+        TMdxStamp stamp = reader.Stamp();
+        stamp.Modified = TDbfFileSystem::Native().Open(Dir / "d.dbf", false)->Modified();
+        MdxWrite(*out, "d", tags, stamp);
+    }
+
     TTempFolder Dir;
     std::string Dbf, Mdx, Dbt, Original;
 };
@@ -144,6 +177,7 @@ TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
     struct Case {
         const char* what;
         std::function<void()> damage;
+        const char* checked = nullptr;  // what the tag checker finds wrong with a file of ours
     } cases[] = {
         {"missing", [&] { std::remove((Dir / "d.mdx").c_str()); }},
         {"truncated", [&] { WriteBytes(Dir / "d.mdx", Mdx.substr(0, 700)); }},
@@ -157,34 +191,8 @@ TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
              WriteBytes(Dir / "d.mdx", ReadBytes(other / "d.mdx"));
          }},
         {"ours and fitting, a tag's entries out of order, its sums made right",
-         [&] {
-             // As a crafted file would list them: the first tag's entries reversed.
-             const auto in = TDbfFileSystem::Native().Open(Dir / "d.mdx", false);
-             TMdxReader reader(*in);
-             std::vector<TMdxTagOut> tags;
-             std::vector<std::vector<std::pair<uint32_t, std::string>>> entries;
-             entries.reserve(reader.Tags().size());  // each tag's writer keeps its list
-             for (const TMdxTagDef& def : reader.Tags()) {
-                 entries.emplace_back();
-                 auto& list = entries.back();
-                 reader.Walk(def, [&](uint32_t R, const uint8_t* Key) {
-                     list.emplace_back(
-                         R, std::string(reinterpret_cast<const char*>(Key), size_t(def.KeyLength)));
-                 });
-                 if (tags.empty()) std::reverse(list.begin(), list.end());
-                 TMdxTagOut t{def.Name,     def.Expression, def.KeyType, def.Descending,
-                              def.FieldTag, def.KeyLength,  list.size(), nullptr};
-                 t.Entry = [&list](size_t At, uint8_t* Key) {
-                     std::memcpy(Key, list[At].second.data(), list[At].second.size());
-                     return list[At].first;
-                 };
-                 tags.push_back(std::move(t));
-             }
-             ASSERT_GE(entries.front().size(), 2u);
-             std::remove((Dir / "d.mdx").c_str());
-             const auto out = TDbfFileSystem::Native().Create(Dir / "d.mdx");
-             MdxWrite(*out, "d", tags, reader.Stamp());
-         }},
+         [&] { CraftFirstTag([](TEntries& List) { std::reverse(List.begin(), List.end()); }); },
+         "tag N: records 1 and 3 are out of order"},
         {"an older copy",
          [&] {
              auto t = TDbfTable::Open(Dir / "d");
@@ -198,6 +206,11 @@ TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
     for (const Case& c : cases) {
         Restore();
         c.damage();
+        if (c.checked) {
+            EXPECT_EQ(TDbfTable::Open(Dir / "d", dbfReadOnly)->CheckTags(),
+                      std::vector<AnsiString>{c.checked})
+                << c.what;
+        }
         EXPECT_EQ(State(), Original) << c.what;
         // Damage inside the pages shows when a tag is first used; the next flush repairs it.
         auto t = TDbfTable::Open(Dir / "d");
