@@ -193,6 +193,8 @@ TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
         {"ours and fitting, a tag's entries out of order, its sums made right",
          [&] { CraftFirstTag([](TEntries& List) { std::reverse(List.begin(), List.end()); }); },
          "tag N: records 1 and 3 are out of order"},
+        {"ours and fitting, a tag's last entry gone, its sums made right",
+         [&] { CraftFirstTag([](TEntries& List) { List.pop_back(); }); }, "tag N: 2 entries for 3 records"},
         {"an older copy",
          [&] {
              auto t = TDbfTable::Open(Dir / "d");
