@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -376,6 +377,23 @@ TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
              b += std::string(" ") + "    -5" + "Abel        " + "   777";
              b += '\x1A';
              SetCount(b, 3002);
+             WriteBytes(Dbf, b);
+         }},
+        {"so many rows appended that the orders are sorted anew at the last",
+         [](const std::string& Dbf, const std::string&) {
+             // Past 4096 and a 32nd of the rows whose keys changed or are
+             // new, the keys are sorted anew rather than moved one by one:
+             // 4325 new rows tip 7325 over at the very last row.
+             std::string b = ReadBytes(Dbf);
+             b.pop_back();  // the end mark
+             for (uint32_t r = 3001; r <= 7325; ++r) {
+                 char row[32];
+                 std::snprintf(row, sizeof row, " %6u%-12s%6u", (r * 37) % 5003,
+                               ("Otro " + std::to_string(r % 311)).c_str(), r % 17);
+                 b += row;
+             }
+             b += '\x1A';
+             SetCount(b, 7325);
              WriteBytes(Dbf, b);
          }},
         {"the count lowered",
