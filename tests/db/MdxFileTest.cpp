@@ -87,6 +87,24 @@ public:
         WriteBytes(FPath, FBytes);
     }
 
+    // Sets byte 246 of every tag header, as older versions of ours left it
+    // (0, keys or none), stamps the header's checksum again (over its own
+    // bytes less the table name, then each tag header) and saves the file.
+    void SetHasKeys(uint8_t Value) {
+        std::vector<uint8_t*> heads;
+        for (int i = 0; i < DbfGet16(At(28)); ++i)
+            heads.push_back(At(size_t(DbfGet32(At(512 + 32 * size_t(i + 1)))) * 512));
+        uint32_t sum = DbfChecksum(At(0), 4);
+        sum = DbfChecksum(At(20), 28, sum);
+        sum = DbfChecksum(At(512), 1536, sum);
+        for (uint8_t* head : heads) {
+            head[246] = Value;
+            sum = DbfChecksum(head, 256, sum);
+        }
+        DbfPut32(At(68), sum);
+        WriteBytes(FPath, FBytes);
+    }
+
 private:
     uint8_t* At(size_t Offset) {
         EXPECT_LE(Offset + 32, FBytes.size()) << FPath;
@@ -234,7 +252,10 @@ TEST(MdxTrees, TagsStayWholeAcrossTheLevelBoundaries) {
 }
 
 // Each tag header says whether the tag holds entries (byte 246), as dBase
-// IV writers write it: 1 while it has keys, 0 when its table is empty.
+// IV writers write it: 1 while it has keys, 0 when its table is empty. An
+// index of ours from an older version, whose tags say they have none
+// though they have, is not trusted: the tag checker says what is wrong
+// with it, and the next flush writes it anew.
 TEST(MdxTrees, TagHeadersSayWhetherTheTagHasKeys) {
     TTempFolder dir;
     TDbfTable::Create(dir / "t", {{"N", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"BORN", 'D', 8, 0}},
@@ -248,6 +269,15 @@ TEST(MdxTrees, TagHeadersSayWhetherTheTagHasKeys) {
     EXPECT_EQ(hasKeys(), "000");
     auto t = TDbfTable::Open(dir / "t");
     AppendRow(*t, {{"N", "1"}, {"NAME", "ana"}, {"BORN", "20100304"}});
+    t->Flush();
+    EXPECT_EQ(hasKeys(), "111");
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    t.reset();
+    TRawMdx(dir / "t.mdx").SetHasKeys(0);
+    t = TDbfTable::Open(dir / "t");
+    EXPECT_EQ(t->CheckTags(), (std::vector<AnsiString>{"tag N: its header says it has no keys",
+                                                       "tag NAME: its header says it has no keys",
+                                                       "tag BORN: its header says it has no keys"}));
     t->Flush();
     EXPECT_EQ(hasKeys(), "111");
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
