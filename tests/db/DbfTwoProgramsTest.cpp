@@ -527,6 +527,31 @@ TEST(DbfIndexStamp, ARowRewrittenInPlaceByAnotherProgramGetsItsIndexRebuilt) {
     }
 }
 
+// An older copy of our index put back after a later write session of ours
+// that left the table's count, size and time as the copy has them (a row
+// rewritten in place, in one tick of a file system that keeps the time to
+// two seconds): the copy was written in the session before, and it is not
+// trusted. The tag checker calls it stale, and the orders are the rows'.
+TEST(DbfIndexStamp, AnOlderCopyOfTheIndexPutBackAfterALaterSessionInItsTickIsNotTrusted) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    const std::string older = ReadBytes(dir / "t.mdx");
+    InOurTick(dir / "t.dbf", [&] {
+        auto t = TDbfTable::Open(dir / "t");
+        t->Update(2, Row(*t, {{"N", "1"}, {"NAME", "zoe"}}).data());
+        t->Flush();
+    });
+    WriteBytes(dir / "t.mdx", older);
+    OurTickEnds();
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    EXPECT_FALSE(t->State().MdxTrusted);
+    EXPECT_EQ(t->CheckTags(),
+              (std::vector<AnsiString>{"the index file is stale",
+                                       "tag NAME: record 2 has a key that differs from its fields",
+                                       "tag NAME: records 2 and 1 are out of order"}));
+    ExpectSecondRowRenamed(t);
+}
+
 // An older engine kept its write session's index in memory while another
 // program rewrote a row in place, and its flush stamped that index as
 // fitting the file: the key of the row stayed stale for good. Such an index
