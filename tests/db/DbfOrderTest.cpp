@@ -218,6 +218,44 @@ TEST_F(DbfOrders, RangesLimitTheOrderInItsDirection) {
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 2, 3, 4}));
 }
 
+// A range set anew starts from Bof, whatever record the cursor stood on, and
+// counts its rows with either end open; a record edited out of it is no
+// longer visible, and is again once edited back in; choosing the order again
+// drops the range.
+TEST_F(DbfOrders, ARangeStartsAtBofCountsItsRowsAndGoesWithItsOrder) {
+    for (int i = 1; i <= 8; ++i) Add({std::to_string(i), "n" + std::to_string(i), std::to_string(i)});
+    TDbfCursor c(Table);
+    const int up = Table->FindTag("N");
+    c.SetOrder(up);
+    const TDbfKey from = Table->MakeKey(up, {TDbfValue::FromNumber(3)}),
+                  to = Table->MakeKey(up, {TDbfValue::FromNumber(5)});
+    ASSERT_TRUE(c.GotoRecord(4));
+    c.SetRange(&from, &to);
+    EXPECT_TRUE(c.Bof());
+    EXPECT_TRUE(c.Next());
+    EXPECT_EQ(c.RecNo(), 3u);
+    c.SetRange(&from, nullptr);
+    EXPECT_EQ(c.RecordCount(), 6u);
+    c.SetRange(nullptr, &to);
+    EXPECT_EQ(c.RecordCount(), 5u);
+
+    c.SetRange(&from, &to);
+    ASSERT_TRUE(c.GotoRecord(4));
+    Table->Update(4, Row(*Table, {{"N", "7"}, {"NAME", "n4"}, {"COUNT", "4"}}).data());
+    EXPECT_FALSE(c.Refresh());
+    EXPECT_FALSE(c.OnRecord());
+    EXPECT_FALSE(c.Accepts(4));
+    EXPECT_EQ(c.RecordCount(), 2u);
+    Table->Update(4, Row(*Table, {{"N", "4"}, {"NAME", "n4"}, {"COUNT", "4"}}).data());
+    EXPECT_TRUE(c.Refresh());
+    EXPECT_EQ(c.RecNo(), 4u);
+    EXPECT_EQ(c.RecordCount(), 3u);
+
+    c.SetOrder(up);
+    EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(c.RecordCount(), 8u);
+}
+
 TEST_F(DbfOrders, NavigationStopsOnTheCracksAndResumesAroundAVanishedRecord) {
     for (int i = 1; i <= 4; ++i) Add({std::to_string(i), "x", "0"});
     TDbfCursor c(Table), other(Table);
