@@ -129,8 +129,8 @@ void RunPython(const std::string& Script, const std::vector<std::string>& Args) 
 // clocks say, and the index this program writes at its close has the row's
 // key as it is now; and where the change lands after our close, in the tick
 // of it, a table opened afterwards (its index trusted by its stamp) never
-// lands on 999 by the key 12: neither a seek nor a range, and nothing is
-// written there.
+// lands on 999 by the key 12: neither a seek nor a range (its first move
+// either way, or after a seek), and nothing is written there.
 TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
     const char* const raw = "raw bytes";  // the record's digits alone, nothing else of the file
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
@@ -181,6 +181,18 @@ TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
                     if (afterClose) renumber();
                 }
                 OurTickEnds();
+                // A range alone, the first move after an opening, either way.
+                for (const bool forward : {true, false}) {
+                    auto r = TDbfTable::Open(dir / "alum", dbfReadOnly);
+                    const int order = r->FindTag("N");
+                    TDbfCursor c(r);
+                    c.SetOrder(order);
+                    const TDbfKey twelve = r->MakeKey(order, {TDbfValue::FromNumber(12)});
+                    c.SetRange(&twelve, &twelve);
+                    EXPECT_FALSE(forward ? c.First() : c.Last())
+                        << "the range of 12 holds N " << Field(*r, c.RecNo(), "N")
+                        << (forward ? "" : " from its end");
+                }
                 auto b = TDbfTable::Open(dir / "alum");
                 const int order = b->FindTag("N");
                 TDbfCursor c(b);
