@@ -102,6 +102,9 @@ TEST_F(DbfFilters, TextExpressionsSelectTheRowsTheProgramExpects) {
         {"TIPO = N", {1, 2}},
         {"TIPO < N", {3, 5, 6}},
         {"1 = 1", {1, 2, 3, 4, 5, 6}},
+        {"TIPO > -1", {1, 2, 3, 5, 6}},  // a negative constant
+        {"HORAS > -.5", {1, 2, 4}},
+        {"TNC='1ESO1'\r\nAND\tTIPO=1", {1}},  // a filter written over several lines
     };
     for (const Case& c : cases)
         EXPECT_EQ(Matching(DbfCompileFilter(*T, c.expression)), c.rows) << c.expression;
