@@ -105,6 +105,16 @@ TEST_F(DbfFilters, TextExpressionsSelectTheRowsTheProgramExpects) {
         {"TIPO > -1", {1, 2, 3, 5, 6}},  // a negative constant
         {"HORAS > -.5", {1, 2, 4}},
         {"TNC='1ESO1'\r\nAND\tTIPO=1", {1}},  // a filter written over several lines
+        {"NOMBRE > 'Ju*'", {1, 2, 3, 4}},     // "*" is a beginning to = and <> only
+        {"NOMBRE <= 'Ju*'", {5, 6}},
+        {"FECHA = FECHA", {1, 2}},      // a blank date is no date, against a date field too
+        {"REPITE = ''", {2, 3, 5, 6}},  // a blank constant reads false, as a blank logical does
+        {"REPITE = 1", {1, 4}},         // a number is true unless it is 0
+        {"REPITE = 0", {2, 3, 5, 6}},
+        {"REPITE = 'Y'", {1, 4}},  // Y and N as well as T and F, in either case
+        {"REPITE = 'n'", {2, 3, 5, 6}},
+        {"'x' IS NULL", {}},  // a constant is never null
+        {"'' IS NOT NULL", {1, 2, 3, 4, 5, 6}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Matching(DbfCompileFilter(*T, c.expression)), c.rows) << c.expression;
