@@ -353,6 +353,34 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
     }
 }
 
+// Some programs fill the rest of a text field with zeros, and a memo may end
+// in blanks: neither counts, in a text filter or a filter block, with the
+// field on either side.
+TEST_F(DbfFilters, TextsEndedByZerosOrBlanksMatchWithoutThem) {
+    const uint32_t r = AppendRow(*T, {{"N", "8"}, {"NOMBRE", "Luis"}, {"NOTE", "resumen  "}});
+    std::vector<char> row = RecordOf(*T, r);
+    const TDbfFieldDef& name = T->Field(T->FieldIndex("NOMBRE"));
+    std::fill(row.begin() + name.Offset + 4, row.begin() + name.Offset + name.Length, '\0');
+    T->Update(r, row.data());
+    for (const char* expression :
+         {"NOMBRE = 'Luis'", "'Luis' = NOMBRE", "NOMBRE = 'Lu*'", "NOTE = 'resumen'"})
+        EXPECT_EQ(Matching(DbfCompileFilter(*T, expression)), (std::vector<int>{8})) << expression;
+    struct Case {
+        const char* what;
+        PExpr root;
+    } cases[] = {
+        {"NOMBRE = \"Luis\"", Bin(Eq, Fld("NOMBRE"), Str("Luis"))},
+        {"\"Luis\" = NOMBRE", Bin(Eq, Str("Luis"), Fld("NOMBRE"))},
+        {"NOMBRE = \"Luis   \"", Bin(Eq, Fld("NOMBRE"), Str("Luis   "))},
+        {"NOTE = \"resumen\"", Bin(Eq, Fld("NOTE"), Str("resumen"))},
+    };
+    for (const Case& c : cases) {
+        std::string block = Block(c.root);
+        EXPECT_EQ(Matching(DbfCompileFilterBlock(*T, block.data(), block.size())), (std::vector<int>{8}))
+            << c.what;
+    }
+}
+
 TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
     const std::string good = Block(Bin(Eq, Fld("NOMBRE"), Str("Juan")));
     struct Case {
