@@ -210,6 +210,21 @@ TEST_F(DbfFilters, CursorFiltersCombineAndCanBeSwitched) {
     EXPECT_THROW(c.First(), EDatabaseError);
 }
 
+// A memo field may point at a memo that holds no text (another program
+// emptied it in place): IS NULL finds it blank, as it finds a blank field.
+TEST_F(DbfFilters, AMemoThatHoldsNoTextIsNull) {
+    const uint32_t r = AppendRow(*T, {{"N", "8"}, {"NOTE", "x"}});
+    const TDbfFieldDef& note = T->Field(T->FieldIndex("NOTE"));
+    const size_t block = std::stoul(std::string(RecordOf(*T, r).data() + note.Offset, size_t(note.Length)));
+    T.reset();
+    std::string dbt = ReadBytes(Dir / "f.dbt");
+    dbt[block * 512] = '\x1A';
+    WriteBytes(Dir / "f.dbt", dbt);
+    T = TDbfTable::Open(Dir / "f");
+    EXPECT_EQ(Matching(DbfCompileFilter(*T, "NOTE IS NULL")), (std::vector<int>{2, 3, 4, 5, 6, 8}));
+    EXPECT_EQ(Matching(DbfCompileFilter(*T, "NOTE IS NOT NULL")), (std::vector<int>{1}));
+}
+
 // --- binary filter blocks, laid out as the data-aware library's parser writes them ---
 
 namespace {
