@@ -332,6 +332,8 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
     bcdOne[0] = 3;  // three digits, two of them decimals: 1.00
     bcdOne[1] = 2;
     bcdOne[2] = 0x10;
+    std::string bcdMinusOne = bcdOne;
+    bcdMinusOne[1] = char(2 | 0x80);  // the sign bit
     struct Case {
         const char* what;
         PExpr root;
@@ -361,6 +363,19 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
         {"2 >= TIPO", Bin(Ge, Flt(2), Fld("TIPO")), {1, 2, 3, 6}},
         {"\"Julia\" > NOMBRE", Bin(Gt, Str("Julia"), Fld("NOMBRE")), {1, 5, 6}},
         {"01/01/2024 <= FECHA", Bin(Le, Const(2, Bytes(jan1)), Fld("FECHA")), {1}},
+        {"TIPO < 2", Bin(Lt, Fld("TIPO"), Flt(2)), {1, 3, 6}},
+        {"TIPO <= 2", Bin(Le, Fld("TIPO"), Flt(2)), {1, 2, 3, 6}},
+        {"TIPO > 2", Bin(Gt, Fld("TIPO"), Flt(2)), {5}},
+        {"TIPO >= 2", Bin(Ge, Fld("TIPO"), Flt(2)), {2, 5}},
+        {"NOMBRE < \"Juan\"", Bin(Lt, Fld("NOMBRE"), Str("Juan")), {5, 6}},
+        {"NOMBRE <= \"Juan\"", Bin(Le, Fld("NOMBRE"), Str("Juan")), {1, 5, 6}},
+        {"NOMBRE > \"Juan\"", Bin(Gt, Fld("NOMBRE"), Str("Juan")), {2, 3, 4}},
+        {"NOMBRE >= \"Juan\"", Bin(Ge, Fld("NOMBRE"), Str("Juan")), {1, 2, 3, 4}},
+        {"TIPO > 16-bit -1", Bin(Gt, Fld("TIPO"), Const(5, Bytes<int16_t>(-1))), {1, 2, 3, 5, 6}},
+        {"TIPO > 32-bit -1", Bin(Gt, Fld("TIPO"), Const(6, Bytes<int32_t>(-1))), {1, 2, 3, 5, 6}},
+        {"TIPO > BCD -1.00", Bin(Gt, Fld("TIPO"), Const(8, bcdMinusOne)), {1, 2, 3, 5, 6}},
+        {"FECHA = day 45306", Bin(Eq, Fld("FECHA"), Flt(45306)), {1}},  // a date against a number
+        {"FECHA > day 44900", Bin(Gt, Fld("FECHA"), Flt(44900)), {1, 2}},
     };
     for (const Case& c : cases) {
         std::string block = Block(c.root);
