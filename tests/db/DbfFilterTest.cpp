@@ -225,6 +225,19 @@ TEST_F(DbfFilters, AMemoThatHoldsNoTextIsNull) {
     EXPECT_EQ(Matching(DbfCompileFilter(*T, "NOTE IS NOT NULL")), (std::vector<int>{1}));
 }
 
+// A filter whose answers change without its being switched on again (it
+// asks more than the record) leaves the cursor's map behind; a place past
+// the last still gives the last record it lets through.
+TEST_F(DbfFilters, APlacePastTheEndGivesTheLastRecordEvenAfterAFilterChangedItsMind) {
+    TDbfCursor c(T);
+    bool hideSix = false;
+    c.AddFilter([&](const char* Record) { return !hideSix || T->GetNumber(Record, 0) != 6; });
+    EXPECT_EQ(c.RecordCount(), 6u);
+    hideSix = true;
+    EXPECT_TRUE(c.GotoSequenceNumber(6));
+    EXPECT_EQ(c.RecNo(), 5u);
+}
+
 // --- binary filter blocks, laid out as the data-aware library's parser writes them ---
 
 namespace {
