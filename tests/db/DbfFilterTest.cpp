@@ -439,6 +439,19 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
         {"child before its parent", [](std::string& b) { Put16(b, 10 + 8, 0); }},
         {"child used twice", [](std::string& b) { Put16(b, 10 + 8, 14); }},
         {"offset between slots", [](std::string& b) { Put16(b, 10 + 8, 15); }},
+        {"child past the last node",
+         [](std::string& b) {
+             // A fourth slot, holding the text constant, between the nodes
+             // and the literals; the count still says three.
+             b.insert(52, 14, '\0');
+             Put16(b, 2, 10 + 56 + 12);
+             Put16(b, 8, 10 + 56);
+             Put32(b, 52, 5);
+             Put16(b, 52 + 8, 1);
+             Put16(b, 52 + 10, 5);
+             Put16(b, 52 + 12, 7);
+             Put16(b, 10 + 10, 42);
+         }},
         {"unknown class", [](std::string& b) { Put32(b, 10, 3); }},
         {"unknown operator", [](std::string& b) { Put32(b, 10 + 4, 9); }},
         {"unknown constant type", [](std::string& b) { Put16(b, 10 + 14 + 8, 3); }},
