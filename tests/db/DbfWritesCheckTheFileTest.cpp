@@ -437,6 +437,24 @@ TEST(DbfWritesCheckTheFile, AReaderTakesInAChangeInOurTickThatOnlyAFilterSaw) {
     EXPECT_EQ(c.RecordCount(), 1u);
 }
 
+// The same for a row another program deleted in our tick: the cache has
+// let its page go and its keys stand as they were, but the count of the
+// deleted rows was made from the row as it was.
+TEST(DbfWritesCheckTheFile, AReaderTakesInARowDeletedInOurTickThatOnlyTheCountSaw) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TThirtyOpen open(nullptr, 3000);
+    auto& t = open.T;
+    t->State().Cache.SetBudget(0);  // as few pages as it keeps
+    TDbfCursor c(t);
+    ASSERT_EQ(c.RecordCount(), 3000u);
+    OtherWriterWritesInOurTick("python3-dbf", open.Dbf, {"delete:5"});
+    OurTickEnds();
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(c.RecordCount(), 2999u);
+    ASSERT_TRUE(c.GotoSequenceNumber(5));
+    EXPECT_EQ(c.RecNo(), 6u);
+}
+
 // Another program appends beside ours, right after our change's look read
 // the header: python3-dbf and Perl XBase append a row whole, and a writer
 // caught halfway has written its record past the count, its count not yet
