@@ -1051,3 +1051,40 @@ TEST_F(Export, AnExchangeTableWhoseCodePageAnotherProgramSetKeepsTakingTheExport
               nombres.end())
         << "the bytes of code page 850";
 }
+
+// A course's subjects are found in ASIGCURt.DBF by the whole of its level
+// and year: a level ESO1 of year 2 is another course than a level ESO of
+// year 12, and their rows stay apart. A level that fits CURSOSt.DBF but not
+// ASIGCURt.DBF (ESO12 in a field of 4) leaves the course out with its
+// subjects, never written cut into either table.
+TEST_F(Export, ASubjectRowIsFoundByTheCoursesWholeLevelAndYear) {
+    CreaTablaLibre(
+        Qtemp, "ASIGCURt.DBF",
+        {{"NIVEL", ftString, 4}, {"CURSO", ftString, 3}, {"ASIG", ftString, 4}, {"HORAS", ftFloat, 0}},
+        {{{"NIVEL", "ESO1"}, {"CURSO", "2"}, {"ASIG", "MAT"}, {"HORAS", 3.0}}});
+    Anade(NombreBaseDatos, "cursos",
+          {{{"N", 3}, {"ABREV", "1E"}, {"TURNO", "D"}, {"NIVEL", "ESO"}, {"CURSO", "12"}, {"TNC", "DESO12"}},
+           {{"N", 4},
+            {"ABREV", "2E"},
+            {"TURNO", "D"},
+            {"NIVEL", "ESO12"},
+            {"CURSO", "1"},
+            {"TNC", "DESO121"}}});
+    Anade(NombreBaseDatos, "asigcur",
+          {{{"TNC", "DESO12"}, {"ASIG", "MAT"}, {"HORAS", 4.0}},
+           {{"TNC", "DESO121"}, {"ASIG", "MAT"}, {"HORAS", 5.0}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> fuera;
+    for (const auto& c : r.NoCaben)
+        fuera.push_back(c.Fichero + " " + c.Campo + " " + c.Codigo + " " + c.Fila);
+    EXPECT_EQ(fuera,
+              std::vector<std::string>{"ASIGCURt.DBF NIVEL ESO12 cursos, fila 4, con sus asignaturas"});
+    std::vector<std::string> filas;
+    for (auto& f : Filas(Qtemp, "Asigcurt"))
+        if (f["ASIG"] == "MAT") filas.push_back(f["NIVEL"] + "|" + f["CURSO"] + "|" + f["HORAS"]);
+    EXPECT_EQ(filas, (std::vector<std::string>{"ESO1|2|3", "ESO|12|4"}));
+    for (auto& f : Filas(Qtemp, "Cursost")) EXPECT_NE(f["NIVEL"], "ESO12");
+}
