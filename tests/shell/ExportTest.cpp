@@ -1088,3 +1088,36 @@ TEST_F(Export, ASubjectRowIsFoundByTheCoursesWholeLevelAndYear) {
     EXPECT_EQ(filas, (std::vector<std::string>{"ESO1|2|3", "ESO|12|4"}));
     for (auto& f : Filas(Qtemp, "Cursost")) EXPECT_NE(f["NIVEL"], "ESO12");
 }
+
+// A name the import cut to our field where the cut fell after a blank: our
+// name is the exchange's cut, its trailing blank gone, and the exchange
+// keeps its whole name. A name the user changed here is written.
+TEST_F(Export, ANameTheImportCutAtABlankKeepsItsWholeTextInTheExchange) {
+    const AnsiString entero = "Fern\xE1ndez de la Cruz y Mart\xED"
+                              "nez de Lara y Soto, Ana";
+    const AnsiString cortado = "Fern\xE1ndez de la Cruz y Mart\xED"
+                               "nez de Lara",
+                     cambiado = "Fern\xE1ndez de la Cruz y Mart\xED"
+                                "nez de Lar";
+    ASSERT_EQ(entero.substr(0, 40), cortado + " ");
+    CreaTablaLibre(Qtemp, "PROFT.DBF",
+                   {{"ABREV", ftString, 4}, {"NOMBRE", ftString, 60}, {"DEPART", ftString, 40}},
+                   {{{"ABREV", "JLP"}, {"NOMBRE", entero}, {"DEPART", "Antiguo"}},
+                    {{"ABREV", "jlp"}, {"NOMBRE", entero}, {"DEPART", "Antiguo"}}});
+    {
+        TTempTable prof = OpenTempTable(NombreBaseDatos, "prof");
+        for (prof->First(); !prof->Eof(); prof->Next()) {
+            prof->Edit();
+            prof->FieldByName("NOMBRE")->SetAsString(
+                prof->FieldByName("ABREV")->AsString() == "JLP" ? cortado : cambiado);
+            prof->Post();
+        }
+    }
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> nombres;
+    for (auto& f : Filas(Qtemp, "proft")) nombres.push_back(f["ABREV"] + " " + f["NOMBRE"]);
+    EXPECT_EQ(nombres, (std::vector<std::string>{"JLP " + entero, "jlp " + cambiado}));
+}
