@@ -88,6 +88,10 @@ TClaseIntercambio ClaseDe(char Tipo) {
 // binary numbers of later dBase levels) hold nothing the school can read.
 bool TieneTexto(char Tipo) { return std::string_view("CNFLDM").find(Tipo) != std::string_view::npos; }
 
+// Kinds a text of ours can be written into: a date, a number or a picture
+// would refuse it, or keep something else, midway through the export.
+bool TomaTexto(char Tipo) { return Tipo == 'C' || Tipo == 'M'; }
+
 const char* NombreClase(TClaseIntercambio Clase) {
     switch (Clase) {
     case TClaseIntercambio::Numero: return "num\xE9rico";
@@ -138,13 +142,15 @@ AnsiString CompruebaCampos(const TLectorIntercambio& Tabla, const TTablaIntercam
         if (!Usado(c, Uso)) continue;
         int i = Tabla.Campo(c.Nombre);
         if (i < 0) return FaltaCampo(Tabla.Fichero(), c.Nombre);
-        bool sirve = Uso == TUsoIntercambio::Importar && c.Clase == TClaseIntercambio::Texto
-                         ? TieneTexto(Tabla.Tipo(i))
-                         : ClaseDe(Tabla.Tipo(i)) == c.Clase;
+        const char tipo = Tabla.Tipo(i);
+        bool sirve = c.Clase != TClaseIntercambio::Texto ? ClaseDe(tipo) == c.Clase
+                     : Uso == TUsoIntercambio::Importar  ? TieneTexto(tipo)
+                                                         : TomaTexto(tipo);
         if (!sirve)
             return "El campo " + c.Nombre + " de la tabla de intercambio " + Tabla.Fichero() +
-                   (c.Clase == TClaseIntercambio::Texto ? AnsiString(" no se puede leer como texto.")
-                                                        : " no es " + AnsiString(NombreClase(c.Clase)) + ".");
+                   (c.Clase != TClaseIntercambio::Texto ? " no es " + AnsiString(NombreClase(c.Clase)) + "."
+                    : Uso == TUsoIntercambio::Importar  ? AnsiString(" no se puede leer como texto.")
+                                                        : AnsiString(" no puede guardar un texto."));
     }
     return {};
 }

@@ -1121,3 +1121,42 @@ TEST_F(Export, ANameTheImportCutAtABlankKeepsItsWholeTextInTheExchange) {
     for (auto& f : Filas(Qtemp, "proft")) nombres.push_back(f["ABREV"] + " " + f["NOMBRE"]);
     EXPECT_EQ(nombres, (std::vector<std::string>{"JLP " + entero, "jlp " + cambiado}));
 }
+
+// An exchange table the export cannot write into is told as such, whatever
+// its code page, before anything is written; a value only the import would
+// refuse (a file number longer than ours) stops nothing. Files the data
+// folder lacks are not copied, and that is no failure.
+TEST_F(Export, ATableTheExportCannotWriteIsToldAndOnlyThat) {
+    struct {
+        const char* Caso;
+        std::vector<TCampoDbf> Campos;
+        uint8_t Idioma;
+        const char* Error;  // "" when the export goes
+    } casos[] = {
+        {"DEPART a date",
+         {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'D', 8}},
+         0x57,
+         "El campo DEPART de la tabla de intercambio C:\\QTEMP\\PROFT.DBF no puede guardar un texto."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Caso);
+        std::filesystem::remove_all(Maquina(Qtemp));
+        EscribeIntercambio(IntercambioDelOtro(), Qtemp);
+        EscribeDbf("C:\\QTEMP\\PROFT.DBF", c.Campos, {{"ABCDEFGHIJ", "Antiguo", "Antiguo"}}, {}, c.Idioma);
+        for (const auto& e : std::filesystem::directory_iterator(Maquina(Datos)))
+            if (AnsiUpperCase(e.path().stem().string()) == "CONEX") std::filesystem::remove(e.path());
+
+        const TResultadoExportar r = Exporta();
+
+        if (*c.Error) {
+            EXPECT_EQ(r.Fin, TFinExportar::NadaExportado);
+            EXPECT_EQ(r.Error, c.Error);
+            continue;
+        }
+        EXPECT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+        EXPECT_TRUE(r.NoCopiados.empty());
+        EXPECT_EQ(Filas(Qtemp, "proft").size(), 3u);
+        EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "CONEX.DBF"));
+        EXPECT_TRUE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
+    }
+}
