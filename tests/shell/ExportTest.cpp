@@ -1124,7 +1124,7 @@ TEST_F(Export, ANameTheImportCutAtABlankKeepsItsWholeTextInTheExchange) {
 
 // An exchange table the export cannot write into is told as such, whatever
 // its code page, before anything is written; a value only the import would
-// refuse (a file number longer than ours) stops nothing. Files the data
+// refuse (a code longer than ours) stops nothing. Files the data
 // folder lacks are not copied, and that is no failure.
 TEST_F(Export, ATableTheExportCannotWriteIsToldAndOnlyThat) {
     struct {
@@ -1133,16 +1133,22 @@ TEST_F(Export, ATableTheExportCannotWriteIsToldAndOnlyThat) {
         uint8_t Idioma;
         const char* Error;  // "" when the export goes
     } casos[] = {
+        {"no DEPART, code page 850",
+         {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}},
+         0x02,
+         "La tabla de intercambio C:\\QTEMP\\PROFT.DBF no tiene el campo DEPART."},
         {"DEPART a date",
          {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'D', 8}},
          0x57,
          "El campo DEPART de la tabla de intercambio C:\\QTEMP\\PROFT.DBF no puede guardar un texto."},
+        {"a code longer than ours", {{"ABREV", 'C', 10}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}}, 0x57, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Caso);
         std::filesystem::remove_all(Maquina(Qtemp));
         EscribeIntercambio(IntercambioDelOtro(), Qtemp);
-        EscribeDbf("C:\\QTEMP\\PROFT.DBF", c.Campos, {{"ABCDEFGHIJ", "Antiguo", "Antiguo"}}, {}, c.Idioma);
+        EscribeDbf("C:\\QTEMP\\PROFT.DBF", c.Campos,
+                   {{"JLP", "Antiguo", "Antiguo"}, {"ABCDEFGHIJ", "Antiguo", "Antiguo"}}, {}, c.Idioma);
         for (const auto& e : std::filesystem::directory_iterator(Maquina(Datos)))
             if (AnsiUpperCase(e.path().stem().string()) == "CONEX") std::filesystem::remove(e.path());
 
