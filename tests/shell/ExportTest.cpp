@@ -1122,6 +1122,43 @@ TEST_F(Export, ANameTheImportCutAtABlankKeepsItsWholeTextInTheExchange) {
     EXPECT_EQ(nombres, (std::vector<std::string>{"JLP " + entero, "jlp " + cambiado}));
 }
 
+// ALUMNOST.DBF in code page 437, with a file number of 6: the export looks
+// at its texts before it writes, and what it leaves out is told once all
+// the same: a file number that does not fit, once for each of its rows
+// (two students carrying one such number are left out for that, not as
+// carried twice), and a file number two students carry.
+TEST_F(Export, WhatATableOfADosCodePageLeavesOutIsToldOnce) {
+    static const std::vector<std::string> huecos = [] {
+        std::vector<std::string> v;
+        for (const char* prefijo : {"ASIG", "DIV"})
+            for (const AnsiString& n : Numerados(prefijo, HuecosAsignatura)) v.push_back(n);
+        return v;
+    }();
+    std::vector<TCampoDbf> campos = {{"EXPED", 'C', 6},  {"NOMBRE", 'C', 50}, {"TURNO", 'C', 1},
+                                     {"NIVEL", 'C', 5},  {"CURSO", 'C', 3},   {"GRUPO", 'C', 2},
+                                     {"OPCION", 'C', 1}, {"REPITE", 'L', 1}};
+    for (const std::string& h : huecos) campos.push_back({h.c_str(), 'C', h[0] == 'A' ? 4 : 1});
+    EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", campos, {{"501", "Antiguo"}}, {}, 0x01);
+    Anade(NombreBaseDatos, "alum",
+          {{{"N", 4}, {"EXPED", "0010019"}, {"NOMBRE", "Gil, Ana"}},
+           {{"N", 5}, {"EXPED", "900"}, {"NOMBRE", "Uno"}},
+           {{"N", 6}, {"EXPED", "900"}, {"NOMBRE", "Dos"}},
+           {{"N", 7}, {"EXPED", "0010020"}, {"NOMBRE", "Tres"}},
+           {{"N", 8}, {"EXPED", "0010020"}, {"NOMBRE", "Cuatro"}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> fuera;
+    for (const auto& c : r.NoCaben) fuera.push_back(c.Codigo + " " + c.Fila);
+    EXPECT_EQ(fuera,
+              (std::vector<std::string>{"0010019 alum, fila 4 (Gil, Ana)", "0010020 alum, fila 7 (Tres)",
+                                        "0010020 alum, fila 8 (Cuatro)"}));
+    std::vector<std::string> repetidos;
+    for (const auto& s : r.SinExportar) repetidos.push_back(s.Exped + " " + std::to_string(s.Nuestros));
+    EXPECT_EQ(repetidos, std::vector<std::string>{"900 2"});
+}
+
 // An exchange table the export cannot write into is told as such, whatever
 // its code page, before anything is written; a value only the import would
 // refuse (a code longer than ours) stops nothing. Files the data
