@@ -1159,6 +1159,30 @@ TEST_F(Export, WhatATableOfADosCodePageLeavesOutIsToldOnce) {
     EXPECT_EQ(repetidos, std::vector<std::string>{"900 2"});
 }
 
+// Each text written cut is told with the row it went into, whatever rows
+// are written after it.
+TEST_F(Export, ATextCutIsToldWithTheRowItWentInto) {
+    CreaTablaLibre(Qtemp, "PROFT.DBF",
+                   {{"ABREV", ftString, 4}, {"NOMBRE", ftString, 10}, {"DEPART", ftString, 40}},
+                   {{{"ABREV", "JLP"}, {"NOMBRE", "Antiguo"}}});
+    Anade(NombreBaseDatos, "prof",
+          {{{"N", 3}, {"ABREV", "ZZZ"}, {"NOMBRE", "Sanz Gil, Rosa"}},
+           {{"N", 4}, {"ABREV", "YYY"}, {"NOMBRE", "Paz, Eva"}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::map<std::string, std::string> fila;
+    const std::vector<TFilaLeida> proft = Filas(Qtemp, "proft");
+    for (size_t i = 0; i < proft.size(); ++i) fila[proft[i].at("ABREV")] = std::to_string(i + 1);
+    std::vector<std::string> cortados;
+    for (const auto& c : r.Cortados) cortados.push_back(std::to_string(c.Fila) + " " + c.Texto);
+    std::sort(cortados.begin(), cortados.end());
+    EXPECT_EQ(cortados, (std::vector<std::string>{fila["JLP"] + " L\xF3pez, Jos\xE9",
+                                                  fila["ZZZ"] + " Sanz Gil, Rosa"}));
+    EXPECT_NE(fila["YYY"], fila["ZZZ"]);
+}
+
 // An exchange table the export cannot write into is told as such, whatever
 // its code page, before anything is written; a value only the import would
 // refuse (a code longer than ours) stops nothing. Files the data
