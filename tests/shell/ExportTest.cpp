@@ -1183,6 +1183,25 @@ TEST_F(Export, ATextCutIsToldWithTheRowItWentInto) {
     EXPECT_NE(fila["YYY"], fila["ZZZ"]);
 }
 
+// A row of ours without its number (another program added it) is named by
+// its first three texts that are not blank.
+TEST_F(Export, ARowWithoutItsNumberIsNamedByItsFirstThreeTexts) {
+    EscribeDbf("C:\\QTEMP\\CURSOSt.DBF",
+               {{"ABREV", 'C', 3}, {"TURNO", 'C', 1}, {"NIVEL", 'C', 5}, {"CURSO", 'C', 3}}, {}, {}, 0x01);
+    Anade(NombreBaseDatos, "cursos",
+          {{{"TURNO", "T"},
+            {"NIVEL", "B\xC1"
+                      "CH"},
+            {"CURSO", "2"},
+            {"TNC", "TBACH2"}}});
+
+    EXPECT_EQ(Exporta().Fin, TFinExportar::NadaExportado);
+    EXPECT_NE(Dialogs.Texts().back().find("En la tabla cursos, fila sin n\xFAmero (TURNO \"T\", NIVEL \"B\xC1"
+                                          "CH\", CURSO \"2\"), el campo NIVEL"),
+              std::string::npos)
+        << Dialogs.Texts().back();
+}
+
 // An exchange table the export cannot write into is told as such, whatever
 // its code page, before anything is written; a value only the import would
 // refuse (a code longer than ours) stops nothing. Files the data
