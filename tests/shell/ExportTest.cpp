@@ -957,8 +957,9 @@ TEST_F(Export, ATextTheCodePageLacksOnlyOnceTheLookIsDoneIsNeverWrittenChanged) 
         "guardar, porque est\xE1 en la p\xE1gina de c\xF3"
         "digos 850. C\xE1mbielo y vuelva a exportar.";
     // PROFT.DBF as the management program writes it, in the code page Idioma names.
-    auto escribeProft = [](uint8_t Idioma) {
-        EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+    auto escribeProft = [](uint8_t Idioma, int AnchoNombre = 40) {
+        EscribeDbf("C:\\QTEMP\\PROFT.DBF",
+                   {{"ABREV", 'C', 4}, {"NOMBRE", 'C', AnchoNombre}, {"DEPART", 'C', 40}},
                    {{"JLP", "Antiguo", "Antiguo"}}, {}, Idioma);
     };
     struct TCaso {
@@ -989,6 +990,24 @@ TEST_F(Export, ATextTheCodePageLacksOnlyOnceTheLookIsDoneIsNeverWrittenChanged) 
          },
          "el campo NOMBRE vale \"O\x92"
          "Brien Juan" +
+             enPagina},
+        // Its name, too long for the names of PROFT.DBF, was cut before its
+        // department was refused: the row is not written, and nor is its
+        // name told cut.
+        {"PROFT.DBF marked as code page 850, a name too long set first",
+         [&] {
+             escribeProft(0x57, 12);
+             Anade(NombreBaseDatos, "prof",
+                   {{{"N", 8},
+                     {"ABREV", "FER"},
+                     {"NOMBRE", "Fern\xE1ndez de la Cruz y Mart\xED"
+                                "nez de Ubago, Ana"},
+                     {"DEPART", "O\x92"
+                                "Neill"}}});
+         },
+         [&] { OtherWriterWritesNow("python3-dbf", proft, {"codepage:cp850"}); },
+         "el campo DEPART vale \"O\x92"
+         "Neill" +
              enPagina},
     };
     for (const TCaso& caso : casos) {
@@ -1021,6 +1040,7 @@ TEST_F(Export, ATextTheCodePageLacksOnlyOnceTheLookIsDoneIsNeverWrittenChanged) 
         EXPECT_EQ(r.Fallidas, std::vector<AnsiString>{"PROFT.DBF"});
         EXPECT_NE(r.Error.find(caso.Texto), std::string::npos) << r.Error;
         EXPECT_NE(MensajeExportar(r).find(caso.Texto), std::string::npos) << MensajeExportar(r);
+        EXPECT_TRUE(r.Cortados.empty()) << MensajeExportar(r);
         std::string leido;
         ASSERT_EQ(OtherWriterReads("python3-dbf", proft, {"ABREV", "NOMBRE"}, leido), 0) << leido;
         EXPECT_EQ(leido.find('?'), std::string::npos) << leido;
