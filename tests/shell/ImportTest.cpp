@@ -257,6 +257,11 @@ TEST_F(Import, RefusalsAndFailuresChangeNothingAndSayWhy) {
             {{"NIVEL", ftString, 5}, {"CURSO", ftString, 3}, {"ASIG", ftString, 4}, {"HORAS", ftBCD, 0}},
             {{{"NIVEL", "BACH"}, {"CURSO", "1"}, {"ASIG", "FIL"}, {"HORAS", 1e19}}});
     };
+    // A name with a NUL of sixty characters, the most a message shows
+    // whole, and one of sixty-one, shown cut.
+    const std::string nulo60 = std::string("Pe\0a, Ana ", 10) + std::string(50, 'x'), nulo61 = nulo60 + "z";
+    const std::string visto60 = "vale \"Pe[NUL]a, Ana " + std::string(50, 'x') + "\": lleva",
+                      visto61 = "vale \"Pe[NUL]a, Ana " + std::string(50, 'x') + "...\": lleva";
     const TImportacionRechazada casos[] = {
         {"empty name", "", nullptr, nullptr, "Escriba el nombre"},
         {"parent folder", "..\\fuera", nullptr, nullptr, "no sirve como nombre"},
@@ -311,6 +316,16 @@ TEST_F(Import, RefusalsAndFailuresChangeNothingAndSayWhy) {
          "lleva un car\xE1"
          "cter nulo y se perder\xED"
          "a lo que le sigue."},
+        {"a NUL inside a name of sixty characters", "nuevo", nullptr,
+         [&] {
+             EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnos(61), {{"1", nulo60}});
+         },
+         visto60.c_str()},
+        {"a NUL inside a name of sixty-one characters", "nuevo", nullptr,
+         [&] {
+             EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnos(61), {{"1", nulo61}});
+         },
+         visto61.c_str()},
         {"a field with no text", "nuevo", nullptr,
          [] {
              EscribeDbf("C:\\QTEMP\\ALUMNOST.DBF", CamposAlumnos(50, 'G', 10), {{"1", "Vera, Ana"}});
