@@ -675,6 +675,54 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
     EXPECT_TRUE(FilasDelAlumno(Ejemplo, "9999").empty());
 }
 
+// Another program of ours moved a student into the folder's clipboard and
+// is writing it; this program has moved no line yet. Its first cut is
+// refused by the clipboard: the student stays, the clipboard stays closed
+// here, and "&Recuperar línea" brings back nothing, never the line the
+// other program moved.
+TEST_F(RecordScreens, AFirstCutTheClipboardRefusesLeavesItClosed) {
+    ArrancaOtroPrograma();
+    TScriptedDialogs& cajas = Answers();
+    Abre("DESO4");
+    auto* P = dynamic_cast<TAlumForm*>(Paso(F->MIAlumnos));
+    ASSERT_NE(P, nullptr);
+    // The other program's line, with the fields of the screen's students.
+    {
+        TTempTable deposito = NewTempTable(Ejemplo, "Deposito");
+        deposito->FieldDefs()->Clear();
+        for (int i = 0; i < P->TAlum->FieldCount(); ++i) {
+            TField* f = P->TAlum->Fields()->Fields(i);
+            deposito->FieldDefs()->Add(f->FieldName(), f->DataType(),
+                                       f->DataType() == ftString ? f->Size() : 0);
+        }
+        deposito->IndexDefs()->Clear();
+        deposito->CreateTable();
+        deposito->Open();
+        deposito->Append();
+        deposito->FieldByName("EXPED")->SetAsString("9999");
+        deposito->Post();
+    }
+    Pide("toma " + (Programa / "ejemplo" / "Deposito.dbf").string());
+    const AnsiString a = P->TAlum->FieldByName("EXPED")->AsString();
+    const std::vector<std::string> filaA = FilasDelAlumno(Ejemplo, a);
+
+    const size_t vistas = cajas.Texts().size();
+    Teclas("{C+S}");
+    ASSERT_EQ(cajas.Texts().size(), vistas + 1) << "one box";
+    EXPECT_EQ(cajas.Texts().back().rfind(
+                  "No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf", 0),
+              0u)
+        << cajas.Texts().back();
+    EXPECT_EQ(FilasDelAlumno(Ejemplo, a), filaA) << "the student stays, as he was";
+    const TTable* deposito = F->Estado().TablaDeposito();
+    EXPECT_TRUE(!deposito || !deposito->Active());
+
+    Pide("suelta");
+    Teclas("{C+R}");
+    EXPECT_TRUE(FilasDelAlumno(Ejemplo, "9999").empty()) << "the other program's line came back here";
+    EXPECT_EQ(FilasDelAlumno(Ejemplo, a), filaA);
+}
+
 // A name typed into a student's cell, with no Return, then a command of
 // the grid menu: the cut (Ctrl+S), the line inserted (Ins) and the line
 // brought back (Ctrl+R) each first settle the text as leaving the row
