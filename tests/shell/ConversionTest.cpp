@@ -64,9 +64,11 @@ TEST_F(Conversion, StudentCountsGiveGroupsAndLimits) {
             alumnos.push_back({{"TNC", tnc}, {"ASIG3", "MAT"}, {"ANULAR", i % 3 == 0}});
     }
     // A subject held twice by one student counts twice; one nobody holds
-    // gets one division; an empty slot is no subject.
+    // gets one division; an empty slot is no subject, and a subject row
+    // left blank counts none of them.
     asignaturas.push_back({{"TNC", "C29"}, {"ASIG", "REL"}});
     asignaturas.push_back({{"TNC", "C29"}, {"ASIG", "XXX"}});
+    asignaturas.push_back({{"TNC", "C29"}, {"ASIG", ""}});
     for (int i = 0; i < 29; ++i) alumnos[size_t(i)]["ASIG1"] = TVariant("REL");
     alumnos[0]["ASIG2"] = TVariant("REL");
     Anade(NombreBaseDatos, "cursos", cursos);
@@ -95,6 +97,8 @@ TEST_F(Conversion, StudentCountsGiveGroupsAndLimits) {
     EXPECT_EQ(a[6]["NPROF"], "2");
     EXPECT_EQ(a[6]["NMAXAL2"], "0");  // C29 has one group
     EXPECT_EQ(a[7]["NDIV"], "1");
+    EXPECT_EQ(a[8]["NDIV"], "1");
+    EXPECT_EQ(a[8]["NPROF"], "1");
 }
 
 TEST_F(Conversion, OlderLayoutBecomesTheCurrentOneKeepingEveryRow) {
