@@ -103,8 +103,10 @@ TEST_F(Conversion, StudentCountsGiveGroupsAndLimits) {
 
 TEST_F(Conversion, OlderLayoutBecomesTheCurrentOneKeepingEveryRow) {
     CreaCarpetaM2(Datos);
-    // A temporary table left by a conversion that stopped is made anew.
+    // Temporary tables left by a conversion that stopped are made anew, or
+    // go.
     CreaTablaLibre(Datos, "alumb", {{"BASURA", ftString, 3}}, {{{"BASURA", "x"}}});
+    CreaTablaLibre(Datos, "alumm2", {{"BASURA", ftString, 3}}, {{{"BASURA", "y"}}});
 
     TransformaM2(NombreBaseDatos);
 
