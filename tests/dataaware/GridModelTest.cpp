@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataaware/wwgridmodel.h"
@@ -184,17 +185,29 @@ TEST(GridModel, AnIndicatorAndAVerticalBarTakeTheirRoomFirst) {
     EXPECT_EQ(S.Widths, (std::vector<int>{11, 68, 52}));
 }
 
-TEST(GridModel, SizingTheLastColumnOfAGroupResizesTheGroupInProportion) {
+namespace {
+
+// A grid of 400 pixels, an indicator column and lines of 1, whose column 3,
+// the last of its group, was sized by a drag from 60 to 90.
+TwwSpread GroupSizedAtColumnThree(std::vector<int> Base, std::vector<int> Widths,
+                                  std::vector<AnsiString> Groups) {
     TwwSpread S;
-    S.Base = {0, 50, 30, 60, 40};
-    S.Widths = {11, 50, 30, 90, 40};
-    S.Groups = {"", "", "G", "G", ""};
+    S.Base = std::move(Base);
+    S.Widths = std::move(Widths);
+    S.Groups = std::move(Groups);
     S.FirstDataCol = 1;
     S.LineWidth = 1;
     S.ZeroWidth = 7;
     S.ClientWidth = 400;
     S.SizedCol = 3;
     S.SizedStartWidth = 60;
+    return S;
+}
+
+}  // namespace
+
+TEST(GridModel, SizingTheLastColumnOfAGroupResizesTheGroupInProportion) {
+    TwwSpread S = GroupSizedAtColumnThree({0, 50, 30, 60, 40}, {11, 50, 30, 90, 40}, {"", "", "G", "G", ""});
     S.Run();
     // d = 30, s = 61 + 31 = 92: column 2 gets 30 * 122 div 92 = 39; d becomes
     // 21 and column 3 gets 60 + 21. The rest right of it: 400 - 2 - (11 + 1 +
@@ -242,16 +255,7 @@ TEST(GridModel, HiddenColumnsStayHiddenAndAGroupOfNothingSharesNothing) {
     // share: d = 30, s = 61 + 31 + 0 = 92; column 1 gets 30 * 122 div 92 = 39,
     // d becomes 21 and column 3 gets 60 + 21; the last column takes
     // 400 - 2 - (11 + 1 + 39 + 1 + 81) = 265.
-    TwwSpread H;
-    H.Base = {0, 30, -1, 60, 40};
-    H.Widths = {11, 30, -1, 90, 40};
-    H.Groups = {"", "G", "G", "G", ""};
-    H.FirstDataCol = 1;
-    H.LineWidth = 1;
-    H.ZeroWidth = 7;
-    H.ClientWidth = 400;
-    H.SizedCol = 3;
-    H.SizedStartWidth = 60;
+    TwwSpread H = GroupSizedAtColumnThree({0, 30, -1, 60, 40}, {11, 30, -1, 90, 40}, {"", "G", "G", "G", ""});
     H.Run();
     EXPECT_EQ(H.Widths, (std::vector<int>{11, 39, -1, 81, 265}));
 
