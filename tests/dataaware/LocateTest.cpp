@@ -189,4 +189,30 @@ TEST_F(Locate, NarrowSearchKeepsTheMatchingRecords) {
     EXPECT_FALSE(IncrementalIndexSearch(Table, "", 0));  // the range goes
     EXPECT_EQ(Table->RecordCount(), 5);
 }
+
+// Next on an exact match from a record that holds the value, with the
+// field's index current: the next record that holds it, and none after the
+// last; the key of the current record is not found again.
+TEST_F(Locate, AnExactNextFromAMatchGoesOnToTheNextMatch) {
+    AddRows("busca", {{{"NOMBRE", "ABC"}, {"COD", "C6"}}, {{"NOMBRE", "ABC"}, {"COD", "C7"}}});
+    Table->Close();
+    Table->Open();
+    struct Case {
+        const char* Index;
+        AnsiString Text;
+        bool CaseSensitive;
+    } cases[] = {{"NOMBRE", "ABC", true}, {"NOMBREI", "abc", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Index);
+        Table->SetIndexName(c.Index);
+        std::vector<AnsiString> seen{Find("NOMBRE", c.Text, mtExactMatch, c.CaseSensitive)};
+        // Bounded: a search that kept finding the same record would never end.
+        for (int i = 0;
+             i < 5 && FindFieldValue(false, Table, "NOMBRE", c.Text, mtExactMatch, c.CaseSensitive, false);
+             ++i)
+            seen.push_back(Cod());
+        EXPECT_EQ(seen, (std::vector<AnsiString>{"C2", "C6", "C7"}));
+        EXPECT_EQ(Cod(), "C7") << "a miss leaves the last match";
+    }
+}
 }  // namespace
