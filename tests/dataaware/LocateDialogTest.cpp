@@ -173,3 +173,26 @@ TEST_F(LocateDialogTest, RefusesADataSetThatIsNotOpen) {
                                                         "DataSource does not reference an active DataSet"}));
     EXPECT_EQ(Answers.Asked()[0].DlgType, mtError);
 }
+
+// A label that a data field and calculated fields share names the data
+// field, whichever comes first; a label only a calculated field has names it.
+TEST_F(LocateDialogTest, ALabelNamesItsDataFieldBeforeACalculatedOne) {
+    TwwTable* Other = NewWwTable("alum", "N");
+    auto Calculated = [&](const char* Name, const char* Label) {
+        auto* F = NewComponent<TStringField>(Form);
+        F->SetFieldName(Name);
+        F->SetFieldKind(fkCalculated);
+        F->SetDisplayLabel(Label);
+        F->SetDataSet(Other);
+    };
+    Calculated("ANTES", "Nombre");
+    auto* Nombre = NewComponent<TStringField>(Form);
+    Nombre->SetFieldName("NOMBRE");
+    Nombre->SetSize(10);
+    Nombre->SetDisplayLabel("Nombre");
+    Nombre->SetDataSet(Other);
+    Calculated("DESPUES", "Nombre");
+    Calculated("SOLO", "Solo");
+    EXPECT_EQ(LocateFieldNameOf(Other, "Nombre"), "NOMBRE");
+    EXPECT_EQ(LocateFieldNameOf(Other, "Solo"), "SOLO");
+}
