@@ -9,6 +9,7 @@
 
 #include "GridFixture.h"
 #include "dataaware/Wwdatsrc.h"
+#include "dataaware/Wwlocate.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwDBNavigator.h"
 #include "dataaware/wwSpeedButton.h"
@@ -518,4 +519,22 @@ TEST_F(NavigatorTest, TheLibrarysDialogsAreMadeByName) {
         EXPECT_EQ(D->GetPrimaryDataSet(), Table);
         EXPECT_TRUE(B->Enabled());
     }
+}
+
+// A dialog button whose own dialog searches no data set is disabled: its
+// click could only say so in a box. Once the dialog has the data source the
+// next move of the record enables it; a closed table disables it again.
+TEST_F(NavigatorTest, ADialogButtonWaitsForItsDialogsDataSet) {
+    ShowDefault();
+    auto* Locate = NewComponent<TwwLocateDialog>(Frm);
+    TwwNavButton* B = Nav->Buttons()->Add(nbsLocateDialog, Locate);
+    ASSERT_EQ(B->Dialog(), Locate);
+    EXPECT_FALSE(B->Enabled()) << "its dialog has no data source";
+    Locate->SetDataSource(Source);
+    Table->Next();
+    Idle();
+    EXPECT_TRUE(B->Enabled());
+    Table->Close();
+    Idle();
+    EXPECT_FALSE(B->Enabled());
 }
