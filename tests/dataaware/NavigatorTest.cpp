@@ -538,3 +538,21 @@ TEST_F(NavigatorTest, ADialogButtonWaitsForItsDialogsDataSet) {
     Idle();
     EXPECT_FALSE(B->Enabled());
 }
+
+// A bookmark whose record has been deleted leads nowhere: the restore
+// button is disabled, and stays so after the next moves.
+TEST_F(NavigatorTest, TheRestoreButtonIsOffWhenTheBookmarkedRecordIsGone) {
+    ShowDefault();
+    TwwNavButton* Restore = ButtonOf(nbsRestoreBookmark);
+    Table->MoveBy(2);
+    ClickOn(ButtonOf(nbsSaveBookmark));
+    ASSERT_TRUE(Restore->Enabled());
+    ASSERT_EQ(Record(), 3);
+    Table->Delete();
+    Idle();
+    EXPECT_FALSE(Restore->Enabled()) << "record 3 is gone";
+    Table->Last();
+    Idle();
+    EXPECT_FALSE(Restore->Enabled());
+    EXPECT_FALSE(Nav->HasBookmark(Table));
+}
