@@ -284,6 +284,26 @@ TEST_F(FilterDialogTest, TheExpressionAndBothFilterTheTable) {
     EXPECT_TRUE(Answers.Texts().empty());
 }
 
+// With the index optimisation the records kept are those the criteria keep
+// without it: a negated criterion sets no range (its records lie outside
+// it), and a text range's end takes in the values that begin with it.
+TEST_F(FilterDialogTest, TheIndexRangeKeepsWhatTheCriteriaKeep) {
+    Table->SetIndexName("NOMBRE");
+    const TCriteriaCase Cases[] = {
+        {"negated", {Value("NOMBRE", "an", fdMatchStart, false, true)}, {2, 4, 5}},
+        {"a text range to the start of a name", {Range("NOMBRE", "L", "O")}, {2, 4}},
+        {"a start match", {Value("NOMBRE", "Lu", fdMatchStart, true)}, {4}},
+    };
+    for (TwwFilterOptimization Optimization : {fdNone, fdUseActiveIndex}) {
+        Dialog->SetFilterOptimization(Optimization);
+        for (const TCriteriaCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.What) + (Optimization == fdNone ? "" : ", by the active index"));
+            Dialog->ApplyCriteria(C.Criteria);
+            EXPECT_EQ(Kept(), C.Kept);
+        }
+    }
+}
+
 // A value longer than its field is cut to the field's width before its
 // quotes are doubled, so that the cut never leaves a quote alone: the
 // expression stays whole and the table is filtered by it.
