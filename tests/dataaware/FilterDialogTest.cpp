@@ -304,6 +304,26 @@ TEST_F(FilterDialogTest, TheIndexRangeKeepsWhatTheCriteriaKeep) {
     }
 }
 
+// Without criteria the filter goes when fdClearWhenNoCriteria is set (every
+// record is back); without that option it stays on, and OnAcceptFilterRecord
+// still keeps out the records it refuses.
+TEST_F(FilterDialogTest, NoCriteriaClearTheFilterOnlyWhenAsked) {
+    Dialog->OnAcceptFilterRecord = [](TObject*, TDataSet* D, bool& Accept, bool&) {
+        if (D->FieldByName("N")->AsInteger() == 3) Accept = false;
+    };
+    struct TCase {
+        TwwOnFilterPropertyOptions Options;
+        std::set<int> Kept;
+    };
+    for (const TCase& C : {TCase{{fdClearWhenNoCriteria, fdClearWhenCloseDataSet}, {1, 2, 3, 4, 5}},
+                           TCase{{fdClearWhenCloseDataSet}, {1, 2, 4, 5}}}) {
+        SCOPED_TRACE(C.Options.Contains(fdClearWhenNoCriteria));
+        Dialog->SetOnFilterPropertyOptions(C.Options);
+        Dialog->ApplyCriteria({});
+        EXPECT_EQ(Kept(), C.Kept);
+    }
+}
+
 // A value longer than its field is cut to the field's width before its
 // quotes are doubled, so that the cut never leaves a quote alone: the
 // expression stays whole and the table is filtered by it.
