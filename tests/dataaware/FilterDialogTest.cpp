@@ -883,3 +883,27 @@ TEST_F(FilterFormTest, DeleteOnTheSearchedTabDropsTheCriterion) {
     EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "NOTA");
     EXPECT_EQ(Kept(), (std::set<int>{1, 3}));
 }
+
+// A field opens on the page that suits it (the smart default): a number or
+// a date on the range page, a text or a logical field on the value page.
+TEST_F(FilterFormTest, EachFieldOpensOnThePageThatSuitsIt) {
+    CreateTable("logico",
+                {{"NOMBRE", ftString, 10}, {"ACTIVO", ftBoolean}, {"NOTA", ftFloat}, {"FECHA", ftDate}});
+    TwwTable* Other = NewWwTable("logico");
+    auto* OtherSource = NewComponent<TwwDataSource>(Form);
+    OtherSource->SetDataSet(Other);
+    Other->Open();
+    Dialog->SetDataSource(OtherSource);
+    std::vector<std::pair<AnsiString, bool>> Seen;
+    Ui().Then([&] {
+        for (int I = 0; I < 4; ++I) {
+            Seen.push_back({FieldShown(), Dlg()->OnValuePage()});
+            Down();
+        }
+        ClickOn(Dlg()->CancelBtn);
+    });
+    Dialog->Execute();
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+    EXPECT_EQ(Seen, (std::vector<std::pair<AnsiString, bool>>{
+                        {"NOMBRE", true}, {"ACTIVO", true}, {"NOTA", false}, {"FECHA", false}}));
+}
