@@ -585,3 +585,28 @@ TEST_F(RecordViewTest, ABorrowedLookupComboGoesBackToItsGrid) {
     EXPECT_EQ(GetOrdProp(Effects, "Flat"), 1) << "the grid's button look comes back";
     EXPECT_EQ(GetOrdProp(Effects, "Transparent"), 1);
 }
+
+// rvoHideReadOnly leaves out the fields that cannot be changed: read-only
+// by their Selected line or by the field itself; without it they are shown.
+TEST_F(RecordViewTest, HideReadOnlyLeavesOutEveryReadOnlyField) {
+    for (const char* Line : {"NOMBRE\t20\tNombre\tF", "ABREV\t4\tAbrev\tT", "OBS\t30\tObs\tF"})
+        Dialog->Selected()->Add(Line);
+    Table->FieldByName("NOMBRE")->SetReadOnly(true);
+    struct TCase {
+        bool Hide;
+        std::vector<AnsiString> Shown;
+    };
+    for (const TCase& C : {TCase{false, {"NOMBRE", "ABREV", "OBS"}}, TCase{true, {"OBS"}}}) {
+        SCOPED_TRACE(C.Hide);
+        const TwwRecordViewOptions Modeless = Dialog->Options() - TwwRecordViewOptions{rvoModalForm};
+        Dialog->SetOptions(C.Hide ? Modeless + TwwRecordViewOptions{rvoHideReadOnly}
+                                  : Modeless - TwwRecordViewOptions{rvoHideReadOnly});
+        ASSERT_TRUE(Dialog->Execute());
+        Idle();
+        std::vector<AnsiString> Shown;
+        for (TControl* Control : Dialog->Controls()) Shown.push_back(GetDataFieldProp(Control));
+        EXPECT_EQ(Shown, C.Shown);
+        Dialog->Form()->Close();
+        Idle();
+    }
+}
