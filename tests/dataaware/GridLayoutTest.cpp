@@ -154,6 +154,18 @@ TEST_P(GridLayout, FieldColumnsAreStoredFromTheirFields) {
               (V{"ABREV=6;;ABREV;;F", "NOMBRE=20;;Nombre~largo;;F", "TURNO=1;;TURNO;;T", "OBS=10;;OBS;;F"}));
 }
 
+// With the data set's fields as columns, a column read-only by its Selected
+// line (the field itself is not) is stored read-only as well.
+TEST_P(GridLayout, AFieldColumnReadOnlyByItsLineIsStoredReadOnly) {
+    TwwDBGrid* G = NewGrid("TURNO\t1\tTURNO\tT\n");
+    G->SetUseTFields(true);
+    Idle();
+    ASSERT_FALSE(T->FieldByName("TURNO")->ReadOnly());
+    G->SaveColumnLayout();
+    EXPECT_EQ(Stored(),
+              (V{"ABREV=6;;ABREV;;F", "NOMBRE=20;;NOMBRE;;F", "TURNO=1;;TURNO;;T", "OBS=10;;OBS;;F"}));
+}
+
 // A column the form has gained since the layout was stored is lost, unless
 // CheckNewFields appends it; an empty section keeps the designed layout.
 TEST_P(GridLayout, NewColumnsAndEmptySections) {
