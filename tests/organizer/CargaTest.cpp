@@ -235,6 +235,26 @@ TEST_F(Carga, SubjectsSharedByAStudentAreTabledOnce) {
     EXPECT_TRUE(O.Comparten[1 * n + 3]);  // ALE and ING
 }
 
+// A row stands for its count of students rounded to a whole number, and a
+// count that is not 0 for one student at least: a negative count typed on
+// the types screen is a student still to place, not a row left out of the run.
+TEST_F(Carga, ARowStandsForItsRoundedCountAndOneStudentAtLeast) {
+    const struct {
+        double NAlum;
+        int Alumnos;
+    } casos[] = {{2, 2}, {1.6, 2}, {0.4, 0}, {0, 0}, {-3, 1}};
+    for (const auto& c : casos) {
+        TDatosOrganizar d = CursoBasico();
+        d.Tipos2 = {Subtipo(TNCCarga, 0, "A", {"MAT", "FRA"})};
+        d.TipGrup2 = {Colocado(TNCCarga, 0, "A", "A", {{"FRA", "a", "a"}})};
+        d.Tipos2[0].NALUM = d.TipGrup2[0].NALUM = c.NAlum;
+        TOrganizadorPrueba o;
+        ASSERT_TRUE(o.CargaDatos(d));
+        EXPECT_EQ(o.Memo.NumFilas, 2 * c.Alumnos) << c.NAlum;
+        EXPECT_EQ(o.TotalAlumnos(), 2 * c.Alumnos) << c.NAlum;
+    }
+}
+
 }  // namespace
 
 namespace {
