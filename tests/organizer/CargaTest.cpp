@@ -255,6 +255,43 @@ TEST_F(Carga, ARowStandsForItsRoundedCountAndOneStudentAtLeast) {
     }
 }
 
+// Rows are one type only when their counted subjects are the same ones: a
+// row that has fewer than a type, all of them in it, makes a type of its
+// own, and so does, with the placement, a placed row whose subject stands in
+// another connection.
+TEST_F(Carga, RowsAreOneTypeOnlyWithTheSameCountedSubjects) {
+    const struct {
+        std::vector<TFilaTipos2> Filas;
+        std::vector<TFilaTipGrup2> Colocadas;
+        std::vector<int> Tipos;  // students of each type
+    } casos[] = {
+        {{Subtipo(TNCCarga, 2, "A", {"MAT", "FRA", "ALE"}), Subtipo(TNCCarga, 5, "A", {"MAT", "FRA"})},
+         {},
+         {2, 5}},
+        {{Subtipo(TNCCarga, 2, "A", {"MAT", "FRA"}), Subtipo(TNCCarga, 5, "A", {"MAT"})}, {}, {2, 5}},
+        {{Subtipo(TNCCarga, 2, "A", {"MAT", "FRA"}), Subtipo(TNCCarga, 5, "A", {"FRA", "MAT"})}, {}, {7}},
+        {{},
+         {Colocado(TNCCarga, 2, "A", "A", {{"FRA", "a", "a"}}),
+          Colocado(TNCCarga, 5, "A", "A", {{"FRA", "a", "b"}})},
+         {2, 5}},
+        {{},
+         {Colocado(TNCCarga, 2, "A", "A", {{"FRA", "a", "a"}}),
+          Colocado(TNCCarga, 5, "A", "A", {{"FRA", "a", "a"}})},
+         {7}},
+    };
+    for (const auto& c : casos) {
+        TDatosOrganizar d = CursoBasico();
+        d.Tipos2 = c.Filas;
+        d.TipGrup2 = c.Colocadas;
+        TOrganizadorPrueba o;
+        ASSERT_TRUE(o.CargaDatos(d));
+        o.AgrupaTipos(true);
+        std::vector<int> tipos;
+        for (int t = 0; t < o.CuentaTipos(); ++t) tipos.push_back(o.Memo.Tipos[t].NAlum);
+        EXPECT_EQ(tipos, c.Tipos) << &c - casos;
+    }
+}
+
 }  // namespace
 
 namespace {
