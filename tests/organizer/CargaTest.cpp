@@ -292,6 +292,20 @@ TEST_F(Carga, RowsAreOneTypeOnlyWithTheSameCountedSubjects) {
     }
 }
 
+// Before a run the rows loaded in a group are the placed students, those of
+// the first group as much as the others: the summary of a dialog closed
+// without a run counts them so.
+TEST_F(Carga, RowsLoadedInAnyGroupArePlacedBeforeARun) {
+    TDatosOrganizar d = CursoBasico();
+    d.TipGrup2 = {Colocado(TNCCarga, 3, "A", "A", {{"MAT", "", ""}, {"FRA", "a", "a"}}),
+                  Colocado(TNCCarga, 2, "B", "B", {{"MAT", "", ""}, {"ALE", "a", "b"}})};
+    bool dialogo = false;
+    const TResumenOrganizar r = O.EjecutaOrganizar(d, {}, Mira(dialogo));
+    ASSERT_TRUE(dialogo);
+    EXPECT_EQ(r.Colocados, 5);
+    EXPECT_EQ(r.SinColocar, 8);
+}
+
 }  // namespace
 
 namespace {
