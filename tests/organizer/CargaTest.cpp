@@ -168,9 +168,11 @@ TEST_F(Carga, ACourseThatCannotBeOrganizedIsRefusedWithItsMessage) {
         EXPECT_FALSE(dialogo);
         EXPECT_EQ(m.Texts(), std::vector<AnsiString>{c.Texto});
     }
-    // thirty groups are fine; the optional column check ignores subjects that are not optional
+    // thirty groups and sixty-two divisions are fine; the optional column
+    // check ignores subjects that are not optional
     TDatosOrganizar d = CursoBasico();
     d.Cursos[0].NGRUP = 30;
+    d.AsigCur[0].NDIV = 62;
     bool dialogo = false;
     O.EjecutaOrganizar(d, {}, Mira(dialogo));
     EXPECT_TRUE(dialogo);
