@@ -459,3 +459,30 @@ TEST_F(TiposMotor, ACountedSubjectNoSubtypeCarriesIsNoCountedSubject) {
     EXPECT_EQ(Conjunto(l.AsigCuenta), (std::set<AnsiString>{"LEN", "MAT", "FRA", "ALE", "TEC", "MUS"}));
     EXPECT_EQ(Conjunto(l.AsigCuentaOptativas), (std::set<AnsiString>{"FRA", "ALE", "TEC", "MUS"}));
 }
+
+// Rows another program typed into the working copy, one with the number of
+// a row of the course the copy took from the stored table and one with no
+// number: each is stored as a row of its own under a free number, and the
+// row whose number it repeated is kept.
+TEST_F(TiposMotor, ARowWithARepeatedNumberOrNoneIsStoredApart) {
+    AbreYCalcula();
+    Motor.MezclaTrabajo();
+    TMotorTipos otra(Base, Curso);
+    otra.Abre();
+    const auto antes = Subtipos("tipos2");
+    AnadeSubtipos("tipos2",
+                  {Sub(antes.at(0).N, 2, "C", false, {"LEN", "MUS"}), Sub(0, 3, "C", false, {"LEN", "TEC"})});
+    otra.MezclaTrabajo();
+    CompruebaInvariantes(20);
+    int delCurso = 0;
+    std::set<int> numeros;
+    for (const auto& s : Subtipos("tipos")) {
+        EXPECT_GT(s.N, 0);
+        if (s.TNC != Curso) continue;
+        delCurso += s.NALUM;
+        numeros.insert(s.N);
+    }
+    EXPECT_EQ(delCurso, 20);
+    EXPECT_EQ(numeros.size(), antes.size() + 2);
+    EXPECT_EQ(numeros.count(antes.at(0).N), 1u);
+}
