@@ -118,6 +118,23 @@ TEST_F(Grabacion, AClassSeveralRowsHoldGetsAConnectionOfItsOwn) {
     EXPECT_EQ(r->TipGrup[0].DIV[0], "");
 }
 
+// A class a group has in the row without division, with no division row
+// free to go back into, stays there through a run and is written back
+// without division: it gets no letter of a division the subject lacks.
+TEST_F(Grabacion, AClassLeftInTheRowWithoutDivisionIsWrittenWithoutOne) {
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 2, 30), {Optativa(TNCGraba, "X", 2, 30, 2, 1, 2)}, {});
+    d.TipGrup2 = {Colocado(TNCGraba, 3, "A", "", {{"X", "c", ""}}),  // index 2 = NDIV: no division
+                  Colocado(TNCGraba, 2, "A", "", {{"X", "a", "a"}}),
+                  Colocado(TNCGraba, 2, "B", "", {{"X", "a", "a"}}),
+                  Colocado(TNCGraba, 2, "B", "", {{"X", "b", "b"}})};
+    auto r = Organiza(O, d, 2);
+    ASSERT_TRUE(r);
+    std::map<std::pair<AnsiString, AnsiString>, int> porClase;  // (group, division) -> students
+    for (const auto& t : r->TipGrup) porClase[{t.GRUPO, t.DIV[0]}] += t.NALUM;
+    EXPECT_EQ(porClase, (std::map<std::pair<AnsiString, AnsiString>, int>{
+                            {{"A", ""}, 3}, {{"A", "a"}, 2}, {{"B", "a"}, 2}, {{"B", "b"}, 2}}));
+}
+
 // The written result, reloaded with three late students, leaves room for
 // them: the classes a group has on its own are written without division,
 // and must not take divisions away when they come back.
