@@ -195,3 +195,21 @@ TEST(TiposClasificacion, LongTextsAreCutAtWholePiecesWithinTheirRoom) {
     EXPECT_EQ(m[1].size(), 13u + 9 * 50 + 9);
     for (const auto& x : m) EXPECT_EQ(x, TrimRight(x));
 }
+
+// A piece that ends exactly at the room is kept: the cut leaves out only
+// what would go past it. Codes longer than a table's four letters fill the
+// room of a subtype's text with twenty pieces.
+TEST(TiposClasificacion, APieceEndingExactlyAtTheRoomIsKept) {
+    TFilaSubtipo s = Sub(1, 1, "", false, {});
+    std::vector<TFilaAsignatura> asigcur;
+    for (size_t i = 0; i < 20; ++i) {
+        // nine codes of 11 letters and eleven of 10: 20 + 9 x 12 + 11 x 11 = 249
+        s.ASIG[i] = i < 9 ? AnsiString(11, char('A' + i)) : AnsiString(10, char('a' + i - 9));
+        asigcur.push_back(Asig(s.ASIG[i].c_str()));
+    }
+    CuentaContadores(asigcur, {s});
+    const auto L = CalculaListas({}, {s}, {}, asigcur);
+    const AnsiString asigs = TextosSubtipo(s, L, {true}).ASIGS;
+    EXPECT_EQ(asigs.size(), static_cast<size_t>(HuecoTextoSubtipo) - 1);  // the last blank trimmed
+    EXPECT_EQ(asigs.substr(asigs.size() - 10), AnsiString(10, 'k'));
+}
