@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "DbTestSupport.h"
 
@@ -195,4 +196,15 @@ TEST(DbfForeignKeys, AValueIsWrittenIntoItsOwnFieldOrRefused) {
     t->SetText(row.data(), 1, "20010101");
     EXPECT_EQ(std::string(row.data() + t->Field(1).Offset, 10), "20010101  ");
     EXPECT_EQ(t->GetText(row.data(), 1), "20010101");
+    // The wide field holding what the other program wrote there, which is
+    // no date of ours ("1999-12-31"): the date set takes all ten bytes, so
+    // that it reads back (its tail left behind, the field held no date).
+    const std::function<void()> sets[] = {[&] { t->SetText(row.data(), 1, "20010101"); },
+                                          [&] { t->SetDate(row.data(), 1, 36892); }};
+    for (const auto& set : sets) {
+        std::memcpy(row.data() + t->Field(1).Offset, "1999-12-31", 10);
+        set();
+        EXPECT_EQ(std::string(row.data() + t->Field(1).Offset, 10), "20010101  ");
+        EXPECT_EQ(t->GetDate(row.data(), 1), 36892);
+    }
 }
