@@ -422,6 +422,14 @@ TEST_F(DbfFilters, TextsEndedByZerosOrBlanksMatchWithoutThem) {
         EXPECT_EQ(Matching(DbfCompileFilterBlock(*T, block.data(), block.size())), (std::vector<int>{8}))
             << c.what;
     }
+    // A text field all zeros holds no text: it is blank, as row 6's is.
+    const uint32_t zeros = AppendRow(*T, {{"N", "9"}, {"NOMBRE", "Ana"}});
+    row = RecordOf(*T, zeros);
+    std::fill(row.begin() + name.Offset, row.begin() + name.Offset + name.Length, '\0');
+    T->Update(zeros, row.data());
+    for (const char* expression : {"NOMBRE IS NULL", "NOMBRE = ''"})
+        EXPECT_EQ(Matching(DbfCompileFilter(*T, expression)), (std::vector<int>{6, 9})) << expression;
+    EXPECT_EQ(Matching(DbfCompileFilter(*T, "NOMBRE IS NOT NULL")), (std::vector<int>{1, 2, 3, 4, 5, 8}));
 }
 
 TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
