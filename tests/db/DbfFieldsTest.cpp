@@ -30,7 +30,8 @@ TEST(DbfFields, EachKindRoundTripsThroughTheFile) {
         {"NAME", "", ""},
         {"SMALL", "12", "12"},
         {"SMALL", "-5", "-5"},
-        {"SMALL", "", ""},  // blank numeric stays blank (null)
+        {"SMALL", "", ""},     // blank numeric stays blank (null)
+        {"SMALL", "   ", ""},  // and so do blanks alone
         {"HOURS", "2.5", "2.5000"},
         {"HOURS", "1234567.125", "1234567.1250"},
         {"RATE", "3.14159", "3.142"},  // rounded to the decimals
@@ -38,6 +39,7 @@ TEST(DbfFields, EachKindRoundTripsThroughTheFile) {
         {"FLAG", "f", "F"},
         {"FLAG", "y", "T"},
         {"FLAG", "", ""},
+        {"FLAG", "?", ""},  // the unknown logical other dBase programs write
         {"BORN", "20240229", "20240229"},
         {"BORN", "", ""},
         {"NOTES", "a memo\r\nof two lines", "a memo\r\nof two lines"},
