@@ -301,6 +301,9 @@ TEST(DbfForeign, OtherWritersTablesAreRead) {
     for (int i = 0; i < 700; ++i) longMemo += char('a' + i % 26);
     dbt += std::string("\xFF\xFF\x08\x00", 4) + std::string("\xC4\x02\x00\x00", 4) + longMemo;
     dbt.resize(2048, '\0');
+    // Block 4: an emptied memo, its head alone (8 bytes, no text).
+    dbt += std::string("\xFF\xFF\x08\x00", 4) + std::string("\x08\x00\x00\x00", 4);
+    dbt.resize(2560, '\0');
     WriteBytes(dir / "Foreign.DBT", dbt);
 
     auto t = TDbfTable::Open(dir / "foreign", dbfReadOnly);
@@ -315,6 +318,8 @@ TEST(DbfForeign, OtherWritersTablesAreRead) {
     std::string second(c.Record(), size_t(t->RecordLength()));
     second.replace(size_t(t->Field(2).Offset), 10, "         2");
     EXPECT_EQ(t->GetMemo(second.data(), 2), longMemo);
+    second.replace(size_t(t->Field(2).Offset), 10, "         4");
+    EXPECT_EQ(t->GetMemo(second.data(), 2), "");
     EXPECT_FALSE(c.Next());  // the second record is deleted
     EXPECT_EQ(t->TagCount(), 0);
 }
