@@ -144,6 +144,53 @@ TEST_F(FieldAccess, BadTextsAreRefusedInTheUsersWordsAndChangeNothing) {
     EXPECT_TRUE(table->FieldByName("SMALL")->IsNull());
 }
 
+// A number field takes the values of its range, both ends included: its
+// kind's (a small integer's) or the one its MinValue and MaxValue give,
+// from zero too; one past either end is refused and the field keeps none.
+TEST_F(FieldAccess, NumbersAtTheEndsOfTheirRangeAreTakenAndPastThemRefused) {
+    TTable* table = NewTable("kinds");
+    auto* small = NewComponent<TSmallintField>(Form);
+    small->SetFieldName("SMALL");
+    small->SetDataSet(table);
+    auto* num = NewComponent<TFloatField>(Form);
+    num->SetFieldName("NUM");
+    num->SetDataSet(table);
+    table->Open();
+    table->Append();
+    struct TCase {
+        TField* Field;
+        double Min, Max, Value;
+        bool Taken;
+    } cases[] = {
+        {small, 0, 0, -32768, true}, {small, 0, 0, 32767, true},  {small, 0, 0, -32769, false},
+        {small, 0, 0, 32768, false}, {small, 0, 10, 0, true},     {small, 0, 10, 10, true},
+        {small, 0, 10, -1, false},   {small, 0, 10, 11, false},   {small, -5, 0, -5, true},
+        {small, -5, 0, 1, false},    {num, 1.5, 4.5, 1.5, true},  {num, 1.5, 4.5, 4.5, true},
+        {num, 1.5, 4.5, 1.4, false}, {num, 1.5, 4.5, 4.6, false}, {num, 0, 4.5, -0.5, false},
+        {num, -4.5, 0, 0.5, false},
+    };
+    for (const TCase& c : cases) {
+        if (c.Field == small) {
+            small->SetMinValue(int(c.Min));
+            small->SetMaxValue(int(c.Max));
+        } else {
+            num->SetMinValue(c.Min);
+            num->SetMaxValue(c.Max);
+        }
+        c.Field->Clear();
+        const std::string what = c.Field->FieldName() + " [" + std::to_string(c.Min) + ", " +
+                                 std::to_string(c.Max) + "] <- " + std::to_string(c.Value);
+        if (c.Taken) {
+            c.Field->SetAsFloat(c.Value);
+            EXPECT_EQ(c.Field->AsFloat(), c.Value) << what;
+        } else {
+            EXPECT_THROW(c.Field->SetAsFloat(c.Value), EDatabaseError) << what;
+            EXPECT_TRUE(c.Field->IsNull()) << what;
+        }
+    }
+    table->Cancel();
+}
+
 TEST_F(FieldAccess, DefaultFieldsFollowTheFileAndTheTypeMap) {
     TTable* table = NewTable("kinds");
     table->Open();
