@@ -98,6 +98,41 @@ TEST_F(DataLinkWindow, ResizingTheWindowKeepsTheActiveRecord) {
     EXPECT_EQ(Table->FieldByName("N")->AsString(), "5");
 }
 
+// A new row cancelled leaves the window on the row it stood on before: the
+// last one after an append, in a window of one row (no grid) or of a few,
+// and the row an insert was made at in a window that holds every row.
+TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
+    struct TCase {
+        int Buffers;
+        bool Append;
+        TNames Rows;
+        AnsiString Current;
+    } cases[] = {
+        {1, true, {"5"}, "5"},
+        {3, true, {"3", "4", "5"}, "5"},
+        {10, false, {"1", "2", "3", "4", "5"}, "3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Buffers) + (c.Append ? " rows, append" : " rows, insert"));
+        TScrollLink grid;
+        grid.SetDataSource(Source);
+        grid.SetBufferCount(c.Buffers);
+        Table->Open();
+        if (c.Append) {
+            Table->Last();
+            Table->Append();
+        } else {
+            Table->MoveBy(2);
+            Table->Insert();
+        }
+        Table->Cancel();
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Table->FieldByName("N")->AsString(), c.Current);
+        EXPECT_EQ(Rows(grid), c.Rows);
+        Table->Close();
+    }
+}
+
 TEST_F(DataLinkWindow, TwoLinksOfDifferentHeightsFollowTheSameRecord) {
     TScrollLink tall, short_;
     tall.SetDataSource(Source);
