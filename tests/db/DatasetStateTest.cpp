@@ -2,6 +2,8 @@
 // notices for the main operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DatasetFixture.h"
 
 namespace {
@@ -124,6 +126,13 @@ TEST_F(DatasetState, LeavingAnEditedRowPostsItAndAnUntouchedOneIsCancelled) {
     EXPECT_EQ(log, (TLog{"CheckBrowseMode", "UpdateData", "UpdateData", "CheckBrowseMode", "BeforePost",
                          "EditingChanged off", "State dsBrowse", "DataSetChanged", "AfterPost",
                          "BeforeScroll", "DataSetScrolled 1", "AfterScroll"}));
+    // The next edit begins unmodified: with nothing typed, moving away
+    // cancels it and posts nothing.
+    Table->Edit();
+    EXPECT_FALSE(Table->Modified());
+    log = Run([&] { Table->Next(); });
+    EXPECT_EQ(std::count(log.begin(), log.end(), "BeforePost"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AfterCancel"), 1);
     Table->Insert();  // nothing typed: moving away drops the new row
     int count = Table->RecordCount();
     Table->Next();
