@@ -269,6 +269,37 @@ TEST(DbfMemoFile, AnotherWritersMemoFileWithABadHeaderKeepsEveryMemo) {
     }
 }
 
+// Memos whose text and its two end marks fill their last block to the
+// byte, or pass it by one byte, each followed by another memo: each ends
+// with both marks, and reads back whole in python3-dbf and in our tables,
+// never running on into the next memo. (Perl XBase looks for the two marks
+// within one block, and reads a memo whose marks straddle two blocks, its
+// own such memos too, on into the next: it is not asked here.)
+TEST(DbfMemoFile, AMemoEndsWithBothMarksWhateverBlockItFills) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const std::vector<size_t> lengths = {510, 511, 1022, 1023};
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+    std::string expected;
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            const std::string text(lengths[i], char('a' + i)), n = std::to_string(i + 1);
+            AppendRow(*t, {{"N", n}, {"NOTE", text}});
+            expected += n + "|" + text + "\n";
+        }
+        AppendRow(*t, {{"N", "5"}, {"NOTE", "fin"}});
+        expected += "5|fin\n";
+    }
+    std::string said;
+    ASSERT_EQ(RunScript("python3-dbf", PythonReads, PerlReads, dir / "t.dbf", said), 0) << said;
+    EXPECT_EQ(said, expected);
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    std::string ours;
+    for (const std::string& row : Snapshot(*t)) ours += row.substr(row.find(':') + 1) + "\n";
+    EXPECT_EQ(ours, expected);
+}
+
 namespace {
 
 class MemoPost : public DatasetFixture {
