@@ -269,6 +269,36 @@ TEST(DbfMemoFile, AnotherWritersMemoFileWithABadHeaderKeepsEveryMemo) {
     }
 }
 
+// A table with notes emptied, alone or in a batch: its memo file keeps its
+// header alone, whose pointer names block 1 as the next free one. Another
+// program that appends a row with a note after it puts the note there, and
+// the note and the header both read back, for it and for us.
+TEST(DbfMemoFile, AnEmptiedTablesMemoFileTakesAnotherWritersNoteAfterItsHeader) {
+    for (const bool batch : {false, true})
+        for (const std::string writer : OtherWriters) {
+            SCOPED_TRACE(writer + (batch ? ", in a batch" : ""));
+            ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+            TTempFolder dir;
+            TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+            {
+                auto t = TDbfTable::Open(dir / "t");
+                AppendRow(*t, {{"N", "1"}, {"NOTE", "hola"}});
+                AppendRow(*t, {{"N", "2"}, {"NOTE", Long}});
+                if (batch) t->BeginHold(true);
+                t->Empty();
+                if (batch) t->EndHold();
+            }
+            ASSERT_EQ(SizeOf(dir / "t.dbt"), 512u);
+            EXPECT_EQ(Pointer(ReadBytes(dir / "t.dbt")), 1u);
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites(writer, dir / "t.dbf", {"append:N=3,NOTE=tercera"}, said), 0) << said;
+            ASSERT_EQ(RunScript(writer, PythonReads, PerlReads, dir / "t.dbf", said), 0) << said;
+            EXPECT_EQ(said, "3|tercera\n");
+            auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+            EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:3|tercera"}));
+        }
+}
+
 // Memos whose text and its two end marks fill their last block to the
 // byte, or pass it by one byte, each followed by another memo: each ends
 // with both marks, and reads back whole in python3-dbf and in our tables,
