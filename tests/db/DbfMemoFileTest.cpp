@@ -269,6 +269,32 @@ TEST(DbfMemoFile, AnotherWritersMemoFileWithABadHeaderKeepsEveryMemo) {
     }
 }
 
+// The notes of two memo fields of one row, written with it at once (an
+// append, then an update that changes both): each goes into blocks of its
+// own, after the other's, and each field reads back its own note; one
+// emptied so leaves its field blank.
+TEST(DbfMemoFile, TwoNotesOfOneRowWrittenTogetherEachKeepTheirOwnBlocks) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}, {"OTHER", 'M', 10, 0}}, {});
+    auto t = TDbfTable::Open(dir / "t");
+    std::vector<char> row(size_t(t->RecordLength()));
+    t->BlankRecord(row.data());
+    t->SetText(row.data(), 0, "1");
+    const TDbfMemoTexts first{{1, Long}, {2, "segunda"}};
+    const uint32_t r = t->Append(row.data(), &first);
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|" + Long + "|segunda"}));
+    const std::vector<char> asRead = RecordOf(*t, r);
+    const TDbfMemoTexts second{{1, "tercera"}, {2, Longer}}, replaced{{1, Long}, {2, "segunda"}};
+    t->Update(r, asRead.data(), asRead.data(), &second, &replaced);
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|tercera|" + Longer}));
+    // A note emptied in such a write leaves its field blank: no note.
+    const std::vector<char> now = RecordOf(*t, r);
+    const TDbfMemoTexts cleared{{1, ""}, {2, "cuarta"}}, before{{1, "tercera"}, {2, Longer}};
+    t->Update(r, now.data(), now.data(), &cleared, &before);
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1||cuarta"}));
+    EXPECT_TRUE(t->IsBlank(RecordOf(*t, r).data(), 1));
+}
+
 // A table with notes emptied, alone or in a batch: its memo file keeps its
 // header alone, whose pointer names block 1 as the next free one. Another
 // program that appends a row with a note after it puts the note there, and
