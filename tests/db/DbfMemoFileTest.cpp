@@ -439,6 +439,39 @@ TEST_F(MemoPost, ARowWhoseMemoCannotBeWrittenIsNotPosted) {
     EXPECT_EQ(Ends(dbt), dbtEnds);
 }
 
+// A note posted in a batch goes to its blocks when the batch ends, and the
+// window still shows the row as the batch left it in its view. An edit of
+// that row then begins from the row as the table holds it now, note and
+// all: its post, of another field, keeps the note where it went, for us and
+// for the other programs, never a number that names no block.
+TEST_F(MemoPost, AnEditAfterABatchThatPostedTheNoteKeepsTheNote) {
+    CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+    AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}}});
+    TTable* t = NewTable("notas");
+    t->Open();
+    {
+        TTableHold lote("Zelmor", {"notas"});
+        t->Edit();
+        t->FieldByName("NOTA")->SetAsString("otra nota");
+        t->Post();
+        lote.End();
+    }
+    t->Edit();
+    t->FieldByName("NOMBRE")->SetAsString("Eva");
+    t->Post();
+    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "otra nota");
+    auto table = TDbfTable::Open((Data / "notas").string(), dbfReadOnly);
+    EXPECT_EQ(Snapshot(*table), (std::vector<std::string>{"1:1|Eva|otra nota"}));
+    for (const std::string writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        std::string said;
+        ASSERT_EQ(OtherWriterReads(writer, (Data / "notas.dbf").string(), {"NOMBRE", "NOTA"}, said), 0)
+            << said;
+        EXPECT_EQ(said, "Eva|otra nota\n");
+    }
+}
+
 // A note shown on the screen, which another program writes again in the
 // blocks it was in while the user edits the row (the row itself keeps its
 // bytes: it names the same block), in the tick of our last write. The
