@@ -371,10 +371,11 @@ protected:
             std::fclose(f);
         });
     }
-    // The edit of the row replaces the note: its post is refused, names the
-    // note not saved, leaves the rows as Rows were, and the other program's
-    // note stays.
-    static void PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Rows);
+    // The edit of the row replaces the note with Ours (none when empty): its
+    // post is refused, names the note not saved, leaves the rows as Rows
+    // were, and the other program's note stays.
+    static void PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Rows,
+                                       const AnsiString& Ours = "nuestra");
 };
 
 // The bytes of a table's rows: what a post writes (a write session also
@@ -384,11 +385,12 @@ std::string RecordBytes(const std::string& Dbf) {
     return bytes.size() < 10 ? bytes : bytes.substr(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
 }
 
-void MemoPost::PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Before) {
-    T.FieldByName("NOTA")->SetAsString("nuestra");
+void MemoPost::PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Before,
+                                      const AnsiString& Ours) {
+    T.FieldByName("NOTA")->SetAsString(Ours);
     const std::string outcome = Outcome([&] { T.Post(); });
     EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
-    EXPECT_NE(outcome.find("No se han guardado estos valores: NOTA \xABnuestra\xBB."), std::string::npos)
+    EXPECT_NE(outcome.find("No se han guardado estos valores: NOTA \xAB" + Ours + "\xBB."), std::string::npos)
         << outcome;
     EXPECT_EQ(RecordBytes(Dbf), Before);
     T.Close();
@@ -475,21 +477,26 @@ TEST_F(MemoPost, AnEditAfterABatchThatPostedTheNoteKeepsTheNote) {
 // A note shown on the screen, which another program writes again in the
 // blocks it was in while the user edits the row (the row itself keeps its
 // bytes: it names the same block), in the tick of our last write. The
-// post that replaces the note began from the note as shown: it is refused,
-// names the note not saved, and the other program's note stays.
+// post that replaces or empties the note began from the note as shown: it
+// is refused, names the note not saved, and the other program's note stays.
 TEST_F(MemoPost, APostOfANoteAnotherProgramWroteAgainInItsBlocksIsRefused) {
-    CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
-    AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}},
-                      {{"N", "2"}, {"NOMBRE", "Blas"}, {"NOTA", "segunda"}}});
-    const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
-    ASSERT_EQ(ReadBytes(dbt).substr(512, 9), std::string("primera\x1A\x1A"));
-    TTable* t = NewTable("notas");
-    t->Open();
-    EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
-    t->Edit();
-    const std::string rows = RecordBytes(dbf);
-    WriteNoteAgainInItsBlocks(dbt);
-    PostOfOurNoteIsRefused(*t, dbf, rows);
+    // The note replaced, or emptied: either is named as not saved.
+    for (const AnsiString ours : {"nuestra", ""}) {
+        SCOPED_TRACE("\"" + ours + "\"");
+        CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+        AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}},
+                          {{"N", "2"}, {"NOMBRE", "Blas"}, {"NOTA", "segunda"}}});
+        const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
+        ASSERT_EQ(ReadBytes(dbt).substr(512, 9), std::string("primera\x1A\x1A"));
+        TTable* t = NewTable("notas");
+        t->Open();
+        EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
+        t->Edit();
+        const std::string rows = RecordBytes(dbf);
+        WriteNoteAgainInItsBlocks(dbt);
+        PostOfOurNoteIsRefused(*t, dbf, rows, ours);
+        t->Free();
+    }
 }
 
 // The same note written again in its blocks after the screen showed it, and
