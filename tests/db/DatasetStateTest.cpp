@@ -213,20 +213,27 @@ TEST_F(DatasetState, FieldWritesNeedEditMode) {
     EXPECT_THROW(Table->Post(), EDatabaseError);
 }
 
+// Along the index on N and in record order (no index), which are the same.
 TEST_F(DatasetState, DeleteMovesToTheNextRowAndAtTheEndToThePrevious) {
-    Table->Open();
-    Table->Next();  // N 2
-    Table->Delete();
-    EXPECT_EQ(Table->FieldByName("N")->AsInteger(), 3);
-    Table->Last();  // N 5
-    Table->Delete();
-    EXPECT_EQ(Table->FieldByName("N")->AsInteger(), 4);
-    EXPECT_EQ(Column(Table, "N"), (std::vector<AnsiString>{"1", "3", "4"}));
-    // Deleting every row in a loop empties the table.
-    Table->First();
-    while (!Table->Eof()) Table->Delete();
-    EXPECT_TRUE(Table->IsEmpty());
-    EXPECT_EQ(Table->RecordCount(), 0);
+    for (const char* index : {"N", ""}) {
+        SCOPED_TRACE(*index ? "index N" : "record order");
+        MakeStudents();
+        TTable* table = NewTable("alumnos", index);
+        table->Open();
+        table->Next();  // N 2
+        table->Delete();
+        EXPECT_EQ(table->FieldByName("N")->AsInteger(), 3);
+        table->Last();  // N 5
+        table->Delete();
+        EXPECT_EQ(table->FieldByName("N")->AsInteger(), 4);
+        EXPECT_EQ(Column(table, "N"), (std::vector<AnsiString>{"1", "3", "4"}));
+        // Deleting every row in a loop empties the table.
+        table->First();
+        while (!table->Eof()) table->Delete();
+        EXPECT_TRUE(table->IsEmpty());
+        EXPECT_EQ(table->RecordCount(), 0);
+        table->Free();
+    }
 }
 
 TEST_F(DatasetState, InsertedRowTakesItsPlaceInTheOrderWhenPosted) {
