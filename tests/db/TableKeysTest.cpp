@@ -247,6 +247,7 @@ TEST_F(TableKeys, BookmarksNameRecordsAndCompareByOrder) {
     EXPECT_FALSE(Table->BookmarkValid(ana));
     EXPECT_THROW(Table->GotoBookmark(ana), EDatabaseError);
     EXPECT_EQ(Name(), "Eva");
+    EXPECT_TRUE(Table->BookmarkValid(juan));  // the table's last record
     Table->SetFilter("TNC='M1A'");
     Table->SetFiltered(true);
     EXPECT_FALSE(Table->BookmarkValid(juan));  // filtered out
