@@ -363,3 +363,27 @@ TEST(Canvas, Frame3DDrawsNestedFramesAndShrinksTheRectangle) {
     EXPECT_EQ(f.At(7, 6), 0u);
     EXPECT_EQ(f.At(3, 3), 0xFFFFFFu);
 }
+
+TEST(Canvas, AWidePenIsCentredOnTheRectangleEdgeWithItsOddPixelOutsideRightAndBottom) {
+    // A pen of width w puts (w - 1) / 2 of its pixels outside the left and top
+    // edges and the rest outside the right and bottom ones; the brush fills
+    // what the pen leaves inside.
+    struct TCase {
+        int Width;
+        TRect Outer;
+    } cases[] = {{2, {2, 2, 13, 12}}, {3, {1, 1, 13, 12}}, {4, {1, 1, 14, 13}}};
+    for (const TCase& c : cases) {
+        TSurfaceFixture f;
+        f.C().Pen()->SetWidth(c.Width);
+        f.C().Pen()->SetColor(clBlack);
+        f.C().Brush()->SetColor(clRed);
+        f.C().Rectangle(2, 2, 12, 11);
+        EXPECT_EQ(f.Changed(), Box(c.Outer.Left, c.Outer.Top, c.Outer.Right, c.Outer.Bottom)) << c.Width;
+        TRect inner = c.Outer;
+        InflateRect(inner, -c.Width, -c.Width);
+        for (auto [x, y] : Box(c.Outer.Left, c.Outer.Top, c.Outer.Right, c.Outer.Bottom)) {
+            bool in = x >= inner.Left && x < inner.Right && y >= inner.Top && y < inner.Bottom;
+            EXPECT_EQ(f.At(x, y), in ? 0xFF0000u : 0u) << c.Width << ": " << x << "," << y;
+        }
+    }
+}
