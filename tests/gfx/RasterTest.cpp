@@ -387,3 +387,12 @@ TEST(Canvas, AWidePenIsCentredOnTheRectangleEdgeWithItsOddPixelOutsideRightAndBo
         }
     }
 }
+
+TEST(Canvas, AnArcWhoseEndsMeetIsTheWholeOutline) {
+    TSurfaceFixture whole(20, 20), arc(20, 20);
+    whole.C().Brush()->SetStyle(bsClear);
+    whole.C().Ellipse(2, 3, 17, 14);
+    arc.C().Arc(2, 3, 17, 14, 17, 8, 17, 8);
+    EXPECT_FALSE(whole.Changed().empty());
+    EXPECT_EQ(arc.Changed(), whole.Changed());
+}
