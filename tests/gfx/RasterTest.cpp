@@ -396,3 +396,14 @@ TEST(Canvas, AnArcWhoseEndsMeetIsTheWholeOutline) {
     EXPECT_FALSE(whole.Changed().empty());
     EXPECT_EQ(arc.Changed(), whole.Changed());
 }
+
+TEST(Canvas, AFocusRectangleOnePixelThinInvertsEachOfItsDotsOnce) {
+    for (TRect r : {TRect{1, 2, 9, 3}, TRect{3, 1, 4, 7}, TRect{2, 2, 3, 3}}) {
+        TSurfaceFixture f(10, 8);
+        f.C().DrawFocusRect(r);
+        TPixels expected;
+        for (auto [x, y] : Box(r.Left, r.Top, r.Right, r.Bottom))
+            if ((x + y) % 2 == 0) expected.insert({x, y});
+        EXPECT_EQ(f.Changed(), expected) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+    }
+}
