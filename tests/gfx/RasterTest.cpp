@@ -407,3 +407,26 @@ TEST(Canvas, AFocusRectangleOnePixelThinInvertsEachOfItsDotsOnce) {
         EXPECT_EQ(f.Changed(), expected) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
     }
 }
+
+TEST(Canvas, ShrinkingOneWayCombinesThePixelsThatFallTogetherByTheStretchMode) {
+    // Green, red, blue, blue fall in pairs onto two pixels, along a row and down a column.
+    const uint32_t line[4] = {0x00FF00, 0xFF0000, 0x0000FF, 0x0000FF};
+    struct TCase {
+        int Mode;
+        uint32_t First, Second;
+    } cases[] = {{BLACKONWHITE, 0x000000, 0x0000FF},
+                 {WHITEONBLACK, 0xFFFF00, 0x0000FF},
+                 {COLORONCOLOR, 0x00FF00, 0x0000FF}};
+    for (bool down : {false, true}) {
+        TBitmap src(down ? 1 : 4, down ? 4 : 1);
+        for (int i = 0; i < 4; ++i) src.Surface().SetPixel(down ? 0 : i, down ? i : 0, line[i]);
+        for (const TCase& c : cases) {
+            TSurfaceFixture f(2, 2);
+            f.C().SetStretchBltMode(c.Mode);
+            f.C().StretchBlt(0, 0, down ? 1 : 2, down ? 2 : 1, src.Canvas(), 0, 0, src.Width(), src.Height(),
+                             SRCCOPY);
+            EXPECT_EQ(f.At(0, 0), c.First) << c.Mode << (down ? " down" : " along");
+            EXPECT_EQ(f.At(down ? 0 : 1, down ? 1 : 0), c.Second) << c.Mode << (down ? " down" : " along");
+        }
+    }
+}
