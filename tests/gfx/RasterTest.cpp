@@ -1,6 +1,7 @@
 // Pixel rules of the canvas, checked against expectations computed here by formula.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <utility>
 
@@ -33,6 +34,14 @@ TPixels Box(int L, int T, int R, int B) {
     for (int y = T; y < B; ++y)
         for (int x = L; x < R; ++x) s.insert({x, y});
     return s;
+}
+
+// Makes B a monochrome bitmap of one row of the given pixels (white or black).
+void MonoRow(TBitmap& B, std::initializer_list<uint32_t> Pixels) {
+    B.SetPixelFormat(pf1bit);
+    B.SetSize(int(Pixels.size()), 1);
+    int x = 0;
+    for (uint32_t p : Pixels) B.Surface().SetPixel(x++, 0, p);
 }
 
 }  // namespace
@@ -201,10 +210,7 @@ TEST(Canvas, PatBltInvertsAndBlackensWithoutASource) {
 
 TEST(Canvas, MonochromeSourceTakesTextAndBackgroundColours) {
     TBitmap mono;
-    mono.SetPixelFormat(pf1bit);
-    mono.SetSize(2, 1);
-    mono.Surface().SetPixel(0, 0, 0x000000);
-    mono.Surface().SetPixel(1, 0, 0xFFFFFF);
+    MonoRow(mono, {0x000000, 0xFFFFFF});
     TSurfaceFixture f(2, 1);
     f.C().SetTextColor(clRed);
     f.C().SetBkColor(clBlue);
@@ -429,4 +435,17 @@ TEST(Canvas, ShrinkingOneWayCombinesThePixelsThatFallTogetherByTheStretchMode) {
             EXPECT_EQ(f.At(down ? 0 : 1, down ? 1 : 0), c.Second) << c.Mode << (down ? " down" : " along");
         }
     }
+}
+
+TEST(Canvas, MaskBltTakesTheForegroundOperationWhereTheMaskIsWhite) {
+    TBitmap src(2, 1);
+    src.Surface().Fill(0xFF0000);
+    TBitmap mask;
+    MonoRow(mask, {0xFFFFFF, 0x000000});
+    TSurfaceFixture f(2, 1);
+    f.Bmp.Surface().Fill(0x00FF00);
+    // Foreground: the source copied; background: the destination kept (code AA).
+    ASSERT_TRUE(f.C().MaskBlt(0, 0, 2, 1, src.Canvas(), 0, 0, &mask, 0, 0, 0xAA000000u | SRCCOPY));
+    EXPECT_EQ(f.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(f.At(1, 0), 0x00FF00u);
 }
