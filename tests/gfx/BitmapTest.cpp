@@ -183,6 +183,52 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
     }
 }
 
+// Files other programs write in the forms our writer never uses: the old
+// core header with three-byte colours, 16 bits of 5-5-5, and run-length
+// encoding with its literal runs, padding and moves.
+TEST(Bmp, FilesInTheFormsOtherProgramsWriteGiveTheirPixels) {
+    auto core = [](const std::string& Table, const std::string& Pixels) {
+        std::string f = "BM";
+        Put32(f, uint32_t(26 + Table.size() + Pixels.size()));
+        Put32(f, 0);
+        Put32(f, uint32_t(26 + Table.size()));
+        Put32(f, 12);
+        f += std::string("\x02\0\x01\0\x01\0\x08\0", 8);  // 2 x 1, one plane, 8 bits
+        return f + Table + Pixels;
+    };
+    struct TCase {
+        const char* What;
+        std::string File;
+        std::vector<std::string> Rows;  // top to bottom: W white, B black, R red, U blue
+    } cases[] = {
+        {"core header, two three-byte colours",
+         core(std::string("\xFF\0\0\0\0\xFF", 6), std::string("\0\1\0\0", 4)),
+         {"UR"}},
+        {"16 bits, 5-5-5", Claiming(2, 1, 16, 0, std::string("\xFF\x7F\x00\x7C", 4)), {"WR"}},
+        {"RLE8, an odd literal run padded to a word",
+         Claiming(4, 2, 8, 1, std::string("\0\3\1\0\1\0\1\1\0\0\4\1\0\1", 14)),
+         {"WWWW", "WBWW"}},
+        {"RLE8, a move right and up",
+         Claiming(3, 3, 8, 1, std::string("\0\2\1\1\1\1\0\1", 8)),
+         {"BBB", "BWB", "BBB"}},
+        {"RLE4, a run of two alternating values and a literal run",
+         Claiming(8, 1, 4, 2, std::string("\5\x10\0\3\x01\x10\0\1", 8)),
+         {"WBWBWBWW"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TBmpImage img = ReadBmpBytes(c.File);
+        ASSERT_EQ(img.Pixels.Height(), int(c.Rows.size()));
+        ASSERT_EQ(img.Pixels.Width(), int(c.Rows[0].size()));
+        for (int y = 0; y < img.Pixels.Height(); ++y)
+            for (int x = 0; x < img.Pixels.Width(); ++x) {
+                char k = c.Rows[size_t(y)][size_t(x)];
+                uint32_t want = k == 'W' ? 0xFFFFFF : k == 'R' ? 0xFF0000 : k == 'U' ? 0x0000FF : 0;
+                EXPECT_EQ(img.Pixels.GetPixel(x, y), want) << x << ", " << y;
+            }
+    }
+}
+
 TEST(Bmp, ReadsOnlyItsOwnBytesOfAStream) {
     // Two files back to back after an 8-byte header, as blobs and form data hold them.
     std::vector<uint32_t> table = {0x000000, 0xFFFFFF};
