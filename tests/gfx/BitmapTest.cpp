@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/classes/Resources.h"
@@ -436,4 +437,16 @@ TEST(ImageList, DisabledImageIsEmbossedFromItsMask) {
     EXPECT_EQ(dest.Surface().GetPixel(2, 2), ColorRefToPixel(GetSysColor(COLOR_BTNSHADOW)));
     EXPECT_EQ(dest.Surface().GetPixel(3, 3), ColorRefToPixel(GetSysColor(COLOR_BTNHIGHLIGHT)));
     EXPECT_EQ(dest.Surface().GetPixel(1, 1), 0x123456u);
+}
+
+TEST(Bitmap, AMaskIsWhiteWhereThePictureHasTheTransparentColour) {
+    TBitmap b(3, 1);
+    b.Surface().SetPixel(0, 0, 0xFF00FF);
+    b.Surface().SetPixel(1, 0, 0xFF0000);
+    b.Surface().SetPixel(2, 0, 0xFF00FF);
+    std::unique_ptr<TBitmap> mask = b.CreateMask(clFuchsia);
+    EXPECT_TRUE(mask->Monochrome());
+    EXPECT_EQ(mask->Surface().GetPixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(mask->Surface().GetPixel(1, 0), 0u);
+    EXPECT_EQ(mask->Surface().GetPixel(2, 0), 0xFFFFFFu);
 }
