@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/classes/Resources.h"
 #include "platform/gfx/Bitmap.h"
@@ -449,4 +450,21 @@ TEST(Bitmap, AMaskIsWhiteWhereThePictureHasTheTransparentColour) {
     EXPECT_EQ(mask->Surface().GetPixel(0, 0), 0xFFFFFFu);
     EXPECT_EQ(mask->Surface().GetPixel(1, 0), 0u);
     EXPECT_EQ(mask->Surface().GetPixel(2, 0), 0xFFFFFFu);
+}
+
+TEST(Bitmap, DrawnSmallerAColourPictureKeepsOneOfItsPixelsAndAMonochromeOneItsBlack) {
+    TBitmap colour(2, 1);
+    colour.Surface().SetPixel(0, 0, 0xFF0000);
+    colour.Surface().SetPixel(1, 0, 0x0000FF);
+    TBitmap mono;
+    mono.SetPixelFormat(pf1bit);
+    mono.SetSize(2, 1);
+    mono.Surface().SetPixel(0, 0, 0xFFFFFF);
+    mono.Surface().SetPixel(1, 0, 0x000000);
+    for (auto [picture, want] : {std::pair{&colour, 0xFF0000u}, std::pair{&mono, 0x000000u}}) {
+        TBitmap dest(1, 1);
+        dest.Surface().Fill(0x808080);
+        dest.Canvas()->StretchDraw({0, 0, 1, 1}, picture);
+        EXPECT_EQ(dest.Surface().GetPixel(0, 0), want) << (picture == &mono ? "monochrome" : "colour");
+    }
 }
