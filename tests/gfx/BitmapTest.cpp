@@ -468,3 +468,18 @@ TEST(Bitmap, DrawnSmallerAColourPictureKeepsOneOfItsPixelsAndAMonochromeOneItsBl
         EXPECT_EQ(dest.Surface().GetPixel(0, 0), want) << (picture == &mono ? "monochrome" : "colour");
     }
 }
+
+TEST(ImageList, BlendingHalfMixesEverySecondPixelWithTheBlendColour) {
+    TBitmap glyph(3, 2);
+    glyph.Surface().Fill(0x0000FF);
+    TImageList list(nullptr, 3, 2);
+    list.AddMasked(&glyph, clNone);
+    TBitmap dest(3, 2);
+    dest.Surface().Fill(0x808080);
+    ASSERT_TRUE(
+        ImageList_DrawEx(&list, 0, dest.Canvas(), 0, 0, 0, 0, CLR_NONE, RGB(0xFF, 0, 0), ILD_BLEND50));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dest.Surface().GetPixel(x, y), (x + y) % 2 == 0 ? 0xFF0000u : 0x0000FFu)
+                << x << "," << y;
+}
