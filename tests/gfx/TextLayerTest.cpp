@@ -1,6 +1,10 @@
 // Text kept as text: what a canvas hands to a device that writes documents
 // instead of painting glyphs, and what it still paints.
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/gfx/CanvasImpl.h"
 #include "platform/gfx/Graphics.h"
@@ -85,6 +89,37 @@ TEST(TextLayer, BackgroundsAndUnderlinesArePaintedAsBefore) {
     EXPECT_GT(Yellow, 0);
     EXPECT_GT(Text, 0);
     EXPECT_EQ(Text % W, 0) << "whole underline rows of the text's width, no glyph";
+}
+
+// A document shows each run in its own colour: red text on white keeps the
+// red channel full and the blue channel with the green, at every pixel its
+// edges blend.
+TEST(TextLayer, ShownRunsKeepTheirColour) {
+    TPage P;
+    P.Canvas.Font()->SetColor(clRed);
+    P.Canvas.TextOut(10, 5, "MWM");
+    ASSERT_EQ(P.Layer.size(), 1u);
+    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 240, 80);
+    cairo_t* Cr = cairo_create(Image);
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_paint(Cr);
+    ShowTextRuns(Cr, P.Layer);
+    cairo_destroy(Cr);
+    cairo_surface_flush(Image);
+    const unsigned char* Data = cairo_image_surface_get_data(Image);
+    const int Stride = cairo_image_surface_get_stride(Image);
+    int Inked = 0;
+    for (int Y = 0; Y < 80; ++Y)
+        for (int X = 0; X < 240; ++X) {
+            uint32_t Px;
+            std::memcpy(&Px, Data + size_t(Y) * size_t(Stride) + size_t(X) * 4, 4);
+            const int R = int((Px >> 16) & 0xFF), G = int((Px >> 8) & 0xFF), B = int(Px & 0xFF);
+            EXPECT_GE(R, 250) << X << "," << Y;
+            EXPECT_LE(std::abs(B - G), 2) << X << "," << Y;
+            Inked += G < 64;
+        }
+    cairo_surface_destroy(Image);
+    EXPECT_GT(Inked, 0);
 }
 
 }  // namespace
