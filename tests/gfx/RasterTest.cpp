@@ -449,3 +449,17 @@ TEST(Canvas, MaskBltTakesTheForegroundOperationWhereTheMaskIsWhite) {
     EXPECT_EQ(f.At(0, 0), 0xFF0000u);
     EXPECT_EQ(f.At(1, 0), 0x00FF00u);
 }
+
+TEST(Canvas, RestoringMinusOneBringsBackTheLatestSavedState) {
+    TSurfaceFixture f;
+    f.C().SetTextColor(clRed);
+    f.C().SaveDC();
+    f.C().SetTextColor(clBlue);
+    f.C().SaveDC();
+    f.C().SetTextColor(clLime);
+    EXPECT_TRUE(f.C().RestoreDC(-1));
+    EXPECT_EQ(f.C().GetTextColor(), ColorToRGB(clBlue));
+    EXPECT_TRUE(f.C().RestoreDC(-1));
+    EXPECT_EQ(f.C().GetTextColor(), ColorToRGB(clRed));
+    EXPECT_FALSE(f.C().RestoreDC(-1)) << "none left";
+}
