@@ -463,3 +463,15 @@ TEST(Canvas, RestoringMinusOneBringsBackTheLatestSavedState) {
     EXPECT_EQ(f.C().GetTextColor(), ColorToRGB(clRed));
     EXPECT_FALSE(f.C().RestoreDC(-1)) << "none left";
 }
+
+TEST(Canvas, OffsettingTheClipMovesItAcrossAndDown) {
+    TSurfaceFixture f;
+    f.C().IntersectClipRect(1, 2, 5, 4);
+    EXPECT_EQ(f.C().OffsetClipRgn(3, 6), SIMPLEREGION);
+    TRect box;
+    f.C().GetClipBox(box);
+    EXPECT_EQ(box, TRect(4, 8, 8, 10));
+    f.C().Brush()->SetColor(clBlack);
+    f.C().FillRect({0, 0, 16, 16});
+    EXPECT_EQ(f.Changed(), Box(4, 8, 8, 10));
+}
