@@ -16,6 +16,7 @@
 #include "platform/gfx/CursorImage.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/gfx/Metafile.h"
+#include "platform/gfx/PixelEffects.h"
 #include "platform/rtl/Streams.h"
 #include "platform/sys/FileStream.h"
 #include "platform/sys/Files.h"
@@ -482,4 +483,17 @@ TEST(ImageList, BlendingHalfMixesEverySecondPixelWithTheBlendColour) {
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(dest.Surface().GetPixel(x, y), (x + y) % 2 == 0 ? 0xFF0000u : 0x0000FFu)
                 << x << "," << y;
+}
+
+TEST(PixelEffects, FlipsMirrorEveryColumnAndRowOfOddAndEvenSizes) {
+    for (int n = 1; n <= 6; ++n) {
+        for (bool across : {true, false}) {
+            TSurface s(across ? n : 1, across ? 1 : n, TSurfaceFormat::Bgr24);
+            for (int i = 0; i < n; ++i) s.SetPixel(across ? i : 0, across ? 0 : i, uint32_t(i + 1));
+            PixelEffects::Flip(s, across);
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(s.GetPixel(across ? i : 0, across ? 0 : i), uint32_t(n - i))
+                    << n << (across ? " across, at " : " down, at ") << i;
+        }
+    }
 }
