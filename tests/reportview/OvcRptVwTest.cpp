@@ -454,6 +454,8 @@ TEST_F(RvControl, ScaledColumnsFitTheirTexts) {
     EXPECT_EQ(g->GetViewField(0)->GetWidth(), 10 + c->TextWidth("W"))
         << "a group column, whatever its caption";
     EXPECT_EQ(g->GetViewField(1)->GetWidth(), c->TextWidth("mucho mas ancho") + c->TextWidth("W"));
+    EXPECT_EQ(g->GetViewField(2)->GetWidth(), c->TextWidth("Ene") + 10 + c->TextWidth("W"))
+        << "a caption wider than the texts, with room around it";
 }
 
 TEST_F(RvControl, ASwitchOfViewsClearsTheSelectionOfEveryCachedIndex) {
