@@ -508,4 +508,36 @@ TEST_F(RvControl, LoadingAViewAppendsToItsViewFields) {
     EXPECT_EQ(v->ViewFields()->Count(), 6) << "the fields there stay";
 }
 
+// The current item moves by Navigate from item to item and stops at the
+// ends; a focus moved below the last row shown scrolls it up to the bottom
+// row; the scroll steps move only the view.
+TEST_F(RvControl, NavigationStopsAtTheEndsAndScrollsTheFocusIntoView) {
+    std::string names;
+    for (char c = 'a'; c <= 'z'; ++c) names += std::string(1, c) + "1 ";
+    auto items = AddRows(names);
+    Show();
+    RV->SetActiveView("P");
+    TOvcRVListBox* lb = RV->ListBox();
+    const int rows = lb->Rows(), last = 25, bottom = 26 - rows;
+    ASSERT_LT(rows + 1, last);
+    struct {
+        int From;
+        TRvCurrentPosition Step;
+        int Line, Top;
+    } cases[] = {
+        {3, rvpMoveToFirst, 0, 0},           {0, rvpMoveToPrevious, 0, 0},
+        {rows - 1, rvpMoveToNext, rows, 1},  {0, rvpMoveToLast, last, bottom},
+        {last, rvpMoveToNext, last, bottom}, {last, rvpMoveToPrevious, last - 1, bottom},
+        {last, rvpScrollToTop, last, 0},     {0, rvpScrollToBottom, 0, bottom},
+    };
+    for (const auto& c : cases) {
+        RV->SetCurrentItem(nullptr);
+        lb->SetTopIndex(0);
+        RV->SetCurrentItem(items[size_t(c.From)]);
+        RV->Navigate(c.Step);
+        EXPECT_EQ(lb->ItemIndex(), c.Line) << c.From << " step " << int(c.Step);
+        EXPECT_EQ(lb->TopIndex(), c.Top) << c.From << " step " << int(c.Step);
+    }
+}
+
 }  // namespace
