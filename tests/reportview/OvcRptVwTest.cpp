@@ -540,4 +540,37 @@ TEST_F(RvControl, NavigationStopsAtTheEndsAndScrollsTheFocusIntoView) {
     }
 }
 
+// A group opened from the keyboard scrolls the view until its last item
+// shows on the bottom row, but never past its own line.
+TEST_F(RvControl, AnOpenedGroupScrollsUntilItsLastItemShows) {
+    Show();
+    RV->SetActiveView("G");  // the rows under its header
+    const int rows = RV->ListBox()->Rows();
+    ASSERT_LT(rows, 24);
+    struct {
+        int Line, Items, Top;
+    } cases[] = {
+        {rows - 3, 2, 0},  // its items fit below it
+        {rows - 2, 2, 1},  // its last item one line past the bottom
+        {rows - 1, 3, 3},  // on the bottom row
+        {2, rows + 3, 2},  // longer than the view: its own line stays on top
+    };
+    for (const auto& c : cases) {
+        RV->SetActiveView("");
+        RV->Clear();
+        Rows.clear();
+        std::string names;
+        for (int i = 0; i < c.Line; ++i) names += std::string(1, char('a' + i)) + "1 ";
+        for (int i = 0; i < c.Items; ++i) names += "z" + std::to_string(i) + " ";
+        AddRows(names);
+        RV->SetActiveView("G");
+        RV->SetFocus();
+        RV->ListBox()->SetItemIndex(c.Line);
+        Ui.Key(VK_RETURN);
+        Run();
+        ASSERT_EQ(Lines()[size_t(c.Line)], "G:z+") << c.Line;
+        EXPECT_EQ(RV->ListBox()->TopIndex(), c.Top) << c.Line << " with " << c.Items;
+    }
+}
+
 }  // namespace
