@@ -19,7 +19,18 @@ using namespace rvtest;
 
 namespace {
 
-class RvControl : public RvFixture {};
+class RvControl : public RvFixture {
+protected:
+    // The grouped view shown with the focus, the keys that reach OnKeyPress recorded.
+    void FocusGroupedView() {
+        Show();
+        RV->SetActiveView("G");
+        RV->SetFocus();
+        Run();
+        RV->OnKeyPress = [this](TObject*, char& Key) { Keys.push_back(static_cast<unsigned char>(Key)); };
+    }
+    std::vector<int> Keys;
+};
 
 TEST_F(RvControl, ActivationBuildsTheLinesHeaderAndFooter) {
     AddRows("b1 a2 a1 c1", {4, 5, 6, 7});
@@ -101,22 +112,17 @@ TEST_F(RvControl, NestedUpdatesSignalBusyOnce) {
 
 TEST_F(RvControl, KeysToggleGroupsAndSearchTheSortColumn) {
     auto rows = AddRows("br1 a1 r1 bx1");
-    Show();
-    RV->SetActiveView("G");
-    RV->SetFocus();
-    Run();
-    std::vector<int> keys;
-    RV->OnKeyPress = [&](TObject*, char& Key) { keys.push_back(static_cast<unsigned char>(Key)); };
+    FocusGroupedView();
     RV->ListBox()->SetItemIndex(0);
     Ui.Key(VK_RETURN);
     Run();
     EXPECT_EQ(Lines(), (Texts{"G:a+", "I:a1", "G:b", "G:r"}));
     EXPECT_EQ(RV->ListBox()->ItemIndex(), 0) << "the focus stays on the group's line";
-    EXPECT_EQ(keys, (std::vector<int>{0})) << "the key was consumed";
+    EXPECT_EQ(Keys, (std::vector<int>{0})) << "the key was consumed";
     RV->ListBox()->SetItemIndex(1);
     Ui.Key(VK_RETURN);
     Run();
-    EXPECT_EQ(keys.back(), 13) << "on an item line Enter goes on unchanged";
+    EXPECT_EQ(Keys.back(), 13) << "on an item line Enter goes on unchanged";
     // A letter in a grouped view beeps.
     RV->SetKeySearch(true);
     {
@@ -571,6 +577,31 @@ TEST_F(RvControl, AnOpenedGroupScrollsUntilItsLastItemShows) {
         ASSERT_EQ(Lines()[size_t(c.Line)], "G:z+") << c.Line;
         EXPECT_EQ(RV->ListBox()->TopIndex(), c.Top) << c.Line << " with " << c.Items;
     }
+}
+
+// "+" opens a group and "-" closes it, whatever it was; neither reaches
+// OnKeyPress.
+TEST_F(RvControl, PlusOpensAndMinusClosesAGroup) {
+    AddRows("a1 a2 b1");
+    FocusGroupedView();
+    struct {
+        bool Open;
+        char Key;
+        Texts Lines;
+    } cases[] = {
+        {false, '+', {"G:a+", "I:a1", "I:a2", "G:b"}},
+        {true, '+', {"G:a+", "I:a1", "I:a2", "G:b+", "I:b1"}},
+        {true, '-', {"G:a", "G:b+", "I:b1"}},
+        {false, '-', {"G:a", "G:b"}},
+    };
+    for (const auto& c : cases) {
+        RV->ExpandAll(c.Open);
+        RV->ListBox()->SetItemIndex(0);
+        Ui.Type(std::string(1, c.Key));
+        Run();
+        EXPECT_EQ(Lines(), c.Lines) << (c.Open ? "open, " : "closed, ") << c.Key;
+    }
+    EXPECT_EQ(Keys, (std::vector<int>{0, 0, 0, 0})) << "each key was consumed";
 }
 
 }  // namespace
