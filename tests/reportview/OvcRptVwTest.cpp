@@ -604,4 +604,25 @@ TEST_F(RvControl, PlusOpensAndMinusClosesAGroup) {
     EXPECT_EQ(Keys, (std::vector<int>{0, 0, 0, 0})) << "each key was consumed";
 }
 
+// A click on a group line toggles it up to the right edge of the group's
+// own column, that pixel included; further right it only takes the focus.
+TEST_F(RvControl, AGroupLineTogglesUpToItsColumnsEdge) {
+    AddRows("a1 b1");
+    Show();
+    RV->SetActiveView("G");
+    TOvcRVListBox* lb = RV->ListBox();
+    const int edge = RV->Header()->GetSection(0)->Width();
+    struct {
+        int X;
+        Texts Lines;
+    } cases[] = {{edge, {"G:a+", "I:a1", "G:b"}}, {edge + 1, {"G:a", "G:b"}}};
+    for (const auto& c : cases) {
+        RV->ExpandAll(false);
+        Clock.Advance(1000);  // not a double click
+        Ui.Click(lb, LinePoint(0, c.X));
+        Run();
+        EXPECT_EQ(Lines(), c.Lines) << c.X;
+    }
+}
+
 }  // namespace
