@@ -625,4 +625,20 @@ TEST_F(RvControl, AGroupLineTogglesUpToItsColumnsEdge) {
     }
 }
 
+// The column under a point of the header or the body, three pixels of
+// slack before a column and two after it, the earlier column first.
+TEST_F(RvControl, TheColumnAtAnOffsetTakesTheBordersSlack) {
+    Show();
+    RV->SetActiveView("P");  // three columns of 50 from x = 1
+    struct {
+        int X;
+        const char* Field;
+    } cases[] = {{-3, nullptr}, {-2, "X"},  {53, "X"},  {54, "Y"},
+                 {103, "Y"},    {104, "N"}, {153, "N"}, {154, nullptr}};
+    for (const auto& c : cases) {
+        TOvcRvField* f = RV->ColumnFromOffset(c.X);
+        EXPECT_EQ(f ? f->Name() : AnsiString("-"), c.Field ? AnsiString(c.Field) : AnsiString("-")) << c.X;
+    }
+}
+
 }  // namespace
