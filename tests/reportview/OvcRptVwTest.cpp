@@ -641,4 +641,25 @@ TEST_F(RvControl, TheColumnAtAnOffsetTakesTheBordersSlack) {
     }
 }
 
+// Collapsing every group keeps the focused line number while there is such
+// a line, on the group now there; the line just past the last group, and
+// any beyond it, leave no line focused.
+TEST_F(RvControl, CollapsingAllKeepsTheFocusedLineOnlyWithinTheGroupLines) {
+    auto rows = AddRows("a1 a2 b1");  // open: G:a, a1, a2, G:b, b1
+    Show();
+    RV->SetActiveView("G");
+    struct {
+        int Item, Line;
+        Row* Group;
+    } cases[] = {{0, 1, rows[2]}, {1, -1, nullptr}, {2, -1, nullptr}};
+    for (const auto& c : cases) {
+        RV->ExpandAll(true);
+        RV->SetCurrentItem(rows[size_t(c.Item)]);
+        RV->ExpandAll(false);
+        EXPECT_EQ(RV->ListBox()->ItemIndex(), c.Line) << rows[size_t(c.Item)]->Name;
+        TOvcRvIndexGroup* g = RV->GetCurrentGroup();
+        EXPECT_EQ(g ? g->GetData() : nullptr, c.Group) << rows[size_t(c.Item)]->Name;
+    }
+}
+
 }  // namespace
