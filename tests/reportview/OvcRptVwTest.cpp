@@ -662,4 +662,22 @@ TEST_F(RvControl, CollapsingAllKeepsTheFocusedLineOnlyWithinTheGroupLines) {
     }
 }
 
+// Shift with an arrow key selects every line from the anchor to the focus,
+// both ends included.
+TEST_F(RvControl, ShiftAndArrowsSelectFromTheAnchorToTheFocusInclusive) {
+    AddRows("a1 b1 c1 d1");
+    RV->SetMultiSelect(true);
+    RV->SetController(Ctl);
+    Show();
+    RV->SetActiveView("P");
+    RV->SetFocus();
+    Run();
+    Ui.Key(VK_HOME);
+    Ui.Key(VK_DOWN, {ssShift});
+    Ui.Key(VK_DOWN, {ssShift});
+    Run();
+    EXPECT_EQ(Lines(), (Texts{"I:a1*", "I:b1*", "I:c1*", "I:d1"}));
+    EXPECT_EQ(RV->GetSelectionCount(), 3);
+}
+
 }  // namespace
