@@ -100,6 +100,24 @@ TEST_F(VLB, AMultiSelectListNeedsItsEvents) {
     EXPECT_THROW(m->EndUpdate(), Exception);
 }
 
+// The active item scrolls into view: one just below the last row shown
+// becomes the bottom row, one above the first becomes the top row.
+TEST_F(VLB, TheActiveItemScrollsIntoViewAtTheNearEdge) {
+    L->SetNumItems(50);
+    F->Show();
+    Ui.RunUntilIdle();
+    const int rows = L->Rows();
+    struct {
+        int Top, Item, NewTop;
+    } cases[] = {{0, rows - 1, 0}, {0, rows, 1}, {0, rows + 5, 6}, {10, 10, 10}, {10, 9, 9}, {10, 2, 2}};
+    for (const auto& c : cases) {
+        L->SetItemIndex(-1);
+        L->SetTopIndex(c.Top);
+        L->SetItemIndex(c.Item);
+        EXPECT_EQ(L->TopIndex(), c.NewTop) << c.Top << " to " << c.Item;
+    }
+}
+
 class Header : public OvcFormTest {
 protected:
     Header() {
