@@ -118,6 +118,30 @@ TEST_F(VLB, TheActiveItemScrollsIntoViewAtTheNearEdge) {
     }
 }
 
+// Items inserted or deleted before the active item move it with them; an
+// insertion at its own index moves it too; a deletion that takes it leaves none.
+TEST_F(VLB, InsertedAndDeletedItemsCarryTheActiveItem) {
+    L->SetNumItems(20);
+    F->Show();
+    Ui.RunUntilIdle();
+    struct {
+        bool Insert;
+        int Count, Index, Active;
+    } cases[] = {
+        {true, 2, 4, 7},   {true, 2, 5, 7},   {true, 2, 6, 5},   // before, at and after item 5
+        {false, 2, 2, 3},  {false, 2, 3, 3},                     // before it, ending just before it
+        {false, 2, 4, -1}, {false, 2, 5, -1}, {false, 2, 6, 5},  // taking it, after it
+    };
+    for (const auto& c : cases) {
+        L->SetNumItems(20);
+        L->SetItemIndex(5);
+        if (c.Insert) L->InsertItemsAt(c.Count, c.Index);
+        else L->DeleteItemsAt(c.Count, c.Index);
+        EXPECT_EQ(L->ItemIndex(), c.Active)
+            << (c.Insert ? "insert " : "delete ") << c.Count << " at " << c.Index;
+    }
+}
+
 class Header : public OvcFormTest {
 protected:
     Header() {
