@@ -142,6 +142,21 @@ TEST_F(VLB, InsertedAndDeletedItemsCarryTheActiveItem) {
     }
 }
 
+// A page of the scroll bar keeps one row of the old page in view.
+TEST_F(VLB, AScrollBarPageKeepsOneRowOfTheOldPage) {
+    L->SetNumItems(100);
+    F->Show();
+    Ui.RunUntilIdle();
+    const int rows = L->Rows();
+    L->SetTopIndex(20);
+    L->Perform(WM_VSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(L->TopIndex(), 20 + rows - 1);
+    L->Perform(WM_VSCROLL, SB_PAGEUP);
+    EXPECT_EQ(L->TopIndex(), 20);
+    L->Perform(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(L->TopIndex(), 21);
+}
+
 class Header : public OvcFormTest {
 protected:
     Header() {
