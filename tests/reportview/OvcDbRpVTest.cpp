@@ -462,4 +462,12 @@ TEST_F(RvDb, AnUpdatePairReadsNothingAndTextsStayCachedUntilTheTableIsOpenedAgai
     EXPECT_EQ(RV->GetFieldAsString(Item(2), 3), "nuevo");
 }
 
+// A logical field sorts its true records before its false ones.
+TEST_F(RvDb, LogicalsSortTrueFirst) {
+    Table->Open();
+    EXPECT_LT(RV->DoCompareFields(Item(1), Item(2), 6), 0) << "T before F";
+    EXPECT_GT(RV->DoCompareFields(Item(2), Item(1), 6), 0);
+    EXPECT_EQ(RV->DoCompareFields(Item(2), Item(3), 6), 0);
+}
+
 }  // namespace
