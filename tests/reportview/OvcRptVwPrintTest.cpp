@@ -74,6 +74,32 @@ TEST_F(RvPrint, ColumnsBeyondThePageMoveToAnotherBand) {
     EXPECT_EQ(RV->GetField(0)->PrintBand, 0);
 }
 
+// A column whose margin ends just at the page's right edge is printed in
+// the band it starts in; one pixel more moves it to the next band.
+TEST_F(RvPrint, AColumnEndingJustAtThePagesEdgeStaysInItsBand) {
+    AddRows("a1 b2");
+    TOvcRVView* two = AddView("D", "Dos", {{"X"}, {"Y"}});
+    two->GetViewField(0)->SetPrintWidth(2880);
+    RV->SetActiveView("D");
+    const int ppi = P->PixelsPerInch();
+    auto px = [ppi](int Twips) { return Twips * ppi / 1440; };
+    // The print width of the second column that leaves no pixel to spare.
+    const int room = P->PageWidth() - px(2880) - 2 * px(72);
+    int twips = 0;
+    while (px(twips) < room) ++twips;
+    ASSERT_EQ(px(twips), room);
+    struct {
+        int Twips;
+        size_t Pages;
+    } cases[] = {{twips, 1}, {twips + 1440 / ppi + 1, 2}};
+    for (const auto& c : cases) {
+        two->GetViewField(1)->SetPrintWidth(c.Twips);
+        RV->Print(pmCurrent, false);
+        EXPECT_EQ(P->Documents().back().Pages.size(), c.Pages) << c.Twips;
+        EXPECT_EQ(RV->GetField(1)->PrintBand, int(c.Pages) - 1) << c.Twips;
+    }
+}
+
 TEST_F(RvPrint, PagesBreakAndTellTheirHeaderAndFooterLines) {
     P->SetPaperSize(2100, 600);
     std::string names;
