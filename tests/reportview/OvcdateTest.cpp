@@ -186,6 +186,25 @@ TEST(Ovcdate, TimesOfTheDay) {
     EXPECT_EQ(r.T, 1);
 }
 
+// Going back to midnight exactly gives midnight (0), never the day's length.
+TEST(Ovcdate, TimesGoingBackExactlyToMidnight) {
+    struct {
+        TStTime T;
+        int Back;  // seconds
+        TStDate Day;
+        TStTime Time;
+    } cases[] = {{3600, 3600, 10, 0}, {100, 100, 10, 0}, {100, 101, 9, SecondsInDay - 1}, {0, 0, 10, 0}};
+    for (const auto& c : cases) {
+        TStDateTimeRec r;
+        IncDateTime({10, c.T}, r, 0, -c.Back);
+        EXPECT_EQ(r.D, c.Day) << c.T << " - " << c.Back;
+        EXPECT_EQ(r.T, c.Time) << c.T << " - " << c.Back;
+        const TStTime back =
+            DecTime(c.T, uint8_t(c.Back / 3600), uint8_t(c.Back / 60 % 60), uint8_t(c.Back % 60));
+        EXPECT_EQ(back, c.Time) << c.T << " - " << c.Back;
+    }
+}
+
 TEST(Ovcdate, PlatformDatesAndTwoByteDates) {
     EXPECT_EQ(Convert2ByteDate(0), DMYtoStDate(1, 1, 1900, 0));
     EXPECT_EQ(Convert4ByteDate(DMYtoStDate(1, 1, 1900, 0)), 0);
