@@ -447,6 +447,21 @@ TEST_F(RvControl, ACutCellShowsItsTextAsAHintUntilThreeSecondsPass) {
     EXPECT_TRUE(showing()) << "back after a move in both directions";
 }
 
+// The hint of a cut group line is the group's text as drawn but for the
+// count of its items, which the line shows after it.
+TEST_F(RvControl, AGroupLinesHintIsItsTextWithoutTheCount) {
+    auto rows = AddRows("a1 a2");
+    const std::string key(80, 'k');  // wider than the line
+    for (Row* r : rows) {
+        r->X = key;
+        RV->ChangeData(r);
+    }
+    static_cast<TOvcRVView*>(RV->FindView("G"))->SetShowGroupCounts(true);
+    Show();
+    RV->SetActiveView("G");
+    EXPECT_EQ(RV->ListBox()->GetStringAtPos(LinePoint(0, 100)), "Equis : " + key);
+}
+
 TEST_F(RvControl, ScaledColumnsFitTheirTexts) {
     auto rows = AddRows("a1 b2");
     rows[1]->Y = "mucho mas ancho";
