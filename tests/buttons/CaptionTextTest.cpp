@@ -65,6 +65,15 @@ struct TCaption {
         R.Canvas()->DrawText(Line, At, DT_NOCLIP);
         return InkOf(R, 0x000000);
     }
+    // The caption set for measuring on the bitmap in a layout of 500 by 500,
+    // and its plain size.
+    TSize Measured(const AnsiString& Caption) {
+        Text.TargetCanvas = Bmp.Canvas();
+        Text.LayoutRect = TRect(0, 0, 500, 500);
+        Bmp.Canvas()->Font()->Assign(&Font);
+        Text.SetText(Caption);
+        return Measure(Caption);
+    }
     TSize Measure(std::string_view Line) {
         TBitmap M(1, 1);
         M.Canvas()->Font()->Assign(&Font);
@@ -115,11 +124,7 @@ TEST(fcCaptionText, MeasuresWithoutAcceleratorsAndStacksLinesWithTheirSpacing) {
 
 TEST(fcCaptionText, ExtentsGrowWithEffectsAndTurnWithTheText) {
     TCaption C;
-    C.Text.TargetCanvas = C.Bmp.Canvas();
-    C.Text.LayoutRect = TRect(0, 0, 500, 500);
-    C.Bmp.Canvas()->Font()->Assign(&C.Font);
-    C.Text.SetText("Todos");
-    TSize Plain = C.Measure("Todos");
+    TSize Plain = C.Measured("Todos");
     EXPECT_EQ(C.Text.GetExtent(false).cx, Plain.cx);
     C.Text.Shadow()->SetEnabled(true);
     C.Text.Shadow()->SetXOffset(8);
@@ -142,6 +147,36 @@ TEST(fcCaptionText, ExtentsGrowWithEffectsAndTurnWithTheText) {
     C.Text.LayoutRect = TRect(0, 0, 10, 12);
     EXPECT_EQ(C.Text.GetExtent(true).cx, 10) << "clipped to the layout rectangle";
     EXPECT_EQ(C.Text.GetExtent(true).cy, 12);
+}
+
+// With an extrusion, a shadow of (8, 4) keeps its offset only on the axes
+// where the extrusion trails towards the shadow's side or runs level; on the
+// others the copies already take that room. A level axis counts as trailing
+// towards the positive side.
+TEST(fcCaptionText, AShadowWithAnExtrusionKeepsTheAxesThatTrailItsWay) {
+    TCaption C;
+    const TSize Plain = C.Measured("Todos");
+    C.Text.Shadow()->SetEnabled(true);
+    C.Text.Shadow()->SetXOffset(8);
+    C.Text.Shadow()->SetYOffset(4);
+    C.Text.ExtrudeEffects()->SetEnabled(true);
+    C.Text.ExtrudeEffects()->SetDepth(3);
+    struct {
+        TfcOrientation Orientation;
+        TPoint Shadow;  // the shadow's share of the extent
+        TSize Extrusion;
+    } Cases[] = {
+        {fcTopLeft, {8, 4}, {3, 3}},     {fcTopRight, {0, 4}, {3, 3}}, {fcBottomLeft, {8, 0}, {3, 3}},
+        {fcBottomRight, {0, 0}, {3, 3}}, {fcTop, {8, 4}, {0, 3}},      {fcRight, {0, 4}, {3, 0}},
+        {fcLeft, {8, 4}, {3, 0}},        {fcBottom, {8, 0}, {0, 3}},
+    };
+    for (const auto& K : Cases) {
+        C.Text.ExtrudeEffects()->SetOrientation(K.Orientation);
+        EXPECT_EQ(C.Text.Shadow()->GetOffset(), K.Shadow) << int(K.Orientation);
+        TSize E = C.Text.GetExtent(false);
+        EXPECT_EQ(E.cx, Plain.cx + K.Extrusion.cx + K.Shadow.x) << int(K.Orientation);
+        EXPECT_EQ(E.cy, Plain.cy + K.Extrusion.cy + K.Shadow.y) << int(K.Orientation);
+    }
 }
 
 TEST(fcCaptionText, ALoweredCaptionIsShadeUpLeftLightDownRightThenText) {
