@@ -182,6 +182,7 @@ TEST_F(DateTimeTest, TextsToDates) {
         {"6/3/2024", EncodeDate(2024, 3, 6)},   {" 06/03/2024 ", EncodeDate(2024, 3, 6)},
         {"06/03/24", EncodeDate(2024, 3, 6)},                                     // within 50 years of 2025
         {"6/3/80", EncodeDate(1980, 3, 6)},     {"6/3", EncodeDate(2025, 3, 6)},  // this year
+        {"6/3/75", EncodeDate(1975, 3, 6)},     {"6/3/74", EncodeDate(2074, 3, 6)},  // window from 1975
         {"29/2/2024", EncodeDate(2024, 2, 29)},
     };
     for (const auto& c : good) EXPECT_DOUBLE_EQ(StrToDate(c.Text), c.Value) << c.Text;
