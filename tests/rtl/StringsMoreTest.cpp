@@ -118,4 +118,8 @@ TEST(CodePages, EveryDosByteWithAWindowsCharacterGoesThereAndBack) {
     EXPECT_EQ(perdido, 1u);
     EXPECT_EQ(AnsiToCodePage("\x81", 850, &perdido), "?");
     EXPECT_EQ(perdido, 0u);
+    // Of several bytes lost on the way in, the first one is told: a frame
+    // drawn with box characters beside a name.
+    EXPECT_EQ(CodePageToAnsi("\xC9\xCD G\xA2mez \xCD\xBB", 437, &perdido), "?? G\xF3mez ??");
+    EXPECT_EQ(perdido, 0u);
 }
