@@ -1001,17 +1001,22 @@ void TTeeCanvas3D::GradientFill(const TRect& Rect, TColor StartColor, TColor End
         int I = 0, J = 0, Y0 = TopLeft ? R.Top : R.Bottom, Y = Y0;
         do {
             TColor C = Band(I + J, W + H);
-            if (TopLeft) Paint(C, R.Left + I, R.Top, 1, Y - R.Top);
-            else Paint(C, R.Left + I, Y, 1, R.Bottom - Y);
             // Y stays J rows from its edge (R.Top + J or R.Bottom - J), so
-            // it never passes the opposite edge and needs no guard there.
+            // it never passes the opposite edge and needs no guard there. I
+            // stops at W: in a rectangle taller than wide the rows go on
+            // after the last column, and they end at the right edge.
+            if (I < W) {
+                if (TopLeft) Paint(C, R.Left + I, R.Top, 1, Y - R.Top);
+                else Paint(C, R.Left + I, Y, 1, R.Bottom - Y);
+            }
             if (J < H) {
                 ++J;
+                int Row = std::min(I + 1, W);
                 if (TopLeft) {
-                    Paint(C, R.Left, Y, I + 1, 1);
+                    Paint(C, R.Left, Y, Row, 1);
                     ++Y;
                 } else {
-                    Paint(C, R.Left, Y - 1, I + 1, 1);
+                    Paint(C, R.Left, Y - 1, Row, 1);
                     --Y;
                 }
             }

@@ -91,6 +91,23 @@ TEST(TeeGradientFill, EachDirectionPutsItsColoursOnItsOwnSides) {
     EXPECT_EQ(Bad.At(5, 5), 0xFFFFFFu) << "an unknown direction paints nothing";
 }
 
+// Wide or tall, every direction paints each pixel of its rectangle and not
+// one pixel around it.
+TEST(TeeGradientFill, EveryDirectionFillsItsRectangleAndNothingBeyond) {
+    for (TRect R : {TRect(10, 20, 71, 61), TRect(20, 10, 61, 71)})
+        for (TGradientDirection D : {gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter,
+                                     gdFromTopLeft, gdFromBottomLeft}) {
+            TFillBench B(81, 81);
+            B.Canvas.GradientFill(R, clRed, clBlue, D);
+            for (int Y = 0; Y < 81; ++Y)
+                for (int X = 0; X < 81; ++X) {
+                    bool Inside = X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+                    ASSERT_EQ(B.At(X, Y) == 0xFFFFFFu, !Inside)
+                        << int(D) << " in " << R.Width() << " x " << R.Height() << " at " << X << "," << Y;
+                }
+        }
+}
+
 TEST(TeeGradientFill, AReversedRectangleIsFilledAsIfOrderedAndAnEmptyOneNotAtAll) {
     TFillBench A(20, 50), B(20, 50);
     A.Canvas.GradientFill(TRect(0, 0, 20, 50), clRed, clBlue, gdTopBottom);
