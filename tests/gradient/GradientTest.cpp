@@ -108,6 +108,23 @@ TEST(TeeGradientFill, EveryDirectionFillsItsRectangleAndNothingBeyond) {
         }
 }
 
+// The frames from the centre are the same for a wide rectangle and for the
+// tall one it turns into, and the same mirrored left to right and top to
+// bottom.
+TEST(TeeGradientFill, TheFramesFromTheCentreAreTheSameTurnedOrMirrored) {
+    for (auto [W, H] : {std::pair{61, 41}, std::pair{40, 60}}) {
+        TFillBench Wide(W, H), Tall(H, W);
+        Wide.Canvas.GradientFill(TRect(0, 0, W, H), clRed, clBlue, gdFromCenter);
+        Tall.Canvas.GradientFill(TRect(0, 0, H, W), clRed, clBlue, gdFromCenter);
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X) {
+                ASSERT_EQ(Tall.At(Y, X), Wide.At(X, Y)) << W << " x " << H << " at " << X << "," << Y;
+                ASSERT_EQ(Wide.At(W - 1 - X, Y), Wide.At(X, Y)) << W << " x " << H << " at " << X << "," << Y;
+                ASSERT_EQ(Wide.At(X, H - 1 - Y), Wide.At(X, Y)) << W << " x " << H << " at " << X << "," << Y;
+            }
+    }
+}
+
 TEST(TeeGradientFill, AReversedRectangleIsFilledAsIfOrderedAndAnEmptyOneNotAtAll) {
     TFillBench A(20, 50), B(20, 50);
     A.Canvas.GradientFill(TRect(0, 0, 20, 50), clRed, clBlue, gdTopBottom);
