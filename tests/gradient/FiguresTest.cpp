@@ -140,6 +140,7 @@ TEST(TeeFigures, APyramidShowsTheTrianglesTheViewerSees) {
          {0, DarkerColorQuantity, DarkColorQuantity}},
         {"lying", false, 40, 40, 160, 120, 0, 80, {0, DarkColorQuantity}},
         {"lying, no length", false, 100, 40, 100, 120, 0, 80, {DarkerColorQuantity}},
+        {"standing, no height", true, 40, 100, 120, 100, 0, 80, {DarkColorQuantity}},
     };
     for (const TCase& C : Cases) {
         TCanvasBench Bench;
