@@ -155,24 +155,26 @@ TEST(TeeGradient, AMiddleColourSplitsTheFillKeepingEachColoursSide) {
         TGradientDirection Direction;
         bool StartFirst;  // the start colour at the top or left
     };
-    for (TCase C : {TCase{gdBottomTop, true}, TCase{gdTopBottom, false}, TCase{gdRightLeft, true},
-                    TCase{gdLeftRight, false}}) {
-        bool Vertical = C.Direction == gdTopBottom || C.Direction == gdBottomTop;
-        TFillBench B(100, 100);
-        TChartGradient G{TNotifyEvent()};
-        G.SetStartColor(clRed);
-        G.SetMidColor(clLime);
-        G.SetEndColor(clBlue);
-        G.SetDirection(C.Direction);
-        G.Draw(&B.Canvas, TRect(0, 0, 100, 100));
-        auto At = [&](int I) { return Vertical ? B.At(50, I) : B.At(I, 50); };
-        EXPECT_EQ(At(0), C.StartFirst ? 0xFF0000u : 0x0000FFu) << int(C.Direction);
-        EXPECT_EQ(At(99), C.StartFirst ? 0x0000FFu : 0xFF0000u) << int(C.Direction);
-        EXPECT_EQ(At(49), 0x00FF00u) << "the middle colour meets itself in the middle";
-        EXPECT_EQ(At(50), 0x00FF00u);
-        EXPECT_NE(At(48), 0x00FF00u);
-        EXPECT_NE(At(51), 0x00FF00u);
-    }
+    // An odd length gives the extra line to the second half.
+    for (int Size : {100, 101})
+        for (TCase C : {TCase{gdBottomTop, true}, TCase{gdTopBottom, false}, TCase{gdRightLeft, true},
+                        TCase{gdLeftRight, false}}) {
+            bool Vertical = C.Direction == gdTopBottom || C.Direction == gdBottomTop;
+            TFillBench B(Size, Size);
+            TChartGradient G{TNotifyEvent()};
+            G.SetStartColor(clRed);
+            G.SetMidColor(clLime);
+            G.SetEndColor(clBlue);
+            G.SetDirection(C.Direction);
+            G.Draw(&B.Canvas, TRect(0, 0, Size, Size));
+            auto At = [&](int I) { return Vertical ? B.At(50, I) : B.At(I, 50); };
+            EXPECT_EQ(At(0), C.StartFirst ? 0xFF0000u : 0x0000FFu) << Size << " " << int(C.Direction);
+            EXPECT_EQ(At(Size - 1), C.StartFirst ? 0x0000FFu : 0xFF0000u) << Size << " " << int(C.Direction);
+            EXPECT_EQ(At(49), 0x00FF00u) << "the middle colour meets itself in the middle";
+            EXPECT_EQ(At(50), 0x00FF00u) << Size << " " << int(C.Direction);
+            EXPECT_NE(At(48), 0x00FF00u) << Size << " " << int(C.Direction);
+            EXPECT_NE(At(51), 0x00FF00u) << Size << " " << int(C.Direction);
+        }
     TFillBench B(10, 10);
     TChartGradient G{TNotifyEvent()};
     G.SetStartColor(clRed);
