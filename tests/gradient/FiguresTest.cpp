@@ -174,6 +174,11 @@ TEST(TeeFigures, ATruncatedPyramidDrawsItsSixFacesBackToFront) {
     K.Figures.clear();
     K.PyramidTrunc(TRect(40, 40, 120, 160), 0, 80, 0, 10);
     EXPECT_EQ(K.Figures.size(), 5u) << "a top face without width is left out";
+    K.Figures.clear();
+    K.PyramidTrunc(TRect(40, 100, 120, 100), 0, 80, 10, 10);
+    ASSERT_EQ(K.Figures.size(), 6u);
+    EXPECT_EQ(K.Figures[5].Points, Project(K, {{40, 100, 0}, {120, 100, 0}, {120, 100, 80}, {40, 100, 80}}))
+        << "a flat one: the base last, over the top face it holds";
 }
 
 TEST(TeeFigures, APieSliceDrawsItsSidesAndTheRunsOfItsCurvedSideThatFaceTheViewer) {
