@@ -265,4 +265,20 @@ TEST(TeeFigures, AnEllipseIsTheDeviceEllipseUnlessTheViewIsRotated) {
     EXPECT_TRUE(K.Figures.empty()) << "a clear brush fills nothing";
 }
 
+// Without the 3D view a sphere is a circle from its centre less the radius
+// to its centre plus the radius, both included: as wide on either side.
+TEST(TeeFigures, AFlatSphereReachesItsRadiusOnEverySide) {
+    TBitmap Target(200, 200);
+    TTeeCanvas3D K;
+    K.InitWindow(Target.Canvas(), nullptr, clWhite, false, TRect(0, 0, 200, 200));
+    K.Brush()->SetColor(clRed);
+    K.Pen()->SetColor(clRed);
+    K.Sphere(100, 80, 50, 20);
+    const TSurface& S = K.BufferBitmap()->Surface();
+    for (auto [X, Y] : {std::pair{80, 80}, std::pair{120, 80}, std::pair{100, 60}, std::pair{100, 100}})
+        EXPECT_EQ(S.GetPixel(X, Y), 0xFF0000u) << X << "," << Y;
+    for (auto [X, Y] : {std::pair{79, 80}, std::pair{121, 80}, std::pair{100, 59}, std::pair{100, 101}})
+        EXPECT_NE(S.GetPixel(X, Y), 0xFF0000u) << X << "," << Y;
+}
+
 }  // namespace
