@@ -513,6 +513,11 @@ TEST_F(Images, PressingAButtonWithADownPictureRepaintsTheDialogOnlyWhereTheOutli
     GetUpdateRgn(Form->Handle(), Pending, false);
     EXPECT_EQ(Pending, TRegion(TRect(30 + 15, 10 + 3, 30 + 16, 10 + 7))) << "the one column that changed";
     EXPECT_EQ(RegionOf(B), TRegion(TRect(5, 3, 16, 7)));
+    // A picture of its own for the down look is shown where it lies, not
+    // moved by the offsets of a pressed-in picture.
+    Ui.RunUntilIdle();
+    for (auto [X, Y] : {std::pair{5, 3}, std::pair{15, 3}, std::pair{5, 6}, std::pair{15, 6}})
+        EXPECT_EQ(PixelOf(Form, 30 + X, 10 + Y), 0xFF0000u) << X << "," << Y;
 }
 
 TEST_F(Images, ASystemColourAsTransparentColourIsResolved) {
