@@ -365,6 +365,8 @@ TEST_F(Images, ARaisedButtonHasDistinctUpAndDownRegions) {
     // The picture is drawn 2 smaller, 18 by 8, each pixel the nearest of the 20 by 10.
     TfcBitmap Mask;
     B->RenderImage(&Picture, Mask, fbsRaised, true);
+    EXPECT_EQ(Mask.Width(), 18);
+    EXPECT_EQ(Mask.Height(), 8);
     std::optional<TRegion> Plain = fcRegionFromBitmap(Mask, RGB(255, 255, 255));
     ASSERT_TRUE(Plain);
     TRegion Moved = *Plain;
