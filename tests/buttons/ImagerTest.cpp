@@ -92,23 +92,37 @@ TEST_F(Imagers, UpdatesAreHeldBackUntilTheMatchingEnd) {
 }
 
 TEST_F(Imagers, ATurnGetsASquareWithThePictureInItsMiddle) {
-    TBitmap Wide(100, 50);
-    Wide.Canvas()->Brush()->SetColor(clGreen);
-    Wide.Canvas()->FillRect(TRect(0, 0, 100, 50));
-    Wide.Canvas()->SetPixel(0, 0, clFuchsia);
-    Imager->BitmapOptions()->Rotation()->SetAngle(90);
-    Imager->Picture()->SetGraphic(&Wide);
-    TfcBitmap* R = Imager->WorkBitmap();
-    ASSERT_EQ(R->Width(), 100);
-    ASSERT_EQ(R->Height(), 100);
-    // The picture stands in rows 25..74 of the square, the rest in its
-    // top-left colour; turned a quarter, dest (x, y) is src (y, 99 - x).
-    const TfcPixel Fill = fcColorToPixel(clFuchsia), Green = fcColorToPixel(clGreen);
-    EXPECT_EQ(R->Pixel(0, 0), Fill);
-    EXPECT_EQ(R->Pixel(99, 99), Fill);
-    EXPECT_EQ(R->Pixel(10, 50), Fill) << "beside the turned picture";
-    EXPECT_EQ(R->Pixel(50, 10), Green) << "the turned picture runs from top to bottom";
-    EXPECT_EQ(R->Pixel(50, 50), Green);
+    // A wide picture stands in rows 25..74 of the square, a tall one in
+    // columns 25..74, the rest in the top-left colour; turned a quarter,
+    // dest (x, y) is src (y, 99 - x): the wide one then covers columns
+    // 25..74 and the tall one rows 25..74.
+    for (bool IsWide : {true, false}) {
+        TBitmap Source(IsWide ? 100 : 50, IsWide ? 50 : 100);
+        Source.Canvas()->Brush()->SetColor(clGreen);
+        Source.Canvas()->FillRect(TRect(0, 0, Source.Width(), Source.Height()));
+        Source.Canvas()->SetPixel(0, 0, clFuchsia);
+        Imager->BitmapOptions()->Rotation()->SetAngle(90);
+        Imager->Picture()->SetGraphic(&Source);
+        TfcBitmap* R = Imager->WorkBitmap();
+        ASSERT_EQ(R->Width(), 100);
+        ASSERT_EQ(R->Height(), 100);
+        const TfcPixel Fill = fcColorToPixel(clFuchsia), Green = fcColorToPixel(clGreen);
+        // Across the covered band and along it, in (x, y) of the wide case.
+        auto At = [&](int Across, int Along) {
+            return IsWide ? R->Pixel(Across, Along) : R->Pixel(Along, Across);
+        };
+        EXPECT_EQ(R->Pixel(0, 0), Fill) << IsWide;
+        EXPECT_EQ(R->Pixel(99, 99), Fill) << IsWide;
+        EXPECT_EQ(At(10, 50), Fill) << IsWide << " beside the turned picture";
+        EXPECT_EQ(At(24, 50), Fill) << IsWide;
+        EXPECT_EQ(At(25, 50), Green) << IsWide;
+        EXPECT_EQ(At(74, 50), Green) << IsWide;
+        EXPECT_EQ(At(75, 50), Fill) << IsWide;
+        EXPECT_EQ(At(50, 1), Green) << IsWide << " the turned picture runs from edge to edge";
+        EXPECT_EQ(At(50, 98), Green) << IsWide;
+        EXPECT_EQ(At(50, 10), Green) << IsWide;
+        EXPECT_EQ(At(50, 50), Green) << IsWide;
+    }
 }
 
 TEST_F(Imagers, AnAlphaBlendOfAnotherSizeIsScaled) {
