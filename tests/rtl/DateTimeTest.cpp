@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -46,6 +47,17 @@ TEST_F(DateTimeTest, EncodeDateCountsFromTheLastDaysOf1899) {
             EXPECT_EQ(e.Message(), "\xAB" + IntToStr(c.D) + "/" + IntToStr(c.M) + "/" + IntToStr(c.Y) +
                                        "\xBB no es una fecha v\xE1lida");
         }
+    }
+}
+
+// A value before the first day or beyond the calendar decodes to no date,
+// and shows as zeros.
+TEST_F(DateTimeTest, AValueOutsideTheCalendarDecodesToNoDate) {
+    for (double V : {MinDateTime - 1, MaxDateTime + 2, 1e12, std::nan("")}) {
+        int y = -1, m = -1, d = -1;
+        DecodeDate(V, y, m, d);
+        EXPECT_EQ(y * 10000 + m * 100 + d, 0) << V;
+        EXPECT_EQ(FormatDateTime("dd/mm/yyyy", V), "00/00/0000") << V;
     }
 }
 
