@@ -156,6 +156,7 @@ TEST_F(DateTimeTest, FormatDateTimeTokens) {
         {"h:nn:ss", "14:05:09"},
         {"hh:nn:ss.zzz", "14:05:09.007"},
         {"z", "7"},
+        {"zz", "7"},
         {"h am/pm", "2 pm"},
         {"h AM/PM", "2 PM"},
         {"h a/p", "2 p"},
