@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 
@@ -76,6 +78,12 @@ TEST(Strings, IntegerConversions) {
     EXPECT_THROW(StrToInt("4 2"), EConvertError);
     EXPECT_THROW(StrToInt(""), EConvertError);
     EXPECT_THROW(StrToInt("99999999999"), EConvertError);
+    // The ends of the 64-bit range are read; one beyond them is refused.
+    EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+    EXPECT_EQ(StrToInt64("$7FFFFFFFFFFFFFFF"), INT64_MAX);
+    EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
+    EXPECT_THROW(StrToInt64("-9223372036854775809"), EConvertError);
     try {
         StrToInt("abc");
     } catch (const EConvertError& e) {
