@@ -205,6 +205,15 @@ TEST_F(Buttons, OptionsMakeGroupButtonsBoldWhileDownOrToggleOnRelease) {
     EXPECT_TRUE(A->Font()->Style().Contains(fsBold));
     B->SetDown(true);
     EXPECT_FALSE(A->Font()->Style().Contains(fsBold)) << "up again: plain";
+    // Out of a group, the option has nothing to toggle: a press shows the button down at once.
+    TfcShapeBtn* Plain = Make("Plain", 150);
+    Plain->SetOptions({boToggleOnUp});
+    PressAt(Plain->ClientToScreen(TPoint(30, 12)));
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(Plain->Down());
+    ReleaseAt(Plain->ClientToScreen(TPoint(30, 12)));
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(Plain->Down());
     B->SetOptions({boToggleOnUp});
     TPoint In = B->ClientToScreen(TPoint(30, 12));
     Clock.Advance(1000);
