@@ -120,6 +120,8 @@ TEST_F(FormatTest, FloatToStrFFormats) {
         {0.5, ffFixed, 15, 0, "1"},
         {-0.5, ffFixed, 15, 0, "-1"},
         {1e20, ffFixed, 15, 2, "1E20"},
+        {123456789012345, ffFixed, 15, 2, "123456789012345,00"},  // as many digits as the precision
+        {1234567890123456, ffFixed, 15, 2, "1,23456789012346E15"},
         {1234.5, ffCurrency, 15, 2, "1.234,50 \x80"},
         {-5, ffCurrency, 15, 2, "-5,00 \x80"},
         {12345.678, ffExponent, 4, 2, "1,235E+04"},
