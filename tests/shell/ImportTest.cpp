@@ -695,6 +695,28 @@ TEST_F(Import, FileNumbersThatMoreThanOneStudentCarriesAreListed) {
     EXPECT_FALSE(std::filesystem::exists(Maquina(fichero)));
 }
 
+// Repeated file numbers with nothing else to tell are a warning all the
+// same: the user must see that the export leaves those students out.
+TEST_F(Import, RepeatedFileNumbersAloneAreToldAsAWarning) {
+    TDatosIntercambio d = IntercambioAImportar();
+    d["alumnost"][2]["EXPED"] = "501";
+    Escribe(d);
+
+    ASSERT_TRUE(Importa("nuevo"));
+
+    EXPECT_TRUE(Resultado.Importacion.Cortados.empty());
+    ASSERT_EQ(Resultado.Importacion.Repetidos.size(), 1u);
+    const AnsiString texto = Dialogs.Texts().back();
+    EXPECT_EQ(
+        texto.rfind("Proceso terminado\n\nEn la carpeta de intercambio, un expediente (EXPED) lo llevan "
+                    "varios alumnos",
+                    0),
+        0u)
+        << texto;
+    EXPECT_EQ(Dialogs.Asked().back().Kind, TDialogRequest::MessageBox);
+    EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
+}
+
 // At a school's size: the message shows the first twenty names cut and
 // sends the user to the file for the rest.
 TEST_F(Import, ASchoolOfThousandsWithLongNamesImportsAndListsEveryCut) {
