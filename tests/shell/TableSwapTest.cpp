@@ -356,7 +356,11 @@ TEST_F(TableSwap, AFolderMadeForAnImportThatFailsIsRemoved) {
         SCOPED_TRACE(k);
         TFaultyFiles f;
         f.FailRename = k;
-        EXPECT_THROW(ImportaEnCarpeta(Qtemp, nueva, &f), EDatabaseError);
+        // The folder was not there before and is gone again: the message
+        // says what failed, and nothing of a folder kept as it was.
+        const AnsiString m = Rechazo(f, nueva);
+        EXPECT_EQ(m.rfind("No se han podido colocar las tablas nuevas en C:\\PROG\\nueva (", 0), 0u) << m;
+        EXPECT_TRUE(m.ends_with(").")) << m;
         EXPECT_FALSE(fs::exists(Maquina(Programa) / "nueva"));
     }
 }
