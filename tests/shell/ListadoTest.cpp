@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "ScreensFixture.h"
+#include "ShellFixture.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
 #include "platform/gfx/Printers.h"
@@ -539,3 +540,29 @@ TEST_F(Listado, ThePrintedListingIsTextAtItsPlaces) {
 }
 
 }  // namespace
+
+// A student who takes every subject slot has more subjects than the
+// listing's column holds: the text is cut to the column, never run past it.
+using ListadoAsignaturas = ShellFixture;
+
+TEST_F(ListadoAsignaturas, ManySubjectsAreCutToTheColumn) {
+    fs::create_directories(Maquina(Datos));
+    CreaTablasNuevas(Datos);
+    TFilaIntercambio fila;
+    AnsiString todas;
+    const std::vector<AnsiString> huecos = Numerados("ASIG", HuecosAsignatura);
+    for (size_t i = 0; i < huecos.size(); ++i) {
+        const AnsiString abrev = AnsiString(i < 9 ? "M00" : "M0") + IntToStr(int(i + 1));
+        fila[huecos[i]] = abrev;
+        todas += (todas.empty() ? "" : ", ") + abrev;
+    }
+    Anade(Datos, "alum", {fila});
+    ASSERT_GT(todas.size(), size_t(AnchoAsignaturasListado));
+
+    const bool mostrar = ListadoMostrarAsig;
+    ListadoMostrarAsig = true;
+    TTempTable alum = OpenTempTable(Datos, "alum");
+    alum->First();
+    EXPECT_EQ(AsignaturasListado(*alum), todas.substr(0, AnchoAsignaturasListado));
+    ListadoMostrarAsig = mostrar;
+}
