@@ -16,6 +16,8 @@
 #include <sstream>
 
 #include "XPrograma.h"
+#include "platform/rtl/Exceptions.h"
+#include "shell/AppState.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TempMachine.h"
@@ -78,6 +80,27 @@ TEST(Program, WithoutAnXServerOrWithTooLongAFolderItSaysWhyAndFails) {
     EXPECT_EQ(mal.Estado, 1);
     EXPECT_NE(mal.Err.find("es demasiado larga"), std::string::npos) << mal.Err;
     EXPECT_EQ(mal.Err.find("servidor X"), std::string::npos) << "the folder is told first: " << mal.Err;
+}
+
+// The program folder may take all of its 259 characters, its "\" counted;
+// one more is refused.
+TEST(Program, TheProgramFolderTakesUpTo259CharactersWithItsBackslash) {
+    TTempMachine maquina("programlargo");
+    // Entered once, so that the machine takes the test back to the folder it started in.
+    maquina.EnterProgram("inicio");
+    // "C:\" and 200 characters and "\", then the last folder and its "\".
+    const struct {
+        size_t Ultima;
+        bool Vale;
+    } casos[] = {{54, true}, {55, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Ultima);
+        const fs::path carpeta = maquina.DriveC() / std::string(200, 'p') / std::string(c.Ultima, 'q');
+        fs::create_directories(carpeta);
+        ASSERT_EQ(::chdir(carpeta.c_str()), 0);
+        if (c.Vale) EXPECT_EQ(CarpetaProgramaActual().size(), 259u);
+        else EXPECT_THROW(CarpetaProgramaActual(), EInvalidOperation);
+    }
 }
 
 // What `./setup.sh run` does, on a private X server: the main window shows,
