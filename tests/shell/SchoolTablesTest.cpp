@@ -457,7 +457,8 @@ TEST_F(SchoolTables, ATableAnotherProgramHoldsIsNeitherMendedNorSetAside) {
 // anew; in the moment between its choice of that name and its move,
 // another program writes a file of that very name. That file stays as the
 // other program wrote it; the table's file goes to the next name
-// (alum.dbf.2.bak), whole, and the opening names that one.
+// (alum.dbf.2.bak), whole, and the opening names that one. A table made
+// anew sends its index aside with it, under that same number.
 TEST_F(SchoolTables, AFileAnotherProgramWritesUnderTheNameOfTheCopyAsideStays) {
     namespace fs = std::filesystem;
     const fs::path dbf = Maquina(Datos) / "alum.dbf";
@@ -465,14 +466,17 @@ TEST_F(SchoolTables, AFileAnotherProgramWritesUnderTheNameOfTheCopyAsideStays) {
         const char* Nombre;
         std::function<void()> Dana;
         const char* Aviso;
+        const char* Indice;  // where the index went aside, null where it stays
     };
     const TCaso casos[] = {
         {"its end cut inside a row", [&] { fs::resize_file(dbf, fs::file_size(dbf) - 30); },
-         "se han conservado sus 2 filas enteras y el fichero anterior se ha guardado como alum.dbf.2.bak."},
+         "se han conservado sus 2 filas enteras y el fichero anterior se ha guardado como alum.dbf.2.bak.",
+         nullptr},
         {"a field of another width",
          [] { CreaConOtroDiseno("alum", [](auto& c) { CambiaCampo(c, "NOMBRE", ftString, 40); }); },
          "Se ha creado vac\xED"
-         "a y el fichero anterior se ha guardado como alum.dbf.2.bak."},
+         "a y el fichero anterior se ha guardado como alum.dbf.2.bak.",
+         "alum.mdx.2.bak"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Nombre);
@@ -491,6 +495,8 @@ TEST_F(SchoolTables, AFileAnotherProgramWritesUnderTheNameOfTheCopyAsideStays) {
         EXPECT_NE(detenida.find(caso.Aviso), std::string::npos) << detenida;
         EXPECT_EQ(ReadBytes(Maquina(Datos) / "alum.dbf.bak"), "de otro programa");
         EXPECT_TRUE(ReadBytes(Maquina(Datos) / "alum.dbf.2.bak") == antes) << "the table's file, aside";
+        EXPECT_FALSE(fs::exists(Maquina(Datos) / "alum.mdx.bak"));
+        if (caso.Indice) EXPECT_TRUE(fs::exists(Maquina(Datos) / caso.Indice));
     }
 }
 
