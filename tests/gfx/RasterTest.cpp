@@ -414,6 +414,17 @@ TEST(Canvas, AFocusRectangleOnePixelThinInvertsEachOfItsDotsOnce) {
     }
 }
 
+TEST(Canvas, ARectangleOnePixelThinInvertsEachOfItsPixelsOnceWithAnInvertingPen) {
+    for (TRect r : {TRect{1, 2, 9, 3}, TRect{3, 1, 4, 7}, TRect{2, 2, 3, 3}}) {
+        TSurfaceFixture f(10, 8);
+        f.C().Pen()->SetMode(pmNot);
+        f.C().Brush()->SetStyle(bsClear);
+        f.C().Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+        EXPECT_EQ(f.Changed(), Box(r.Left, r.Top, r.Right, r.Bottom))
+            << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+    }
+}
+
 TEST(Canvas, ShrinkingOneWayCombinesThePixelsThatFallTogetherByTheStretchMode) {
     // Green, red, blue, blue fall in pairs onto two pixels, along a row and down a column.
     const uint32_t line[4] = {0x00FF00, 0xFF0000, 0x0000FF, 0x0000FF};
