@@ -1,6 +1,7 @@
 // Pixel rules of the canvas, checked against expectations computed here by formula.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <set>
 #include <utility>
@@ -422,6 +423,47 @@ TEST(Canvas, ARectangleOnePixelThinInvertsEachOfItsPixelsOnceWithAnInvertingPen)
         f.C().Rectangle(r.Left, r.Top, r.Right, r.Bottom);
         EXPECT_EQ(f.Changed(), Box(r.Left, r.Top, r.Right, r.Bottom))
             << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+    }
+}
+
+TEST(Canvas, APieTakesThePixelsLyingOnEitherOfItsEdges) {
+    // In a 20 by 20 box the centre is (10, 10) and the pixel centres lie half
+    // a pixel off it, so the diagonals pass through pixel centres: a wedge
+    // whose edge is a diagonal holds the pixels on it, at its start and at its
+    // end alike. Twice the offsets of a pixel centre: X = 2x - 19, Y = 19 - 2y (up).
+    struct TCase {
+        const char* What;
+        TPoint Start, End;
+        bool (*In)(int X, int Y);
+    } cases[] = {
+        {"from the right to the upper right diagonal",
+         {20, 10},
+         {20, 0},
+         [](int X, int Y) { return Y > 0 && Y <= X; }},
+        {"from the left to the lower left diagonal",
+         {0, 10},
+         {0, 20},
+         [](int X, int Y) { return Y < 0 && -Y <= -X; }},
+        {"between the two upper diagonals",
+         {20, 0},
+         {0, 0},
+         [](int X, int Y) { return Y > 0 && std::abs(X) <= Y; }},
+    };
+    TSurfaceFixture disc(20, 20);
+    disc.C().Pen()->SetStyle(psClear);
+    disc.C().Brush()->SetColor(clBlack);
+    disc.C().Ellipse(0, 0, 20, 20);
+    const TPixels all = disc.Changed();
+    for (const TCase& c : cases) {
+        TSurfaceFixture f(20, 20);
+        f.C().Pen()->SetStyle(psClear);
+        f.C().Brush()->SetColor(clBlack);
+        f.C().Pie(0, 0, 20, 20, c.Start.x, c.Start.y, c.End.x, c.End.y);
+        TPixels expected;
+        for (auto [x, y] : all)
+            if (c.In(2 * x - 19, 19 - 2 * y)) expected.insert({x, y});
+        EXPECT_FALSE(expected.empty()) << c.What;
+        EXPECT_EQ(f.Changed(), expected) << c.What;
     }
 }
 
