@@ -187,8 +187,9 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
 }
 
 // Files other programs write in the forms our writer never uses: the old
-// core header with three-byte colours, 16 bits of 5-5-5, and run-length
-// encoding with its literal runs, padding and moves.
+// core header with three-byte colours, 16 bits of 5-5-5, bit fields after
+// or inside a longer header, and run-length encoding with its literal runs,
+// padding and moves.
 TEST(Bmp, FilesInTheFormsOtherProgramsWriteGiveTheirPixels) {
     auto core = [](const std::string& Table, const std::string& Pixels) {
         std::string f = "BM";
@@ -199,6 +200,24 @@ TEST(Bmp, FilesInTheFormsOtherProgramsWriteGiveTheirPixels) {
         f += std::string("\x02\0\x01\0\x01\0\x08\0", 8);  // 2 x 1, one plane, 8 bits
         return f + Table + Pixels;
     };
+    // Two pixels of 16 bits, white and red, with 5-6-5 masks: after a header
+    // of 40 bytes, or inside a longer one, where its bytes 40 to 51 hold them.
+    auto fields = [](uint32_t HeaderSize) {
+        const uint32_t pixelsAt = 14 + HeaderSize + (HeaderSize == 40 ? 12 : 0);
+        std::string f = "BM";
+        Put32(f, pixelsAt + 4);
+        Put32(f, 0);
+        Put32(f, pixelsAt);
+        Put32(f, HeaderSize);
+        Put32(f, 2);
+        Put32(f, 1);
+        f += std::string("\x01\0\x10\0", 4);  // one plane, 16 bits
+        Put32(f, 3);                          // bit fields
+        for (int i = 0; i < 5; ++i) Put32(f, 0);
+        for (uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Put32(f, m);
+        f.resize(pixelsAt, '\0');
+        return f + std::string("\xFF\xFF\x00\xF8", 4);
+    };
     struct TCase {
         const char* What;
         std::string File;
@@ -208,6 +227,9 @@ TEST(Bmp, FilesInTheFormsOtherProgramsWriteGiveTheirPixels) {
          core(std::string("\xFF\0\0\0\0\xFF", 6), std::string("\0\1\0\0", 4)),
          {"UR"}},
         {"16 bits, 5-5-5", Claiming(2, 1, 16, 0, std::string("\xFF\x7F\x00\x7C", 4)), {"WR"}},
+        {"16 bits, 5-6-5 masks after the header", fields(40), {"WR"}},
+        {"16 bits, 5-6-5 masks in a header of 52 bytes", fields(52), {"WR"}},
+        {"16 bits, 5-6-5 masks in a header of 108 bytes", fields(108), {"WR"}},
         {"RLE8, an odd literal run padded to a word",
          Claiming(4, 2, 8, 1, std::string("\0\3\1\0\1\0\1\1\0\0\4\1\0\1", 14)),
          {"WWWW", "WBWW"}},
