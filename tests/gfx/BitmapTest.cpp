@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,6 +63,19 @@ TEST(Bmp, EveryDepthRoundTripsPixelsAndColourTable) {
         size_t stride = ((size_t(c.W) * size_t(c.Bits) + 31) / 32) * 4;
         EXPECT_EQ(file.size(), 14 + 40 + 4 * c.Table.size() + stride * 3);
     }
+}
+
+TEST(Bmp, AColourOutsideTheTableIsWrittenAsItsNearestEntryTheEarlierOnATie) {
+    // The sixteen colours of the default table: dark grey lies as near to
+    // black as to the seven other dark colours, light grey as near to grey
+    // (entry 7) as to silver (entry 8).
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0x7F0000, 0x800000}, {0xF0F0F0, 0xFFFFFF}, {0x404040, 0x000000}, {0xA0A0A0, 0x808080}};
+    TSurface pic(int(std::size(cases)), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) pic.SetPixel(int(i), 0, cases[i].first);
+    TBmpImage back = ReadBmpBytes(BmpFile(pic, 4));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(back.Pixels.GetPixel(int(i), 0), cases[i].second) << std::hex << cases[i].first;
 }
 
 TEST(Bmp, TopDownFilesAreReadTheRightWayUp) {
