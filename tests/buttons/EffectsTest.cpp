@@ -66,6 +66,15 @@ TEST(fcBitmapEffects, ToneTablesFollowTheirFormulas) {
     EXPECT_EQ(L.Pixel(2, 0).Red, 255);
 }
 
+TEST(fcBitmapEffects, ContrastTakesGreysUpTo126DownAndFrom127Up) {
+    // At full contrast each step away from 128 moves a value one more.
+    TPic B(5, 1, [](int x, int) { return fcMakePixel(125 + x, 125 + x, 125 + x); });
+    B.Contrast(256);
+    std::vector<TfcPixel> Want;
+    for (int c : {122, 124, 128, 128, 130}) Want.push_back(fcMakePixel(c, c, c));
+    EXPECT_EQ(PixelsOf(B), Want);
+}
+
 TEST(fcBitmapEffects, ColourOperationsWorkPerPixel) {
     TThree G;
     G.GrayScale();
