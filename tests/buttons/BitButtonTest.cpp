@@ -3,6 +3,8 @@
 // The shape button stands in for the base, which no form places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ButtonsFixture.h"
 #include "buttons/fcShapeBtn.h"
 #include "platform/classes/Filer.h"
@@ -150,6 +152,43 @@ TEST_F(Buttons, ASideAlignedCaptionKeepsTheMarginFromItsSide) {
         Ui.RunUntilIdle();
         EXPECT_EQ(B->TextRect.Left - AtTen.Left, C.Shift) << int(C.Alignment) << " margin " << C.Margin;
         EXPECT_EQ(B->TextRect.Width(), AtTen.Width());
+    }
+}
+
+// A caption longer than its button is cut to the button and keeps to its
+// middle along the way it runs; across, it is centred when it fits and starts
+// at the button's edge (the top for a level caption, the left for a standing
+// one) when it does not.
+TEST_F(Buttons, ACaptionLongerThanItsButtonKeepsToItsMiddle) {
+    const char* Text = "Aceptar todo";
+    struct {
+        int Width, Height, Rotation;
+    } Cases[] = {{40, 24, 0}, {41, 25, 0}, {40, 9, 0}, {41, 10, 0}, {12, 40, 90}, {13, 41, 90}};
+    for (const auto& C : Cases) {
+        TfcShapeBtn* B = Make("B", 10);
+        B->SetBounds(10, 10, C.Width, C.Height);
+        B->Font()->SetName("Arial");
+        B->Font()->SetHeight(-12);
+        B->TextOptions()->SetRotation(C.Rotation);
+        B->SetCaption(Text);
+        Show();
+        TBitmap R(C.Width, C.Height);
+        R.Canvas()->Font()->Assign(B->Font());
+        const TSize T = R.Canvas()->TextExtent(Text);
+        R.Canvas()->Font()->SetOrientation(C.Rotation * 10);
+        R.Canvas()->SetBkMode(TRANSPARENT);
+        // Where the canvas starts the text: a standing one goes up from its origin.
+        const TPoint At = C.Rotation == 0 ? TPoint((C.Width - T.cx) / 2, std::max(0, C.Height / 2 - T.cy / 2))
+                                          : TPoint(0, C.Height / 2 + T.cx / 2);
+        TRect Box(At.x, At.y, At.x + T.cx, At.y + T.cy);
+        R.Canvas()->DrawText(Text, Box, DT_NOCLIP);
+        // Within the bevel's two lines.
+        const uint32_t Ink = PixelOfColor(clBtnText);
+        TInk Want = Shifted(InkOf(R.Surface(), Ink, TRect(2, 2, C.Width - 2, C.Height - 2)), 10, 10);
+        ASSERT_FALSE(Want.empty());
+        EXPECT_EQ(InkOf(Ui.Picture(Form), Ink, TRect(12, 12, 8 + C.Width, 8 + C.Height)), Want)
+            << C.Width << " by " << C.Height << " at " << C.Rotation << ", text " << T.cx << " by " << T.cy;
+        B->Free();
     }
 }
 
