@@ -235,6 +235,39 @@ TEST_F(Buttons, AGroupKeepsOneButtonDown) {
     EXPECT_FALSE(A->Down());
 }
 
+// While a press is dragged off a group button, the button shows what a
+// release there leaves: one that was up comes up again, one that was down
+// already stays down, and the release outside keeps it so.
+TEST_F(Buttons, APressDraggedOffAGroupButtonShowsWhatAReleaseThereLeaves) {
+    const uint32_t DownEdge = PixelOfColor(clBlack), UpEdge = PixelOfColor(clBtnHighlight);
+    for (bool DownBefore : {false, true}) {
+        TfcShapeBtn* A = Make("A", 10, 1);
+        TfcShapeBtn* B = Make("B", 80, 1);
+        int Clicks = 0;
+        A->OnClick = [&](TObject*) { ++Clicks; };
+        Show();
+        (DownBefore ? A : B)->SetDown(true);
+        const TPoint In = A->ClientToScreen(TPoint(30, 12)), Off = Form->ClientToScreen(TPoint(40, 100));
+        Clock.Advance(1000);
+        PressAt(In);
+        Ui.RunUntilIdle();
+        EXPECT_TRUE(A->Down()) << DownBefore;
+        MoveTo(Off);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(A->Down(), DownBefore);
+        EXPECT_EQ(PixelOf(Form, 10, 10 + 12), DownBefore ? DownEdge : UpEdge)
+            << "the left edge, " << DownBefore;
+        ReleaseAt(Off);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(A->Down(), DownBefore);
+        EXPECT_EQ(B->Down(), !DownBefore) << "the other stays as it was";
+        EXPECT_EQ(PixelOf(Form, 10, 10 + 12), DownBefore ? DownEdge : UpEdge) << DownBefore;
+        EXPECT_EQ(Clicks, 0);
+        A->Free();
+        B->Free();
+    }
+}
+
 TEST_F(Buttons, OptionsMakeGroupButtonsBoldWhileDownOrToggleOnRelease) {
     TfcShapeBtn* A = Make("A", 10, 1);
     TfcShapeBtn* B = Make("B", 80, 1);
