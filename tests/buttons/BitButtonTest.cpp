@@ -437,33 +437,47 @@ TEST_F(Buttons, AFourCellGlyphShowsTheCellOfTheButtonsState) {
 // The glyph's first and last columns stand exactly on its layout rectangle,
 // whether that starts at an even column or at an odd one (where the image
 // list, which draws at even columns only, needs a transparent column in
-// front), up and down.
+// front), up and down, enabled and disabled with a cell of its own.
 TEST_F(Buttons, TheGlyphStandsOnItsRectangleAtEvenAndOddColumns) {
-    // A red 10 by 8 glyph with an olive bottom row, the transparent colour.
-    TBitmap Glyph(10, 8);
-    Glyph.Canvas()->Brush()->SetColor(clRed);
-    Glyph.Canvas()->FillRect(TRect(0, 0, 10, 7));
-    Glyph.Canvas()->Brush()->SetColor(clOlive);
-    Glyph.Canvas()->FillRect(TRect(0, 7, 10, 8));
+    // Cells of 10 by 8, red and the disabled one green, with an olive bottom
+    // row, the transparent colour.
+    auto Paint = [](TBitmap& G, int Cells) {
+        G.Canvas()->Brush()->SetColor(clRed);
+        G.Canvas()->FillRect(TRect(0, 0, 10, 7));
+        G.Canvas()->Brush()->SetColor(clLime);
+        G.Canvas()->FillRect(TRect(10, 0, 10 * Cells, 7));
+        G.Canvas()->Brush()->SetColor(clOlive);
+        G.Canvas()->FillRect(TRect(0, 7, 10 * Cells, 8));
+    };
+    struct {
+        int Cells;
+        bool Enabled;
+        TColor Shown;
+    } Cases[] = {{1, true, clRed}, {2, true, clRed}, {2, false, clLime}};
     TfcShapeBtn* B = Make("B", 10, 1);
-    B->SetGlyph(&Glyph);
     Show();
-    const uint32_t Red = PixelOfColor(clRed);
     // Without a caption the glyph is centred: from 25 in 60 pixels, from 26
     // in 62; pressed, one more (on the dithered face of a down group button).
-    for (int Width : {60, 62})
-        for (bool Down : {false, true}) {
-            B->SetBounds(10, 10, Width, 24);
-            B->SetDown(Down);
-            Ui.RunUntilIdle();
-            const TRect G = B->GlyphRect;
-            ASSERT_EQ(G.Left, (Width - 10) / 2 + (Down ? 1 : 0)) << Width << " " << Down;
-            const int Y = 10 + G.Top + 3;
-            EXPECT_NE(PixelOf(Form, 10 + G.Left - 1, Y), Red) << Width << " " << Down;
-            EXPECT_EQ(PixelOf(Form, 10 + G.Left, Y), Red) << Width << " " << Down;
-            EXPECT_EQ(PixelOf(Form, 10 + G.Right - 1, Y), Red) << Width << " " << Down;
-            EXPECT_NE(PixelOf(Form, 10 + G.Right, Y), Red) << Width << " " << Down;
-        }
+    for (const auto& C : Cases)
+        for (int Width : {60, 62})
+            for (bool Down : {false, true}) {
+                TBitmap G(10 * C.Cells, 8);
+                Paint(G, C.Cells);
+                B->SetGlyph(&G);
+                B->SetNumGlyphs(C.Cells);
+                B->SetEnabled(C.Enabled);
+                B->SetBounds(10, 10, Width, 24);
+                B->SetDown(Down);
+                Ui.RunUntilIdle();
+                const TRect R = B->GlyphRect;
+                ASSERT_EQ(R.Left, (Width - 10) / 2 + (Down ? 1 : 0)) << Width << " " << Down;
+                const int Y = 10 + R.Top + 3;
+                const uint32_t Cell = PixelOfColor(C.Shown);
+                EXPECT_NE(PixelOf(Form, 10 + R.Left - 1, Y), Cell) << C.Cells << C.Enabled << Width << Down;
+                EXPECT_EQ(PixelOf(Form, 10 + R.Left, Y), Cell) << C.Cells << C.Enabled << Width << Down;
+                EXPECT_EQ(PixelOf(Form, 10 + R.Right - 1, Y), Cell) << C.Cells << C.Enabled << Width << Down;
+                EXPECT_NE(PixelOf(Form, 10 + R.Right, Y), Cell) << C.Cells << C.Enabled << Width << Down;
+            }
 }
 
 // A focusable button with the focus rectangle option shows the focus as a
