@@ -125,6 +125,8 @@ TEST_F(Labels, TheAcceleratorHandsTheFocusOnAsLongAsItIsShown) {
     Ui.Key('N', {ssAlt});
     Ui.RunUntilIdle();
     EXPECT_TRUE(Edit->Focused());
+    NewComponent<TEdit>(Form)->Free();
+    EXPECT_EQ(L->FocusControl(), Edit) << "another component going leaves it";
     Other->SetFocus();
     L->TextOptions()->SetOptions({});
     Ui.Key('N', {ssAlt});
