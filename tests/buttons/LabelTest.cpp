@@ -127,7 +127,12 @@ TEST_F(Labels, TheAcceleratorHandsTheFocusOnAsLongAsItIsShown) {
     EXPECT_TRUE(Edit->Focused());
     NewComponent<TEdit>(Form)->Free();
     EXPECT_EQ(L->FocusControl(), Edit) << "another component going leaves it";
+    L->SetEnabled(false);
     Other->SetFocus();
+    Ui.Key('N', {ssAlt});
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(Other->Focused()) << "a disabled label hands nothing on";
+    L->SetEnabled(true);
     L->TextOptions()->SetOptions({});
     Ui.Key('N', {ssAlt});
     Ui.RunUntilIdle();
