@@ -407,6 +407,37 @@ TEST_F(ButtonsTest, AFlatButtonNotHoveredHasNoBevelAndNoOutline) {
     EXPECT_EQ(Pressed.Pixel(0, 0), fcColorToPixel(clBlack)) << "down: the bevel shows";
 }
 
+// The default button, and a focused one, have a line in the focus colour
+// around their outline, with the bevel one pixel further in.
+TEST_F(ButtonsTest, TheDefaultOrFocusedButtonHasAFocusLineOutsideItsBevel) {
+    TForm* F = NewForm();
+    F->Show();
+    const TfcPixel Focus = fcColorToPixel(clNavy), Light = fcColorToPixel(clBtnHighlight);
+    struct {
+        bool Default, Focused;
+        TfcPixel Edge, NextIn;  // at the left edge and one pixel in, up
+    } Cases[] = {{false, false, Light, fcColorToPixel(clBtnFace)},
+                 {true, false, Focus, Light},
+                 {false, true, Focus, Light}};
+    for (const auto& C : Cases) {
+        auto* B = NewComponent<TfcShapeBtn>(F);
+        B->SetBounds(0, 0, 20, 10);
+        B->SetParent(F);
+        B->SetShadeStyle(fbsNormal);
+        B->ShadeColors()->SetBtnFocus(clNavy);
+        B->SetDefault(C.Default);
+        B->SetOptions({boFocusable});
+        Ui.RunUntilIdle();
+        if (C.Focused) B->SetFocus();
+        ASSERT_EQ(B->Focused(), C.Focused);
+        TfcBitmap Face;
+        B->PaintFace(Face, false, fbsNormal, false);
+        EXPECT_EQ(Face.Pixel(0, 5), C.Edge) << C.Default << C.Focused;
+        EXPECT_EQ(Face.Pixel(1, 5), C.NextIn) << C.Default << C.Focused;
+        B->Free();
+    }
+}
+
 TEST_F(ButtonsTest, ADownGroupButtonShowsADitheredFace) {
     TForm* F = NewForm();
     auto* B = NewComponent<TfcShapeBtn>(F);
