@@ -438,21 +438,24 @@ TEST_F(ButtonsTest, TheDefaultOrFocusedButtonHasAFocusLineOutsideItsBevel) {
     }
 }
 
+// A button pressed out of any group keeps its plain face.
 TEST_F(ButtonsTest, ADownGroupButtonShowsADitheredFace) {
     TForm* F = NewForm();
     auto* B = NewComponent<TfcShapeBtn>(F);
     B->SetBounds(0, 0, 20, 10);
-    B->SetGroupIndex(1);
     B->SetDitherColor(clWhite);
     B->SetColor(clBlue);
-    TfcBitmap Face;
-    B->PaintFace(Face, false, fbsNormal, true);
-    // The checkerboard from the brush origin: white on the pattern's 1 bits.
-    for (int y = 3; y < 7; ++y)
-        for (int x = 3; x < 17; ++x)
-            EXPECT_EQ(Face.Pixel(x, y),
-                      (x + y) % 2 == 0 ? fcMakePixel(255, 255, 255) : fcMakePixel(0, 0, 255))
-                << x << "," << y;
+    for (int Group : {1, 0}) {
+        B->SetGroupIndex(Group);
+        TfcBitmap Face;
+        B->PaintFace(Face, false, fbsNormal, true);
+        // The checkerboard from the brush origin: white on the pattern's 1 bits.
+        for (int y = 3; y < 7; ++y)
+            for (int x = 3; x < 17; ++x)
+                EXPECT_EQ(Face.Pixel(x, y), Group != 0 && (x + y) % 2 == 0 ? fcMakePixel(255, 255, 255)
+                                                                           : fcMakePixel(0, 0, 255))
+                    << Group << ": " << x << "," << y;
+    }
 }
 
 TEST_F(ButtonsTest, ShapeButtonsOfOnePixelAndSizingToContents) {
