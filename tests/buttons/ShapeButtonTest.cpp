@@ -349,6 +349,23 @@ TEST_F(ButtonsTest, CustomPointsAreExpressionsOfTheSize) {
     EXPECT_EQ(B->ShapePoints(), (std::vector<TPoint>{{0, 0}, {84, 0}, {84, 23}, {0, 23}, {0, 0}}));
 }
 
+TEST_F(ButtonsTest, AssignCopiesTheOutline) {
+    TForm* F = NewForm();
+    auto* A = NewComponent<TfcShapeBtn>(F);
+    A->SetBounds(0, 0, 85, 24);
+    A->SetShape(bsCustom);
+    A->PointList()->SetText("0,0\r\nWIDTH,0\r\nWIDTH/2,HEIGHT\r\n");
+    A->SetOrientation(soLeft);
+    A->SetRoundRectBias(9);
+    auto* B = NewComponent<TfcShapeBtn>(F);
+    B->SetBounds(0, 0, 85, 24);
+    B->Assign(A);
+    EXPECT_EQ(B->Shape(), bsCustom);
+    EXPECT_EQ(B->Orientation(), soLeft);
+    EXPECT_EQ(B->RoundRectBias(), 9);
+    EXPECT_EQ(B->ShapePoints(), A->ShapePoints());
+}
+
 TEST_F(ButtonsTest, AShapeWithoutAreaShowsNothingAndLetsClicksThrough) {
     TForm* F = NewForm();
     auto* Behind = NewComponent<TfcShapeBtn>(F);
