@@ -95,34 +95,36 @@ TEST_F(Imagers, ATurnGetsASquareWithThePictureInItsMiddle) {
     // A wide picture stands in rows 25..74 of the square, a tall one in
     // columns 25..74, the rest in the top-left colour; turned a quarter,
     // dest (x, y) is src (y, 99 - x): the wide one then covers columns
-    // 25..74 and the tall one rows 25..74.
-    for (bool IsWide : {true, false}) {
-        TBitmap Source(IsWide ? 100 : 50, IsWide ? 50 : 100);
-        Source.Canvas()->Brush()->SetColor(clGreen);
-        Source.Canvas()->FillRect(TRect(0, 0, Source.Width(), Source.Height()));
-        Source.Canvas()->SetPixel(0, 0, clFuchsia);
-        Imager->BitmapOptions()->Rotation()->SetAngle(90);
-        Imager->Picture()->SetGraphic(&Source);
-        TfcBitmap* R = Imager->WorkBitmap();
-        ASSERT_EQ(R->Width(), 100);
-        ASSERT_EQ(R->Height(), 100);
-        const TfcPixel Fill = fcColorToPixel(clFuchsia), Green = fcColorToPixel(clGreen);
-        // Across the covered band and along it, in (x, y) of the wide case.
-        auto At = [&](int Across, int Along) {
-            return IsWide ? R->Pixel(Across, Along) : R->Pixel(Along, Across);
-        };
-        EXPECT_EQ(R->Pixel(0, 0), Fill) << IsWide;
-        EXPECT_EQ(R->Pixel(99, 99), Fill) << IsWide;
-        EXPECT_EQ(At(10, 50), Fill) << IsWide << " beside the turned picture";
-        EXPECT_EQ(At(24, 50), Fill) << IsWide;
-        EXPECT_EQ(At(25, 50), Green) << IsWide;
-        EXPECT_EQ(At(74, 50), Green) << IsWide;
-        EXPECT_EQ(At(75, 50), Fill) << IsWide;
-        EXPECT_EQ(At(50, 1), Green) << IsWide << " the turned picture runs from edge to edge";
-        EXPECT_EQ(At(50, 98), Green) << IsWide;
-        EXPECT_EQ(At(50, 10), Green) << IsWide;
-        EXPECT_EQ(At(50, 50), Green) << IsWide;
-    }
+    // 25..74 and the tall one rows 25..74; a quarter the other way too.
+    for (int Angle : {90, -90})
+        for (bool IsWide : {true, false}) {
+            SCOPED_TRACE(Angle);
+            TBitmap Source(IsWide ? 100 : 50, IsWide ? 50 : 100);
+            Source.Canvas()->Brush()->SetColor(clGreen);
+            Source.Canvas()->FillRect(TRect(0, 0, Source.Width(), Source.Height()));
+            Source.Canvas()->SetPixel(0, 0, clFuchsia);
+            Imager->BitmapOptions()->Rotation()->SetAngle(Angle);
+            Imager->Picture()->SetGraphic(&Source);
+            TfcBitmap* R = Imager->WorkBitmap();
+            ASSERT_EQ(R->Width(), 100);
+            ASSERT_EQ(R->Height(), 100);
+            const TfcPixel Fill = fcColorToPixel(clFuchsia), Green = fcColorToPixel(clGreen);
+            // Across the covered band and along it, in (x, y) of the wide case.
+            auto At = [&](int Across, int Along) {
+                return IsWide ? R->Pixel(Across, Along) : R->Pixel(Along, Across);
+            };
+            EXPECT_EQ(R->Pixel(0, 0), Fill) << IsWide;
+            EXPECT_EQ(R->Pixel(99, 99), Fill) << IsWide;
+            EXPECT_EQ(At(10, 50), Fill) << IsWide << " beside the turned picture";
+            EXPECT_EQ(At(24, 50), Fill) << IsWide;
+            EXPECT_EQ(At(25, 50), Green) << IsWide;
+            EXPECT_EQ(At(74, 50), Green) << IsWide;
+            EXPECT_EQ(At(75, 50), Fill) << IsWide;
+            EXPECT_EQ(At(50, 1), Green) << IsWide << " the turned picture runs from edge to edge";
+            EXPECT_EQ(At(50, 98), Green) << IsWide;
+            EXPECT_EQ(At(50, 10), Green) << IsWide;
+            EXPECT_EQ(At(50, 50), Green) << IsWide;
+        }
 }
 
 TEST_F(Imagers, AnAlphaBlendOfAnotherSizeIsScaled) {
