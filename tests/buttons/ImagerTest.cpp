@@ -145,6 +145,16 @@ TEST_F(Imagers, AnAlphaBlendOfAnotherSizeIsScaled) {
     EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
 }
 
+TEST_F(Imagers, TheAlphaBlendAmountIsKeptWithinAByte) {
+    struct {
+        int Set, Kept;
+    } Cases[] = {{300, 255}, {256, 255}, {255, 255}, {128, 128}, {0, 0}, {-5, 0}};
+    for (const auto& C : Cases) {
+        Imager->BitmapOptions()->AlphaBlend()->SetAmount(C.Set);
+        EXPECT_EQ(Imager->BitmapOptions()->AlphaBlend()->Amount(), C.Kept) << C.Set;
+    }
+}
+
 TEST_F(Imagers, TheResultGoesToTheClipboardAsABmpFile) {
     Imager->Picture()->SetGraphic(&Picture);
     Imager->CopyToClipboard();
