@@ -349,6 +349,26 @@ TEST_F(ButtonsTest, CustomPointsAreExpressionsOfTheSize) {
     EXPECT_EQ(B->ShapePoints(), (std::vector<TPoint>{{0, 0}, {84, 0}, {84, 23}, {0, 23}, {0, 0}}));
 }
 
+// A rounded rectangle's corners are cut by a quarter ellipse as wide and
+// as high as the bias: off both edges near a corner, on them further along.
+TEST_F(ButtonsTest, ARoundedRectangleCutsItsCornersBothWays) {
+    TForm* F = NewForm();
+    auto* B = NewComponent<TfcShapeBtn>(F);
+    B->SetBounds(10, 10, 61, 41);
+    B->SetParent(F);
+    B->SetShape(bsRoundRect);
+    B->SetRoundRectBias(20);
+    F->Show();
+    Ui.RunUntilIdle();
+    TRegion R;
+    ASSERT_NE(GetWindowRgn(B->Handle(), R), RGN_ERROR);
+    for (auto [X, Y, In] : {std::tuple{0, 0, false}, std::tuple{2, 0, false}, std::tuple{0, 2, false},
+                            std::tuple{59, 1, false}, std::tuple{1, 39, false}, std::tuple{59, 39, false},
+                            std::tuple{30, 0, true}, std::tuple{0, 20, true}, std::tuple{30, 39, true},
+                            std::tuple{59, 20, true}, std::tuple{30, 20, true}})
+        EXPECT_EQ(R.Contains(X, Y), In) << X << "," << Y;
+}
+
 TEST_F(ButtonsTest, AssignCopiesTheOutline) {
     TForm* F = NewForm();
     auto* A = NewComponent<TfcShapeBtn>(F);
