@@ -255,6 +255,15 @@ TEST_F(MainWindow, APressReleasedOutsideDoesNotClick) {
 
 // --- shapes ---
 
+// A shape button of the given shape and size at (10, 10) of a form.
+TfcShapeBtn* PlaceShape(TForm* F, TfcButtonShape Shape, int Width, int Height) {
+    auto* B = NewComponent<TfcShapeBtn>(F);
+    B->SetBounds(10, 10, Width, Height);
+    B->SetParent(F);
+    B->SetShape(Shape);
+    return B;
+}
+
 struct TShapeCase {
     TfcButtonShape Shape;
     TfcShapeOrientation Orientation;
@@ -324,10 +333,7 @@ TEST_F(ButtonsTest, ARectangleLooksTheSameInEveryOrientation) {
 TEST_F(ButtonsTest, CustomPointsAreExpressionsOfTheSize) {
     TForm* F = NewForm();
     F->Show();
-    auto* B = NewComponent<TfcShapeBtn>(F);
-    B->SetBounds(10, 10, 85, 24);
-    B->SetParent(F);
-    B->SetShape(bsCustom);
+    auto* B = PlaceShape(F, bsCustom, 85, 24);
     B->PointList()->SetText("0,0\r\nWIDTH,0\r\nWIDTH/2,HEIGHT\r\n");
     EXPECT_EQ(B->ShapePoints(), (std::vector<TPoint>{{0, 0}, {84, 0}, {42, 23}, {0, 0}})) << "pointing down";
     Ui.RunUntilIdle();
@@ -353,10 +359,7 @@ TEST_F(ButtonsTest, CustomPointsAreExpressionsOfTheSize) {
 // as high as the bias: off both edges near a corner, on them further along.
 TEST_F(ButtonsTest, ARoundedRectangleCutsItsCornersBothWays) {
     TForm* F = NewForm();
-    auto* B = NewComponent<TfcShapeBtn>(F);
-    B->SetBounds(10, 10, 61, 41);
-    B->SetParent(F);
-    B->SetShape(bsRoundRect);
+    auto* B = PlaceShape(F, bsRoundRect, 61, 41);
     B->SetRoundRectBias(20);
     F->Show();
     Ui.RunUntilIdle();
@@ -391,10 +394,7 @@ TEST_F(ButtonsTest, AShapeWithoutAreaShowsNothingAndLetsClicksThrough) {
     auto* Behind = NewComponent<TfcShapeBtn>(F);
     Behind->SetBounds(10, 10, 85, 24);
     Behind->SetParent(F);
-    auto* B = NewComponent<TfcShapeBtn>(F);
-    B->SetBounds(10, 10, 85, 24);
-    B->SetParent(F);
-    B->SetShape(bsCustom);
+    auto* B = PlaceShape(F, bsCustom, 85, 24);
     B->PointList()->SetText("0,0\r\nWIDTH,HEIGHT\r\n");
     int Front = 0, Back = 0;
     B->OnClick = [&](TObject*) { ++Front; };
@@ -414,10 +414,7 @@ TEST_F(ButtonsTest, AShapeWithoutAreaShowsNothingAndLetsClicksThrough) {
 
 TEST_F(ButtonsTest, ARedButtonMasksInBlueAndKeepsItsRegion) {
     TForm* F = NewForm();
-    auto* B = NewComponent<TfcShapeBtn>(F);
-    B->SetBounds(10, 10, 41, 21);
-    B->SetParent(F);
-    B->SetShape(bsDiamond);
+    auto* B = PlaceShape(F, bsDiamond, 41, 21);
     B->SetColor(clRed);
     EXPECT_EQ(B->MaskColor(), clBlue);
     F->Show();
