@@ -441,6 +441,29 @@ TEST_F(ButtonsTest, AFlatButtonNotHoveredHasNoBevelAndNoOutline) {
     EXPECT_EQ(Pressed.Pixel(0, 0), fcColorToPixel(clBlack)) << "down: the bevel shows";
 }
 
+// The sides of an up arrow's shaft, x 10 and 30 of a 41 by 31 button, are
+// bevelled all the way from the bottom to the head's ledge at row 10: the
+// inner line of the left side, pressed, and the line inside the focus line
+// of a default button, run in column 11 from row 10 to row 29.
+TEST_F(ButtonsTest, AnArrowsShaftIsBevelledUpToTheHead) {
+    TForm* F = NewForm();
+    struct {
+        bool Down, Default;
+        TColor Line;
+    } Cases[] = {{true, false, clBtnShadow}, {false, true, clBtnHighlight}};
+    for (const auto& C : Cases) {
+        auto* B = NewComponent<TfcShapeBtn>(F);
+        B->SetBounds(0, 0, 41, 31);
+        B->SetShape(bsArrow);
+        B->SetDefault(C.Default);
+        TfcBitmap Face;
+        B->PaintFace(Face, false, fbsNormal, C.Down);
+        for (int y = 10; y < 30; ++y)
+            EXPECT_EQ(Face.Pixel(11, y), fcColorToPixel(C.Line)) << C.Down << C.Default << " row " << y;
+        B->Free();
+    }
+}
+
 // The default button, and a focused one, have a line in the focus colour
 // around their outline, with the bevel one pixel further in.
 TEST_F(ButtonsTest, TheDefaultOrFocusedButtonHasAFocusLineOutsideItsBevel) {
