@@ -476,16 +476,26 @@ TEST_F(OvcEntryField, PictureCharactersAcceptTheirSets) {
     struct Case {
         char Pic, In, Out;
         bool Ok;
-    } cases[] = {
-        {'9', '5', '5', true},       {'9', 'a', 'a', false}, {'!', 'a', 'A', true},    {'L', 'Q', 'q', true},
-        {'a', '\xF1', '\xF1', true}, {'a', '1', '1', false}, {'K', 'c', 'C', true},    {'K', 'F', 'F', true},
-        {'K', 'f', 'F', true},       {'K', 'G', 'G', false}, {'K', 'g', 'G', false},   {'K', '0', '0', true},
-        {'O', '8', '8', false},      {'b', '1', '1', true},  {'B', 't', 'T', true},    {'Y', 'n', 'N', true},
-        {'i', '-', '-', true},       {'#', '.', '.', true},  {'X', '\0', '\0', false}, {'x', 'b', 'B', true}};
+    } cases[] = {{'9', '5', '5', true},    {'9', 'a', 'a', false},      {'!', 'a', 'A', true},
+                 {'L', 'Q', 'q', true},    {'a', '\xF1', '\xF1', true}, {'a', '1', '1', false},
+                 {'K', 'c', 'C', true},    {'K', 'F', 'F', true},       {'K', 'f', 'F', true},
+                 {'K', 'G', 'G', false},   {'K', 'g', 'G', false},      {'K', '0', '0', true},
+                 {'O', '8', '8', false},   {'b', '1', '1', true},       {'B', 't', 'T', true},
+                 {'Y', 'n', 'N', true},    {'i', '-', '-', true},       {'#', '.', '.', true},
+                 {'X', '\0', '\0', false}, {'x', 'b', 'B', true},       {'O', '7', '7', true}};
     for (const Case& c : cases) {
         char ch = c.In;
         EXPECT_EQ(E->efCharOK(c.Pic, ch, ' ', true), c.Ok) << c.Pic << " " << c.In;
         EXPECT_EQ(ch, c.Out) << c.Pic << " " << c.In;
+    }
+    // "x" makes a capital of the first letter of each word: after a space or a hyphen.
+    struct {
+        char Prev, Out;
+    } words[] = {{' ', 'B'}, {'-', 'B'}, {'a', 'b'}};
+    for (const auto& w : words) {
+        char ch = 'b';
+        EXPECT_TRUE(E->efCharOK('x', ch, w.Prev, true));
+        EXPECT_EQ(ch, w.Out) << "after " << w.Prev;
     }
     OvcUserData->SetUserCharSet('3', TCharSet("xyz"));
     OvcUserData->SetForceCase('3', mcLowerCase);
