@@ -224,6 +224,11 @@ TEST_F(OvcEntryField, BoundsAsText) {
         {fsubByte, "KK", "$FF", true, "FF"},
         {fsubByte, "bbbbbbbb", "11111111", true, "11111111"},
         {fsubByte, "OOOO", "377", true, "0377"},
+        // All 32 bits in binary or octal, and no digit more.
+        {fsubLongInt, "b", "11111111111111111111111111111111", true, "11111111111111111111111111111111"},
+        {fsubLongInt, "b", "111111111111111111111111111111111", false, ""},
+        {fsubLongInt, "O", "37777777777", true, "037777777777"},
+        {fsubLongInt, "O", "40000000000", false, ""},
         {fsubLongInt, "X", "-2147483648", true, "-2147483648"},
         {fsubLongInt, "X", "12a", false, ""},
         {fsubDate, "X", "01/02/2026", true, "01/02/2026"},
