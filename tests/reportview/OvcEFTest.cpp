@@ -755,4 +755,25 @@ TEST_F(OvcEntryField, TextSelectionAndCaretStandWhereTheFormulasPutThem) {
     EXPECT_EQ(at.x, E->CaretPoint().x + E->CaretPair()->Offset().x);
 }
 
+// A new value starts at zero where the bounds hold it, else at the lower
+// bound: a field from -5 to 0 starts at 0.
+TEST_F(OvcEntryField, TheInitialValueIsZeroWhereTheBoundsHoldIt) {
+    struct Case {
+        uint8_t Sub;
+        const char *Lo, *Hi, *Initial;
+    } cases[] = {
+        {fsubLongInt, "-5", "0", "0"},      {fsubLongInt, "-10", "-3", "-10"},
+        {fsubShortInt, "0", "4", "0"},      {fsubReal, "-2,5", "0", "0"},
+        {fsubReal, "-7", "-2,5", "-7"},     {fsubExtended, "-2,5", "0", "0"},
+        {fsubExtended, "-7", "-2,5", "-7"},
+    };
+    for (const Case& c : cases) {
+        E->SetDataType(fcSimple, c.Sub);
+        E->SetRangeLoStr(c.Lo);
+        E->SetRangeHiStr(c.Hi);
+        E->SetInitialValue();
+        EXPECT_EQ(E->GetEditString(), c.Initial) << int(c.Sub) << " from " << c.Lo << " to " << c.Hi;
+    }
+}
+
 }  // namespace
