@@ -776,4 +776,15 @@ TEST_F(OvcEntryField, TheInitialValueIsZeroWhereTheBoundsHoldIt) {
     }
 }
 
+// A field longer than its picture takes, past the picture's end, what the
+// picture's last character takes.
+TEST_F(OvcEntryField, PositionsPastThePictureTakeWhatItsLastCharacterTakes) {
+    E->SetMaxLength(5);
+    E->SetMask("99");
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    Type("1a2b3");
+    EXPECT_EQ(E->GetEditString(), "123");
+}
+
 }  // namespace
