@@ -787,4 +787,31 @@ TEST_F(OvcEntryField, PositionsPastThePictureTakeWhatItsLastCharacterTakes) {
     EXPECT_EQ(E->GetEditString(), "123");
 }
 
+// The text scrolls one character once the text before the caret fills the
+// room (the client width less the margin and a pixel), and going back it
+// follows the caret until the second character, where it shows the start.
+TEST_F(OvcEntryField, TheTextScrollsOnceTheCaretFillsTheRoomAndBackNearItsStart) {
+    E->Font()->SetName("Liberation Mono");
+    E->Font()->SetSize(10);
+    E->SetAutoSize(false);
+    E->Canvas()->Font()->Assign(E->Font());
+    int cw = E->Canvas()->TextWidth("W");
+    int frame = E->Width() - E->ClientWidth();
+    E->SetBounds(10, 10, 5 * cw + E->TextMargin() + 1 + frame, 25);
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    Type("WWWW");
+    EXPECT_EQ(E->HOffset(), 0);
+    Type("W");
+    EXPECT_EQ(E->HOffset(), 1) << "five characters fill the room";
+    Type("WWW");
+    EXPECT_EQ(E->HOffset(), 4);
+    const int offsets[] = {0, 0, 2, 3, 4, 4, 4, 4};  // by the caret's index, going back
+    for (int pos = 7; pos >= 0; --pos) {
+        Keys(VK_LEFT);
+        ASSERT_EQ(E->CaretIndex(), pos);
+        EXPECT_EQ(E->HOffset(), offsets[pos]) << "caret at " << pos;
+    }
+}
+
 }  // namespace
