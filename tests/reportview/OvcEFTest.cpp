@@ -814,4 +814,16 @@ TEST_F(OvcEntryField, TheTextScrollsOnceTheCaretFillsTheRoomAndBackNearItsStart)
     }
 }
 
+// Control characters show as the letters of their keys (Ctrl+A as "A",
+// 31 as "_"), and a copy gives back the characters themselves.
+TEST_F(OvcEntryField, ControlCharactersShowAsLettersAndCopyAsThemselves) {
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a\x01\x1f "));
+    EXPECT_EQ(E->GetDisplayString(), "aA_ ");
+    E->SetSelection(0, 4);
+    E->CopyToClipboard();
+    EXPECT_EQ(ClipboardGetText(), "a\x01\x1f ");
+}
+
 }  // namespace
