@@ -826,4 +826,31 @@ TEST_F(OvcEntryField, ControlCharactersShowAsLettersAndCopyAsThemselves) {
     EXPECT_EQ(ClipboardGetText(), "a\x01\x1f ");
 }
 
+// The focus selects the whole text (the controller's auto-select); Ctrl+Z
+// brings back the text the field had when it took the focus, selected, the
+// caret where the focus put it; leaving for another field takes the caret home.
+TEST_F(OvcEntryField, FocusAndRestoreSelectTheTextAndLeavingTakesTheCaretHome) {
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->GetSelStart(), 0);
+    EXPECT_EQ(E->GetSelLength(), 5);
+    Keys(VK_END);
+    Type("x");
+    EXPECT_EQ(E->GetEditString(), "hellox");
+    Keys('Z', {ssCtrl});
+    EXPECT_EQ(E->GetEditString(), "hello");
+    EXPECT_EQ(E->GetSelStart(), 0);
+    EXPECT_EQ(E->GetSelLength(), 5);
+    EXPECT_EQ(E->CaretIndex(), 5) << "where the focus puts it: at the end (efoCaretToEnd)";
+    Keys(VK_LEFT);
+    ASSERT_EQ(E->CaretIndex(), 4);
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->CaretIndex(), 0);
+    EXPECT_EQ(E->HOffset(), 0);
+}
+
 }  // namespace
