@@ -853,4 +853,42 @@ TEST_F(OvcEntryField, FocusAndRestoreSelectTheTextAndLeavingTakesTheCaretHome) {
     EXPECT_EQ(E->HOffset(), 0);
 }
 
+// A required field of a char or number type starts uninitialized: its
+// value, though it has one, counts as missing until the user edits it.
+TEST_F(OvcEntryField, ARequiredFieldWantsAnEditUntilTheUserMakesOne) {
+    struct {
+        uint8_t Sub;
+        bool Uninitialized;
+    } kinds[] = {{fsubString, false}, {fsubChar, true},  {fsubLongInt, true},
+                 {fsubComp, true},    {fsubDate, false}, {fsubTime, false}};
+    for (const auto& k : kinds) {
+        auto* f = NewComponent<TTestEntryField>(F);
+        f->SetDataType(fcSimple, k.Sub);
+        f->SetOptions({efoInputRequired});
+        f->SetParent(F);
+        f->HandleNeeded();
+        EXPECT_EQ(f->Uninitialized(), k.Uninitialized) << int(k.Sub);
+        f->Free();
+    }
+    E->SetDataType(fcSimple, fsubLongInt);
+    E->SetOptions({efoInputRequired});
+    E->SetAsInteger(7);
+    E->SetUninitialized(true);
+    EXPECT_EQ(E->ValidateContents(false), oeRequiredField);
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Errors, std::vector<std::string>{"258 A value is required in this field"});
+    EXPECT_EQ(FindControl(GetFocus()), E);
+    Keys(VK_END);
+    Type("8");
+    EXPECT_EQ(E->ValidateContents(false), 0);
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(FindControl(GetFocus()), Other);
+    EXPECT_EQ(E->GetAsInteger(), 78);
+}
+
 }  // namespace
