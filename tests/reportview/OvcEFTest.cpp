@@ -891,4 +891,16 @@ TEST_F(OvcEntryField, ARequiredFieldWantsAnEditUntilTheUserMakesOne) {
     EXPECT_EQ(E->GetAsInteger(), 78);
 }
 
+// A numeric field's selection is all of its text or none of it.
+TEST_F(OvcEntryField, ANumericFieldSelectsAllOfItsTextOrNone) {
+    E->SetDataType(fcNumeric, fsubLongInt);
+    E->SetAsInteger(123);
+    E->SetSelection(1, 2);
+    EXPECT_EQ(E->GetSelStart(), 0);
+    EXPECT_EQ(E->GetSelLength(), 3);
+    E->SetSelection(2, 2);
+    EXPECT_EQ(E->GetSelStart(), 2);
+    EXPECT_EQ(E->GetSelLength(), 0);
+}
+
 }  // namespace
