@@ -260,4 +260,18 @@ TEST_F(OvcNumberEdit, KeysStepsAndValues) {
     EXPECT_FALSE(N->Button()->Enabled());
 }
 
+// The edit takes the decimal separator and Backspace as it takes digits,
+// without a beep.
+TEST_F(OvcNumberEdit, TheSeparatorAndBackspaceAreTypedLikeDigits) {
+    N->SetFocus();
+    Ui.RunUntilIdle();
+    TBeepRecorder beeps;
+    Type("12,5");
+    EXPECT_EQ(N->Text(), "12,5");
+    Ui.Key(VK_BACK);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(N->Text(), "12,");
+    EXPECT_TRUE(beeps.Beeps().empty());
+}
+
 }  // namespace
