@@ -31,7 +31,7 @@ TEST_F(OvcCaret, LooksFitTheirCells) {
         {csBlock, caLeft, 16, 8, 16, 8, 0, 0},      {csHalfBlock, caBottom, 16, 8, 8, 8, 0, 8},
         {csVertLine, caCenter, 16, 8, 16, 2, 3, 0}, {csHorzLine, caBottom, 16, 8, 2, 8, 0, 14},
         {csVertLine, caRight, 16, 8, 16, 2, 6, 0},  {csHorzLine, caTop, 15, 9, 2, 9, 0, 0},
-        {csCustom, caCenter, 16, 8, 10, 2, 3, 3},
+        {csCustom, caCenter, 16, 8, 10, 2, 3, 3},   {csVertLine, caTop, 16, 8, 16, 2, 3, 0},
     };
     for (const Case& c : cases) {
         TOvcSingleCaret caret(F);
@@ -75,6 +75,9 @@ TEST_F(OvcCaret, LinkedOnlyWithAWindowAndBlinkingAsTheLookSays) {
     pair.SetPos(TPoint(-1, 5));
     ASSERT_TRUE(GetCaretPos(at));
     EXPECT_EQ(at.x, TOvcSingleCaret::Hidden);
+    pair.SetPos(TPoint(0, 5));
+    ASSERT_TRUE(GetCaretPos(at));
+    EXPECT_EQ(at, TPoint(0, 5)) << "the left edge is no hidden place";
     pair.SetLinked(false);
     EXPECT_FALSE(GetCaretPos(at));
 
