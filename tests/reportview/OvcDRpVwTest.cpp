@@ -107,6 +107,8 @@ TEST_F(RvData, ValuesKeepTheirTypes) {
     EXPECT_THROW(item->GetAsString(6), Exception);
     item->SetAsDateTime(3, 0.5);
     EXPECT_EQ(item->GetAsString(3), "") << "below 1 no date";
+    item->SetAsDateTime(3, 1.0);
+    EXPECT_EQ(item->GetAsString(3), "31/12/1899") << "1 is the first day shown";
     // A format that does not fit the value raises and reads nothing more.
     static_cast<TOvcDataRvField*>(V->Fields()->Item(2))->SetFormat("%s %d");
     EXPECT_THROW(item->GetAsString(2), EConvertError);
