@@ -571,6 +571,9 @@ TEST_F(OvcEntryField, ClipboardAndEditMessages) {
     EXPECT_EQ(E->GetSelLength(), 5);
     SendMessage(E->Handle(), EM_SETSEL, 0, MakeLParam(0xFFFF, 0));
     EXPECT_EQ(E->GetSelLength(), 0);
+    SendMessage(E->Handle(), EM_SETSEL, 0, MakeLParam(2, 2));
+    EXPECT_EQ(E->GetSelStart(), 2) << "an empty selection where asked";
+    EXPECT_EQ(E->GetSelLength(), 0);
     E->SetSelection(4, 2);
     EXPECT_EQ(E->GetSelLength(), 0) << "an end below the start is ignored";
     E->SetSelection(0, 1);
