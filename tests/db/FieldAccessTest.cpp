@@ -413,6 +413,58 @@ TEST_F(FieldAccess, TextsFollowFormatsAndHandlers) {
     EXPECT_FALSE(nota->IsValidChar('x'));
 }
 
+// What a grid shows of a field (its display text) and what the cell's editor
+// starts from (its text) each follow their own format: a number and a small
+// integer with both formats, a date with a display format only, an amount
+// shown as currency and edited without the symbol, a memo shown by its mark.
+TEST_F(FieldAccess, DisplayAndEditTextsFollowTheirOwnFormats) {
+    WriteAndReread([](TTable* t) {
+        t->FieldByName("NUM")->SetAsFloat(1234.5);
+        t->FieldByName("SMALL")->SetAsInteger(7);
+        t->FieldByName("FEC")->SetAsDateTime(EncodeDate(2020, 2, 29));
+        t->FieldByName("MEM")->SetAsString("nota");
+    })->Free();
+    // The fields a form declares, the small integer among them.
+    TTable* table = NewTable("kinds");
+    auto declare = [&](auto* Field, const char* Name) {
+        Field->SetFieldName(Name);
+        Field->SetDataSet(table);
+        return Field;
+    };
+    auto* num = declare(NewComponent<TFloatField>(Form), "NUM");
+    auto* small = declare(NewComponent<TSmallintField>(Form), "SMALL");
+    auto* fec = declare(NewComponent<TDateField>(Form), "FEC");
+    TField* mem = declare(NewComponent<TMemoField>(Form), "MEM");
+    table->Open();
+    table->Last();
+    num->SetDisplayFormat("#,##0.00");
+    num->SetEditFormat("0.0");
+    small->SetDisplayFormat("000");
+    small->SetEditFormat("0");
+    fec->SetDisplayFormat("dd-mm-yyyy");
+    struct TCase {
+        TField* Field;
+        AnsiString Display, Edit;
+    };
+    auto check = [](const std::vector<TCase>& Cases) {
+        for (const auto& c : Cases) {
+            EXPECT_EQ(c.Field->DisplayText(), c.Display) << c.Field->FieldName();
+            EXPECT_EQ(c.Field->Text(), c.Edit) << c.Field->FieldName();
+        }
+    };
+    check({{num, "1.234,50", "1234,5"},
+           {small, "007", "7"},
+           {fec, "29-02-2020", "29/02/2020"},
+           {mem, "(MEMO)", "nota"}});
+    num->SetDisplayFormat("");
+    num->SetEditFormat("");
+    num->SetCurrency(true);
+    table->Edit();
+    mem->Clear();
+    check({{num, "1.234,50 \x80", "1234,50"}, {mem, "(Memo)", ""}});
+    table->Cancel();
+}
+
 TEST_F(FieldAccess, MemoFieldsAsLinesAndStreams) {
     TTable* table = NewTable("kinds");
     table->Open();
