@@ -581,6 +581,22 @@ TEST_F(FieldAccess, NumberTextsAreFloatToStrs) {
     EXPECT_EQ(i, std::size(values));
 }
 
+// Whole numbers of sixteen digits and more, which a field without decimals
+// holds, are said by FloatToStr too, in its exponent form.
+TEST_F(FieldAccess, NumberTextsOfSixteenDigitsAreFloatToStrs) {
+    CreateTable("grandes", {{"BIG", ftBCD, 0}});
+    TTable* writer = NewTable("grandes");
+    writer->Open();
+    for (double v : {1e15, -1e15, 99999999999999.0, 1234567890123456.0}) {
+        writer->Append();
+        writer->FieldByName("BIG")->SetAsFloat(v);
+        writer->Post();
+        TField* big = writer->FieldByName("BIG");
+        EXPECT_EQ(big->AsFloat(), v);
+        EXPECT_EQ(big->AsString(), FloatToStr(v)) << v;
+    }
+}
+
 namespace {
 // A field assigned from another takes its value; a null source clears it.
 TEST_F(FieldAccess, AFieldAssignedFromAnotherTakesItsValue) {
