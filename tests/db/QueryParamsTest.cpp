@@ -131,4 +131,20 @@ TEST_F(QueryParams, ClassesAndPropertiesAreReachedByName) {
     EXPECT_TRUE(IsPublishedProp(table, "BeforePost"));
     EXPECT_TRUE(IsPublishedProp(table, "ReadOnly"));
 }
+// A parameter read as an integer takes the nearest whole number, as a field
+// does, from a number or from a text.
+TEST_F(QueryParams, IntegersOfParamsAreRounded) {
+    struct TCase {
+        TVariant Value;
+        int Integer;
+    };
+    std::vector<TCase> cases = {{2.75, 3}, {-2.75, -3}, {2.25, 2}, {"7,6", 8}};
+    for (const auto& c : cases) {
+        TParams params;
+        TParam* param = params.AddParam();
+        param->SetValue(c.Value);
+        EXPECT_EQ(param->AsInteger(), c.Integer) << param->AsString();
+    }
+}
+
 }  // namespace
