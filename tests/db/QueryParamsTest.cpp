@@ -147,4 +147,40 @@ TEST_F(QueryParams, IntegersOfParamsAreRounded) {
     }
 }
 
+// Two lists of parameters are equal only when each parameter has the same
+// name, types and value; an empty text is a value, not the lack of one.
+TEST_F(QueryParams, ParamListsDifferByNameTypeOrValue) {
+    struct TSpec {
+        AnsiString Name;
+        TFieldType Type;
+        TParamType Kind;
+        TVariant Value;
+    };
+    const TSpec base = {"TNC", ftString, ptInput, "M1A"};
+    struct TCase {
+        TSpec Other;
+        bool Equal;
+    };
+    std::vector<TCase> cases = {
+        {base, true},
+        {{"tnc", ftString, ptInput, "M1A"}, false},
+        {{"TNC", ftMemo, ptInput, "M1A"}, false},
+        {{"TNC", ftString, ptOutput, "M1A"}, false},
+        {{"TNC", ftString, ptInput, "M1B"}, false},
+        {{"TNC", ftString, ptInput, TVariant::Null()}, false},
+    };
+    for (const auto& c : cases) {
+        TParams a, b;
+        a.CreateParam(base.Type, base.Name, base.Kind)->SetValue(base.Value);
+        b.CreateParam(c.Other.Type, c.Other.Name, c.Other.Kind)->SetValue(c.Other.Value);
+        EXPECT_EQ(a.IsEqual(b), c.Equal) << c.Other.Name << " " << VarToStr(c.Other.Value);
+        EXPECT_EQ(b.IsEqual(a), c.Equal) << c.Other.Name << " " << VarToStr(c.Other.Value);
+    }
+    // A blank text against no value at all.
+    TParams blank, none;
+    blank.CreateParam(ftString, "TNC", ptInput)->SetAsString("");
+    none.CreateParam(ftString, "TNC", ptInput);
+    EXPECT_FALSE(blank.IsEqual(none));
+}
+
 }  // namespace
