@@ -81,6 +81,27 @@ TEST_F(DataLinkWindow, SettingTheActiveRecordReadsAnotherRowWithoutMovingTheCurs
     EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Luis", "Ana", "Pedro", "Eva2", "Juan"}));
 }
 
+// A row set active from outside must be one the window holds: in a grid taller
+// than the table, the row just past the last record is no row.
+TEST_F(DataLinkWindow, TheRowJustPastTheRecordsOfATallGridIsNoRow) {
+    TScrollLink grid;
+    grid.SetDataSource(Source);
+    grid.SetBufferCount(8);
+    Table->Open();
+    ASSERT_EQ(grid.RecordCount(), 5);
+    struct TCase {
+        int Row;
+        const char* Name;
+        int Active;  // the row the grid stands on after
+    };
+    std::vector<TCase> cases = {{4, "Juan", 4}, {5, "Juan", 4}, {1, "Ana", 1}, {-1, "Ana", 1}};
+    for (const auto& c : cases) {
+        grid.SetActiveRecord(c.Row);
+        EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), c.Name) << c.Row;
+        EXPECT_EQ(grid.ActiveRecord(), c.Active) << c.Row;
+    }
+}
+
 TEST_F(DataLinkWindow, ResizingTheWindowKeepsTheActiveRecord) {
     TScrollLink grid;
     grid.SetDataSource(Source);
