@@ -102,6 +102,27 @@ TEST_F(DataLinkWindow, TheRowJustPastTheRecordsOfATallGridIsNoRow) {
     }
 }
 
+// A record found by Locate stands in the middle of the grid, the upper one of
+// the two middle rows when the grid has an even number of them.
+TEST_F(DataLinkWindow, ALocatedRecordStandsInTheMiddleOfTheGrid) {
+    struct TCase {
+        int Rows;
+        TNames Shown;
+        int Active;
+    };
+    std::vector<TCase> cases = {{2, {"3", "4"}, 0}, {3, {"2", "3", "4"}, 1}, {4, {"2", "3", "4", "5"}, 1}};
+    for (const auto& c : cases) {
+        TScrollLink grid;
+        grid.SetDataSource(Source);
+        grid.SetBufferCount(c.Rows);
+        Table->Open();
+        ASSERT_TRUE(Table->Locate("NOMBRE", "Pedro", {}));
+        EXPECT_EQ(Rows(grid), c.Shown) << c.Rows;
+        EXPECT_EQ(grid.ActiveRecord(), c.Active) << c.Rows;
+        Table->Close();
+    }
+}
+
 TEST_F(DataLinkWindow, ResizingTheWindowKeepsTheActiveRecord) {
     TScrollLink grid;
     grid.SetDataSource(Source);
