@@ -173,6 +173,16 @@ TEST_F(GridExport, FixedWidthTextPadsAndLeavesOutARefusedColumn) {
     EXPECT_EQ(Text.substr(0, Text.find("\r\n")), "1;Ana \"la\" <b>;7,5;31/12/1899;True");
 }
 
+// Fixed width without quotes: each column takes its own width, or its
+// title's where the title is longer, with no room kept for quotes, in the
+// title line and in the records alike.
+TEST_F(GridExport, FixedWidthTextWithoutQuotesTakesTheColumnWidths) {
+    const std::string Text = Export(wwgetTxt, {esoShowHeader}, "");
+    EXPECT_EQ(Text.substr(0, Text.find("\r\n", Text.find("\r\n") + 2) + 2),
+              "N\xFAm. Nombre completo   Nota Fecha      Activo Web                 \r\n"
+              "   1 Ana \"la\" <b>       7,5 31/12/1899 True   ana@ejemplo.es      \r\n");
+}
+
 // HTML with everything: the title row, two title rows under a group, the
 // footer, check boxes, links (a bare address gets MailTo:), alternating and
 // handler colours; data and titles escaped.
