@@ -390,6 +390,17 @@ TEST_F(GridExport, SylkWithTwoTitleLinesTypedValuesAndDayNumbers) {
     ExpectGolden("titles2.slk", Export(wwgetSYLK, {esoShowHeader, esoShowRecordNo}));
 }
 
+// The SYLK column widths: the columns' own widths, or with esoBestColFit
+// the widths of their fields (NOMBRE holds 20 characters, WEB 40).
+TEST_F(GridExport, SylkColumnWidthsFromTheColumnsOrTheirFields) {
+    const std::string Own = Export(wwgetSYLK, {});
+    EXPECT_NE(Own.find("F;W2 2 12\r\nF;W3 3 6\r\nF;W4 4 10\r\nF;W5 5 6\r\nF;W6 6 20\r\n"), std::string::npos)
+        << Own;
+    const std::string Best = Export(wwgetSYLK, {esoBestColFit});
+    EXPECT_NE(Best.find("F;W2 2 20\r\n"), std::string::npos) << Best;
+    EXPECT_NE(Best.find("F;W6 6 40\r\n"), std::string::npos) << Best;
+}
+
 // The SYLK font table: the title font first, then the grid's, then each
 // font a colour handler gives, numbered in order of first use and listed
 // just before the bounds record; the record numbers name font 1 when the
