@@ -284,6 +284,7 @@ TEST(GridLayoutFormat, StoredValuesAndTheirLines) {
     EXPECT_EQ(StoredLayoutValue("A\t6\tT", ";;"), "6;;T;;F");
     EXPECT_EQ(StoredLayoutValue("A\t6", ";;"), "6;;;;F");
     EXPECT_EQ(StoredLayoutValue("A", ";;"), "");
+    EXPECT_EQ(StoredLayoutValue("A\t\tNombre\tF", ";;"), "");
     AnsiString Line;
     EXPECT_TRUE(SelectedLineOfStored("A", "6;;Uno;;Dos;;F", ";;", Line));
     EXPECT_EQ(Line, "A\t6\tUno\tDos\tF");
