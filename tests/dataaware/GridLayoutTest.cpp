@@ -270,6 +270,19 @@ TEST_P(GridLayout, DefaultStoresAndWhatIsNotSaved) {
     EXPECT_EQ(Stored(), V{"NOMBRE=16;;Nombre;;F"});
 }
 
+// With CheckNewFields a stored column is known by its field's name in any
+// case: a layout stored as "nombre" does not bring the designed NOMBRE
+// column back beside it.
+TEST_P(GridLayout, CheckNewFieldsKnowsAStoredFieldInAnyCase) {
+    Store({"nombre=16;;Nombre;;F", "ABREV=6;;1;;F;;ASIGNATURAS"});
+    TwwDBGrid* G = NewGrid(Designed, "", true);
+    EXPECT_EQ(Lines(*G->Selected()), (V{"nombre\t16\tNombre\tF", "ABREV\t6\t1\tF\tASIGNATURAS",
+                                        "TURNO\t4\tTurno~d\xED"
+                                        "a\tT"}));
+    G->IniAttributes()->SetEnabled(false);
+    G->Free();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, GridLayout, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& I) {
                              return I.param ? "Registry" : "IniFile";
