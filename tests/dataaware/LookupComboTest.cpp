@@ -355,6 +355,27 @@ TEST_F(LookupCombo, AClickInTheListTakesThatRecord) {
     EXPECT_TRUE(combo->Focused());
 }
 
+// With titles shown, a column whose title is wider than its texts counts
+// its title's width in the width the list asks for.
+TEST_F(LookupCombo, AColumnWiderByItsTitleWidensTheList) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    ShowBound(combo);
+    combo->Selected()->Clear();
+    const int none = combo->ColumnsWidth(0);
+    const AnsiString title = "Nombre completo de la asignatura";
+    combo->Selected()->Add("NAME\t2\t" + title);
+    TwwPopupGrid* list = combo->LookupList();
+    TCanvas* canvas = list->Canvas();
+    canvas->Font()->Assign(list->TitleFont());
+    const int titleWidth = canvas->TextWidth(title);
+    canvas->Font()->Assign(list->Font());
+    ASSERT_LT(2 * canvas->TextWidth("0") + list->GridLineWidth(), titleWidth);
+    list->SetOptions(TwwDBLookupListOptions{loTitles});
+    EXPECT_EQ(combo->ColumnsWidth(0), none + titleWidth);
+    list->SetOptions(TwwDBLookupListOptions{});
+    EXPECT_EQ(combo->ColumnsWidth(0), none + 2 * canvas->TextWidth("0") + list->GridLineWidth());
+}
+
 TEST_F(LookupCombo, WithoutALookupTableTheListDoesNotOpen) {
     TTestLookupCombo* combo = NewCombo(10, 10);
     combo->SetLookupTable(nullptr);
