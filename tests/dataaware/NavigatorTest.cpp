@@ -388,6 +388,17 @@ TEST_F(NavigatorTest, HintsComeFromTheSettingsWithThePageCount) {
     EXPECT_EQ(Search->GetDefaultHint(), "Search the dataset");
 }
 
+// A page button's own hint that still holds its placeholder takes the new
+// page length, on either page button.
+TEST_F(NavigatorTest, OwnPageHintsTakeTheNewPageLength) {
+    ShowDefault();
+    ButtonOf(nbsPriorPage)->SetHint("Atr\xE1s %d fichas");
+    ButtonOf(nbsNextPage)->SetHint("Adelante %d fichas");
+    Nav->SetMoveBy(5);
+    EXPECT_EQ(ButtonOf(nbsPriorPage)->Hint(), "Atr\xE1s 5 fichas");
+    EXPECT_EQ(ButtonOf(nbsNextPage)->Hint(), "Adelante 5 fichas");
+}
+
 // asSizeNavButtons shares the navigator's room among the buttons of a
 // line, the spare pixels to the first ones; lines share the height.
 TEST_F(NavigatorTest, SizingTheButtonsSharesTheRoom) {
