@@ -41,6 +41,14 @@ protected:
         Grid->SetFocus();
         Ui.RunUntilIdle();
     }
+    // An editable grid with Text in cell (Col, Row), shown and focused.
+    TStringGrid* EditableGrid(int Col, int Row, const AnsiString& Text) {
+        TStringGrid* G = NewGrid();
+        G->SetOptions(G->Options() + TGridOptions{goEditing});
+        G->SetCells(Col, Row, Text);
+        ShowAndFocus(G);
+        return G;
+    }
     TPoint ScreenOf(int X, int Y) const { return TPoint(100 + X, 100 + Y); }
     void Press(int X, int Y) {
         InputMouseMove(ScreenOf(X, Y));
@@ -826,10 +834,7 @@ TEST_F(GridTest, StringGridComesFromAFormWithItsWidthsAndCells) {
 // --- the editor ---
 
 TEST_F(GridTest, EnterOpensTheEditorOnTheCellsTextAndEnterAgainWritesItBack) {
-    TStringGrid* G = NewGrid();
-    G->SetOptions(G->Options() + TGridOptions{goEditing});
-    G->SetCells(1, 1, "Mat");
-    ShowAndFocus(G);
+    TStringGrid* G = EditableGrid(1, 1, "Mat");
     Keys({{VK_RETURN}});
     ASSERT_TRUE(G->EditorMode());
     TInplaceEdit* E = G->InplaceEditor();
@@ -874,10 +879,7 @@ TEST_F(GridTest, TypingOnTheGridOpensTheEditorAndMovingOnWritesTheText) {
 }
 
 TEST_F(GridTest, TextTheProgramPutsInTheEditedCellShowsInTheEditor) {
-    TStringGrid* G = NewGrid();
-    G->SetOptions(G->Options() + TGridOptions{goEditing});
-    G->SetCells(1, 1, "Mat");
-    ShowAndFocus(G);
+    TStringGrid* G = EditableGrid(1, 1, "Mat");
     Keys({{VK_F2}});
     TInplaceEdit* E = G->InplaceEditor();
     ASSERT_NE(E, nullptr);
@@ -895,10 +897,7 @@ TEST_F(GridTest, TextTheProgramPutsInTheEditedCellShowsInTheEditor) {
 }
 
 TEST_F(GridTest, ClickingTheCurrentCellOpensTheEditorThere) {
-    TStringGrid* G = NewGrid();
-    G->SetOptions(G->Options() + TGridOptions{goEditing});
-    G->SetCells(2, 2, "x");
-    ShowAndFocus(G);
+    TStringGrid* G = EditableGrid(2, 2, "x");
     Press(150, 60);
     Release(150, 60);
     EXPECT_EQ(G->Col(), 2);
