@@ -77,6 +77,12 @@ TEST_F(SpinTest, SettingAndLeavingKeepTheValueInsideTheLimits) {
     // A text that is no number counts as the lowest value.
     Spin->SetText("-");
     EXPECT_EQ(Spin->Value(), 0);
+    // The lowest value, not nought: the arrow steps from it.
+    Spin->SetMinValue(5);
+    Spin->SetText("");
+    EXPECT_EQ(Spin->Value(), 5);
+    Play("{Up}");
+    EXPECT_EQ(Spin->Text(), "6");
 }
 
 TEST_F(SpinTest, OnlyNumberCharactersMayBeTypedAndTheRestBeeps) {
