@@ -168,6 +168,29 @@ TEST_F(FormTest, AlignPlacesTopBottomLeftRightThenClientAndFollowsResizes) {
     EXPECT_EQ(Top2->Top(), 0) << "a hidden control gives up its place";
 }
 
+TEST_F(FormTest, AControlAnchoredToNeitherSideKeepsItsPlaceAgainstTheMiddle) {
+    struct TCase {
+        TAnchors Anchors;
+        TRect Expected;  // once the parent grows by 100 x 60
+    };
+    const TCase Cases[] = {
+        {{akTop}, Bounds(150, 50, 40, 20)},   // half the new width goes to its left
+        {{akLeft}, Bounds(100, 80, 40, 20)},  // half the new height above it
+        {{}, Bounds(150, 80, 40, 20)},
+        {{akLeft, akTop}, Bounds(100, 50, 40, 20)},
+    };
+    TForm* F = NewPlainForm("F", 300, 200);
+    auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 300, 200));
+    for (const TCase& C : Cases) {
+        P->SetBounds(0, 0, 300, 200);
+        auto* Floating = Make<TTestPanel>(F, P, "Floating", Bounds(100, 50, 40, 20));
+        Floating->SetAnchors(C.Anchors);
+        P->SetBounds(0, 0, 400, 260);
+        EXPECT_EQ(Floating->BoundsRect(), C.Expected);
+        Floating->Free();
+    }
+}
+
 TEST_F(FormTest, FontAndColorFollowTheParentUntilTheControlSetsItsOwn) {
     TForm* F = NewPlainForm("F");
     auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 100, 100));
