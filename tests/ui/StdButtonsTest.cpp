@@ -256,6 +256,25 @@ TEST_F(Choices, ArrowsMoveAmongRadioButtonsAndCheckThem) {
     EXPECT_TRUE(B->Checked());
 }
 
+TEST_F(Choices, ArrowsStayAmongTheButtonsOfOneParent) {
+    auto* A = Make<TRadioButton>(Form, Form, "A", Bounds(10, 10, 100, 17));
+    auto* B = Make<TRadioButton>(Form, Form, "B", Bounds(10, 30, 100, 17));
+    auto* G = Make<TGroupBox>(Form, Form, "G", Bounds(150, 10, 200, 80));
+    auto* C = Make<TRadioButton>(Form, G, "C", Bounds(10, 20, 100, 17));
+    auto* D = Make<TRadioButton>(Form, G, "D", Bounds(10, 40, 100, 17));
+    A->SetChecked(true);
+    C->SetChecked(true);
+    A->SetFocus();
+    // Up from the first button goes round past the group box's own buttons.
+    PlayKeys(Ui, "{Up}");
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(D->Focused());
+    EXPECT_FALSE(D->Checked());
+    EXPECT_TRUE(C->Checked()) << "the other group keeps its choice";
+    EXPECT_TRUE(A->Checked());
+    EXPECT_FALSE(B->Checked());
+}
+
 TEST_F(Choices, ARadioGroupLaysOutItsColumnsAndKeepsItsItemIndex) {
     auto* G = Make<TRadioGroup>(Form, Form, "G", Bounds(10, 10, 310, 100));
     G->SetColumns(3);
