@@ -101,6 +101,15 @@ TEST_F(MenuTest, AnUnderlinedLetterChoosesAndEscapeLeaves) {
     EXPECT_EQ(Clicked.size(), 1u);
 }
 
+TEST_F(MenuTest, ALetterSeveralItemsUnderlineLightsThemInTurnAndReturnChooses) {
+    Item("&Copiar", scNone);
+    Item("&Cortar", scNone);
+    PopupWithKeys("cc{Enter}");
+    EXPECT_EQ(Clicked, std::vector<AnsiString>{"&Cortar"});
+    PopupWithKeys("ccc{Enter}");
+    EXPECT_EQ(Clicked.back(), "&Copiar") << "after the last, the first again";
+}
+
 TEST_F(MenuTest, TheClickRunsOnceTheMenuHasClosed) {
     bool OpenDuringClick = true;
     bool Popping = false;
