@@ -425,6 +425,14 @@ TEST_F(MainMenuTest, ShortCutsOfTheMainMenuWorkFromAnyControlOfTheForm) {
     EXPECT_EQ(Clicked.size(), 3u) << "a disabled item takes its key and does nothing";
 }
 
+TEST_F(MainMenuTest, AShortCutWithShiftIsNotTheSameKeyWithoutIt) {
+    Item("Open1")->SetShortCut(ShortCut(VK_F3, {ssShift}));
+    Show();
+    PlayKeys(Ui, "{S+F3}{F3}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked, (std::vector<AnsiString>{"Open1", "FindNext1"}));
+}
+
 // A top item's OnClick comes before its items show, so it may enable them:
 // the disabled Undo1 is enabled there and chosen by its letter.
 TEST_F(MainMenuTest, ATopItemsClickComesBeforeItsItemsShow) {
