@@ -906,4 +906,27 @@ TEST_F(GridData, ADoubleClickOnATitleEdgeFitsTheWidestValue) {
     EXPECT_GE(G->ColWidths(1), Widest + 4);
 }
 
+// Tab goes on to the columns that can be typed into: a read-only column is
+// passed over, and so is a calculated one unless the grid edits calculated
+// fields. From FECHA of the first record, CLAVE (read-only) and MOMENTO
+// (calculated) are the last columns.
+TEST_F(GridData, TabPassesOverCalculatedColumnsUnlessTheGridEditsThem) {
+    const struct {
+        bool EditCalculated;
+        const char* Goes;
+        int RecNo;
+    } Cases[] = {{false, "NOMBRE", 2}, {true, "MOMENTO", 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.EditCalculated ? "editing calculated fields" : "not editing calculated fields");
+        T->Close();
+        G->SetEditCalculated(C.EditCalculated);
+        Open();
+        GoTo(1, "FECHA");
+        Keys("{Tab}");
+        EXPECT_EQ(G->SelectedField()->FieldName(), C.Goes);
+        EXPECT_EQ(T->RecNo(), C.RecNo);
+        EXPECT_EQ(T->State(), dsBrowse);
+    }
+}
+
 }  // namespace
