@@ -18,6 +18,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Menus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WindowManager.h"
 #include "tests/support/ui/ScreenSession.h"
@@ -926,6 +927,66 @@ TEST_F(GridData, TabPassesOverCalculatedColumnsUnlessTheGridEditsThem) {
         EXPECT_EQ(G->SelectedField()->FieldName(), C.Goes);
         EXPECT_EQ(T->RecNo(), C.RecNo);
         EXPECT_EQ(T->State(), dsBrowse);
+    }
+}
+
+// Ditto: a key copies into the current record the value the record before
+// it (or after it) holds, field by field, the OnDitto handler asked first.
+// F5 copies the current field, F6 the whole record; a field whose column
+// cannot be typed into takes nothing, and with wwdoSkipReadOnlyFields it
+// is not offered at all. Where no record is on the side asked for, nothing
+// changes and the table stays browsing.
+TEST_F(GridData, DittoCopiesTheValuesOfTheRecordBeforeOrAfter) {
+    const struct {
+        const char* Name;
+        TwwDittoDirection Direction;
+        TwwDittoOptions Options;
+        const char* Key;
+        int RecNo;
+        const char* Offered;  // what OnDitto is asked, field=value, in order
+        const char* Row;      // NOMBRE NOTA HORAS CLAVE of the record afterwards
+    } Cases[] = {
+        {"field from the one before", wwDittoPrior, {}, "{F5}", 2, "NOTA=7", "Luis 7 4 B2"},
+        {"field, none before", wwDittoPrior, {}, "{F5}", 1, "", "Ana 7 3 A1"},
+        {"field from the one after", wwDittoNext, {}, "{F5}", 2, "NOTA=9", "Luis 9 4 B2"},
+        {"field, none after", wwDittoNext, {}, "{F5}", 3, "", "Eva 9 2 C3"},
+        {"field, the one before first", wwDittoPriorOrNext, {}, "{F5}", 2, "NOTA=7", "Luis 7 4 B2"},
+        {"field, after where none is before", wwDittoPriorOrNext, {}, "{F5}", 1, "NOTA=5,5", "Ana 5,5 3 A1"},
+        {"record, the read-only column keeps its value",
+         wwDittoPrior,
+         {},
+         "{F6}",
+         2,
+         "NOMBRE=Ana NOTA=7 HORAS=3 FECHA= CLAVE=A1 MOMENTO=",
+         "Ana 7 3 B2"},
+        {"record, read-only fields not offered",
+         wwDittoPrior,
+         {wwdoSkipReadOnlyFields},
+         "{F6}",
+         2,
+         "NOMBRE=Ana NOTA=7 HORAS=3 FECHA= MOMENTO=",
+         "Ana 7 3 B2"},
+    };
+    G->DittoAttributes()->SetShortCutDittoField(ShortCut(VK_F5, {}));
+    G->DittoAttributes()->SetShortCutDittoRecord(ShortCut(VK_F6, {}));
+    std::string Offered;
+    G->OnDitto = [&](TObject*, TDataSet*, TField* F, AnsiString& Value, bool&) {
+        Offered += (Offered.empty() ? "" : " ") + F->FieldName() + "=" + Value;
+    };
+    Open();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        G->DittoAttributes()->SetDittoDirection(C.Direction);
+        G->DittoAttributes()->SetOptions(C.Options);
+        GoTo(C.RecNo, "NOTA");
+        Offered.clear();
+        Keys(C.Key);
+        EXPECT_EQ(Offered, C.Offered);
+        EXPECT_EQ(T->State(), *C.Offered ? dsEdit : dsBrowse);
+        EXPECT_EQ(Field("NOMBRE")->AsString() + " " + Field("NOTA")->AsString() + " " +
+                      Field("HORAS")->AsString() + " " + Field("CLAVE")->AsString(),
+                  C.Row);
+        T->Cancel();
     }
 }
 
