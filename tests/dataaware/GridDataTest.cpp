@@ -990,4 +990,22 @@ TEST_F(GridData, DittoCopiesTheValuesOfTheRecordBeforeOrAfter) {
     }
 }
 
+// While a new row is being typed the vertical bar stays where the record
+// it was begun on stood: the new row has no record number yet.
+TEST_F(GridData, TheScrollBarStaysWhileANewRowIsTyped) {
+    Open();
+    for (const char* Key : {"{Ins}", "{Down}"}) {
+        SCOPED_TRACE(Key);
+        GoTo(3, "NOMBRE");
+        ASSERT_EQ(ScrollBar().nPos, 3);
+        Keys(Key);
+        ASSERT_EQ(T->State(), dsInsert);
+        EXPECT_EQ(ScrollBar().nPos, 3);
+        Keys("Rosa");
+        EXPECT_EQ(ScrollBar().nPos, 3);
+        Keys("{Esc}{Esc}");
+        ASSERT_EQ(T->State(), dsBrowse);
+    }
+}
+
 }  // namespace
