@@ -1008,4 +1008,27 @@ TEST_F(GridData, TheScrollBarStaysWhileANewRowIsTyped) {
     }
 }
 
+// A field asked to take the focus (as a post refused for one of its fields
+// does) makes its column current and brings it into view, leaving the
+// column it was on as any move does; also the first column, where the
+// scrolling part of the grid begins.
+TEST_F(GridData, AFieldTakingTheFocusBringsItsColumnIntoView) {
+    std::vector<std::string> Log;
+    G->OnColExit = [&](TObject*) { Log.push_back("exit " + G->SelectedField()->FieldName()); };
+    G->OnColEnter = [&](TObject*) { Log.push_back("enter " + G->SelectedField()->FieldName()); };
+    G->SetWidth(220);
+    Open();
+    for (const char* Name : {"NOMBRE", "NOTA"}) {
+        SCOPED_TRACE(Name);
+        GoTo(1, "MOMENTO");
+        ASSERT_GT(G->LeftCol(), GridColOf(G, Name));
+        Log.clear();
+        Field(Name)->FocusControl();
+        Idle();
+        EXPECT_EQ(G->SelectedField()->FieldName(), Name);
+        EXPECT_EQ(G->LeftCol(), GridColOf(G, Name));
+        EXPECT_EQ(Log, (std::vector<std::string>{"exit MOMENTO", "enter " + std::string(Name)}));
+    }
+}
+
 }  // namespace
