@@ -16,6 +16,7 @@
 #include "dataaware/wwpaintoptions.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Types.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Menus.h"
@@ -1028,6 +1029,32 @@ TEST_F(GridData, AFieldTakingTheFocusBringsItsColumnIntoView) {
         EXPECT_EQ(G->SelectedField()->FieldName(), Name);
         EXPECT_EQ(G->LeftCol(), GridColOf(G, Name));
         EXPECT_EQ(Log, (std::vector<std::string>{"exit MOMENTO", "enter " + std::string(Name)}));
+    }
+}
+
+// With an active record colour the record the grid stands on is painted in
+// it across its row, its current cell in the highlight colour; the other
+// rows keep the grid's colour. The point read is beside the text: right of
+// a name, left of a number.
+TEST_F(GridData, TheActiveRecordColourPaintsTheRowOfTheCurrentRecord) {
+    G->PaintOptions()->SetActiveRecordColor(clYellow);
+    Open();
+    auto Background = [&](const char* Name, int Row) {
+        const int Col = GridColOf(G, Name);
+        const TRect R = CellOf(G, Col, Row);
+        return Px(G, Col == 1 ? R.Right - 3 : R.Left + 3, (R.Top + R.Bottom) / 2);
+    };
+    for (int RecNo : {1, 2, 3}) {
+        SCOPED_TRACE(RecNo);
+        GoTo(RecNo, "NOTA");
+        G->Invalidate();
+        Idle();
+        for (int Row = 1; Row <= 3; ++Row) {
+            const bool Current = Row == RecNo;
+            EXPECT_EQ(Background("NOMBRE", Row), RgbOf(Current ? clYellow : G->Color())) << Row;
+            EXPECT_EQ(Background("NOTA", Row), RgbOf(Current ? clHighlight : G->Color())) << Row;
+            EXPECT_EQ(Background("HORAS", Row), RgbOf(Current ? clYellow : G->Color())) << Row;
+        }
     }
 }
 
