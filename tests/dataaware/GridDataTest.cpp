@@ -1058,4 +1058,26 @@ TEST_F(GridData, TheActiveRecordColourPaintsTheRowOfTheCurrentRecord) {
     }
 }
 
+// Up from a new row nobody typed into drops the row and goes on up: from a
+// row inserted before the second record to the first, from a row appended
+// after the last one back to the last.
+TEST_F(GridData, UpFromAnUntouchedNewRowDropsItAndGoesUp) {
+    Open();
+    const struct {
+        const char* Keys;
+        int From;
+        const char* Lands;
+    } Cases[] = {{"{Ins}", 2, "Ana"}, {"{Down}", 3, "Eva"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Keys);
+        GoTo(C.From, "NOMBRE");
+        Keys(C.Keys);
+        ASSERT_EQ(T->State(), dsInsert);
+        Keys("{Up}");
+        EXPECT_EQ(T->State(), dsBrowse);
+        EXPECT_EQ(T->RecordCount(), 3);
+        EXPECT_EQ(Field("NOMBRE")->AsString(), C.Lands);
+    }
+}
+
 }  // namespace
