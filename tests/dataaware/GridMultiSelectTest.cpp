@@ -11,8 +11,10 @@
 #include "dataaware/Wwdatsrc.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwmultiselect.h"
+#include "dataaware/wwpaintoptions.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Types.h"
 #include "platform/rtl/Strings.h"
 #include "tests/support/ui/ScreenSession.h"
 
@@ -182,6 +184,32 @@ TEST_F(GridMultiSelect, SpaceTogglesOnlyWithRowSelect) {
     EXPECT_EQ(SelectedNumbers(), (std::vector<int>{2, 4}));
     Keys(" ");
     EXPECT_EQ(SelectedNumbers(), (std::vector<int>{2}));
+}
+
+// Every data column of a selected row is painted as selected, the first
+// one too: in the highlight colour, or in the active record colour where
+// the grid has one, with only the current cell in the highlight colour.
+// The rows not selected keep the grid's colour.
+TEST_F(GridMultiSelect, SelectedRowsArePaintedInEveryDataColumn) {
+    // Beside the text: left of a number, right of a name.
+    auto Background = [&](int Col, int Row) {
+        const TRect R = CellOf(G, Col, Row);
+        return Px(G, Col == 1 ? R.Left + 3 : R.Right - 3, (R.Top + R.Bottom) / 2);
+    };
+    Press(2);
+    Press(4, {ssCtrl});
+    for (TColor Active : {clNone, clYellow}) {
+        SCOPED_TRACE(Active == clNone ? "no active record colour" : "an active record colour");
+        G->PaintOptions()->SetActiveRecordColor(Active);
+        G->Invalidate();
+        Idle();
+        const uint32_t Selected = RgbOf(Active == clNone ? clHighlight : Active);
+        EXPECT_EQ(Background(1, 2), Selected);
+        EXPECT_EQ(Background(2, 2), Selected);
+        EXPECT_EQ(Background(1, 4), Selected);
+        EXPECT_EQ(Background(2, 4), RgbOf(clHighlight));
+        for (int Col : {1, 2}) EXPECT_EQ(Background(Col, 3), RgbOf(G->Color())) << Col;
+    }
 }
 
 }  // namespace
