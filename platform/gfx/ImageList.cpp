@@ -160,7 +160,16 @@ void TCustomImageList::Assign(TPersistent* Source) {
 
 bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) const {
     if (Index < 0 || Index >= Count() || !Image) return false;
-    Image->Assign(FImages[size_t(Index)].Image.get());
+    // The image as the list draws it, on white: the stored image of a masked
+    // entry is black where it is transparent, and a caller that treats white
+    // as see-through (the grid's indicator) would get a black block.
+    Image->Assign(nullptr);
+    Image->SetPixelFormat(pf32bit);
+    Image->SetSize(FWidth, FHeight);
+    TCanvas* C = Image->Canvas();
+    C->Brush()->SetColor(clWhite);
+    C->FillRect(TRect(0, 0, FWidth, FHeight));
+    Draw(C, 0, 0, Index);
     return true;
 }
 

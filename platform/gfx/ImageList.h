@@ -72,7 +72,8 @@ public:
     void Move(int CurIndex, int NewIndex);
     void Assign(TPersistent* Source) override;
 
-    // The image and the mask, copied into the bitmaps (sized to one cell).
+    // GetBitmap: the image drawn as Draw draws it on a white bitmap of one
+    // cell; GetMask: the mask, copied (1 = transparent).
     bool GetBitmap(int Index, TBitmap* Image) const;
     bool GetMask(int Index, TBitmap* Mask) const;
 

@@ -172,6 +172,31 @@ TEST_F(GridMultiSelect, SelectedRowsArePaintedAndForgottenWithTheCursor) {
     EXPECT_EQ(Background(2), RgbOf(G->Color()));
 }
 
+// Each indicator shows its own picture in the icon colour, white left see-
+// through: per pixel row of the cell, how many pixels are black.
+TEST_F(GridMultiSelect, IndicatorsShowTheirPicturesNotBlocks) {
+    auto Shape = [&](int Row) {
+        const TRect R = CellOf(G, 0, Row);
+        std::vector<int> Rows;
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            int Dark = 0;
+            for (int X = R.Left; X < R.Right; ++X) Dark += Px(G, X, Y) == 0 ? 1 : 0;
+            if (Dark > 0) Rows.push_back(Dark);
+        }
+        return Rows;
+    };
+    const std::vector<int> Arrow{1, 2, 3, 4, 5, 4, 3, 2, 1}, ArrowAndSelected{1, 2, 3, 6, 7, 6, 3, 2, 1},
+        Selected{2, 4, 4, 4, 2};
+    Press(2);
+    Press(4, {ssCtrl});
+    EXPECT_EQ(Shape(2), Selected);
+    EXPECT_EQ(Shape(4), ArrowAndSelected);
+    EXPECT_TRUE(Shape(3).empty());
+    Press(2, {ssCtrl});
+    EXPECT_EQ(Shape(2), Arrow) << "the current record, no longer selected";
+    EXPECT_EQ(Shape(4), Selected);
+}
+
 // Space toggles the current record's selection with row select, and
 // selects nothing without it.
 TEST_F(GridMultiSelect, SpaceTogglesOnlyWithRowSelect) {

@@ -461,6 +461,15 @@ TEST(ImageList, MaskedImagesDrawOnlyTheirOpaquePixels) {
     ASSERT_TRUE(list.GetMask(1, &mask));
     EXPECT_EQ(mask.Surface().GetPixel(0, 0), 0xFFFFFFu);
     EXPECT_EQ(mask.Surface().GetPixel(1, 0), 0u);
+    // The image as the list draws it: its transparent part white, also on a
+    // bitmap that held another picture.
+    TBitmap image(3, 3);
+    image.Surface().Fill(0x808080);
+    ASSERT_TRUE(list.GetBitmap(1, &image));
+    EXPECT_EQ(image.Width(), 2);
+    EXPECT_EQ(image.Height(), 1);
+    EXPECT_EQ(image.Surface().GetPixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.Surface().GetPixel(1, 0) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST(ImageList, DisabledImageIsEmbossedFromItsMask) {
