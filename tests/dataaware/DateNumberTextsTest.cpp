@@ -52,6 +52,7 @@ TEST_F(DateTexts, SpanishDatesAndTheirYears) {
         {"31/13/2003", false, 0},
         {"/12/2003", false, 0},
         {"12345/1/1", false, 0},
+        {"1/1/9999", true, Ymd(9999, 1, 1)},  // 999 read so far still takes the next digit
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsDateText(c.Text), c.IsDate) << c.Text;
