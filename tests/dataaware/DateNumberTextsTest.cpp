@@ -80,6 +80,8 @@ TEST_F(DateTexts, TimesAndDateTimes) {
     EXPECT_FALSE(IsTimeText("10:30:"));
     EXPECT_DOUBLE_EQ(DateTimeTextToValue("31/12/2003 06:00"), Ymd(2003, 12, 31) + 0.25);
     EXPECT_EQ(DateTimeTextToValue("31/12/2003"), 0.0);
+    // Before 30 December 1899 the days count backwards but the time of day forwards.
+    EXPECT_DOUBLE_EQ(DateTimeTextToValue("1/1/1800 06:00"), Ymd(1800, 1, 1) - 0.25);
     EXPECT_EQ(TimeTextToValue("x"), 0.0);
 }
 
