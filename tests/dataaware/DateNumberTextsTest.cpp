@@ -109,6 +109,9 @@ TEST_F(DateTexts, IntegersAndNumbers) {
     EXPECT_EQ(value, -5);
     ASSERT_TRUE(ParseDisplayFloat("5", value, "0;0 neg"));
     EXPECT_EQ(value, 5);
+    // Where both sections show the same text, the text is the positive amount.
+    ASSERT_TRUE(ParseDisplayFloat("1.234", value, "#,##0;#,##0"));
+    EXPECT_EQ(value, 1234);
 }
 
 TEST_F(DateTexts, PartAtTheCaret) {
