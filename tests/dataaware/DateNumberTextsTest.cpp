@@ -119,9 +119,9 @@ TEST_F(DateTexts, PartAtTheCaret) {
     struct Case {
         int Caret;
         TwwDateTimePart Part;
-    } cases[] = {{0, dtpDay},     {2, dtpDay},     {3, dtpMonth},   {5, dtpMonth},
-                 {6, dtpYear},    {10, dtpYear},   {11, dtpHour},   {13, dtpHour},
-                 {14, dtpMinute}, {16, dtpMinute}, {17, dtpSecond}, {19, dtpSecond}};
+    } cases[] = {{0, dtpDay},     {2, dtpDay},     {3, dtpMonth},  {5, dtpMonth}, {6, dtpYear},
+                 {10, dtpYear},   {11, dtpHour},   {12, dtpHour},  {13, dtpHour}, {14, dtpMinute},
+                 {16, dtpMinute}, {17, dtpSecond}, {19, dtpSecond}};
     for (const Case& c : cases) EXPECT_EQ(DateTimePartAt(c.Caret, text, false), c.Part) << c.Caret;
     EXPECT_EQ(TimePartAt(0, "10:30"), dtpHour);
     EXPECT_EQ(TimePartAt(3, "10:30"), dtpMinute);
