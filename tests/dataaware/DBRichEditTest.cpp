@@ -288,6 +288,7 @@ TEST_F(DBRichEdit, MeasuresInInchesAndCentimetres) {
     EXPECT_EQ(Edit->UnitsToText(1.25), "1,25''");
     // Eighths of an inch: 1.3 moves out by 1/12 and falls back to 1.375.
     EXPECT_EQ(Edit->UnitsToSnappedText(0, 1.3), "1,375''");
+    EXPECT_EQ(Edit->UnitsToSnappedText(0, -1.3), "-1,375''") << "a negative measure moves out as well";
     Edit->SetMeasurementUnits(muCentimeters);
     EXPECT_DOUBLE_EQ(Edit->TwipsToUnits(1440), 2.54);
     EXPECT_EQ(Edit->UnitsToSnappedText(0, 2.51), "2,5 cm");
