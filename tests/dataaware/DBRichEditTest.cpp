@@ -479,6 +479,19 @@ TEST_F(DBRichEdit, FindNextWrapsOnceAndStopsAtTheStart) {
     Answers.Then(mrOk);
     Edit->SearchNext("casa", {}, false, "");
     EXPECT_EQ(Answers.Texts().size(), 2u);
+    // From the caret at a match: the later one, the first after wrapping,
+    // and last the one at the caret, then no more.
+    Edit->Lines()->SetText("casa y casa y casa");
+    Edit->SetSelStart(7);
+    Edit->BeginSearch();
+    for (int Expected : {14, 0, 7}) {
+        Edit->SearchNext("casa", {}, false, "");
+        EXPECT_EQ(Edit->SelStart(), Expected);
+    }
+    EXPECT_EQ(Answers.Texts().size(), 2u);
+    Answers.Then(mrOk);
+    Edit->SearchNext("casa", {}, false, "");
+    EXPECT_EQ(Answers.Texts().size(), 3u);
     // Replace All from the middle replaces round to where it began.
     Edit->Lines()->SetText("a b a b a");
     Edit->SetSelStart(2);
@@ -486,7 +499,7 @@ TEST_F(DBRichEdit, FindNextWrapsOnceAndStopsAtTheStart) {
     Answers.Then(mrOk);
     Edit->SearchNext("a", {frReplaceAll}, true, "X");
     EXPECT_EQ(Edit->Text(), "X b X b X");
-    EXPECT_EQ(Answers.Texts().size(), 3u);
+    EXPECT_EQ(Answers.Texts().size(), 4u);
     // A selection holding a line break is no search text.
     Edit->Lines()->SetText("uno\r\ndos");
     Edit->SelectAll();
