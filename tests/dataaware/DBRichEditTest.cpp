@@ -745,11 +745,12 @@ TEST_F(DBRichEdit, TheLinesFollowTheWindowsLines) {
         if (C.Do) C.Do(Lines);
         EXPECT_EQ(Edit->Text(), C.After);
     }
-    // A line comes without its break.
-    Edit->Lines()->SetText("uno\r\ndos\r\n");
+    // A line comes without its break; an empty one is empty.
+    Edit->Lines()->SetText("uno\r\n\r\ndos\r\n");
     EXPECT_EQ(Edit->Lines()->Strings(0), "uno");
-    EXPECT_EQ(Edit->Lines()->Strings(1), "dos");
-    EXPECT_THROW(Edit->Lines()->Strings(2), EStringListError);
+    EXPECT_EQ(Edit->Lines()->Strings(1), "");
+    EXPECT_EQ(Edit->Lines()->Strings(2), "dos");
+    EXPECT_THROW(Edit->Lines()->Strings(3), EStringListError);
 }
 
 // Setting the whole text tells no change; adding lines tells no selection
