@@ -565,7 +565,9 @@ void TwwCustomRichEdit::StripHighlightCodes() {
         stripped.append(rtf, at, found - at);
         size_t end = found + word.size();
         while (end < rtf.size() && IsDigitChar(rtf[end])) ++end;
-        if (end < rtf.size() && rtf[end] == ' ') ++end;
+        // The blank after the number stays: it ends the code before this
+        // one, which would otherwise run on into the text (\b into a word,
+        // \fs20 into a number) or take a leading blank for its own.
         at = end;
     }
     stripped.append(rtf, at, AnsiString::npos);

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <tuple>
@@ -339,6 +340,38 @@ TEST_F(DBRichEdit, FormatsOnTheSelection) {
     Edit->SetSelLength(3);
     EXPECT_EQ(Edit->GetSelBackColor(), static_cast<TColor>(ColorToRGB(Edit->Color())));
     EXPECT_EQ(Edit->Text(), "uno dos");
+}
+
+// The highlight taken off the selection leaves its characters and their
+// other formats as they were: a bold word without a colour, a number and a
+// leading blank each follow a code the highlight's code ended.
+TEST_F(DBRichEdit, TakingTheHighlightOffKeepsTheTextAndItsFormat) {
+    Frm->Show();
+    struct TCase {
+        const char* Text;
+        TFontStyles Style;
+    } Cases[] = {{"uno dos", {fsBold}}, {"5 casas", {}}, {" uno", {}}, {"dos", {fsItalic, fsUnderline}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->Lines()->SetText(C.Text);
+        const int Length = static_cast<int>(std::strlen(C.Text));
+        Edit->SetSelStart(0);
+        Edit->SetSelLength(Length);
+        Edit->SetSelFont("Arial", 10, clNone, C.Style);
+        Edit->SetSelBackColor(clYellow);
+        Edit->SetSelStart(0);
+        Edit->SetSelLength(Length);
+        Edit->SetSelBackColor(-1);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        const TRichParagraph& P = Edit->Document().Paragraph(0);
+        ASSERT_FALSE(P.Runs.empty());
+        EXPECT_EQ(P.Runs[0].Format.Bold, C.Style.Contains(fsBold));
+        EXPECT_EQ(P.Runs[0].Format.Italic, C.Style.Contains(fsItalic));
+        EXPECT_EQ(P.Runs[0].Format.Height, 200);
+        Edit->SetSelStart(0);
+        Edit->SetSelLength(Length);
+        EXPECT_EQ(Edit->GetSelBackColor(), static_cast<TColor>(ColorToRGB(Edit->Color())));
+    }
 }
 
 // A format set by the popup menu, its dialogs or a program's call changes
