@@ -395,8 +395,14 @@ TEST_F(MemoCells, CellTextsOfMemoAndRichTextFields) {
         const char* Shown;
     };
     const std::vector<TCase> Cases = {
-        {RichHello, "Hola mundo"},      {"abc", "abc"}, {"{\\rt", "{\\rt"},
-        {"Sin formato", "Sin formato"}, {"", ""},
+        {RichHello, "Hola mundo"},
+        {"abc", "abc"},
+        {"{\\rt", "{\\rt"},
+        {"Sin formato", "Sin formato"},
+        {"", ""},
+        // The breaks after the last line show nothing.
+        {"Dos l\xEDneas\r\nfin\r\n\r\n", "Dos l\xEDneas\r\nfin"},
+        {"{\\rtf1\\ansi\\pard Hola\\par\\par}", "Hola"},
     };
     Table->First();
     for (const TCase& C : Cases) {
