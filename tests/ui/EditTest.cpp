@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEditKeyCase{"abc", "{End}de{C+Z}{C+Z}", {"abcde", 3, 2}},
         TEditKeyCase{"abc", "{End}{Back}{Back}{C+Z}", {"abc", 1, 2}},
         TEditKeyCase{"abc", "{End}d{Left}{Left}x{C+Z}", {"abcd", 2, 0}},
+        // Typed after the same letter, the letter undone leaves the caret where it was typed.
+        TEditKeyCase{"aa", "{End}a{C+Z}", {"aa", 2, 0}},
         // The clipboard: Ctrl+C/X/V and Ctrl+Ins, Shift+Ins, Shift+Del.
         TEditKeyCase{"hello", "{Home}{S+Right}{S+Right}{C+C}{End}{C+V}", {"hellohe", 7, 0}},
         TEditKeyCase{"hello", "{Home}{S+End}{C+X}{C+V}{C+V}", {"hellohello", 10, 0}},
