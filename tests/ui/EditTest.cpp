@@ -102,6 +102,9 @@ TEST_F(EditTest, MaxLengthLimitsTypingAndPastingButNotTheProgram) {
     Edit->SetText("longer than four");
     EXPECT_EQ(Edit->Text(), "longer than four");
     EXPECT_EQ(Edit->Perform(EM_GETLIMITTEXT), 4);
+    Edit->SetMaxLength(0);
+    EXPECT_EQ(Play(Edit, "", "abcdef").Text, "abcdef") << "no MaxLength, no limit";
+    EXPECT_EQ(Edit->Perform(EM_GETLIMITTEXT), EditNoLimit);
 }
 
 TEST_F(EditTest, ReadOnlyMovesAndCopiesButNeverChanges) {
