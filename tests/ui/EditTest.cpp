@@ -1,6 +1,8 @@
 // The edit, memo and masked edit driven by keys, mouse and messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "FormTestSupport.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Mask.h"
@@ -105,6 +107,19 @@ TEST_F(EditTest, MaxLengthLimitsTypingAndPastingButNotTheProgram) {
     Edit->SetMaxLength(0);
     EXPECT_EQ(Play(Edit, "", "abcdef").Text, "abcdef") << "no MaxLength, no limit";
     EXPECT_EQ(Edit->Perform(EM_GETLIMITTEXT), EditNoLimit);
+}
+
+TEST_F(EditTest, APasteIntoAOneLineEditTakesTheClipboardsFirstLine) {
+    struct {
+        const char* Clipboard;
+        const char* Expected;
+    } Cases[] = {{"uno\r\ndos", "xuno"}, {"uno\ndos", "xuno"}, {"\r\ndos", "x"}};
+    for (const auto& C : Cases) {
+        ClipboardSetText(C.Clipboard);
+        EXPECT_EQ(Play(Edit, "x", "{End}{C+V}"),
+                  (TEditState{C.Expected, static_cast<int>(std::strlen(C.Expected)), 0}))
+            << C.Clipboard;
+    }
 }
 
 TEST_F(EditTest, ReadOnlyMovesAndCopiesButNeverChanges) {
