@@ -41,6 +41,22 @@ protected:
         Ui.RunUntilIdle();
         return {E->Text(), E->SelStart(), E->SelLength()};
     }
+    // Where the caret stands for Pos, in the client area.
+    static TPoint PosPoint(TCustomEdit* E, int Pos) {
+        const auto P = static_cast<uintptr_t>(E->Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Pos)));
+        return TPoint(static_cast<int16_t>(LoWord(P)), static_cast<int16_t>(HiWord(P)));
+    }
+    // Gives the edit a formatting rectangle whose text area, inside the
+    // margins, is Width pixels wide; answers that text area.
+    static TRect SetTextWidth(TCustomEdit* E, int Width) {
+        TRect R;
+        E->Perform(EM_GETRECT, 0, PointerToLParam(&R));
+        const auto Margins = static_cast<uintptr_t>(E->Perform(EM_GETMARGINS));
+        const int Left = LoWord(Margins), Right = HiWord(Margins);
+        TRect Format(R.Left, R.Top, R.Left + Left + Width + Right, R.Bottom);
+        E->Perform(EM_SETRECTNP, 0, PointerToLParam(&Format));
+        return TRect(Format.Left + Left, R.Top, Format.Left + Left + Width, R.Bottom);
+    }
     TForm* Form;
     TEdit* Edit;
     TEdit* Other;
@@ -226,6 +242,17 @@ TEST_F(EditTest, LongTextScrollsToKeepTheCaretInView) {
     PlayKeys(Ui, "{Home}");
     Ui.RunUntilIdle();
     EXPECT_EQ(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(Edit->Perform(EM_POSFROMCHAR, 0)))), R.Left);
+}
+
+// A text exactly as wide as the edit leaves no room for the caret after it:
+// the text scrolls, so that the caret stands inside the text area.
+TEST_F(EditTest, ACaretAtTheRightEdgeScrollsIntoView) {
+    Form->Show();
+    Play(Edit, "0000000000", "{Home}");
+    const TRect Area = SetTextWidth(Edit, PosPoint(Edit, 10).x - PosPoint(Edit, 0).x);
+    Play(Edit, "0000000000", "{Home}{End}");
+    EXPECT_LT(PosPoint(Edit, 10).x, Area.Right) << "the caret after the last character shows";
+    EXPECT_LT(PosPoint(Edit, 0).x, Area.Left) << "the first character scrolled out";
 }
 
 TEST_F(EditTest, EditMessagesReadAndSetTheSelectionAndFormattingRectangle) {
