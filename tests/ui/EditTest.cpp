@@ -347,6 +347,8 @@ TEST_F(MemoTest, KeysMoveByLinesAndReturnBreaksTheLine) {
     EXPECT_EQ(Play(Memo, "ab", "{C+End}{Enter}cd"), (TEditState{"ab\r\ncd", 6, 0}));
     EXPECT_EQ(Play(Memo, "ab\r\ncd", "{C+End}{Back}{Back}{Back}"), (TEditState{"ab", 2, 0}))
         << "a line break goes with one Backspace";
+    EXPECT_EQ(Play(Memo, "\r\nab", "{C+Home}{Down}{Back}"), (TEditState{"ab", 0, 0}))
+        << "the break of an empty first line as well";
     EXPECT_EQ(Play(Memo, "ab\r\ncd", "{C+Home}{End}{Right}"), (TEditState{"ab\r\ncd", 4, 0}));
     EXPECT_EQ(Memo->CaretPos(), TPoint(0, 1));
 }
