@@ -1,7 +1,9 @@
 // The edit, memo and masked edit driven by keys, mouse and messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "FormTestSupport.h"
 #include "platform/sys/Clipboard.h"
@@ -351,6 +353,30 @@ TEST_F(MemoTest, KeysMoveByLinesAndReturnBreaksTheLine) {
         << "the break of an empty first line as well";
     EXPECT_EQ(Play(Memo, "ab\r\ncd", "{C+Home}{End}{Right}"), (TEditState{"ab\r\ncd", 4, 0}));
     EXPECT_EQ(Memo->CaretPos(), TPoint(0, 1));
+}
+
+// Moving down a line at a time, the caret never leaves the lines shown: the
+// memo scrolls a line as the caret passes the last line that shows whole.
+TEST_F(MemoTest, TheCaretMovingDownKeepsItsLineInView) {
+    Memo->SetWordWrap(false);
+    AnsiString Text;
+    for (int I = 0; I < 20; ++I) Text += (I ? "\r\nl" : "l") + std::to_string(I);
+    Play(Memo, Text, "{C+Home}");
+    const int Height = PosPoint(Memo, 4).y - PosPoint(Memo, 0).y;
+    TRect R;
+    Memo->Perform(EM_GETRECT, 0, PointerToLParam(&R));
+    const int Shown = R.Height() / Height;
+    ASSERT_GT(Shown, 2);
+    ASSERT_LT(Shown, 19);
+    for (int Line = 1; Line < 20; ++Line) {
+        PlayKeys(Ui, "{Down}");
+        Ui.RunUntilIdle();
+        ASSERT_EQ(Memo->CaretPos().y, Line);
+        const int Top = PosPoint(Memo, Memo->SelStart()).y;
+        EXPECT_GE(Top, R.Top) << "line " << Line;
+        EXPECT_LE(Top + Height, R.Bottom) << "line " << Line;
+        EXPECT_EQ(Memo->Perform(EM_GETFIRSTVISIBLELINE), std::max(0, Line - Shown + 1)) << "line " << Line;
+    }
 }
 
 // A text cut to MaxLength never keeps half of a line break.
