@@ -379,6 +379,34 @@ TEST_F(MemoTest, TheCaretMovingDownKeepsItsLineInView) {
     }
 }
 
+// Edits made without automatic scrolling take only what they show: a memo
+// the lines that show whole, a one-line edit the text that leaves a pixel
+// after it for the caret.
+TEST_F(MemoTest, EditsThatMayNotScrollTakeOnlyWhatTheyShow) {
+    Memo->SetWordWrap(false);
+    Form->Show();
+    for (TCustomEdit* E : {static_cast<TCustomEdit*>(Memo), static_cast<TCustomEdit*>(Edit)})
+        SetWindowLong(E->Handle(), GWL_STYLE,
+                      GetWindowLong(E->Handle(), GWL_STYLE) &
+                          ~static_cast<LONG_PTR>(ES_AUTOVSCROLL | ES_AUTOHSCROLL));
+    Play(Memo, "a\r\nb", "");
+    const int Height = PosPoint(Memo, 3).y - PosPoint(Memo, 0).y;
+    TRect R;
+    Memo->Perform(EM_GETRECT, 0, PointerToLParam(&R));
+    const int Shown = R.Height() / Height;
+    std::string Keys;
+    for (int I = 0; I < Shown + 2; ++I) Keys += "x{Enter}";
+    Play(Memo, "", Keys);
+    EXPECT_EQ(Memo->Perform(EM_GETLINECOUNT), Shown);
+
+    Play(Edit, "00000", "{Home}");
+    const int Five = PosPoint(Edit, 5).x - PosPoint(Edit, 0).x;
+    for (int Room : {0, 1}) {
+        SetTextWidth(Edit, Five + Room);
+        EXPECT_EQ(Play(Edit, "", "000000").Text, Room ? "00000" : "0000") << Room << " pixel after five";
+    }
+}
+
 // A text cut to MaxLength never keeps half of a line break.
 TEST_F(MemoTest, MaxLengthNeverCutsALineBreakInTwo) {
     struct {
