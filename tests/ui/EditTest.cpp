@@ -407,6 +407,13 @@ TEST_F(MemoTest, EditsThatMayNotScrollTakeOnlyWhatTheyShow) {
     }
 }
 
+TEST_F(MemoTest, AReadOnlyMemoTakesNoLineBreakNorTab) {
+    Memo->SetReadOnly(true);
+    Memo->SetWantTabs(true);
+    EXPECT_EQ(Play(Memo, "ab", "{C+End}{Enter}{Tab}"), (TEditState{"ab", 2, 0}));
+    EXPECT_FALSE(Memo->Modified());
+}
+
 // A text cut to MaxLength never keeps half of a line break.
 TEST_F(MemoTest, MaxLengthNeverCutsALineBreakInTwo) {
     struct {
