@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FormTestSupport.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/win/EditModel.h"
 #include "platform/win/StdWindows.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -435,6 +437,25 @@ TEST_F(MemoTest, MaxLengthNeverCutsALineBreakInTwo) {
         Memo->SetMaxLength(C.MaxLength);
         ClipboardSetText(C.Pasted);
         EXPECT_EQ(Play(Memo, C.Initial, C.Keys).Text, C.Expected) << C.MaxLength << " " << C.Keys;
+    }
+}
+
+// Ten pixels a character and rows fifty wide: five characters fill a row to the pixel.
+TEST(EditLayout, ARowTakesWhatFitsToThePixelAndBreaksAfterItsLastBlank) {
+    auto Measure = [](std::string_view S) { return static_cast<int>(S.size()) * 10; };
+    struct {
+        const char* Text;
+        std::vector<int> Starts;
+    } Cases[] = {
+        {"abcde", {0}},              // as wide as the row: one row
+        {"abcdefgh", {0, 5}},        // no blank: cut after the fifth character
+        {"abcde fgh", {0, 6}},       // a word that fills the row stays whole, its blank with it
+        {"ab cdefghij", {0, 3, 8}},  // after the last blank, then five a row
+    };
+    for (const auto& C : Cases) {
+        std::vector<int> Starts;
+        for (const TEditLine& L : LayoutEditLines(C.Text, true, 50, Measure)) Starts.push_back(L.Start);
+        EXPECT_EQ(Starts, C.Starts) << C.Text;
     }
 }
 
