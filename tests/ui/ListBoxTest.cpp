@@ -2,6 +2,8 @@
 // multiple selection and owner drawing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FormTestSupport.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/ui/KeyScript.h"
@@ -175,6 +177,33 @@ TEST_F(ListBoxTest, SortedListsKeepTheirOrderAndItemsOutliveTheWindow) {
     EXPECT_EQ(List->Items()->Objects(2), reinterpret_cast<TObject*>(List));
     List->Items()->Add("anon");
     EXPECT_EQ(List->Items()->Strings(6), "anon");
+}
+
+// Items put in or taken out around the selected one leave it selected, at
+// its new place; taken out itself, nothing is selected.
+TEST_F(ListBoxTest, TheSelectionStaysWithItsItemWhileItemsComeAndGo) {
+    Fill({"a", "b", "c", "d"});
+    Form->Show();
+    List->SetItemIndex(2);
+    struct {
+        const char* Step;
+        std::function<void()> Do;
+        int Index;
+    } Steps[] = {
+        {"insert at its place", [&] { List->Items()->Insert(2, "new"); }, 3},
+        {"insert above", [&] { List->Items()->Insert(0, "first"); }, 4},
+        {"insert below", [&] { List->Items()->Insert(5, "after"); }, 4},
+        {"delete above", [&] { List->Items()->Delete(0); }, 3},
+        {"delete the one above", [&] { List->Items()->Delete(2); }, 2},
+        {"delete below", [&] { List->Items()->Delete(3); }, 2},
+    };
+    for (const auto& S : Steps) {
+        S.Do();
+        EXPECT_EQ(List->ItemIndex(), S.Index) << S.Step;
+        EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), "c") << S.Step;
+    }
+    List->Items()->Delete(2);
+    EXPECT_EQ(List->ItemIndex(), -1) << "the selected item itself went";
 }
 
 TEST_F(ListBoxTest, ExtendedSelectionFollowsShiftAndCtrl) {
