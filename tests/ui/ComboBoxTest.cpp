@@ -139,6 +139,20 @@ TEST_F(ComboBoxTest, TheMouseChoosesAnItemOfTheDroppedList) {
     EXPECT_EQ(Combo->Text(), "Barcelona");
 }
 
+// With the list down, the item under the mouse is the one Return takes,
+// without a press of the button.
+TEST_F(ComboBoxTest, TheMouseOverTheDroppedListPointsTheItemReturnTakes) {
+    Combo->SetStyle(csDropDownList);
+    Show();
+    Keys("{F4}");
+    ASSERT_TRUE(Combo->DroppedDown());
+    Ui.MoveTo(ListItem(3));
+    Ui.RunUntilIdle();
+    Keys("{Enter}");
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Combo->Text(), "Malaga");
+}
+
 TEST_F(ComboBoxTest, TypingIntoADropDownFollowsTheItemsAndTheFormKeys) {
     int Defaults = 0;
     auto* Ok = Make<TTestButton>(Form, Form, "Ok", Bounds(200, 100, 75, 25));
