@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "FormTestSupport.h"
 #include "platform/ui/StdCtrls.h"
@@ -151,6 +152,32 @@ TEST_F(ComboBoxTest, TheMouseOverTheDroppedListPointsTheItemReturnTakes) {
     Keys("{Enter}");
     EXPECT_FALSE(Combo->DroppedDown());
     EXPECT_EQ(Combo->Text(), "Malaga");
+}
+
+// A list longer than its DropDownCount rows: it drops scrolled to the item
+// chosen, and the page keys step by a page less one row.
+TEST_F(ComboBoxTest, ALongDroppedListShowsTheChoiceAndPagesByItsRows) {
+    Combo->SetStyle(csDropDownList);
+    for (int I = 0; I < 15; ++I) Combo->Items()->Add("Pueblo " + std::to_string(I));
+    Combo->SetDropDownCount(5);
+    Show();
+    Combo->SetItemIndex(15);
+    Keys("{F4}");
+    ASSERT_TRUE(Combo->DroppedDown());
+    TRect Item, Client;
+    SendMessage(Combo->ListHandle(), LB_GETITEMRECT, 15, PointerToLParam(&Item));
+    GetClientRect(Combo->ListHandle(), Client);
+    EXPECT_GE(Item.Top, Client.Top);
+    EXPECT_LE(Item.Bottom, Client.Bottom) << "the item chosen shows in the dropped list";
+    Keys("{Esc}{Home}{F4}");
+    SendMessage(Combo->ListHandle(), WM_VSCROLL, SB_BOTTOM, 0);  // the user scrolls the list away
+    Keys("{Esc}{F4}");
+    SendMessage(Combo->ListHandle(), LB_GETITEMRECT, 0, PointerToLParam(&Item));
+    EXPECT_EQ(Item.Top, Client.Top) << "dropped again, it shows the item chosen again";
+    Keys("{Esc}{Home}{PgDn}");
+    EXPECT_EQ(Combo->ItemIndex(), 4);
+    Keys("{PgDn}{PgUp}{PgUp}");
+    EXPECT_EQ(Combo->ItemIndex(), 0);
 }
 
 TEST_F(ComboBoxTest, TypingIntoADropDownFollowsTheItemsAndTheFormKeys) {
