@@ -167,6 +167,20 @@ TEST_F(WindowManagerTest, ClicksOutsideAWindowRegionFallThrough) {
     EXPECT_EQ(Lab.Log, (Log{"under:LBUTTONDOWN", "under:LBUTTONUP"}));
 }
 
+// A disabled child takes no mouse: its parent has the click, as if it were not there.
+TEST_F(WindowManagerTest, AClickOnADisabledChildGoesToTheWindowUnderIt) {
+    HWND Panel = Lab.Make("panel", Top, Bounds(0, 0, 100, 100));
+    HWND Button = Lab.Make("button", Panel, Bounds(10, 10, 30, 30));
+    Settle();
+    EnableWindow(Button, false);
+    Lab.Log.clear();
+    EXPECT_EQ(WindowFromPoint(TPoint(120, 70)), Panel);
+    InputMouseButton(0, true, TPoint(120, 70));
+    InputMouseButton(0, false, TPoint(120, 70));
+    Lab.Pump();
+    EXPECT_EQ(Lab.Log, (Log{"panel:LBUTTONDOWN", "panel:LBUTTONUP"}));
+}
+
 TEST_F(WindowManagerTest, CaptureTakesTheMouseWhereverItIs) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
     HWND B = Lab.Make("b", Top, Bounds(60, 0, 50, 50));
