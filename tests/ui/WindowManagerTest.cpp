@@ -248,9 +248,17 @@ TEST_F(WindowManagerTest, TranslateMessageTypesTheCharacterOfTheKey) {
         char Reported;
         char Expected;
     } Cases[] = {
-        {{}, 'A', 0, 'a'},          {{VK_SHIFT}, 'A', 0, 'A'},  {{VK_SHIFT}, '1', 0, '!'},
-        {{VK_CONTROL}, 'V', 0, 22}, {{}, VK_OEM_MINUS, 0, '-'}, {{}, VK_RETURN, 0, '\r'},
+        {{}, 'A', 0, 'a'},
+        {{VK_SHIFT}, 'A', 0, 'A'},
+        {{VK_SHIFT}, '1', 0, '!'},
+        {{VK_CONTROL}, 'V', 0, 22},
+        {{}, VK_OEM_MINUS, 0, '-'},
+        {{}, VK_RETURN, 0, '\r'},
         {{}, 'N', '\xF1', '\xF1'},  // the display's layout wins: n with tilde
+        // Caps Lock turns on at a press and off at the next; Shift turns it round.
+        {{VK_CAPITAL}, 'A', 0, 'A'},
+        {{VK_SHIFT}, 'A', 0, 'a'},
+        {{VK_CAPITAL}, 'A', 0, 'a'},
     };
     for (const auto& C : Cases) {
         Typed.clear();
