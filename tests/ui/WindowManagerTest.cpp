@@ -492,6 +492,10 @@ TEST_F(WindowManagerTest, ShownCaretInvertsItsRectangleAndSurvivesRepaints) {
     Lab.Clock.Advance(GetCaretBlinkTime());
     Lab.Pump();
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu) << "it blinks";
+    SetCaretPos(30, 10);
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0x000000u) << "moved while blinked off, it shows at once";
+    EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
+    SetCaretPos(10, 10);
     DestroyCaret();
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
 }
