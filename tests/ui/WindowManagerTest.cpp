@@ -453,6 +453,31 @@ TEST_F(WindowManagerTest, DraggingTheThumbSendsTrackThenPosition) {
     EXPECT_EQ(Scrolls, Expected);
 }
 
+// Dropped between two positions, the thumb takes the one whose thumb stands nearest.
+TEST_F(WindowManagerTest, ADraggedThumbTakesTheNearestPosition) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 116));
+    std::vector<int> Tracked;
+    Lab.On(A, [&](HWND, UINT M, WPARAM WP, LPARAM, LRESULT&) {
+        if (M == WM_VSCROLL && LoWord(WP) == SB_THUMBPOSITION) Tracked.push_back(HiWord(WP));
+        return false;
+    });
+    TScrollInfo Info;
+    Info.fMask = SIF_RANGE | SIF_PAGE;
+    Info.nMax =
+        62;  // 63 lines, 42 a page: a 56-pixel thumb on the 84-pixel track, 28 pixels for 21 positions
+    Info.nPage = 42;
+    SetScrollInfo(A, SB_VERT, Info, true);
+    const std::vector<std::pair<int, int>> Cases = {{1, 1}, {2, 2}, {14, 11}, {27, 20}, {28, 21}};
+    for (auto [Pixels, Position] : Cases) {
+        Tracked.clear();
+        InputMouseButton(0, true, TPoint(100 + 92, 50 + 20));
+        InputMouseMove(TPoint(100 + 92, 50 + 20 + Pixels));
+        InputMouseButton(0, false, TPoint(100 + 92, 50 + 20 + Pixels));
+        Lab.Pump();
+        EXPECT_EQ(Tracked, std::vector<int>{Position}) << Pixels << " pixels";
+    }
+}
+
 TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
     Lab.On(A, [](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) {
