@@ -210,6 +210,19 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
     }
 }
 
+// A form saved by an editor that ends its lines with CR LF, or with CR
+// alone, is reported at the same lines as one that ends them with LF.
+TEST(FormReader, ErrorsCountLinesAlikeWhateverEndsThem) {
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol[0] == '\n' ? "LF" : eol[1] ? "CR LF" : "CR");
+        AnsiString text = AnsiString("object F: TFmRoot") + eol + "  object B: TFmControl" + eol + eol +
+                          "    Captoin = 'x'" + eol + "  end" + eol + "end" + eol;
+        TTestForm form;
+        EXPECT_EQ(ErrorOf([&] { form.Read(text, "f.zfm"); }),
+                  "EReadError: f.zfm, line 4: Property Captoin does not exist in TFmControl B");
+    }
+}
+
 TEST(FormReader, ADefinedValueMustBeReadWhole) {
     TTestForm form;
     TReader reader("object F: TFmRoot\n  object H: TFmHalfReader\n    Pair = (1 2)\n  end\nend\n", "f.zfm");
