@@ -388,6 +388,7 @@ TEST(FormReader, NumbersAndTextsInEveryWrittenForm) {
         {"$FF", "Left", "255"},
         {"-2147483648", "Left", "-2147483648"},
         {"+7", "Left", "7"},
+        {"-$10", "Left", "-16"},
         {"clBtnFace", "Color", IntToStr(fmBtnFace)},
         {"CLWHITE", "Color", IntToStr(fmWhite)},
         {"16711680", "Color", "16711680"},
