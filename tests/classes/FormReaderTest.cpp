@@ -170,6 +170,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
          "EReadError: f.zfm, line 3: Unterminated string"},
         {"  object B: TFmControl\n    Caption = 'Atenci\xF3n'\n  end\n",
          "EReadError: f.zfm, line 3: Character #243 inside quotes; write it as #243"},
+        {"  object B: TFmControl\n    Caption = 'a\x7F'\n  end\n",
+         "EReadError: f.zfm, line 3: Character #127 inside quotes; write it as #127"},
         {"  object B: TFmControl\n    OnClick = BSiguienteClick\n  end\n",
          "EMethodNotFound: f.zfm, line 3: Method BSiguienteClick for OnClick not found in TFmRoot"},
         {"  object B: TFmControl\n    OnClick = SearchDone\n  end\n",
