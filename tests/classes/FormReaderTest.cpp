@@ -193,6 +193,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
         {"  object B: TFmControl\n    Left = 12abc\n  end\n", "EReadError: f.zfm, line 3: Invalid number"},
         {"  object B: TFmControl\n    Glyph.Data = {\n      4D4}\n  end\n",
          "EReadError: f.zfm, line 4: Odd number of hexadecimal digits in binary data"},
+        {"  object B: TFmControl\n    Glyph.Data = {4D0}\n  end\n",
+         "EReadError: f.zfm, line 3: Odd number of hexadecimal digits in binary data"},
         {"  object B: TFmControl\n    Glyph.Data = {4D 4X}\n  end\n",
          "EReadError: f.zfm, line 3: Invalid character in binary data"},
         {"  object B: TFmControl\n    Glyph.Data = '4D'\n  end\n",
