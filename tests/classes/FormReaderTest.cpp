@@ -186,6 +186,10 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
          "EReadError: f.zfm, line 3: An integer expected, found ')'"},
         {"  object B: TFmControl\n    Margins.PrintMargins = (10 15 15 15 15)\n  end\n",
          "EReadError: f.zfm, line 3: ')' expected, found a number"},
+        {"  object B: TFmControl\n    Margins.PrintMargins = (10 15 2147483648 15)\n  end\n",
+         "EReadError: f.zfm, line 3: Integer out of range"},
+        {"  object B: TFmControl\n    Margins.PrintMargins = (10 15 -2147483649 15)\n  end\n",
+         "EReadError: f.zfm, line 3: Integer out of range"},
         {"  inherited B: TFmControl\n  end\n", "EReadError: f.zfm, line 2: Ancestor for 'B' not found"},
         {"  object B: TFmControl\n    Frame = nil\n  end\n",
          "EReadError: f.zfm, line 3: Property Frame is read-only"},
@@ -470,6 +474,44 @@ TEST(FormReader, CharacterCodesAreBytes) {
                              "f.zfm");
               }),
               "EReadError: f.zfm, line 5: Character code above 255");
+}
+
+// Integers take the whole range of their type, its ends included: a variant
+// holds an integer as an int while it fits one (as the code that set it did)
+// and as a 64-bit integer only beyond, and a defined value read as an int
+// takes any int.
+TEST(FormReader, IntegersTakeTheWholeRangeOfTheirType) {
+    struct Case {
+        const char* Value;
+        bool IsInt;
+        int64_t Expected;
+    };
+    const Case cases[] = {
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, int64_t(INT32_MAX) + 1},
+        {"-2147483649", false, int64_t(INT32_MIN) - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        TTestForm form;
+        form.Read(AnsiString("object F: TFmRoot\n  object B: TFmControl\n    Value = ") + c.Value +
+                  "\n  end\nend\n");
+        const std::any& value = form.Find<TFmControl>("B")->Value;
+        if (c.IsInt) {
+            ASSERT_EQ(value.type(), typeid(int));
+            EXPECT_EQ(std::any_cast<int>(value), c.Expected);
+        } else {
+            ASSERT_EQ(value.type(), typeid(int64_t));
+            EXPECT_EQ(std::any_cast<int64_t>(value), c.Expected);
+        }
+    }
+    TTestForm margins;
+    margins.Read("object F: TFmRoot\n  object B: TFmControl\n"
+                 "    Margins.PrintMargins = (2147483647 -2147483648 0 15)\n  end\nend\n");
+    const int* values = margins.Find<TFmControl>("B")->Margins()->Values;
+    EXPECT_EQ(values[0], INT32_MAX);
+    EXPECT_EQ(values[1], INT32_MIN);
 }
 
 TEST(FormReader, LegacyNamesAreReadAndDropped) {
