@@ -155,6 +155,34 @@ TEST(FormWriter, ListsTooLongForALineTakeOneItemALine) {
     EXPECT_EQ(back.Find<TFmControl>("B")->EntryCommands()->Tables[1].Keys, keys);
 }
 
+// A line takes up to 100 columns, the last one included: a list that ends
+// exactly there stays on its line, one a column longer is broken.
+TEST(FormWriter, ALineHoldsOneHundredColumnsAndNoMore) {
+    const AnsiString fits(76, 'x');  // "    Lines.Strings = ('" + 76 + "')" is 100 columns
+    for (const AnsiString& line : {fits, fits + "x"}) {
+        SCOPED_TRACE(line.size());
+        TOneControl one;
+        one.B->Lines()->Add(line);
+        const AnsiString written =
+            "    Lines.Strings = " + AnsiString(line == fits ? "(" : "(\n      ") + "'" + line + "')\n";
+        EXPECT_EQ(one.Form.Write(), Wrap("    Left = 0\n" + written));
+    }
+    // Numbers fill a line up to its last column: the 7 ends at column 100.
+    TOneControl one;
+    std::vector<int> keys;
+    for (int k = 100; k < 123; ++k) keys.push_back(k);
+    keys.push_back(7);
+    for (int k = 123; k < 126; ++k) keys.push_back(k);
+    one.B->EntryCommands()->Tables = {{"Default", true, {}}, {"Grid", false, keys}};
+    const AnsiString filled =
+        "      (100 101 102 103 104 105 106 107 108 109 110 111 112 113 114 115 116 117 118 119 "
+        "120 121 122 7\n";
+    EXPECT_EQ(filled.size(), 101u);
+    EXPECT_EQ(one.Form.Write(), Wrap("    Left = 0\n"
+                                     "    EntryCommands.TableList = ('Default' True () 'Grid' False\n" +
+                                     filled + "        123 124 125))\n"));
+}
+
 TEST(FormWriter, BinaryDataIsWrappedAndComesBackWhole) {
     TOneControl one;
     TTestForm& form = one.Form;
