@@ -63,6 +63,19 @@ TEST_F(IniTest, NumbersAndQuotes) {
     EXPECT_EQ(mem.ReadString("s", "q", ""), "\"  con blancos  \"");  // kept as written
 }
 
+// What other programs write for a yes or a no, and an empty text in quotes.
+TEST_F(IniTest, BooleansAreAnyNumberButZeroAndEmptyQuotesAreAnEmptyText) {
+    Touch(User / "b.ini", "[s]\nmenos=-1\ndos=2\ncero=0\nmal=si\nvacio=\"\"\nuna='\n");
+    TIniFile ini("b.ini");
+    EXPECT_TRUE(ini.ReadBool("s", "menos", false));
+    EXPECT_TRUE(ini.ReadBool("s", "dos", false));
+    EXPECT_FALSE(ini.ReadBool("s", "cero", true));
+    EXPECT_TRUE(ini.ReadBool("s", "mal", true));
+    EXPECT_FALSE(ini.ReadBool("s", "mal", false));
+    EXPECT_EQ(ini.ReadString("s", "vacio", "?"), "");
+    EXPECT_EQ(ini.ReadString("s", "una", "?"), "'");  // one quote has nothing to close it
+}
+
 TEST_F(IniTest, MemIniFileWritesOnlyOnUpdate) {
     TMemIniFile mem("Prefs.ini");
     mem.WriteString("Grid", "Width", "80");
