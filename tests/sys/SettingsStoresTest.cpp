@@ -76,6 +76,21 @@ TEST_F(IniTest, BooleansAreAnyNumberButZeroAndEmptyQuotesAreAnEmptyText) {
     EXPECT_EQ(ini.ReadString("s", "una", "?"), "'");  // one quote has nothing to close it
 }
 
+// A section named with brackets is found again under that name, and a new
+// value goes below the comment that opens a section with no values yet.
+TEST_F(IniTest, SectionNamesWithBracketsAndSectionsOfOnlyAComment) {
+    Touch(DriveC / "s.ini", "[Vac\xEDo]\r\n; se llena al guardar\r\n[Otra]\r\nx=1\r\n");
+    TIniFile ini("C:\\s.ini");
+    ini.WriteString("Curso [A]", "grupos", "3");
+    ini.WriteString("Vac\xEDo", "n", "1");
+    EXPECT_EQ(ini.ReadString("Curso [A]", "grupos", "?"), "3");
+    TStringList l;
+    ini.ReadSections(l);
+    EXPECT_EQ(Lines(l), (V{"Vac\xEDo", "Otra", "Curso [A]"}));
+    EXPECT_EQ(Contents(DriveC / "s.ini"),
+              "[Vac\xEDo]\r\n; se llena al guardar\r\nn=1\r\n[Otra]\r\nx=1\r\n[Curso [A]]\r\ngrupos=3\r\n");
+}
+
 TEST_F(IniTest, MemIniFileWritesOnlyOnUpdate) {
     TMemIniFile mem("Prefs.ini");
     mem.WriteString("Grid", "Width", "80");
