@@ -73,6 +73,11 @@ TEST_F(PathsTest, CurrentFolderNamesInWindows1252) {
     EXPECT_EQ(ExpandFileName("datos\\..\\x.ini"), "C:\\Programaci\xF3n\\x.ini");
     EXPECT_EQ(ExpandFileName("\\QTEMP\\a.dbf"), "C:\\QTEMP\\a.dbf");
     EXPECT_EQ(ExpandFileName("c:\\a\\.\\b\\..\\c"), "C:\\a\\c");
+    // A folder keeps the backslash that ends it; the root has one only.
+    EXPECT_EQ(ExpandFileName("c:\\datos\\"), "C:\\datos\\");
+    EXPECT_EQ(ExpandFileName("C:\\"), "C:\\");
+    EXPECT_EQ(ExpandFileName("c:\\datos\\..\\"), "C:\\");
+    EXPECT_EQ(ExpandFileName("\\"), "C:\\");
 }
 
 // Paths as messages show them: those of the machine's own tree (drive Z:)
