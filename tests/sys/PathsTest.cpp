@@ -110,6 +110,8 @@ TEST_F(PathsTest, MessagesShowThePathsOfTheMachinesTreeAsItWritesThem) {
         {(DriveC / "QTEMP" / "alumnost.dbf").string(), "C:\\QTEMP\\alumnost.dbf"},
         {DriveC.string(), "C:\\"},
         {(Root / "d" / "uno").string(), "D:\\uno"},
+        // A folder whose name only begins with a drive's is not inside it.
+        {(Root / "d2" / "uno").string(), FromUtf8((Root / "d2" / "uno").string())},
         {(User / "A\xC3\xB1o 2026.pdf").string(), FromUtf8(User.string()) + "/A\xF1o 2026.pdf"},
         {"/", "/"},
         {"datos/alum.dbf", FromUtf8(Program.string()) + "/datos/alum.dbf"},
