@@ -41,8 +41,13 @@ TEST_F(ClipboardTest, TextRoundTripsAndRegisteredFormatsKeepTheirNumber) {
     unsigned html = RegisterClipboardFormat("HTML Format");
     EXPECT_GE(html, 0xC000u);
     EXPECT_EQ(RegisterClipboardFormat("html format"), html);
-    EXPECT_NE(RegisterClipboardFormat("Otro"), html);
+    unsigned otro = RegisterClipboardFormat("Otro");
+    EXPECT_NE(otro, html);
     EXPECT_EQ(GetClipboardFormatName(html), "HTML Format");
+    EXPECT_EQ(GetClipboardFormatName(otro), "Otro");
+    // The numbers nobody registered, and the standard ones, have no name.
+    EXPECT_EQ(GetClipboardFormatName(otro + 1), "");
+    EXPECT_EQ(GetClipboardFormatName(CF_TEXT), "");
 
     ASSERT_TRUE(OpenClipboard(7));
     EXPECT_FALSE(OpenClipboard(8));  // one opener at a time
