@@ -59,6 +59,9 @@ TEST(PictureValidator, MasksOfTheLanguage) {
         {"##/##", "12", true, prIncomplete, "12/"},
         {"##/##", "12 ", false, prIncomplete, "12/"},
         {"##/##", "12/34", false, prComplete, "12/34"},
+        // Only once: a blank that already matched a space of the mask stays
+        // that space, and the alternative it left waiting is what auto-fill completes.
+        {"##{ AM,:##}", "10 ", true, prComplete, "10 AM"},
         // Literals match letters without regard to case and keep the mask's own.
         {"AB#", "ab1", false, prComplete, "AB1"},
         // An open repetition does not auto-fill what follows it.
@@ -72,6 +75,10 @@ TEST(PictureValidator, MasksOfTheLanguage) {
         {"*#.##,*#", "12.3", false, prIncomplete, "12.3"},
         {"*#-#,x", "12", true, prIncomplete, "12"},
         {"{*#-#,x}", "12", true, prIncomplete, "12"},
+        // So does a group whose shorter alternative completes while a longer
+        // one still waits: the literal after it is not filled in yet.
+        {"{##,#}-#", "1", true, prIncomplete, "1"},
+        {"{##,#}-#", "12", true, prIncomplete, "12-"},
     };
     ExpectAnswers(cases);
 }
