@@ -143,6 +143,8 @@ TEST(PictureValidator, CountsLongerThanAnyText) {
         {"*4000000000{[#]}x", "12x", false, prComplete, "12x"},
         {"*3[#]x", "1x", false, prComplete, "1x"},
         {"*3[#]x", "123x", false, prComplete, "123x"},
+        // A count of an optional item is complete where the text ends.
+        {"*3[#]", "1", false, prComplete, "1"},
     };
     ExpectAnswers(cases);
     // Counts within counts of an item that matches nothing, on a long text.
