@@ -213,6 +213,17 @@ TEST_F(EditScreen, APictureFillsItsLiteralsAndBeepsAtWhatCannotFit) {
     EXPECT_TRUE(Answers.Asked().empty());
 }
 
+// A digit typed over the selected one of a complete picture leaves the caret
+// after it: the next digit goes on from there.
+TEST_F(EditScreen, ADigitTypedOverASelectedOneLeavesTheCaretAfterIt) {
+    Focus(F->ETel);
+    Keys("{Home}{S+Right}6");
+    EXPECT_EQ(F->ETel->Text(), "655-1234");
+    EXPECT_EQ(F->ETel->SelStart(), 1);
+    Keys("{S+Right}7{Tab}");
+    EXPECT_EQ(FieldOf("TEL")->AsString(), "675-1234");
+}
+
 TEST_F(EditScreen, AnIncompletePictureIsNotWrittenAndTheFocusStays) {
     Focus(F->ETel);
     Keys("{Del}55{Tab}");
