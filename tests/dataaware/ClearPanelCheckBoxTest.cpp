@@ -27,7 +27,9 @@ protected:
                            {{"NOMBRE", "Luis"}, {"ACTIVO", "Si"}, {"LOGICO", "False"}},
                            {{"NOMBRE", "Eva"}, {"ACTIVO", "N"}},
                            {{"NOMBRE", "Pio"}, {"ACTIVO", "X"}},
-                           {{"NOMBRE", "Rosa"}}});
+                           {{"NOMBRE", "Rosa"}},
+                           {{"NOMBRE", "Gil"}, {"ACTIVO", "si"}},
+                           {{"NOMBRE", "Sol"}, {"ACTIVO", "n"}}});
         Fm = NewPlainForm("MarcasForm", 400, 300);
         Shown = Fm;
         Fm->SetColor(clYellow);
@@ -125,9 +127,12 @@ TEST_F(ClearPanelCheckBox, FieldValuesGiveTheStates) {
     Logic->SetTop(40);
     T->Open();
     Fm->Show();
-    const std::vector<TCheckBoxState> Expected{cbChecked, cbChecked, cbUnchecked, cbGrayed, cbGrayed};
-    const std::vector<TCheckBoxState> Logical{cbChecked, cbUnchecked, cbGrayed, cbGrayed, cbGrayed};
-    for (int R = 1; R <= 5; ++R) {
+    // The last two rows hold "si" and "n": the lists' items in another case.
+    const std::vector<TCheckBoxState> Expected{cbChecked, cbChecked, cbUnchecked, cbGrayed,
+                                               cbGrayed,  cbChecked, cbUnchecked};
+    const std::vector<TCheckBoxState> Logical{cbChecked, cbUnchecked, cbGrayed, cbGrayed,
+                                              cbGrayed,  cbGrayed,    cbGrayed};
+    for (int R = 1; R <= 7; ++R) {
         GoTo(R);
         EXPECT_EQ(Box->State(), Expected[R - 1]) << R;
         EXPECT_EQ(Logic->State(), Logical[R - 1]) << R;
