@@ -313,6 +313,31 @@ TEST_F(GridControls, ARadioGroupWritesItsOwnChildrenButNotItsButtons) {
     EXPECT_EQ(Written, std::vector<TComponent*>{Inside});
 }
 
+// An item whose Values line is empty stands for its caption: the value that
+// chooses it and the value it writes. When the chosen item is taken away,
+// the last one left is chosen.
+TEST_F(GridControls, ARadioGroupItemWithoutAValueStandsForItsCaption) {
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(F);
+    RG->SetBounds(10, 10, 200, 80);
+    for (const char* Item : {"Ma\xF1"
+                             "ana",
+                             "Tarde", "Noche"})
+        RG->Items()->Add(Item);
+    for (const char* Value : {"M", "T", ""}) RG->Values()->Add(Value);
+    Idle();
+    RG->SetValue("Noche");
+    EXPECT_EQ(RG->ItemIndex(), 2);
+    RG->SetValue("T");
+    EXPECT_EQ(RG->ItemIndex(), 1);
+    Ui().Click(RG->Buttons(2));
+    Idle();
+    EXPECT_EQ(RG->ItemIndex(), 2);
+    EXPECT_EQ(RG->Value(), "Noche");
+    RG->Items()->Delete(2);
+    EXPECT_EQ(RG->ItemIndex(), 1);
+}
+
 // A cell control that keeps the focus cannot be hidden: the hiding ends in
 // the silent abort with the control back where it was, still shown.
 TEST_F(GridControls, ACellControlThatKeepsTheFocusStaysWhereItWas) {
