@@ -144,6 +144,12 @@ TEST_F(DateTimePicker, DigitsFillPartsAndWaitForTheirSecondDigit) {
                    {"d/m/y", Ymd(2024, 5, 10), "{Right}{Right}49", "10/5/49", Ymd(2049, 5, 10), 3},
                    {"d/m/y", Ymd(2024, 5, 10), "{Right}{Right}50", "10/5/50", Ymd(1950, 5, 10), 3},
                });
+    // On a 24-hour clock 2 then 4 beeps and keeps the 2 waiting (the value
+    // asked for takes it); 2 then 3 is 23.
+    RunScripts(wwDTEdtTime, {
+                                {"hh:nn", Hm(8, 15), "24", "2:15", Hm(2, 15), 1},
+                                {"hh:nn", Hm(8, 15), "23", "23:15", Hm(23, 15), 2},
+                            });
 }
 
 // Digits that were cancelled, refused or left never come back: the click
@@ -293,6 +299,12 @@ TEST_F(DateTimePicker, EnglishNamesAndTwelveHourClock) {
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}{Up}", "10:00 pm", Hm(22, 0), 3},
                                 {"h:nn AMPM", Hm(15, 0), "{Right}{Right}a", "3:00 AM", Hm(3, 0), 3},
                             });
+    // At noon the hour shows as the two digits of 12: the minutes part
+    // begins after them.
+    Start(wwDTEdtTime, "h:nn AMPM", Hm(12, 30));
+    Keys("{Right}");
+    EXPECT_EQ(Picker->SelStart(), 3);
+    EXPECT_EQ(Picker->SelLength(), 2);
     // The default date of this setting is month first.
     RunScripts(wwDTEdtDate, {{"", Ymd(2024, 2, 10), "{Right}15", "2/15/2024", Ymd(2024, 2, 15), 3}});
 }
