@@ -192,6 +192,13 @@ TEST_F(MonthCalendar, KeysPageAndStepWithinTheLimits) {
     EXPECT_EQ(Changes, before + 1);  // the key still tells
     Keys("{PgUp}{Left}");
     EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 2, 20));
+    // A week from a limit exactly, Up and Down reach it.
+    Cal->SetDate(Ymd(2004, 2, 27));
+    Keys("{Up}");
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 2, 20));
+    Cal->SetDate(Ymd(2004, 3, 3));
+    Keys("{Down}");
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 3, 10));
 }
 
 TEST_F(MonthCalendar, BoldDaysReachTheDayStateMasks) {
