@@ -500,6 +500,8 @@ TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
             continue;
         }
         EXPECT_EQ(measured.Counted, 32u);
+        // Their row is in our orders as well as ours, as a screen shows them.
+        EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
         EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Suyo Nuevo");
         EXPECT_EQ(t->GetText(RecordOf(*t, 32).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
         for (const char* reader : OtherWriters) {
