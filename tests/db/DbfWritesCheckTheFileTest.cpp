@@ -460,14 +460,16 @@ TEST(DbfWritesCheckTheFile, AReaderTakesInARowDeletedInOurTickThatOnlyTheCountSa
 // caught halfway has written its record past the count, its count not yet
 // (it writes it while we wait a moment and look again). Our row goes after
 // theirs: both rows are there, each whole, the header counts both, and both
-// programs read them. A record past the count that stays so across our looks
-// is no row (another program removed it by lowering the count): our row
-// goes over it, and it never comes back as a row.
+// programs read them. Records past the count that stay so across our looks
+// are no rows (another program removed them by lowering the count): our row
+// goes over the first, the file ends with our row and its end mark, and none
+// of them ever comes back as a row.
 TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
     const char* halfway = "a record past the count, its count written a moment later";
     const char* removed = "a record past the count that stays";
+    const char* removedTwo = "two records past the count that stay";
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-    for (const char* adder : {OtherWriters[0], OtherWriters[1], halfway, removed}) {
+    for (const char* adder : {OtherWriters[0], OtherWriters[1], halfway, removed, removedTwo}) {
         SCOPED_TRACE(adder);
         TInterposedFs fs;
         TThirtyOpen open(&fs);
@@ -476,8 +478,9 @@ TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
         const std::vector<char> theirs = Row(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Suyo Nuevo"}});
         const uint64_t end = uint64_t(t->State().HeaderLength) + 30 * uint64_t(t->RecordLength());
         fs.AfterHeaderRead = [&] {
-            if (adder == halfway || adder == removed)
-                return WriteInPlace(dbf, end, std::string(theirs.begin(), theirs.end()) + "\x1A");
+            const std::string record(theirs.begin(), theirs.end());
+            if (adder == removedTwo) return WriteInPlace(dbf, end, record + record + "\x1A");
+            if (adder == halfway || adder == removed) return WriteInPlace(dbf, end, record + "\x1A");
             std::string said;
             ASSERT_EQ(OtherWriterWrites(adder, dbf, {"append:N=31,EXPED=E1031,NOMBRE=Suyo Nuevo"}, said), 0)
                 << said;
@@ -488,8 +491,9 @@ TEST(DbfWritesCheckTheFile, AnAppendGoesAfterARowAnotherProgramIsAdding) {
         ASSERT_FALSE(fs.DuringPause) << "no wait of ours to land in";
         const TDbfTableEnd measured = TDbfTable::MeasureEnd(dbf);
         EXPECT_FALSE(measured.Damaged());
-        if (adder == removed) {
+        if (adder == removed || adder == removedTwo) {
             EXPECT_EQ(measured.Counted, 31u);
+            EXPECT_EQ(ReadBytes(dbf).size(), end + t->RecordLength() + 1);
             EXPECT_EQ(t->GetText(RecordOf(*t, 31).data(), t->FieldIndex("NOMBRE")), "Mio Nuevo");
             for (const char* reader : OtherWriters) {
                 const std::string rows = TheirRows(reader, dbf);
