@@ -313,6 +313,53 @@ TEST(DbfWritesCheckTheFile, ATableCopiedOverOursInOurTickTakesNoWriteMeantForOur
         }
 }
 
+// Another table of ours is copied over ours in place, in our tick, holding
+// the very row we read at record 12. Our edit of that row, begun from it,
+// goes in, and holds the table for writing as any write does: another
+// program of ours that appends meanwhile is refused until our session ends,
+// and then appends.
+TEST(DbfWritesCheckTheFile, AWriteOnATableCopiedOverOursHoldsItForWriting) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder dir, other;
+    // Another program of ours, started before this one opens a table: told
+    // "append", it appends a row and says how that went.
+    TPeer peer([&](TPeer& P) {
+        std::shared_ptr<TDbfTable> mine;
+        while (P.Hear() == "append") {
+            if (!mine) mine = TDbfTable::Open(dir / "alum");
+            P.Say(Outcome([&] { AppendRow(*mine, {{"N", "50"}, {"NOMBRE", "Del otro"}}); }));
+        }
+    });
+    MakeThirty(dir);
+    MakeThirty(other);
+    {
+        auto o = TDbfTable::Open(other / "alum");
+        for (uint32_t r = 1; r <= 30; ++r)
+            if (r != 12) OurChange(*o, r, "NOMBRE", "Otro " + std::to_string(r));
+    }
+    auto t = TDbfTable::Open(dir / "alum");
+    const std::string dbf = t->FileName();
+    OurChange(*t, 1, "GRUPO", "A");
+    const std::vector<char> asRead = RecordOf(*t, 12);
+    std::string said;
+    InOurTick(dbf, [&] {
+        ASSERT_EQ(RunCommand("cp " + ShellWord(other / "alum.dbf") + " " + ShellWord(dbf), said), 0);
+    });
+    EXPECT_EQ(Outcome([&] { t->Update(12, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data()); }),
+              "ok");
+    peer.Say("append");
+    EXPECT_EQ(Code(peer.Hear()), std::to_string(dbeInUse));
+    t->Flush();
+    peer.Say("append");
+    EXPECT_EQ(peer.Hear(), "ok");
+    peer.Say("end");
+    EXPECT_EQ(peer.Finish(), 0);
+    const std::string rows = TheirRows("python3-dbf", dbf);
+    EXPECT_NE(rows.find("12|E1012|Alumno 12|B\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("Otro 30"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("Del otro"), std::string::npos) << rows;
+}
+
 // Two programs of ours on a coarse clock: the other one changes a student
 // twice and closes the table, all in the tick of our last write. The view
 // here takes in what it wrote at its next look (the header's session count
