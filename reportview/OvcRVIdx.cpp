@@ -639,7 +639,9 @@ void TOvcRvEngine::EndUpdateIndex() {
 void TOvcRvEngine::ClearIndex() {
     for (TCachedIndex& cached : FIndexes) cached.Index->ClearData();
     if (FTemporary) FTemporary->ClearData();
-    FSortColumn = 1;
+    // The index shown stays with its sort, and the column answered is the
+    // one its lines follow; with none shown the next starts on the first.
+    FSortColumn = FActive ? FActive->SortColumn() : 1;
     FAllSlots.clear();
     FAllLive.clear();
     FAllPos.clear();

@@ -273,7 +273,8 @@ public:
     void BeginUpdateIndex() { ++FUpdateDepth; }
     void EndUpdateIndex();
     int UpdateDepth() const { return FUpdateDepth; }
-    // Empties every index and the items; the queues stay.
+    // Empties every index and the items; the queues stay, and so does the
+    // sort of the index shown.
     void ClearIndex();
     void ClearIndexList();
     // EUpdatePending while updates are pending.

@@ -455,6 +455,27 @@ TEST(RvEngine, TheTemporaryIndexLeavesTheShownOneAlone) {
     }
 }
 
+TEST(RvEngine, EmptyingTheItemsKeepsTheSortTheShownIndexFollows) {
+    // A view emptied and filled again (a data-aware view reloading its
+    // records) sorts the new items as before: the column answered is the one
+    // its lines follow, and asking for another column sorts them.
+    Host h;
+    StandardViews(h);
+    AddAll(h, MakeRows(h, "a1 b2 c0"));
+    h.Engine.SetActiveIndexerView("P");
+    h.Engine.SetInternalSortColumn(-2);
+    h.Engine.ClearIndex();
+    AddAll(h, MakeRows(h, "a1 b2 c0"));
+    EXPECT_EQ(h.Engine.SortColumn(), -2);
+    EXPECT_EQ(h.Lines(), (Lines{"I:b2", "I:a1", "I:c0"}));
+    h.Engine.SetInternalSortColumn(1);
+    EXPECT_EQ(h.Lines(), (Lines{"I:a1", "I:b2", "I:c0"}));
+    // With no view shown the next one starts on the first column.
+    h.Engine.SetActiveIndexerView("");
+    h.Engine.ClearIndex();
+    EXPECT_EQ(h.Engine.SortColumn(), 1);
+}
+
 TEST(RvEngine, SelectionFollowsTheGroupsOnTheItemsPath) {
     Host h;
     StandardViews(h);
