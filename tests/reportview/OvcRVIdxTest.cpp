@@ -192,6 +192,19 @@ TEST(RvEngine, ExpansionNoticesGiveTheDeltaAndTheLineAfterTheGroup) {
     EXPECT_EQ(h.Changed, (std::vector<std::pair<int, int>>{{-1, -1}}));
 }
 
+TEST(RvEngine, MakingAnItemVisibleOpensEveryGroupOnItsPath) {
+    // Two levels, all collapsed: the item's own group opens and so does the
+    // heading above it, or the item would still have no line.
+    Host h;
+    StandardViews(h);
+    AddAll(h, MakeRows(h, "b1 a2 a1"));
+    h.Engine.SetActiveIndexerView("GG");
+    ASSERT_EQ(h.Lines(), (Lines{"G:a", "G:b"}));
+    h.Engine.MakeVisible(h.Rows[1].get());
+    EXPECT_EQ(h.Lines(), (Lines{"G:a+", "G:a/1", "G:a/2+", "I:a2", "G:b"}));
+    EXPECT_EQ(h.Engine.GetOffsetOfData(h.Rows[1].get()), 3);
+}
+
 TEST(RvEngine, UpdatesQueueUntilTheOutermostEnd) {
     Host h;
     StandardViews(h);
