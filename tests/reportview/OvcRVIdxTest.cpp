@@ -468,6 +468,24 @@ TEST(RvEngine, TheTemporaryIndexLeavesTheShownOneAlone) {
     }
 }
 
+TEST(RvEngine, TheShownIndexGivesBackItsSortColumnWhenTheTemporaryOneEnds) {
+    // A sort asked while the temporary index stands is the temporary
+    // index's: afterwards the column answered is again the one the shown
+    // lines follow, and asking for the other column sorts them.
+    Host h;
+    StandardViews(h);
+    AddAll(h, MakeRows(h, "a1 b2 c0"));
+    h.Engine.SetActiveIndexerView("P");
+    h.Engine.BeginTemporaryIndex(emExpandAll);
+    h.Engine.SetInternalSortColumn(2);
+    EXPECT_EQ(h.Lines(), (Lines{"I:c0", "I:a1", "I:b2"}));
+    h.Engine.EndTemporaryIndex();
+    EXPECT_EQ(h.Engine.SortColumn(), 1);
+    EXPECT_EQ(h.Lines(), (Lines{"I:a1", "I:b2", "I:c0"}));
+    h.Engine.SetInternalSortColumn(2);
+    EXPECT_EQ(h.Lines(), (Lines{"I:c0", "I:a1", "I:b2"}));
+}
+
 TEST(RvEngine, EmptyingTheItemsKeepsTheSortTheShownIndexFollows) {
     // A view emptied and filled again (a data-aware view reloading its
     // records) sorts the new items as before: the column answered is the one
