@@ -648,6 +648,14 @@ TEST(RvEngine, FindInGroupedAndFilteredViews) {
     Row odd{"probe", "b", "2", 1}, even{"probe", "b", "2", 0};
     EXPECT_EQ(h.Engine.Find(&odd), -1);
     EXPECT_EQ(h.Engine.Find(&even), 2);
+    // An item that is there is never placed a second time: filtered out, it
+    // has no line even when its values changed unannounced (a record posted
+    // in place) so that the filter would take it now.
+    Row* d1 = h.NewRow("d1", "d", "1", 3);
+    h.Engine.AddDataPrim(d1);
+    ASSERT_EQ(h.Engine.GetOffsetOfData(d1), -1);
+    d1->N = 4;
+    EXPECT_EQ(h.Engine.Find(d1), -1);
 }
 
 // A search is a binary search of the active index: nothing is added, sorted
