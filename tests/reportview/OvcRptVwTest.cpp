@@ -367,6 +367,8 @@ TEST_F(RvControl, ViewFieldsFollowTheirFieldsNameAndWidth) {
     copy->Assign(g);
     EXPECT_EQ(copy->Name(), "G_1");
     EXPECT_EQ(copy->GetViewField(0)->Name(), "G_X_1");
+    EXPECT_TRUE(copy->GetViewField(0)->GroupBy());
+    EXPECT_TRUE(copy->GetViewField(2)->ComputeTotals()) << "the copy sums N as the view does";
 }
 
 TEST_F(RvControl, TitlesAndViewsTellThePickers) {
