@@ -515,6 +515,31 @@ TEST_F(RvControl, AFieldFreedWhileNamedUnbindsItsViewFields) {
     }
 }
 
+// A stored view written without the items that hold defaults (an older
+// program's, or one written by hand) reads as a plain view: no filter, no
+// totals, no grouping.
+TEST_F(RvControl, ItemsMissingFromAStoredViewReadAsTheirDefaults) {
+    AddRows("b1 a2");
+    auto* store = NewComponent<TMemoryStore>(F);
+    store->Sections["RV"]["ViewFields"] = "2";
+    store->Sections["RV_0"]["FieldName"] = "X";
+    store->Sections["RV_0"]["Name"] = "Q_X";
+    store->Sections["RV_1"]["FieldName"] = "N";
+    store->Sections["RV_1"]["Name"] = "Q_N";
+    auto* v = static_cast<TOvcRVView*>(RV->Views()->Add());
+    v->SetName("Q");
+    v->LoadFromStorage(store, "RV");
+    EXPECT_EQ(v->FilterIndex(), -1);
+    ASSERT_EQ(v->ViewFields()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(v->GetViewField(i)->ComputeTotals()) << i;
+        EXPECT_FALSE(v->GetViewField(i)->GroupBy()) << i;
+    }
+    Show();
+    RV->SetActiveView("Q");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"I:b1", "I:a2"})) << "every row, on N as DefSort 1 says";
+}
+
 TEST_F(RvControl, LoadingAViewAppendsToItsViewFields) {
     auto* store = NewComponent<TMemoryStore>(F);
     auto* g = static_cast<TOvcRVView*>(RV->FindView("G"));
