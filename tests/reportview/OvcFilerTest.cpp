@@ -245,6 +245,19 @@ TEST_F(OvcFiler, LoadingRestoresAndABadValueSpoilsOnlyItself) {
     EXPECT_EQ(Subject->Mode, cmTimer) << "an unknown name leaves an enumeration";
 }
 
+TEST_F(OvcFiler, AnEmptyTextIsStoredAndReadLikeAnyOther) {
+    // A caption cleared is stored cleared, over the text stored before; a
+    // caption empty now takes the text stored for it.
+    Filer.StoreObjectsProps(Form, Lines({"Subject1.Caption"}));
+    ASSERT_EQ(Stored("Subject1.Caption"), "Tipos");
+    Subject->Caption = "";
+    Filer.StoreObjectsProps(Form, &List);
+    EXPECT_EQ(Stored("Subject1.Caption"), "");
+    Store->WriteString("View", "Subject1.Caption", "Grupos");
+    Filer.LoadObjectsProps(Form, &List);
+    EXPECT_EQ(Subject->Caption, "Grupos");
+}
+
 TEST_F(OvcFiler, PropertyListsFindAndIntersect) {
     TOvcPropertyList all(Subject, tkProperties, "");
     EXPECT_NE(all.Find("views[1].width"), nullptr) << "names compare without case";
