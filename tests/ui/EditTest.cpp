@@ -381,12 +381,16 @@ TEST_F(MemoTest, TheCaretMovingDownKeepsItsLineInView) {
     }
 }
 
-// A memo made without automatic vertical scrolling takes only the lines that show whole.
-TEST_F(MemoTest, AMemoThatMayNotScrollTakesOnlyTheLinesThatShow) {
+// Edits made without automatic scrolling take only what they show: a memo
+// the lines that show whole, a one-line edit the text that leaves a pixel
+// after it for the caret.
+TEST_F(MemoTest, EditsThatMayNotScrollTakeOnlyWhatTheyShow) {
     Memo->SetWordWrap(false);
     Form->Show();
-    SetWindowLong(Memo->Handle(), GWL_STYLE,
-                  GetWindowLong(Memo->Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(ES_AUTOVSCROLL));
+    for (TCustomEdit* E : {static_cast<TCustomEdit*>(Memo), static_cast<TCustomEdit*>(Edit)})
+        SetWindowLong(E->Handle(), GWL_STYLE,
+                      GetWindowLong(E->Handle(), GWL_STYLE) &
+                          ~static_cast<LONG_PTR>(ES_AUTOVSCROLL | ES_AUTOHSCROLL));
     Play(Memo, "a\r\nb", "");
     const int Height = PosPoint(Memo, 3).y - PosPoint(Memo, 0).y;
     TRect R;
@@ -396,6 +400,13 @@ TEST_F(MemoTest, AMemoThatMayNotScrollTakesOnlyTheLinesThatShow) {
     for (int I = 0; I < Shown + 2; ++I) Keys += "x{Enter}";
     Play(Memo, "", Keys);
     EXPECT_EQ(Memo->Perform(EM_GETLINECOUNT), Shown);
+
+    Play(Edit, "00000", "{Home}");
+    const int Five = PosPoint(Edit, 5).x - PosPoint(Edit, 0).x;
+    for (int Room : {0, 1}) {
+        SetTextWidth(Edit, Five + Room);
+        EXPECT_EQ(Play(Edit, "", "000000").Text, Room ? "00000" : "0000") << Room << " pixel after five";
+    }
 }
 
 TEST_F(MemoTest, AReadOnlyMemoTakesNoLineBreakNorTab) {
