@@ -242,3 +242,47 @@ TEST_F(MonthCalWindow, PaintingShowsSelectionTodayAndBoldDays) {
     EXPECT_GT(ink(10), ink(13));
     EXPECT_GT(ink(13), 0);
 }
+
+// The month buttons take the chosen day along to the same day of the month
+// they bring, or to its last day when that month is shorter. A drag over
+// the days of a calendar that selects several selects no more days than it
+// takes, counted from the day the drag began, whichever way it goes.
+TEST_F(MonthCalWindow, TheChosenDayKeepsWithinItsMonthAndTheMostDays) {
+    HWND w = MakeCalendar(0);
+    const TPoint prev(4 + CellW / 2, (Ch + 8) / 2), next(MonthW() - 4 - CellW / 2, (Ch + 8) / 2);
+    const struct {
+        TDateTime From;
+        TPoint Button;
+        TDateTime To;
+    } steps[] = {
+        {EncodeDate(2024, 1, 31), next, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2024, 2, 29), next, EncodeDate(2024, 3, 29)},
+        {EncodeDate(2024, 3, 31), prev, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2023, 12, 31), prev, EncodeDate(2023, 11, 30)},
+    };
+    for (const auto& s : steps) {
+        ASSERT_EQ(SetCur(w, s.From), 1);
+        Selected = 0;
+        Click(w, s.Button);
+        EXPECT_EQ(Selected, s.To) << DateToStr(s.From);
+        TSystemTime cur;
+        SendMessage(w, MCM_GETCURSEL, 0, PointerToLParam(&cur));
+        EXPECT_EQ(SystemTimeToDateTime(cur), s.To) << DateToStr(s.From);
+    }
+
+    HWND m = MakeCalendar(MCS_MULTISELECT);
+    SendMessage(m, MCM_SETMAXSELCOUNT, 3, 0);
+    const struct {
+        int To, First, Last;  // days of March 2024, the drag starting on the 4th
+    } drags[] = {{12, 4, 6}, {1, 2, 4}, {5, 4, 5}};
+    for (const auto& d : drags) {
+        const TPoint from = DayPoint(EncodeDate(2024, 3, 4), 0), to = DayPoint(EncodeDate(2024, 3, d.To), 0);
+        SendMessage(m, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(from.x, from.y));
+        SendMessage(m, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(to.x, to.y));
+        SendMessage(m, WM_LBUTTONUP, 0, MakeLParam(to.x, to.y));
+        TSystemTime got[2];
+        SendMessage(m, MCM_GETSELRANGE, 0, PointerToLParam(got));
+        EXPECT_EQ(SystemTimeToDateTime(got[0]), EncodeDate(2024, 3, d.First)) << d.To;
+        EXPECT_EQ(SystemTimeToDateTime(got[1]), EncodeDate(2024, 3, d.Last)) << d.To;
+    }
+}
