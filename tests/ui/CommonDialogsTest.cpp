@@ -88,6 +88,8 @@ TEST_F(CommonDialogTest, TheReplaceDialogTellsReplaceAndReplaceAllApart) {
         Seen.push_back({"replace", Dialog.FindText(), Dialog.ReplaceText(), Dialog.Options()});
     };
     Dialog.SetFindText("gato");
+    // Set by the program to search up: replacing goes down all the same.
+    Dialog.SetOptions({});
     Dialog.Execute();
     Ui.RunUntilIdle();
     TForm* F = Dialog.Form();
@@ -105,6 +107,26 @@ TEST_F(CommonDialogTest, TheReplaceDialogTellsReplaceAndReplaceAllApart) {
     EXPECT_EQ(Seen[2].Event, "find");
     EXPECT_EQ(Seen[2].Options, (TFindOptions{frDown, frFindNext}));
     EXPECT_FALSE(Ui.Find(F, "Direction")->Visible()) << "replacing always goes down";
+}
+
+// A dialog placed by the program stands where its Left and Top say; with
+// one of them unset it stands at the middle of the screen, as with none.
+TEST_F(CommonDialogTest, TheFindDialogStandsWhereItsLeftAndTopSayOnlyWithBoth) {
+    auto placed = [&](int Left, int Top) {
+        TFindDialog Dialog(nullptr);
+        Dialog.SetLeft(Left);
+        Dialog.SetTop(Top);
+        Dialog.Execute();
+        Ui.RunUntilIdle();
+        const TPoint at(Dialog.Form()->Left(), Dialog.Form()->Top());
+        Dialog.CloseDialog();
+        return at;
+    };
+    const TPoint centred = placed(-1, -1);
+    EXPECT_GT(centred.y, 0);
+    EXPECT_EQ(placed(30, 40), TPoint(30, 40));
+    EXPECT_EQ(placed(30, -1), centred);
+    EXPECT_EQ(placed(-1, 40), centred);
 }
 
 TEST_F(CommonDialogTest, AScriptAnswersDialogsWithoutShowingThem) {
