@@ -2,6 +2,7 @@
 // back, plain text, the block streams, and what unrtf makes of what we write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -572,6 +573,21 @@ TEST(RichDocument, ManyFontsAndColoursAreWrittenInTheOrderOfUse) {
     const TRichDocument back = ReadRtf(rtf);
     EXPECT_TRUE(back == d);
     EXPECT_EQ(WriteRtf(back), rtf);
+}
+
+// What we write is seven-bit text: every byte past ASCII and every control
+// character goes as a hex escape, so a reader that takes the file's bytes
+// in a code page of its own still reads the document's characters.
+TEST(RichDocument, CharactersPastAsciiAreWrittenAsEscapes) {
+    TRichDocument d = Doc({Para({{"\x80\xFF~\x1F"
+                                  "a\xA0",
+                                  Char("Gar\xE7on")}})});
+    const AnsiString rtf = WriteRtf(d);
+    EXPECT_NE(rtf.find("\\fcharset0 Gar\\'e7on;}"), AnsiString::npos) << rtf;
+    EXPECT_NE(rtf.find("\\fs20 \\'80\\'ff~\\'1fa\\'a0\\par"), AnsiString::npos) << rtf;
+    EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << rtf;
 }
 
 TEST(RichDocument, StreamsThroughBlocks) {
