@@ -180,6 +180,34 @@ TEST(RichDocument, ReadsTheFormatsOfOtherWriters) {
     EXPECT_EQ(ReadRtf(many).Paragraph(0).Format.Tabs.size(), 32u);
 }
 
+// Words at the edges of what they take, as other writers use them: colour 0
+// is the automatic colour and highlight 0 none, whatever the table's first
+// entry holds; a size of nothing leaves the size as it was; a line spacing
+// of a twentieth of a line or more is kept, less is single spacing.
+TEST(RichDocument, WordsAtTheEdgesOfTheirRangeReadAsOtherWritersMeanThem) {
+    const TRichDocument colours =
+        ReadRtf("{\\rtf1{\\colortbl\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                "\\cf1\\highlight1 a\\cf0\\highlight0 b\\par}");
+    ASSERT_EQ(colours.Paragraph(0).Runs.size(), 2u);
+    const TRichCharFormat& blue = colours.Paragraph(0).Runs[0].Format;
+    EXPECT_FALSE(blue.AutoColor);
+    EXPECT_EQ(blue.Color, 0xFF0000u);
+    const TRichCharFormat& automatic = colours.Paragraph(0).Runs[1].Format;
+    EXPECT_TRUE(automatic.AutoColor);
+    EXPECT_TRUE(automatic.AutoBackColor);
+    EXPECT_EQ(ReadRtf("{\\rtf1\\fs24\\fs0 x\\par}").Paragraph(0).Runs[0].Format.Height, 240);
+    const struct {
+        const char* Sl;
+        int Rule, Spacing;
+    } spacings[] = {{"\\sl11", 0, 0}, {"\\sl12", 5, 1}, {"\\sl23", 5, 1}, {"\\sl24", 5, 2}};
+    for (const auto& s : spacings) {
+        const TRichParaFormat f =
+            ReadRtf(AnsiString("{\\rtf1\\pard") + s.Sl + "\\slmult1 x\\par}").Paragraph(0).Format;
+        EXPECT_EQ(f.LineSpacingRule, s.Rule) << s.Sl;
+        EXPECT_EQ(f.LineSpacing, s.Spacing) << s.Sl;
+    }
+}
+
 // Groups nested past the deepest the reader keeps are read in the format
 // of the group around them, and their ends close them alone: the text after
 // them is in the format of the group they stood in.

@@ -56,6 +56,7 @@ TEST(RtfReader, KeepsTheTextOfTheDocument) {
         {"{\\rtf1 \\uc3\\u8364 EUR!}", "\x80!"},
         {"{\\rtf1 \\u20320?x}", "?x"},
         {"{\\rtf1 \\u-3913?}", "?"},
+        {"{\\rtf1 \\uc\\u20320?x}", "?x"},  // "uc" with no number: one fallback character
         {"{\\rtf1 \\emdash\\~\\bullet}", "\x97\xA0\x95"},
         // Line breaks of the file itself are no text.
         {"{\\rtf1 uno\r\ndos}", "unodos"},
