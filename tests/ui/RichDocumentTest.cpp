@@ -819,3 +819,44 @@ TEST(RichLayout, HeightsStopAtTheLargestExtent) {
     EXPECT_EQ(L.Height, MaxRichExtent);
     EXPECT_EQ(AddRichExtent(MaxRichExtent, MaxRichExtent), MaxRichExtent);
 }
+
+// A run's size in twentieths of a point shows at the nearest whole point,
+// a half point going up: 9.5 points as 10 and 10.5 as 11.
+TEST(RichLayout, SizesBetweenTwoPointsShowAtTheNearer) {
+    TBitmap Bmp(10, 10);
+    TCanvas& C = *Bmp.Canvas();
+    auto lineOf = [&](int Points) {
+        C.Font()->SetName("Arial");
+        C.Font()->SetSize(Points);
+        TTextMetric Tm;
+        C.GetTextMetrics(Tm);
+        return Tm.tmAscent + Tm.tmDescent;
+    };
+    ASSERT_NE(lineOf(9), lineOf(10));
+    ASSERT_NE(lineOf(10), lineOf(11));
+    for (auto [height, points] : {std::pair{190, 10}, std::pair{200, 10}, std::pair{210, 11}}) {
+        TRichParagraph P;
+        P.Runs.push_back(TRichRun{"x", Char("Arial", height)});
+        const TRichParagraphLayout L = LayoutRichParagraph(C, P, 600);
+        ASSERT_EQ(L.Lines.size(), 1u);
+        EXPECT_EQ(L.Lines[0].Height, lineOf(points)) << height;
+    }
+}
+
+// A word that reaches the right edge exactly stays on its line; one pixel
+// less and it begins the next.
+TEST(RichLayout, AWordReachingTheRightEdgeStaysOnItsLine) {
+    TBitmap Bmp(10, 10);
+    TCanvas& C = *Bmp.Canvas();
+    C.Font()->SetName("Arial");
+    C.Font()->SetSize(10);
+    const int Reach = C.TextExtent("uno").cx + C.TextExtent(" ").cx + C.TextExtent("dos").cx;
+    TRichParagraph P;
+    P.Runs.push_back(TRichRun{"uno dos tres", Char()});
+    for (auto [width, firstEnd] : {std::pair{Reach, 8}, std::pair{Reach - 1, 4}}) {
+        const TRichParagraphLayout L = LayoutRichParagraph(C, P, width);
+        ASSERT_GT(L.Lines.size(), 1u) << width;
+        EXPECT_EQ(L.Lines[0].End, firstEnd) << width;
+        EXPECT_EQ(L.Lines[1].Start, firstEnd) << width;
+    }
+}
