@@ -373,6 +373,10 @@ TEST_F(FormTest, TheRichEditStreamsInOverTheSelectionAndFinds) {
         EXPECT_EQ(Edit->FindText("casa", c.Start, c.End, c.Options), c.Found)
             << c.Start << " " << int(c.Options);
     EXPECT_EQ(Edit->FindText("Casa", 0, -1, stMatchCase), 5);
+    // A whole word has no letter, digit or underscore on either side.
+    Edit->SetText("micasa casa_ casa");
+    EXPECT_EQ(Edit->FindText("casa", 0, -1, stWholeWord), 13);
+    EXPECT_EQ(Edit->FindText("casa", 0, -1, 0), 2);
 }
 
 namespace {
