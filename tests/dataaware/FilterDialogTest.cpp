@@ -181,6 +181,29 @@ TEST_F(FilterDialogTest, TheCallbackKeepsTheRecordsOfTheCriteria) {
     EXPECT_EQ(Kept(), (std::set<int>{1, 2, 3, 4, 5}));
 }
 
+// A range compares the value of each record with its bounds: a text range
+// takes in both of its bounds, and a record without a mark or a date is kept
+// only by a range without bounds, never by one with a single bound.
+TEST_F(FilterDialogTest, RangesKeepTheirBoundsAndNoEmptyValues) {
+    Table->Append();
+    Table->FieldByName("N")->SetAsInteger(6);
+    Table->FieldByName("NOMBRE")->SetAsString("Sin nota");
+    Table->Post();
+    const TCriteriaCase Cases[] = {
+        {"a text from Ana to Luis", {Range("NOMBRE", "Ana", "Luis")}, {1, 3, 4}},
+        {"a text from a name on", {Range("NOMBRE", "Luis", "")}, {2, 4, 5, 6}},
+        {"a mark from a low bound", {Range("NOTA", "2", "")}, {1, 2, 4, 5}},
+        {"a mark up to a high bound", {Range("NOTA", "", "2")}, {1, 3}},
+        {"a date from a low bound", {Range("FECHA", "15/03/2024", "")}, {1, 2, 3, 5}},
+        {"a date up to a high bound", {Range("FECHA", "", "15/03/2024")}, {1, 2, 4, 5}},
+    };
+    for (const TCriteriaCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Dialog->ApplyCriteria(C.Criteria);
+        EXPECT_EQ(Kept(), C.Kept);
+    }
+}
+
 // The callback keeps what it found of each criterion only while the field
 // lives: a table of default fields closed and opened again makes new fields,
 // and the kept criteria find those.
