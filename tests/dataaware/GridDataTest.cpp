@@ -1080,4 +1080,45 @@ TEST_F(GridData, UpFromAnUntouchedNewRowDropsItAndGoesUp) {
     }
 }
 
+// What the keys may add to the table and take from it, on its last record:
+// Down past the end appends a record, Ins inserts one and Ctrl+Del deletes
+// the current one, each only where the key options allow it, the grid may
+// be typed into and is not read-only.
+TEST_F(GridData, KeysAddAndDeleteRecordsOnlyWhereTheGridAllows) {
+    const TwwDBGridKeyOptions Both{dgAllowDelete, dgAllowInsert};
+    const struct {
+        const char* Key;
+        TwwDBGridKeyOptions KeyOptions;
+        bool Editing, ReadOnly;
+        TDataSetState State;
+        int Count;
+    } Cases[] = {
+        {"{Down}", Both, true, false, dsInsert, 3},
+        {"{Down}", {dgAllowDelete}, true, false, dsBrowse, 3},
+        {"{Ins}", Both, true, false, dsInsert, 3},
+        {"{Ins}", {dgAllowDelete}, true, false, dsBrowse, 3},
+        {"{Ins}", Both, false, false, dsBrowse, 3},
+        {"{Ins}", Both, true, true, dsBrowse, 3},
+        {"{C+Del}", {dgAllowInsert}, true, false, dsBrowse, 3},
+        {"{C+Del}", Both, false, false, dsBrowse, 3},
+        {"{C+Del}", Both, true, false, dsBrowse, 2},
+    };
+    Open();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Key) + (C.KeyOptions.Contains(dgAllowInsert) ? "" : ", no insert") +
+                     (C.KeyOptions.Contains(dgAllowDelete) ? "" : ", no delete") +
+                     (C.Editing ? "" : ", no editing") + (C.ReadOnly ? ", read-only" : ""));
+        G->SetKeyOptions(C.KeyOptions);
+        G->SetOptions(C.Editing ? G->Options().Include(dgEditing).Exclude(dgConfirmDelete)
+                                : G->Options().Exclude(dgEditing).Exclude(dgConfirmDelete));
+        G->SetReadOnly(C.ReadOnly);
+        GoTo(3, "NOMBRE");
+        Keys(C.Key);
+        EXPECT_EQ(T->State(), C.State);
+        if (T->State() == dsInsert) T->Cancel();
+        EXPECT_EQ(T->RecordCount(), C.Count);
+    }
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
 }  // namespace
