@@ -1121,4 +1121,30 @@ TEST_F(GridData, KeysAddAndDeleteRecordsOnlyWhereTheGridAllows) {
     EXPECT_TRUE(Answers.Texts().empty());
 }
 
+// Shift+Tab from the first column goes to the last column of the record
+// before (MOMENTO, as the grid edits calculated fields); Tab from the last
+// to the first of the next. From the first column of a row inserted at the
+// top, Shift+Tab leaves the row as Up does: a typed row is posted, an
+// untouched one dropped.
+TEST_F(GridData, TabAndShiftTabWrapToTheNeighbourRecords) {
+    G->SetEditCalculated(true);
+    Open();
+    GoTo(2, "NOMBRE");
+    Keys("{S+Tab}");
+    EXPECT_EQ(T->RecNo(), 1);
+    EXPECT_EQ(G->SelectedField()->FieldName(), "MOMENTO");
+    Keys("{Tab}");
+    EXPECT_EQ(T->RecNo(), 2);
+    EXPECT_EQ(G->SelectedField()->FieldName(), "NOMBRE");
+    for (const char* Typed : {"", "Rosa"}) {
+        SCOPED_TRACE(std::string("typed \"") + Typed + "\"");
+        GoTo(1, "NOMBRE");
+        Keys(std::string("{Ins}") + Typed);
+        ASSERT_EQ(T->State(), dsInsert);
+        Keys("{S+Tab}");
+        EXPECT_EQ(T->State(), dsBrowse);
+        EXPECT_EQ(T->RecordCount(), *Typed ? 4 : 3);
+    }
+}
+
 }  // namespace
