@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,6 +146,37 @@ TEST(DbfTwoPrograms, AClaimIsOneProgramsAtATimeAndGoesWithItsProgram) {
     EXPECT_FALSE(mine->Intact());
     mine.reset();
     EXPECT_NE(TDbfWorkLock::TryTake(dir / "t.dbf"), nullptr);
+}
+
+// A table made anew by a program that takes no claim, right between the
+// claim's open of the .dbf and its lock: the claim is of the new table, the
+// one the path names, not of the file that went.
+TEST(DbfTwoPrograms, AClaimTakenAsTheTableIsMadeAnewIsOfTheNewTable) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    class TRemakeOnOpenFs : public TNativeFsLayer {
+    public:
+        std::function<void()> AfterOpen;
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            auto file = Native().Open(Path, Writable);
+            if (auto remake = std::exchange(AfterOpen, nullptr)) remake();
+            return file;
+        }
+    } fs;
+    TPeer remaker([&](TPeer& P) {
+        P.Hear();
+        TDbfTable::Create(dir / "t", SharedFields, SharedTags);
+        P.Say("made");
+    });
+    fs.AfterOpen = [&] {
+        remaker.Say("remake");
+        EXPECT_EQ(remaker.Hear(), "made");
+    };
+    auto claim = TDbfWorkLock::TryTake(dir / "t.dbf", &fs);
+    EXPECT_EQ(remaker.Finish(), 0);
+    ASSERT_NE(claim, nullptr);
+    EXPECT_TRUE(claim->Intact());
+    EXPECT_EQ(TDbfWorkLock::TryTake(dir / "t.dbf"), nullptr);
 }
 
 // Within one program, lock objects of one file bind each other as two
