@@ -148,6 +148,19 @@ TEST(DbfTwoPrograms, AClaimIsOneProgramsAtATimeAndGoesWithItsProgram) {
     EXPECT_NE(TDbfWorkLock::TryTake(dir / "t.dbf"), nullptr);
 }
 
+// A claim tells when its table was deleted by a program that takes no
+// claim, and its table being made again later does not make it whole.
+TEST(DbfTwoPrograms, AClaimTellsWhenItsTableWasDeleted) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    auto claim = TDbfWorkLock::TryTake(dir / "t.dbf");
+    ASSERT_NE(claim, nullptr);
+    std::filesystem::remove(dir / "t.dbf");
+    EXPECT_FALSE(claim->Intact());
+    TDbfTable::Create(dir / "t", SharedFields, SharedTags);
+    EXPECT_FALSE(claim->Intact());
+}
+
 // A table made anew by a program that takes no claim, right between the
 // claim's open of the .dbf and its lock: the claim is of the new table, the
 // one the path names, not of the file that went.
