@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -107,6 +108,26 @@ TEST(DbfFileLocks, ALockOutlivesOtherDescriptorsOfTheFileAndBindsTheObjectsOfOne
     other.Say("again");
     EXPECT_EQ(other.Hear(), "write read");
     EXPECT_EQ(other.Finish(), 0);
+}
+
+// The descriptors of a file that another object holds a lock on stay open
+// while it holds it, and close with its last lock: a program that opens a
+// table again and again while it holds a lock on it keeps none of them.
+TEST(DbfFileLocks, DescriptorsKeptForALockCloseWithItsLastLock) {
+    TTempFolder dir;
+    WriteBytes(dir / "f", "table");
+    TDbfFileSystem& fs = TDbfFileSystem::Native();
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    const auto before = openDescriptors();
+    auto holder = fs.Open(dir / "f", true);
+    ASSERT_TRUE(holder->Lock(1, dbfLockExclusive));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs.Open(dir / "f", false)->Lock(0, dbfLockShared));
+    EXPECT_EQ(openDescriptors(), before + 4);
+    holder.reset();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // A claim is one program's at a time, writing or not, and goes with the
