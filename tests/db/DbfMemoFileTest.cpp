@@ -269,6 +269,22 @@ TEST(DbfMemoFile, AnotherWritersMemoFileWithABadHeaderKeepsEveryMemo) {
     }
 }
 
+// A memo file another dBase program wrote anew carries no table mark of
+// ours (bytes 24 to 27 of its header, which other programs leave zero): it
+// is still the table's own, whose notes are read and which takes new ones.
+TEST(DbfMemoFile, AMemoFileWithoutOurTableMarkIsTheTablesOwn) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+    AppendRow(*TDbfTable::Open(dir / "t"), {{"N", "1"}, {"NOTE", "hola"}});
+    std::string dbt = ReadBytes(dir / "t.dbt");
+    ASSERT_NE(dbt.substr(24, 4), std::string(4, '\0'));  // ours carries the table's mark
+    dbt.replace(24, 4, std::string(4, '\0'));
+    WriteBytes(dir / "t.dbt", dbt);
+    auto t = TDbfTable::Open(dir / "t");
+    AppendRow(*t, {{"N", "2"}, {"NOTE", Long}});
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|hola", "2:2|" + Long}));
+}
+
 // The notes of two memo fields of one row, written with it at once (an
 // append, then an update that changes both): each goes into blocks of its
 // own, after the other's, and each field reads back its own note; one
