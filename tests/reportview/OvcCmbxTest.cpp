@@ -353,6 +353,53 @@ TEST_F(OvcCombo, TheWheelReachesTheLibrarysWheelEvent) {
     }
 }
 
+// Enter completes with the first row of the list that starts with the text,
+// not with a row of the MRU block above it: with Alfa in the block, "a" is
+// Aaron, the list's first "a".
+TEST_F(OvcCombo, EnterCompletesWithTheListsFirstMatchUnderTheBlock) {
+    C->Items()->Insert(0, "Aaron");
+    Show();
+    Choose(1);
+    ASSERT_EQ(Rows(), (Texts{"Alfa", "Aaron", "Alfa", "Bravo", "Brezo", "Charlie"}));
+    C->SetText("");
+    Ui.Type("a");
+    Ui.Key(VK_RETURN);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(C->Text(), "Aaron");
+    EXPECT_EQ(C->GetListIndex(), 0);
+}
+
+// A row is inserted only before a row of the list; an index past its last
+// row (or before the list) inserts nothing, with or without the MRU block.
+TEST_F(OvcCombo, InsertItemTakesOnlyAnIndexOfTheList) {
+    Show();
+    for (int block : {0, 1}) {
+        if (block) Choose(2);
+        const Texts before = Rows();
+        for (int index : {-1, 4, 5}) {
+            C->InsertItem(index, "Zulu", nullptr);
+            EXPECT_EQ(Rows(), before) << "block " << block << ", index " << index;
+        }
+    }
+    C->InsertItem(3, "Cero", nullptr);
+    EXPECT_EQ(Rows(), (Texts{"Brezo", "Alfa", "Bravo", "Brezo", "Cero", "Charlie"}));
+}
+
+// The dropped list's rows are all of the item height but the MRU block's
+// last one, which is three pixels taller for the separator under it; a row
+// inserted at the top of the list, just under the block, is not.
+TEST_F(OvcCombo, OnlyTheBlocksLastRowHasRoomForTheSeparator) {
+    Show();
+    Choose(0);
+    Choose(1);
+    C->InsertItem(0, "Aaron", nullptr);
+    C->AddItem("Delta", nullptr);
+    ASSERT_EQ(Rows(), (Texts{"Bravo", "Alfa", "Aaron", "Alfa", "Bravo", "Brezo", "Charlie", "Delta"}));
+    const int h = C->OvcItemHeight();
+    for (int i = 0; i < C->Items()->Count(); ++i)
+        EXPECT_EQ(C->Perform(CB_GETITEMHEIGHT, static_cast<WPARAM>(i)), i == 1 ? h + 3 : h) << i;
+}
+
 // --- the small classes ---
 
 TEST(OvcColors, DefaultsAndChanges) {
