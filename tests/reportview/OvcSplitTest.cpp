@@ -352,4 +352,42 @@ TEST_F(OvcSplitter, APositionReadBeforeASizeLeavesTheFraction) {
     EXPECT_EQ(s->Position(), 60) << "scaled by the fraction it kept";
 }
 
+// A bar set at 0 or before the left edge, before the splitter has its window,
+// stands at 1 as it does afterwards; the panes are laid out from there.
+TEST_F(OvcSplitter, ABarSetBeforeTheEdgeStandsAtOne) {
+    TForm* F = NewPlainForm("F");
+    auto* s = NewComponent<TOvcSplitter>(F);
+    s->SetBounds(10, 10, 200, 100);
+    s->SetParent(F);
+    s->SetCtl3D(false);
+    ASSERT_FALSE(s->HandleAllocated());
+    for (int at : {0, -5}) {
+        s->SetPosition(at);
+        EXPECT_EQ(s->Position(), 1) << at;
+    }
+    F->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(s->Position(), 1);
+    EXPECT_EQ(BoundsOf(s->GetSection(0)), Bounds(0, 0, 1, 100));
+    EXPECT_EQ(BoundsOf(s->GetSection(1)), Bounds(4, 0, 196, 100));
+}
+
+// The bar follows a drag to the far edge and stops where the second pane
+// keeps its two pixels; the mouse past the edges moves nothing.
+TEST_F(OvcSplitter, ABarDraggedToTheEdgeStopsBeforeIt) {
+    TForm* F = NewPlainForm("F");
+    TOvcSplitter* s = Plain(F);
+    F->Show();
+    Ui.RunUntilIdle();
+    Press(s, 101, 50);
+    struct Step {
+        int X, Position;
+    } steps[] = {{150, 150}, {200, 200 - 3 - 2}, {120, 120}, {0, 1}, {201, 1}, {-1, 1}};
+    for (const Step& step : steps) {
+        Drag(s, step.X, 50);
+        EXPECT_EQ(s->Position(), step.Position) << step.X;
+    }
+    Release(s, 0, 50);
+}
+
 }  // namespace
