@@ -198,6 +198,19 @@ TEST_F(OvcSlider, APressAcrossFromTheThumbMovesNothing) {
     }
 }
 
+// Arrows, Home and End with Shift, Ctrl or Alt held leave the slider alone.
+TEST_F(OvcSlider, KeysWithAModifierMoveNothing) {
+    S->SetPosition(5);
+    S->SetFocus();
+    Ui.RunUntilIdle();
+    for (TShiftState shift : {TShiftState{ssShift}, TShiftState{ssCtrl}, TShiftState{ssAlt}})
+        for (WORD key : {VK_RIGHT, VK_LEFT, VK_END, VK_HOME}) {
+            Ui.Key(key, shift);
+            Ui.RunUntilIdle();
+            EXPECT_EQ(S->Position(), 5) << key;
+        }
+}
+
 // Painting a slider whose step the values absorb ends (the marks did not).
 TEST_F(OvcSlider, PaintsWhenTheStepIsAbsorbed) {
     S->SetRangeHi(std::nextafter(1e17, 2e17));
