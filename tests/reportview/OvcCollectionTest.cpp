@@ -87,6 +87,17 @@ TEST_F(OvcCollections, ItemsAreComponentsOfTheirOwnerInCollectionOrder) {
     EXPECT_EQ(H->Items->GetEditorCaption(), "Editing TOvcCollection");
 }
 
+// An index past either end moves the item to that end.
+TEST_F(OvcCollections, AnIndexPastAnEndMovesTheItemToThatEnd) {
+    for (const char* c : {"a", "b", "c"}) dynamic_cast<TTestItem*>(H->Items->Add())->Caption = c;
+    Item(0)->SetIndex(99);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"b", "c", "a"}));
+    Item(2)->SetIndex(-3);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a", "b", "c"}));
+    Item(0)->SetIndex(2);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"b", "c", "a"}));
+}
+
 TEST_F(OvcCollections, NamesOfItems) {
     TComponent* a = H->Items->Add();
     a->SetName("Section1");
