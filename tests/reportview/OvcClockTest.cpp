@@ -141,7 +141,8 @@ TEST_F(OvcClock, ClockModeShiftsTheTimeOfDay) {
         int Hour, Minute, HourOffset, MinuteOffset;
         const char* Shown;
     } cases[] = {{10, 10, 0, -30, "9:40:05"}, {5, 0, -11, 0, "18:00:05"}, {23, 50, 0, 20, "0:10:05"},
-                 {0, 5, 0, -10, "23:55:05"},  {12, 0, 12, 60, "1:00:05"}, {7, 30, 3, 0, "10:30:05"}};
+                 {0, 5, 0, -10, "23:55:05"},  {12, 0, 12, 60, "1:00:05"}, {7, 30, 3, 0, "10:30:05"},
+                 {0, 0, 0, -60, "23:00:05"},  {8, 30, 0, -60, "7:30:05"}};
     for (const Case& c : cases) {
         k->SetTimeOffset(c.HourOffset);
         k->SetMinuteOffset(c.MinuteOffset);
