@@ -228,5 +228,40 @@ TEST_F(Header, EachStyleFiresItsClicks) {
     H->GetSection(0)->SetCaption("&Tipo");
     EXPECT_EQ(H->GetSection(0)->GetDisplayText(), "Tipo: TOvcButtonHeaderSection");
 }
+// An index past the last section is refused: the section pressed stays, and
+// no click is told.
+TEST_F(Header, AnIndexPastTheLastSectionIsRefused) {
+    Sections({75, 75});
+    int clicks = 0;
+    H->OnClick = [&](TObject*) { ++clicks; };
+    H->SetItemIndex(1);
+    EXPECT_EQ(clicks, 1);
+    for (int bad : {2, 3}) {
+        H->SetItemIndex(bad);
+        EXPECT_EQ(H->ItemIndex(), 1) << bad;
+    }
+    EXPECT_EQ(clicks, 1);
+}
+
+// A button section pressed and released outside the header is not clicked;
+// released inside it is.
+TEST_F(Header, AButtonReleasedOutsideIsNoClick) {
+    Sections({75, 75});
+    H->SetStyle(bhsButton);
+    F->Show();
+    Ui.RunUntilIdle();
+    int clicks = 0;
+    H->OnClick = [&](TObject*) { ++clicks; };
+    struct Case {
+        TPoint Release;
+        int Clicks;
+    } cases[] = {{{100, 10}, 1}, {{260, 10}, 1}, {{100, 30}, 1}, {{120, 5}, 2}};
+    for (const Case& c : cases) {
+        SendMessage(H->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(100, 10));
+        SendMessage(H->Handle(), WM_LBUTTONUP, 0, MakeLParam(c.Release.x, c.Release.y));
+        EXPECT_EQ(clicks, c.Clicks) << c.Release.x << "," << c.Release.y;
+        EXPECT_EQ(H->ItemIndex(), 1);
+    }
+}
 
 }  // namespace
