@@ -313,6 +313,27 @@ TEST_F(StudentsGrid, EnterAndTabMoveOnWrapAndAppendUnlessReadOnly) {
     }
 }
 
+// With the fixed column editable, Tab, Enter and Right from it go on to the
+// first column the scrolling part shows, where the user left it scrolled;
+// the grid scrolls back to its first column only when that is what it shows.
+TEST_F(StudentsGrid, LeavingAnEditableFixedColumnGoesToTheFirstColumnShown) {
+    G()->SetOptions(G()->Options() + TwwDBGridOptions{dgFixedEditable});
+    for (const int Left : {G()->TCustomGrid::FixedCols(), ColOf("ASIG1") + 5}) {
+        for (const char* Key : {"{Tab}", "{Enter}", "{Right}"}) {
+            G()->SetLeftCol(Left);
+            Idle();
+            // A while after the last press, so that this one is no double click.
+            Clock.Advance(1000);
+            ClickCell(G(), 1, 3);
+            ASSERT_EQ(Current(), "N") << Key << ", left column " << Left;
+            Keys(Key);
+            EXPECT_EQ(G()->LeftCol(), Left) << Key << ": the grid scrolled";
+            EXPECT_EQ(G()->Col(), Left) << Key << ", left column " << Left;
+            EXPECT_EQ(T()->RecNo(), 3) << Key;
+        }
+    }
+}
+
 // Down leaves an inserted row that nobody typed into. A row typed into is
 // posted, at the end of the table's natural order, so Down goes on past the
 // end and appends; there an untouched row stays, and Up leaves it.
