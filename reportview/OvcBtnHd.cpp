@@ -228,10 +228,10 @@ void TOvcButtonHeader::CreateParams(TCreateParams& Params) {
 
 bool TOvcButtonHeader::DetectBorder(int X) {
     FResizeSection = 0;
-    int edge = 2;
+    int edge = 0;
     for (int i = 0; i < GetSectionCount(); ++i) {
         edge += GetSection(i)->Width();
-        int offset = edge - X - 2;
+        const int offset = edge - X;
         if (std::abs(offset) < BorderReach) {
             FResizeSection = i;
             FBorderOffset = offset;
@@ -242,9 +242,13 @@ bool TOvcButtonHeader::DetectBorder(int X) {
 }
 
 int TOvcButtonHeader::SectionAt(int X) const {
-    int right = 2;
+    // The sections as they are painted: from x = 0, one reaching to within
+    // two pixels of the right edge taken to the edge.
+    const int w = ClientWidth();
+    int right = 0;
     for (int i = 0; i < GetSectionCount(); ++i) {
         right += GetSection(i)->Width();
+        if (right >= w - 2) right = w;
         if (right > X) return i;
     }
     return -1;
@@ -322,12 +326,14 @@ void TOvcButtonHeader::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 void TOvcButtonHeader::MouseMove(TShiftState Shift, int X, int Y) {
     TOvcCustomControl::MouseMove(Shift, X, Y);
     if (!MouseCapture() || !FResizing) return;
-    int right = 2;
-    for (int i = 0; i <= FResizeSection; ++i) right += GetSection(i)->Width();
+    int left = 0;
+    for (int i = 0; i < FResizeSection; ++i) left += GetSection(i)->Width();
     TOvcButtonHeaderSection* s = GetSection(FResizeSection);
-    int left = FResizeSection == 0 ? 2 : right - s->Width() + 2;
-    int x = std::max(left, std::min(X, ClientWidth() - 2));
-    s->SetWidth(s->Width() + x - right - FBorderOffset + 2);
+    // The border keeps the distance from the pointer it had at the press,
+    // and stays two pixels past its section's start, whatever section it
+    // ends, and two before the header's right edge.
+    const int border = std::max(left + 2, std::min(X + FBorderOffset, ClientWidth() - 2));
+    s->SetWidth(border - left);
     DoOnSizing(FResizeSection, s->Width());
     Invalidate();
 }

@@ -113,7 +113,7 @@ protected:
     void Paint() override;
     // Whether a border that may be dragged lies under X (the resize section set).
     bool DetectBorder(int X);
-    // The section whose right border (from x = 2) lies beyond X, or -1.
+    // The section painted under X, or -1 (the filler right of the last).
     int SectionAt(int X) const;
     // Draws the sections onto Canvas (Width x Height).
     void PaintSections(TCanvas* Canvas, int Width, int Height);
@@ -133,7 +133,7 @@ private:
     bool FWordWrap = false;
     bool FResizing = false;
     TPoint FHitPoint;
-    int FBorderOffset = 0;
+    int FBorderOffset = 0;  // the border less the pointer, at the press on it
     std::unique_ptr<TBitmap> FBitmap;
     bool FClicked = false;
 };

@@ -4,6 +4,9 @@
 // the header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "OvcTestSupport.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcBtnHd.h"
@@ -261,6 +264,74 @@ TEST_F(Header, AButtonReleasedOutsideIsNoClick) {
         SendMessage(H->Handle(), WM_LBUTTONUP, 0, MakeLParam(c.Release.x, c.Release.y));
         EXPECT_EQ(clicks, c.Clicks) << c.Release.x << "," << c.Release.y;
         EXPECT_EQ(H->ItemIndex(), 1);
+    }
+}
+
+// A press picks the section painted under it, from x = 0: with resizing
+// off, on a section's first pixels too; with it on, a press within three
+// pixels either side of a border sizes. A last section painted to the edge
+// takes a press there; the filler right of the last section takes none.
+TEST_F(Header, APressPicksTheSectionPaintedUnderIt) {
+    Sections({75, 75, 75});
+    F->Show();
+    Ui.RunUntilIdle();
+    int sized = 0;
+    H->OnSized = [&](TObject*, int, int) { ++sized; };
+    struct Case {
+        bool Resize;
+        int X;
+        int Section;  // -1: sizes; -2: no section
+    } cases[] = {{false, 0, 0},   {false, 74, 0},  {false, 75, 1},  {false, 76, 1},   {false, 149, 1},
+                 {false, 150, 2}, {false, 151, 2}, {false, 224, 2}, {false, 225, -2}, {true, 71, 0},
+                 {true, 72, -1},  {true, 75, -1},  {true, 78, -1},  {true, 79, 1}};
+    for (const Case& c : cases) {
+        H->SetAllowResize(c.Resize);
+        H->SetItemIndex(c.Section == 0 ? 2 : 0);
+        sized = 0;
+        SendMessage(H->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(c.X, 10));
+        SendMessage(H->Handle(), WM_LBUTTONUP, 0, MakeLParam(c.X, 10));
+        const int expected = std::max(c.Section, 0);
+        EXPECT_EQ(H->ItemIndex(), expected) << c.X << (c.Resize ? ", resizing" : "");
+        EXPECT_EQ(sized, c.Section == -1 ? 1 : 0) << c.X << (c.Resize ? ", resizing" : "");
+    }
+    // A section that may not be sized is pressed on its border's pixels.
+    H->SetAllowResize(true);
+    H->GetSection(0)->SetAllowResize(false);
+    H->SetItemIndex(0);
+    SendMessage(H->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(75, 10));
+    SendMessage(H->Handle(), WM_LBUTTONUP, 0, MakeLParam(75, 10));
+    EXPECT_EQ(H->ItemIndex(), 1);
+    H->GetSection(2)->SetWidth(98);
+    H->SetAllowResize(false);
+    SendMessage(H->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(249, 10));
+    SendMessage(H->Handle(), WM_LBUTTONUP, 0, MakeLParam(249, 10));
+    EXPECT_EQ(H->ItemIndex(), 2) << "the last section painted to the edge";
+}
+
+// A dragged border keeps its distance from the pointer, and stops two
+// pixels past its section's start, the first section's as the others', and
+// two pixels before the header's right edge.
+TEST_F(Header, ADraggedBorderFollowsThePointerWithinItsLimits) {
+    Sections({75, 75, 50});
+    F->Show();
+    Ui.RunUntilIdle();
+    std::vector<int> sizing;
+    H->OnSizing = [&](TObject*, int S, int W) { sizing.push_back(S * 1000 + W); };
+    struct Case {
+        int Press, Release, Section, Width;
+    } cases[] = {{75, 80, 0, 80},   {72, 72, 0, 75}, {72, 77, 0, 80}, {78, 70, 0, 67}, {75, 0, 0, 2},
+                 {150, 100, 1, 25}, {150, 0, 1, 2},  {147, 76, 1, 4}, {153, 0, 1, 2},  {150, 300, 1, 173}};
+    for (const Case& c : cases) {
+        H->GetSection(0)->SetWidth(75);
+        H->GetSection(1)->SetWidth(75);
+        sizing.clear();
+        SendMessage(H->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(c.Press, 10));
+        SendMessage(H->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(c.Release, 10));
+        SendMessage(H->Handle(), WM_LBUTTONUP, 0, MakeLParam(c.Release, 10));
+        const int other = c.Section == 0 ? 1 : 0;
+        EXPECT_EQ(H->GetSection(c.Section)->Width(), c.Width) << c.Press << " to " << c.Release;
+        EXPECT_EQ(H->GetSection(other)->Width(), 75) << c.Press << " to " << c.Release;
+        EXPECT_EQ(sizing, std::vector<int>{c.Section * 1000 + c.Width}) << c.Press << " to " << c.Release;
     }
 }
 
