@@ -616,6 +616,29 @@ TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
     EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
 }
 
+// The look before the writing writes nothing, whatever table of its stage
+// it opens: of the courses' two tables, one in code page 850 and one whose
+// header names none, the second takes our code page's mark only when the
+// export writes into it. A course text code page 850 lacks stops the
+// export in the look, and both files are as they were.
+TEST_F(Export, TheLookBeforeTheWritingLeavesEveryTableOfItsStageAsItWas) {
+    EscribeDbf("C:\\QTEMP\\CURSOSt.DBF",
+               {{"ABREV", 'C', 4}, {"TURNO", 'C', 1}, {"NIVEL", 'C', 4}, {"CURSO", 'C', 3}},
+               {{"1BD", "X", "BACH", "1"}}, {}, 0x02);
+    EscribeDbf("C:\\QTEMP\\ASIGCURt.DBF",
+               {{"NIVEL", 'C', 4}, {"CURSO", 'C', 3}, {"ASIG", 'C', 4}, {"HORAS", 'N', 5, 2}},
+               {{"BACH", "1", "FIL", "3.00"}}, {}, 0);
+    Anade(NombreBaseDatos, "cursos",
+          {{{"ABREV", "2B\x80"}, {"TURNO", "D"}, {"NIVEL", "BACH"}, {"CURSO", "2"}, {"TNC", "DBACH2"}}});
+    const std::filesystem::path q = Maquina(Qtemp);
+    const std::string cursos = ReadBytes(q / "CURSOSt.DBF"), asignaturas = ReadBytes(q / "ASIGCURt.DBF");
+
+    EXPECT_EQ(Exporta().Fin, TFinExportar::NadaExportado);
+    EXPECT_EQ(ReadBytes(q / "CURSOSt.DBF"), cursos);
+    EXPECT_EQ(ReadBytes(q / "ASIGCURt.DBF"), asignaturas);
+    EXPECT_EQ(MarcaIdioma(q / "ASIGCURt.DBF"), 0);
+}
+
 namespace {
 
 // An exchange folder as the management program may keep it, written by
