@@ -616,6 +616,25 @@ TEST_F(Export, ACodePageNotWrittenOrATextItLacksStopsTheExportBeforeAnything) {
     EXPECT_FALSE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
 }
 
+// A student new to the exchange takes the shift, level and year of the
+// first course of its course key, as a key search on the TNC tag finds it,
+// when a later course row carries the same key.
+TEST_F(Export, ANewStudentTakesTheFirstCourseOfItsKey) {
+    Anade(NombreBaseDatos, "cursos",
+          {{{"ABREV", "3BX"}, {"TURNO", "T"}, {"NIVEL", "BACX"}, {"CURSO", "3"}, {"TNC", "DBACH1"}}});
+    Anade(NombreBaseDatos, "alum", {{{"EXPED", "504"}, {"NOMBRE", "Nueva, Rosa"}, {"TNC", "DBACH1"}}});
+
+    const TResultadoExportar r = Exporta();
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<TFilaLeida> nuevos;
+    for (TFilaLeida& f : Filas(Qtemp, "alumnost"))
+        if (f["EXPED"] == "504") nuevos.push_back(f);
+    ASSERT_EQ(nuevos.size(), 1u);
+    EXPECT_EQ(nuevos[0]["TURNO"], "D");
+    EXPECT_EQ(nuevos[0]["NIVEL"], "BACH");
+    EXPECT_EQ(nuevos[0]["CURSO"], "1");
+}
+
 // The look before the writing writes nothing, whatever table of its stage
 // it opens: of the courses' two tables, one in code page 850 and one whose
 // header names none, the second takes our code page's mark only when the
