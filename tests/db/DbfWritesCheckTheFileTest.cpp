@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "DbTestSupport.h"
+#include "platform/db/DbfInternal.h"
 #include "platform/db/DbfTableState.h"
 #include "platform/rtl/Strings.h"
 #include "tests/db/JournalFixture.h"
@@ -1053,6 +1054,82 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrit
             EXPECT_EQ(TheirRows(writer, first.Dbf), c.First);
             EXPECT_TRUE(RowBytes(second.Dbf) == secondBefore) << "the second as it was";
             EXPECT_EQ(OurRows(*first.T), c.First);
+        }
+}
+
+// A table whose file holds two records past its header's count (another
+// program wrote them and stopped before it wrote its count): they are no
+// rows, for us as for the other dBase programs. A batch over it whose write
+// of its second table fails puts it back with no row lost or made up: where
+// the batch changed a row and appended, the file comes back byte for byte,
+// those two records with it (a count that program writes late finds its
+// rows there); where the batch emptied the table and another program added
+// a row after it, the rows the header counted come back before that row,
+// counted with it, and the two records are none of them.
+TEST(DbfWritesCheckTheFile, ABatchPutBackMakesNoRowOfRecordsPastTheCount) {
+    const std::string thirty =
+        ThirtyAsMeant(30, [](int, std::string&, std::string& Grupo) { Grupo.clear(); });
+    for (const char* writer : OtherWriters)
+        for (const bool emptying : {false, true}) {
+            ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+            SCOPED_TRACE(std::string(writer) + (emptying ? ", emptied" : ", changed"));
+            TFullDiskFs fs;
+            TTempFolder dir;
+            MakeThirty(dir, &fs, 30, "alum");
+            MakeThirty(dir, &fs, 30, "alum2");
+            const std::string dbf = dir / "alum.dbf";
+            std::string bytes = ReadBytes(dbf);
+            const size_t header = DbfGet16(reinterpret_cast<const uint8_t*>(bytes.data()) + 8);
+            const size_t length = DbfGet16(reinterpret_cast<const uint8_t*>(bytes.data()) + 10);
+            ASSERT_EQ(bytes.size(), header + 30 * length + 1);
+            std::string past;
+            for (const char* name : {"Fuera 31 ", "Fuera 32 "}) {
+                std::string record = bytes.substr(header + 29 * length, length);
+                const size_t at = record.find("Alumno 30");
+                ASSERT_NE(at, std::string::npos);
+                record.replace(at, 9, name);
+                past += record;
+            }
+            bytes.insert(header + 30 * length, past);
+            WriteBytes(dbf, bytes);
+            ASSERT_EQ(TheirRows(writer, dbf), thirty);
+            auto first = TDbfTable::Open(dir / "alum", dbfReadWrite, &fs);
+            auto second = TDbfTable::Open(dir / "alum2", dbfReadWrite, &fs);
+            fs.Full = second->FileName();
+            std::vector<TDbfTable*> tables{first.get(), second.get()};
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            if (emptying) first->Empty();
+            else OurChange(*first, 5, "GRUPO", "B");
+            AppendRow(*first, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+            OurChange(*second, 5, "GRUPO", "B");
+            fs.Armed = true;
+            fs.BeforeRefusal = [&] {
+                if (!emptying) return;
+                std::string said;
+                ASSERT_EQ(OtherWriterWrites(writer, dbf, {"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, said), 0)
+                    << said;
+            };
+            const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+            ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+            fs.Armed = false;
+            const std::string rows = thirty + (emptying ? "41|E1041|Suyo|\n" : "");
+            EXPECT_EQ(TheirRows(writer, dbf), rows);
+            EXPECT_EQ(OurRows(*first), rows);
+            const std::string now = ReadBytes(dbf);
+            if (emptying) {
+                EXPECT_NE(outcome.find("en la tabla alum, las filas que ten\xED"
+                                       "a antes de vaciarla, que vuelven a estar delante de la que otro "
+                                       "programa a\xF1"
+                                       "adi\xF3 despu\xE9s"),
+                          std::string::npos)
+                    << outcome;
+                EXPECT_EQ(DbfGet32(reinterpret_cast<const uint8_t*>(now.data()) + 4), 31u);
+                EXPECT_EQ(now.size(), header + 31 * length + 1);
+                EXPECT_EQ(now.find("Fuera"), std::string::npos) << "a record past the count taken for a row";
+            } else {
+                EXPECT_EQ(outcome, std::to_string(dbeIO) + " no queda espacio en el disco");
+                EXPECT_TRUE(now == bytes) << "the file as it was, the records past the count with it";
+            }
         }
 }
 
