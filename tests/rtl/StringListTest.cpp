@@ -57,6 +57,22 @@ TEST(StringList, SortedOrderIsTheLocaleOrder) {
     EXPECT_THROW(l.SetStrings(0, "x"), EStringListError);
 }
 
+// A list of names sorted without regard to case keeps names that differ only
+// in case in the order they were added, each with its object.
+TEST(StringList, SortingKeepsEqualLinesInTheOrderTheyCameIn) {
+    TObject first, second, third, other;
+    TStringList l;
+    l.AddObject("Garcia", &first);
+    l.AddObject("GARCIA", &second);
+    l.AddObject("Abad", &other);
+    l.AddObject("garcia", &third);
+    l.SetSorted(true);
+    EXPECT_EQ(Lines(l), (V{"Abad", "Garcia", "GARCIA", "garcia"}));
+    EXPECT_EQ(l.Objects(1), &first);
+    EXPECT_EQ(l.Objects(2), &second);
+    EXPECT_EQ(l.Objects(3), &third);
+}
+
 TEST(StringList, IndexOfIgnoresCaseButNotAccentsUnlessCaseSensitive) {
     TStringList l;
     for (const char* s : {"TIPO", "\xC1RBOL", "a"}) l.Add(s);
