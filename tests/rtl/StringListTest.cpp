@@ -73,6 +73,20 @@ TEST(StringList, SortingKeepsEqualLinesInTheOrderTheyCameIn) {
     EXPECT_EQ(l.Objects(3), &third);
 }
 
+// A sorted list is sorted again when case starts to matter: small letters go
+// before capitals, and the searches run on the new order.
+TEST(StringList, ASortedListSortsAgainWhenCaseStartsToMatter) {
+    TStringList l;
+    for (const char* s : {"B", "b", "A", "a"}) l.Add(s);
+    l.SetSorted(true);
+    EXPECT_EQ(Lines(l), (V{"A", "a", "B", "b"}));
+    l.SetCaseSensitive(true);
+    EXPECT_EQ(Lines(l), (V{"a", "A", "b", "B"}));
+    EXPECT_EQ(l.IndexOf("A"), 1);
+    EXPECT_EQ(l.IndexOf("b"), 2);
+    EXPECT_EQ(l.Add("Ab"), 2);
+}
+
 TEST(StringList, IndexOfIgnoresCaseButNotAccentsUnlessCaseSensitive) {
     TStringList l;
     for (const char* s : {"TIPO", "\xC1RBOL", "a"}) l.Add(s);
