@@ -188,3 +188,29 @@ TEST(Streams, HandleStreamWorksOnAnOpenFile) {
     EXPECT_EQ(h.ReadString(100), "conte");
     std::fclose(f);
 }
+
+// Cutting a stream below its position brings the position back to the new
+// end, so that the next write follows the data; growing it again adds zeros,
+// never the bytes that were cut.
+TEST(Streams, ACutBringsThePositionToTheEndAndGrowingAddsZeros) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    TMemoryStream memory;
+    TStringStream text;
+    THandleStream handle(fileno(f));
+    struct {
+        const char* Kind;
+        TStream& Stream;
+    } cases[] = {{"memory", memory}, {"text", text}, {"file", handle}};
+    for (const auto& c : cases) {
+        c.Stream.WriteString("contenido");
+        c.Stream.SetSize(5);
+        EXPECT_EQ(c.Stream.Position(), 5) << c.Kind;
+        c.Stream.WriteString("!");
+        c.Stream.SetSize(8);
+        EXPECT_EQ(c.Stream.Size(), 8) << c.Kind;
+        c.Stream.SetPosition(0);
+        EXPECT_EQ(c.Stream.ReadString(100), AnsiString("conte!\0\0", 8)) << c.Kind;
+    }
+    std::fclose(f);
+}
