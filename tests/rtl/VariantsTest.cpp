@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -129,3 +130,13 @@ TEST_F(VariantsTest, ArrayOfConstElements) {
     EXPECT_EQ(VarRecToText(TVariant(2.5).ToVarRec()), "2,5");
     EXPECT_THROW(VarArrayOf({1}).ToVarRec(), EVariantError);
 }
+
+// An integer reads as Integer up to both ends of its range and no further.
+TEST_F(VariantsTest, IntegersReadUpToBothEndsOfTheRange) {
+    const int64_t max = std::numeric_limits<int>::max(), min = std::numeric_limits<int>::min();
+    for (const TVariant& v : {TVariant(max), TVariant(min), TVariant("2147483647"), TVariant("-2147483648")})
+        EXPECT_EQ(v.AsInteger(), v.AsInt64()) << v.AsString();
+    for (const TVariant& v : {TVariant(max + 1), TVariant(min - 1), TVariant("2147483648")})
+        EXPECT_THROW(v.AsInteger(), EVariantError) << v.AsString();
+}
+
