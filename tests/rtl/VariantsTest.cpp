@@ -140,3 +140,14 @@ TEST_F(VariantsTest, IntegersReadUpToBothEndsOfTheRange) {
         EXPECT_THROW(v.AsInteger(), EVariantError) << v.AsString();
 }
 
+// A search on one key field passes an array of one key.
+TEST_F(VariantsTest, AnArrayOfOneElementHoldsIt) {
+    TVariant key = VarArrayOf({"1A"});
+    EXPECT_EQ(VarArrayLowBound(key), 0);
+    EXPECT_EQ(VarArrayHighBound(key), 0);
+    EXPECT_EQ(key[0].AsString(), "1A");
+    TVariant shifted = TVariant::Array(3, 3);
+    shifted[3] = 7;
+    EXPECT_EQ(shifted[3].AsInteger(), 7);
+    EXPECT_THROW(shifted[4], EVariantError);
+}
