@@ -157,6 +157,38 @@ TEST_F(RegistryTest, ValuesSurviveAReadOfTheFile) {
     EXPECT_EQ(Lines(names), (V{"Titulo", "Ancho", "Datos", "", "@raro"}));
 }
 
+// An empty text, an empty default value and empty binary data are values of
+// their own, in the file as another run left it (a backslash doubled there)
+// and once written here.
+TEST_F(RegistryTest, EmptyValuesAreKeptBetweenRuns) {
+    Touch(User / "registry.ini",
+          "[HKEY_CURRENT_USER\\\\Software\\\\Zelmor]\r\nNota=s:\r\n@=s:\r\nMarca=b:\r\nRuta=e:\r\n");
+    for (bool written : {false, true}) {
+        if (written) {
+            TRegistry w;
+            ASSERT_TRUE(w.OpenKey("Software\\Zelmor\\Nueva", true));
+            w.WriteString("Nota", "");
+            w.WriteString("", "");
+            w.WriteBinaryData("Marca", "", 0);
+            w.WriteExpandString("Ruta", "");
+            ResetRegistryStore();  // read the file again
+        }
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKeyReadOnly(written ? "Software\\Zelmor\\Nueva" : "Software\\Zelmor"));
+        TStringList names;
+        r.GetValueNames(names);
+        EXPECT_EQ(names.Count(), 4) << written;
+        for (const auto& [Name, Type] : {std::pair<const char*, TRegDataType>{"Nota", rdString},
+                                         {"", rdString},
+                                         {"Marca", rdBinary},
+                                         {"Ruta", rdExpandString}}) {
+            EXPECT_TRUE(r.ValueExists(Name)) << Name << written;
+            EXPECT_EQ(r.GetDataType(Name), Type) << Name << written;
+        }
+        EXPECT_EQ(r.ReadString("Nota"), "");
+    }
+}
+
 TEST_F(RegistryTest, KeysExistCreateAndDeleteWithTheirSubKeys) {
     TRegistry r;
     EXPECT_FALSE(r.KeyExists("Software\\Zelmor"));
