@@ -189,6 +189,30 @@ TEST_F(RegistryTest, EmptyValuesAreKeptBetweenRuns) {
     }
 }
 
+// What a caller allocates for a value: a text with its terminating zero, an
+// integer's four bytes, binary data as long as it is; a buffer of exactly
+// that size takes it.
+TEST_F(RegistryTest, DataSizesAndABufferOfExactlyThatSize) {
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("Software\\Zelmor", true));
+    const uint8_t bin[] = {1, 2, 3, 4, 5};
+    r.WriteString("Texto", "abc");
+    r.WriteString("Vacio", "");
+    r.WriteExpandString("Ruta", "%TEMP%");
+    r.WriteInteger("Numero", 7);
+    r.WriteBinaryData("Datos", bin, sizeof bin);
+    for (const auto& [Name, Size] : {std::pair<const char*, int>{"Texto", 4},
+                                     {"Vacio", 1},
+                                     {"Ruta", 7},
+                                     {"Numero", 4},
+                                     {"Datos", 5},
+                                     {"Nada", -1}})
+        EXPECT_EQ(r.GetDataSize(Name), Size) << Name;
+    uint8_t exact[sizeof bin] = {};
+    EXPECT_EQ(r.ReadBinaryData("Datos", exact, sizeof exact), 5);
+    EXPECT_EQ(exact[4], 5);
+}
+
 TEST_F(RegistryTest, KeysExistCreateAndDeleteWithTheirSubKeys) {
     TRegistry r;
     EXPECT_FALSE(r.KeyExists("Software\\Zelmor"));
