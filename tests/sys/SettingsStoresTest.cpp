@@ -238,6 +238,24 @@ TEST_F(RegistryTest, KeysExistCreateAndDeleteWithTheirSubKeys) {
     EXPECT_THROW(r.WriteString("x", "y"), ERegistryException);
 }
 
+// Deleting a key takes its subkeys and no key whose name only starts like it.
+TEST_F(RegistryTest, DeletingAKeyLeavesKeysWhoseNamesStartAlike) {
+    {
+        TRegistry r;
+        for (const char* key : {"Software\\Zelmor\\Curso", "Software\\Zelmor\\Curso\\1A",
+                                "Software\\Zelmor\\Curso2", "Software\\Zelmor\\Cursos\\1A"})
+            ASSERT_TRUE(r.CreateKey(key));
+        EXPECT_TRUE(r.DeleteKey("Software\\Zelmor\\curso"));
+    }
+    ResetRegistryStore();  // read the file again
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+    TStringList keys;
+    r.GetKeyNames(keys);
+    EXPECT_EQ(Lines(keys), (V{"Curso2", "Cursos"}));
+    EXPECT_TRUE(r.KeyExists("\\Software\\Zelmor\\Cursos\\1A"));
+}
+
 TEST_F(RegistryTest, InternationalKeyAnswersFromTheRegionalSettings) {
     TFormatSettingsScope spanish{TFormatSettings()};
     TRegistry r;
