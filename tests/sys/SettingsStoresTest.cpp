@@ -256,6 +256,24 @@ TEST_F(RegistryTest, DeletingAKeyLeavesKeysWhoseNamesStartAlike) {
     EXPECT_TRUE(r.KeyExists("\\Software\\Zelmor\\Cursos\\1A"));
 }
 
+// An open starts afresh: a key opened for writing after a read-only open takes
+// values, and a path that begins with a backslash starts from the root, not
+// from the key open.
+TEST_F(RegistryTest, EachOpenStartsAfreshFromTheRootOrTheOpenKey) {
+    TRegistry r;
+    ASSERT_TRUE(r.CreateKey("Software\\Zelmor\\Rejilla"));
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+    ASSERT_TRUE(r.OpenKey("Rejilla", false));
+    EXPECT_EQ(r.CurrentPath(), "Software\\Zelmor\\Rejilla");
+    r.WriteInteger("Ancho", 80);
+    EXPECT_EQ(r.ReadInteger("Ancho"), 80);
+    ASSERT_TRUE(r.OpenKey("\\Software\\Otro", true));
+    EXPECT_EQ(r.CurrentPath(), "Software\\Otro");
+    r.CloseKey();
+    EXPECT_TRUE(r.KeyExists("Software\\Otro"));
+    EXPECT_FALSE(r.KeyExists("Software\\Zelmor\\Rejilla\\Software"));
+}
+
 TEST_F(RegistryTest, InternationalKeyAnswersFromTheRegionalSettings) {
     TFormatSettingsScope spanish{TFormatSettings()};
     TRegistry r;
