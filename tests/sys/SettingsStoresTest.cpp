@@ -274,6 +274,17 @@ TEST_F(RegistryTest, EachOpenStartsAfreshFromTheRootOrTheOpenKey) {
     EXPECT_FALSE(r.KeyExists("Software\\Zelmor\\Rejilla\\Software"));
 }
 
+// The keys above Control Panel\International are there as well, and it opens
+// from them.
+TEST_F(RegistryTest, InternationalKeyOpensFromItsParent) {
+    TFormatSettingsScope spanish{TFormatSettings()};
+    TRegistry r;
+    EXPECT_TRUE(r.KeyExists("Control Panel"));
+    ASSERT_TRUE(r.OpenKeyReadOnly("Control Panel"));
+    ASSERT_TRUE(r.OpenKeyReadOnly("International"));
+    EXPECT_EQ(r.ReadString("sDecimal"), ",");
+}
+
 TEST_F(RegistryTest, InternationalKeyAnswersFromTheRegionalSettings) {
     TFormatSettingsScope spanish{TFormatSettings()};
     TRegistry r;
