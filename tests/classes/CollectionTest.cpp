@@ -132,6 +132,21 @@ TEST(Collections, UpdatesReachTheCollectionOncePerBatch) {
     EXPECT_EQ(columns.Count(), 0);
 }
 
+// Items renamed or moved inside a batch wait for its end as well: the
+// collection hears once, for the whole of it.
+TEST(Collections, ItemChangesInsideABatchReachTheCollectionAtItsEnd) {
+    TColumns columns;
+    Fill(columns, {"A", "B", "C"});
+    columns.Updates.clear();
+    columns.BeginUpdate();
+    columns.Items(0)->SetDisplayName("Curso");
+    columns.Items(2)->SetIndex(0);
+    EXPECT_TRUE(columns.Updates.empty());
+    columns.EndUpdate();
+    EXPECT_EQ(columns.Updates, (std::vector<AnsiString>{"*"}));
+    EXPECT_EQ(columns.Titles(), (std::vector<AnsiString>{"C", "Curso", "B"}));
+}
+
 TEST(Collections, AssignCopiesEachItemThroughItsOwnAssign) {
     TColumns source, target;
     Fill(source, {"Curso", "Grupo"});
