@@ -169,6 +169,21 @@ TEST(Collections, AssignCopiesEachItemThroughItsOwnAssign) {
     EXPECT_EQ(target.UpdateCount(), 0);
 }
 
+// A collection assigned to itself (a grid's columns set from its own
+// property) keeps its items as they are.
+TEST(Collections, AssignFromItselfKeepsEveryItem) {
+    TGrid grid(nullptr);
+    Fill(*grid.Columns(), {"Curso", "Grupo"});
+    grid.Columns()->Column(1)->Width = 30;
+    TCollectionItem* first = grid.Columns()->Items(0);
+    grid.Columns()->Updates.clear();
+    SetObjectProp(&grid, "Columns", grid.Columns());
+    EXPECT_EQ(grid.Columns()->Titles(), (std::vector<AnsiString>{"Curso", "Grupo"}));
+    EXPECT_EQ(grid.Columns()->Column(1)->Width, 30);
+    EXPECT_EQ(grid.Columns()->Items(0), first);
+    EXPECT_TRUE(grid.Columns()->Updates.empty());
+}
+
 TEST(Collections, ItemClassesAreCheckedAndItemsJoinOrLeaveSafely) {
     EXPECT_THROW(TCollection{TGrid::StaticClassInfo()}, EInvalidCast);
     TColumns columns;
