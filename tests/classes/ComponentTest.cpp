@@ -118,6 +118,19 @@ TEST(Components, FreeNotificationLinksBothWaysAcrossOwners) {
     }
 }
 
+// Components that no owner holds have nobody else to tell them: the link is
+// theirs, and the watcher hears when the watched one goes.
+TEST(Components, FreeNotificationLinksComponentsWithoutOwners) {
+    TLog log;
+    auto* ds = new TProbe(nullptr, &log, "DS");
+    TProbe grid(nullptr, &log, "Grid");
+    grid.Watch(ds);
+    EXPECT_TRUE(ds->ComponentState().Contains(csFreeNotification));
+    ds->Free();
+    EXPECT_EQ(grid.Watched, nullptr);
+    EXPECT_TRUE(Heard(log, "Grid-DS"));
+}
+
 TEST(Components, AnOwnerTellsItsComponentsWhenOneGoesWhileStillWhole) {
     TLog log;
     auto* form = new TProbe(nullptr, &log, "Form");
