@@ -206,6 +206,21 @@ TEST(StringList, ObjectsTravelWithTheirLines) {
     EXPECT_EQ(l.Objects(2), &three);
 }
 
+// A copy takes the lines with the separators they are read and written with;
+// a list assigned to itself keeps its lines.
+TEST(StringList, AssignTakesTheSeparatorsAndALineListAssignedToItselfStays) {
+    TStringList source;
+    source.SetDelimiter(';');
+    source.SetQuoteChar('\'');
+    source.SetDelimitedText("1A;'2 B';3C");
+    TStringList copy;
+    copy.Assign(&source);
+    EXPECT_EQ(Lines(copy), (V{"1A", "2 B", "3C"}));
+    EXPECT_EQ(copy.DelimitedText(), "1A;'2 B';3C");
+    copy.Assign(&copy);
+    EXPECT_EQ(Lines(copy), (V{"1A", "2 B", "3C"}));
+}
+
 TEST(StringList, CustomSortComparesTheLinesAsTheyStand) {
     TStringList l;
     for (const char* s : {"10", "9", "100", "9"}) l.Add(s);
