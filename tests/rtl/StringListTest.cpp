@@ -185,6 +185,22 @@ TEST(StringList, ChangeEventsAreHeldDuringUpdates) {
     EXPECT_EQ(changed, 3);
 }
 
+// An EndUpdate without its BeginUpdate changes nothing: the list goes on
+// telling its changes.
+TEST(StringList, AnUnmatchedEndUpdateLeavesTheEventsOn) {
+    TStringList l;
+    int changed = 0;
+    l.OnChange = [&](TObject*) { ++changed; };
+    l.EndUpdate();
+    EXPECT_EQ(l.UpdateCount(), 0);
+    l.Add("a");
+    EXPECT_EQ(changed, 1);
+    l.BeginUpdate();
+    l.Add("b");
+    l.EndUpdate();
+    EXPECT_EQ(changed, 2);
+}
+
 TEST(StringList, ObjectsTravelWithTheirLines) {
     TObject one, two, three;
     TStringList l;
