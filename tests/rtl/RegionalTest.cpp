@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -50,6 +51,33 @@ TEST(Regional, LocaleQueriesCountDaysFromMonday) {
     EXPECT_EQ(GetLocaleStr(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME1 + 11), "dic");
     EXPECT_EQ(GetLocaleStr(LOCALE_SYSTEM_DEFAULT, LOCALE_SSHORTDATE), "dd/MM/yyyy");
     EXPECT_EQ(GetLocaleStr(LOCALE_USER_DEFAULT, 0x7777, "none"), "none");
+}
+
+// Every day and month has its name, the last of each included.
+TEST(Regional, LocaleQueriesNameEveryDayAndMonth) {
+    TFormatSettingsScope spanish{TFormatSettings()};
+    const char* const days[][2] = {{"lunes", "lun"},
+                                   {"martes", "mar"},
+                                   {"mi\xE9rcoles", "mi\xE9"},
+                                   {"jueves", "jue"},
+                                   {"viernes", "vie"},
+                                   {"s\xE1"
+                                    "bado",
+                                    "s\xE1"
+                                    "b"},
+                                   {"domingo", "dom"}};
+    for (LCTYPE i = 0; i < 7; ++i) {
+        EXPECT_EQ(GetLocaleStr(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME1 + i, "?"), days[i][0]) << i;
+        EXPECT_EQ(GetLocaleStr(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + i, "?"), days[i][1]) << i;
+    }
+    const char* const months[][2] = {{"enero", "ene"},   {"febrero", "feb"},   {"marzo", "mar"},
+                                     {"abril", "abr"},   {"mayo", "may"},      {"junio", "jun"},
+                                     {"julio", "jul"},   {"agosto", "ago"},    {"septiembre", "sep"},
+                                     {"octubre", "oct"}, {"noviembre", "nov"}, {"diciembre", "dic"}};
+    for (LCTYPE i = 0; i < 12; ++i) {
+        EXPECT_EQ(GetLocaleStr(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + i, "?"), months[i][0]) << i;
+        EXPECT_EQ(GetLocaleStr(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME1 + i, "?"), months[i][1]) << i;
+    }
 }
 
 TEST(Regional, ReplacedSettingsAreSeenAtOnceAndRestored) {
