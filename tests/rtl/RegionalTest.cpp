@@ -126,6 +126,26 @@ TEST(Regional, PicturesConvertBothWays) {
     EXPECT_EQ(DateFormatToPicture("hh:mm"), "HH:mm");  // "m" right after the hour is minutes
 }
 
+// The marks of the morning and the afternoon are found at the end of a
+// format as well, in each of their spellings.
+TEST(Regional, AmPmMarksAtTheEndOfATimeFormat) {
+    // The time format and the picture the old profile key answers for it.
+    const std::pair<const char*, const char*> cases[] = {
+        {"h:nn ampm", "h:mm tt"},
+        {"h:nn AM/PM", "h:mm tt"},
+        {"h:nn a/p", "h:mm t"},
+        {"hh:nn:ss am/pm", "hh:mm:ss tt"},
+    };
+    for (const auto& [format, picture] : cases) {
+        EXPECT_EQ(DateFormatToPicture(format), picture) << format;
+        TFormatSettings s;
+        s.LongTimeFormat = format;
+        TFormatSettingsScope scope(s);
+        EXPECT_EQ(GetProfileString("intl", "sTimeFormat", ""), picture) << format;
+        EXPECT_EQ(GetProfileString("intl", "iTime", ""), "0") << format;
+    }
+}
+
 TEST(Numbers, RoundingRules) {
     struct {
         long double Value;
