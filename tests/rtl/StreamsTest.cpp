@@ -214,3 +214,23 @@ TEST(Streams, ACutBringsThePositionToTheEndAndGrowingAddsZeros) {
     }
     std::fclose(f);
 }
+
+// A memory stream loaded from another reads from its start, and a capacity
+// cut below its size cuts the size with it.
+TEST(Streams, AMemoryStreamLoadedReadsFromTheStartAndACapacityCutCutsTheSize) {
+    TMemoryStream m;
+    m.WriteString("anterior");
+    TStringStream source("nuevo");
+    source.SetPosition(3);
+    m.LoadFromStream(source);
+    EXPECT_EQ(m.Position(), 0);
+    EXPECT_EQ(m.ReadString(100), "nuevo");
+
+    TMemoryStream big;
+    std::vector<char> block(10000, 'x');
+    big.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+    big.SetCapacity(100);  // taken in whole steps of 8 KB
+    EXPECT_EQ(big.Capacity(), 8192);
+    EXPECT_EQ(big.Size(), 8192);
+    EXPECT_EQ(big.DataString(), AnsiString(8192, 'x'));
+}
