@@ -157,6 +157,24 @@ TEST_F(RegistryTest, ValuesSurviveAReadOfTheFile) {
     EXPECT_EQ(Lines(names), (V{"Titulo", "Ancho", "Datos", "", "@raro"}));
 }
 
+// Texts that end in a line break, a control character or a backslash come
+// back whole from the file, in the value and in its name.
+TEST_F(RegistryTest, TextsEndingInEscapedCharactersSurviveAReadOfTheFile) {
+    const char* const texts[] = {"l\xEDnea\r\n", "tab\t", "\x01", "ruta\\", "fin\x7F", "a="};
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Zelmor", true));
+        for (const char* t : texts) r.WriteString(t, t);
+    }
+    ResetRegistryStore();  // read the file again
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+    TStringList names;
+    r.GetValueNames(names);
+    EXPECT_EQ(Lines(names), V(std::begin(texts), std::end(texts)));
+    for (const char* t : texts) EXPECT_EQ(r.ReadString(t), t) << t;
+}
+
 // An empty text, an empty default value and empty binary data are values of
 // their own, in the file as another run left it (a backslash doubled there)
 // and once written here.
