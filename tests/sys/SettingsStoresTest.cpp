@@ -256,6 +256,29 @@ TEST_F(RegistryTest, KeysExistCreateAndDeleteWithTheirSubKeys) {
     EXPECT_THROW(r.WriteString("x", "y"), ERegistryException);
 }
 
+// A key keeps the spelling it was made with, whatever spelling later opens
+// it or writes through it.
+TEST_F(RegistryTest, KeysKeepTheSpellingTheyWereMadeWith) {
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.CreateKey("Software\\Zelmor\\Rejilla"));
+        ASSERT_TRUE(r.OpenKey("SOFTWARE\\ZELMOR\\REJILLA", false));
+        r.WriteInteger("Ancho", 80);
+        ASSERT_TRUE(r.CreateKey("\\software\\zelmor\\rejilla\\Columnas"));
+    }
+    ResetRegistryStore();  // read the file again
+    TRegistry r;
+    TStringList keys;
+    r.GetKeyNames(keys);
+    EXPECT_EQ(Lines(keys), V{"Software"});
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software"));
+    r.GetKeyNames(keys);
+    EXPECT_EQ(Lines(keys), V{"Zelmor"});
+    ASSERT_TRUE(r.OpenKeyReadOnly("Zelmor"));
+    r.GetKeyNames(keys);
+    EXPECT_EQ(Lines(keys), V{"Rejilla"});
+}
+
 // Deleting a key takes its subkeys and no key whose name only starts like it.
 TEST_F(RegistryTest, DeletingAKeyLeavesKeysWhoseNamesStartAlike) {
     {
