@@ -372,6 +372,22 @@ TEST_F(RegistryTest, RegIniFileKeepsSectionsAsSubKeys) {
     EXPECT_TRUE(r.KeyExists("Software\\Zelmor\\Prefs\\Rejilla"));
 }
 
+// An integer value that another part of the program wrote through the
+// registry reads as its number through the ini view.
+TEST_F(RegistryTest, RegIniFileReadsIntegerValuesAsTheirNumber) {
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Zelmor\\Prefs\\Rejilla", true));
+        r.WriteInteger("Ancho", -64);
+    }
+    TRegIniFile ini("Software\\Zelmor\\Prefs");
+    EXPECT_EQ(ini.ReadString("Rejilla", "Ancho", ""), "-64");
+    EXPECT_EQ(ini.ReadInteger("Rejilla", "Ancho", 0), -64);
+    TStringList l;
+    ini.ReadSectionValues("Rejilla", l);
+    EXPECT_EQ(Lines(l), V{"Ancho=-64"});
+}
+
 TEST_F(RegistryTest, TheFileFollowsTheUserFolder) {
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("Software\\A", true));
