@@ -132,6 +132,18 @@ TEST(Collections, UpdatesReachTheCollectionOncePerBatch) {
     EXPECT_EQ(columns.Count(), 0);
 }
 
+// An EndUpdate without its BeginUpdate changes nothing: the collection goes
+// on hearing its changes.
+TEST(Collections, AnUnmatchedEndUpdateLeavesTheUpdatesOn) {
+    TColumns columns;
+    columns.EndUpdate();
+    EXPECT_EQ(columns.UpdateCount(), 0);
+    columns.Updates.clear();
+    Fill(columns, {"A"});
+    columns.Items(0)->SetDisplayName("Curso");
+    EXPECT_EQ(columns.Updates, (std::vector<AnsiString>{"*", "Curso"}));
+}
+
 // Items renamed or moved inside a batch wait for its end as well: the
 // collection hears once, for the whole of it.
 TEST(Collections, ItemChangesInsideABatchReachTheCollectionAtItsEnd) {
