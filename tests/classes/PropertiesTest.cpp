@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <vector>
 
 #include "FormTestSupport.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Properties.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
 
 enum TAlign { alNone, alTop, alBottom, alClient };
 ZELMOR_DECLARE_ENUM(TAlign);
@@ -442,3 +444,18 @@ TEST(Properties, NamedIntegerTypesNameSomeValuesAndMustFitTheirProperty) {
               }),
               "EPropertyError: Property 'Text' is not an integer property");
 }
+
+// A named type must fit its property at both ends: one that reaches below an
+// unsigned property's zero is refused as well as one that reaches past its top.
+TEST(Properties, ANamedTypeMustFitItsPropertyAtBothEnds) {
+    static const TTypeInfo cursor = MakeIntegerTypeInfo("TCursor", INT16_MIN, INT16_MAX, {});
+    static const TTypeInfo small = MakeIntegerTypeInfo("TSmall", 0, 100, {});
+    TPropertyTable table;
+    EXPECT_EQ(ErrorOf([&] {
+                  table.PropertyOf<TWidget>("Count", [](TWidget&) { return uint16_t(0); }).OfType(cursor);
+              }),
+              "EPropertyError: The type TCursor does not fit property 'Count'");
+    table.PropertyOf<TWidget>("Count", [](TWidget&) { return uint16_t(0); }).OfType(small);
+    EXPECT_EQ(table.Find("Count")->PropType().Name, "TSmall");
+}
+
