@@ -459,3 +459,16 @@ TEST(Properties, ANamedTypeMustFitItsPropertyAtBothEnds) {
     EXPECT_EQ(table.Find("Count")->PropType().Name, "TSmall");
 }
 
+// A set travels as a 32-bit mask: a set of 32 elements is whole, its last
+// element included, and one of 33 is refused when it is declared.
+TEST(Properties, ASetOfThirtyTwoElementsTravelsWhole) {
+    std::vector<AnsiString> names;
+    for (int i = 1; i <= 33; ++i) names.push_back("p" + IntToStr(i));
+    TTypeInfo periods = MakeEnumTypeInfo("TPeriodo", {});
+    periods.EnumNames.assign(names.begin(), names.end() - 1);
+    const TTypeInfo set = zelmor_detail::MakeSetTypeInfo(periods);
+    EXPECT_EQ(StringToSet(set, "[p1, p32]"), 0x80000001u);
+    EXPECT_EQ(SetToString(set, 0x80000001u, true), "[p1,p32]");
+    periods.EnumNames.push_back(names.back());
+    EXPECT_THROW(zelmor_detail::MakeSetTypeInfo(periods), EPropertyError);
+}
