@@ -173,6 +173,21 @@ TEST(Components, AComponentFreedDirectlyLeavesItsOwnersList) {
     }
 }
 
+// Inserting a component into the owner that already holds it changes
+// nothing: it keeps its place and nobody is told.
+TEST(Components, InsertingAComponentIntoItsOwnOwnerChangesNothing) {
+    TLog log;
+    TProbe form(nullptr, &log, "Form");
+    auto* a = new TProbe(&form, &log, "A");
+    auto* b = new TProbe(&form, &log, "B");
+    log.clear();
+    form.InsertComponent(a);
+    ASSERT_EQ(form.ComponentCount(), 2);
+    EXPECT_EQ(form.Components(0), a);
+    EXPECT_EQ(form.Components(1), b);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(Components, NamesAreIdentifiersUniqueAmongTheOwnersComponents) {
     TLog log;
     TProbe form(nullptr, &log, "Form");
