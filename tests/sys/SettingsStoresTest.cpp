@@ -297,6 +297,24 @@ TEST_F(RegistryTest, DeletingAKeyLeavesKeysWhoseNamesStartAlike) {
     EXPECT_TRUE(r.KeyExists("\\Software\\Zelmor\\Cursos\\1A"));
 }
 
+// A root is never deleted, and a key opened read-only keeps its values: both
+// deletes are refused and the store stays whole.
+TEST_F(RegistryTest, DeletesOfARootOrThroughAReadOnlyKeyAreRefused) {
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Zelmor", true));
+        r.WriteString("Curso", "1A");
+        r.CloseKey();
+        for (const char* root : {"", "\\"}) EXPECT_FALSE(r.DeleteKey(root)) << root;
+        ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+        EXPECT_FALSE(r.DeleteValue("Curso"));
+    }
+    ResetRegistryStore();  // read the file again
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+    EXPECT_EQ(r.ReadString("Curso"), "1A");
+}
+
 // An open starts afresh: a key opened for writing after a read-only open takes
 // values, and a path that begins with a backslash starts from the root, not
 // from the key open.
