@@ -315,6 +315,21 @@ TEST_F(RegistryTest, DeletesOfARootOrThroughAReadOnlyKeyAreRefused) {
     EXPECT_EQ(r.ReadString("Curso"), "1A");
 }
 
+// Lines of the file that are damaged (no type, an unknown type, too short)
+// are skipped; the values around them are read.
+TEST_F(RegistryTest, DamagedLinesOfTheFileAreSkipped) {
+    Touch(User / "registry.ini",
+          "[HKEY_CURRENT_USER\\\\Software\\\\Zelmor]\r\nAntes=s:1\r\nSinTipo=sabc\r\nRaro=q:x\r\n"
+          "Corto=s\r\nDespues=d:2\r\n");
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+    TStringList names;
+    r.GetValueNames(names);
+    EXPECT_EQ(Lines(names), (V{"Antes", "Despues"}));
+    EXPECT_EQ(r.ReadString("Antes"), "1");
+    EXPECT_EQ(r.ReadInteger("Despues"), 2);
+}
+
 // An open starts afresh: a key opened for writing after a read-only open takes
 // values, and a path that begins with a backslash starts from the root, not
 // from the key open.
