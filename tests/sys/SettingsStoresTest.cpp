@@ -405,6 +405,27 @@ TEST_F(RegistryTest, RegIniFileKeepsSectionsAsSubKeys) {
     EXPECT_TRUE(r.KeyExists("Software\\Zelmor\\Prefs\\Rejilla"));
 }
 
+// What the ini view answers for what is not there: the default for a value
+// missing from a section that exists, empty lists for a section or a store
+// that is gone, and no section made by deleting a value from one that is not.
+TEST_F(RegistryTest, RegIniFileAnswersForWhatIsMissing) {
+    TRegIniFile ini("Software\\Zelmor\\Prefs");
+    ini.WriteString("Rejilla", "Ancho", "64");
+    EXPECT_EQ(ini.ReadString("Rejilla", "Alto", "80"), "80");
+    EXPECT_EQ(ini.ReadInteger("Rejilla", "Alto", 80), 80);
+    TStringList l;
+    l.Add("de antes");
+    ini.ReadSection("Nada", l);
+    EXPECT_EQ(l.Count(), 0);
+    ini.DeleteKey("Nada", "x");
+    EXPECT_FALSE(ini.SectionExists("Nada"));
+    TRegistry r;
+    ASSERT_TRUE(r.DeleteKey("Software\\Zelmor\\Prefs"));
+    l.Add("de antes");
+    ini.ReadSections(l);
+    EXPECT_EQ(l.Count(), 0);
+}
+
 // An integer value that another part of the program wrote through the
 // registry reads as its number through the ini view.
 TEST_F(RegistryTest, RegIniFileReadsIntegerValuesAsTheirNumber) {
