@@ -143,6 +143,21 @@ TEST(StringList, NameValueLines) {
     EXPECT_EQ(Lines(l), (V{"asig1=QUI", "sin separador", "ASIG3=FIS"}));
 }
 
+// Setting the value of a line by its index keeps its name and separator; an
+// empty value deletes the line, and a value for no line adds one only when
+// there is a value.
+TEST(StringList, ValuesSetByIndexKeepTheName) {
+    TStringList l;
+    l.SetText("ASIG1=MAT\r\nASIG2=LEN\r\n");
+    l.SetValueFromIndex(0, "QUI");
+    l.SetValueFromIndex(-1, "");
+    EXPECT_EQ(Lines(l), (V{"ASIG1=QUI", "ASIG2=LEN"}));
+    l.SetValueFromIndex(-1, "FIS");
+    l.SetValueFromIndex(1, "");
+    EXPECT_EQ(Lines(l), (V{"ASIG1=QUI", "=FIS"}));
+    EXPECT_EQ(l.Values("ASIG1"), "QUI");
+}
+
 TEST(StringList, CommaTextQuotesWhatNeedsIt) {
     TStringList l;
     for (const char* s : {"a", "b c", "d\"e", ""}) l.Add(s);
