@@ -234,3 +234,13 @@ TEST(Streams, AMemoryStreamLoadedReadsFromTheStartAndACapacityCutCutsTheSize) {
     EXPECT_EQ(big.Size(), 8192);
     EXPECT_EQ(big.DataString(), AnsiString(8192, 'x'));
 }
+
+// A negative count is an error for a whole read or write, not nothing to do.
+TEST(Streams, NegativeCountsAreErrorsForWholeReadsAndWrites) {
+    TStringStream s("abc");
+    char buf[4] = {};
+    EXPECT_THROW(s.ReadBuffer(buf, -1), EReadError);
+    EXPECT_THROW(s.WriteBuffer(buf, -1), EWriteError);
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(s.DataString(), "abc");
+}
