@@ -174,6 +174,18 @@ TEST(Streams, StringStreamAndCopies) {
     EXPECT_EQ(copy.DataString(), n.DataString());
 }
 
+// A copy larger than the copier's buffer goes over in several pieces, whole.
+TEST(Streams, ACopyLargerThanTheBufferIsWhole) {
+    TMemoryStream source;
+    AnsiString data(150000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+    source.WriteString(data);
+    TMemoryStream target;
+    EXPECT_EQ(target.CopyFrom(source, 0), 150000);
+    EXPECT_EQ(source.Position(), 150000);
+    EXPECT_EQ(target.DataString(), data);
+}
+
 TEST(Streams, HandleStreamWorksOnAnOpenFile) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
