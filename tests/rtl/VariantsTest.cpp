@@ -65,6 +65,15 @@ TEST_F(VariantsTest, ConversionsBetweenKinds) {
     EXPECT_EQ(TVariant(7u).VarType(), varInteger);
 }
 
+// Any number but zero is true, below zero as well.
+TEST_F(VariantsTest, EveryNumberButZeroIsTrue) {
+    for (const TVariant& v :
+         {TVariant(-1), TVariant(-0.5), TVariant::FromDate(-1.0), TVariant(Currency{-1}), TVariant("-2,5")})
+        EXPECT_TRUE(v.AsBoolean()) << v.AsString();
+    for (const TVariant& v : {TVariant(0), TVariant(0.0), TVariant::FromDate(0), TVariant(Currency{0})})
+        EXPECT_FALSE(v.AsBoolean()) << v.AsString();
+}
+
 // A text that does not read as the kind asked for is refused in the words
 // the user is shown, naming the text.
 TEST_F(VariantsTest, ATextThatIsNoValueOfTheKindAskedIsRefusedNamingIt) {
