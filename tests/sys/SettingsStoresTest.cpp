@@ -175,6 +175,27 @@ TEST_F(RegistryTest, TextsEndingInEscapedCharactersSurviveAReadOfTheFile) {
     for (const char* t : texts) EXPECT_EQ(r.ReadString(t), t) << t;
 }
 
+// Binary data is kept as two hexadecimal digits a byte, the high digit first.
+TEST_F(RegistryTest, BinaryDataIsKeptHighDigitFirst) {
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Zelmor", true));
+        const uint8_t bin[] = {0x01, 0x2A, 0xF0};
+        r.WriteBinaryData("Datos", bin, sizeof bin);
+    }
+    EXPECT_EQ(Contents(User / "registry.ini"),
+              "[HKEY_CURRENT_USER]\r\n[HKEY_CURRENT_USER\\\\Software]\r\n"
+              "[HKEY_CURRENT_USER\\\\Software\\\\Zelmor]\r\nDatos=b:012AF0\r\n");
+    ResetRegistryStore();  // read the file again
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Zelmor"));
+    uint8_t buf[3] = {};
+    ASSERT_EQ(r.ReadBinaryData("Datos", buf, sizeof buf), 3);
+    EXPECT_EQ(buf[0], 0x01);
+    EXPECT_EQ(buf[1], 0x2A);
+    EXPECT_EQ(buf[2], 0xF0);
+}
+
 // An empty text, an empty default value and empty binary data are values of
 // their own, in the file as another run left it (a backslash doubled there)
 // and once written here.
