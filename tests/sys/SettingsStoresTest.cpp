@@ -300,6 +300,25 @@ TEST_F(RegistryTest, KeysKeepTheSpellingTheyWereMadeWith) {
     EXPECT_EQ(Lines(keys), V{"Rejilla"});
 }
 
+// A backslash at the end of a path names the key itself, and a key without
+// keys under it has no subkeys.
+TEST_F(RegistryTest, ABackslashAtTheEndNamesTheKeyItself) {
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Zelmor\\", true));
+        EXPECT_EQ(r.CurrentPath(), "Software\\Zelmor");
+        EXPECT_FALSE(r.HasSubKeys());
+        r.WriteString("Curso", "1A");
+    }
+    ResetRegistryStore();  // read the file again
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software"));
+    EXPECT_TRUE(r.HasSubKeys());
+    ASSERT_TRUE(r.OpenKeyReadOnly("Zelmor"));
+    EXPECT_FALSE(r.HasSubKeys());
+    EXPECT_EQ(r.ReadString("Curso"), "1A");
+}
+
 // Deleting a key takes its subkeys and no key whose name only starts like it.
 TEST_F(RegistryTest, DeletingAKeyLeavesKeysWhoseNamesStartAlike) {
     {
