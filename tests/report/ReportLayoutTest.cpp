@@ -295,6 +295,24 @@ TEST_F(ReportTest, APagePictureHasItsTextsInsideTheirBoxesOnly) {
     for (size_t I = 0; I < Boxes.size(); ++I) EXPECT_GT(Inked[I], 0) << F->QR->Pages(0).Runs[I].Text;
 }
 
+// A band taller than what the paper holds between its margins stands on
+// the page where it starts when that page is still empty: the listing does
+// not open on a blank page; the students follow on the next page.
+TEST_F(ReportTest, ABandTallerThanThePageStandsOnTheFirstPageWithoutABlankOneBefore) {
+    MakeAlum(SmallSchool());
+    TListadoPruebaForm* F = OpenListado();
+    F->LabelTitulo->SetCaption("Listado de alumnos de 1A");
+    F->QRBand1->SetHeight(280.0);  // the paper holds 277 mm
+    F->QR->Prepare();
+    ASSERT_EQ(F->QR->PageCount(), 2);
+    std::vector<AnsiString> First = Texts(F->QR->Pages(0));
+    ASSERT_FALSE(First.empty());
+    EXPECT_EQ(First[0], "Listado de alumnos de 1A");
+    EXPECT_EQ(ColumnAt(*F->QR, NombreLeft),
+              (std::vector<AnsiString>{"Ana", "Berta", "Luis", "Marta", "Pablo"}));
+    EXPECT_EQ(F->QR->Pages(1).Runs.at(0).Top, 10.0);
+}
+
 }  // namespace
 
 namespace {
