@@ -295,6 +295,44 @@ TEST_F(ReportTest, APagePictureHasItsTextsInsideTheirBoxesOnly) {
     for (size_t I = 0; I < Boxes.size(); ++I) EXPECT_GT(Inked[I], 0) << F->QR->Pages(0).Runs[I].Text;
 }
 
+// A fixed-width text keeps a character exactly as wide as the room left
+// for it, and leaves no run at all where not even its first character
+// fits; its room never reaches past the right margin (200 mm on A4 with
+// margins of 10 mm), however wide the text is set.
+TEST_F(ReportTest, AFixedWidthTextFillsItsRoomToThePixelAndStopsAtTheRightMargin) {
+    MakeAlum({{"W", "A", "MAT", "LEN"}});
+    TListadoPruebaForm* F = OpenListado();
+    auto Px = [](double Mm) { return static_cast<int>(std::lround(Mm * PrinterPixelsPerInch / 25.4)); };
+    TCanvas Measure;
+    Measure.SetPixelsPerInch(PrinterPixelsPerInch);
+    Measure.Font()->SetName("Arial");
+    Measure.Font()->SetHeight(-static_cast<int>(std::lround(9 * PrinterPixelsPerInch / 72.0)));
+    const int W = Measure.TextWidth("W");
+    // The name's room, in whole printer pixels from its left edge (35.4 mm).
+    auto Names = [&](int RoomPx) {
+        F->QRBand2->Controls(2)->SetWidth(RoomPx * 25.4 / PrinterPixelsPerInch);
+        F->QR->Prepare();
+        return ColumnAt(*F->QR, NombreLeft);
+    };
+    EXPECT_EQ(Names(W), std::vector<AnsiString>{"W"}) << "a character as wide as its room";
+    EXPECT_EQ(Names(W - 1), std::vector<AnsiString>{}) << "a room narrower than the first character";
+
+    // The title, 68 mm wide from 180 mm on: 20 mm of room before the margin.
+    F->LabelTitulo->SetAutoSize(false);
+    F->LabelTitulo->SetLeft(170.0);
+    F->LabelTitulo->SetWidth(68.0);
+    F->LabelTitulo->SetCaption(AnsiString(60, 'W'));
+    F->QR->Prepare();
+    const TReportTextRun& Title = F->QR->Pages(0).Runs.at(0);
+    EXPECT_EQ(Title.Left, 180.0);
+    EXPECT_LE(Title.Left + Title.Width, 200.0 + 1e-9);
+    ASSERT_FALSE(Title.Text.empty());
+    EXPECT_EQ(Title.Text, AnsiString(Title.Text.size(), 'W'));
+    Measure.Font()->SetHeight(-static_cast<int>(std::lround(12 * PrinterPixelsPerInch / 72.0)));
+    EXPECT_LE(Measure.TextWidth(Title.Text), Px(200.0) - Px(180.0));
+    EXPECT_GT(Measure.TextWidth(Title.Text + "W"), Px(200.0) - Px(180.0));
+}
+
 // A band taller than what the paper holds between its margins stands on
 // the page where it starts when that page is still empty: the listing does
 // not open on a blank page; the students follow on the next page.
