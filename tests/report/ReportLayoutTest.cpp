@@ -333,6 +333,22 @@ TEST_F(ReportTest, AFixedWidthTextFillsItsRoomToThePixelAndStopsAtTheRightMargin
     EXPECT_GT(Measure.TextWidth(Title.Text + "W"), Px(200.0) - Px(180.0));
 }
 
+// The listing prepared again (shown twice, or shown and then printed) lays
+// out the same pages: its numbers start at 1 again.
+TEST_F(ReportTest, PreparedAgainTheListingLaysOutTheSamePagesNumberedFromOne) {
+    MakeAlum(SmallSchool());
+    TListadoPruebaForm* F = OpenListado();
+    for (int Time = 1; Time <= 2; ++Time) {
+        SCOPED_TRACE(Time);
+        F->QR->Prepare();
+        ASSERT_EQ(F->QR->PageCount(), 1);
+        EXPECT_EQ(ColumnAt(*F->QR, CountLeft), (std::vector<AnsiString>{"N\xBA", "1", "2", "3", "4", "5"}));
+        EXPECT_EQ(ColumnAt(*F->QR, NombreLeft),
+                  (std::vector<AnsiString>{"Ana", "Berta", "Luis", "Marta", "Pablo"}));
+        EXPECT_EQ(F->QR->DetailCount(), 5);
+    }
+}
+
 // A band taller than what the paper holds between its margins stands on
 // the page where it starts when that page is still empty: the listing does
 // not open on a blank page; the students follow on the next page.
