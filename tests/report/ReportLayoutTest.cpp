@@ -349,6 +349,22 @@ TEST_F(ReportTest, PreparedAgainTheListingLaysOutTheSamePagesNumberedFromOne) {
     }
 }
 
+// PrintIfEmpty decides only for a data set without records: one with
+// records prints them either way.
+TEST_F(ReportTest, PrintIfEmptyLeavesAReportWithRecordsWhole) {
+    MakeAlum(SmallSchool());
+    for (bool PrintIfEmpty : {true, false}) {
+        SCOPED_TRACE(PrintIfEmpty);
+        TListadoPruebaForm* F = OpenListado();
+        F->QR->SetPrintIfEmpty(PrintIfEmpty);
+        F->QR->Prepare();
+        ASSERT_EQ(F->QR->PageCount(), 1);
+        EXPECT_EQ(ColumnAt(*F->QR, NombreLeft),
+                  (std::vector<AnsiString>{"Ana", "Berta", "Luis", "Marta", "Pablo"}));
+        F->Free();
+    }
+}
+
 // A band taller than what the paper holds between its margins stands on
 // the page where it starts when that page is still empty: the listing does
 // not open on a blank page; the students follow on the next page.
