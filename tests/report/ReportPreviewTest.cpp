@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "ReportTestSupport.h"
 #include "platform/gfx/Printers.h"
@@ -170,6 +171,51 @@ TEST_F(ReportPreviewTest, PrintGoesThroughThePrintDialogToThePrinter) {
             << I;
         EXPECT_TRUE(SamePicture(F->QR->PagePicture(I + 1, 30), Job.Pages[static_cast<size_t>(I)]))
             << "page " << I + 2;
+    }
+}
+
+// Print takes the pages asked for that the report has, on its own paper
+// upright whatever the printer was set to, and leaves the printer, which
+// is the whole program's, with the paper, orientation and title it had; no
+// copies, or no pages in the range, print nothing.
+TEST_F(ReportPreviewTest, PrintTakesTheReportsPagesOnItsPaperAndLeavesThePrinterAsItWas) {
+    TListadoPruebaForm* F = Listing(300);
+    F->QR->Prepare();
+    const int Last = F->QR->PageCount();
+    ASSERT_GE(Last, 4);
+    TRecordingPrinter Printer(30);
+    Printer.SetOrientation(poLandscape);
+    Printer.SetPaperSize(2159, 2794);
+    Printer.SetTitle("Otro documento");
+    const struct {
+        int From, To, Copies;
+        std::vector<int> Pages;  // 1-based; none: no job at all
+    } Cases[] = {
+        {0, 2, 1, {1, 2}}, {Last - 1, Last + 5, 1, {Last - 1, Last}}, {2, 2, 2, {2, 2}}, {1, Last, 0, {}},
+        {3, 2, 1, {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.From << ".." << C.To << " x" << C.Copies);
+        const size_t Jobs = Printer.Documents().size();
+        F->QR->Print(Printer, C.From, C.To, C.Copies);
+        EXPECT_FALSE(Printer.Printing());
+        EXPECT_EQ(Printer.Orientation(), poLandscape);
+        EXPECT_EQ(TPoint(Printer.PaperWidth(), Printer.PaperHeight()), TPoint(2159, 2794));
+        EXPECT_EQ(Printer.Title(), "Otro documento");
+        if (C.Pages.empty()) {
+            EXPECT_EQ(Printer.Documents().size(), Jobs) << "no job";
+            continue;
+        }
+        ASSERT_EQ(Printer.Documents().size(), Jobs + 1);
+        const auto& Job = Printer.Documents().back();
+        EXPECT_EQ(Job.Title, "Listado de prueba");
+        ASSERT_EQ(Job.Pages.size(), C.Pages.size());
+        for (size_t I = 0; I < C.Pages.size(); ++I) {
+            // A4 upright at 30 pixels to the inch.
+            EXPECT_EQ(TPoint(Job.Pages[I].Width(), Job.Pages[I].Height()), TPoint(248, 351)) << I;
+            EXPECT_TRUE(SamePicture(F->QR->PagePicture(C.Pages[I] - 1, 30), Job.Pages[I]))
+                << "page " << C.Pages[I];
+        }
     }
 }
 
