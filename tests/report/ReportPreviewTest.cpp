@@ -174,6 +174,38 @@ TEST_F(ReportPreviewTest, PrintGoesThroughThePrintDialogToThePrinter) {
     }
 }
 
+// The whole page stands in the middle of the desk, as much grey left of
+// the paper as right of its shadow; a page turned shows from its top, the
+// box scrolled back, wherever the last page was scrolled to.
+TEST_F(ReportPreviewTest, TheWholePageStandsInTheMiddleAndATurnedPageShowsFromItsTop) {
+    TListadoPruebaForm* F = Listing(300);
+    TReportPreviewForm* P = nullptr;
+    TScrollBox* Box = nullptr;
+    Ui().Then([&] {
+        P = Preview();
+        ASSERT_NE(P, nullptr);
+        Box = static_cast<TScrollBox*>(P->FindComponent("PageBox"));
+        TRect Page = P->PageRect();
+        ASSERT_LT(Page.Width() + 2 * 10 + 3, Box->ClientWidth()) << "narrower than the desk";
+        EXPECT_NEAR(Page.Left, Box->ClientWidth() - (Page.Right + 3), 1);
+        Ui().Click(P, "Zoom100");
+        Ui().RunUntilIdle();
+        Box->VertScrollBar()->SetPosition(300);
+        Ui().RunUntilIdle();
+        ASSERT_EQ(Box->ScrollPos(), TPoint(0, 300));
+        ASSERT_EQ(P->PageRect().Top, 10 - 300);
+    });
+    Ui().Then([&] { PlayKeys(Ui(), "{PgDn}"); });
+    Ui().Then([&] {
+        EXPECT_EQ(PageLabel(P), "P\xE1gina 2 de " + IntToStr(F->QR->PageCount()));
+        EXPECT_EQ(Box->ScrollPos(), TPoint(0, 0));
+        EXPECT_EQ(P->PageRect().Top, 10);
+        PlayKeys(Ui(), "{Esc}");
+    });
+    F->QR->PreviewModal();
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
 // Print takes the pages asked for that the report has, on its own paper
 // upright whatever the printer was set to, and leaves the printer, which
 // is the whole program's, with the paper, orientation and title it had; no
