@@ -206,6 +206,30 @@ TEST_F(ReportPreviewTest, TheWholePageStandsInTheMiddleAndATurnedPageShowsFromIt
     EXPECT_EQ(Ui().StepsLeft(), 0u);
 }
 
+// Page Down, Page Up, Home and End page only when no Shift, Ctrl or Alt is
+// held: with one they are left to whatever else takes them.
+TEST_F(ReportPreviewTest, PagingKeysWithShiftCtrlOrAltLeaveThePage) {
+    TListadoPruebaForm* F = Listing(300);
+    TReportPreviewForm* P = nullptr;
+    std::vector<AnsiString> Seen, Expected;
+    Ui().Then([&] {
+        P = Preview();
+        ASSERT_NE(P, nullptr);
+        PlayKeys(Ui(), "{PgDn}");
+    });
+    const AnsiString Second = " P\xE1gina 2 de ";
+    for (const char* Keys : {"{S+PgDn}", "{C+PgUp}", "{C+End}", "{S+Home}", "{A+End}"}) {
+        Ui().Then([&, Keys] { PlayKeys(Ui(), Keys); });
+        Ui().Then([&, Keys] { Seen.push_back(AnsiString(Keys) + " " + PageLabel(P)); });
+        Expected.push_back(AnsiString(Keys) + Second);
+    }
+    Ui().Then([&] { PlayKeys(Ui(), "{Esc}"); });
+    F->QR->PreviewModal();
+    for (AnsiString& E : Expected) E += IntToStr(F->QR->PageCount());
+    EXPECT_EQ(Seen, Expected);
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
 // Print takes the pages asked for that the report has, on its own paper
 // upright whatever the printer was set to, and leaves the printer, which
 // is the whole program's, with the paper, orientation and title it had; no
