@@ -230,6 +230,24 @@ TEST_F(ReportPreviewTest, PagingKeysWithShiftCtrlOrAltLeaveThePage) {
     EXPECT_EQ(Ui().StepsLeft(), 0u);
 }
 
+// A report without pages shows "Página 0 de 0" with Print disabled: there
+// is nothing to print.
+TEST_F(ReportPreviewTest, AReportWithoutPagesCannotBePrintedFromThePreview) {
+    MakeAlum({});
+    TListadoPruebaForm* F = OpenListado();
+    F->QR->SetPrintIfEmpty(false);
+    Ui().Then([&] {
+        TReportPreviewForm* P = Preview();
+        ASSERT_NE(P, nullptr);
+        EXPECT_EQ(P->PageIndex(), -1);
+        EXPECT_EQ(PageLabel(P), "P\xE1gina 0 de 0");
+        EXPECT_FALSE(static_cast<TControl*>(P->FindComponent("Print"))->Enabled());
+        PlayKeys(Ui(), "{Esc}");
+    });
+    F->QR->PreviewModal();
+    EXPECT_EQ(F->QR->PageCount(), 0);
+}
+
 // Print takes the pages asked for that the report has, on its own paper
 // upright whatever the printer was set to, and leaves the printer, which
 // is the whole program's, with the paper, orientation and title it had; no
