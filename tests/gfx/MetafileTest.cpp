@@ -3,6 +3,7 @@
 // is refused whole, and the clipboard hands back what was put on it.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "GfxTestSupport.h"
@@ -171,6 +172,51 @@ TEST(Printer, ThePaperSizeMakesThePageAndIsRefusedDuringAJob) {
     Small.EndDoc();
     EXPECT_EQ(GetDeviceCaps(Small.Canvas(), BITSPIXEL), 24);
     EXPECT_EQ(GetDeviceCaps(Small.Canvas(), LOGPIXELSX), 30);
+}
+
+// The numbers in a file's headers that other programs size and place the
+// picture by, at their places: an enhanced file gives its bounds in pixels
+// and its frame in hundredths of a millimetre, both inclusive, and the
+// screen it was made for; a placeable classic file gives its box in pixels
+// at 96 to the inch, and its header the size of its largest record, in
+// 16-bit words. A 37 x 21 picture: rows of 112 bytes, so a bitmap of
+// 40 + 112 * 21 = 2392 bytes, and a picture record of 28 + 2392 bytes.
+TEST(Metafile, TheHeadersGiveTheSizesOtherProgramsReadFromThem) {
+    struct Field {
+        const char* What;
+        size_t At;
+        int Bytes;
+        uint32_t Value;
+    };
+    const Field EnhancedFields[] = {
+        {"bounds right", 16, 4, 36},
+        {"bounds bottom", 20, 4, 20},
+        {"frame right", 32, 4, 978},   // 37 pixels are 979 hundredths of a millimetre
+        {"frame bottom", 36, 4, 555},  // 21 pixels, 556
+        {"handles", 56, 2, 1},
+        {"device width", 72, 4, 1024},
+        {"device height", 76, 4, 768},
+        {"device width in mm", 80, 4, 271},
+        {"device height in mm", 84, 4, 203},
+        {"picture record's bounds right", 88 + 16, 4, 36},
+        {"picture record's bounds bottom", 88 + 20, 4, 20},
+    };
+    const Field ClassicFields[] = {
+        {"box left", 6, 2, 0},          {"box top", 8, 2, 0},
+        {"box right", 10, 2, 37},       {"box bottom", 12, 2, 21},
+        {"pixels per inch", 14, 2, 96}, {"largest record", 22 + 12, 4, (28 + 2392) / 2},
+        {"objects", 22 + 10, 2, 0},
+    };
+    for (bool Enhanced : {true, false}) {
+        std::vector<uint8_t> Bytes = FileOf(*Drawing(37, 21, Enhanced));
+        for (const Field& F :
+             Enhanced ? std::span<const Field>(EnhancedFields) : std::span<const Field>(ClassicFields)) {
+            ASSERT_LE(F.At + F.Bytes, Bytes.size()) << F.What;
+            uint32_t Value = 0;
+            for (int I = F.Bytes - 1; I >= 0; --I) Value = Value << 8 | Bytes[F.At + static_cast<size_t>(I)];
+            EXPECT_EQ(Value, F.Value) << (Enhanced ? "enhanced: " : "classic: ") << F.What;
+        }
+    }
 }
 
 }  // namespace
