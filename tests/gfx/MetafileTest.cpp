@@ -219,4 +219,51 @@ TEST(Metafile, TheHeadersGiveTheSizesOtherProgramsReadFromThem) {
     }
 }
 
+// A size given to a metafile: never below nothing, no picture of its own
+// before something is drawn, and a picture already drawn is cut or widened
+// with white from its top-left corner, and drawn afterwards as it is now.
+TEST(Metafile, ANewSizeCutsOrWidensTheDrawnPictureFromItsTopLeftCorner) {
+    TMetafile Blank;
+    Blank.SetWidth(-4);
+    EXPECT_EQ(Blank.Width(), 0);
+    Blank.SetWidth(4);
+    Blank.SetHeight(5);
+    EXPECT_EQ(TPoint(Blank.Width(), Blank.Height()), TPoint(4, 5));
+    EXPECT_TRUE(Blank.Empty()) << "a size alone draws nothing";
+    EXPECT_TRUE(FileOf(Blank).empty());
+
+    TMetafile M;
+    M.SetWidth(10);
+    M.SetHeight(8);
+    {
+        TMetafileCanvas C(&M, nullptr);
+        C.Brush()->SetColor(clTeal);
+        C.FillRect(TRect(0, 0, 10, 8));
+        C.SetPixel(5, 5, clRed);
+        C.SetPixel(9, 0, clYellow);
+        C.SetPixel(9, 7, clRed);
+    }
+    TBitmap Before(10, 8);
+    Before.Canvas()->Draw(0, 0, &M);  // the metafile has drawn itself once
+    ASSERT_EQ(Before.Surface().GetPixel(9, 0), 0xFFFF00u);
+    M.SetWidth(12);
+    M.SetHeight(6);
+    EXPECT_EQ(TPoint(M.Width(), M.Height()), TPoint(12, 6));
+    EXPECT_EQ(TPoint(M.Picture().Width(), M.Picture().Height()), TPoint(12, 6));
+    TBitmap After(12, 6);
+    After.Canvas()->Brush()->SetColor(clBlack);
+    After.Canvas()->FillRect(TRect(0, 0, 12, 6));
+    After.Canvas()->Draw(0, 0, &M);
+    const struct {
+        TPoint At;
+        uint32_t Pixel;
+    } Pixels[] = {{{0, 0}, 0x008080}, {{9, 0}, 0xFFFF00},  {{5, 5}, 0xFF0000},
+                  {{9, 5}, 0x008080}, {{10, 0}, 0xFFFFFF}, {{11, 5}, 0xFFFFFF}};
+    for (const auto& P : Pixels) {
+        EXPECT_EQ(M.Picture().GetPixel(P.At.x, P.At.y) & 0xFFFFFF, P.Pixel) << P.At.x << "," << P.At.y;
+        EXPECT_EQ(After.Surface().GetPixel(P.At.x, P.At.y) & 0xFFFFFF, P.Pixel)
+            << "drawn: " << P.At.x << "," << P.At.y;
+    }
+}
+
 }  // namespace
