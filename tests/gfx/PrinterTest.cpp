@@ -10,6 +10,8 @@
 #include <functional>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/StringList.h"
@@ -540,4 +542,22 @@ TEST(PdfPrinter, EveryJobThatEndsWellTellsWhereItsFileWent) {
     EXPECT_NO_THROW(p.EndDoc());
     SetDialogAnswerer(answerer);
     EXPECT_EQ(fs::path(p.LastFileName()).filename(), "Informe 3.pdf");
+}
+
+// The finished document is an ordinary file: others may read it as far as
+// the user's file mask lets them, as with any file the user makes.
+TEST(PdfPrinter, TheFinishedFileTakesTheModeTheUsersMaskGives) {
+    TTempFolder folder;
+    TPdfPrinter p(folder.Path.string(), TestPpi);
+    const struct { mode_t Mask, Mode; } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.Mask);
+        mode_t before = ::umask(c.Mask);
+        p.BeginDoc();
+        p.EndDoc();
+        ::umask(before);
+        struct stat st {};
+        ASSERT_EQ(::stat(p.LastFileName().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.Mode);
+    }
 }
