@@ -544,6 +544,21 @@ TEST(PdfPrinter, EveryJobThatEndsWellTellsWhereItsFileWent) {
     EXPECT_EQ(fs::path(p.LastFileName()).filename(), "Informe 3.pdf");
 }
 
+// Each paper the print dialog offers is known again by its code, however
+// many papers share one of its sides (Letter and Legal are both 215.9 mm
+// wide).
+TEST(Printer, EachPaperIsKnownByItsCode) {
+    TRecordingPrinter p(TestPpi);
+    for (const TPaperSize& paper : PaperSizes()) {
+        SCOPED_TRACE(paper.Name);
+        p.SetPaperCode(paper.Code);
+        EXPECT_EQ(TPoint(p.PaperWidth(), p.PaperHeight()), TPoint(paper.Width, paper.Height));
+        EXPECT_EQ(p.PaperCode(), paper.Code);
+    }
+    p.SetPaperSize(2100, 2159);
+    EXPECT_EQ(p.PaperCode(), 0) << "a paper of no code";
+}
+
 // The finished document is an ordinary file: others may read it as far as
 // the user's file mask lets them, as with any file the user makes.
 TEST(PdfPrinter, TheFinishedFileTakesTheModeTheUsersMaskGives) {
