@@ -8,6 +8,8 @@
 #include "dataaware/wwdbedit.h"
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/rtl/Streams.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Grids.h"
 #include "tests/support/OutsideTools.h"
@@ -387,5 +389,39 @@ TEST_F(DBControlsTest, AMaskedEditShowsItsFieldAlikeWithAndWithoutTheFocus) {
             EXPECT_EQ(Table->State(), dsBrowse);
             EXPECT_EQ(Table->FieldByName("TEXTO")->AsString(), C.Stored);
         }
+    }
+}
+
+// The image shows its field's bitmap at the bitmap's own size in the
+// control's top-left corner, or, with Stretch, over the whole control.
+TEST_F(DBControlsTest, TheImageShowsItsBitmapAtItsSizeOrStretchedOverTheControl) {
+    auto* Image = Bound<TDBImage>("FOTO", 10, 10, 40, 40);
+    Image->SetColor(clWhite);
+    TBitmap Red(4, 4);
+    Red.Canvas()->Brush()->SetColor(clRed);
+    Red.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    TMemoryStream Bmp;
+    Red.SaveToStream(Bmp);
+    Bmp.SetPosition(0);
+    Table->First();
+    Table->Edit();
+    static_cast<TBlobField*>(Table->FieldByName("FOTO"))->LoadFromStream(Bmp);
+    Table->Post();
+    Frm->Show();
+    Idle();
+    ASSERT_FALSE(Image->Picture()->Empty());
+    for (bool Stretch : {false, true}) {
+        SCOPED_TRACE(Stretch);
+        Image->SetStretch(Stretch);
+        Idle();
+        const TSurface& Shown = Ui().Picture(Frm);
+        TPoint Corner = Image->ClientToScreen(TPoint(0, 0));
+        auto At = [&](int X, int Y) {
+            return Shown.GetPixel(Corner.x - Frm->Left() + X, Corner.y - Frm->Top() + Y) & 0xFFFFFF;
+        };
+        EXPECT_EQ(At(0, 0), 0xFF0000u);
+        EXPECT_EQ(At(3, 3), 0xFF0000u);
+        EXPECT_EQ(At(20, 20), Stretch ? 0xFF0000u : 0xFFFFFFu);
+        EXPECT_EQ(At(39, 39), Stretch ? 0xFF0000u : 0xFFFFFFu);
     }
 }
