@@ -392,6 +392,62 @@ TEST_F(DBControlsTest, AMaskedEditShowsItsFieldAlikeWithAndWithoutTheFocus) {
     }
 }
 
+// The check box shows each value of its field: the texts of ValueChecked
+// (any of them, ";" between) checked, those of ValueUnchecked unchecked,
+// any other text grayed; a logical field by its value, and an empty one
+// unchecked, or grayed where the box allows it. Grayed by the user, the box
+// empties its field.
+TEST_F(DBControlsTest, TheCheckBoxShowsEachValueOfItsFieldAndAGrayedBoxEmptiesIt) {
+    CreateTable("marcas", {{"N", ftFloat}, {"SINO", ftString, 1}, {"SI", ftBoolean}}, {{"N", "N"}});
+    AddRows("marcas", {{{"N", "1"}, {"SINO", "S"}, {"SI", "T"}},
+                       {{"N", "2"}, {"SINO", "Y"}, {"SI", "F"}},
+                       {{"N", "3"}, {"SINO", "N"}},
+                       {{"N", "4"}, {"SINO", "X"}}});
+    TwwTable* Marcas = NewWwTable("marcas", "N");
+    auto* Fuente = NewComponent<TwwDataSource>(Frm);
+    Fuente->SetDataSet(Marcas);
+    Marcas->Open();
+    auto* Texto = Bound<TDBCheckBox>("SINO", 0, 0, 100, 17, Fuente);
+    Texto->SetValueChecked("S;Y");
+    Texto->SetValueUnchecked("N");
+    auto* Logico = Bound<TDBCheckBox>("SI", 0, 20, 100, 17, Fuente);
+    Frm->Show();
+    Idle();
+    const struct {
+        bool AllowGrayed;
+        std::vector<TCheckBoxState> Texto, Logico;  // row by row
+    } Cases[] = {
+        {false,
+         {cbChecked, cbChecked, cbUnchecked, cbGrayed},
+         {cbChecked, cbUnchecked, cbUnchecked, cbUnchecked}},
+        {true, {cbChecked, cbChecked, cbUnchecked, cbGrayed}, {cbChecked, cbUnchecked, cbGrayed, cbGrayed}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.AllowGrayed);
+        Texto->SetAllowGrayed(C.AllowGrayed);
+        Logico->SetAllowGrayed(C.AllowGrayed);
+        std::vector<TCheckBoxState> Texts, Logicals;
+        for (Marcas->First(); !Marcas->Eof(); Marcas->Next()) {
+            Texts.push_back(Texto->State());
+            Logicals.push_back(Logico->State());
+        }
+        EXPECT_EQ(Texts, C.Texto);
+        EXPECT_EQ(Logicals, C.Logico);
+    }
+    // Row 2: unchecked, a click grays it (AllowGrayed), and the field is empty.
+    Marcas->First();
+    Marcas->Next();
+    ASSERT_EQ(Logico->State(), cbUnchecked);
+    Ui().Click(Logico);
+    Idle();
+    EXPECT_EQ(Logico->State(), cbGrayed);
+    Texto->SetFocus();
+    Idle();
+    Marcas->Post();
+    EXPECT_TRUE(Marcas->FieldByName("SI")->IsNull());
+    EXPECT_EQ(Column(Marcas, "SI"), (std::vector<AnsiString>{"True", "", "", ""}));
+}
+
 // The image shows its field's bitmap at the bitmap's own size in the
 // control's top-left corner, or, with Stretch, over the whole control.
 TEST_F(DBControlsTest, TheImageShowsItsBitmapAtItsSizeOrStretchedOverTheControl) {
