@@ -448,6 +448,25 @@ TEST_F(DBControlsTest, TheCheckBoxShowsEachValueOfItsFieldAndAGrayedBoxEmptiesIt
     EXPECT_EQ(Column(Marcas, "SI"), (std::vector<AnsiString>{"True", "", "", ""}));
 }
 
+// Any key that changes the memo's text, a space among them, first puts the
+// record in edit mode; the memo never holds a change its record does not.
+TEST_F(DBControlsTest, EveryKeyThatChangesTheMemoPutsItsRecordInEditMode) {
+    auto* Memo = Bound<TDBMemo>("OBS", 0, 0, 200, 60);
+    Frm->Show();
+    Idle();
+    for (const char* Key : {" ", "x", "{Enter}", "{Back}"}) {
+        SCOPED_TRACE(Key);
+        Table->First();
+        Memo->SetFocus();
+        Keys("{C+End}");
+        Keys(Key);
+        EXPECT_EQ(Table->State(), dsEdit);
+        Table->Cancel();
+        Idle();
+        EXPECT_EQ(Memo->Text(), "Primera");
+    }
+}
+
 // The image shows its field's bitmap at the bitmap's own size in the
 // control's top-left corner, or, with Stretch, over the whole control.
 TEST_F(DBControlsTest, TheImageShowsItsBitmapAtItsSizeOrStretchedOverTheControl) {
