@@ -114,6 +114,7 @@ const TX11KeyCase KeyCases[] = {
     // The keypad: Num Lock decides, and it shows only in the symbol.
     {"keypad 7", XK_KP_7, XK_KP_Home, NumLock, VK_NUMPAD7, '7'},
     {"keypad 0", XK_KP_0, XK_KP_Insert, NumLock, VK_NUMPAD0, '0'},
+    {"keypad 9", XK_KP_9, XK_KP_Prior, NumLock, VK_NUMPAD9, '9'},
     {"keypad point", XK_KP_Decimal, XK_KP_Delete, NumLock, VK_DECIMAL, '.'},
     {"keypad 7 without Num Lock", XK_KP_Home, XK_KP_Home, 0, VK_HOME, 0},
     {"keypad 0 without Num Lock", XK_KP_Insert, XK_KP_Insert, 0, VK_INSERT, 0},
@@ -167,6 +168,10 @@ const TX11KeyCase KeyCases[] = {
     {"Ctrl+1", XK_1, XK_1, Ctrl, '1', 0},
     {"Ctrl+3", XK_3, XK_3, Ctrl, '3', 0},
     {"Ctrl+8", XK_8, XK_8, Ctrl, '8', 0},
+    // Ctrl with AltGr: the brackets and the backslash of the Spanish keyboard.
+    {"Ctrl+AltGr+`", XK_bracketleft, XK_dead_grave, Ctrl | AltGr, VK_OEM_1, 27},
+    {"Ctrl+AltGr+\xBA", XK_backslash, XK_masculine, Ctrl | AltGr, VK_OEM_5, 28},
+    {"Ctrl+AltGr++", XK_bracketright, XK_plus, Ctrl | AltGr, VK_OEM_PLUS, 29},
     {"Ctrl+\xF1", XK_ntilde, XK_ntilde, Ctrl, VK_OEM_3, 0},
     {"Ctrl+\xB4", XK_dead_acute, XK_dead_acute, Ctrl, VK_OEM_7, 0},
     {"Alt+a", XK_a, XK_a, Alt, 'A', 'a'},
