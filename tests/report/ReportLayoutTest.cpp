@@ -168,6 +168,27 @@ TEST_F(ReportTest, TextsKeepTheCharactersThatFitInTheirRoom) {
     }
 }
 
+// COUNT and a field of a data set of the form read whatever their case and
+// the blanks around them, as form files written by hand have them.
+TEST_F(ReportTest, ExpressionsReadWhateverTheirCaseAndBlanks) {
+    MakeAlum(SmallSchool());
+    const struct {
+        const char* Count;
+        const char* Field;
+    } Cases[] = {{"COUNT", "TAlum.ASIGS"}, {"count", " TAlum . ASIGS "}, {" Count ", "TAlum.asigs"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Count);
+        TListadoPruebaForm* F = OpenListado();
+        static_cast<TReportExpr*>(F->QRBand2->Controls(0))->SetExpression(C.Count);
+        static_cast<TReportExpr*>(F->QRBand2->Controls(3))->SetExpression(C.Field);
+        F->QR->Prepare();
+        EXPECT_EQ(ColumnAt(*F->QR, CountLeft), (std::vector<AnsiString>{"N\xBA", "1", "2", "3", "4", "5"}));
+        EXPECT_EQ(ColumnAt(*F->QR, AsigsLeft),
+                  (std::vector<AnsiString>{"Asignaturas", "MAT", "FIS, QUI", "LEN", "MAT, LEN"}));
+        F->Free();
+    }
+}
+
 TEST_F(ReportTest, ExpressionsAndFieldsThatCannotBeFoundFailBeforeAnyRecordIsRead) {
     MakeAlum(SmallSchool());
     struct Case {
