@@ -185,6 +185,10 @@ const TX11KeyCase KeyCases[] = {
     // has comes through, whichever way X writes it.
     {"AltGr+t", XK_tslash, XK_t, AltGr, 0, 0},
     {"AltGr+v", 0x100201C, XK_v, AltGr, 'V', '\x93'},
+    // A key that types, or an accent, with no virtual key of its own, on
+    // neither keyboard, still comes, as the extra key beside Shift.
+    {"\xA7", XK_section, XK_section, 0, VK_OEM_102, '\xA7'},
+    {"dead ~", XK_dead_tilde, XK_dead_tilde, 0, VK_OEM_102, 0, XK_dead_tilde},
 };
 
 TEST(X11Keys, EachKeyGivesItsVirtualKeyAndCharacter) {
