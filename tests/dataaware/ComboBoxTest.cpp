@@ -365,6 +365,28 @@ TEST_F(ComboBox, MatchTextCompletesAndBackspaceStepsBack) {
     EXPECT_EQ(Combo->SelStart(), 1);
 }
 
+// An item as long as the typed text is found like any item it begins: a
+// school's group letters are items of one letter.
+TEST_F(ComboBox, ATypedLetterFindsAnItemOfThatOneLetter) {
+    struct TCase {
+        TComboBoxStyle Style;
+        bool ShowMatchText;
+        const char* Key;
+        const char* Text;
+    };
+    for (const TCase& c : {TCase{csDropDownList, false, "c", "C"}, TCase{csDropDownList, true, "b", "B"},
+                           TCase{csDropDown, true, "b", "B"}}) {
+        SetLines(Combo, {"A", "B", "C"});
+        Combo->SetStyle(c.Style);
+        Combo->SetShowMatchText(c.ShowMatchText);
+        Combo->SetItemIndex(0);
+        Combo->SelectAll();
+        Keys(c.Key);
+        EXPECT_EQ(Combo->Text(), c.Text) << c.Style << " " << c.ShowMatchText;
+        EXPECT_EQ(Combo->ItemIndex(), c.Text[0] - 'A') << c.Style << " " << c.ShowMatchText;
+    }
+}
+
 TEST_F(ComboBox, AutoDropDownOpensOnTheFirstLetterOnly) {
     SetLines(Combo, {"Bilbao", "Madrid"});
     Combo->SetAutoDropDown(true);
