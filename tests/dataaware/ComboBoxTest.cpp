@@ -387,6 +387,24 @@ TEST_F(ComboBox, ATypedLetterFindsAnItemOfThatOneLetter) {
     }
 }
 
+// The text is completed only while the caret types at its end: a letter
+// put before the text is typed as it is.
+TEST_F(ComboBox, MatchTextCompletesOnlyAtTheEndOfTheText) {
+    SetLines(Combo, {"Bilbao", "Madrid"});
+    Combo->SetShowMatchText(true);
+    Combo->SetText("a");
+    Combo->SetSelStart(0);
+    Combo->SetSelLength(0);
+    Keys("M");
+    EXPECT_EQ(Combo->Text(), "Ma");
+    EXPECT_EQ(Combo->SelStart(), 1);
+    Combo->SetSelStart(2);
+    Keys("d");
+    EXPECT_EQ(Combo->Text(), "Madrid");
+    EXPECT_EQ(Combo->SelStart(), 3);
+    EXPECT_EQ(Combo->SelLength(), 3);
+}
+
 TEST_F(ComboBox, AutoDropDownOpensOnTheFirstLetterOnly) {
     SetLines(Combo, {"Bilbao", "Madrid"});
     Combo->SetAutoDropDown(true);
