@@ -405,6 +405,26 @@ TEST_F(ComboBox, MatchTextCompletesOnlyAtTheEndOfTheText) {
     EXPECT_EQ(Combo->SelLength(), 3);
 }
 
+// With AllowClearKey Backspace and Delete empty a list-only combo only when
+// the whole text is selected; on the completed part Backspace steps back.
+TEST_F(ComboBox, AllowClearKeyClearsOnlyAWholeSelection) {
+    SetLines(Combo, {"Bilbao", "Madrid"});
+    Combo->SetStyle(csDropDownList);
+    Combo->SetShowMatchText(true);
+    Combo->SetAllowClearKey(true);
+    Keys("ma");
+    ASSERT_EQ(Combo->Text(), "Madrid");
+    ASSERT_EQ(Combo->SelLength(), 4);
+    Keys("{Back}");
+    EXPECT_EQ(Combo->Text(), "Madrid");
+    EXPECT_EQ(Combo->SelStart(), 1);
+    EXPECT_EQ(Combo->ItemIndex(), 1);
+    Combo->SelectAll();
+    Keys("{Back}");
+    EXPECT_EQ(Combo->Text(), "");
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
 TEST_F(ComboBox, AutoDropDownOpensOnTheFirstLetterOnly) {
     SetLines(Combo, {"Bilbao", "Madrid"});
     Combo->SetAutoDropDown(true);
