@@ -425,6 +425,13 @@ TEST_F(ComboBox, AllowClearKeyClearsOnlyAWholeSelection) {
     EXPECT_EQ(Combo->ItemIndex(), -1);
 }
 
+// Alt+F4 belongs to the form: the combo never opens its list on it.
+TEST_F(ComboBox, AltF4NeverOpensTheList) {
+    SetLines(Combo, {"Bilbao", "Madrid"});
+    Keys("{A+F4}");
+    EXPECT_FALSE(Combo->ListShowing());
+}
+
 TEST_F(ComboBox, AutoDropDownOpensOnTheFirstLetterOnly) {
     SetLines(Combo, {"Bilbao", "Madrid"});
     Combo->SetAutoDropDown(true);
