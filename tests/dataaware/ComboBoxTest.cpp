@@ -432,6 +432,13 @@ TEST_F(ComboBox, AltF4NeverOpensTheList) {
     EXPECT_FALSE(Combo->ListShowing());
 }
 
+// Delete and Backspace edit the text of a combo that takes typing.
+TEST_F(ComboBox, DeleteAndBackspaceEditATypedText) {
+    Combo->SetText("Bilbao");
+    Keys("{Home}{Del}{End}{Back}");
+    EXPECT_EQ(Combo->Text(), "ilba");
+}
+
 TEST_F(ComboBox, AutoDropDownOpensOnTheFirstLetterOnly) {
     SetLines(Combo, {"Bilbao", "Madrid"});
     Combo->SetAutoDropDown(true);
