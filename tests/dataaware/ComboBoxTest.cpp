@@ -257,6 +257,17 @@ TEST_F(ComboBox, AddingToTheHistoryMovesAnEntryToTheEndUnlessTheEventRefuses) {
     EXPECT_EQ(history->Entries()->Count(), 2);
 }
 
+// A text added to the history joins the list already made, once.
+TEST_F(ComboBox, AHistoryItemJoinsTheListOnce) {
+    SetLines(Combo, {"Bilbao"});
+    Combo->HistoryList()->SetEnabled(true);
+    Keys("{F4}{Esc}");
+    ASSERT_EQ(ListRows(), (Rows{"Bilbao"}));
+    Combo->AddHistoryItem("Zamora", true);
+    Combo->AddHistoryItem("bilbao", true);
+    EXPECT_EQ(ListRows(), (Rows{"Bilbao", "Zamora"}));
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(ComboBox, UpAndDownStepTheItemsWhileClosed) {
