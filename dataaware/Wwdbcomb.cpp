@@ -508,7 +508,7 @@ void TwwDBCustomComboBox::DropDown() {
     GetWorkArea(work);
     if (y + h > work.Height()) y = corner.y - h;
     int x = corner.x;
-    if (corner.x + w >= GetSystemMetrics(SM_CXSCREEN)) x = corner.x + Width() - 1 - w;
+    if (corner.x + w > GetSystemMetrics(SM_CXSCREEN)) x = corner.x + Width() - 1 - w;
     SetWindowPos(FPopupList->Handle(), HWND_TOPMOST, x, y, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     FListShowing = true;
     FEditOnNextKey = true;

@@ -214,6 +214,38 @@ TEST_F(ComboBox, TheListOpensBelowOrAboveAndKeepsToTheScreen) {
     }
 }
 
+// A list that ends exactly on the work area's bottom stays below the combo,
+// and one that ends exactly on the screen's right edge starts at the
+// combo's left; a pixel more and it opens above, or ends at the combo's
+// right edge.
+TEST_F(ComboBox, AListThatJustFitsKeepsItsPlace) {
+    SetLines(Combo, Cities);
+    Combo->SetDropDownWidth(200);
+    TRect work;
+    GetWorkArea(work);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    Keys("{F4}{Esc}");  // the list, in the combo's font
+    const int h = 3 * FontRowHeight() + 4;
+    for (const int past : {0, 1}) {
+        Dialog->SetBounds(100, 100, 400, 300);
+        Ui->RunUntilIdle();
+        const TPoint start = Dialog->ClientToScreen(TPoint(Combo->Left(), Combo->Top()));
+        const int below = start.y + Combo->Height() - 1;
+        Dialog->SetBounds(100 + screenWidth + past - (start.x + 200),
+                          100 + work.Height() + past - (below + h), 400, 300);
+        Ui->RunUntilIdle();
+        const TPoint corner = Dialog->ClientToScreen(TPoint(Combo->Left(), Combo->Top()));
+        ASSERT_EQ(corner.x + 200, screenWidth + past);
+        ASSERT_EQ(corner.y + Combo->Height() - 1 + h, work.Height() + past);
+        Keys("{F4}");
+        ASSERT_TRUE(Combo->ListShowing());
+        const TRect list = ListRect();
+        EXPECT_EQ(list.Top, past ? corner.y - h : corner.y + Combo->Height() - 1) << past;
+        EXPECT_EQ(list.Left, past ? corner.x + Combo->Width() - 1 - 200 : corner.x) << past;
+        Keys("{Esc}");
+    }
+}
+
 // ---------------------------------------------------------------- most recent
 
 TEST_F(ComboBox, TheNewestHistoryEntriesLeadTheListAndSearchesReachThemLast) {
