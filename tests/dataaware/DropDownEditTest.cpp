@@ -106,6 +106,16 @@ TEST_F(DropDownEdit, F4AndAltArrowsRunTheDropDown) {
     EXPECT_FALSE(Combo->DropDownRunning());
 }
 
+// A drop-down closed with its choice taken marks the text modified, so that
+// it is written to the field; one closed without leaves the mark alone.
+TEST_F(DropDownEdit, OnlyAnAcceptedCloseMarksTheTextModified) {
+    for (const bool accept : {false, true}) {
+        Combo->SetModified(false);
+        Combo->CloseUp(accept);
+        EXPECT_EQ(Combo->Modified(), accept) << accept;
+    }
+}
+
 TEST_F(DropDownEdit, AClickOnTheButtonRunsTheDropDown) {
     Ui.Click(Combo->Button());
     Ui.RunUntilIdle();
