@@ -260,6 +260,8 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
                            TFace{"flat opaque", true, false, false, false, false, true, 1, 1, 22, 21},
                            TFace{"flat hot", true, true, false, false, true, true, 1, 1, 22, 21},
                            TFace{"latched", false, true, false, true, false, true, 2, 2, 21, 20},
+                           TFace{"flat latched", true, true, false, true, false, true, 1, 1, 22, 21},
+                           TFace{"flat latched hot", true, true, false, true, true, true, 1, 1, 22, 21},
                            TFace{"disabled", false, true, false, false, false, false, 2, 2, 21, 20}}) {
         TwwComboButton* button = NewButton();
         button->SetGlyph(Strip(1, 10).get());
@@ -283,8 +285,9 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
             for (int x = f.FaceLeft; x < f.FaceRight; ++x) {
                 const bool square = x >= glyphX + 2 && x < glyphX + 8 && y >= glyphY + 2 && y < glyphY + 8;
                 uint32_t expected = back;
-                // The checker of a latched button lies on the form's pixel grid.
-                if (f.Exclusive)
+                // The checker of a latched button lies on the form's pixel grid;
+                // a flat one under the mouse shows its sunken edge alone.
+                if (f.Exclusive && !(f.Flat && f.Hot))
                     expected = (button->Left() + x) % 2 == (button->Top() + y) % 2
                                    ? PixelOfColor(clBtnHighlight)
                                    : PixelOfColor(clBtnFace);
@@ -300,10 +303,11 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
                 ASSERT_EQ(s.GetPixel(x, y), expected) << f.Name << " at " << x << "," << y;
             }
         // The edge: a push button's frame raised or pressed, a flat button's
-        // edge only while hot, nothing at all on a transparent flat one.
+        // edge only while hot or latched, nothing at all on a transparent flat one.
         const uint32_t corner = s.GetPixel(0, 0);
         if (!f.Flat)
             EXPECT_EQ(corner, pressed ? PixelOfColor(clBtnShadow) : PixelOfColor(cl3DLight)) << f.Name;
+        else if (pressed) EXPECT_EQ(corner, PixelOfColor(clBtnShadow)) << f.Name;
         else if (f.Hot) EXPECT_EQ(corner, PixelOfColor(clBtnHighlight)) << f.Name;
         else EXPECT_EQ(corner, back) << f.Name;
         if (f.Down) Release(button, 50, 50);
