@@ -315,6 +315,25 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
     }
 }
 
+// A latched button disabled and enabled again is latched as before.
+TEST_F(ComboButtonTest, ALatchedButtonEnabledAgainIsStillLatched) {
+    TwwComboButton* button = NewButton();
+    button->SetGroupIndex(5);
+    button->SetDown(true);
+    button->SetEnabled(false);
+    Shown(button);
+    EXPECT_EQ(button->State(), bsDisabled);
+    button->SetEnabled(true);
+    const TSurface s = Shown(button);
+    EXPECT_EQ(button->State(), bsExclusive);
+    // The checker inside the edge, on the form's pixel grid.
+    for (int x = 3; x < 5; ++x)
+        EXPECT_EQ(s.GetPixel(x, 3), (button->Left() + x) % 2 == (button->Top() + 3) % 2
+                                        ? PixelOfColor(clBtnHighlight)
+                                        : PixelOfColor(clBtnFace))
+            << x;
+}
+
 TEST_F(ComboButtonTest, RightToLeftTextPutsALeftGlyphOnTheRight) {
     TwwComboButton* button = NewButton();
     button->SetGlyph(Strip(1, 10).get());
