@@ -334,6 +334,26 @@ TEST_F(ComboButtonTest, ALatchedButtonEnabledAgainIsStillLatched) {
             << x;
 }
 
+// A margin of -1 centres the glyph, and a button can be given it back;
+// below -1 no margin is taken.
+TEST_F(ComboButtonTest, AMarginCanBeSetBackToCentred) {
+    TwwComboButton* button = NewButton();
+    button->SetGlyph(Strip(1, 10).get());
+    // The face starts two pixels in: with a margin of 3 the square is at
+    // 7 to 12, centred at 9 to 14.
+    button->SetMargin(3);
+    TSurface s = Shown(button);
+    EXPECT_EQ(s.GetPixel(7, 10), PixelOfColor(clBlack));
+    EXPECT_EQ(s.GetPixel(14, 10), PixelOfColor(clBtnFace));
+    button->SetMargin(-1);
+    EXPECT_EQ(button->Margin(), -1);
+    s = Shown(button);
+    EXPECT_EQ(s.GetPixel(7, 10), PixelOfColor(clBtnFace));
+    EXPECT_EQ(s.GetPixel(14, 10), PixelOfColor(clBlack));
+    button->SetMargin(-2);
+    EXPECT_EQ(button->Margin(), -1);
+}
+
 TEST_F(ComboButtonTest, RightToLeftTextPutsALeftGlyphOnTheRight) {
     TwwComboButton* button = NewButton();
     button->SetGlyph(Strip(1, 10).get());
