@@ -586,6 +586,26 @@ TEST_P(LookupPlainTable, TypedTextIsSoughtRecordByRecord) {
 INSTANTIATE_TEST_SUITE_P(Cases, LookupPlainTable,
                          ::testing::Values(TPlainCase{false, true, "LEN"}, TPlainCase{true, false, "HIS"}));
 
+// A whole name typed is found like its beginning, and Enter takes its record.
+TEST_F(LookupCombo, AWholeNameTypedFindsItsRecordRecordByRecord) {
+    TTable* plain = NewTable("asg", "CODE");
+    plain->Open();
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->SetLookupTable(plain);
+    ShowBound(combo);
+    ASSERT_TRUE(combo->UsesSequentialSearch());
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    combo->SelectAll();
+    Keys("lengua");
+    Wait(200);
+    EXPECT_TRUE(combo->Found());
+    EXPECT_EQ(combo->LookupValue(), "LEN");
+    Keys("{Enter}");
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(Pick->FieldByName("ASIG")->AsString(), "LEN");
+}
+
 // ---------------------------------------------------------------- key fields
 
 TEST_F(LookupCombo, WithoutItsFirstKeyFieldTheListCountsNoKeyFields) {
