@@ -481,6 +481,19 @@ TEST_F(LookupCombo, AutoDropDownOpensTheListOnTheTypedText) {
     EXPECT_FALSE(combo->OpenedByTyping());
 }
 
+// With its list open a list-only combo takes typing: Delete and Backspace edit the text searched.
+TEST_F(LookupCombo, DeleteAndBackspaceEditTheSearchOfAnOpenListOnlyCombo) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->SetStyle(csDropDownList);
+    ShowBound(combo);
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    combo->SelectAll();
+    Keys("lxy{Back}{Left}{Del}");
+    EXPECT_TRUE(combo->ListVisible());
+    EXPECT_EQ(combo->Text(), "l");
+}
+
 TEST_F(LookupCombo, TabWithTheListOpenTakesTheHighlightedRecord) {
     TTestLookupCombo* combo = NewCombo(10, 10);
     ShowBound(combo);
