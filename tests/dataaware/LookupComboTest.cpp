@@ -494,6 +494,37 @@ TEST_F(LookupCombo, DeleteAndBackspaceEditTheSearchOfAnOpenListOnlyCombo) {
     EXPECT_EQ(combo->Text(), "l");
 }
 
+// The scroll bar's arrows scroll the open list by one row: the record that
+// comes into view is the current one, on the row it comes in on.
+TEST_F(LookupCombo, TheScrollBarArrowsScrollTheListByOneRow) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->SetDropDownCount(3);
+    ShowBound(combo);
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    TwwPopupGrid* list = combo->LookupList();
+    Lookup->First();
+    Idle();
+    ASSERT_EQ(list->DataLink()->ActiveRecord(), 0);
+    // In name order: Biolog\xEDa, F\xEDsica, Historia, Ingl\xE9s, Lengua, Matem\xE1ticas.
+    struct TStep {
+        int Code;
+        const char* Current;
+        int Row;
+    };
+    for (const TStep& s : {TStep{SB_LINEDOWN, "Ingl\xE9s", 2}, TStep{SB_LINEDOWN, "Lengua", 2},
+                           TStep{SB_LINEUP, "F\xEDsica", 0},
+                           TStep{SB_LINEUP,
+                                 "Biolog\xED"
+                                 "a",
+                                 0}}) {
+        list->Perform(WM_VSCROLL, static_cast<WPARAM>(s.Code), 0);
+        Idle();
+        EXPECT_EQ(Lookup->FieldByName("NAME")->AsString(), s.Current) << s.Code;
+        EXPECT_EQ(list->DataLink()->ActiveRecord(), s.Row) << s.Code;
+    }
+}
+
 TEST_F(LookupCombo, TabWithTheListOpenTakesTheHighlightedRecord) {
     TTestLookupCombo* combo = NewCombo(10, 10);
     ShowBound(combo);
