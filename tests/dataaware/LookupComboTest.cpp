@@ -525,6 +525,20 @@ TEST_F(LookupCombo, TheScrollBarArrowsScrollTheListByOneRow) {
     }
 }
 
+// With titles the list is tall enough for its title and every row it shows, whole.
+TEST_F(LookupCombo, WithTitlesTheLastRowShowsWhole) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->SetDropDownCount(3);
+    combo->LookupList()->SetOptions(TwwDBLookupListOptions{loTitles});
+    ShowBound(combo);
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    TwwPopupGrid* list = combo->LookupList();
+    const TRect last = list->CellRect(0, 3);
+    EXPECT_EQ(list->CellRect(0, 4), TRect());
+    EXPECT_EQ(last.Bottom, list->ClientHeight());
+}
+
 TEST_F(LookupCombo, TabWithTheListOpenTakesTheHighlightedRecord) {
     TTestLookupCombo* combo = NewCombo(10, 10);
     ShowBound(combo);
