@@ -831,6 +831,30 @@ TEST_F(LookupInGrid, TabMovesToTheNextCellAlsoAfterADialogsGridWasFreed) {
     EXPECT_EQ(CurrentColumn(), "NOTA");
 }
 
+// Right in a grid that always shows its editor goes to the next cell only
+// from the end of the text with nothing selected, or with the whole text
+// selected; on the completed part of a text it takes the completion.
+TEST_F(LookupInGrid, RightTakesTheCompletionAndThenMovesOn) {
+    Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
+    Idle();
+    Keys("l");
+    ASSERT_TRUE(Combo->Focused());
+    struct TStep {
+        int SelStart, SelLength;
+        const char* Column;
+    };
+    for (const TStep& s : {TStep{2, 4, "ASIG"}, TStep{0, 6, "NOTA"}, TStep{6, 0, "NOTA"}}) {
+        Grid->SetSelectedIndex(1);
+        Idle();
+        Combo->SetFocus();
+        Combo->SetText("Lengua");
+        Combo->SetSelStart(s.SelStart);
+        Combo->SetSelLength(s.SelLength);
+        Keys("{Right}");
+        EXPECT_EQ(CurrentColumn(), s.Column) << s.SelStart << "+" << s.SelLength;
+    }
+}
+
 struct TEnterCase {
     bool EnterToTab;
     const char* Column;  // where the grid stands after Enter
