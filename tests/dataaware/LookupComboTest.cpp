@@ -224,6 +224,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, LookupListWidth,
                                            TWidthCase{taLeftJustify, 300}, TWidthCase{taRightJustify, 300},
                                            TWidthCase{taRightJustify, 5000}));
 
+// A list too narrow for its columns but the last is taller by a horizontal
+// scroll bar: from the width at which those columns reach its right edge.
+TEST_F(LookupCombo, AListTooNarrowForItsColumnsMakesRoomForAScrollBar) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->Selected()->Clear();
+    combo->Selected()->Add("CODE\t30\tC\xF3"
+                           "digo");
+    combo->Selected()->Add("NAME\t20\tNombre");
+    combo->SetDropDownCount(3);
+    ShowBound(combo);
+    Keys("{F4}{Esc}");
+    TwwPopupGrid* list = combo->LookupList();
+    ASSERT_EQ(list->ColumnCount(), 2);
+    const int reach = combo->ColumnsWidth(1) + 2 * list->GridLineWidth() + combo->GetButtonWidth() + 1;
+    ASSERT_GT(reach, combo->Width());
+    for (const int past : {0, 1}) {
+        combo->SetDropDownWidth(reach + past);
+        Keys("{F4}");
+        ASSERT_TRUE(combo->ListVisible());
+        const TRect r = ListRect(combo);
+        EXPECT_EQ(r.Width(), reach + past);
+        EXPECT_EQ(r.Height() - ListHeight(combo, 3), past ? 0 : GetSystemMetrics(SM_CYHSCROLL) + 3) << past;
+        Keys("{Esc}");
+    }
+}
+
 TEST_F(LookupCombo, ANarrowComboNeverShowsItsList) {
     TTestLookupCombo* combo = NewCombo(10, 10, 20);
     ShowBound(combo);
