@@ -715,6 +715,41 @@ TEST_F(LookupCombo, WithoutItsFirstKeyFieldTheListCountsNoKeyFields) {
     }
 }
 
+// A lookup on two key fields marks in its list only the record that holds
+// both: the group B of 1ESO, not the group A of the same course.
+TEST_F(LookupCombo, TwoKeyFieldsMarkOnlyTheRecordHoldingBoth) {
+    CreateTable("grp", {{"CURSO", ftString, 5}, {"GRUPO", ftString, 2}}, {{"CG", "CURSO;GRUPO"}});
+    AddRows("grp", {{{"CURSO", "1ESO"}, {"GRUPO", "A"}},
+                    {{"CURSO", "1ESO"}, {"GRUPO", "B"}},
+                    {{"CURSO", "2ESO"}, {"GRUPO", "A"}}});
+    CreateTable("alg", {{"ID", ftFloat}, {"CURSO", ftString, 5}, {"GRUPO", ftString, 2}});
+    AddRows("alg", {{{"ID", "1"}, {"CURSO", "1ESO"}, {"GRUPO", "B"}}});
+    TwwTable* groups = NewWwTable("grp", "CG");
+    groups->Open();
+    TwwTable* students = NewWwTable("alg");
+    students->Open();
+    auto* source = NewComponent<TwwDataSource>(Dialog);
+    source->SetDataSet(students);
+    auto* combo = NewComponent<TTestLookupCombo>(Dialog);
+    combo->SetParent(Dialog);
+    combo->SetBounds(10, 10, 150, 24);
+    combo->Selected()->Add("CURSO\t5\tCurso");
+    combo->Selected()->Add("GRUPO\t2\tGrupo");
+    combo->SetLookupTable(groups);
+    combo->SetLookupField("CURSO;GRUPO");
+    combo->SetUseTFields(false);
+    combo->SetDataSource(source);
+    combo->SetDataField("CURSO");
+    Dialog->Show();
+    combo->SetFocus();
+    Idle();
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    TwwPopupGrid* list = combo->LookupList();
+    ASSERT_EQ(list->KeyFieldCount(), 2);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(list->IsCellHighlighted(0, row, {}), row == 1) << row;
+}
+
 // ---------------------------------------------------------------- linked fields
 
 class LinkedLookup : public LookupCombo {
