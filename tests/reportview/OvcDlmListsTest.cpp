@@ -90,6 +90,32 @@ TEST(OvcList, KeepsSignedPointerOrderWithPositionsFromAnySide) {
     EXPECT_EQ(list.Pool(), nullptr);
 }
 
+TEST(OvcList, APositionReadBeforeAnAddIsReadAnewAfterIt) {
+    // A read leaves the list on that node; an item added before it moves the
+    // node one on, and every position then holds the item the order puts there.
+    struct Case {
+        int Read;
+        intptr_t Added;
+    } cases[] = {
+        {3, 15},  // after the first item, before the one read
+        {3, 35},  // just before the one read
+        {3, 45},  // just after the one read
+        {2, 60},  // after the last item
+        {1, 5},   // before the first item
+    };
+    for (const Case& c : cases) {
+        TOvcList list(false);
+        std::vector<intptr_t> values{10, 20, 30, 40, 50};
+        for (intptr_t v : values) list.Add(Ptr(v));
+        ASSERT_EQ(list.GetItems(c.Read), Ptr(values[size_t(c.Read)]));
+        list.Add(Ptr(c.Added));
+        values.insert(std::upper_bound(values.begin(), values.end(), c.Added), c.Added);
+        for (int i = 0; i < list.GetCount(); ++i)
+            EXPECT_EQ(list.GetItems(i), Ptr(values[size_t(i)]))
+                << "read " << c.Read << ", added " << c.Added << ", position " << i;
+    }
+}
+
 TEST(OvcList, EqualPointersAreEachDeleted) {
     // Equal items between two others, deleted one by one from the first of
     // them, the last of them or the middle: whichever node is asked for goes,
