@@ -42,6 +42,26 @@ TEST_F(RvPicker, ListsTheTitlesAndPicksAView) {
     EXPECT_EQ(Picker->Text(), "Grupos") << "the report view's switch shows";
 }
 
+// Each item picks its view, the first of the list as well as the others,
+// with the recent picks listed above the titles and without them.
+TEST_F(RvPicker, EveryItemPicksItsView) {
+    Show();
+    for (int recent : {3, 0}) {
+        Picker->SetMRUListCount(recent);
+        struct Case {
+            int Item;
+            const char* View;
+        } cases[] = {{2, "C"}, {0, "G"}, {1, "P"}, {0, "G"}};
+        for (const Case& c : cases) {
+            Picker->SetDroppedDown(true);
+            Picker->SetItemIndex(Picker->MRUCount() + c.Item);
+            Picker->SetDroppedDown(false);
+            Run();
+            EXPECT_EQ(RV->ActiveView(), c.View) << recent << " recent, item " << c.Item;
+        }
+    }
+}
+
 TEST_F(RvPicker, FollowsViewsMadeFreedAndRetitled) {
     Show();
     AddView("NV", "Nueva", {{"X"}});
