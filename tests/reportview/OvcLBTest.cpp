@@ -73,6 +73,23 @@ TEST_F(OvcListBox, TabStopsAndTheHorizontalExtent) {
     EXPECT_EQ(L->tlGetItemWidth(2), int(LoWord(L->Canvas()->GetTabbedTextExtent("x\ty", L->PixelTabs()))));
 }
 
+// The scroll range follows the widest item left: it widens with an item
+// added or inserted and narrows when the widest goes.
+TEST_F(OvcListBox, TheHorizontalExtentFollowsTheWidestItemLeft) {
+    L->SetHorizontalScroll(true);
+    L->Canvas()->Font()->Assign(L->Font());
+    const AnsiString shortest = "ab", middle = "a middle one", widest = "the widest item of the list";
+    auto extentOf = [&](const AnsiString& Text) { return L->Canvas()->TextWidth(Text) + 5; };
+    L->Items()->Add(shortest);
+    EXPECT_EQ(L->Perform(LB_GETHORIZONTALEXTENT, 0, 0), extentOf(shortest));
+    L->Items()->Insert(0, widest);
+    EXPECT_EQ(L->Perform(LB_GETHORIZONTALEXTENT, 0, 0), extentOf(widest));
+    L->Items()->Add(middle);
+    EXPECT_EQ(L->Perform(LB_GETHORIZONTALEXTENT, 0, 0), extentOf(widest));
+    L->Items()->Delete(0);
+    EXPECT_EQ(L->Perform(LB_GETHORIZONTALEXTENT, 0, 0), extentOf(middle)) << "the widest went";
+}
+
 TEST_F(OvcListBox, TheLabelFollowsAndAControllerIsNeeded) {
     L->LabelInfo()->SetVisible(true);
     Ui.RunUntilIdle();
