@@ -125,9 +125,12 @@ TEST(OvcStringTables, AMissingIdRaisesOnlyWhenAsked) {
 // A resource table of one string table, for damaged and missing ones.
 class OvcDamagedTables : public ::testing::Test {
 protected:
-    void Use(std::vector<uint8_t> Bytes) {
+    // The table is Bytes but its last Beyond ones, which stay in memory after
+    // it as the next resource of the program would: a reader that passes the
+    // table's end finds bytes there, not a crash.
+    void Use(std::vector<uint8_t> Bytes, size_t Beyond = 0) {
         FBytes = std::move(Bytes);
-        FTable[0] = {"strings/BROKEN.str0", FBytes.data(), FBytes.size()};
+        FTable[0] = {"strings/BROKEN.str0", FBytes.data(), FBytes.size() - Beyond};
         FTable[1] = {nullptr, nullptr, 0};
         FPrevious = UseResourceTable(FTable);
     }
@@ -164,6 +167,30 @@ TEST_F(OvcDamagedTables, ADamagedTableIsRefusedNotReadPastItsEnd) {
             ADD_FAILURE();
         } catch (const ETpsStringResourceError& e) {
             EXPECT_EQ(e.Message(), "Invalid TPString resource");
+        }
+        UseResourceTable(FPrevious);
+    }
+    // Tables that miss their end by one byte, and one that names an ident twice.
+    struct Case {
+        const char* What;
+        std::vector<uint32_t> Words;  // the count, then ident, offset and length of each text
+        size_t Text;                  // bytes of text after the index
+        size_t Beyond;                // of them (or of the index) past the table's end
+    } cases[] = {
+        {"the index's last byte outside", {1, 7, 0, 0}, 0, 1},
+        {"the text's last byte outside", {1, 7, 20, 2}, 4, 1},
+        {"one ident twice", {2, 7, 32, 0, 7, 32, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = Header(c.Words[0]);
+        for (size_t i = 1; i < c.Words.size(); ++i) Put(bytes, c.Words[i]);
+        for (size_t i = 0; i < c.Text; ++i) bytes.push_back(i % 2 ? 0 : 'x');
+        Use(bytes, c.Beyond);
+        try {
+            TOvcStringResource table("BROKEN");
+            ADD_FAILURE() << c.What;
+        } catch (const ETpsStringResourceError& e) {
+            EXPECT_EQ(e.Message(), "Invalid TPString resource") << c.What;
         }
         UseResourceTable(FPrevious);
     }
