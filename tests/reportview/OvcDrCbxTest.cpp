@@ -9,7 +9,10 @@
 #include "OvcTestSupport.h"
 #include "platform/classes/Properties.h"
 #include "platform/sys/Files.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WindowManager.h"
 #include "reportview/OvcDrCbx.h"
+#include "reportview/OvcMisc.h"
 #include "tests/support/TempMachine.h"
 
 namespace {
@@ -84,6 +87,48 @@ TEST_F(OvcFolderCombos, TheChainOfFoldersThenTheSubFolders) {
     EXPECT_EQ(Dirs->Directory(), "C:\\");
     Files->Free();
     EXPECT_EQ(Dirs->FileComboBox(), nullptr);
+}
+
+// In the dropped list the chain steps in by half a row at each level, from
+// one pixel in, and the sub-folders stand half a row in from the current one.
+TEST_F(OvcFolderCombos, TheDroppedListStepsInByHalfARowAtEachLevel) {
+    Dirs->SetColor(clWhite);
+    Dirs->SetDirectory("C:\\ovc\\uno");
+    ASSERT_EQ(Dirs->Items()->Count(), 5);
+    const int h = 16, half = h / 2, width = 300;
+    // The first column of a picture that is not white, its transparent colour.
+    auto firstInk = [&](TCanvas* C, int Width, int Height) {
+        for (int x = 0; x < Width; ++x)
+            for (int y = 0; y < Height; ++y)
+                if (C->Pixels(x, y) != clWhite) return x;
+        return -1;
+    };
+    std::unique_ptr<TBitmap> open = LoadBaseBitmap("ORFOLDEROPEN"), closed = LoadBaseBitmap("ORFOLDERCLOSED");
+    const int openInk = firstInk(open->Canvas(), open->Width(), open->Height());
+    const int closedInk = firstInk(closed->Canvas(), closed->Width(), closed->Height());
+    ASSERT_GE(openInk, 0);
+    ASSERT_GE(closedInk, 0);
+    struct Case {
+        int Index;
+        int Ink;
+    } cases[] = {
+        {0, 1 + openInk},               // the drive
+        {1, 1 + half + openInk},        // C:\ovc
+        {2, 1 + 2 * half + openInk},    // C:\ovc\uno
+        {3, 1 + 3 * half + closedInk},  // C:\ovc\uno\a
+        {4, 1 + 3 * half + closedInk},  // C:\ovc\uno\b
+    };
+    for (const Case& c : cases) {
+        TBitmap row;
+        row.SetSize(width, h);
+        TDrawItemStruct item;
+        item.CtlType = ODT_COMBOBOX;
+        item.itemID = UINT(c.Index);
+        item.hDC = row.Canvas()->Handle();
+        item.rcItem = TRect(0, 0, width, h);
+        Dirs->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(firstInk(row.Canvas(), h * 2 + 3 * half, h), c.Ink) << Dirs->Items()->Get(c.Index);
+    }
 }
 
 TEST_F(OvcFolderCombos, FileListsHoldFilesOnly) {
