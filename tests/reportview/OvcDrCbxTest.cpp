@@ -142,4 +142,21 @@ TEST_F(OvcFolderCombos, FileListsHoldFilesOnly) {
     EXPECT_EQ(ItemsOf(Files), (std::vector<AnsiString>{".oculto.txt", "x.txt"}));
 }
 
+// The search path puts one "\\" between folder and mask, and none after a
+// root or after a drive alone.
+TEST(OvcSearchPath, OneBackslashBetweenFolderAndMask) {
+    struct Case {
+        const char* Directory;
+        const char* Mask;
+        const char* Path;
+    } cases[] = {
+        {"C:\\ovc\\uno", "*.txt", "C:\\ovc\\uno\\*.txt"},
+        {"C:\\", "*.*", "C:\\*.*"},
+        {"C:", "*.*", "C:*.*"},
+        {"\\", "*.dat", "\\*.dat"},
+        {"datos", "x?.dbf", "datos\\x?.dbf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OvcSearchPath(c.Directory, c.Mask), c.Path) << c.Directory;
+}
+
 }  // namespace
