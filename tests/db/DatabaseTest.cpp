@@ -76,6 +76,29 @@ TEST_F(DatabaseTest, TheFolderFollowsThePathWhileConnected) {
     EXPECT_EQ(Database->Folder(), (DriveC / "QTemp").string());
 }
 
+// A trailing "\" is dropped from "Path=", but not from a root, where it is
+// the folder: "\" is the root of the current drive and "C:\" that of C:.
+TEST_F(DatabaseTest, APathOfARootKeepsItsBackslash) {
+    MakeExchangeTable(DriveC.string(), "RAIZ");
+    std::filesystem::current_path(DriveC / "qtemp");
+    struct Case {
+        const char* Param;
+        const char* Directory;
+    } cases[] = {{"Path=\\", "\\"}, {"Path=C:\\", "C:\\"}, {"Path= C:\\ ", "C:\\"}};
+    for (const Case& c : cases) {
+        Database->Close();
+        Database->Params()->Clear();
+        Database->Params()->Add(c.Param);
+        EXPECT_EQ(Database->Directory(), c.Directory) << c.Param;
+        Database->Open();
+        TTable* table = NewTable("raiz");
+        EXPECT_NO_THROW(table->Open()) << c.Param;
+        EXPECT_EQ(table->RecordCount(), 1) << c.Param;
+        table->Free();
+    }
+    std::filesystem::current_path(Program);
+}
+
 TEST_F(DatabaseTest, AFolderServesAsDatabaseName) {
     MakeExchangeTable((DriveC / "qtemp").string(), "CURSOST");
     TTable* exchange = NewComponent<TTable>(Form);
