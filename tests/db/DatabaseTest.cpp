@@ -99,6 +99,28 @@ TEST_F(DatabaseTest, APathOfARootKeepsItsBackslash) {
     std::filesystem::current_path(Program);
 }
 
+// The session names each named database once, and an empty name is none of
+// them: a table without a database name opens in the current folder even
+// when a database without a name has a folder of its own.
+TEST_F(DatabaseTest, TheSessionNamesEachNamedDatabaseOnce) {
+    TDatabase* twin = NewComponent<TDatabase>(Form);
+    twin->SetDatabaseName("ZELMOR");
+    TDatabase* unnamed = NewComponent<TDatabase>(Form);
+    unnamed->Params()->Add("Path=C:\\QTEMP");
+    TDatabase* other = NewComponent<TDatabase>(Form);
+    other->SetDatabaseName("Otra");
+    TStringList names;
+    Session().GetDatabaseNames(names);
+    EXPECT_EQ(names.Text(), "Zelmor\r\nOtra\r\n");
+    EXPECT_EQ(Session().FindDatabase(""), nullptr);
+    MakeExchangeTable(Program.string(), "local");
+    TTable* local = NewComponent<TTable>(Form);
+    local->SetTableName("LOCAL");
+    EXPECT_NO_THROW(local->Open());
+    EXPECT_EQ(local->RecordCount(), 1);
+    EXPECT_FALSE(unnamed->Connected());
+}
+
 TEST_F(DatabaseTest, AFolderServesAsDatabaseName) {
     MakeExchangeTable((DriveC / "qtemp").string(), "CURSOST");
     TTable* exchange = NewComponent<TTable>(Form);
