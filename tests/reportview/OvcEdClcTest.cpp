@@ -8,6 +8,7 @@
 
 #include "OvcTestSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/sys/Sound.h"
 #include "platform/win/WindowManager.h"
 #include "reportview/OvcEdClc.h"
@@ -258,6 +259,28 @@ TEST_F(OvcNumberEdit, KeysStepsAndValues) {
     EXPECT_EQ(N->Button()->Width(), 0);
     N->SetReadOnly(true);
     EXPECT_FALSE(N->Button()->Enabled());
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste as in any edit, without a beep.
+TEST_F(OvcNumberEdit, TheClipboardKeysCopyCutAndPaste) {
+    N->SetFocus();
+    Ui.RunUntilIdle();
+    TBeepRecorder beeps;
+    N->SetText("1234");
+    N->SetSelStart(1);
+    N->SetSelLength(2);
+    struct Case {
+        WORD Key;
+        const char* Clipboard;
+        const char* Text;
+    } cases[] = {{'C', "23", "1234"}, {'X', "23", "14"}, {'V', "23", "1234"}};
+    for (const Case& c : cases) {
+        Ui.Key(c.Key, {ssCtrl});
+        Ui.RunUntilIdle();
+        EXPECT_EQ(ClipboardGetText(), c.Clipboard) << char(c.Key);
+        EXPECT_EQ(N->Text(), c.Text) << char(c.Key);
+    }
+    EXPECT_TRUE(beeps.Beeps().empty());
 }
 
 // The edit takes the decimal separator and Backspace as it takes digits,
