@@ -152,6 +152,18 @@ TEST_F(OvcTimerPool, NoWindowTimerRunsWhileEveryTriggerIsDisabled) {
     EXPECT_EQ(Log, std::vector<std::string>{"b:1:1055"});
 }
 
+// Setting a trigger to the state and interval it has changes nothing: the
+// window timer keeps its period and its beat.
+TEST_F(OvcTimerPool, SettingWhatATriggerHasLeavesTheTimerAsItWas) {
+    int32_t a = Pool->Add(Logger("a"), 100);
+    Pass(60);
+    Pool->SetTriggerEnabled(a, true);
+    Pool->SetTriggerInterval(a, 100);
+    EXPECT_EQ(Pool->TimerInterval(), 100u);
+    Pass(40);
+    EXPECT_EQ(Log, std::vector<std::string>{"a:0:100"}) << "on the beat started by the add";
+}
+
 TEST_F(OvcTimerPool, WithoutTimersLeftTheAddIsRefusedButKept) {
     SetTimerCapacity(0);
     try {
