@@ -109,6 +109,16 @@ TEST(OvcStringTables, CopiesAreCutToTheirBuffers) {
     EXPECT_EQ(std::u16string(table.GetWideChar(1, none)), u"");
 }
 
+TEST(OvcStringTables, AnEmptyBufferIsLeftUntouched) {
+    TOvcStringResource& table = *RvLibStr();
+    char narrow[4] = "##";
+    EXPECT_EQ(table.GetAsciiZ(30172, std::span<char>(narrow, 0)), narrow);
+    EXPECT_STREQ(narrow, "##");
+    char16_t wide[4] = u"##";
+    EXPECT_EQ(table.GetWideChar(30172, std::span<char16_t>(wide, 0)), wide);
+    EXPECT_EQ(std::u16string(wide), u"##");
+}
+
 TEST(OvcStringTables, AMissingIdRaisesOnlyWhenAsked) {
     TOvcStringResource table("RVLIB3_STRINGS_ENGLISH");
     EXPECT_EQ(table.GetString(30220), "");
