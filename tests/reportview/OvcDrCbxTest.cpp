@@ -9,6 +9,7 @@
 #include "OvcTestSupport.h"
 #include "platform/classes/Properties.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Paths.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowManager.h"
 #include "reportview/OvcDrCbx.h"
@@ -129,6 +130,24 @@ TEST_F(OvcFolderCombos, TheDroppedListStepsInByHalfARowAtEachLevel) {
         Dirs->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
         EXPECT_EQ(firstInk(row.Canvas(), h * 2 + 3 * half, h), c.Ink) << Dirs->Items()->Get(c.Index);
     }
+}
+
+// No folder, "." and "\" are the current folder, and the drive the folder
+// is on already leaves it where it is, as a form that stores both reads it.
+TEST_F(OvcFolderCombos, TheCurrentFolderAndTheDriveItIsOn) {
+    const AnsiString before = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir("C:\\ovc\\uno"));
+    for (const char* none : {"", ".", "\\"}) {
+        Dirs->SetDirectory("C:\\");
+        Dirs->SetDirectory(none);
+        EXPECT_EQ(Dirs->Directory(), "C:\\ovc\\uno") << none;
+        EXPECT_EQ(Dirs->ItemIndex(), 2) << none;
+    }
+    SetCurrentDir(before);
+    Dirs->SetDirectory("C:\\ovc\\uno\\a");
+    SetOrdProp(Dirs, "Drive", 'C');
+    EXPECT_EQ(Dirs->Directory(), "C:\\ovc\\uno\\a");
+    EXPECT_EQ(Dirs->ItemIndex(), 3);
 }
 
 TEST_F(OvcFolderCombos, FileListsHoldFilesOnly) {
