@@ -70,6 +70,14 @@ TEST(Colocar, StudentsNoRowCoversKeepTheirGroupAndAreReported) {
     EXPECT_EQ(MensajeColocar({3, {}}), "Proceso terminado");
 }
 
+// One student left out is told of in the singular.
+TEST(Colocar, OneStudentLeftOutIsReportedInTheSingular) {
+    const TResultadoColocar r{4, {Alu("", false, {"ING"}, false, "E007")}};
+    EXPECT_EQ(MensajeColocar(r),
+              "Proceso terminado\n\nNo se ha podido colocar 1 alumno; conserva el grupo que ten\xED"
+              "a:\nE007  E007");
+}
+
 TEST(Colocar, TheReportNamesAtMostTwentyStudents) {
     TResultadoColocar r;
     for (int i = 0; i < 25; ++i) r.NoColocados.push_back(Alu("", false, {}, false, "x"));
