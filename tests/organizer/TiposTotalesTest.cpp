@@ -146,3 +146,16 @@ TEST(TiposTotales, ConnectionsComeFromDivisionsAndCodes) {
     EXPECT_EQ(conex, esperadas);
     EXPECT_EQ(filas[0].CON[2], "b");  // the slot loses its blanks as well
 }
+
+// A slot without a subject is no division of anything, whatever its
+// division and code hold (left there when its subject was cleared): it makes
+// no conex row.
+TEST(TiposTotales, ASlotWithoutASubjectMakesNoConnection) {
+    std::vector<TFilaEnGrupo> filas = {
+        Fila(1, 6, "A", "", false, {{"MAT", "1"}, {"", "2", "a"}, {"", "3"}, {"FRA", "", "b"}})};
+    const std::vector<TFilaConex> esperadas = {
+        {"DESO4", "DESO4", "", "A", "MAT .1", 6, 6},
+        {"DESO4", "DESO4b", "b", "A", "FRA .", 6, 6},
+    };
+    EXPECT_EQ(CreaConexiones(filas), esperadas);
+}
