@@ -138,6 +138,26 @@ TEST(Traslados, ASubtypeJoinsOnlyARowOfItsGroupThatHasAllItsSubjects) {
     }
 }
 
+// A row or a subtype that a move makes is of the option letter and the
+// repeating of what moved into it, in either direction.
+TEST(Traslados, ANewRowOrSubtypeKeepsTheOptionAndRepeatingOfWhatMoved) {
+    TTrabajoTipos T;
+    T.TNC = "DESO4";
+    T.Tipos = {Sub(1, 4, "C", true, {"MAT", "FRA"})};
+    T.TipGrup = {Fila(2, 3, "B", "D", true, {{"MAT"}, {"ING"}})};
+    auto num = Numerador(T);
+    ASSERT_TRUE(TrasladaSubtipoAGrupo(T, 1, 1, "A", num));
+    ASSERT_TRUE(TrasladaFilaATipos(T, 2, 1, TListaAsig{}, num));
+    CompruebaInvariantes(T, 7);
+    ASSERT_EQ(T.TipGrup.size(), 2u);
+    EXPECT_EQ(T.TipGrup[1].GRUPO, "A");
+    EXPECT_EQ(T.TipGrup[1].OPCION, "C");
+    EXPECT_TRUE(T.TipGrup[1].REPITE);
+    ASSERT_EQ(T.Tipos.size(), 2u);
+    EXPECT_EQ(T.Tipos[1].OPCION, "D");
+    EXPECT_TRUE(T.Tipos[1].REPITE);
+}
+
 TEST(Traslados, ConfirmedWithoutGroupGoesToTheGroupWithNoLetter) {
     TScriptedDialogs d;
     d.Then(IDOK);
