@@ -37,16 +37,18 @@ struct Comprobaciones : TPrueba {
         ASSERT_TRUE(Prepara(O, Estado()));
     }
     TOrganizadorPrueba O;
+    // A check asked of the organizer and the answer it must give.
+    struct Caso {
+        const char* Que;
+        std::function<bool()> Prueba;
+        bool Espera;
+    };
 };
 
 TEST_F(Comprobaciones, EachCheckFollowsItsRule) {
     enum { X, Y, Z };
     O.EstCurso[0].CuentaOpcion[0]['A' - 'A'] = 1;
-    struct Caso {
-        const char* Que;
-        std::function<bool()> Prueba;
-        bool Espera;
-    } casos[] = {
+    const Caso casos[] = {
         {"group below its maximum", [&] { return O.CabeEnGrupo(0, 0, 1, 4); }, true},
         {"group past its maximum", [&] { return O.CabeEnGrupo(0, 0, 1, 5); }, false},
         {"balanced group at its average", [&] { return O.CabeEnGrupo(0, 0, 0, 1); }, false},
@@ -91,6 +93,21 @@ TEST_F(Comprobaciones, EachCheckFollowsItsRule) {
     };
     for (const auto& c : casos) EXPECT_EQ(c.Prueba(), c.Espera) << c.Que;
     EXPECT_GT(O.Estadistica.Comprobaciones, 30);
+}
+
+// A group's own maximum, and a subject's for a group, only lower the
+// course's and the subject's: a figure above them lets no more students in.
+TEST_F(Comprobaciones, OwnMaximaAboveTheGeneralOnesLetNoMoreIn) {
+    enum { X, Y, Z };
+    O.Memo.Cursos[0].NMaxAl[1] = 20;
+    O.Memo.Asignaturas[X].NMaxAl[0] = 20;
+    const Caso casos[] = {
+        {"group up to the course's maximum", [&] { return O.CabeEnGrupo(0, 1, 1, 5); }, true},
+        {"group past the course's maximum", [&] { return O.CabeEnGrupo(0, 1, 1, 6); }, false},
+        {"division up to the subject's maximum", [&] { return O.CabeEnDivision(X, 1, 0, 1, 5); }, true},
+        {"division past the subject's maximum", [&] { return O.CabeEnDivision(X, 1, 0, 1, 6); }, false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.Prueba(), c.Espera) << c.Que;
 }
 
 // The option letters are the ten from 'A' to 'J': each of them keeps to a
