@@ -110,6 +110,19 @@ TEST_F(Comprobaciones, OwnMaximaAboveTheGeneralOnesLetNoMoreIn) {
     for (const auto& c : casos) EXPECT_EQ(c.Prueba(), c.Espera) << c.Que;
 }
 
+// The codes the earlier groups hold in the row of their students without a
+// division of the subject are codes in use: group 0 holds code 0 in
+// division 0 and code 1 in that row, both of the subject's two, so group 1
+// may join with either.
+TEST_F(Comprobaciones, CodesInTheRowWithoutDivisionAreInUse) {
+    enum { X, Y, Z };
+    TEstadoAsig& x = O.EstAsig[X];
+    x.Codigos[x.C(x.Divisiones, 0)] = 1;
+    O.CodigosCambiados();
+    EXPECT_TRUE(O.ConexionesNuevas(X, 0, 1, 0, 0, 0, 0));
+    EXPECT_TRUE(O.ConexionesNuevas(X, 0, 1, 1, 0, 0, 0));
+}
+
 // The option letters are the ten from 'A' to 'J': each of them keeps to a
 // group of its own letter when letters are separated (and in a balanced
 // try), and any other byte is no letter, which no group refuses.
