@@ -107,6 +107,10 @@ TEST(Reparto, StudentsKeepToRowsOfTheirOwnOptionLetter) {
          {Fila(1, 2, "A", "A", false, {{"MAT"}}), Fila(2, 1, "B", "B", false, {{"MAT"}})},
          {Alu("B", false, {"MAT"}), Alu("B", false, {"MAT"})},
          {"B", "A"}},
+        {"of equal moves, the first in record order though placed after the other",
+         {Fila(1, 2, "A", "A", false, {{"MAT"}}), Fila(2, 1, "B", "B", false, {{"MAT"}})},
+         {Alu("B", false, {"MAT"}, true), Alu("B", false, {"MAT"})},
+         {"B", "A"}},
     };
     for (auto& c : casos) {
         SCOPED_TRACE(c.Que);
