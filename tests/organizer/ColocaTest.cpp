@@ -210,6 +210,32 @@ TEST_F(Comprobaciones, AssigningAConnectionKeepsTheDivisionsCodeAndTheTeachers) 
     EXPECT_EQ(y.CodigosTrabajo[y.C(1, 1)], 0);
 }
 
+// Two block mates each spread over one connection in every division only
+// clash when some student takes both: X's division 0 of group 2 joins code 1,
+// which X holds in every row and Y (reached through group 2) in both its
+// divisions. Without a student in common the connection is taken.
+TEST_F(Comprobaciones, ThePairRuleBindsOnlySubjectsThatShareStudents) {
+    enum { X, Y, Z };
+    for (int s : {X, Y}) std::fill(O.EstAsig[s].Codigos.begin(), O.EstAsig[s].Codigos.end(), -1);
+    TEstadoAsig &x = O.EstAsig[X], &y = O.EstAsig[Y];
+    x.Codigos[x.C(1, 1)] = x.Codigos[x.C(x.Divisiones, 0)] = 1;
+    y.Codigos[y.C(0, 2)] = y.Codigos[y.C(1, 0)] = 1;
+    O.Memo.Asignaturas[X].NProf = O.Memo.Asignaturas[Y].NProf = 3;
+    TNodo n;
+    n.Slots.resize(O.NumAsigs + 1);
+    int div[SlotsPlaza], cod[SlotsPlaza];
+    std::fill(div, div + SlotsPlaza, -1);
+    std::fill(cod, cod + SlotsPlaza, -1);
+    const size_t xy = static_cast<size_t>(X) * O.Memo.NumAsignaturas + Y;
+    for (const bool comparten : {false, true}) {
+        SCOPED_TRACE(comparten);
+        O.Comparten[xy] = comparten;
+        O.CodigosCambiados();
+        for (int s : {X, Y}) O.RestableceTrabajo(s);
+        EXPECT_EQ(O.AsignaConexion(n, div, cod, X, 0, 2, 1), comparten ? -1 : 1);
+    }
+}
+
 TEST(Permutacion, OrderingsRunLexicographicallyWrittenBackwards) {
     const std::vector<std::vector<int>> tres = {{2, 1, 0}, {1, 2, 0}, {2, 0, 1},
                                                 {0, 2, 1}, {1, 0, 2}, {0, 1, 2}};
