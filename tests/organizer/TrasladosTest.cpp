@@ -138,9 +138,9 @@ TEST(Traslados, ASubtypeJoinsOnlyARowOfItsGroupThatHasAllItsSubjects) {
     }
 }
 
-// A row or a subtype that a move makes is of the option letter and the
-// repeating of what moved into it, in either direction.
-TEST(Traslados, ANewRowOrSubtypeKeepsTheOptionAndRepeatingOfWhatMoved) {
+// A row or a subtype that a move makes is of the course, and of the option
+// letter and the repeating of what moved into it, in either direction.
+TEST(Traslados, ANewRowOrSubtypeKeepsTheCourseOptionAndRepeatingOfWhatMoved) {
     TTrabajoTipos T;
     T.TNC = "DESO4";
     T.Tipos = {Sub(1, 4, "C", true, {"MAT", "FRA"})};
@@ -151,9 +151,11 @@ TEST(Traslados, ANewRowOrSubtypeKeepsTheOptionAndRepeatingOfWhatMoved) {
     CompruebaInvariantes(T, 7);
     ASSERT_EQ(T.TipGrup.size(), 2u);
     EXPECT_EQ(T.TipGrup[1].GRUPO, "A");
+    EXPECT_EQ(T.TipGrup[1].TNC, "DESO4");
     EXPECT_EQ(T.TipGrup[1].OPCION, "C");
     EXPECT_TRUE(T.TipGrup[1].REPITE);
     ASSERT_EQ(T.Tipos.size(), 2u);
+    EXPECT_EQ(T.Tipos[1].TNC, "DESO4");
     EXPECT_EQ(T.Tipos[1].OPCION, "D");
     EXPECT_TRUE(T.Tipos[1].REPITE);
 }
