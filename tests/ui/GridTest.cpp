@@ -516,6 +516,47 @@ TEST_F(GridTest, HeldPastTheEdgesTheTimerStopsAtTheLastColumnAndRow) {
     EXPECT_EQ(Moves, (std::vector<std::string>{"1>7"}));
 }
 
+// A drag that leaves the grid past its right edge takes in the column past
+// the edge at once, where a column is cut by the edge and where the last
+// column shown ends exactly on it.
+TEST_F(GridTest, ADragPastTheRightEdgeTakesInTheNextColumn) {
+    struct {
+        const char* Name;
+        int Width;
+    } const Cases[] = {{"a column cut by the edge", 300}, {"a column ending on the edge", 260}};
+    for (const auto& C : Cases) {
+        TStringGrid* G = NewGrid(C.Width);
+        G->SetColCount(8);
+        ShowAndFocus(G);
+        Press(100, 30);
+        MoveMouse(C.Width + 5, 30);
+        EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 4, 1})) << C.Name;
+        Release(C.Width + 5, 30);
+        Form->Free();
+    }
+}
+
+// The first scrolling column and row can be set as far as the last column
+// and row, and no further.
+TEST_F(GridTest, TheViewScrollsAsFarAsTheLastColumnAndRow) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(8);
+    G->SetRowCount(9);
+    Form->Show();
+    G->SetLeftCol(7);
+    G->SetTopRow(8);
+    EXPECT_EQ(G->LeftCol(), 7);
+    EXPECT_EQ(G->TopRow(), 8);
+    G->SetLeftCol(20);
+    G->SetTopRow(20);
+    EXPECT_EQ(G->LeftCol(), 7);
+    EXPECT_EQ(G->TopRow(), 8);
+    G->SetLeftCol(0);
+    G->SetTopRow(0);
+    EXPECT_EQ(G->LeftCol(), 1) << "never onto the fixed column";
+    EXPECT_EQ(G->TopRow(), 1);
+}
+
 // --- sizing and moving by mouse ---
 
 TEST_F(GridTest, DraggingAColumnEdgeInTheFixedRowSizesTheColumn) {
