@@ -206,6 +206,7 @@ TEST_F(GridTest, KeysMoveTheCurrentCellPastHiddenColumnsAndColumnsWithoutTabStop
         {"tab skips the column without tab stop and the hidden one", {{VK_TAB}}, 4, 1},
         {"tab wraps to the next row", {{VK_TAB}, {VK_TAB}, {VK_TAB}}, 1, 2},
         {"shift tab wraps back to the last row", {{VK_TAB, {ssShift}}}, 5, 5},
+        {"shift tab from the second column goes to the first", {{VK_RIGHT}, {VK_TAB, {ssShift}}}, 1, 1},
         {"end and home", {{VK_END}}, 5, 1},
         {"home after end", {{VK_END}, {VK_HOME}}, 1, 1},
         {"ctrl end", {{VK_END, {ssCtrl}}}, 5, 5},
@@ -351,6 +352,9 @@ TEST_F(GridTest, TabLeavesTheGridForTheNextControlUnlessTheGridTakesTabs) {
     Keys({{VK_TAB}});
     EXPECT_TRUE(G->Focused());
     EXPECT_EQ(G->Col(), 2);
+    G->SetOptions(G->Options() + TGridOptions{goRowSelect});
+    Keys({{VK_TAB}});
+    EXPECT_TRUE(Next->Focused()) << "a grid that selects whole rows takes no tabs";
 }
 
 // --- selection ---
