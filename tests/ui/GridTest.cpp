@@ -580,6 +580,23 @@ TEST_F(GridTest, DraggingAColumnEdgeInTheFixedRowSizesTheColumn) {
     EXPECT_EQ(G->ColWidths(2), 10) << "a size of 1 or less is refused";
 }
 
+// A press sizes a column within a band of 7 pixels around its edge (its
+// line at x = 129): from 3 pixels before the line to 4 after it.
+TEST_F(GridTest, ThePressThatSizesAColumnLiesInABandAroundItsEdge) {
+    struct {
+        int X;
+        bool Sizes;
+    } const Cases[] = {{125, false}, {126, true}, {129, true}, {133, true}, {134, false}};
+    for (const auto& C : Cases) {
+        TStringGrid* G = NewGrid();
+        G->SetOptions(G->Options() + TGridOptions{goColSizing});
+        ShowAndFocus(G);
+        Drag(C.X, 10, C.X + 10, 10);
+        EXPECT_EQ(G->ColWidths(1), C.Sizes ? 74 : 64) << "a press at x = " << C.X;
+        Form->Free();
+    }
+}
+
 TEST_F(GridTest, DraggingARowEdgeInTheFixedColumnSizesTheRow) {
     TStringGrid* G = NewGrid();
     G->SetOptions(G->Options() + TGridOptions{goRowSizing});
