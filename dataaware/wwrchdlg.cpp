@@ -225,8 +225,10 @@ bool TwwCustomRichEdit::ExecuteParagraphDialog() {
     if (dialog->ShowModal() != mrOk) return false;
     const int first = TextToTwips(dialog->FirstLineEdit->Text());
     const int left = TextToTwips(dialog->LeftEdit->Text());
+    // The first line hangs out no further than the page's edge; the other
+    // lines keep the left indent typed.
     const int newOffset = std::min(-first, left);
-    const int newStart = first + left;
+    const int newStart = left - newOffset;
     const int newRight = TextToTwips(dialog->RightEdit->Text());
     const int rule = std::max(0, dialog->LineSpacingComboBox->ItemIndex());
     const AnsiString within = TwwCustomRichEdit::StripUnitMarks(dialog->WithinParagraphEdit->Text());

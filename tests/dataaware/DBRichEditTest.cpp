@@ -1682,3 +1682,34 @@ TEST_F(DBRichEdit, ShiftInsertInAGridsCellPastesAndInsertInsertsARecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first line hangs out of its paragraph no further than the page's
+// edge: one typed further out starts at the edge, and the other lines keep
+// the left indent typed.
+TEST_F(DBRichEdit, AFirstLineHangsOutNoFurtherThanThePagesEdge) {
+    Frm->Show();
+    Edit->Lines()->SetText("parrafo");
+    struct TCase {
+        const char *Left, *First;
+        int Start, Offset;
+    };
+    for (const TCase& C : {TCase{"1", "-0,5", 720, 720}, TCase{"0,5", "-0,5", 0, 720},
+                           TCase{"1", "-1,5", 0, 1440}, TCase{"0", "0,5", 720, -720}}) {
+        SCOPED_TRACE(::testing::Message() << "left " << C.Left << ", first line " << C.First);
+        Ui().Then([&] {
+            auto* D = dynamic_cast<TwwRichParagraphDialog*>(Screen->ActiveForm());
+            ASSERT_NE(D, nullptr);
+            D->LeftEdit->SetText(C.Left);
+            D->FirstLineEdit->SetText(C.First);
+            Ui().Click(D->OKBtn);
+        });
+        EXPECT_TRUE(Edit->ExecuteParagraphDialog());
+        const TRichParaFormat F = Edit->GetParagraphFormat();
+        EXPECT_EQ(F.StartIndent, C.Start) << "where the first line starts";
+        EXPECT_EQ(F.StartIndent + F.Offset, C.Start + C.Offset) << "where the other lines start";
+    }
+}
+
+}  // namespace
