@@ -1600,3 +1600,31 @@ TEST_F(RichEditor, TheToolBarClosesUpRoundTheButtonsThatShow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control keeps a size in twentieths of a point (a half point comes
+// from a file); the size box shows it to the nearest point, a half point up.
+TEST_F(RichEditor, TheSizeBoxShowsTheSelectionsSizeToTheNearestPoint) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        struct TCase {
+            int Twentieths;
+            const char* Shown;
+        };
+        for (const TCase& C :
+             {TCase{240, "12"}, TCase{230, "12"}, TCase{229, "11"}, TCase{210, "11"}, TCase{190, "10"}}) {
+            R->SetSelStart(0);
+            R->SetSelLength(4);
+            TRichCharFormat Size;
+            Size.Height = C.Twentieths;
+            R->SetSelCharFormat(Size, cmSize);
+            F->UpdateControls();
+            EXPECT_EQ(F->FontSizeCombo->Text(), C.Shown) << C.Twentieths << " twentieths of a point";
+        }
+        F->SaveExit1Click(F);
+    }));
+}
+
+}  // namespace
