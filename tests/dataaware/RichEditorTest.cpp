@@ -1628,3 +1628,34 @@ TEST_F(RichEditor, TheSizeBoxShowsTheSelectionsSizeToTheNearestPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is typed into the size box applies only as a whole number of points
+// above naught: naught, a negative number or no number leaves the size.
+TEST_F(RichEditor, TheSizeBoxTakesOnlyASizeAboveNaught) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        F->UpdateControls();
+        const int Before = R->SelCharFormat().Height;
+        struct TCase {
+            const char* Typed;
+            int Height;
+        };
+        for (const TCase& C :
+             {TCase{"0", Before}, TCase{"-2", Before}, TCase{"x", Before}, TCase{"9", 180}}) {
+            F->FontSizeCombo->SetFocus();
+            F->FontSizeCombo->SelectAll();
+            Ui().Type(C.Typed);
+            Idle();
+            EXPECT_EQ(R->SelCharFormat().Height, C.Height) << C.Typed;
+        }
+        EXPECT_EQ(R->Text(), "Hola mundo");
+        F->SaveExit1Click(F);
+    }));
+}
+
+}  // namespace
