@@ -1659,3 +1659,28 @@ TEST_F(RichEditor, TheSizeBoxTakesOnlyASizeAboveNaught) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read-only caller's window never asks to save, even when the caller's
+// OnInitDialog wrote into it, and whichever way it closes the caller's
+// text and record stay as they were.
+TEST_F(RichEditor, AReadOnlyCallersWindowClosesWithoutAskingToSave) {
+    Bind("TEXTO");
+    Edit->SetReadOnly(true);
+    Edit->OnInitDialog = [](TwwRichEditForm* F) { F->RichEdit1->Lines()->Add("Solo lectura"); };
+    for (bool ByEscape : {true, false}) {
+        SCOPED_TRACE(ByEscape ? "Escape" : "Exit");
+        EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+            EXPECT_TRUE(F->RichEdit1->Modified());
+            if (ByEscape) Ui().Key(VK_ESCAPE);
+            else F->Exit1Click(F);
+        }));
+    }
+    EXPECT_TRUE(Answers.Texts().empty());
+    EXPECT_EQ(Edit->Text(), "Hola mundo");
+    EXPECT_FALSE(Edit->Modified());
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+}  // namespace
