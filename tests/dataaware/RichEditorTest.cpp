@@ -1684,3 +1684,20 @@ TEST_F(RichEditor, AReadOnlyCallersWindowClosesWithoutAskingToSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// OK with nothing changed in the window leaves the record alone: the table
+// stays in browse and the control unmodified, a memo field or a string one.
+TEST_F(RichEditor, OkWithNothingChangedLeavesTheRecordAlone) {
+    for (const char* Field : {"TEXTO", "NOMBRE"}) {
+        SCOPED_TRACE(Field);
+        Bind(Field);
+        EXPECT_TRUE(Run([&](TwwRichEditForm* F) { F->SaveExit1Click(F); }));
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_FALSE(Edit->Modified());
+    }
+    EXPECT_EQ(Stored(1), RichNote);
+}
+
+}  // namespace
