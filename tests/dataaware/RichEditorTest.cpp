@@ -1701,3 +1701,44 @@ TEST_F(RichEditor, OkWithNothingChangedLeavesTheRecordAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saving over a file that is there asks first; only Yes replaces it, and
+// No and Cancel leave it as it was.
+TEST_F(RichEditor, SavingOverAFileReplacesItOnlyOnYes) {
+    Bind("TEXTO");
+    Edit->SetEditorOptions(Edit->EditorOptions() + TwwRichEditOptions{reoShowSaveAs});
+    const std::filesystem::path Txt = Data / "otra.txt";
+    struct TCase {
+        int Answer;
+        const char* Left;
+    };
+    for (const TCase& C : {TCase{mrNo, "antes"}, TCase{mrCancel, "antes"}, TCase{mrYes, "Hola mundo"}}) {
+        SCOPED_TRACE(C.Answer);
+        {
+            std::ofstream Out(Txt, std::ios::binary);
+            Out << "antes";
+        }
+        TScriptedDialogScript Dialogs;
+        Dialogs.Then([](TComponent* D) {
+            auto* S = dynamic_cast<TSaveDialog*>(D);
+            if (S) {
+                S->SetFileName("datos\\otra.txt");
+                S->SetFilterIndex(2);
+            }
+            return S != nullptr;
+        });
+        Answers.Then(C.Answer);
+        EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+            F->SaveAsButtonClick(F);
+            Ui().Key(VK_ESCAPE);
+        }));
+        EXPECT_EQ(Dialogs.Pending(), 0u);
+        std::ifstream In(Txt, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), C.Left);
+    }
+    EXPECT_EQ(Answers.Texts().size(), 3u);
+}
+
+}  // namespace
