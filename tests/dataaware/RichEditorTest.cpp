@@ -1742,3 +1742,27 @@ TEST_F(RichEditor, SavingOverAFileReplacesItOnlyOnYes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A position with only its left or only its top places that side there and
+// keeps the form's own place (120, 80) on the other: not the screen's middle.
+TEST_F(RichEditor, AnEditorPositionOfOneSidePlacesThatSide) {
+    Bind("TEXTO");
+    struct TCase {
+        int Left, Top, WantLeft, WantTop;
+    };
+    for (const TCase& C : {TCase{30, 0, 30, 80}, TCase{0, 40, 120, 40}}) {
+        SCOPED_TRACE(::testing::Message() << C.Left << " " << C.Top);
+        TwwFormPosition* At = Edit->EditorPosition();
+        At->SetLeft(C.Left);
+        At->SetTop(C.Top);
+        Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(F->Left(), C.WantLeft);
+            EXPECT_EQ(F->Top(), C.WantTop);
+            Ui().Key(VK_ESCAPE);
+        });
+    }
+}
+
+}  // namespace
