@@ -1713,3 +1713,46 @@ TEST_F(DBRichEdit, AFirstLineHangsOutNoFurtherThanThePagesEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each line-spacing rule chosen fills the spacing it takes: nothing for
+// single, one and a half and double lines, a sixth of an inch (0.42283 cm)
+// cut to two decimals for "at least" and "exactly", one line for
+// "multiple". A spacing typed under one of the first three rules makes the
+// rule "multiple"; under the others the rule stays.
+TEST_F(DBRichEdit, EachLineSpacingRuleFillsTheSpacingItTakes) {
+    Frm->Show();
+    Edit->Lines()->SetText("parrafo");
+    struct TCase {
+        TwwMeasurementUnits Units;
+        int Rule;
+        const char* Filled;
+        int RuleAfterTyping;
+    };
+    const TCase Cases[] = {{muInches, 0, "", 5},
+                           {muInches, 1, "", 5},
+                           {muInches, 2, "", 5},
+                           {muInches, 3, "0,16''", 3},
+                           {muInches, 4, "0,16''", 4},
+                           {muInches, 5, "1", 5},
+                           {muCentimeters, 3, "0,42 cm", 3},
+                           {muCentimeters, 4, "0,42 cm", 4}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << "rule " << C.Rule << (C.Units == muInches ? " in" : " cm"));
+        Edit->SetMeasurementUnits(C.Units);
+        Ui().Then([&] {
+            auto* D = dynamic_cast<TwwRichParagraphDialog*>(Screen->ActiveForm());
+            ASSERT_NE(D, nullptr);
+            D->LineSpacingComboBox->SetItemIndex(C.Rule);
+            D->LineSpacingComboBox->OnChange(D->LineSpacingComboBox);
+            EXPECT_EQ(D->WithinParagraphEdit->Text(), C.Filled);
+            D->WithinParagraphEdit->SetText("2");
+            EXPECT_EQ(D->LineSpacingComboBox->ItemIndex(), C.RuleAfterTyping);
+            Ui().Click(D->CancelBtn);
+        });
+        EXPECT_FALSE(Edit->ExecuteParagraphDialog());
+    }
+}
+
+}  // namespace
