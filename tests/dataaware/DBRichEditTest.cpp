@@ -1756,3 +1756,36 @@ TEST_F(DBRichEdit, EachLineSpacingRuleFillsTheSpacingItTakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog opens on the paragraph's spacing: none shown for the first
+// three rules, a measure for "at least" and "exactly", lines (twentieths of
+// the spacing) for "multiple", halves included.
+TEST_F(DBRichEdit, TheParagraphDialogOpensOnTheParagraphsSpacing) {
+    Frm->Show();
+    Edit->Lines()->SetText("parrafo");
+    struct TCase {
+        int Rule, Spacing;
+        const char* Shown;
+    };
+    for (const TCase& C : {TCase{0, 0, ""}, TCase{2, 0, ""}, TCase{3, 360, "0,25''"}, TCase{4, 180, "0,13''"},
+                           TCase{5, 30, "1,5"}, TCase{5, 40, "2"}}) {
+        SCOPED_TRACE(::testing::Message() << "rule " << C.Rule << ", " << C.Spacing);
+        TRichParaFormat Spacing;
+        Spacing.LineSpacingRule = C.Rule;
+        Spacing.LineSpacing = C.Spacing;
+        Edit->SelectAll();
+        Edit->SetSelParaFormat(Spacing, pmLineSpacing);
+        Ui().Then([&] {
+            auto* D = dynamic_cast<TwwRichParagraphDialog*>(Screen->ActiveForm());
+            ASSERT_NE(D, nullptr);
+            EXPECT_EQ(D->LineSpacingComboBox->ItemIndex(), C.Rule);
+            EXPECT_EQ(D->WithinParagraphEdit->Text(), C.Shown);
+            Ui().Click(D->CancelBtn);
+        });
+        EXPECT_FALSE(Edit->ExecuteParagraphDialog());
+    }
+}
+
+}  // namespace
