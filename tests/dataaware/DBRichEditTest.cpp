@@ -1789,3 +1789,31 @@ TEST_F(DBRichEdit, TheParagraphDialogOpensOnTheParagraphsSpacing) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Multiple" takes a number of lines from naught, which the layout spaces as
+// single; a part of a line under a twentieth counts as naught.
+TEST_F(DBRichEdit, AMultipleOfNaughtLinesIsTaken) {
+    Frm->Show();
+    Edit->Lines()->SetText("parrafo");
+    for (const char* Lines : {"0", "0,04"}) {
+        SCOPED_TRACE(Lines);
+        Ui().Then([&] {
+            auto* D = dynamic_cast<TwwRichParagraphDialog*>(Screen->ActiveForm());
+            ASSERT_NE(D, nullptr);
+            D->LineSpacingComboBox->SetItemIndex(5);
+            D->LineSpacingComboBox->OnChange(D->LineSpacingComboBox);
+            D->WithinParagraphEdit->SetText(Lines);
+            Ui().Click(D->OKBtn);
+            Ui().RunUntilIdle();
+            EXPECT_EQ(D->ModalResult(), mrOk);
+            if (D->ModalResult() != mrOk) Ui().Click(D->CancelBtn);
+        });
+        EXPECT_TRUE(Edit->ExecuteParagraphDialog());
+        EXPECT_EQ(Edit->GetParagraphFormat().LineSpacingRule, 5);
+        EXPECT_EQ(Edit->GetParagraphFormat().LineSpacing, 0);
+    }
+}
+
+}  // namespace
