@@ -1817,3 +1817,32 @@ TEST_F(DBRichEdit, AMultipleOfNaughtLinesIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab dialog's list: a stop at naught is a stop and a negative one is
+// none; Clear takes the selected stops, the first of the list among them.
+TEST_F(DBRichEdit, TheTabDialogClearsTheSelectedStops) {
+    Frm->Show();
+    Edit->Lines()->SetText("a\tb");
+    Ui().Then([&] {
+        auto* D = dynamic_cast<TwwRichTabDialog*>(Screen->ActiveForm());
+        ASSERT_NE(D, nullptr);
+        for (const char* Stop : {"1", "0", "-1", "2", "3", "4"}) {
+            D->Edit1->SetText(Stop);
+            Ui().Click(D->Button1);
+            Ui().RunUntilIdle();
+        }
+        EXPECT_EQ(D->ListBox1->Items()->Text(), "0''\r\n1''\r\n2''\r\n3''\r\n4''\r\n");
+        D->ListBox1->SetSelected(0, true);
+        D->ListBox1->SetSelected(2, true);
+        Ui().Click(D->Button2);
+        Ui().RunUntilIdle();
+        EXPECT_EQ(D->ListBox1->Items()->Text(), "1''\r\n3''\r\n4''\r\n");
+        Ui().Click(D->OKButton);
+    });
+    EXPECT_TRUE(Edit->ExecuteTabDialog());
+    EXPECT_EQ(Edit->GetParagraphFormat().Tabs, (std::vector<int>{1440, 4320, 5760}));
+}
+
+}  // namespace
