@@ -132,6 +132,32 @@ TEST_F(RecordRules, TheLineClipboardMovesLinesBetweenTablesOfOneStructure) {
     EXPECT_EQ(otras->RecordCount(), 1);
 }
 
+// Two tables whose fields match in number and in size but not in kind (a
+// text of three characters and a date take four bytes each): a line cut
+// from either never goes into the other, and the table is left as it was.
+TEST_F(RecordRules, TheClipboardTakesNoLineIntoFieldsOfAnotherKindOfTheSameSize) {
+    CreaTablaLibre(NombreBaseDatos, "letras", {{"N", ftInteger, 0}, {"ABREV", ftString, 3}},
+                   {{{"N", 1}, {"ABREV", "AAA"}}});
+    CreaTablaLibre(NombreBaseDatos, "fechas", {{"N", ftInteger, 0}, {"ALTA", ftDate, 0}}, {{{"N", 1}}});
+    TTable* letras = TablaDePantalla("letras");
+    TTable* fechas = TablaDePantalla("fechas");
+    ASSERT_EQ(letras->FieldByName("ABREV")->DataSize(), fechas->FieldByName("ALTA")->DataSize());
+    for (auto [de, a] : {std::pair{letras, fechas}, std::pair{fechas, letras}}) {
+        SCOPED_TRACE(de->TableName());
+        Estado->SetTablaActual(de);
+        de->First();
+        SuprimeLinea(*Estado);
+        ASSERT_TRUE(Estado->RecuperaActivo);
+        Estado->SetTablaActual(a);
+        EXPECT_TRUE(DepositoDistinto(*Estado));
+        const int antes = a->RecordCount();
+        RecuperaLinea(*Estado);
+        EXPECT_EQ(a->RecordCount(), antes);
+    }
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "letras"), 0);
+    EXPECT_EQ(Cuenta(NombreBaseDatos, "fechas"), 0);
+}
+
 TEST_F(RecordRules, TheGridMenuForgetsATableFreedWithItsScreen) {
     Anade(NombreBaseDatos, "aulas", {{{"N", 1}, {"ABREV", "A1"}}, {{"N", 2}, {"ABREV", "A2"}}});
     Estado->SetTablaActual(TablaDePantalla("aulas"));
