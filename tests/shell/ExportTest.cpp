@@ -1308,3 +1308,22 @@ TEST_F(Export, ATableTheExportCannotWriteIsToldAndOnlyThat) {
         EXPECT_TRUE(std::filesystem::exists(Maquina(Qtemp) / "TIPGRUP.DBF"));
     }
 }
+
+// The teachers' exchange table keeps their names and departments in memo
+// fields: the export takes it, and another dBase program reads there the
+// texts of our rows, the row added for a teacher it did not have included.
+TEST_F(Export, NamesGoIntoTheMemoFieldsOfAnExchangeTable) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    CreaTablaLibre(Qtemp, "PROFT.DBF", {{"ABREV", ftString, 4}, {"NOMBRE", ftMemo, 0}, {"DEPART", ftMemo, 0}},
+                   {{{"ABREV", "JLP"}, {"NOMBRE", "Antiguo"}, {"DEPART", "Antiguo"}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::string leido;
+    ASSERT_EQ(OtherWriterReads("python3-dbf", (Maquina(Qtemp) / "PROFT.DBF").string(),
+                               {"ABREV", "NOMBRE", "DEPART"}, leido),
+              0)
+        << leido;
+    EXPECT_EQ(leido, "JLP|L\xC3\xB3pez, Jos\xC3\xA9|Cl\xC3\xA1sicas\njlp|Lara, Juan|Lengua\n");
+}
