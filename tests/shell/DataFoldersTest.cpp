@@ -77,6 +77,13 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         CreaTabla(c, d);
         Anade(c, "cursos", {{{"TNC", "DESO4"}, {"PROPIO", "suyo"}}});
     };
+    // The current layout's first seven fields: the older layout's six and
+    // NGRUP, another program's half-done change, of neither layout.
+    auto m2YOtro = [](const AnsiString& c) {
+        TTablaEscolar d = TablaEscolar("cursos");
+        d.Campos.resize(7);
+        CreaTabla(c, d);
+    };
     const TCasoApertura casos[] = {
         {"current", actual, 0, TApertura::Actual,
          "No estaba la tabla prof: se ha creado vac\xED"
@@ -105,6 +112,10 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
          "El final del fichero de la tabla cursos no es el que dice su cabecera: puede que otro programa"},
         // Fields of its own that another program added besides the layout's.
         {"current, with a field of its own in cursos", conCampoPropio, 0, TApertura::Actual, ""},
+        {"older layout and one field more", m2YOtro, 0, TApertura::Rechazada,
+         "Formato de datos desconocido: la tabla cursos de la carpeta C:\\PROG\\carpeta10 tiene 7 campos "
+         "y no es del formato actual (le falta el campo MAXALUM) ni del de la versi\xF3n M2 (sus 6 campos "
+         "N, ABREV, TURNO, NIVEL, CURSO y TNC)."},
     };
     int n = 0;
     for (const auto& caso : casos) {
