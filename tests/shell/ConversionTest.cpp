@@ -155,6 +155,46 @@ TEST_F(Conversion, OlderLayoutBecomesTheCurrentOneKeepingEveryRow) {
     EXPECT_EQ(Filas(NombreBaseDatos, "asigcur")[0]["NDIV"], "1");
 }
 
+// An old table whose data file is gone is made empty in the current layout,
+// and the user is told which: its rows are lost, it is no new year's table.
+TEST_F(Conversion, AnOldTableThatIsMissingIsMadeEmptyAndNamed) {
+    const struct {
+        std::vector<const char*> Faltan;
+        const char* Dice;
+    } casos[] = {
+        {{"alum"},
+         "No estaba la tabla alum: se ha creado vac\xED"
+         "a."},
+        {{"asigcur", "alum"},
+         "No estaban las tablas asigcur y alum: se han creado vac\xED"
+         "as."},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Dice);
+        const AnsiString carpeta = "C:\\PROG\\m2-" + std::to_string(++n);
+        std::filesystem::create_directories(Maquina(carpeta));
+        CreaCarpetaM2(carpeta);
+        for (const char* t : c.Faltan)
+            for (const char* ext : {".dbf", ".mdx"})
+                std::filesystem::remove(Maquina(carpeta) / (t + std::string(ext)));
+        Estado->ApuntaBaseDatos(carpeta);
+        const size_t antes = Dialogs.Texts().size();
+
+        TransformaM2(NombreBaseDatos);
+
+        const std::vector<AnsiString> textos = Dialogs.Texts();
+        ASSERT_EQ(textos.size(), antes + 1);
+        EXPECT_EQ(textos.back(), c.Dice);
+        for (const char* t : c.Faltan) {
+            EXPECT_EQ(Cuenta(NombreBaseDatos, t), 0) << t;
+            EXPECT_EQ(OpenTempTable(NombreBaseDatos, t)->FieldCount(), int(TablaEscolar(t).Campos.size()))
+                << t;
+        }
+        EXPECT_EQ(Cuenta(NombreBaseDatos, "cursos"), 2);
+    }
+}
+
 // A damaged old table stops the conversion before any table has changed:
 // the folder stays in the old layout, to be converted again once mended.
 TEST_F(Conversion, AnUnreadableTableLeavesTheWholeFolderInTheOldLayout) {
