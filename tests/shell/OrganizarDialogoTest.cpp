@@ -121,6 +121,45 @@ TEST_F(OrganizarDialogo, PararAtAChosenRefresh) {
     EXPECT_NE(D, nullptr);
 }
 
+// Each run button starts the run it names ("&Todos" every student, "&No
+// colocados" those without a group, "&Selección" those of the marked
+// subtypes), and "&Todos" shows only when the session offers it.
+TEST_F(OrganizarDialogo, EachRunButtonStartsTheRunItNamesAndTodosShowsOnlyWhenOffered) {
+    struct TSesion : ISesionOrganizar {
+        bool Todos = true;
+        std::vector<TModoOrganizar> Modos;
+        bool TodosOfrecido() const override { return Todos; }
+        bool Organiza(TModoOrganizar Modo, const TOpcionesOrganizar&) override {
+            Modos.push_back(Modo);
+            return true;
+        }
+    };
+    const struct {
+        const char* Boton;
+        bool Ofrecido;
+        TModoOrganizar Modo;
+    } casos[] = {{"BOrganizarTodos", true, TModoOrganizar::Todos},
+                 {"BOrganizarNoCol", false, TModoOrganizar::NoColocados},
+                 {"BOrganizarActual", false, TModoOrganizar::Seleccion}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Boton);
+        if (D) D->Free();
+        D = NewComponent<TFormOrganizar>(Application);
+        TSesion sesion;
+        sesion.Todos = c.Ofrecido;
+        std::set<std::string> visibles;
+        Ui.Then([&] {
+            visibles = Visibles();
+            Ui.Click(D, c.Boton);
+        });
+        Ui.Then([&] { Ui.Click(D->BSalir); });
+        D->Muestra(sesion, *Estado);
+        EXPECT_EQ(sesion.Modos, std::vector<TModoOrganizar>{c.Modo});
+        EXPECT_EQ(visibles.count("BOrganizarTodos"), c.Ofrecido ? 1u : 0u);
+        EXPECT_EQ(Ui.StepsLeft(), 0u);
+    }
+}
+
 // Whatever asks the dialog to close during the run, the run goes on to its
 // end and the dialog closes afterwards by itself; the result is the one an
 // undisturbed run gives.
