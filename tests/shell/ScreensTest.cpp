@@ -450,3 +450,28 @@ TEST_F(Screens, TheGridMenuNeverReachesAFreedTable) {
     EXPECT_TRUE(cajas.Asked().empty());
     EXPECT_TRUE(F->Recupera->Enabled());
 }
+
+// "&Suprimir línea" on an empty table turns "&Recuperar línea" off:
+// there is no line to bring back; a row cut turns it on again.
+TEST_F(Screens, ACutTurnsRecuperarOffOnAnEmptyTableAndOnAgainWithARow) {
+    PonEjemplo();
+    TControlaForm* F = AbrePrincipal();
+    ASSERT_EQ(SeleccionaCarpeta(F->Estado(), "ejemplo", [] { return false; }), TApertura::Actual);
+    TForm* pantalla = NewPlainForm("Registros");
+    auto* tabla = NewComponent<TTable>(pantalla);
+    tabla->SetDatabaseName(NombreBaseDatos);
+    tabla->SetTableName("aulas");
+    tabla->Open();
+    tabla->EmptyTable();
+    tabla->Refresh();
+    F->Estado().SetTablaActual(tabla);
+    F->Suprime->Click();
+    EXPECT_FALSE(F->Recupera->Enabled());
+    tabla->Append();
+    tabla->FieldByName("ABREV")->SetAsString("LAB");
+    tabla->Post();
+    F->Suprime->Click();
+    EXPECT_TRUE(F->Recupera->Enabled());
+    EXPECT_TRUE(tabla->IsEmpty());
+    pantalla->Free();
+}
