@@ -475,3 +475,23 @@ TEST_F(Screens, ACutTurnsRecuperarOffOnAnEmptyTableAndOnAgainWithARow) {
     EXPECT_TRUE(tabla->IsEmpty());
     pantalla->Free();
 }
+
+// The main window's close box while a modal step's dialog is open: the
+// dialog closes first, and then the program ends.
+TEST_F(Screens, TheMainWindowsCloseBoxUnderTheExportDialogEndsTheProgramAfterIt) {
+    PonEjemplo();
+    TControlaForm* F = AbrePrincipal();
+    ASSERT_EQ(SeleccionaCarpeta(F->Estado(), "ejemplo", [] { return false; }), TApertura::Actual);
+    F->Estado().TNCSeleccionado = "DESO4";
+    bool exportar = false;
+    Luego([&](TCustomForm* D) {
+        exportar = D == ExportarForm;
+        InputCloseRequest(F->Handle());
+    });
+    F->MIExportar->Click();
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(exportar);
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(ExportarForm, nullptr) << "the step's dialog is freed";
+    EXPECT_TRUE(Application->Terminated()) << "the program ends";
+}
