@@ -647,6 +647,27 @@ TEST_F(GridTest, DraggingATitleMovesTheColumnWithItsCells) {
     EXPECT_EQ(G->ColWidths(1), 64);
 }
 
+// A title dragged onto the column the right edge cuts lands there, and the
+// band that marks where it would land stands at the pressed column's left
+// edge until the mouse leaves it.
+TEST_F(GridTest, ATitleLandsOnTheColumnTheEdgeCutsAndItsMarkStartsAtItsOwnLeftEdge) {
+    TStringGrid* G = NewGrid();
+    G->SetOptions(G->Options() + TGridOptions{goColMoving});
+    std::vector<std::string> Moves;
+    G->OnColumnMoved = [&](TObject*, int From, int To) {
+        Moves.push_back(std::to_string(From) + ">" + std::to_string(To));
+    };
+    ShowAndFocus(G);
+    const uint32_t left = Pixel(65, 50), right = Pixel(129, 50);
+    Press(100, 10);  // the title of column 1, whose cells span 65..128
+    EXPECT_NE(Pixel(65, 50), left) << "the band at the left edge";
+    EXPECT_EQ(Pixel(129, 50), right) << "none at the right edge";
+    MoveMouse(290, 10);  // column 4, cut by the edge at 300
+    Release(290, 10);
+    EXPECT_EQ(Moves, (std::vector<std::string>{"1>4"}));
+    EXPECT_EQ(Pixel(65, 50), left) << "the band gone";
+}
+
 // A grid line belongs to the cell before it: the pixel right after the line
 // is the next cell's first, the one right before it the cell's last. A press
 // there selects that cell, a drag ends its selection there, and a title or a
