@@ -191,5 +191,12 @@ private:
     bool FHintReplaced = false;
     void EffectClick(int Kind, TSpeedButton* Button);
     bool FClosingWithOk = false;
-    std::vector<std::pair<TSpeedButton*, TWinControl*>> FUserParents;
+    // The caller's buttons while they sit on the tool bar, with what goes
+    // back to them at the close: their parent and their glyph's margin.
+    struct TUserButton {
+        TSpeedButton* Button;
+        TWinControl* Parent;
+        int Margin;
+    };
+    std::vector<TUserButton> FUserParents;
 };

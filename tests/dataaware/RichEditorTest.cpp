@@ -543,6 +543,29 @@ TEST_F(RichEditor, TheCallersSpeedButtonsJoinTheToolBarWhileItIsOpen) {
     EXPECT_FALSE(Other->Visible());
 }
 
+// A bar without flat buttons takes a pixel of a button's glyph margin while
+// the window is open; a caller's button gets its margin back at the close,
+// however often the window opens.
+TEST_F(RichEditor, TheCallersSpeedButtonKeepsItsMarginOverManyOpenings) {
+    Bind("TEXTO");
+    TwwRichEditOptions O = Edit->EditorOptions();
+    O.Exclude(reoFlatButtons);
+    Edit->SetEditorOptions(O);
+    auto* Mine = NewComponent<TSpeedButton>(Frm);
+    Mine->SetParent(Frm);
+    Mine->SetBounds(0, 0, 23, 22);
+    Mine->SetMargin(4);
+    Edit->SetUserSpeedButton1(Mine);
+    for (int Opening = 1; Opening <= 3; ++Opening) {
+        EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+            EXPECT_EQ(Mine->Margin(), 3) << "opening " << Opening;
+            EXPECT_EQ(F->UndoButton->Flat(), false);
+            Ui().Key(VK_ESCAPE);
+        }));
+        EXPECT_EQ(Mine->Margin(), 4) << "after opening " << Opening;
+    }
+}
+
 // In printer-width mode the ruler is as wide as the page less its margins.
 TEST_F(RichEditor, APrinterWidthRulerFollowsThePageMargins) {
     Bind("TEXTO");
