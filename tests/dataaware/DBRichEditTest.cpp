@@ -1344,6 +1344,8 @@ TEST_F(DBRichEdit, TheTabDialogSetsTheParagraphsTabStops) {
         D->Edit1->SetFocus();
         Ui().Type("1''");
         Ui().Key(VK_RETURN);  // Enter in the edit sets the stop
+        Ui().RunUntilIdle();
+        EXPECT_EQ(D->ModalResult(), mrNone) << "the dialog stays open";
         Ui().Type("2");
         Ui().Key(VK_RETURN);  // once only
         Ui().Type("x");
