@@ -314,7 +314,7 @@ void TwwRichEditForm::FormShow(TObject*) {
     int left = (RedoButton->Visible() ? RedoButton : UndoButton)->Left() + 32;
     for (TSpeedButton* user : {SourceRichEdit->UserSpeedButton1(), SourceRichEdit->UserSpeedButton2()}) {
         if (!user) continue;
-        FUserParents.push_back({user, user->Parent(), user->Margin()});
+        FUserButtons.push_back({user, user->Parent(), user->Margin()});
         user->SetParent(Toolbar);
         user->SetVisible(true);
         user->SetFlat(o.Contains(reoFlatButtons));
@@ -646,12 +646,12 @@ void TwwRichEditForm::FormClose(TObject*, TCloseAction&) {
     FHintReplaced = false;
     // The margin a bar without flat buttons took from a caller's button
     // goes back, or each opening would take one more pixel of it.
-    for (const TUserButton& u : FUserParents) {
+    for (const TUserButton& u : FUserButtons) {
         u.Button->SetParent(u.Parent);
         u.Button->SetVisible(false);
         u.Button->SetMargin(u.Margin);
     }
-    FUserParents.clear();
+    FUserButtons.clear();
 }
 
 void TwwRichEditForm::TakeBack(bool Ok) {

@@ -198,5 +198,5 @@ private:
         TWinControl* Parent;
         int Margin;
     };
-    std::vector<TUserButton> FUserParents;
+    std::vector<TUserButton> FUserButtons;
 };

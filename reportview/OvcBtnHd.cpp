@@ -18,6 +18,11 @@ ZELMOR_IMPLEMENT_COMPONENT(TOvcButtonHeader, TOvcCustomControl)
 namespace {
 // A border is found when the mouse is closer than this.
 constexpr int BorderReach = 4;
+
+// A section's right edge as it is painted: one ending within two pixels of
+// the header's right edge is drawn to that edge.
+int PaintedRight(int Right, int Width) { return Right >= Width - 2 ? Width : Right; }
+
 }  // namespace
 
 // --- sections ---
@@ -242,13 +247,10 @@ bool TOvcButtonHeader::DetectBorder(int X) {
 }
 
 int TOvcButtonHeader::SectionAt(int X) const {
-    // The sections as they are painted: from x = 0, one reaching to within
-    // two pixels of the right edge taken to the edge.
-    const int w = ClientWidth();
+    // The sections as they are painted, from x = 0.
     int right = 0;
     for (int i = 0; i < GetSectionCount(); ++i) {
-        right += GetSection(i)->Width();
-        if (right >= w - 2) right = w;
+        right = PaintedRight(right + GetSection(i)->Width(), ClientWidth());
         if (right > X) return i;
     }
     return -1;
@@ -394,8 +396,7 @@ void TOvcButtonHeader::PaintSections(TCanvas* C, int W, int H) {
     const int count = GetSectionCount();
     for (int i = 0; i < count; ++i) {
         TOvcButtonHeaderSection* s = GetSection(i);
-        TRect r(x, top, x + s->Width(), bottom);
-        if (r.Right >= W - 2) r.Right = W;
+        TRect r(x, top, PaintedRight(x + s->Width(), W), bottom);
         s->Rect = r;
         const bool down =
             (FStyle == bhsRadio && i == FItemIndex) || (FStyle == bhsButton && i == FPressedSection);
