@@ -158,8 +158,14 @@ void TReportPreviewForm::Arrange() {
                          static_cast<int>(std::lround(High * FPixelsPerInch))};
     int W = FView->Paper.cx + TReportPageView::Shadow + Desk,
         H = FView->Paper.cy + TReportPageView::Shadow + Desk;
-    int Left = std::max(Desk, (FBox->ClientWidth() - W + Desk) / 2);
-    FView->SetBounds(Left, Desk, W, H);
+    // Placed once more when the page's place shows or hides a scroll bar:
+    // the page stands in the middle of the desk that is left beside it (a
+    // bar shown by the height stays; a few passes at most, whatever a box
+    // would do).
+    for (int Pass = 0, Width = -1; Pass < 3 && Width != FBox->ClientWidth(); ++Pass) {
+        Width = FBox->ClientWidth();
+        FView->SetBounds(std::max(Desk, (Width - W + Desk) / 2), Desk, W, H);
+    }
     FView->Invalidate();
 }
 

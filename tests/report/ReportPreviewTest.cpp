@@ -206,6 +206,48 @@ TEST_F(ReportPreviewTest, TheWholePageStandsInTheMiddleAndATurnedPageShowsFromIt
     EXPECT_EQ(Ui().StepsLeft(), 0u);
 }
 
+// At 100 % the page is taller than the desk and narrower than it: the
+// vertical scroll bar takes its room, and the page stands in the middle of
+// the desk that is left, as much grey left of the paper as right of its
+// shadow (an odd pixel on the right), whichever zoom was shown before; and
+// the whole page after it stands in the middle of the desk without the bar.
+TEST_F(ReportPreviewTest, APageTallerThanTheDeskStandsInTheMiddleBesideTheScrollBar) {
+    TListadoPruebaForm* F = Listing(300);
+    TReportPreviewForm* P = nullptr;
+    auto AtOneHundred = [&](const char* Before) {
+        Ui().Click(P, Before);
+        Ui().RunUntilIdle();
+        Ui().Click(P, "Zoom100");
+        Ui().RunUntilIdle();
+        auto* Box = static_cast<TScrollBox*>(P->FindComponent("PageBox"));
+        const TRect Page = P->PageRect();
+        ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible()) << Before;
+        ASSERT_LT(Page.Width() + 2 * 10 + 3, Box->ClientWidth()) << Before << ": narrower than the desk";
+        const int Left = Page.Left, Right = Box->ClientWidth() - (Page.Right + 3);
+        EXPECT_TRUE(Right == Left || Right == Left + 1)
+            << Before << ": " << Left << " left, " << Right << " right";
+    };
+    Ui().Then([&] {
+        P = Preview();
+        ASSERT_NE(P, nullptr);
+        AtOneHundred("WholePage");
+        AtOneHundred("PageWidth");
+        AtOneHundred("Zoom100");
+        // And back to the whole page, whose desk has no scroll bar.
+        Ui().Click(P, "WholePage");
+        Ui().RunUntilIdle();
+        auto* Box = static_cast<TScrollBox*>(P->FindComponent("PageBox"));
+        const TRect Page = P->PageRect();
+        EXPECT_FALSE(Box->VertScrollBar()->IsScrollBarVisible());
+        const int Left = Page.Left, Right = Box->ClientWidth() - (Page.Right + 3);
+        EXPECT_TRUE(Right == Left || Right == Left + 1)
+            << "whole page: " << Left << " left, " << Right << " right";
+        PlayKeys(Ui(), "{Esc}");
+    });
+    F->QR->PreviewModal();
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
 // Page Down, Page Up, Home and End page only when no Shift, Ctrl or Alt is
 // held: with one they are left to whatever else takes them.
 TEST_F(ReportPreviewTest, PagingKeysWithShiftCtrlOrAltLeaveThePage) {
