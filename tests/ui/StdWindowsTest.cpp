@@ -1,0 +1,275 @@
+// The standard window classes (edit, list box, combo box, button) driven by
+// their own messages, under a plain parent that writes down what it hears.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "platform/gfx/Surface.h"
+#include "platform/sys/Sound.h"
+#include "platform/win/StdWindows.h"
+
+namespace {
+
+class StdWindowsTest : public ::testing::Test {
+protected:
+    // The notification codes the parent heard through WM_COMMAND, in order
+    // (made before the lab, which tells the windows' last words as it goes).
+    std::vector<WORD> Heard;
+    TWindowLab Lab;
+    HWND Top = Lab.Make("top", nullptr, Bounds(100, 50, 320, 240), WS_VISIBLE);
+
+    StdWindowsTest() {
+        EnsureStdWindowClasses();
+        Lab.On(Top, [this](HWND, UINT M, WPARAM W, LPARAM, LRESULT& R) {
+            if (M != WM_COMMAND) return false;
+            Heard.push_back(HiWord(W));
+            R = 0;
+            return true;
+        });
+        SetActiveWindow(Top);
+    }
+    HWND Child(const char* Class, DWORD Style, TRect B, const char* Text = "") {
+        return CreateWindowEx(0, Class, Text, WS_CHILD | WS_VISIBLE | Style, B.Left, B.Top, B.Width(),
+                              B.Height(), Top, 7, nullptr);
+    }
+    static TPoint Unpack(LRESULT Packed) {
+        const auto P = static_cast<uintptr_t>(Packed);
+        return TPoint(static_cast<int16_t>(LoWord(P)), static_cast<int16_t>(HiWord(P)));
+    }
+    // Where the caret stands for Pos, in the edit's client area.
+    static TPoint PosPoint(HWND Edit, int Pos) {
+        return Unpack(SendMessage(Edit, EM_POSFROMCHAR, static_cast<WPARAM>(Pos), 0));
+    }
+    // The text area: the formatting rectangle less the margins.
+    static TRect TextArea(HWND Edit) {
+        TRect R;
+        SendMessage(Edit, EM_GETRECT, 0, PointerToLParam(&R));
+        const auto Margins = static_cast<uintptr_t>(SendMessage(Edit, EM_GETMARGINS, 0, 0));
+        R.Left += LoWord(Margins);
+        R.Right -= HiWord(Margins);
+        return R;
+    }
+    static void Key(HWND Wnd, WORD Vk, int Times = 1) {
+        for (int I = 0; I < Times; ++I) SendMessage(Wnd, WM_KEYDOWN, Vk, 0);
+    }
+    static void Type(HWND Wnd, std::string_view Text) {
+        for (char C : Text) SendMessage(Wnd, WM_CHAR, static_cast<unsigned char>(C), 0);
+    }
+    static void Click(HWND Wnd, TPoint P, WPARAM Keys = 0) {
+        SendMessage(Wnd, WM_LBUTTONDOWN, MK_LBUTTON | Keys, MakeLParam(P.x, P.y));
+        SendMessage(Wnd, WM_LBUTTONUP, Keys, MakeLParam(P.x, P.y));
+    }
+    static std::pair<int, int> Selection(HWND Edit) {
+        int Start = -1, End = -1;
+        SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&Start), PointerToLParam(&End));
+        return {Start, End};
+    }
+    static AnsiString Text(HWND Wnd) { return GetWindowText(Wnd); }
+    static int FirstLine(HWND Memo) {
+        return static_cast<int>(SendMessage(Memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    }
+    static int LineOf(HWND Memo, int Pos) {
+        return static_cast<int>(SendMessage(Memo, EM_LINEFROMCHAR, static_cast<WPARAM>(Pos), 0));
+    }
+    // A memo of Count short lines "l0" .. and how many of them show whole.
+    HWND LongMemo(int Count, int& Shown, DWORD Style = 0) {
+        AnsiString S;
+        for (int I = 0; I < Count; ++I) S += (I ? "\r\nl" : "l") + std::to_string(I);
+        HWND M = Child("EDIT", ES_MULTILINE | ES_AUTOVSCROLL | Style, Bounds(10, 10, 200, 100), S.c_str());
+        const int Height = PosPoint(M, 4).y - PosPoint(M, 0).y;
+        TRect R;
+        SendMessage(M, EM_GETRECT, 0, PointerToLParam(&R));
+        Shown = R.Height() / Height;
+        return M;
+    }
+};
+
+// --- the edit ---
+
+// The text stands at the left, in the middle or against the right of the
+// text area, the caret after it still inside.
+TEST_F(StdWindowsTest, AnEditAlignsItsTextInTheTextArea) {
+    struct TCase {
+        DWORD Style;
+        const char* Name;
+    };
+    for (const TCase& C : {TCase{0, "left"}, TCase{ES_CENTER, "centre"}, TCase{ES_RIGHT, "right"}}) {
+        HWND E = Child("EDIT", C.Style, Bounds(10, 10, 150, 24), "abc");
+        const TRect A = TextArea(E);
+        const int Left = PosPoint(E, 0).x, Right = PosPoint(E, 3).x, W = Right - Left;
+        ASSERT_GT(W, 0);
+        const int Expected = C.Style == ES_RIGHT    ? A.Right - 1 - W
+                             : C.Style == ES_CENTER ? A.Left + (A.Width() - W) / 2
+                                                    : A.Left;
+        EXPECT_EQ(Left, Expected) << C.Name;
+        EXPECT_LT(Right, A.Right) << C.Name;
+        DestroyWindow(E);
+    }
+}
+
+// A point picks the character boundary nearest to it; a point halfway
+// between two takes the later one. The line of a memo comes in the high word.
+TEST_F(StdWindowsTest, APointTakesTheNearestCharacterBoundary) {
+    HWND E = Child("EDIT", 0, Bounds(10, 10, 200, 24), "Wide mill");
+    const int Y = PosPoint(E, 0).y + 2;
+    for (int I = 0; I < 9; ++I) {
+        const int X0 = PosPoint(E, I).x, X1 = PosPoint(E, I + 1).x;
+        for (int X = X0; X < X1; ++X) {
+            const int Expected = 2 * (X - X0) >= X1 - X0 ? I + 1 : I;
+            EXPECT_EQ(LoWord(static_cast<uintptr_t>(SendMessage(E, EM_CHARFROMPOS, 0, MakeLParam(X, Y)))),
+                      Expected)
+                << "x " << X << " between " << I << " (" << X0 << ") and " << I + 1 << " (" << X1 << ")";
+        }
+    }
+    HWND M = Child("EDIT", ES_MULTILINE, Bounds(10, 40, 200, 100), "ab\r\ncd\r\nef");
+    const TPoint P = PosPoint(M, 9);
+    const auto Packed = static_cast<uintptr_t>(SendMessage(M, EM_CHARFROMPOS, 0, MakeLParam(P.x, P.y + 1)));
+    EXPECT_EQ(LoWord(Packed), 9) << "the position";
+    EXPECT_EQ(HiWord(Packed), 2) << "the line";
+}
+
+// The caret moving out at the left brings the text back a third of the
+// width at a time, so that the caret stands a third into the text area.
+TEST_F(StdWindowsTest, TheCaretLeavingAtTheLeftScrollsAThirdOfTheWidth) {
+    AnsiString Long;
+    for (int I = 0; I < 12; ++I) Long += "students ";
+    HWND E = Child("EDIT", ES_AUTOHSCROLL, Bounds(10, 10, 120, 24), Long.c_str());
+    SetFocus(E);
+    const TRect A = TextArea(E);
+    const int Length = static_cast<int>(Long.size());
+    SendMessage(E, EM_SETSEL, static_cast<WPARAM>(Length), Length);
+    ASSERT_LT(PosPoint(E, 0).x, A.Left - A.Width()) << "scrolled well past the first width";
+    int Scrolls = 0;
+    for (int Pos = Length; Pos > 0; --Pos) {
+        const int StartBefore = PosPoint(E, 0).x;
+        Key(E, VK_LEFT);
+        ASSERT_EQ(Selection(E), std::make_pair(Pos - 1, Pos - 1));
+        const int X = PosPoint(E, Pos - 1).x;
+        EXPECT_GE(X, A.Left) << "caret at " << Pos - 1;
+        if (PosPoint(E, 0).x == StartBefore) continue;
+        // The text scrolled: the caret stands a third in, unless the text's start came first.
+        if (PosPoint(E, 0).x < A.Left) {
+            EXPECT_EQ(X, A.Left + A.Width() / 3) << "caret at " << Pos - 1;
+            ++Scrolls;
+        } else {
+            EXPECT_EQ(PosPoint(E, 0).x, A.Left);
+        }
+    }
+    EXPECT_GT(Scrolls, 0);
+}
+
+// Page Down and Page Up move the caret by the lines that show whole.
+TEST_F(StdWindowsTest, PageKeysMoveAMemoByTheLinesShown) {
+    int Shown = 0;
+    HWND M = LongMemo(30, Shown);
+    ASSERT_GT(Shown, 2);
+    SetFocus(M);
+    SendMessage(M, EM_SETSEL, 0, 0);
+    Key(M, VK_NEXT);
+    int Caret = Selection(M).second;
+    EXPECT_EQ(LineOf(M, Caret), Shown);
+    EXPECT_EQ(Caret, static_cast<int>(SendMessage(M, EM_LINEINDEX, static_cast<WPARAM>(Shown), 0)))
+        << "the column kept";
+    Key(M, VK_NEXT);
+    EXPECT_EQ(LineOf(M, Selection(M).second), 2 * Shown);
+    Key(M, VK_PRIOR);
+    EXPECT_EQ(LineOf(M, Selection(M).second), Shown);
+}
+
+// The wheel turned towards the user shows later lines, three a notch;
+// EM_LINESCROLL scrolls by lines down and by characters to the right.
+TEST_F(StdWindowsTest, TheWheelAndLineScrollMoveAMemosLines) {
+    int Shown = 0;
+    HWND M = LongMemo(30, Shown, ES_AUTOHSCROLL);
+    ASSERT_EQ(FirstLine(M), 0);
+    SendMessage(M, WM_MOUSEWHEEL, MakeWParam(0, -120), 0);
+    EXPECT_EQ(FirstLine(M), 3);
+    SendMessage(M, WM_MOUSEWHEEL, MakeWParam(0, -120), 0);
+    EXPECT_EQ(FirstLine(M), 6);
+    SendMessage(M, WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
+    EXPECT_EQ(FirstLine(M), 3);
+    const TRect A = TextArea(M);
+    SendMessage(M, EM_LINESCROLL, 0, 2);
+    EXPECT_EQ(FirstLine(M), 5);
+    const int Before = PosPoint(M, 0).x;
+    ASSERT_EQ(Before, A.Left);
+    SendMessage(M, EM_LINESCROLL, 2, 0);
+    EXPECT_LT(PosPoint(M, 0).x, Before) << "the lines moved left";
+    SendMessage(M, EM_LINESCROLL, static_cast<WPARAM>(-2), 0);
+    EXPECT_EQ(PosPoint(M, 0).x, Before);
+}
+
+// A number edit takes the ten digits and beeps at anything else.
+TEST_F(StdWindowsTest, ANumberEditTakesDigitsOnly) {
+    HWND E = Child("EDIT", ES_NUMBER | ES_AUTOHSCROLL, Bounds(10, 10, 200, 24));
+    TBeepRecorder Beeps;
+    Type(E, "0123456789");
+    EXPECT_EQ(Text(E), "0123456789");
+    EXPECT_TRUE(Beeps.Beeps().empty());
+    Type(E, "a:/-");
+    EXPECT_EQ(Text(E), "0123456789");
+    EXPECT_EQ(Beeps.Beeps().size(), 4u);
+}
+
+// A press with Shift held moves the caret and keeps the anchor.
+TEST_F(StdWindowsTest, AShiftClickExtendsTheEditsSelection) {
+    HWND E = Child("EDIT", ES_AUTOHSCROLL, Bounds(10, 10, 200, 24), "one two three");
+    const int Y = PosPoint(E, 0).y + 2;
+    Click(E, TPoint(PosPoint(E, 2).x, Y));
+    EXPECT_EQ(Selection(E), std::make_pair(2, 2));
+    Click(E, TPoint(PosPoint(E, 7).x, Y), MK_SHIFT);
+    EXPECT_EQ(Selection(E), std::make_pair(2, 7));
+    Click(E, TPoint(PosPoint(E, 4).x, Y));
+    EXPECT_EQ(Selection(E), std::make_pair(4, 4)) << "a plain press starts again";
+}
+
+// EM_LINELENGTH of -1: the characters of the selected lines left out of the selection.
+TEST_F(StdWindowsTest, LineLengthOfTheSelectionCountsWhatIsNotSelected) {
+    HWND M = Child("EDIT", ES_MULTILINE, Bounds(10, 10, 200, 100), "abcdef\r\nghij\r\nk");
+    SendMessage(M, EM_SETSEL, 2, 9);  // "cdef\r\ng": c on line 0 up to h on line 1
+    EXPECT_EQ(SendMessage(M, EM_LINELENGTH, static_cast<WPARAM>(-1), 0), 2 + 3);
+    SendMessage(M, EM_SETSEL, 9, 9);
+    EXPECT_EQ(SendMessage(M, EM_LINELENGTH, static_cast<WPARAM>(-1), 0), 4);
+    EXPECT_EQ(SendMessage(M, EM_LINELENGTH, 9, 0), 4) << "the line of character 9";
+}
+
+// The parent hears EN_SELCHANGE only after asking for it with the event mask.
+TEST_F(StdWindowsTest, SelectionChangesAreToldOnlyWhenAskedFor) {
+    HWND E = Child("EDIT", ES_AUTOHSCROLL, Bounds(10, 10, 200, 24), "abcdef");
+    auto Count = [&] { return std::count(Heard.begin(), Heard.end(), static_cast<WORD>(EN_SELCHANGE)); };
+    SendMessage(E, EM_SETSEL, 1, 3);
+    Key(E, VK_RIGHT);
+    EXPECT_EQ(Count(), 0);
+    SendMessage(E, EM_SETEVENTMASK, 0, ENM_SELCHANGE);
+    SendMessage(E, EM_SETSEL, 0, 2);
+    EXPECT_EQ(Count(), 1);
+    SendMessage(E, EM_SETSEL, 0, 2);
+    EXPECT_EQ(Count(), 1) << "the same selection again is no change";
+    Key(E, VK_RIGHT);
+    EXPECT_EQ(Count(), 2);
+}
+
+// A selected line break shows as a highlighted room after its line.
+TEST_F(StdWindowsTest, ASelectedLineBreakShowsHighlighted) {
+    HWND M = Child("EDIT", ES_MULTILINE | ES_NOHIDESEL, Bounds(10, 10, 200, 100), "ab\r\ncd");
+    const TPoint End0 = PosPoint(M, 2);
+    const uint32_t Highlight = ColorRefToPixel(ColorToRGB(clHighlight));
+    auto RoomAfterLine0 = [&] {
+        UpdateWindow(Top);
+        // The top row of the line, just right of its text, on the top window's surface.
+        TPoint P(End0.x + 1, End0.y);
+        ClientToScreen(M, P);
+        return Lab.PixelAt(Top, P.x - 100, P.y - 50);
+    };
+    SendMessage(M, EM_SETSEL, 0, 1);
+    EXPECT_NE(RoomAfterLine0(), Highlight) << "the break not selected";
+    SendMessage(M, EM_SETSEL, 1, 4);  // "b\r\n": the break up to the next line's start
+    EXPECT_EQ(RoomAfterLine0(), Highlight);
+    SendMessage(M, EM_SETSEL, 0, 2);
+    EXPECT_NE(RoomAfterLine0(), Highlight) << "the text selected, not the break";
+}
+
+}  // namespace
