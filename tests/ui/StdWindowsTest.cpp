@@ -272,4 +272,165 @@ TEST_F(StdWindowsTest, ASelectedLineBreakShowsHighlighted) {
     EXPECT_NE(RoomAfterLine0(), Highlight) << "the text selected, not the break";
 }
 
+// --- the list box ---
+
+class StdListTest : public StdWindowsTest {
+protected:
+    // A list of Count items "i0" .. of ItemHeight pixels, Rows of them tall.
+    HWND List(DWORD Style, int Count, int Rows, int ItemHeight = 10) {
+        HWND L = Child("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | Style,
+                       Bounds(10, 10, 150, ItemHeight * Rows));
+        if (Style & LBS_OWNERDRAWVARIABLE) {
+            Lab.On(Top, [this, ItemHeight](HWND, UINT M, WPARAM W, LPARAM LP, LRESULT& R) {
+                if (M == WM_MEASUREITEM) {
+                    LParamToPointer<TMeasureItemStruct>(LP)->itemHeight = static_cast<UINT>(ItemHeight);
+                    R = 1;
+                    return true;
+                }
+                if (M != WM_COMMAND) return false;
+                Heard.push_back(HiWord(W));
+                R = 0;
+                return true;
+            });
+        } else {
+            SendMessage(L, LB_SETITEMHEIGHT, 0, MakeLParam(ItemHeight, 0));
+        }
+        for (int I = 0; I < Count; ++I) {
+            const std::string S = "i" + std::to_string(I);
+            SendMessage(L, LB_ADDSTRING, 0, PointerToLParam(S.c_str()));
+        }
+        return L;
+    }
+    static int Cur(HWND L) { return static_cast<int>(SendMessage(L, LB_GETCURSEL, 0, 0)); }
+    static int TopIndex(HWND L) { return static_cast<int>(SendMessage(L, LB_GETTOPINDEX, 0, 0)); }
+    static std::vector<int> Selected(HWND L) {
+        std::vector<int> Items(64);
+        Items.resize(
+            static_cast<size_t>(SendMessage(L, LB_GETSELITEMS, Items.size(), PointerToLParam(Items.data()))));
+        return Items;
+    }
+};
+
+// Page Down goes to the last item that shows whole and Page Up to the first,
+// whether the items have one height or each its own.
+TEST_F(StdListTest, PageKeysGoToTheEdgesOfThePage) {
+    for (DWORD Style : {DWORD(0), DWORD(LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS)}) {
+        HWND L = List(Style, 20, 5);
+        SendMessage(L, LB_SETCURSEL, 0, 0);
+        Key(L, VK_NEXT);
+        EXPECT_EQ(Cur(L), 4) << Style;
+        EXPECT_EQ(TopIndex(L), 0) << Style;
+        Key(L, VK_NEXT);
+        EXPECT_EQ(Cur(L), 8) << Style;
+        EXPECT_EQ(TopIndex(L), 4) << Style;
+        Key(L, VK_PRIOR);
+        EXPECT_EQ(Cur(L), 4) << Style;
+        EXPECT_EQ(TopIndex(L), 4) << Style;
+        Key(L, VK_PRIOR);
+        EXPECT_EQ(Cur(L), 0) << Style;
+        EXPECT_EQ(TopIndex(L), 0) << Style;
+        DestroyWindow(L);
+    }
+}
+
+// An item holds the rows from its top to the row before the next item's; a
+// point right of the client area is outside.
+TEST_F(StdListTest, ItemFromPointFollowsTheItemsRows) {
+    HWND L = List(0, 20, 5);
+    SendMessage(L, LB_SETTOPINDEX, 3, 0);
+    TRect C;
+    GetClientRect(L, C);
+    struct TCase {
+        int X, Y, Item;
+        bool Outside;
+    };
+    for (const TCase& K :
+         {TCase{0, 0, 3, false}, TCase{5, 9, 3, false}, TCase{5, 10, 4, false}, TCase{5, 19, 4, false},
+          TCase{5, 20, 5, false}, TCase{5, 49, 7, false}, TCase{C.Right - 1, 12, 4, false},
+          TCase{C.Right, 12, 4, true}, TCase{5, 50, 8, true}}) {
+        const auto R = static_cast<uintptr_t>(SendMessage(L, LB_ITEMFROMPOINT, 0, MakeLParam(K.X, K.Y)));
+        EXPECT_EQ(LoWord(R), K.Item) << K.X << "," << K.Y;
+        EXPECT_EQ(HiWord(R), K.Outside ? 1 : 0) << K.X << "," << K.Y;
+    }
+}
+
+// Dragged above the list, the selection goes on to the item before the
+// first one shown, and the list scrolls to show it.
+TEST_F(StdListTest, DraggingAboveTheListScrollsItBack) {
+    HWND L = List(0, 20, 5);
+    SendMessage(L, LB_SETTOPINDEX, 6, 0);
+    SendMessage(L, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 15));
+    EXPECT_EQ(Cur(L), 7);
+    SendMessage(L, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, -4));
+    EXPECT_EQ(Cur(L), 5);
+    EXPECT_EQ(TopIndex(L), 5);
+    SendMessage(L, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, -4));
+    EXPECT_EQ(Cur(L), 4);
+    EXPECT_EQ(TopIndex(L), 4);
+    SendMessage(L, WM_LBUTTONUP, 0, MakeLParam(5, -4));
+}
+
+// The wheel turned towards the user shows later items, three a notch.
+TEST_F(StdListTest, TheWheelScrollsThreeItemsANotch) {
+    HWND L = List(0, 20, 5);
+    SendMessage(L, WM_MOUSEWHEEL, MakeWParam(0, -120), 0);
+    EXPECT_EQ(TopIndex(L), 3);
+    SendMessage(L, WM_MOUSEWHEEL, MakeWParam(0, -120), 0);
+    EXPECT_EQ(TopIndex(L), 6);
+    SendMessage(L, WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
+    EXPECT_EQ(TopIndex(L), 3);
+}
+
+// An index one past the last item: a selection there is refused, an
+// insertion there appends.
+TEST_F(StdListTest, OnePastTheLastItemSelectsNothingButTakesAnInsertion) {
+    HWND L = List(0, 3, 5);
+    SendMessage(L, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SendMessage(L, LB_SETCURSEL, 3, 0), LB_ERR);
+    EXPECT_EQ(Cur(L), LB_ERR);
+    EXPECT_EQ(SendMessage(L, LB_INSERTSTRING, 3, PointerToLParam("last")), 3);
+    ASSERT_EQ(SendMessage(L, LB_GETCOUNT, 0, 0), 4);
+    char Buffer[16] = {};
+    SendMessage(L, LB_GETTEXT, 3, PointerToLParam(Buffer));
+    EXPECT_STREQ(Buffer, "last");
+    EXPECT_EQ(SendMessage(L, LB_INSERTSTRING, 5, PointerToLParam("far")), LB_ERR);
+}
+
+// In an extended list a press selects its item alone, Shift+press the run
+// from the anchor; LB_GETCURSEL answers the caret item.
+TEST_F(StdListTest, AShiftPressSelectsTheRunFromTheAnchor) {
+    HWND L = List(LBS_EXTENDEDSEL, 10, 10);
+    auto Press = [&](int Item, WPARAM Keys) {
+        SendMessage(L, WM_LBUTTONDOWN, MK_LBUTTON | Keys, MakeLParam(5, Item * 10 + 5));
+        SendMessage(L, WM_LBUTTONUP, Keys, MakeLParam(5, Item * 10 + 5));
+    };
+    Press(2, 0);
+    EXPECT_EQ(Selected(L), (std::vector<int>{2}));
+    Press(5, MK_SHIFT);
+    EXPECT_EQ(Selected(L), (std::vector<int>{2, 3, 4, 5}));
+    Press(0, MK_SHIFT);
+    EXPECT_EQ(Selected(L), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Cur(L), 0) << "the caret item";
+    Press(7, 0);
+    EXPECT_EQ(Selected(L), (std::vector<int>{7}));
+    EXPECT_EQ(Cur(L), 7);
+}
+
+// Scrolled sideways to its end, a list shows the right edge of its extent at
+// the right edge of its client area.
+TEST_F(StdListTest, AWideListScrollsSidewaysToTheEndOfItsExtent) {
+    HWND L = List(WS_HSCROLL, 5, 5);
+    SendMessage(L, LB_SETHORIZONTALEXTENT, 400, 0);
+    TRect C;
+    GetClientRect(L, C);
+    ASSERT_LT(C.Width(), 400);
+    for (int I = 0; I < 5; ++I) SendMessage(L, WM_HSCROLL, SB_PAGERIGHT, 0);
+    TRect R;
+    SendMessage(L, LB_GETITEMRECT, 0, PointerToLParam(&R));
+    EXPECT_EQ(R.Left, C.Width() - 400);
+    SendMessage(L, WM_HSCROLL, SB_LINELEFT, 0);
+    SendMessage(L, LB_GETITEMRECT, 0, PointerToLParam(&R));
+    EXPECT_EQ(R.Left, C.Width() - 400 + 8);
+}
+
 }  // namespace
