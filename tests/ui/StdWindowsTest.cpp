@@ -433,4 +433,177 @@ TEST_F(StdListTest, AWideListScrollsSidewaysToTheEndOfItsExtent) {
     EXPECT_EQ(R.Left, C.Width() - 400 + 8);
 }
 
+// --- the combo box ---
+
+class StdComboTest : public StdWindowsTest {
+protected:
+    HWND Combo(DWORD Kind, int Count = 5) {
+        HWND C = Child("COMBOBOX", Kind | WS_VSCROLL, Bounds(10, 10, 150, 200));
+        static const char* const Names[] = {"Bilbao", "Barcelona", "Madrid", "Malaga", "Murcia"};
+        for (int I = 0; I < Count; ++I) {
+            const std::string S = I < 5 ? Names[I] : "Town " + std::to_string(I);
+            SendMessage(C, CB_ADDSTRING, 0, PointerToLParam(S.c_str()));
+        }
+        return C;
+    }
+    static TComboBoxInfo Info(HWND C) {
+        TComboBoxInfo I;
+        SendMessage(C, CB_GETCOMBOBOXINFO, 0, PointerToLParam(&I));
+        return I;
+    }
+    static int Cur(HWND C) { return static_cast<int>(SendMessage(C, CB_GETCURSEL, 0, 0)); }
+    int Count(WORD Code) const { return static_cast<int>(std::count(Heard.begin(), Heard.end(), Code)); }
+    // The middle of a list item, in the combo box's client coordinates.
+    static TPoint ItemPoint(HWND C, int Index) {
+        HWND L = Info(C).List;
+        TRect R;
+        SendMessage(L, LB_GETITEMRECT, static_cast<WPARAM>(Index), PointerToLParam(&R));
+        TPoint P(R.Left + 5, R.Top + R.Height() / 2);
+        ClientToScreen(L, P);
+        ScreenToClient(C, P);
+        return P;
+    }
+};
+
+// Keys and the wheel step through the items; a step that cannot move (past
+// either end) changes nothing and tells nothing.
+TEST_F(StdComboTest, StepsThatDoNotMoveTellNothing) {
+    HWND C = Combo(CBS_DROPDOWNLIST);
+    SetFocus(C);
+    SendMessage(C, CB_SETCURSEL, 4, 0);
+    Heard.clear();
+    Key(C, VK_DOWN);
+    EXPECT_EQ(Cur(C), 4);
+    EXPECT_EQ(Count(CBN_SELCHANGE), 0);
+    Key(C, VK_UP);
+    EXPECT_EQ(Cur(C), 3);
+    EXPECT_EQ(Count(CBN_SELCHANGE), 1);
+    Key(C, VK_HOME);
+    Key(C, VK_HOME);
+    EXPECT_EQ(Cur(C), 0);
+    EXPECT_EQ(Count(CBN_SELCHANGE), 2);
+    // The wheel turned towards the user goes to the next item.
+    SendMessage(C, WM_MOUSEWHEEL, MakeWParam(0, -120), 0);
+    EXPECT_EQ(Cur(C), 1);
+    SendMessage(C, WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
+    SendMessage(C, WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
+    EXPECT_EQ(Cur(C), 0);
+    EXPECT_EQ(Count(CBN_SELCHANGE), 4);
+}
+
+// The edit of a drop-down combo box holds its whole text selected when the
+// combo box takes the focus and when a key picks another item.
+TEST_F(StdComboTest, TheEditPartSelectsItsTextOnFocusAndOnAPick) {
+    HWND C = Combo(CBS_DROPDOWN);
+    HWND E = Info(C).Item;
+    ASSERT_TRUE(E);
+    SetWindowText(C, "Madrid");
+    SendMessage(E, EM_SETSEL, 2, 2);
+    SetFocus(C);
+    EXPECT_EQ(GetFocus(), E);
+    EXPECT_EQ(Selection(E), std::make_pair(0, 6));
+    SendMessage(E, EM_SETSEL, 3, 3);
+    Key(E, VK_DOWN);
+    EXPECT_EQ(Text(C), "Malaga");
+    EXPECT_EQ(Selection(E), std::make_pair(0, 6));
+}
+
+// A text given to a combo box selects the item it names whole (in any case),
+// never one it only begins; a drop-down list answers CB_ERR for a text it
+// has not, and shows nothing.
+TEST_F(StdComboTest, AGivenTextSelectsOnlyTheItemItNamesWhole) {
+    HWND C = Combo(CBS_DROPDOWN);
+    SetWindowText(C, "Ma");
+    EXPECT_EQ(Cur(C), CB_ERR);
+    EXPECT_EQ(Text(C), "Ma");
+    SetWindowText(C, "madrid");
+    EXPECT_EQ(Cur(C), 2);
+    HWND D = Combo(CBS_DROPDOWNLIST);
+    EXPECT_EQ(SendMessage(D, WM_SETTEXT, 0, PointerToLParam("Malaga")), 1);
+    EXPECT_EQ(Cur(D), 3);
+    EXPECT_EQ(SendMessage(D, WM_SETTEXT, 0, PointerToLParam("Ma")), CB_ERR);
+    EXPECT_EQ(Cur(D), CB_ERR);
+    EXPECT_EQ(Text(D), "");
+}
+
+// A press away from the dropped list closes it: on the combo box it keeps
+// the item the list points at, anywhere else it takes the old choice back.
+TEST_F(StdComboTest, APressAwayFromTheDroppedListClosesIt) {
+    HWND C = Combo(CBS_DROPDOWNLIST);
+    SetFocus(C);
+    SendMessage(C, CB_SETCURSEL, 1, 0);
+    struct TCase {
+        TPoint At;
+        int Expected;
+        WORD End;
+    };
+    for (const TCase& K :
+         {TCase{TPoint(400, 5), 1, CBN_SELENDCANCEL}, TCase{TPoint(5, 5), 3, CBN_SELENDOK}}) {
+        SendMessage(C, CB_SHOWDROPDOWN, 1, 0);
+        ASSERT_EQ(SendMessage(C, CB_GETDROPPEDSTATE, 0, 0), 1);
+        const TPoint Over = ItemPoint(C, 3);
+        SendMessage(C, WM_MOUSEMOVE, 0, MakeLParam(Over.x, Over.y));
+        Heard.clear();
+        SendMessage(C, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(K.At.x, K.At.y));
+        EXPECT_EQ(SendMessage(C, CB_GETDROPPEDSTATE, 0, 0), 0) << K.At.x;
+        EXPECT_EQ(Cur(C), K.Expected) << K.At.x;
+        EXPECT_EQ(Count(K.End), 1) << K.At.x;
+        EXPECT_EQ(Count(CBN_SELCHANGE), K.Expected == 1 ? 0 : 1) << K.At.x;
+        SendMessage(C, WM_LBUTTONUP, 0, MakeLParam(K.At.x, K.At.y));
+    }
+}
+
+// The button of a drop-down combo box drops its list.
+TEST_F(StdComboTest, TheButtonOfADropDownDropsTheList) {
+    HWND C = Combo(CBS_DROPDOWN);
+    const TRect B = Info(C).ButtonRect;
+    ASSERT_GT(B.Width(), 0);
+    const TPoint P(B.Left + B.Width() / 2, B.Top + B.Height() / 2);
+    SendMessage(C, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.x, P.y));
+    EXPECT_EQ(SendMessage(C, CB_GETDROPPEDSTATE, 0, 0), 1);
+    SendMessage(C, WM_LBUTTONUP, 0, MakeLParam(P.x, P.y));
+    EXPECT_EQ(SendMessage(C, CB_GETDROPPEDSTATE, 0, 0), 1) << "released on the button, the list stays";
+    SendMessage(C, CB_SHOWDROPDOWN, 0, 0);
+}
+
+// Deleting no item (an index of -1) leaves the typed text alone.
+TEST_F(StdComboTest, DeletingNoItemKeepsTheTypedText) {
+    HWND C = Combo(CBS_DROPDOWN);
+    SetWindowText(C, "Zaragoza");
+    ASSERT_EQ(Cur(C), CB_ERR);
+    EXPECT_EQ(SendMessage(C, CB_DELETESTRING, static_cast<WPARAM>(-1), 0), CB_ERR);
+    EXPECT_EQ(Text(C), "Zaragoza");
+    SetWindowText(C, "Madrid");
+    EXPECT_EQ(SendMessage(C, CB_DELETESTRING, 2, 0), 4);
+    EXPECT_EQ(Text(C), "") << "the shown item went";
+}
+
+// The list drops below the combo box, or above it when there is no room
+// below and just room above.
+TEST_F(StdComboTest, TheListOpensAboveWhenItFitsThereOnly) {
+    const TRect Work = WorkAreaRect();
+    HWND C = Combo(CBS_DROPDOWNLIST, 80);
+    TRect W, Drop;
+    GetWindowRect(C, W);
+    const int Field = W.Height();
+    // As many rows as make the list taller than half the work area.
+    for (int Rows = 1; Rows <= 80; ++Rows) {
+        SendMessage(C, CB_SETMINVISIBLE, static_cast<WPARAM>(Rows), 0);
+        SendMessage(C, CB_GETDROPPEDCONTROLRECT, 0, PointerToLParam(&Drop));
+        if (2 * Drop.Height() + Field > Work.Height()) break;
+    }
+    const int H = Drop.Height();
+    ASSERT_GT(2 * H + Field, Work.Height());
+    ASSERT_LE(H + Field, Work.Height());
+    for (int Room : {H, H - 1}) {
+        // The combo box sits at (10, 10) of the frameless top window.
+        SetWindowPos(Top, nullptr, 100, Work.Top + Room - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GetWindowRect(C, W);
+        ASSERT_EQ(W.Top, Work.Top + Room);
+        SendMessage(C, CB_GETDROPPEDCONTROLRECT, 0, PointerToLParam(&Drop));
+        EXPECT_EQ(Drop.Top, Room == H ? Work.Top : W.Bottom) << "room above " << Room;
+        EXPECT_EQ(Drop.Height(), H);
+    }
+}
+
 }  // namespace
