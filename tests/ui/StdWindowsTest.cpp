@@ -606,4 +606,122 @@ TEST_F(StdComboTest, TheListOpensAboveWhenItFitsThereOnly) {
     }
 }
 
+// --- the button ---
+
+class StdButtonTest : public StdWindowsTest {
+protected:
+    HWND Button(DWORD Type, int Y = 10) { return Child("BUTTON", Type, Bounds(10, Y, 100, 20), "Choice"); }
+    static int Check(HWND B) { return static_cast<int>(SendMessage(B, BM_GETCHECK, 0, 0)); }
+    static bool Pushed(HWND B) { return (SendMessage(B, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
+    int Clicks() const { return static_cast<int>(std::count(Heard.begin(), Heard.end(), WORD(BN_CLICKED))); }
+};
+
+// A click on an automatic check box moves it on: a two-state one between
+// unchecked and checked, a three-state one from unchecked to checked to grey.
+TEST_F(StdButtonTest, AutomaticCheckBoxesStepThroughTheirStates) {
+    struct TCase {
+        DWORD Type;
+        std::vector<int> States;
+    };
+    for (const TCase& C : {TCase{BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+                           TCase{BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED}},
+                           TCase{BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED}}}) {
+        HWND B = Button(C.Type);
+        Heard.clear();
+        for (size_t I = 0; I < C.States.size(); ++I) {
+            Click(B, TPoint(5, 5));
+            EXPECT_EQ(Check(B), C.States[I]) << C.Type << " click " << I + 1;
+        }
+        EXPECT_EQ(Clicks(), static_cast<int>(C.States.size())) << C.Type;
+        DestroyWindow(B);
+    }
+}
+
+// A click on an automatic radio button checks it and unchecks the other
+// automatic ones of its parent; a plain radio button keeps its state.
+TEST_F(StdButtonTest, AnAutomaticRadioButtonUnchecksItsAutomaticSiblings) {
+    HWND A = Button(BS_AUTORADIOBUTTON, 10), B = Button(BS_AUTORADIOBUTTON, 40),
+         Plain = Button(BS_RADIOBUTTON, 70);
+    SendMessage(B, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(Plain, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(A, BM_CLICK, 0, 0);
+    EXPECT_EQ(Check(A), BST_CHECKED);
+    EXPECT_EQ(Check(B), BST_UNCHECKED);
+    EXPECT_EQ(Check(Plain), BST_CHECKED);
+    SendMessage(B, BM_CLICK, 0, 0);
+    EXPECT_EQ(Check(A), BST_UNCHECKED);
+    EXPECT_EQ(Check(B), BST_CHECKED);
+}
+
+// Reached by the keyboard, a radio button is chosen (and says so) unless it
+// already was; a double click on it is told as such, not taken as a press.
+TEST_F(StdButtonTest, ARadioButtonReachedByTheKeyboardIsChosen) {
+    HWND A = Button(BS_AUTORADIOBUTTON, 10), B = Button(BS_AUTORADIOBUTTON, 40);
+    SendMessage(A, BM_SETCHECK, BST_CHECKED, 0);
+    Heard.clear();
+    SetFocus(A);
+    EXPECT_EQ(Clicks(), 0) << "already chosen";
+    SetFocus(B);
+    EXPECT_EQ(Check(B), BST_CHECKED);
+    EXPECT_EQ(Clicks(), 1);
+    Heard.clear();
+    SendMessage(B, WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5));
+    EXPECT_EQ(Heard, (std::vector<WORD>{BN_DOUBLECLICKED}));
+    EXPECT_FALSE(Pushed(B));
+    EXPECT_NE(GetCapture(), B);
+}
+
+// Space presses a button and its release clicks it; a release alone, a
+// group box and a disabled button click nothing.
+TEST_F(StdButtonTest, SpaceClicksOnlyWhatItPressed) {
+    HWND P = Button(BS_PUSHBUTTON), G = Button(BS_GROUPBOX, 40);
+    SendMessage(P, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(Clicks(), 0) << "a release alone";
+    SendMessage(P, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(Pushed(P));
+    EXPECT_EQ(Clicks(), 0);
+    SendMessage(P, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_FALSE(Pushed(P));
+    EXPECT_EQ(Clicks(), 1);
+    SendMessage(G, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_FALSE(Pushed(G));
+    SendMessage(G, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(Clicks(), 1) << "a group box";
+    EnableWindow(P, false);
+    SendMessage(P, BM_CLICK, 0, 0);
+    EXPECT_EQ(Clicks(), 1) << "a disabled button";
+}
+
+// A held button shows pushed only while the mouse is over it.
+TEST_F(StdButtonTest, AHeldButtonShowsPushedWhileTheMouseIsOverIt) {
+    HWND P = Button(BS_PUSHBUTTON);
+    SendMessage(P, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+    EXPECT_TRUE(Pushed(P));
+    SendMessage(P, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(150, 5));
+    EXPECT_FALSE(Pushed(P));
+    SendMessage(P, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(99, 19));
+    EXPECT_TRUE(Pushed(P));
+    SendMessage(P, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(100, 5));
+    EXPECT_FALSE(Pushed(P));
+    SendMessage(P, WM_LBUTTONUP, 0, MakeLParam(100, 5));
+    EXPECT_EQ(Clicks(), 0);
+}
+
+// The focused push button wears the dark frame of the default one.
+TEST_F(StdButtonTest, TheFocusedPushButtonWearsTheDarkFrame) {
+    HWND P = Button(BS_PUSHBUTTON), Q = Button(BS_PUSHBUTTON, 40);
+    const uint32_t Frame = ColorRefToPixel(ColorToRGB(clWindowFrame));
+    auto Corner = [&](HWND B) {
+        UpdateWindow(Top);
+        TRect R;
+        GetWindowRect(B, R);
+        return Lab.PixelAt(Top, R.Left + 2 - 100, R.Top - 50);
+    };
+    SetFocus(Q);
+    EXPECT_NE(Corner(P), Frame);
+    SetFocus(P);
+    EXPECT_EQ(Corner(P), Frame);
+    EXPECT_NE(Corner(Q), Frame);
+}
+
 }  // namespace
