@@ -184,10 +184,9 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
             return true;
         }
         Input.erase(Input.begin() + static_cast<std::ptrdiff_t>(I));
-        if (!InputTaken(Event, Msg)) {
-            I = 0;  // a hook or an activation ate it; what it did may have queued more
-            continue;
-        }
+        // A hook or an activation ate it; what it did may have posted more,
+        // which goes before the input still queued: look again from the start.
+        if (!InputTaken(Event, Msg)) return PeekMessage(Msg, Wnd, Min, Max, Remove);
         Q().LastTime = Msg.time;
         return true;
     }

@@ -377,6 +377,81 @@ TEST_F(WindowManagerTest, TimersFireWhenTheClockSaysSoAndOnlyOncePerWait) {
     KillTimer(nullptr, Id);
 }
 
+// A look without PM_REMOVE takes nothing: the posted message, the quit and
+// a due timer (its period included) are all still there to take.
+TEST_F(WindowManagerTest, PeekingWithoutRemovingLeavesEverythingInPlace) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    Settle();
+    TMsg M;
+    PostMessage(A, WM_USER, 7, 0);
+    for (UINT Remove : {PM_NOREMOVE, PM_NOREMOVE, PM_REMOVE}) {
+        ASSERT_TRUE(PeekMessage(M, nullptr, 0, 0, Remove));
+        EXPECT_EQ(M.message, static_cast<UINT>(WM_USER));
+        EXPECT_EQ(M.wParam, 7u);
+    }
+    EXPECT_FALSE(PeekMessage(M, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    ASSERT_EQ(SetTimer(A, 1, 100, nullptr), 1u);
+    Lab.Clock.Advance(100);
+    ASSERT_TRUE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    Lab.Clock.Advance(50);
+    ASSERT_TRUE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+        << "the look did not start a new period";
+    EXPECT_FALSE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) << "the take did";
+    KillTimer(A, 1);
+    PostQuitMessage(4);
+    for (UINT Remove : {PM_NOREMOVE, PM_REMOVE}) {
+        ASSERT_TRUE(PeekMessage(M, nullptr, 0, 0, Remove));
+        EXPECT_EQ(M.message, static_cast<UINT>(WM_QUIT));
+    }
+    EXPECT_FALSE(PeekMessage(M, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// Of two due timers the later one goes first; setting a timer again starts
+// its period again.
+TEST_F(WindowManagerTest, TheMostOverdueTimerGoesFirstAndSettingAgainRestarts) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    Settle();
+    SetTimer(A, 1, 100, nullptr);
+    SetTimer(A, 2, 30, nullptr);
+    Lab.Clock.Advance(100);
+    TMsg M;
+    ASSERT_TRUE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(M.wParam, 2u) << "70 ms late against 0";
+    ASSERT_TRUE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(M.wParam, 1u);
+    KillTimer(A, 2);
+    Lab.Clock.Advance(80);
+    SetTimer(A, 1, 100, nullptr);
+    Lab.Clock.Advance(30);
+    EXPECT_FALSE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+        << "110 ms after the first period began";
+    Lab.Clock.Advance(70);
+    EXPECT_TRUE(PeekMessage(M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    KillTimer(A, 1);
+}
+
+// A message a hook posts while eating a key goes before the keys still
+// queued, at the very next look.
+TEST_F(WindowManagerTest, WhatAHookPostsGoesBeforeTheNextKey) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    SetFocus(A);
+    Settle();
+    HHOOK Hook = SetWindowsHookEx(WH_KEYBOARD, [&](int, WPARAM WP, LPARAM LP) -> LRESULT {
+        if (WP != 'E' || (LP & KF_UP)) return 0;
+        PostMessage(A, WM_USER, 0, 0);
+        return 1;
+    });
+    InputKey('E', true);
+    InputKey('F', true);
+    TMsg M;
+    ASSERT_TRUE(PeekMessage(M, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(M.message, static_cast<UINT>(WM_USER));
+    ASSERT_TRUE(PeekMessage(M, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(M.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(M.wParam, static_cast<WPARAM>('F'));
+    UnhookWindowsHookEx(Hook);
+}
+
 TEST_F(WindowManagerTest, SetTimerReportsWhenNoTimerIsAvailable) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
     SetTimerCapacity(1);
