@@ -217,6 +217,74 @@ TEST_F(WindowManagerTest, DoubleClicksNeedTheClassStyleTheTimeAndTheSameWindow) 
                             "a:LBUTTONUP", "a:LBUTTONDOWN", "a:LBUTTONUP"}));
 }
 
+// A second press as long after the first as the double-click time still pairs with it.
+TEST_F(WindowManagerTest, ADoubleClickMayTakeTheWholeDoubleClickTime) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    (void)A;
+    Settle();
+    Lab.Watch({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
+    for (UINT Gap : {GetDoubleClickTime(), GetDoubleClickTime() + 1}) {
+        Lab.Clock.Advance(10000);
+        for (int I = 0; I < 2; ++I) {
+            if (I) Lab.Clock.Advance(Gap);
+            InputMouseButton(0, true, TPoint(110, 60));
+            InputMouseButton(0, false, TPoint(110, 60));
+        }
+    }
+    Lab.Pump();
+    EXPECT_EQ(Lab.Log, (Log{"a:LBUTTONDOWN", "a:LBUTTONDBLCLK", "a:LBUTTONDOWN", "a:LBUTTONDOWN"}));
+}
+
+// Taking the capture a window already holds tells it nothing; taking it
+// from another tells the other whose it is now.
+TEST_F(WindowManagerTest, TheCaptureChangesHandsWithoutTellingTheHolderItself) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    HWND B = Lab.Make("b", Top, Bounds(60, 0, 50, 50));
+    Settle();
+    std::vector<std::string> Told;
+    for (HWND W : {A, B})
+        Lab.On(W, [&, W](HWND, UINT M, WPARAM, LPARAM LP, LRESULT&) {
+            if (M == WM_CAPTURECHANGED) Told.push_back(Lab.NameOf(W) + ">" + Lab.NameOf(LParamToHandle(LP)));
+            return false;
+        });
+    SetCapture(A);
+    SetCapture(A);
+    EXPECT_TRUE(Told.empty());
+    SetCapture(B);
+    ReleaseCapture();
+    EXPECT_EQ(Told, (std::vector<std::string>{"a>b", "b>-"}));
+}
+
+// A window that answers WM_MOUSEACTIVATE with MA_ACTIVATEANDEAT is activated
+// by the press, which goes no further; MA_NOACTIVATE lets the press through
+// and leaves the activation where it was.
+TEST_F(WindowManagerTest, MouseActivateAnswersDecideActivationAndThePress) {
+    HWND Other = Lab.Make("other", nullptr, Bounds(400, 50, 100, 100), WS_VISIBLE);
+    HWND C = Lab.Make("c", Other, Bounds(0, 0, 50, 50));
+    Settle();
+    LRESULT Answer = MA_ACTIVATEANDEAT;
+    Lab.On(C, [&](HWND, UINT M, WPARAM, LPARAM, LRESULT& R) {
+        if (M != WM_MOUSEACTIVATE) return false;
+        R = Answer;
+        return true;
+    });
+    Lab.Watch({WM_LBUTTONDOWN});
+    SetActiveWindow(Top);
+    InputMouseButton(0, true, TPoint(410, 60));
+    InputMouseButton(0, false, TPoint(410, 60));
+    Lab.Pump();
+    EXPECT_EQ(GetActiveWindow(), Other);
+    EXPECT_TRUE(Lab.Log.empty()) << "the press was eaten";
+    SetActiveWindow(Top);
+    Answer = MA_NOACTIVATE;
+    Lab.Clock.Advance(10000);
+    InputMouseButton(0, true, TPoint(410, 60));
+    InputMouseButton(0, false, TPoint(410, 60));
+    Lab.Pump();
+    EXPECT_EQ(GetActiveWindow(), Top);
+    EXPECT_EQ(Lab.Log, (Log{"c:LBUTTONDOWN"}));
+}
+
 TEST_F(WindowManagerTest, PostedMessagesGoBeforeInputAndQuitComesLast) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
     SetFocus(A);
@@ -252,6 +320,7 @@ TEST_F(WindowManagerTest, TranslateMessageTypesTheCharacterOfTheKey) {
         {{VK_SHIFT}, 'A', 0, 'A'},
         {{VK_SHIFT}, '1', 0, '!'},
         {{VK_CONTROL}, 'V', 0, 22},
+        {{VK_CONTROL}, VK_RETURN, 0, '\n'},  // Ctrl+Enter types a line feed
         {{}, VK_OEM_MINUS, 0, '-'},
         {{}, VK_RETURN, 0, '\r'},
         {{}, 'N', '\xF1', '\xF1'},  // the display's layout wins: n with tilde
@@ -287,6 +356,14 @@ TEST_F(WindowManagerTest, KeyStateFollowsTheMessagesTheThreadTakes) {
     Lab.Pump();
     EXPECT_TRUE(ShiftInTab) << "a handler reads the state as of its own message";
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    // The low bit tells whether a toggle key is on: each press turns it round.
+    for (int Expected : {1, 0, 1}) {
+        InputKey(VK_CAPITAL, true);
+        InputKey(VK_CAPITAL, false);
+        Lab.Pump();
+        EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, Expected);
+        EXPECT_GE(GetKeyState(VK_CAPITAL), 0) << "released";
+    }
     uint8_t Keys[256] = {};
     Keys[VK_CONTROL] = 0x80;
     SetKeyboardState(Keys);
