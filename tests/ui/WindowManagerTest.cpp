@@ -691,6 +691,68 @@ TEST_F(WindowManagerTest, SetWindowPosKeepsStayOnTopWindowsAboveTheOthers) {
     EXPECT_EQ(WindowFromPoint(TPoint(5, 5)), Pinned);
 }
 
+// A window made visible does not take the activation; the siblings run from
+// the top one (the newest) down.
+TEST_F(WindowManagerTest, NewWindowsShowWithoutActivationAndStackNewestFirst) {
+    HWND Popup = Lab.Make("popup", nullptr, Bounds(400, 50, 50, 50), WS_VISIBLE);
+    EXPECT_TRUE(IsWindowVisible(Popup));
+    EXPECT_EQ(GetActiveWindow(), Top);
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    HWND B = Lab.Make("b", Top, Bounds(10, 0, 50, 50));
+    HWND C = Lab.Make("c", Top, Bounds(20, 0, 50, 50));
+    EXPECT_EQ(GetWindow(Top, GW_CHILD), C);
+    EXPECT_EQ(GetWindow(C, GW_HWNDNEXT), B);
+    EXPECT_EQ(GetWindow(B, GW_HWNDNEXT), A);
+    EXPECT_EQ(GetWindow(A, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(A, GW_HWNDPREV), B);
+}
+
+// The activation that leaves a window goes to its owner, unless the owner is
+// disabled (as under a second modal window); then to another window.
+TEST_F(WindowManagerTest, ADisabledOwnerIsPassedOverWhenTheActivationMovesOn) {
+    HWND Owner = Lab.Make("owner", nullptr, Bounds(400, 50, 100, 100), WS_VISIBLE);
+    HWND Owned = CreateWindowEx(0, "LabWindow", "owned", WS_VISIBLE, 420, 70, 50, 50, Owner, 0, nullptr);
+    SetActiveWindow(Owned);
+    DestroyWindow(Owned);
+    EXPECT_EQ(GetActiveWindow(), Owner);
+    Owned = CreateWindowEx(0, "LabWindow", "owned", WS_VISIBLE, 420, 70, 50, 50, Owner, 0, nullptr);
+    SetActiveWindow(Owned);
+    EnableWindow(Owner, false);
+    DestroyWindow(Owned);
+    EXPECT_NE(GetActiveWindow(), Owner);
+    EXPECT_EQ(GetActiveWindow(), Top);
+}
+
+// Showing a window that shows already activates it only if the command
+// says so; activating a window whose child holds the focus leaves it there.
+TEST_F(WindowManagerTest, ShowingAndActivatingAVisibleWindow) {
+    HWND Other = Lab.Make("other", nullptr, Bounds(400, 50, 100, 100), WS_VISIBLE);
+    // It takes the activation without taking the focus.
+    Lab.On(Other, [](HWND, UINT M, WPARAM, LPARAM, LRESULT& R) {
+        if (M != WM_ACTIVATE) return false;
+        R = 0;
+        return true;
+    });
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    SetFocus(A);
+    ShowWindow(Other, SW_SHOWNA);
+    EXPECT_EQ(GetActiveWindow(), Top);
+    ShowWindow(Other, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), Other);
+    ASSERT_EQ(GetFocus(), A);
+    Lab.Log.clear();
+    SetActiveWindow(Top);
+    EXPECT_EQ(GetFocus(), A);
+    EXPECT_TRUE(Lab.Log.empty()) << "no focus traffic";
+}
+
+// The close command closes whatever the low bits of its word hold.
+TEST_F(WindowManagerTest, TheCloseCommandClosesWhateverItsLowBits) {
+    HWND Popup = Lab.Make("popup", nullptr, Bounds(400, 50, 50, 50), WS_VISIBLE);
+    SendMessage(Popup, WM_SYSCOMMAND, SC_CLOSE | 2, 0);
+    EXPECT_FALSE(IsWindow(Popup));
+}
+
 TEST_F(WindowManagerTest, RegisteredMessagesAreOnePerNameWhateverTheCase) {
     UINT A = RegisterWindowMessage("IPDATEPICKERDESTROYCALENDAR");
     UINT B = RegisterWindowMessage("IPEXPANDBUTTONDROPDOWN");
