@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestControls.h"
 #include "WindowTestSupport.h"
 
@@ -751,6 +753,58 @@ TEST_F(WindowManagerTest, TheCloseCommandClosesWhateverItsLowBits) {
     HWND Popup = Lab.Make("popup", nullptr, Bounds(400, 50, 50, 50), WS_VISIBLE);
     SendMessage(Popup, WM_SYSCOMMAND, SC_CLOSE | 2, 0);
     EXPECT_FALSE(IsWindow(Popup));
+}
+
+// Alt+F4 typed in a control closes the window it stands in.
+TEST_F(WindowManagerTest, AltF4InAControlClosesItsWindow) {
+    HWND Popup = Lab.Make("popup", nullptr, Bounds(400, 50, 100, 100), WS_VISIBLE);
+    HWND A = Lab.Make("a", Popup, Bounds(0, 0, 50, 50));
+    HWND Inner = Lab.Make("inner", A, Bounds(0, 0, 20, 20));
+    SendMessage(Inner, WM_SYSKEYDOWN, VK_F4, 0);
+    EXPECT_FALSE(IsWindow(Popup));
+    EXPECT_TRUE(IsWindow(Top));
+}
+
+// The close button takes the caption's last square, as wide as the caption is high.
+TEST_F(WindowManagerTest, TheCloseButtonIsTheCaptionsLastSquare) {
+    HWND W = Lab.Make("w", nullptr, Bounds(400, 50, 200, 100), WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+    const TPoint Client = ClientOffsetFromStyles(WS_CAPTION | WS_SYSMENU, 0);
+    const int Square = GetSystemMetrics(SM_CYCAPTION);
+    const int Right = 400 + 200 - Client.x;  // the caption's right end on the screen
+    const int Y = 50 + Client.y - Square / 2;
+    EXPECT_EQ(SendMessage(W, WM_NCHITTEST, 0, MakeLParam(Right - Square, Y)), HTCLOSE);
+    EXPECT_EQ(SendMessage(W, WM_NCHITTEST, 0, MakeLParam(Right - 1, Y)), HTCLOSE);
+    EXPECT_EQ(SendMessage(W, WM_NCHITTEST, 0, MakeLParam(Right - Square - 1, Y)), HTCAPTION);
+}
+
+// A window whose text came out shorter than it said gives what it gave.
+TEST_F(WindowManagerTest, GetWindowTextKeepsWhatTheWindowGave) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    Lab.On(A, [](HWND, UINT M, WPARAM WP, LPARAM LP, LRESULT& R) {
+        if (M == WM_GETTEXTLENGTH) {
+            R = 10;  // a guess, as the platform allows
+            return true;
+        }
+        if (M != WM_GETTEXT || WP < 4) return false;
+        std::memcpy(LParamToPointer<char>(LP), "abc", 4);
+        R = 3;
+        return true;
+    });
+    const AnsiString Text = GetWindowText(A);
+    EXPECT_EQ(Text, "abc");
+    EXPECT_EQ(Text.size(), 3u);
+}
+
+// A window resized in place hears WM_SIZE but no WM_MOVE.
+TEST_F(WindowManagerTest, ResizingInPlaceIsNoMove) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    Settle();
+    Lab.Watch({WM_SIZE, WM_MOVE});
+    SetWindowPos(A, nullptr, 0, 0, 60, 40, SWP_NOZORDER);
+    EXPECT_EQ(Lab.Log, (Log{"a:SIZE"}));
+    Lab.Log.clear();
+    SetWindowPos(A, nullptr, 5, 0, 60, 40, SWP_NOZORDER);
+    EXPECT_EQ(Lab.Log, (Log{"a:MOVE"}));
 }
 
 TEST_F(WindowManagerTest, RegisteredMessagesAreOnePerNameWhateverTheCase) {
