@@ -433,6 +433,25 @@ TEST_F(StdListTest, AWideListScrollsSidewaysToTheEndOfItsExtent) {
     EXPECT_EQ(R.Left, C.Width() - 400 + 8);
 }
 
+// A sorted list puts an item after those that compare equal to it (case
+// aside), and deleting an item above the caret keeps the caret on its item.
+TEST_F(StdListTest, EqualItemsKeepTheirOrderAndTheCaretFollowsItsItem) {
+    HWND L = List(LBS_SORT, 0, 5);
+    EXPECT_EQ(SendMessage(L, LB_ADDSTRING, 0, PointerToLParam("b")), 0);
+    EXPECT_EQ(SendMessage(L, LB_ADDSTRING, 0, PointerToLParam("B")), 1);
+    EXPECT_EQ(SendMessage(L, LB_ADDSTRING, 0, PointerToLParam("a")), 0);
+    EXPECT_EQ(SendMessage(L, LB_ADDSTRING, 0, PointerToLParam("b")), 3);
+    char Buffer[8] = {};
+    SendMessage(L, LB_GETTEXT, 2, PointerToLParam(Buffer));
+    EXPECT_STREQ(Buffer, "B");
+    HWND M = List(LBS_MULTIPLESEL, 10, 5);
+    SendMessage(M, LB_SETCARETINDEX, 6, 0);
+    SendMessage(M, LB_DELETESTRING, 2, 0);
+    EXPECT_EQ(SendMessage(M, LB_GETCARETINDEX, 0, 0), 5) << "still on i6";
+    SendMessage(M, LB_DELETESTRING, 7, 0);
+    EXPECT_EQ(SendMessage(M, LB_GETCARETINDEX, 0, 0), 5) << "an item below does not move it";
+}
+
 // --- the combo box ---
 
 class StdComboTest : public StdWindowsTest {
