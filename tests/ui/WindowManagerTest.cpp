@@ -257,9 +257,9 @@ TEST_F(WindowManagerTest, TheCaptureChangesHandsWithoutTellingTheHolderItself) {
     EXPECT_EQ(Told, (std::vector<std::string>{"a>b", "b>-"}));
 }
 
-// A window that answers WM_MOUSEACTIVATE with MA_ACTIVATEANDEAT is activated
-// by the press, which goes no further; MA_NOACTIVATE lets the press through
-// and leaves the activation where it was.
+// A press in an inactive window asks WM_MOUSEACTIVATE: MA_ACTIVATEANDEAT
+// activates and the press goes no further; MA_NOACTIVATE lets the press
+// through and leaves the activation where it was. An active window is not asked.
 TEST_F(WindowManagerTest, MouseActivateAnswersDecideActivationAndThePress) {
     HWND Other = Lab.Make("other", nullptr, Bounds(400, 50, 100, 100), WS_VISIBLE);
     HWND C = Lab.Make("c", Other, Bounds(0, 0, 50, 50));
@@ -277,6 +277,12 @@ TEST_F(WindowManagerTest, MouseActivateAnswersDecideActivationAndThePress) {
     Lab.Pump();
     EXPECT_EQ(GetActiveWindow(), Other);
     EXPECT_TRUE(Lab.Log.empty()) << "the press was eaten";
+    Lab.Clock.Advance(10000);
+    InputMouseButton(0, true, TPoint(410, 60));
+    InputMouseButton(0, false, TPoint(410, 60));
+    Lab.Pump();
+    EXPECT_EQ(Lab.Log, (Log{"c:LBUTTONDOWN"})) << "the window is active: no question, no eating";
+    Lab.Log.clear();
     SetActiveWindow(Top);
     Answer = MA_NOACTIVATE;
     Lab.Clock.Advance(10000);
