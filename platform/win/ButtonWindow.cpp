@@ -244,7 +244,7 @@ LRESULT ButtonProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SETFOCUS:
         InvalidateRect(Wnd, nullptr, true);
         // A radio button reached by the keyboard (not by a click) is chosen by it.
-        if (B.IsRadio() && GetCapture() != Wnd && B.Check != BST_CHECKED) {
+        if (B.IsRadio() && !B.Tracking && GetCapture() != Wnd && B.Check != BST_CHECKED) {
             if (B.Type() == BS_AUTORADIOBUTTON) SendMessage(Wnd, BM_SETCHECK, BST_CHECKED, 0);
             Notify(Wnd, BN_CLICKED);
         }
@@ -265,9 +265,11 @@ LRESULT ButtonProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         [[fallthrough]];
     case WM_LBUTTONDOWN:
         if (B.Type() == BS_GROUPBOX) return 0;
+        // Tracking before the focus comes, so that a radio button knows the
+        // focus came by a click (chosen at the release, not now).
+        B.Tracking = true;
         if (GetFocus() != Wnd) SetFocus(Wnd);
         if (!Find(Wnd)) return 0;
-        B.Tracking = true;
         SetCapture(Wnd);
         SetPushed(B, true);
         return 0;

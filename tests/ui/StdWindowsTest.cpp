@@ -690,6 +690,28 @@ TEST_F(StdButtonTest, ARadioButtonReachedByTheKeyboardIsChosen) {
     EXPECT_NE(GetCapture(), B);
 }
 
+// A radio button chosen by the mouse is chosen at the release over it,
+// once: a press dragged off it chooses nothing, though it takes the focus.
+TEST_F(StdButtonTest, ARadioButtonIsChosenByTheReleaseOverIt) {
+    HWND A = Button(BS_AUTORADIOBUTTON, 10), B = Button(BS_AUTORADIOBUTTON, 40);
+    SetFocus(A);
+    Heard.clear();
+    SendMessage(B, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+    EXPECT_EQ(GetFocus(), B);
+    EXPECT_EQ(Check(B), BST_UNCHECKED) << "not at the press";
+    SendMessage(B, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(500, 5));
+    SendMessage(B, WM_LBUTTONUP, 0, MakeLParam(500, 5));
+    EXPECT_EQ(Check(B), BST_UNCHECKED);
+    EXPECT_EQ(Clicks(), 0);
+    SetFocus(A);
+    SendMessage(A, BM_SETCHECK, BST_CHECKED, 0);
+    Heard.clear();
+    Click(B, TPoint(5, 5));
+    EXPECT_EQ(Check(B), BST_CHECKED);
+    EXPECT_EQ(Check(A), BST_UNCHECKED);
+    EXPECT_EQ(Clicks(), 1);
+}
+
 // Space presses a button and its release clicks it; a release alone, a
 // group box and a disabled button click nothing.
 TEST_F(StdButtonTest, SpaceClicksOnlyWhatItPressed) {
