@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,43 @@ TEST_F(StdWindowsTest, ASelectedLineBreakShowsHighlighted) {
     EXPECT_NE(RoomAfterLine0(), Highlight) << "the text selected, not the break";
 }
 
+// The edit's text messages keep to the caller's buffer and range: WM_GETTEXT
+// leaves room for the terminator, EM_GETLINE answers nothing for a line past
+// the last, EM_UNDO of a read-only edit undoes nothing and says so.
+TEST_F(StdWindowsTest, EditTextMessagesKeepToTheirBuffersAndRanges) {
+    HWND E = Child("EDIT", ES_AUTOHSCROLL, Bounds(10, 10, 200, 24), "abcdef");
+    char Buffer[8];
+    std::memset(Buffer, '#', sizeof Buffer);
+    EXPECT_EQ(SendMessage(E, WM_GETTEXT, 4, PointerToLParam(Buffer)), 3);
+    EXPECT_EQ(std::string(Buffer, 5), std::string("abc\0#", 5));
+    HWND M = Child("EDIT", ES_MULTILINE, Bounds(10, 40, 200, 100), "one\r\ntwo");
+    std::memset(Buffer, 0, sizeof Buffer);
+    Buffer[0] = sizeof Buffer;
+    EXPECT_EQ(SendMessage(M, EM_GETLINE, 1, PointerToLParam(Buffer)), 3);
+    EXPECT_EQ(std::string(Buffer, 3), "two");
+    std::memset(Buffer, 0, sizeof Buffer);
+    Buffer[0] = sizeof Buffer;
+    EXPECT_EQ(SendMessage(M, EM_GETLINE, 2, PointerToLParam(Buffer)), 0) << "past the last line";
+    SendMessage(E, EM_SETSEL, 6, 6);
+    Type(E, "g");
+    ASSERT_EQ(SendMessage(E, EM_CANUNDO, 0, 0), 1);
+    SendMessage(E, EM_SETREADONLY, 1, 0);
+    EXPECT_EQ(SendMessage(E, EM_UNDO, 0, 0), 0);
+    EXPECT_EQ(Text(E), "abcdefg");
+}
+
+// One tab stop given: the tabs stand at every multiple of it.
+TEST_F(StdWindowsTest, OneTabStopRepeatsAcrossTheLine) {
+    HWND M = Child("EDIT", ES_MULTILINE | ES_AUTOHSCROLL, Bounds(10, 10, 300, 100), "a\tb\tc\td");
+    const int Stop = 16;  // dialog units, four average characters
+    SendMessage(M, EM_SETTABSTOPS, 1, PointerToLParam(&Stop));
+    const int Left = TextArea(M).Left;
+    const int First = PosPoint(M, 2).x - Left;
+    ASSERT_GT(First, PosPoint(M, 1).x - Left) << "b stands at the first stop, past a";
+    EXPECT_EQ(PosPoint(M, 4).x - Left, 2 * First);
+    EXPECT_EQ(PosPoint(M, 6).x - Left, 3 * First);
+}
+
 // --- the list box ---
 
 class StdListTest : public StdWindowsTest {
@@ -452,6 +491,50 @@ TEST_F(StdListTest, EqualItemsKeepTheirOrderAndTheCaretFollowsItsItem) {
     EXPECT_EQ(SendMessage(M, LB_GETCARETINDEX, 0, 0), 5) << "an item below does not move it";
 }
 
+// An owner-drawn list draws its selected item selected and its caret item
+// with the focus, and nothing selected once the selection is taken away.
+TEST_F(StdListTest, OwnerDrawnItemsAreDrawnWithTheirStates) {
+    std::map<int, UINT> States;
+    Lab.On(Top, [&](HWND, UINT M, WPARAM, LPARAM LP, LRESULT& R) {
+        if (M == WM_MEASUREITEM) {
+            LParamToPointer<TMeasureItemStruct>(LP)->itemHeight = 10;
+            R = 1;
+            return true;
+        }
+        if (M != WM_DRAWITEM) return false;
+        const auto* D = LParamToPointer<const TDrawItemStruct>(LP);
+        States[static_cast<int>(D->itemID)] = D->itemState;
+        R = 1;
+        return true;
+    });
+    HWND L =
+        Child("LISTBOX", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, Bounds(10, 10, 100, 50));
+    for (const char* T : {"a", "b", "c"}) SendMessage(L, LB_ADDSTRING, 0, PointerToLParam(T));
+    SetFocus(L);
+    SendMessage(L, LB_SETCURSEL, 1, 0);
+    UpdateWindow(Top);
+    EXPECT_EQ(States, (std::map<int, UINT>{{0, 0}, {1, ODS_SELECTED | ODS_FOCUS}, {2, 0}}));
+    SendMessage(L, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    States.clear();
+    UpdateWindow(Top);
+    EXPECT_EQ(States, (std::map<int, UINT>{{0, 0}, {1, ODS_FOCUS}, {2, 0}})) << "the caret stays, unselected";
+}
+
+// An item inserted at the caret pushes the caret down with its item;
+// LB_GETSELITEMS fills no more than the caller's room.
+TEST_F(StdListTest, InsertingAtTheCaretAndReadingTheSelectionKeepToTheirItems) {
+    HWND M = List(LBS_MULTIPLESEL, 10, 5);
+    SendMessage(M, LB_SETCARETINDEX, 3, 0);
+    SendMessage(M, LB_INSERTSTRING, 3, PointerToLParam("new"));
+    EXPECT_EQ(SendMessage(M, LB_GETCARETINDEX, 0, 0), 4) << "still on i3";
+    SendMessage(M, LB_SETSEL, 1, static_cast<LPARAM>(-1));
+    int Room[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(SendMessage(M, LB_GETSELITEMS, 2, PointerToLParam(Room)), 2);
+    EXPECT_EQ(Room[0], 0);
+    EXPECT_EQ(Room[1], 1);
+    EXPECT_EQ(Room[2], -1) << "past the room given";
+}
+
 // --- the combo box ---
 
 class StdComboTest : public StdWindowsTest {
@@ -625,6 +708,30 @@ TEST_F(StdComboTest, TheListOpensAboveWhenItFitsThereOnly) {
     }
 }
 
+// An empty combo box still drops a list one row high; typing a text scrolls
+// the list to the item it begins; the focus going from the edit part to the
+// combo box itself (which hands it back) is no loss of focus.
+TEST_F(StdComboTest, TheDroppedListFollowsWhatIsTypedAndShowsARowWhenEmpty) {
+    HWND Empty = Combo(CBS_DROPDOWNLIST, 0);
+    TRect Drop;
+    SendMessage(Empty, CB_GETDROPPEDCONTROLRECT, 0, PointerToLParam(&Drop));
+    EXPECT_EQ(Drop.Height(), 2 + static_cast<int>(SendMessage(Empty, CB_GETITEMHEIGHT, 0, 0)));
+    HWND C = Combo(CBS_DROPDOWN, 30);
+    HWND E = Info(C).Item;
+    SetFocus(C);
+    ASSERT_EQ(GetFocus(), E);
+    Heard.clear();
+    SetFocus(C);
+    EXPECT_EQ(GetFocus(), E);
+    EXPECT_EQ(Count(CBN_KILLFOCUS), 0);
+    EXPECT_EQ(Count(CBN_SETFOCUS), 0);
+    SendMessage(C, CB_SHOWDROPDOWN, 1, 0);
+    Type(E, "Town 2");
+    EXPECT_EQ(Cur(C), 20);
+    EXPECT_EQ(SendMessage(Info(C).List, LB_GETTOPINDEX, 0, 0), 20) << "at the top of the rows shown";
+    SendMessage(C, CB_SHOWDROPDOWN, 0, 0);
+}
+
 // --- the button ---
 
 class StdButtonTest : public StdWindowsTest {
@@ -688,6 +795,8 @@ TEST_F(StdButtonTest, ARadioButtonReachedByTheKeyboardIsChosen) {
     EXPECT_EQ(Heard, (std::vector<WORD>{BN_DOUBLECLICKED}));
     EXPECT_FALSE(Pushed(B));
     EXPECT_NE(GetCapture(), B);
+    EXPECT_NE(SendMessage(B, BM_GETSTATE, 0, 0) & BST_FOCUS, 0) << "the focused one says so";
+    EXPECT_EQ(SendMessage(A, BM_GETSTATE, 0, 0) & BST_FOCUS, 0);
 }
 
 // A radio button chosen by the mouse is chosen at the release over it,
