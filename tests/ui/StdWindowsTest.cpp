@@ -857,6 +857,22 @@ TEST_F(StdButtonTest, AHeldButtonShowsPushedWhileTheMouseIsOverIt) {
     EXPECT_EQ(Clicks(), 0);
 }
 
+// A check box's glyph stands against the left edge, or with BS_LEFTTEXT
+// against the right one: the edge column is the glyph's, not the face.
+TEST_F(StdButtonTest, TheCheckGlyphStandsAgainstItsEdge) {
+    HWND L = Button(BS_AUTOCHECKBOX, 10), R = Button(BS_AUTOCHECKBOX | BS_LEFTTEXT, 40);
+    UpdateWindow(Top);
+    const uint32_t Face = ColorRefToPixel(ColorToRGB(clBtnFace));
+    auto Column = [&](HWND B, int X) {
+        TRect W;
+        GetWindowRect(B, W);
+        return Lab.PixelAt(Top, W.Left + X - 100, W.Top + W.Height() / 2 - 50);
+    };
+    EXPECT_NE(Column(L, 0), Face);
+    EXPECT_NE(Column(R, 99), Face);
+    EXPECT_EQ(Column(R, 99 - 13), Face) << "just left of the glyph";
+}
+
 // The focused push button wears the dark frame of the default one.
 TEST_F(StdButtonTest, TheFocusedPushButtonWearsTheDarkFrame) {
     HWND P = Button(BS_PUSHBUTTON), Q = Button(BS_PUSHBUTTON, 40);
