@@ -837,6 +837,14 @@ TEST_F(StdButtonTest, SpaceClicksOnlyWhatItPressed) {
     EXPECT_FALSE(Pushed(G));
     SendMessage(G, WM_KEYUP, VK_SPACE, 0);
     EXPECT_EQ(Clicks(), 1) << "a group box";
+    // The focus leaving while Space is held lets the button go unclicked.
+    SetFocus(P);
+    SendMessage(P, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(Pushed(P));
+    SetFocus(G);
+    EXPECT_FALSE(Pushed(P));
+    SendMessage(P, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(Clicks(), 1) << "a press the focus left";
     EnableWindow(P, false);
     SendMessage(P, BM_CLICK, 0, 0);
     EXPECT_EQ(Clicks(), 1) << "a disabled button";
