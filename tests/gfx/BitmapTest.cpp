@@ -169,6 +169,8 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
         {"top-down, a white row then a black one",
          Claiming(4, -100000, 8, 0, std::string("\1\1\1\1\0\0\0\0", 8)), 4, 2, 0, 1},
         {"RLE8 ended at once", Claiming(8192, 8192, 8, 1, std::string("\0\1", 2)), 0, 0, 0, 0},
+        // Run-length encoded rows are stored bottom-up only.
+        {"RLE8 top-down", Claiming(4, -2, 8, 1, std::string("\4\1\0\0\4\1\0\1", 8)), 0, 0, 0, 0},
         // Four pairs of bytes fill at most four rows ten pixels wide: the
         // white row at the bottom and the empty row ended above it.
         {"RLE8 ten wide", Claiming(10, 8192, 8, 1, std::string("\x0A\1\0\0\0\0\0\1", 8)), 10, 4, 3, 1},
@@ -253,6 +255,20 @@ TEST(Bmp, FilesInTheFormsOtherProgramsWriteGiveTheirPixels) {
         {"RLE4, a run of two alternating values and a literal run",
          Claiming(8, 1, 4, 2, std::string("\5\x10\0\3\x01\x10\0\1", 8)),
          {"WBWBWBWW"}},
+        // Five values take three bytes and a fourth to fill the word; what
+        // the filler holds is no run.
+        {"RLE4, a literal run of five padded to a word",
+         Claiming(6, 1, 4, 2, std::string("\0\5\x01\x01\x10\x11\0\1", 8)),
+         {"BWBWWB"}},
+        // The count of important colours after the count of colours used
+        // does not shorten the table.
+        {"8 bits, two colours used of which one is important",
+         [] {
+             std::string f = Claiming(2, 1, 8, 0, std::string("\1\0\0\0", 4));
+             f[50] = 1;
+             return f;
+         }(),
+         {"WB"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -540,5 +556,71 @@ TEST(PixelEffects, FlipsMirrorEveryColumnAndRowOfOddAndEvenSizes) {
                 EXPECT_EQ(s.GetPixel(across ? i : 0, across ? 0 : i), uint32_t(n - i))
                     << n << (across ? " across, at " : " down, at ") << i;
         }
+    }
+}
+
+// The header other readers take at its fixed offsets: the file size, the
+// pixel offset, the image size, 96 pixels per inch (3780 a metre) and the
+// number of colours used, 0 for a full table.
+TEST(Bmp, TheWrittenHeaderHoldsEveryFieldAtItsOffset) {
+    auto le = [](uint32_t V, int Bytes) {
+        std::string s;
+        for (int i = 0; i < Bytes; ++i) s += char(V >> (8 * i));
+        return s;
+    };
+    auto header = [&](uint32_t FileSize, uint32_t Offset, int W, int H, int Bits, uint32_t ImageSize,
+                      uint32_t Used) {
+        return "BM" + le(FileSize, 4) + le(0, 4) + le(Offset, 4) + le(40, 4) + le(uint32_t(W), 4) +
+               le(uint32_t(H), 4) + le(1, 2) + le(uint32_t(Bits), 2) + le(0, 4) + le(ImageSize, 4) +
+               le(3780, 4) + le(3780, 4) + le(Used, 4) + le(0, 4);
+    };
+    // 3 x 2 at 24 bits: rows of 9 bytes padded to 12, the bottom row first, blue first.
+    TSurface rgb(3, 2);
+    const uint32_t top[3] = {0x112233, 0x445566, 0x778899}, bottom[3] = {0xAABBCC, 0xDDEEFF, 0x010203};
+    for (int x = 0; x < 3; ++x) {
+        rgb.SetPixel(x, 0, top[x]);
+        rgb.SetPixel(x, 1, bottom[x]);
+    }
+    EXPECT_EQ(BmpFile(rgb, 24),
+              header(78, 54, 3, 2, 24, 24, 0) + std::string("\xCC\xBB\xAA\xFF\xEE\xDD\x03\x02\x01\0\0\0"
+                                                            "\x33\x22\x11\x66\x55\x44\x99\x88\x77\0\0\0",
+                                                            24));
+    // 3 x 1 at 4 bits with a table of three colours: the count is written,
+    // the table entries are blue, green, red, 0, and the pixels two to a byte.
+    const std::vector<uint32_t> three = {0x0000FF, 0x00FF00, 0xFF0000};
+    TSurface pal(3, 1);
+    pal.SetPixel(0, 0, 0xFF0000);
+    pal.SetPixel(1, 0, 0x0000FF);
+    pal.SetPixel(2, 0, 0x00FF00);
+    EXPECT_EQ(BmpFile(pal, 4, three), header(70, 66, 3, 1, 4, 4, 3) +
+                                          std::string("\xFF\0\0\0\0\xFF\0\0\0\0\xFF\0", 12) +
+                                          std::string("\x20\x10\0\0", 4));
+    // 2 x 1 at one bit with its full table of two: no count.
+    const std::vector<uint32_t> two = {0x000000, 0xFFFFFF};
+    TSurface mono(2, 1);
+    mono.SetPixel(0, 0, 0xFFFFFF);
+    mono.SetPixel(1, 0, 0x000000);
+    EXPECT_EQ(BmpFile(mono, 1, two), header(66, 62, 2, 1, 1, 4, 0) +
+                                         std::string("\0\0\0\0\xFF\xFF\xFF\0", 8) +
+                                         std::string("\x80\0\0\0", 4));
+}
+
+// Without a table, 4 bits take the sixteen standard colours and 8 bits the
+// cube of 8 reds, 8 greens and 4 blues, whose corners are black, white and
+// the primaries: each of those colours comes back as it was.
+TEST(Bmp, TheUsualTablesKeepTheirOwnColoursExactly) {
+    const std::vector<uint32_t> sixteen = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                           0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    // Entry 0x25 of the cube: red 1 of 7, green 1 of 7, blue 1 of 3.
+    const std::vector<uint32_t> cube = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
+                                        0xFFFF00, 0x00FFFF, 0xFF00FF, 0x242455, 0x9148AA};
+    for (auto [bits, colours] : {std::pair{4, sixteen}, std::pair{8, cube}}) {
+        TSurface pic(int(colours.size()), 1);
+        for (size_t i = 0; i < colours.size(); ++i) pic.SetPixel(int(i), 0, colours[i]);
+        TBmpImage back = ReadBmpBytes(BmpFile(pic, bits));
+        for (size_t i = 0; i < colours.size(); ++i)
+            EXPECT_EQ(back.Pixels.GetPixel(int(i), 0), colours[i])
+                << bits << " bits, " << std::hex << colours[i];
     }
 }
