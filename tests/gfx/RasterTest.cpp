@@ -116,8 +116,8 @@ TEST(Canvas, WindingFillKeepsTheInnerFigureThatAlternateLeavesOut) {
 TEST(Canvas, LinesFollowBresenhamAndLeaveOutTheirEndPoint) {
     struct TCase {
         int X0, Y0, X1, Y1;
-    } cases[] = {{1, 1, 9, 1},  {1, 1, 1, 9}, {1, 1, 9, 4}, {9, 4, 1, 1},
-                 {2, 12, 7, 1}, {0, 0, 6, 3}, {3, 3, 4, 9}};
+    } cases[] = {{1, 1, 9, 1}, {1, 1, 1, 9}, {1, 1, 9, 4}, {9, 4, 1, 1}, {2, 12, 7, 1},
+                 {0, 0, 6, 3}, {3, 3, 4, 9}, {9, 2, 1, 2}, {2, 9, 2, 1}};
     for (const TCase& c : cases) {
         TSurfaceFixture f;
         f.C().MoveTo(c.X0, c.Y0);
@@ -475,7 +475,8 @@ TEST(Canvas, ShrinkingOneWayCombinesThePixelsThatFallTogetherByTheStretchMode) {
         uint32_t First, Second;
     } cases[] = {{BLACKONWHITE, 0x000000, 0x0000FF},
                  {WHITEONBLACK, 0xFFFF00, 0x0000FF},
-                 {COLORONCOLOR, 0x00FF00, 0x0000FF}};
+                 {COLORONCOLOR, 0x00FF00, 0x0000FF},
+                 {HALFTONE, 0x00FF00, 0x0000FF}};
     for (bool down : {false, true}) {
         TBitmap src(down ? 1 : 4, down ? 4 : 1);
         for (int i = 0; i < 4; ++i) src.Surface().SetPixel(down ? 0 : i, down ? i : 0, line[i]);
@@ -527,4 +528,106 @@ TEST(Canvas, OffsettingTheClipMovesItAcrossAndDown) {
     f.C().Brush()->SetColor(clBlack);
     f.C().FillRect({0, 0, 16, 16});
     EXPECT_EQ(f.Changed(), Box(4, 8, 8, 10));
+}
+
+TEST(Canvas, HatchesRepeatEveryEightPixelsFromTheWindowsOrigin) {
+    // The line of each hatch within its 8 x 8 cell, counted from the
+    // window's top left corner; "/" runs from the cell's bottom left to its top right.
+    struct TCase {
+        TBrushStyle Style;
+        bool (*On)(int X, int Y);
+    } cases[] = {
+        {bsHorizontal, [](int, int Y) { return Y == 0; }},
+        {bsVertical, [](int X, int) { return X == 0; }},
+        {bsFDiagonal, [](int X, int Y) { return X == Y; }},
+        {bsBDiagonal, [](int X, int Y) { return X + Y == 7; }},
+        {bsCross, [](int X, int Y) { return X == 0 || Y == 0; }},
+        {bsDiagCross, [](int X, int Y) { return X == Y || X + Y == 7; }},
+    };
+    for (const TCase& c : cases) {
+        // A child window whose client area starts at (3, 2) of the surface.
+        TSurfaceFixture f(20, 20);
+        f.C().SetDeviceOrigin({3, 2});
+        f.C().Brush()->SetColor(clBlack);
+        f.C().Brush()->SetStyle(c.Style);
+        f.C().SetBkMode(TRANSPARENT);
+        f.C().FillRect({-3, -2, 17, 18});
+        TPixels expected;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (c.On((x - 3 + 8) % 8, (y - 2 + 8) % 8)) expected.insert({x, y});
+        EXPECT_EQ(f.Changed(), expected) << int(c.Style);
+    }
+}
+
+TEST(Canvas, OnAMonochromeBitmapAColourIsWhiteFromHalfItsBrightnessUp) {
+    // Brightness weighs red 30, green 59 and blue 11 in a hundred; 128 of
+    // 255 is white.
+    const std::pair<TColor, uint32_t> cases[] = {
+        {TColor(0x808080), 0xFFFFFF}, {TColor(0x7F7F7F), 0x000000}, {clRed, 0x000000},
+        {clBlue, 0x000000},           {clYellow, 0xFFFFFF},         {clWhite, 0xFFFFFF}};
+    TBitmap mono;
+    mono.SetPixelFormat(pf1bit);
+    mono.SetSize(int(std::size(cases)), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        mono.Canvas()->Brush()->SetColor(cases[i].first);
+        mono.Canvas()->FillRect({int(i), 0, int(i) + 1, 1});
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(mono.Surface().GetPixel(int(i), 0), cases[i].second) << std::hex << cases[i].first;
+}
+
+TEST(Canvas, PolyPolylineDrawsEveryPolylineOfItsCounts) {
+    TSurfaceFixture f;
+    TPoint pts[] = {{1, 1}, {5, 1}, {7, 2}, {7, 6}};
+    int counts[] = {2, 2};
+    f.C().PolyPolyline(pts, counts);
+    TPixels expected = Box(1, 1, 5, 2);
+    for (auto p : Box(7, 2, 8, 6)) expected.insert(p);
+    EXPECT_EQ(f.Changed(), expected);
+}
+
+TEST(Canvas, FrameRgnPaintsTheRegionsEdgeOfTheGivenWidthAndHeight) {
+    TSurfaceFixture f;
+    TBrush black;
+    black.SetColor(clBlack);
+    f.C().FrameRgn(TRegion(TRect{2, 2, 10, 8}), black, 2, 1);
+    TPixels expected = Box(2, 2, 10, 8);
+    for (auto p : Box(4, 3, 8, 7)) expected.erase(p);
+    EXPECT_EQ(f.Changed(), expected);
+}
+
+TEST(Canvas, BrushCopyPaintsTheKeyColourWithTheBrushOrLeavesWhatIsBelow) {
+    TBitmap src(3, 1);
+    src.Surface().SetPixel(0, 0, 0xFF0000);
+    src.Surface().SetPixel(1, 0, 0xFF00FF);
+    src.Surface().SetPixel(2, 0, 0x0000FF);
+    for (bool clear : {false, true}) {
+        TSurfaceFixture f(4, 2);
+        f.Bmp.Surface().Fill(0x808080);
+        if (clear) f.C().Brush()->SetStyle(bsClear);
+        else f.C().Brush()->SetColor(clLime);
+        f.C().BrushCopy({1, 1, 4, 2}, &src, {0, 0, 3, 1}, clFuchsia);
+        EXPECT_EQ(f.At(1, 1), 0xFF0000u) << clear;
+        EXPECT_EQ(f.At(2, 1), clear ? 0x808080u : 0x00FF00u) << clear;
+        EXPECT_EQ(f.At(3, 1), 0x0000FFu) << clear;
+        EXPECT_EQ(f.At(1, 0), 0x808080u) << clear;
+    }
+}
+
+TEST(Canvas, AChildWindowsClipQueriesAndExclusionsAreInItsOwnCoordinates) {
+    // A child window at (3, 2) of a 10 x 10 surface, with no clip of its own.
+    TSurfaceFixture f(10, 10);
+    TCanvas& c = f.C();
+    c.SetDeviceOrigin({3, 2});
+    EXPECT_EQ(c.ClipRect(), TRect(-3, -2, 7, 8));
+    EXPECT_TRUE(c.RectVisible({-3, -2, -1, -1}));
+    EXPECT_FALSE(c.RectVisible({7, 0, 9, 1}));
+    EXPECT_FALSE(c.RectVisible({0, 8, 1, 9}));
+    c.ExcludeClipRect(0, 0, 2, 2);
+    c.Brush()->SetColor(clBlack);
+    c.FillRect({-3, -2, 7, 8});
+    TPixels expected = Box(0, 0, 10, 10);
+    for (auto p : Box(3, 2, 5, 4)) expected.erase(p);
+    EXPECT_EQ(f.Changed(), expected);
 }
