@@ -26,6 +26,7 @@ TEST(Region, CombiningFollowsEachModeAtEveryPoint) {
     EXPECT_EQ(CombineRgn(u, a, b, RGN_OR), COMPLEXREGION);
     EXPECT_EQ(CombineRgn(u, a, TRegion(TRect{6, 0, 8, 6}), RGN_OR),
               SIMPLEREGION);  // touching rectangles join
+    EXPECT_EQ(CombineRgn(u, a, TRegion(TRect{7, 0, 9, 6}), RGN_OR), COMPLEXREGION);  // side by side, apart
     EXPECT_EQ(CombineRgn(u, a, a, RGN_DIFF), NULLREGION);
 }
 
@@ -157,4 +158,19 @@ TEST(Region, SelectedClipRegionIsACopy) {
     b.Canvas()->FillRect({0, 0, 6, 6});
     EXPECT_EQ(b.Surface().GetPixel(2, 2), 0u);
     EXPECT_EQ(b.Surface().GetPixel(4, 4), 0xFFFFFFu);
+}
+
+// Other writers store a rectangle of a band cut in two where it touches the
+// next: read back, it is the one rectangle.
+TEST(Region, TouchingRectanglesOfABandInDataJoin) {
+    std::vector<uint8_t> d(64, 0);
+    auto put = [&](size_t At, int32_t V) {
+        for (int k = 0; k < 4; ++k) d[At + size_t(k)] = uint8_t(uint32_t(V) >> (8 * k));
+    };
+    const int32_t fields[] = {32, 1, 2, 32, 0, 0, 6, 3, 0, 0, 2, 3, 2, 0, 6, 3};
+    for (size_t i = 0; i < std::size(fields); ++i) put(4 * i, fields[i]);
+    TRegion r = TRegion::FromData(d);
+    EXPECT_EQ(r.Kind(), SIMPLEREGION);
+    EXPECT_TRUE(r == TRegion(TRect{0, 0, 6, 3}));
+    EXPECT_EQ(r.Rects(), std::vector<TRect>{TRect(0, 0, 6, 3)});
 }
