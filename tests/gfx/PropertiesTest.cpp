@@ -74,3 +74,48 @@ TEST(GraphicsProperties, ColourCursorAndCharsetNamesReadBothWays) {
     EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(ColorToRGB(clNone), 0xFFFFFFu);  // the low three bytes, when painted anyway
 }
+
+TEST(GraphicsProperties, PensBrushesAndFontsTakeTheOldCallsValuesAsMeant) {
+    TPen pen;
+    pen.SetWidth(0);
+    EXPECT_EQ(pen.Width(), 1) << "a pen is never thinner than a pixel";
+    struct TCase {
+        uint32_t Style;
+        TPenStyle Want;
+        TPenCap Cap;
+    } pens[] = {{PS_DOT | PS_ENDCAP_FLAT, psDot, pcFlat},
+                {PS_DASHDOT | PS_ENDCAP_SQUARE, psDashDot, pcSquare},
+                {PS_DASHDOTDOT, psDashDotDot, pcRound},
+                {PS_INSIDEFRAME, psInsideFrame, pcRound},
+                {PS_NULL, psClear, pcRound},
+                {PS_ALTERNATE, psAlternate, pcRound}};
+    for (const TCase& c : pens) {
+        pen.SetExtended(c.Style | PS_GEOMETRIC, 3, clRed);
+        EXPECT_EQ(pen.Style(), c.Want) << std::hex << c.Style;
+        EXPECT_EQ(pen.Cap(), c.Cap) << std::hex << c.Style;
+    }
+
+    // A clear brush given a colour, even the one it had, paints solid.
+    TBrush brush;
+    brush.SetStyle(bsClear);
+    brush.SetColor(brush.Color());
+    EXPECT_EQ(brush.Style(), bsSolid);
+
+    TFont font;
+    font.SetName("Courier New");
+    TLogFont lf;
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_BOLD;
+    lf.lfPitchAndFamily = FIXED_PITCH;
+    font.SetLogFont(lf);
+    EXPECT_EQ(font.Name(), "Courier New") << "no face name keeps the font's";
+    EXPECT_EQ(font.Pitch(), fpFixed);
+    EXPECT_EQ(font.Style(), TFontStyles({fsBold}));
+    lf.lfWeight = FW_NORMAL;
+    lf.lfPitchAndFamily = VARIABLE_PITCH;
+    lf.lfFaceName = "Arial";
+    font.SetLogFont(lf);
+    EXPECT_EQ(font.Name(), "Arial");
+    EXPECT_EQ(font.Pitch(), fpVariable);
+    EXPECT_EQ(font.Style(), TFontStyles());
+}

@@ -631,3 +631,30 @@ TEST(Canvas, AChildWindowsClipQueriesAndExclusionsAreInItsOwnCoordinates) {
     for (auto p : Box(3, 2, 5, 4)) expected.erase(p);
     EXPECT_EQ(f.Changed(), expected);
 }
+
+TEST(Canvas, EveryModeOfThePenFollowsItsTruthTable) {
+    // Pen bits 1100 and screen bits 1010 in every nibble; the result nibble of
+    // each mode in declaration order, from its name.
+    const uint32_t nibble[16] = {0x0, 0xF, 0xA, 0x5, 0xC, 0x3, 0xD, 0x4,
+                                 0xB, 0x2, 0xE, 0x1, 0x8, 0x7, 0x6, 0x9};
+    for (int mode = pmBlack; mode <= pmNotXor; ++mode) {
+        TSurfaceFixture f(4, 4);
+        f.Bmp.Surface().Fill(0xAAAAAA);
+        f.C().Pen()->SetColor(RGB(0xCC, 0xCC, 0xCC));
+        f.C().Pen()->SetMode(TPenMode(mode));
+        f.C().MoveTo(0, 0);
+        f.C().LineTo(2, 0);
+        EXPECT_EQ(f.At(0, 0), (nibble[mode] | nibble[mode] << 4) * 0x010101u) << "mode " << mode;
+    }
+}
+
+TEST(Canvas, AMonochromePatternOfWordsTakesItsFirstPixelFromTheTopBit) {
+    // Each row $F000: the first four pixels are 1 (background), the other four 0 (text colour).
+    static const uint16_t rows[8] = {0xF000, 0xF000, 0xF000, 0xF000, 0xF000, 0xF000, 0xF000, 0xF000};
+    TSurfaceFixture f(8, 2);
+    f.C().Brush()->SetPattern(TBrush::MonoPattern8(rows));
+    f.C().SetTextColor(clBlack);
+    f.C().SetBkColor(clYellow);
+    f.C().FillRect({0, 0, 8, 2});
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(f.At(x, 1), x < 4 ? 0xFFFF00u : 0u) << x;
+}

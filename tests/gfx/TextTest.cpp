@@ -682,3 +682,30 @@ TEST(Reference, APictureThatLostATickDoesNotMatch) {
     DrawFrameControlsAndText(narrower);
     EXPECT_FALSE(SamePicture(ticked.Surface(), narrower.Surface())) << "a picture of another size";
 }
+
+// A grid hands its cells' fonts to one canvas in turn: a font that differs
+// from the canvas's only by its turn is drawn turned.
+TEST(Text, AFontAssignedThatDiffersOnlyInItsTurnIsDrawnTurned) {
+    TBitmap B(120, 120);
+    TCanvas& C = *B.Canvas();
+    C.Font()->SetName("Arial");
+    C.Font()->SetHeight(-16);
+    C.SetBkMode(TRANSPARENT);
+    C.TextOut(0, 0, "SSSS");
+    TTextMetric Tm;
+    C.GetTextMetrics(Tm);
+    B.Surface().Fill(0xFFFFFF);
+    TFont Turned;
+    Turned.Assign(C.Font());
+    Turned.SetOrientation(900);
+    C.Font()->Assign(&Turned);
+    C.TextOut(40, 100, "SSSS");
+    int Inked = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (B.Surface().GetPixel(x, y) != 0xFFFFFF) {
+                ++Inked;
+                EXPECT_TRUE(x >= 40 && x < 40 + Tm.tmHeight && y <= 100) << x << "," << y;
+            }
+    EXPECT_GT(Inked, 0);
+}
