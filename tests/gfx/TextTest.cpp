@@ -709,3 +709,242 @@ TEST(Text, AFontAssignedThatDiffersOnlyInItsTurnIsDrawnTurned) {
             }
     EXPECT_GT(Inked, 0);
 }
+
+namespace {
+
+// The fixture with an opaque blue background: each line's cell shows as
+// blue wherever its characters leave it.
+struct TOpaqueCells : TTextFixture {
+    TOpaqueCells() {
+        C.SetBkMode(OPAQUE);
+        C.SetBkColor(clBlue);
+    }
+    bool Blue(int X, int Y) const { return Bmp.Surface().GetPixel(X, Y) == 0x0000FF; }
+    bool White(int X, int Y) const { return Bmp.Surface().GetPixel(X, Y) == 0xFFFFFF; }
+};
+
+}  // namespace
+
+TEST(Text, CalcRectBreaksAndShortensExactlyAtTheWidth) {
+    TTextFixture f;
+    int h = f.Tm.tmHeight;
+    auto w = [&](const char* Text) { return f.C.TextWidth(Text); };
+    struct TCase {
+        const char* What;
+        const char* Text;
+        uint32_t Flags;
+        int Limit, Width, Height;
+    } cases[] = {
+        {"words that fill the line exactly stay on it", "aa bb c", DT_WORDBREAK, w("aa bb"), w("aa bb"),
+         2 * h},
+        {"the spaces where a line breaks are not part of it", "WW  i", DT_WORDBREAK, w("WW") + 1, w("WW"),
+         2 * h},
+        {"an edit control breaks a word at every character when none fits", "abc",
+         DT_WORDBREAK | DT_EDITCONTROL, 1, std::max({w("a"), w("b"), w("c")}), 3 * h},
+        {"a text that fits exactly keeps its end", "Zelmor", DT_SINGLELINE | DT_END_ELLIPSIS, w("Zelmor"),
+         w("Zelmor"), h},
+    };
+    for (const TCase& c : cases) {
+        TRect r = f.Calc(c.Text, c.Flags, {0, 0, c.Limit, 0});
+        EXPECT_EQ(r, TRect(0, 0, c.Width, c.Height)) << c.What;
+    }
+    // Margins widen the calculated rectangle on their own sides.
+    TDrawTextParams params;
+    params.iLeftMargin = 3;
+    params.iRightMargin = 5;
+    TRect r{10, 20, 200, 80};
+    f.C.DrawTextEx("Zelmor", r, DT_SINGLELINE | DT_CALCRECT, &params);
+    EXPECT_EQ(r, TRect(10, 20, 10 + 3 + w("Zelmor") + 5, 20 + h));
+}
+
+TEST(Text, ASingleLineSitsInItsRectangleByTheFlags) {
+    // The rectangle is seven pixels taller than a line: centred, the line
+    // starts three below its top.
+    const int extra = 7;
+    struct TCase {
+        uint32_t Flags;
+        int Top;  // of the line, from the rectangle's top
+    } cases[] = {{DT_TOP, 0}, {DT_VCENTER, extra / 2}, {DT_BOTTOM, extra}};
+    for (const TCase& c : cases) {
+        TOpaqueCells f;
+        TRect r{10, 10, 110, 10 + f.Tm.tmHeight + extra};
+        f.C.DrawText(" x", r, DT_SINGLELINE | c.Flags);
+        const int top = 10 + c.Top;
+        EXPECT_TRUE(f.White(11, top - 1)) << c.Flags;
+        EXPECT_TRUE(f.Blue(11, top)) << c.Flags;
+        EXPECT_TRUE(f.Blue(11, top + f.Tm.tmHeight - 1)) << c.Flags;
+        EXPECT_TRUE(f.White(11, top + f.Tm.tmHeight)) << c.Flags;
+    }
+    // Right aligned, the line's cell ends at the rectangle's right edge.
+    TOpaqueCells f;
+    TRect r{10, 10, 110, 40};
+    f.C.DrawText("x ", r, DT_SINGLELINE | DT_RIGHT);
+    EXPECT_TRUE(f.Blue(109, 11));
+    EXPECT_TRUE(f.White(110, 11));
+}
+
+TEST(Text, TextOutAlignsItsCellAndMovesThePenAsAsked) {
+    {
+        // The cell's bottom row is the one above the reference point.
+        TOpaqueCells f;
+        f.C.SetTextAlign(TA_BOTTOM);
+        f.C.TextOut(20, 50, " x");
+        EXPECT_TRUE(f.Blue(21, 49));
+        EXPECT_TRUE(f.White(21, 50));
+        EXPECT_TRUE(f.Blue(21, 50 - f.Tm.tmHeight));
+        EXPECT_TRUE(f.White(21, 49 - f.Tm.tmHeight));
+    }
+    {
+        // Centred: half the width each side of the point, a half pixel rounded away from it.
+        TOpaqueCells f;
+        f.C.SetTextAlign(TA_CENTER);
+        const int w = f.C.TextWidth(" x "), left = int(std::lround(100 - w / 2.0));
+        f.C.TextOut(100, 10, " x ");
+        EXPECT_TRUE(f.White(left - 1, 11));
+        EXPECT_TRUE(f.Blue(left, 11));
+        EXPECT_TRUE(f.Blue(left + w - 1, 11));
+        EXPECT_TRUE(f.White(left + w, 11));
+    }
+    {
+        // Without the current position the pen goes to the end of the text.
+        TTextFixture f;
+        f.C.TextOut(5, 6, "ab");
+        EXPECT_EQ(f.C.PenPos(), TPoint(5 + f.C.TextWidth("ab"), 6));
+    }
+    {
+        // With it, the text starts at the pen and moves it on; aligned right
+        // it ends at the pen and moves it back.
+        TOpaqueCells f;
+        const int w = f.C.TextWidth(" x");
+        f.C.SetTextAlign(TA_UPDATECP);
+        f.C.MoveTo(30, 20);
+        f.C.TextOut(0, 0, " x");
+        EXPECT_TRUE(f.White(29, 21));
+        EXPECT_TRUE(f.Blue(30, 21));
+        EXPECT_EQ(f.C.PenPos(), TPoint(30 + w, 20));
+        f.C.SetTextAlign(TA_UPDATECP | TA_RIGHT);
+        f.C.SetBkColor(clRed);
+        f.C.TextOut(0, 0, " x");
+        EXPECT_EQ(f.Bmp.Surface().GetPixel(30, 21), 0xFF0000u);
+        EXPECT_EQ(f.C.PenPos(), TPoint(30, 20));
+    }
+}
+
+TEST(Text, TabsGoToTheNextStopBeyondTheText) {
+    TTextFixture f;
+    auto w = [&](const char* Text) { return f.C.TextWidth(Text); };
+    auto extent = [&](const char* Text, std::initializer_list<int> Stops) {
+        return int(f.C.GetTabbedTextExtent(Text, std::span<const int>(Stops.begin(), Stops.size())) & 0xFFFF);
+    };
+    ASSERT_LT(w("a"), 8 * f.Tm.tmAveCharWidth);
+    // No stops: every eight average characters.
+    EXPECT_EQ(extent("a\tb", {}), 8 * f.Tm.tmAveCharWidth + w("b"));
+    // A stop right where the text ends is not the next one.
+    EXPECT_EQ(extent("a\tb", {w("a"), 120}), 120 + w("b"));
+    // Past the last stop, the stops go on at the last one's distance.
+    const int x = w("aaaaaaaaaa");
+    ASSERT_GT(x, 50);
+    ASSERT_NE(x % 50, 0);
+    EXPECT_EQ(extent("aaaaaaaaaa\tb", {20, 50}), (x / 50 + 1) * 50 + w("b"));
+    // TabbedTextOut answers the width it drew from where it started, and the height.
+    const int stops[] = {50};
+    ASSERT_LT(w("a"), 50);
+    const int32_t drawn = f.C.TabbedTextOut(30, 10, "a\tb", stops, 30);
+    EXPECT_EQ(drawn & 0xFFFF, 50 + w("b"));
+    EXPECT_EQ(drawn >> 16, f.Tm.tmHeight);
+}
+
+TEST(Text, AFontOfNoHeightIsEightPointsAndAPositiveHeightIsTheCell) {
+    TBitmap b(1, 1);
+    TCanvas& c = *b.Canvas();
+    c.Font()->SetName("Arial");
+    c.Font()->SetHeight(-11);  // 8 points at 96 pixels per inch
+    TTextMetric eight;
+    c.GetTextMetrics(eight);
+    const int width = c.TextWidth("Zelmor");
+    c.Font()->SetHeight(0);
+    TTextMetric none;
+    c.GetTextMetrics(none);
+    EXPECT_EQ(none.tmHeight, eight.tmHeight);
+    EXPECT_EQ(c.TextWidth("Zelmor"), width);
+    EXPECT_EQ(none.tmCharSet, ANSI_CHARSET) << "the default character set is the Windows one";
+    c.Font()->SetHeight(20);
+    TTextMetric cell;
+    c.GetTextMetrics(cell);
+    EXPECT_EQ(cell.tmHeight, 20);
+}
+
+TEST(Text, TheBackgroundIsTheOpaqueRectangleWhenGivenElseTheCell) {
+    TOpaqueCells f;
+    TRect r{10, 10, 14, 14};
+    f.C.ExtTextOut(10, 10, ETO_OPAQUE, &r, "WWW", {});
+    for (int y = 0; y < f.Bmp.Height(); ++y)
+        for (int x = 0; x < f.Bmp.Width(); ++x)
+            if (f.Blue(x, y)) {
+                EXPECT_TRUE(PtInRect(r, {x, y})) << x << "," << y;
+            }
+    EXPECT_TRUE(f.Blue(10, 10) || f.Blue(11, 10));
+    // A rectangle only to clip to leaves the cell its background.
+    TOpaqueCells g;
+    TRect clip{0, 0, 100, 40};
+    g.C.ExtTextOut(10, 10, ETO_CLIPPED, &clip, " x", {});
+    EXPECT_TRUE(g.White(9, 11));
+    EXPECT_TRUE(g.Blue(10, 11));
+    EXPECT_TRUE(g.Blue(10, 10 + g.Tm.tmHeight - 1));
+}
+
+TEST(Text, GivenAdvancesAreScaledByTheMapping) {
+    TOpaqueCells f;
+    f.C.SetMapMode(MM_ANISOTROPIC);
+    f.C.SetWindowExt({1, 1});
+    f.C.SetViewportExt({2, 2});
+    const int dx[] = {10, 10};
+    f.C.ExtTextOut(0, 0, 0, nullptr, "  ", dx);
+    EXPECT_TRUE(f.Blue(39, 1));
+    EXPECT_TRUE(f.White(40, 1));
+}
+
+TEST(Text, AChildWindowsTextIsClippedToWhatShowsOfIt) {
+    // A child window 30 pixels down, of which the first 10 rows show.
+    TTextFixture f;
+    f.C.SetBkMode(TRANSPARENT);
+    f.C.SetDeviceOrigin({0, 30});
+    TRegion visible(TRect{0, -30, 200, 10});
+    f.C.SetDeviceClip(&visible);
+    f.C.TextOut(5, 2, "Zelmor");
+    bool above = false;
+    for (int y = 0; y < f.Bmp.Height(); ++y)
+        for (int x = 0; x < f.Bmp.Width(); ++x)
+            if (f.Bmp.Surface().GetPixel(x, y) != 0xFFFFFF) {
+                EXPECT_LT(y, 40) << x << "," << y;
+                above = true;
+            }
+    EXPECT_TRUE(above);
+}
+
+TEST(Text, PrefixMarksOnlyUnderlineACharacterThatIsShown) {
+    // Each text draws as the plain one drawn without prefixes.
+    TTextFixture measure;
+    const int ellipsis = measure.C.TextWidth("Zelm...");
+    struct TCase {
+        const char* What;
+        const char* Text;
+        uint32_t Flags;
+        const char* Plain;
+        int Width;
+    } cases[] = {
+        {"a doubled ampersand is one, not underlined", "A&&B", DT_SINGLELINE, "A&B", 200},
+        {"a hidden prefix draws no line", "&Salir", DT_SINGLELINE | DT_HIDEPREFIX, "Salir", 200},
+        {"a marked character cut by the ellipsis takes its line with it", "Zelm&or",
+         DT_SINGLELINE | DT_END_ELLIPSIS, "Zelmor", ellipsis},
+    };
+    for (const TCase& c : cases) {
+        TTextFixture a, b;
+        a.C.SetBkMode(TRANSPARENT);
+        b.C.SetBkMode(TRANSPARENT);
+        TRect ra{0, 0, c.Width, 40}, rb = ra;
+        a.C.DrawText(c.Text, ra, c.Flags);
+        b.C.DrawText(c.Plain, rb, c.Flags | DT_NOPREFIX);
+        EXPECT_TRUE(SamePicture(a.Bmp.Surface(), b.Bmp.Surface())) << c.What;
+    }
+}
