@@ -169,6 +169,14 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
         {"top-down, a white row then a black one",
          Claiming(4, -100000, 8, 0, std::string("\1\1\1\1\0\0\0\0", 8)), 4, 2, 0, 1},
         {"RLE8 ended at once", Claiming(8192, 8192, 8, 1, std::string("\0\1", 2)), 0, 0, 0, 0},
+        {"a header of an unknown size",
+         [] {
+             std::string f = Claiming(4, 1, 24, 0, std::string(12, '\1'));
+             f[14] = char(300 & 0xFF);
+             f[15] = char(300 >> 8);
+             return f;
+         }(),
+         0, 0, 0, 0},
         // Run-length encoded rows are stored bottom-up only.
         {"RLE8 top-down", Claiming(4, -2, 8, 1, std::string("\4\1\0\0\4\1\0\1", 8)), 0, 0, 0, 0},
         // Four pairs of bytes fill at most four rows ten pixels wide: the
@@ -262,6 +270,15 @@ TEST(Bmp, FilesInTheFormsOtherProgramsWriteGiveTheirPixels) {
          {"BWBWWB"}},
         // The count of important colours after the count of colours used
         // does not shorten the table.
+        // Bytes between the table and the pixels are no colours: an index
+        // past the table is black.
+        {"8 bits, two colours used and a gap before the pixels",
+         [] {
+             std::string f = Claiming(3, 1, 8, 0, std::string("\xFF\xFF\xFF\0\1\2\0\0", 8));
+             f[10] = char(f[10] + 4);
+             return f;
+         }(),
+         {"WBB"}},
         {"8 bits, two colours used of which one is important",
          [] {
              std::string f = Claiming(2, 1, 8, 0, std::string("\1\0\0\0", 4));

@@ -118,4 +118,13 @@ TEST(GraphicsProperties, PensBrushesAndFontsTakeTheOldCallsValuesAsMeant) {
     EXPECT_EQ(font.Name(), "Arial");
     EXPECT_EQ(font.Pitch(), fpVariable);
     EXPECT_EQ(font.Style(), TFontStyles());
+    // And back: a logical font of the font.
+    font.SetStyle({fsItalic});
+    font.SetPitch(fpFixed);
+    EXPECT_EQ(font.LogFont().lfWeight, FW_NORMAL);
+    EXPECT_EQ(font.LogFont().lfPitchAndFamily, FIXED_PITCH);
+    font.SetStyle({fsBold});
+    font.SetPitch(fpVariable);
+    EXPECT_EQ(font.LogFont().lfWeight, FW_BOLD);
+    EXPECT_EQ(font.LogFont().lfPitchAndFamily, VARIABLE_PITCH);
 }

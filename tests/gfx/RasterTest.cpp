@@ -613,6 +613,15 @@ TEST(Canvas, BrushCopyPaintsTheKeyColourWithTheBrushOrLeavesWhatIsBelow) {
         EXPECT_EQ(f.At(3, 1), 0x0000FFu) << clear;
         EXPECT_EQ(f.At(1, 0), 0x808080u) << clear;
     }
+    // Stretched, each row of the destination takes the source row it falls on.
+    TBitmap tall(1, 2);
+    tall.Surface().SetPixel(0, 0, 0xFF0000);
+    tall.Surface().SetPixel(0, 1, 0x0000FF);
+    TSurfaceFixture f(2, 4);
+    f.C().Brush()->SetStyle(bsClear);
+    f.C().BrushCopy({0, 0, 2, 4}, &tall, {0, 0, 1, 2}, clFuchsia);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(f.At(x, y), y < 2 ? 0xFF0000u : 0x0000FFu) << x << "," << y;
 }
 
 TEST(Canvas, AChildWindowsClipQueriesAndExclusionsAreInItsOwnCoordinates) {
@@ -657,4 +666,94 @@ TEST(Canvas, AMonochromePatternOfWordsTakesItsFirstPixelFromTheTopBit) {
     f.C().SetBkColor(clYellow);
     f.C().FillRect({0, 0, 8, 2});
     for (int x = 0; x < 8; ++x) EXPECT_EQ(f.At(x, 1), x < 4 ? 0xFFFF00u : 0u) << x;
+}
+
+TEST(Canvas, ScaledMappingsRoundHalfAwayFromZeroAndScaleWidthsAndOffsets) {
+    TSurfaceFixture f(40, 40);
+    TCanvas& c = f.C();
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowExt({2, 2});
+    c.SetViewportExt({1, 1});
+    EXPECT_EQ(c.LPtoDP(TPoint(3, -3)), TPoint(2, -2));
+    EXPECT_EQ(c.LPtoDP(TPoint(5, 1)), TPoint(3, 1));
+    // Twice as large: a pen two units wide is four pixels, two above the
+    // path and one below it.
+    c.SetWindowExt({1, 1});
+    c.SetViewportExt({2, 2});
+    c.Pen()->SetWidth(2);
+    c.MoveTo(1, 5);
+    c.LineTo(9, 5);
+    for (int y = 7; y <= 12; ++y) EXPECT_EQ(f.At(10, y) == 0, y >= 9 && y <= 12) << y;
+    // Three times as tall: a clip moved two units down moves six pixels.
+    c.SetViewportExt({1, 3});
+    c.IntersectClipRect(0, 0, 4, 1);
+    c.OffsetClipRgn(0, 2);
+    TRect box;
+    c.GetClipBox(box);
+    EXPECT_EQ(c.LPtoDP(box), TRect(0, 6, 4, 9));
+}
+
+TEST(Canvas, SelectingAClipAnswersTheKindOfRegionLeft) {
+    TSurfaceFixture f;
+    TCanvas& c = f.C();
+    TRegion two = TRegion::Combine(TRegion(TRect{0, 0, 2, 2}), TRegion(TRect{4, 4, 6, 6}), RGN_OR);
+    EXPECT_EQ(c.SelectClipRgn(&two), COMPLEXREGION);
+    EXPECT_EQ(c.IntersectClipRect(0, 0, 3, 3), SIMPLEREGION);
+    EXPECT_EQ(c.IntersectClipRect(5, 5, 9, 9), NULLREGION);
+    EXPECT_EQ(c.SelectClipRgn(nullptr), SIMPLEREGION);
+}
+
+TEST(Canvas, APixelOutsideTheClipReadsAsInvalid) {
+    TSurfaceFixture f;
+    f.C().IntersectClipRect(0, 0, 2, 2);
+    EXPECT_EQ(f.C().Pixel(1, 1), clWhite);
+    EXPECT_EQ(f.C().Pixel(5, 5), TColor(-1));
+    EXPECT_EQ(f.C().Pixel(100, 1), TColor(-1));
+}
+
+TEST(Canvas, CopyRectUsesTheCopyMode) {
+    TBitmap src(2, 1);
+    src.Surface().Fill(0x0F0F0F);
+    TSurfaceFixture f(2, 1);
+    f.Bmp.Surface().Fill(0x333333);
+    f.C().SetCopyMode(SRCINVERT);
+    f.C().CopyRect({0, 0, 2, 1}, src.Canvas(), {0, 0, 2, 1});
+    EXPECT_EQ(f.At(0, 0), 0x3C3C3Cu);
+    EXPECT_EQ(f.At(1, 0), 0x3C3C3Cu);
+}
+
+TEST(Canvas, AMoveInAPathStartsANewFigure) {
+    // Two open triangles: each is closed for the fill on its own.
+    TSurfaceFixture f(20, 20);
+    TCanvas& c = f.C();
+    c.Brush()->SetColor(clBlack);
+    c.BeginPath();
+    c.MoveTo(0, 0);
+    c.LineTo(8, 0);
+    c.LineTo(0, 8);
+    c.MoveTo(10, 10);
+    c.LineTo(14, 10);
+    c.LineTo(10, 14);
+    c.EndPath();
+    c.FillPath();
+    TPixels expected;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x + y < 8 || (x >= 10 && y >= 10 && x + y < 24)) expected.insert({x, y});
+    EXPECT_EQ(f.Changed(), expected);
+}
+
+TEST(Canvas, AMirroredArcKeepsItsLogicalQuarter) {
+    // Logical x runs right to left: the arc from the right point to the top
+    // one, the upper right quarter, shows at the upper left of the device.
+    TSurfaceFixture f(20, 20);
+    TCanvas& c = f.C();
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowOrg({20, 0});
+    c.SetViewportExt({20, 20});
+    c.SetWindowExt({-20, 20});
+    c.Arc(2, 2, 18, 18, 18, 10, 10, 2);
+    TPixels ink = f.Changed();
+    ASSERT_FALSE(ink.empty());
+    for (auto [x, y] : ink) EXPECT_TRUE(x <= 11 && y <= 11) << x << "," << y;
 }

@@ -67,6 +67,7 @@ TEST(Region, OffsetAndBoxFollowTheRectangles) {
     TRegion r = TRegion::Combine(TRegion(TRect{0, 0, 2, 2}), TRegion(TRect{5, 5, 7, 8}), RGN_OR);
     TRect box;
     EXPECT_EQ(GetRgnBox(r, box), COMPLEXREGION);
+    EXPECT_EQ(r.RectCount(), 2u);
     EXPECT_EQ(box, TRect(0, 0, 7, 8));
     OffsetRgn(r, 10, -1);
     EXPECT_TRUE(r.Contains(15, 4));

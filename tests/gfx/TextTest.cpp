@@ -827,6 +827,25 @@ TEST(Text, TextOutAlignsItsCellAndMovesThePenAsAsked) {
         f.C.TextOut(0, 0, " x");
         EXPECT_EQ(f.Bmp.Surface().GetPixel(30, 21), 0xFF0000u);
         EXPECT_EQ(f.C.PenPos(), TPoint(30, 20));
+        // Centred on the pen, it leaves the pen where it is.
+        f.C.SetTextAlign(TA_UPDATECP | TA_CENTER);
+        f.C.TextOut(0, 0, " x");
+        EXPECT_EQ(f.C.PenPos(), TPoint(30, 20));
+    }
+    {
+        // A mapping that runs right to left reads left alignment as right:
+        // the cell ends at the point.
+        TOpaqueCells f;
+        const int w = f.C.TextWidth(" x");
+        f.C.SetMapMode(MM_ANISOTROPIC);
+        f.C.SetWindowOrg({200, 0});
+        f.C.SetViewportExt({200, 80});
+        f.C.SetWindowExt({-200, 80});
+        f.C.TextOut(100, 10, " x");  // device x 100
+        EXPECT_TRUE(f.White(100, 11));
+        EXPECT_TRUE(f.Blue(99, 11));
+        EXPECT_TRUE(f.Blue(100 - w, 11));
+        EXPECT_TRUE(f.White(99 - w, 11));
     }
 }
 
@@ -897,7 +916,7 @@ TEST(Text, GivenAdvancesAreScaledByTheMapping) {
     TOpaqueCells f;
     f.C.SetMapMode(MM_ANISOTROPIC);
     f.C.SetWindowExt({1, 1});
-    f.C.SetViewportExt({2, 2});
+    f.C.SetViewportExt({2, 1});
     const int dx[] = {10, 10};
     f.C.ExtTextOut(0, 0, 0, nullptr, "  ", dx);
     EXPECT_TRUE(f.Blue(39, 1));
@@ -947,4 +966,20 @@ TEST(Text, PrefixMarksOnlyUnderlineACharacterThatIsShown) {
         b.C.DrawText(c.Plain, rb, c.Flags | DT_NOPREFIX);
         EXPECT_TRUE(SamePicture(a.Bmp.Surface(), b.Bmp.Surface())) << c.What;
     }
+}
+
+TEST(Text, ClippedTextStaysInsideTheCanvasClipToo) {
+    TTextFixture f;
+    f.C.SetBkMode(TRANSPARENT);
+    f.C.IntersectClipRect(0, 0, 50, 80);
+    TRect r{40, 10, 150, 40};
+    f.C.ExtTextOut(40, 10, ETO_CLIPPED, &r, "WWWWWW", {});
+    bool any = false;
+    for (int y = 0; y < f.Bmp.Height(); ++y)
+        for (int x = 0; x < f.Bmp.Width(); ++x)
+            if (f.Bmp.Surface().GetPixel(x, y) != 0xFFFFFF) {
+                any = true;
+                EXPECT_LT(x, 50) << x << "," << y;
+            }
+    EXPECT_TRUE(any);
 }
