@@ -177,6 +177,13 @@ TEST(Bmp, APictureHasOnlyTheRowsItsBytesCanFill) {
              return f;
          }(),
          0, 0, 0, 0},
+        {"no planes",
+         [] {
+             std::string f = Claiming(4, 1, 24, 0, std::string(12, '\1'));
+             f[26] = 0;
+             return f;
+         }(),
+         0, 0, 0, 0},
         // Run-length encoded rows are stored bottom-up only.
         {"RLE8 top-down", Claiming(4, -2, 8, 1, std::string("\4\1\0\0\4\1\0\1", 8)), 0, 0, 0, 0},
         // Four pairs of bytes fill at most four rows ten pixels wide: the

@@ -77,6 +77,10 @@ TEST(GraphicsProperties, ColourCursorAndCharsetNamesReadBothWays) {
 
 TEST(GraphicsProperties, PensBrushesAndFontsTakeTheOldCallsValuesAsMeant) {
     TPen pen;
+    int penChanges = 0;
+    pen.OnChange = TNotifyEvent([&](TObject*) { ++penChanges; });
+    pen.SetColor(pen.Color());
+    EXPECT_EQ(penChanges, 0) << "the same colour again is no change";
     pen.SetWidth(0);
     EXPECT_EQ(pen.Width(), 1) << "a pen is never thinner than a pixel";
     struct TCase {

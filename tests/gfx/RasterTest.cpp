@@ -757,3 +757,39 @@ TEST(Canvas, AMirroredArcKeepsItsLogicalQuarter) {
     ASSERT_FALSE(ink.empty());
     for (auto [x, y] : ink) EXPECT_TRUE(x <= 11 && y <= 11) << x << "," << y;
 }
+
+TEST(Canvas, ShrinkingOneWayWhileStretchingTheOtherStillCombinesThePixels) {
+    // Pairs of white and black fall on one pixel across, each source row on two down.
+    TBitmap src(4, 1);
+    for (int x = 0; x < 4; ++x) src.Surface().SetPixel(x, 0, x % 2 ? 0x000000 : 0xFFFFFF);
+    TSurfaceFixture f(2, 2);
+    f.C().SetStretchBltMode(BLACKONWHITE);
+    f.C().StretchBlt(0, 0, 2, 2, src.Canvas(), 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(f.Changed(), Box(0, 0, 2, 2));
+    EXPECT_EQ(f.At(0, 0), 0u);
+    EXPECT_EQ(f.At(1, 1), 0u);
+}
+
+TEST(Canvas, MaskBltWithoutAMaskIsABitBltOfTheForegroundOperation) {
+    TBitmap src(2, 1);
+    src.Surface().Fill(0x0F0F0F);
+    TSurfaceFixture f(2, 1);
+    f.Bmp.Surface().Fill(0x333333);
+    ASSERT_TRUE(f.C().MaskBlt(0, 0, 2, 1, src.Canvas(), 0, 0, nullptr, 0, 0, 0xAA000000u | SRCINVERT));
+    EXPECT_EQ(f.At(0, 0), 0x3C3C3Cu);
+    EXPECT_EQ(f.At(1, 0), 0x3C3C3Cu);
+}
+
+TEST(Canvas, AMonochromeBitmapBrushPaintsInTheTextAndBackgroundColours) {
+    TBitmap mono;
+    MonoRow(mono, {0xFFFFFF, 0x000000});
+    TSurfaceFixture f(4, 1);
+    f.C().Brush()->SetBitmap(&mono);
+    f.C().SetTextColor(clRed);
+    f.C().SetBkColor(clBlue);
+    f.C().FillRect({0, 0, 4, 1});
+    EXPECT_EQ(f.At(0, 0), 0x0000FFu);
+    EXPECT_EQ(f.At(1, 0), 0xFF0000u);
+    EXPECT_EQ(f.At(2, 0), 0x0000FFu);
+    EXPECT_EQ(f.At(3, 0), 0xFF0000u);
+}

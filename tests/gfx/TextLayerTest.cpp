@@ -123,3 +123,14 @@ TEST(TextLayer, ShownRunsKeepTheirColour) {
 }
 
 }  // namespace
+
+TEST(TextLayer, AChildWindowsTextIsKeptWhereItShowsOnThePage) {
+    TPage P;
+    P.Canvas.SetDeviceOrigin({30, 20});
+    P.Canvas.TextOut(10, 5, "Hola");
+    TTextMetric Tm;
+    P.Canvas.GetTextMetrics(Tm);
+    ASSERT_EQ(P.Layer.size(), 1u);
+    EXPECT_EQ(P.Layer[0].X, 40);
+    EXPECT_EQ(P.Layer[0].Y, 25 + Tm.tmAscent);
+}

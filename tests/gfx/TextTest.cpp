@@ -755,6 +755,13 @@ TEST(Text, CalcRectBreaksAndShortensExactlyAtTheWidth) {
     TRect r{10, 20, 200, 80};
     f.C.DrawTextEx("Zelmor", r, DT_SINGLELINE | DT_CALCRECT, &params);
     EXPECT_EQ(r, TRect(10, 20, 10 + 3 + w("Zelmor") + 5, 20 + h));
+    EXPECT_EQ(params.uiLengthDrawn, 6);
+    // A path too long even with its folders left out loses its end too.
+    const int narrow = w("C:\\...\\alu...");
+    TRect p = f.Calc("C:\\QTEMP\\datos\\alumnos.dbf", DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS,
+                     {0, 0, narrow, 0});
+    EXPECT_LE(p.Width(), narrow);
+    EXPECT_GT(p.Width(), 0);
 }
 
 TEST(Text, ASingleLineSitsInItsRectangleByTheFlags) {
