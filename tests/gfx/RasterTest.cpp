@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <utility>
@@ -792,4 +793,71 @@ TEST(Canvas, AMonochromeBitmapBrushPaintsInTheTextAndBackgroundColours) {
     EXPECT_EQ(f.At(1, 0), 0xFF0000u);
     EXPECT_EQ(f.At(2, 0), 0x0000FFu);
     EXPECT_EQ(f.At(3, 0), 0xFF0000u);
+}
+
+TEST(Canvas, RegionsAndRectanglesTakeThePenModeOnlyWhereTheRulesSayTo) {
+    // Screen 0x33 everywhere; the pen mode inverts.
+    TRegion two = TRegion::Combine(TRegion(TRect{0, 0, 2, 1}), TRegion(TRect{3, 0, 4, 1}), RGN_OR);
+    struct TCase {
+        const char* What;
+        std::function<void(TCanvas&)> Draw;
+        uint32_t Inside;
+    } cases[] = {
+        {"PaintRgn paints with the pen mode", [&](TCanvas& C) { C.PaintRgn(two); }, 0xCCCCCC},
+        {"InvertRgn inverts", [&](TCanvas& C) { C.InvertRgn(two); }, 0xCCCCCC},
+        {"FillRgn copies the brush", [&](TCanvas& C) { C.FillRgn(two, *C.Brush()); }, 0x00FF00},
+        {"FillRect copies the brush",
+         [&](TCanvas& C) {
+             C.FillRect({0, 0, 2, 1});
+             C.FillRect({3, 0, 4, 1});
+         },
+         0x00FF00},
+    };
+    for (const TCase& c : cases) {
+        TSurfaceFixture f(5, 1);
+        f.Bmp.Surface().Fill(0x333333);
+        f.C().Brush()->SetColor(clLime);
+        f.C().Pen()->SetMode(pmNot);
+        c.Draw(f.C());
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(f.At(x, 0), x == 2 || x == 4 ? 0x333333u : c.Inside) << c.What << " " << x;
+    }
+}
+
+TEST(Canvas, ABrushTakesItsPatternAlongAndDropsItForAnEmptyBitmap) {
+    static const uint16_t rows[8] = {0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555};
+    TBrush patterned;
+    patterned.SetPattern(TBrush::MonoPattern8(rows));
+    {
+        TSurfaceFixture f(4, 2);
+        f.C().Brush()->Assign(&patterned);
+        f.C().SetTextColor(clBlack);
+        f.C().SetBkColor(clWhite);
+        f.C().FillRect({0, 0, 4, 2});
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(f.At(x, y), (x + y) % 2 ? 0u : 0xFFFFFFu) << x << "," << y;
+    }
+    {
+        TSurfaceFixture f(4, 2);
+        f.C().Brush()->Assign(&patterned);
+        f.C().Brush()->SetColor(clRed);
+        TBitmap empty;
+        f.C().Brush()->SetBitmap(&empty);
+        EXPECT_FALSE(f.C().Brush()->HasPattern());
+        f.C().FillRect({0, 0, 4, 2});
+        EXPECT_EQ(f.Changed(), Box(0, 0, 4, 2));
+        EXPECT_EQ(f.At(1, 0), 0xFF0000u);
+    }
+}
+
+TEST(Canvas, ARoundRectWithAFlatCornerIsARectangle) {
+    TSurfaceFixture f;
+    f.C().Pen()->SetColor(clBlack);
+    f.C().Brush()->SetColor(clRed);
+    f.C().RoundRect(2, 3, 12, 9, 6, 0);
+    EXPECT_EQ(f.Changed(), Box(2, 3, 12, 9));
+    for (auto [x, y] : Box(2, 3, 12, 9)) {
+        bool border = x == 2 || x == 11 || y == 3 || y == 8;
+        EXPECT_EQ(f.At(x, y), border ? 0x000000u : 0xFF0000u) << x << "," << y;
+    }
 }
