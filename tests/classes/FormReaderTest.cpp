@@ -10,7 +10,7 @@ TFmSection* Section(TFmControl* Control, int Index) {
     return static_cast<TFmSection*>(Control->Sections()->Items(Index));
 }
 
-// Its reader of Pair stops halfway through the list.
+// Its reader of Pair stops halfway through the list; that of Single reads nothing.
 class TFmHalfReader : public TFmSource {
     ZELMOR_CLASS(TFmHalfReader, TFmSource)
     using TFmSource::TFmSource;
@@ -24,6 +24,8 @@ protected:
                 R.ReadInteger();
             },
             nullptr, false);
+        Filer->DefineProperty(
+            "Single", [](TReader&) {}, nullptr, false);
     }
 };
 ZELMOR_IMPLEMENT_COMPONENT(TFmHalfReader, TFmSource)
@@ -195,6 +197,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
          "EReadError: f.zfm, line 3: Property Frame is read-only"},
         {"end\nobject G: TFmRoot\n", "EReadError: f.zfm, line 3: End of file expected, found 'object'"},
         {"  object B: TFmControl\n    Left = 12abc\n  end\n", "EReadError: f.zfm, line 3: Invalid number"},
+        {"  object B: TFmControl\n    DataSource = C.\n  end\n",
+         "EReadError: f.zfm, line 3: Unexpected character #46"},
         {"  object B: TFmControl\n    Glyph.Data = {\n      4D4}\n  end\n",
          "EReadError: f.zfm, line 4: Odd number of hexadecimal digits in binary data"},
         {"  object B: TFmControl\n    Glyph.Data = {4D0}\n  end\n",
@@ -232,13 +236,20 @@ TEST(FormReader, ErrorsCountLinesAlikeWhateverEndsThem) {
 }
 
 TEST(FormReader, ADefinedValueMustBeReadWhole) {
-    TTestForm form;
-    TReader reader("object F: TFmRoot\n  object H: TFmHalfReader\n    Pair = (1 2)\n  end\nend\n", "f.zfm");
-    reader.OnFindComponentClass = [](TReader*, const AnsiString&, const TClassInfo*& Class) {
-        Class = &TFmHalfReader::StaticClassInfo();
-    };
-    EXPECT_EQ(ErrorOf([&] { reader.ReadRootComponent(form.Root()); }),
-              "EReadError: f.zfm, line 3: The value of Pair is not what its reader expects");
+    for (const char* value : {"Pair = (1 2)", "Single = 5"}) {
+        SCOPED_TRACE(value);
+        TTestForm form;
+        TReader reader(AnsiString("object F: TFmRoot\n  object H: TFmHalfReader\n    ") + value +
+                           "\n  end\nend\n",
+                       "f.zfm");
+        reader.OnFindComponentClass = [](TReader*, const AnsiString&, const TClassInfo*& Class) {
+            Class = &TFmHalfReader::StaticClassInfo();
+        };
+        EXPECT_EQ(ErrorOf([&] { reader.ReadRootComponent(form.Root()); }),
+                  "EReadError: f.zfm, line 3: The value of " +
+                      AnsiString(value).substr(0, AnsiString(value).find(' ')) +
+                      " is not what its reader expects");
+    }
 }
 
 TEST(FormReader, TheRootMustBeOfTheFormsClass) {
@@ -384,6 +395,9 @@ TEST(FormReader, ASecondFormOfTheSameClassGetsANameOfItsOwn) {
     ReadComponentFromText(second, text);
     EXPECT_EQ(first->Name(), "Alumnos");
     EXPECT_EQ(second->Name(), "Alumnos_1");
+    // A name that differs in letter case only is the form's own name.
+    ReadComponentFromText(first, "object ALUMNOS: TFmRoot\nend\n");
+    EXPECT_EQ(first->Name(), "Alumnos");
 }
 
 TEST(FormReader, NumbersAndTextsInEveryWrittenForm) {

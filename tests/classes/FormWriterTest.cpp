@@ -80,6 +80,7 @@ TEST(FormWriter, TextsStayReadableAsciiAndComeBackByteForByte) {
         {"\t", "#9"},
         {"a\r\nb", "'a'#13#10'b'"},
         {"\xBFTransformar?", "#191'Transformar?'"},
+        {"~ y ' y \x7F", "'~ y '' y '#127"},  // the last printable one stays in quotes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Value);
@@ -124,6 +125,12 @@ TEST(FormWriter, FloatsComeBackToTheBitInTheirOwnType) {
     EXPECT_EQ(c->Precise, b->Precise);
     EXPECT_EQ(std::any_cast<double>(c->Value), 1e300);
 
+    // A float keeps its point even when whole; a variant takes a 64-bit integer.
+    b->Ratio = 2;
+    b->Value = int64_t(5000000000);
+    EXPECT_EQ(form.Write(), Wrap("    Left = 0\n    Ratio = 2.0\n    Scale = 0.1\n"
+                                 "    Precise = 0.6666666666666666667\n    Value = 5000000000\n"));
+
     b->Ratio = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(ErrorOf([&] { form.Write(); }), "EWriteError: A form cannot hold the number NaN");
 }
@@ -153,6 +160,19 @@ TEST(FormWriter, ListsTooLongForALineTakeOneItemALine) {
     back.Read(text);
     EXPECT_EQ(back.Find<TFmControl>("B")->Lines()->Text(), b->Lines()->Text());
     EXPECT_EQ(back.Find<TFmControl>("B")->EntryCommands()->Tables[1].Keys, keys);
+
+    // A line that begins with a character code is a text like the others.
+    TOneControl accented;
+    for (const char* line : {"\xC1lgebra de Primero", "Lengua de Segundo", "Historia de Tercero",
+                             "\xC9tica de Cuarto", "Ingl\xE9s"})
+        accented.B->Lines()->Add(line);
+    EXPECT_EQ(accented.Form.Write(), Wrap("    Left = 0\n"
+                                          "    Lines.Strings = (\n"
+                                          "      #193'lgebra de Primero'\n"
+                                          "      'Lengua de Segundo'\n"
+                                          "      'Historia de Tercero'\n"
+                                          "      #201'tica de Cuarto'\n"
+                                          "      'Ingl'#233's')\n"));
 }
 
 // A line takes up to 100 columns, the last one included: a list that ends
@@ -224,6 +244,12 @@ TEST(FormWriter, ReferencesAreWrittenByTheNameTheReaderFinds) {
     a->Partner = nullptr;
     UnregisterFindGlobalComponentProc(&FindViewForm);
     gView = nullptr;
+
+    // Nor has a form without a name.
+    TTestForm unnamed(new TFmSource(nullptr));
+    static_cast<TFmSource*>(unnamed.Root())->Partner = static_cast<TFmSource*>(unnamed.Root());
+    EXPECT_EQ(ErrorOf([&] { unnamed.Write(); }),
+              "EWriteError: Component TFmSource cannot be named from TFmSource");
 }
 
 TEST(FormWriter, AWriterMustWriteExactlyOneValue) {
