@@ -684,18 +684,24 @@ TEST_F(TableSwap, AMarkThatIsNotTheImportsOwnRefusesItWithTheFolderAsItWas) {
 // before anything moves, naming them, and the folder is as it was, byte
 // for byte.
 TEST_F(TableSwap, TwoFilesOfOneTableInTwoLetterCasesRefuseTheImportBeforeAnythingMoves) {
-    PreparaViejo();
-    fs::copy_file(Maquina(Viejo) / "ALUM.DBF", Maquina(Viejo) / "alum.dbf");
-    const auto antes = FicherosYBytes(Maquina(Viejo));
-    TFaultyFiles f;
+    // The data file twice, and the index twice (the two names side by side
+    // among the folder's files in order).
+    for (auto [de, copia] : {std::pair{"ALUM.DBF", "alum.dbf"}, std::pair{"ALUM.MDX", "ALUM.mdx"}}) {
+        SCOPED_TRACE(copia);
+        PreparaViejo();
+        fs::copy_file(Maquina(Viejo) / de, Maquina(Viejo) / copia);
+        const auto antes = FicherosYBytes(Maquina(Viejo));
+        TFaultyFiles f;
 
-    EXPECT_EQ(Rechazo(f),
-              "No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (los ficheros "
-              "C:\\PROG\\viejo\\ALUM.DBF y C:\\PROG\\viejo\\alum.dbf son de una misma tabla y solo se "
-              "distinguen en may\xFAsculas y min\xFAsculas: quite uno de los dos de la carpeta). La carpeta "
-              "conserva sus tablas anteriores.");
+        EXPECT_EQ(Rechazo(f), "No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (los ficheros "
+                              "C:\\PROG\\viejo\\" +
+                                  AnsiString(de) + " y C:\\PROG\\viejo\\" + copia +
+                                  " son de una misma tabla y solo se "
+                                  "distinguen en may\xFAsculas y min\xFAsculas: quite uno de los dos de la "
+                                  "carpeta). La carpeta conserva sus tablas anteriores.");
 
-    const auto despues = FicherosYBytes(Maquina(Viejo));
-    EXPECT_EQ(Nombres(despues), Nombres(antes));
-    EXPECT_TRUE(despues == antes) << "the folder's files, byte for byte";
+        const auto despues = FicherosYBytes(Maquina(Viejo));
+        EXPECT_EQ(Nombres(despues), Nombres(antes));
+        EXPECT_TRUE(despues == antes) << "the folder's files, byte for byte";
+    }
 }

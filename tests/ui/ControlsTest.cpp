@@ -351,6 +351,97 @@ TEST_F(FormTest, TheInputBoxGivesWhatWasTypedOrItsDefault) {
     EXPECT_EQ(Secret, "clave");
 }
 
+// Enter presses the button with the focus, else the default one; Escape
+// presses Cancel, and a box without one stays open. On the screen the
+// buttons keep their usual order whichever is the default.
+TEST_F(FormTest, AMessageBoxAnswersWithTheButtonTheKeysChoose) {
+    struct {
+        UINT Flags;
+        std::vector<WORD> Keys;
+        int Expected;
+    } Cases[] = {
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {VK_RETURN}, IDCANCEL},
+        {MB_YESNOCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES},
+        {MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
+        {MB_RETRYCANCEL | MB_DEFBUTTON2, {VK_TAB, VK_RETURN}, IDRETRY},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Flags);
+        // Each key when the box waits for the next one.
+        for (WORD Key : C.Keys) Ui.Then([this, Key] { Ui.Key(Key); });
+        EXPECT_EQ(MessageBox("\xBFGuardar?", "Alumnos", C.Flags), C.Expected);
+        EXPECT_EQ(Ui.StepsLeft(), 0u) << "the box was answered by its last key";
+    }
+    std::vector<int> Lefts;
+    Ui.Then([&] {
+        for (const char* Name : {"Yes", "No", "Cancel"})
+            Lefts.push_back(Ui.Find(Screen->ActiveForm(), Name)->Left());
+        Ui.Key(VK_ESCAPE);
+    });
+    EXPECT_EQ(MessageBox("\xBFGuardar?", "Alumnos", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
+    ASSERT_EQ(Lefts.size(), 3u);
+    EXPECT_LT(Lefts[0], Lefts[1]);
+    EXPECT_LT(Lefts[1], Lefts[2]);
+}
+
+// Closed without a button, a box answers with the button that stands for "no".
+TEST_F(FormTest, AMessageBoxClosedWithoutAButtonGivesItsCancelAnswer) {
+    for (auto [Flags, Expected] :
+         {std::pair{UINT(MB_YESNO), IDNO}, std::pair{UINT(MB_YESNOCANCEL), IDCANCEL},
+          std::pair{UINT(MB_OK), IDOK}, std::pair{UINT(MB_ABORTRETRYIGNORE), IDIGNORE}}) {
+        SCOPED_TRACE(Flags);
+        Ui.Then([&] { Screen->ActiveForm()->Close(); });
+        EXPECT_EQ(MessageBox("Fin", "Alumnos", Flags), Expected);
+    }
+}
+
+// The password box shows a star for each character typed: it looks as an
+// input box does with the stars typed into it.
+TEST_F(FormTest, APasswordBoxShowsAStarForEachCharacter) {
+    // Types Keys into the box on the screen, takes its picture and presses Enter.
+    auto TypeAndTake = [&](const char* Keys, std::vector<uint8_t>& Picture) {
+        Ui.Then([&, Keys] {
+            Ui.Type(Keys);
+            Ui.RunUntilIdle();
+            const TSurface& P = Ui.Picture(Screen->ActiveForm());
+            Picture.assign(P.Bits(), P.Bits() + P.ImageSize());
+            Ui.Key(VK_RETURN);
+        });
+    };
+    std::vector<uint8_t> Stars, Secret;
+    TypeAndTake("**", Stars);
+    AnsiString Value;
+    EXPECT_TRUE(InputQuery("Acceso", "Clave", Value));
+    EXPECT_EQ(Value, "**");
+    TypeAndTake("ab", Secret);
+    Value.clear();
+    EXPECT_TRUE(PasswordQuery("Acceso", "Clave", Value));
+    EXPECT_EQ(Value, "ab");
+    ASSERT_FALSE(Stars.empty());
+    EXPECT_TRUE(Stars == Secret);
+}
+
+TEST_F(FormTest, TheInputBoxEditsTheTextWithTheKeys) {
+    struct {
+        std::vector<WORD> Keys;  // after "Hola" is typed over the offered text
+        const char* Expected;
+    } Cases[] = {
+        {{VK_LEFT, VK_BACK}, "Hoa"},
+        {{VK_HOME, VK_DELETE}, "ola"},
+        {{VK_HOME, VK_RIGHT, VK_BACK}, "ola"},
+        {{VK_END, VK_BACK, VK_BACK}, "Ho"},
+    };
+    for (const auto& C : Cases) {
+        Ui.Then([&] {
+            Ui.Type("Hola");
+            for (WORD Key : C.Keys) Ui.Key(Key);
+            Ui.Key(VK_RETURN);
+        });
+        EXPECT_EQ(InputBox("Carpeta", "Nombre", "Nueva Carpeta"), C.Expected);
+    }
+}
+
 TEST_F(FormTest, AFormSavesAsAPngPicture) {
     TForm* F = NewPlainForm("F", 120, 80);
     auto* P = Make<TTestPanel>(F, F, "P", Bounds(10, 10, 50, 50));

@@ -164,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMaskKeys{"99/99/0000;1;_", "", "12", "12/__/____", 3, 1},
         // A literal typed where it comes moves past it.
         TMaskKeys{"99/99/0000;1;_", "", "1/5/", "1_/5_/____", 6, 1},
+        // Only the literal right after the caret's stretch of positions is skipped.
+        TMaskKeys{"99/99/0000;1;_", "", "/", "__/__/____", 0, 1},
+        // Left from the first position stays on it, not on the literal before it.
+        TMaskKeys{"(999) 000-0000;1;_", "", "{Home}{Right}{Left}", "(___) ___-____", 1, 1},
         // A character the position does not take changes nothing.
         TMaskKeys{"99/99/0000;1;_", "", "a", "__/__/____", 0, 1},
         TMaskKeys{"99/99/0000;1;_", "", "12{Back}", "1_/__/____", 1, 1},
@@ -246,6 +250,12 @@ TEST_F(FormTest, PastingIntoAMaskedEditFillsThePositionsFromTheCaret) {
     Ui.RunUntilIdle();
     EXPECT_EQ(E->EditText(), "__/__/____");
     EXPECT_EQ(ClipboardGetText(), "31/1_/1999");
+    // Over a text, what a position does not take blanks what it held.
+    E->SetText("12051999");
+    ClipboardSetText("3x");
+    PlayKeys(Ui, "{Home}{C+V}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->EditText(), "3_/05/1999");
 }
 
 // Taken out, the selection would move the characters after it onto the
@@ -274,6 +284,12 @@ TEST_F(FormTest, ChangingTheMaskCarriesTheTypedCharactersOver) {
     E->SetEditMask("00-00-0000;0;*");
     EXPECT_EQ(E->EditText(), "12-05-1999");
     EXPECT_EQ(E->Text(), "12051999");
+    // An empty position moves over as the new mask's blank.
+    E->SetEditMask("99/99/0000;1;_");
+    E->SetText("1/5/1999");
+    E->SetEditMask("00-00-0000;0;*");
+    EXPECT_EQ(E->EditText(), "1*-5*-1999");
+    E->SetText("12051999");
     E->SetEditMask("");
     EXPECT_EQ(E->Text(), "12051999");
     EXPECT_EQ(E->MaxLength(), 0);

@@ -152,6 +152,7 @@ TEST(RichDocument, ReadsTheFormatsOfOtherWriters) {
     EXPECT_EQ(b.Format.Offset, 720);
     ASSERT_EQ(b.Runs.size(), 4u);
     EXPECT_TRUE(b.Runs[0].Format.Bold);
+    EXPECT_FALSE(b.Runs[1].Format.Bold);  // "\b0" ends the bold
     EXPECT_FALSE(b.Runs[1].Format.AutoColor);
     EXPECT_EQ(b.Runs[1].Format.Color, 0x0000FFu);
     EXPECT_TRUE(b.Runs[2].Format.AutoColor);
@@ -162,6 +163,7 @@ TEST(RichDocument, ReadsTheFormatsOfOtherWriters) {
     EXPECT_EQ(c.Format.LineSpacingRule, 4);
     EXPECT_EQ(c.Format.LineSpacing, 300);
     EXPECT_EQ(c.Format.Tabs, (std::vector<int>{720, 1440}));
+    ASSERT_EQ(c.Runs.size(), 2u);  // "\ulnone" ends the underline
     EXPECT_TRUE(c.Runs[0].Format.Underline);
     EXPECT_FALSE(c.Runs[1].Format.Underline);
     // One and a half and double lines come back as twentieths of a line, as
