@@ -705,3 +705,26 @@ TEST_F(TableSwap, TwoFilesOfOneTableInTwoLetterCasesRefuseTheImportBeforeAnythin
         EXPECT_TRUE(despues == antes) << "the folder's files, byte for byte";
     }
 }
+
+// A new set that lacks one of the tables never takes the place of the old
+// ones: the user would lose that table.
+TEST_F(TableSwap, ANewSetMissingATableLeavesTheFolderAsItWas) {
+    PreparaViejo();
+    const AnsiString nuevas = AnsiString(Viejo) + "\\" + CarpetaNuevas;
+    fs::create_directory(Maquina(nuevas));
+    CreaTablasNuevas(nuevas);
+    const AnsiString falta = TablasEscolares().back().Nombre;
+    fs::remove(Maquina(nuevas) / (std::string(falta) + ".dbf"));
+    const auto antes = FicherosYBytes(Maquina(Viejo));
+
+    AnsiString error;
+    try {
+        ColocaTablasNuevas(Viejo, TDbfFileSystem::Native(), false);
+    } catch (const EDatabaseError& E) {
+        error = E.Message();
+    }
+    EXPECT_EQ(error, "Falta la tabla nueva " + falta + ".");
+    const auto despues = FicherosYBytes(Maquina(Viejo));
+    EXPECT_EQ(Nombres(despues), Nombres(antes));
+    EXPECT_TRUE(despues == antes) << "the folder's files, byte for byte";
+}
