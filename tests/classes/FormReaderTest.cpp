@@ -520,6 +520,10 @@ TEST(FormReader, IntegersTakeTheWholeRangeOfTheirType) {
             EXPECT_EQ(std::any_cast<int64_t>(value), c.Expected);
         }
     }
+    // nil leaves the variant empty, as no value at all.
+    TTestForm empty;
+    empty.Read("object F: TFmRoot\n  object B: TFmControl\n    Value = nil\n  end\nend\n");
+    EXPECT_FALSE(empty.Find<TFmControl>("B")->Value.has_value());
     TTestForm margins;
     margins.Read("object F: TFmRoot\n  object B: TFmControl\n"
                  "    Margins.PrintMargins = (2147483647 -2147483648 0 15)\n  end\nend\n");

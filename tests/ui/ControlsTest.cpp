@@ -365,6 +365,8 @@ TEST_F(FormTest, AMessageBoxAnswersWithTheButtonTheKeysChoose) {
         {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES},
         {MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
         {MB_RETRYCANCEL | MB_DEFBUTTON2, {VK_TAB, VK_RETURN}, IDRETRY},
+        {MB_OKCANCEL, {VK_TAB, VK_SPACE}, IDCANCEL},  // Space presses the button with the focus
+        {MB_YESNO, {'N'}, IDNO},                      // a letter its underlined one
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Flags);
@@ -383,6 +385,32 @@ TEST_F(FormTest, AMessageBoxAnswersWithTheButtonTheKeysChoose) {
     ASSERT_EQ(Lefts.size(), 3u);
     EXPECT_LT(Lefts[0], Lefts[1]);
     EXPECT_LT(Lefts[1], Lefts[2]);
+}
+
+// A box shows the caption it is given; a message dialog without one is
+// titled by its type, and one asked for no buttons has OK.
+TEST_F(FormTest, AMessageBoxIsTitledByItsCaptionOrItsType) {
+    AnsiString Title;
+    auto TakeTitle = [&] {
+        Ui.Then([&] {
+            Title = Screen->ActiveForm()->Caption();
+            Ui.Key(VK_RETURN);
+        });
+    };
+    TakeTitle();
+    EXPECT_EQ(MessageBox("Fin", "Alumnos", MB_OK), IDOK);
+    EXPECT_EQ(Title, "Alumnos");
+    const std::pair<TMsgDlgType, const char*> Types[] = {{mtWarning, "Advertencia"},
+                                                         {mtError, "Error"},
+                                                         {mtInformation, "Informaci\xF3n"},
+                                                         {mtConfirmation, "Confirmar"}};
+    for (auto [Type, Expected] : Types) {
+        TakeTitle();
+        EXPECT_EQ(MessageDlg("Fin", Type, TMsgDlgButtons{mbOK}, 0), mrOk);
+        EXPECT_EQ(Title, Expected);
+    }
+    TakeTitle();
+    EXPECT_EQ(MessageDlg("Fin", mtInformation, TMsgDlgButtons{}, 0), mrOk);
 }
 
 // Closed without a button, a box answers with the button that stands for "no".
@@ -440,6 +468,12 @@ TEST_F(FormTest, TheInputBoxEditsTheTextWithTheKeys) {
         });
         EXPECT_EQ(InputBox("Carpeta", "Nombre", "Nueva Carpeta"), C.Expected);
     }
+    // Delete takes the offered text whole while it is all selected.
+    Ui.Then([&] {
+        Ui.Key(VK_DELETE);
+        Ui.Key(VK_RETURN);
+    });
+    EXPECT_EQ(InputBox("Carpeta", "Nombre", "Nueva Carpeta"), "");
 }
 
 TEST_F(FormTest, AFormSavesAsAPngPicture) {

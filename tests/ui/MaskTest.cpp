@@ -118,7 +118,8 @@ TEST(EditMaskTest, ValidateFindsTheFirstEmptyRequiredPosition) {
                                                          {"00:00;1;_", "1 :30", 1},
                                                          {"CC;1;_", "a ", -1},
                                                          {"LL;1;_", "a1", 1},
-                                                         {"aa;1;_", "__", -1}}) {
+                                                         {"aa;1;_", "__", -1},
+                                                         {"ll9c;1;_", "a___", -1}}) {
         int Bad = 99;
         EXPECT_EQ(TEditMask(V.Mask).Validate(V.EditText, Bad), V.Bad < 0) << V.Mask << " " << V.EditText;
         EXPECT_EQ(Bad, V.Bad) << V.Mask << " " << V.EditText;
@@ -281,6 +282,7 @@ TEST_F(FormTest, ChangingTheMaskCarriesTheTypedCharactersOver) {
     E->SetText("12/05/1999");
     E->SetEditMask("99/99/0000;1;_");
     EXPECT_EQ(E->EditText(), "12/05/1999") << "a plain text is read as the masked text";
+    EXPECT_EQ(E->MaxLength(), 10);
     E->SetEditMask("00-00-0000;0;*");
     EXPECT_EQ(E->EditText(), "12-05-1999");
     EXPECT_EQ(E->Text(), "12051999");

@@ -197,6 +197,14 @@ TEST(RichDocument, WordsAtTheEdgesOfTheirRangeReadAsOtherWritersMeanThem) {
     const TRichCharFormat& automatic = colours.Paragraph(0).Runs[1].Format;
     EXPECT_TRUE(automatic.AutoColor);
     EXPECT_TRUE(automatic.AutoBackColor);
+    // "\cb" is a background as "\highlight" is; an entry without values is
+    // the automatic colour wherever it stands in the table.
+    const TRichDocument backs = ReadRtf("{\\rtf1{\\colortbl;;\\red0\\green0\\blue255;}\\cb2 a\\cf1 b\\par}");
+    ASSERT_EQ(backs.Paragraph(0).Runs.size(), 1u);
+    const TRichCharFormat& back = backs.Paragraph(0).Runs[0].Format;
+    EXPECT_FALSE(back.AutoBackColor);
+    EXPECT_EQ(back.BackColor, 0xFF0000u);
+    EXPECT_TRUE(back.AutoColor);
     EXPECT_EQ(ReadRtf("{\\rtf1\\fs24\\fs0 x\\par}").Paragraph(0).Runs[0].Format.Height, 240);
     const struct {
         const char* Sl;

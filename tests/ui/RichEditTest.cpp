@@ -58,6 +58,11 @@ TEST(RtfReader, KeepsTheTextOfTheDocument) {
         {"{\\rtf1 \\u-3913?}", "?"},
         {"{\\rtf1 \\uc\\u20320?x}", "?x"},  // "uc" with no number: one fallback character
         {"{\\rtf1 \\emdash\\~\\bullet}", "\x97\xA0\x95"},
+        {"{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote}", "\x91"
+                                                                  "a\x92 \x93"
+                                                                  "b\x94"},
+        // A field's instruction is no text; its result is.
+        {"{\\rtf1 ver {\\field{\\fldinst HYPERLINK x}{\\fldrslt enlace}}}", "ver enlace"},
         // Line breaks of the file itself are no text.
         {"{\\rtf1 uno\r\ndos}", "unodos"},
         {"texto llano", "texto llano"},
