@@ -1,6 +1,7 @@
 // The rich edit's document: paragraphs and runs, rich text read and written
 // back, plain text, the block streams, and what unrtf makes of what we write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -678,7 +679,8 @@ TEST(RichDocument, UnrtfReadsWhatWeWrite) {
     italic.Italic = true;
     TRichDocument d = Doc({Para({{"Hola ", Char()}, {"negrita", bold}, {" y ", Char()}, {"cursiva", italic}}),
                            Para({{"Segunda l\xEDnea", Char()}})});
-    const std::string file = ::testing::TempDir() + "rich_unrtf.rtf";
+    // A name of this process's own: other runs of the tests may share the folder.
+    const std::string file = ::testing::TempDir() + "rich_unrtf_" + std::to_string(getpid()) + ".rtf";
     {
         std::ofstream f(file, std::ios::binary);
         f << WriteRtf(d);
