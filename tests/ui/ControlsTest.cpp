@@ -413,6 +413,31 @@ TEST_F(FormTest, AMessageBoxIsTitledByItsCaptionOrItsType) {
     EXPECT_EQ(MessageDlg("Fin", mtInformation, TMsgDlgButtons{}, 0), mrOk);
 }
 
+// A short text stands level with the middle of the icon, the buttons in the
+// middle of the box, and an input box is wide enough for its edit.
+TEST_F(FormTest, AMessageBoxLaysOutItsTextIconAndButtons) {
+    const int Margin = 12, IconSize = 32;
+    Ui.Then([&] {
+        TForm* Box = Screen->ActiveForm();
+        TControl* Text = Ui.Find(Box, "Message");
+        TControl* Ok = Ui.Find(Box, "OK");
+        EXPECT_EQ(Ui.Find(Box, "Icon")->Left(), Margin);
+        EXPECT_EQ(Text->Left(), 2 * Margin + IconSize);
+        EXPECT_LT(Text->Height(), IconSize);
+        EXPECT_EQ(Text->Top(), Margin + (IconSize - Text->Height()) / 2);
+        EXPECT_EQ(Ok->Left(), (Box->ClientWidth() - Ok->Width()) / 2);
+        Ui.Key(VK_RETURN);
+    });
+    EXPECT_EQ(MessageBox("Fin", "Alumnos", MB_OK | MB_ICONASTERISK), IDOK);
+    int Width = 0;
+    Ui.Then([&] {
+        Width = Screen->ActiveForm()->ClientWidth();
+        Ui.Key(VK_RETURN);
+    });
+    InputBox("Carpeta", "Nombre", "");
+    EXPECT_EQ(Width, 250 + 2 * Margin);
+}
+
 // Closed without a button, a box answers with the button that stands for "no".
 TEST_F(FormTest, AMessageBoxClosedWithoutAButtonGivesItsCancelAnswer) {
     for (auto [Flags, Expected] :

@@ -177,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Right}", "12/05/1999", 3, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{End}{Left}{Left}{Left}{Left}{Left}", "12/05/1999", 4, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{End}", "12/05/1999", 10, 0},
+        // Up and Down do not move the caret of a one-line masked edit.
+        TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Down}{Up}", "12/05/1999", 1, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{S+Right}{S+Right}{Del}", "__/05/1999", 0, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Right}7", "12/75/1999", 4, 1},
         // Letters in the case the mask asks for.
@@ -251,6 +253,12 @@ TEST_F(FormTest, PastingIntoAMaskedEditFillsThePositionsFromTheCaret) {
     Ui.RunUntilIdle();
     EXPECT_EQ(E->EditText(), "__/__/____");
     EXPECT_EQ(ClipboardGetText(), "31/1_/1999");
+    // Shift+Delete cuts as Ctrl+X does.
+    E->SetText("12051999");
+    PlayKeys(Ui, "{Home}{S+Del}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->EditText(), "_2/05/1999");
+    EXPECT_EQ(ClipboardGetText(), "1");
     // Over a text, what a position does not take blanks what it held.
     E->SetText("12051999");
     ClipboardSetText("3x");

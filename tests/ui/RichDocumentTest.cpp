@@ -176,6 +176,12 @@ TEST(RichDocument, ReadsTheFormatsOfOtherWriters) {
         EXPECT_EQ(back.Paragraph(0).Format.LineSpacingRule, 5);
         EXPECT_EQ(back.Paragraph(0).Format.LineSpacing, twentieths);
     }
+    // A font table entry may end with its group in place of a ";".
+    EXPECT_EQ(ReadRtf("{\\rtf1{\\fonttbl{\\f1\\fmodern Courier New}}\\f1 x\\par}")
+                  .Paragraph(0)
+                  .Runs[0]
+                  .Format.FaceName,
+              "Courier New");
     // More than 32 tab stops: the first 32.
     AnsiString many = "{\\rtf1\\pard";
     for (int i = 1; i <= 40; ++i) many += "\\tx" + IntToStr(i * 100);

@@ -56,7 +56,9 @@ TEST(RtfReader, KeepsTheTextOfTheDocument) {
         {"{\\rtf1 \\uc3\\u8364 EUR!}", "\x80!"},
         {"{\\rtf1 \\u20320?x}", "?x"},
         {"{\\rtf1 \\u-3913?}", "?"},
-        {"{\\rtf1 \\uc\\u20320?x}", "?x"},  // "uc" with no number: one fallback character
+        {"{\\rtf1 \\uc\\u20320?x}", "?x"},   // "uc" with no number: one fallback character
+        {"{\\rtf1 \\u241{x}}", "\xF1x"},     // a group ends the fallback
+        {"{\\rtf1 pala\\-bra}", "palabra"},  // an optional hyphen shows only at a line's end
         {"{\\rtf1 \\emdash\\~\\bullet}", "\x97\xA0\x95"},
         {"{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote}", "\x91"
                                                                   "a\x92 \x93"
