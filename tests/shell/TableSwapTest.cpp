@@ -728,3 +728,38 @@ TEST_F(TableSwap, ANewSetMissingATableLeavesTheFolderAsItWas) {
     EXPECT_EQ(Nombres(despues), Nombres(antes));
     EXPECT_TRUE(despues == antes) << "the folder's files, byte for byte";
 }
+
+// A swap that fails, and whose undoing fails too: the user is told the
+// folder is put in order at its next opening, and it is, with the old
+// tables.
+TEST_F(TableSwap, ASwapWhoseUndoingFailsTooIsSettledAtTheNextOpening) {
+    TFaultyFiles cuenta;
+    PreparaViejo();
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    // The second old file going aside fails; then the mark is renamed, and
+    // the first old file's way back fails as well.
+    int segunda = 0;
+    for (int n = 1, vistas = 0, i = 0; i < int(cuenta.Log.size()); ++i) {
+        const std::string& l = cuenta.Log[size_t(i)];
+        if (l.rfind("rename", 0) != 0) continue;
+        if (l.find(CarpetaNuevas) == std::string::npos && ++vistas == 2) {
+            segunda = n;
+            break;
+        }
+        ++n;
+    }
+    ASSERT_GT(segunda, 0);
+
+    PreparaViejo();
+    TFaultyFiles f;
+    f.FullRename = segunda;
+    f.FailRename = segunda + 2;
+    const AnsiString m = Rechazo(f);
+    EXPECT_EQ(m.rfind("No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (", 0), 0u) << m;
+    EXPECT_TRUE(m.ends_with(" La carpeta se pondr\xE1 en orden la pr\xF3xima vez que se abra.")) << m;
+    const std::vector<AnsiString> textos = Abre();
+    ASSERT_EQ(textos.size(), 1u);
+    EXPECT_NE(textos[0].find(Deshecho), std::string::npos) << textos[0];
+    EXPECT_EQ(Contenido(), Antiguo);
+    EXPECT_EQ(Ficheros(), FicherosAntiguos);
+}
