@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/classes/Filer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/MessageQueue.h"
@@ -239,7 +241,9 @@ TEST_F(OvcCommandLists, WritingStoresOnlyTheDifferences) {
 
 class OvcCommandFiles : public ::testing::Test {
 protected:
-    OvcCommandFiles() : Dir(std::filesystem::temp_directory_path() / "zelmor-ovccmd") {
+    // A folder of this process's own: other runs of the tests share the temporary folder.
+    OvcCommandFiles()
+        : Dir(std::filesystem::temp_directory_path() / ("zelmor-ovccmd-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(Dir);
     }
     ~OvcCommandFiles() override { std::filesystem::remove_all(Dir); }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "FormTestSupport.h"
 #include "platform/backend/Backend.h"
@@ -507,7 +510,10 @@ TEST_F(FormTest, AFormSavesAsAPngPicture) {
     P->SetColor(clRed);
     F->Show();
     Ui.RunUntilIdle();
-    std::string File = (std::filesystem::temp_directory_path() / "zelmor-ui-form.png").string();
+    // A name of this process's own: other runs of the tests share the folder.
+    std::string File =
+        (std::filesystem::temp_directory_path() / ("zelmor-ui-form-" + std::to_string(getpid()) + ".png"))
+            .string();
     Ui.SaveToPng(F, File);
     TSurface Back = LoadSurfaceFromPng(File);
     std::remove(File.c_str());

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "FormTestSupport.h"
 #include "forms/TestScreens.h"
@@ -40,7 +43,10 @@ TEST_F(FormTest, ASampleScreenCanBeDrivenEntirelyFromATestAndSavedAsAPicture) {
     EXPECT_TRUE(S->BSave->Focused()) << "the focus comes back to the screen after the dialog";
     EXPECT_EQ(Screen->ActiveForm(), S);
 
-    std::string File = (std::filesystem::temp_directory_path() / "zelmor-sample.png").string();
+    // A name of this process's own: other runs of the tests share the folder.
+    std::string File =
+        (std::filesystem::temp_directory_path() / ("zelmor-sample-" + std::to_string(getpid()) + ".png"))
+            .string();
     Ui.SaveToPng(S, File);
     TSurface Back = LoadSurfaceFromPng(File);
     std::filesystem::remove(File);
