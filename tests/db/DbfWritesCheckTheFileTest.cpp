@@ -1533,3 +1533,213 @@ TEST(DbfWritesCheckTheFile, AMemoFileReplacedAloneIsTakenInAndNeverWrittenAside)
     EXPECT_EQ(again->GetMemo(RecordOf(*again, 2).data(), again->FieldIndex("NOTE")), "nota nueva");
     EXPECT_EQ(again->GetMemo(RecordOf(*again, 3).data(), again->FieldIndex("NOTE")), "nota de fila 3");
 }
+
+// Another program appends a student while a batch that appends one of its
+// own is under way: the batch's end puts its row after the rows the file
+// counts then, never over that program's, and counts both.
+TEST(DbfWritesCheckTheFile, ABatchsAppendedRowGoesAfterARowAnotherProgramAppendedMeanwhile) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    InEveryHold([](const char* writer, TThirtyOpen& open) {
+        auto& t = open.T;
+        OurChange(*t, 10, "GRUPO", "B");
+        AppendRow(*t, {{"N", "40"}, {"EXPED", "E1040"}, {"NOMBRE", "Nuevo"}});
+        OtherWriterWritesInOurTick(writer, open.Dbf, {"append:N=41,EXPED=E1041,NOMBRE=Suyo"});
+        EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+        const std::string rows = TheirRows(writer, open.Dbf);
+        EXPECT_EQ(rows, ThirtyAsMeant(30, [](int R, std::string&, std::string& Grupo) {
+                            if (R == 10) Grupo = "B";
+                        }) + "41|E1041|Suyo|\n40|E1040|Nuevo|\n");
+        EXPECT_EQ(OurRows(*t), rows);
+        const std::string bytes = ReadBytes(open.Dbf);
+        EXPECT_EQ(DbfGet32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), 32u);
+    });
+}
+
+// Another program removes the last student by lowering the header's count
+// (its bytes left past the count) while a batch changes it and the one
+// before it: the record past the count is no row, and the batch is refused
+// whole, nothing written, saying the row is gone.
+TEST(DbfWritesCheckTheFile, ABatchsChangeOfARecordNowPastTheCountIsRefused) {
+    TThirtyOpen open;
+    auto& t = open.T;
+    t->BeginHold(true);
+    OurChange(*t, 29, "GRUPO", "B");
+    OurChange(*t, 30, "GRUPO", "B");
+    InOurTick(open.Dbf, [&] { WriteInPlace(open.Dbf, 4, std::string("\x1D\0\0\0", 4)); });
+    const std::string theirs = RowBytes(open.Dbf);
+    EXPECT_EQ(
+        Outcome([&] { t->EndHold(); }),
+        std::to_string(dbeInterrupted) +
+            " No se ha guardado ning\xFAn cambio de este proceso (tabla alum): mientras se preparaban, en "
+            "la tabla alum otro programa ha borrado la fila (N 30, EXPED E1030, NOMBRE Alumno 30), o ha "
+            "vaciado o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro programa; "
+            "vuelva a hacerlo.");
+    EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "written into a record past the count";
+    EXPECT_EQ(OurRows(*t), ThirtyAsMeant(29, [](int, std::string&, std::string&) {}));
+}
+
+// A batch holds two tables, reads one and changes the other; another
+// program packs the one it reads, and the read stops. Code that goes on
+// and ends the batch has it refused whole: the change of the other table,
+// made from rows read from a file that is no longer there, is not written.
+TEST(DbfWritesCheckTheFile, ABatchIsRefusedWholeWhenItsReadFoundATableItDidNotChangeShrunk) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder dir;
+    MakeThirty(dir);
+    MakeThirty(dir, nullptr, 30, "alum2");
+    auto read = TDbfTable::Open(dir / "alum"), written = TDbfTable::Open(dir / "alum2");
+    read->BeginHold(false);
+    written->BeginHold(true);
+    OtherWriterWritesInOurTick("python3-dbf", read->FileName(), {"delete:3", "pack"});
+    EXPECT_EQ(Code(Outcome([&] { Snapshot(*read); })), std::to_string(dbeInterrupted));
+    OurChange(*written, 5, "GRUPO", "B");
+    const std::string before = RowBytes(written->FileName());
+    EXPECT_EQ(
+        Outcome([&] {
+            TDbfTable::EndHolds({read.get(), written.get()});
+        }),
+        std::to_string(dbeInterrupted) +
+            " No se ha guardado ning\xFAn cambio de este proceso (tabla alum2): mientras se preparaban, en "
+            "la tabla alum otro programa ha borrado filas, o ha vaciado o reorganizado la tabla. Las "
+            "tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+    EXPECT_TRUE(RowBytes(written->FileName()) == before) << "the refused batch wrote a row";
+}
+
+// A read outside a batch found the file shorter than the view (another
+// program packed it): the next batch looks at the file as it begins, and
+// its change of the rows as they are now is written.
+TEST(DbfWritesCheckTheFile, AReadThatFoundTheFileShrunkBeforeABatchBeganDoesNotRefuseIt) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder dir;
+    MakeThirty(dir);
+    auto t = TDbfTable::Open(dir / "alum");
+    OtherWriterWritesNow("python3-dbf", t->FileName(), {"delete:3", "pack"});
+    std::vector<char> row(size_t(t->RecordLength()));
+    EXPECT_EQ(Code(Outcome([&] { t->Read(30, row.data()); })), std::to_string(dbeDamaged));
+    t->BeginHold(true);
+    OurChange(*t, 5, "GRUPO", "B");
+    EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+    std::string rows =
+        ThirtyAsMeant(30, [](int R, std::string&, std::string& Grupo) { Grupo = R == 6 ? "B" : ""; });
+    rows.erase(rows.find("\n3|") + 1, 19);
+    EXPECT_EQ(TheirRows("python3-dbf", t->FileName()), rows);
+}
+
+// A batch over three tables whose write of the second fails (a full disk):
+// the first, written whole, is put back, the memo file the batch made for
+// it (it had none) removed; the third, which the end had not begun to
+// write, is left as it is. Nothing is left of the batch, and the table's
+// own error says why.
+TEST(DbfWritesCheckTheFile, ABatchPutBackRemovesTheMemoFileItMadeAndLeavesATableNotBegunAlone) {
+    TFullDiskFs fs;
+    TTempFolder dir;
+    TDbfTable::Create(dir / "notas", NoteFields, {});
+    std::filesystem::remove(dir / "notas.dbt");
+    MakeThirty(dir, &fs, 30, "alum");
+    MakeThirty(dir, &fs, 30, "alum2");
+    auto notes = TDbfTable::Open(dir / "notas", dbfReadWrite, &fs);
+    auto first = TDbfTable::Open(dir / "alum", dbfReadWrite, &fs);
+    auto last = TDbfTable::Open(dir / "alum2", dbfReadWrite, &fs);
+    fs.Full = first->FileName();
+    std::vector<TDbfTable*> tables{notes.get(), first.get(), last.get()};
+    std::vector<std::string> before;
+    for (TDbfTable* t : tables) before.push_back(RowBytes(t->FileName()));
+    for (TDbfTable* t : tables) t->BeginHold(true);
+    AppendRow(*notes, {{"N", "1"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
+    OurChange(*first, 5, "GRUPO", "B");
+    AppendRow(*last, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+    fs.Armed = true;
+    EXPECT_EQ(Outcome([&] { TDbfTable::EndHolds(tables); }),
+              std::to_string(dbeIO) + " no queda espacio en el disco");
+    fs.Armed = false;
+    for (size_t i = 0; i < tables.size(); ++i)
+        EXPECT_TRUE(RowBytes(tables[i]->FileName()) == before[i]) << tables[i]->FileName();
+    EXPECT_FALSE(FileExists(dir / "notas.dbt")) << "the memo file the batch made";
+}
+
+// A batch on two tables empties the second; right after its end wrote the
+// first, another program writes the second. The emptying goes over a row
+// that program changed in place (the user asked for every row to go), but
+// not over one it appended after the rows the end measured: the batch is
+// refused whole, the first table put back, and that program's row kept.
+TEST(DbfWritesCheckTheFile, ABatchsEmptyingMeasuresWhereTheRowsEndAgainRightBeforeItsWrite) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
+    for (const char* writer : OtherWriters)
+        for (const bool appending : {true, false}) {
+            SCOPED_TRACE(std::string(writer) + (appending ? ", a row appended" : ", a row changed in place"));
+            TInterposedFs fs;
+            TThirtyOpen first(&fs), second(first, &fs);
+            std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+            for (TDbfTable* t : tables) t->BeginHold(true);
+            OurChange(*first.T, 5, "GRUPO", "B");
+            second.T->Empty();
+            fs.AfterRecordWrite = [&] {
+                std::string said;
+                ASSERT_EQ(OtherWriterWrites(writer, second.Dbf,
+                                            {appending ? "append:N=41,EXPED=E1041,NOMBRE=Suyo"
+                                                       : "update:6:NOMBRE=Suyo Seis"},
+                                            said),
+                          0)
+                    << said;
+            };
+            const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+            ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+            if (appending) {
+                EXPECT_EQ(outcome,
+                          std::to_string(dbeInterrupted) +
+                              " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum2): "
+                              "mientras se preparaban, en la tabla alum2 otro programa ha a\xF1"
+                              "adido o quitado filas, o ha vaciado o reorganizado la tabla. Las tablas "
+                              "quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+                EXPECT_EQ(TheirRows(writer, first.Dbf), thirty);
+                EXPECT_EQ(TheirRows(writer, second.Dbf), thirty + "41|E1041|Suyo|\n");
+            } else {
+                EXPECT_EQ(outcome, "ok");
+                EXPECT_EQ(TheirRows(writer, first.Dbf),
+                          ThirtyAsMeant(30, [](int R, std::string&, std::string& Grupo) {
+                              if (R == 5) Grupo = "B";
+                          }));
+                EXPECT_EQ(TheirRows(writer, second.Dbf), "");
+            }
+            EXPECT_EQ(OurRows(*first.T), TheirRows(writer, first.Dbf));
+            EXPECT_EQ(OurRows(*second.T), TheirRows(writer, second.Dbf));
+        }
+}
+
+// A batch writes a note in each of two tables; right after its end wrote
+// the first, another program adds a note at the end of the second's memo
+// file without moving the header's pointer to the next free block (where
+// the batch measured that the file ends). The end measures the memo file
+// again: the batch is refused, and that program's note stays whole.
+TEST(DbfWritesCheckTheFile, ABatchsEndSeesAMemoAddedPastTheFilesEndWhateverItsHeaderSays) {
+    TInterposedFs fs;
+    TTempFolder dir;
+    std::shared_ptr<TDbfTable> t[2];
+    for (int i = 0; i < 2; ++i) {
+        t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
+        ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
+    }
+    const std::string memo = Dbt(t[1]->FileName());
+    const std::string theirs("NOTA SUYA\x1A\x1A", 11);
+    uint64_t end = 0;
+    for (auto& table : t) table->BeginHold(true);
+    for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), "nota nueva");
+    fs.AfterRecordWrite = [&] {
+        const std::string pointer = ReadBytes(memo).substr(0, 4);
+        end = ReadBytes(memo).size();
+        WriteInPlace(memo, end, theirs);
+        ASSERT_EQ(ReadBytes(memo).substr(0, 4), pointer);
+    };
+    EXPECT_EQ(Outcome([&] {
+                  TDbfTable::EndHolds({t[0].get(), t[1].get()});
+              }),
+              std::to_string(dbeInterrupted) +
+                  " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas2): mientras se "
+                  "preparaban, en la tabla notas2 otro programa ha a\xF1"
+                  "adido o quitado memos. Las tablas quedan como las dej\xF3 el otro programa; vuelva a "
+                  "hacerlo.");
+    ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+    EXPECT_EQ(ReadBytes(memo).substr(size_t(end)), theirs);
+    EXPECT_EQ(ReadBytes(memo).find("nota nueva"), std::string::npos);
+}
