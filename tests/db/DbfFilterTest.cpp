@@ -111,6 +111,7 @@ TEST_F(DbfFilters, TextExpressionsSelectTheRowsTheProgramExpects) {
         {"REPITE = ''", {2, 3, 5, 6}},  // a blank constant reads false, as a blank logical does
         {"REPITE = 1", {1, 4}},         // a number is true unless it is 0
         {"REPITE = 0", {2, 3, 5, 6}},
+        {"REPITE = -1", {1, 4}},   // a negative number is true as well
         {"REPITE = 'Y'", {1, 4}},  // Y and N as well as T and F, in either case
         {"REPITE = 'n'", {2, 3, 5, 6}},
         {"'x' IS NULL", {}},  // a constant is never null
@@ -389,6 +390,8 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
         {"TIPO > BCD -1.00", Bin(Gt, Fld("TIPO"), Const(8, bcdMinusOne)), {1, 2, 3, 5, 6}},
         {"FECHA = day 45306", Bin(Eq, Fld("FECHA"), Flt(45306)), {1}},  // a date against a number
         {"FECHA > day 44900", Bin(Gt, Fld("FECHA"), Flt(44900)), {1, 2}},
+        {"REPITE > FALSE", Bin(Gt, Fld("REPITE"), Const(4, Bytes<uint16_t>(0))), {1, 4}},
+        {"REPITE < TRUE", Bin(Lt, Fld("REPITE"), Const(4, Bytes<uint16_t>(1))), {2, 3, 5, 6}},
     };
     for (const Case& c : cases) {
         std::string block = Block(c.root);
@@ -468,6 +471,14 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
         {"name without its end", [](std::string& b) { Put16(b, 2, uint32_t(10 + 42 + 3)); }},
         {"unknown field", [](std::string& b) { b[10 + 42] = 'X'; }, dbeFieldNotFound},
     };
+    // A BCD constant with more decimals than digits.
+    std::string bcd(34, '\0');
+    bcd[0] = 2;
+    bcd[1] = 3;
+    bcd[2] = 0x12;
+    const std::string badBcd = Block(Bin(Eq, Fld("TIPO"), Const(8, bcd)));
+    EXPECT_EQ(Code(Outcome([&] { DbfCompileFilterBlock(*T, badBcd.data(), badBcd.size()); })),
+              std::to_string(dbeFilterSyntax));
     for (const Case& c : cases) {
         std::string block = good;
         c.spoil(block);

@@ -1743,3 +1743,124 @@ TEST(DbfWritesCheckTheFile, ABatchsEndSeesAMemoAddedPastTheFilesEndWhateverItsHe
     EXPECT_EQ(ReadBytes(memo).substr(size_t(end)), theirs);
     EXPECT_EQ(ReadBytes(memo).find("nota nueva"), std::string::npos);
 }
+
+// The memo file copied into place alone while a batch changes a row's
+// other fields: the batch writes no note, so it goes in, and the row keeps
+// the note the memo file in place holds for it.
+TEST(DbfWritesCheckTheFile, ABatchThatWritesNoNoteGoesInOverAMemoFileReplacedAlone) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TNotesOpen open;
+    auto& t = open.T;
+    const std::string before = TheirNotes("python3-dbf", open.Dbf);
+    t->BeginHold(true);
+    const std::vector<char> four = RecordOf(*t, 4);
+    t->Update(4, WithText(*t, four, "NAME", "cuatro").data(), four.data());
+    std::filesystem::copy_file(Dbt(open.Dbf), Dbt(open.Dbf) + ".copia");
+    std::filesystem::rename(Dbt(open.Dbf) + ".copia", Dbt(open.Dbf));
+    EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+    std::string notes = before;
+    notes.replace(notes.find("4|fila 4|"), 9, "4|cuatro|");
+    EXPECT_EQ(TheirNotes("python3-dbf", open.Dbf), notes);
+}
+
+// A batch that empties a table with notes and appends a row with a note:
+// the memo file starts anew with that note, right after its header block.
+TEST(DbfWritesCheckTheFile, ABatchThatEmptiesATableStartsItsMemoFileAnew) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TNotesOpen open;
+    auto& t = open.T;
+    t->BeginHold(true);
+    t->Empty();
+    AppendRow(*t, {{"N", "1"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
+    EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+    const std::string memos = ReadBytes(Dbt(open.Dbf));
+    EXPECT_EQ(DbfGet32(reinterpret_cast<const uint8_t*>(memos.data())), 2u) << "the next free block";
+    ASSERT_EQ(memos.size(), 1024u);
+    EXPECT_EQ(memos.substr(512, 12), std::string("nota nueva\x1A\x1A", 12));
+    EXPECT_EQ(TheirNotes("python3-dbf", open.Dbf), "1|nueva|nota nueva\n");
+}
+
+// A batch empties a table with notes and appends a row with a note, and its
+// write of a second table fails (a full disk); in between another program
+// appended a row with a note of its own. The memo file then holds that
+// program's note after the batch's, where the old rows' notes were: the
+// rows the table had before the emptying cannot come back (their notes
+// would read other rows' texts), and the message says so. Every row left
+// reads its own note.
+TEST(DbfWritesCheckTheFile, ABatchPutBackBringsBackNoRowWhoseNoteAnotherProgramWroteOver) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TFullDiskFs fs;
+    TTempFolder dir;
+    std::shared_ptr<TDbfTable> t[2];
+    for (int i = 0; i < 2; ++i) {
+        t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
+        ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
+    }
+    fs.Full = dir / "notas2";
+    for (auto& table : t) table->BeginHold(true);
+    t[0]->Empty();
+    AppendRow(*t[0], {{"N", "11"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
+    OurNote(*t[1], 2, ReadNoteRow(*t[1], 2), "otra nota");
+    fs.Armed = true;
+    fs.BeforeRefusal = [&] {
+        std::string said;
+        ASSERT_EQ(OtherWriterWrites("python3-dbf", t[0]->FileName(), {"append:N=12,NAME=suya,NOTE=nota suya"},
+                                    said),
+                  0)
+            << said;
+    };
+    const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
+    ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+    fs.Armed = false;
+    EXPECT_EQ(
+        outcome,
+        std::to_string(dbeInterrupted) +
+            " Este proceso no se ha guardado entero (tablas notas, notas2): no se ha podido escribir la "
+            "tabla notas2 (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que "
+            "este proceso ya hab\xED"
+            "a escrito, que queda como lo dej\xF3 ese programa: en la tabla notas, las filas a\xF1"
+            "adidas al final y los memos a\xF1"
+            "adidos al final. Lo dem\xE1s se ha deshecho. Compru\xE9"
+            "bela antes de seguir.");
+    EXPECT_EQ(TheirNotes("python3-dbf", t[0]->FileName()), "11|nueva|nota nueva\n12|suya|nota suya\n");
+}
+
+// Right after an append's look read the header, another program cuts the
+// file in the middle of its last counted record, and it stays so: a count
+// past the end of the file is no place to append after. The append is
+// refused as the file being written, and nothing is written into it.
+TEST(DbfWritesCheckTheFile, AnAppendIntoAFileCutShortOfItsCountIsRefused) {
+    TInterposedFs fs;
+    TThirtyOpen open(&fs);
+    auto& t = open.T;
+    const std::string& dbf = open.Dbf;
+    const uint64_t cut = uint64_t(t->State().HeaderLength) + 29 * uint64_t(t->RecordLength()) + 10;
+    const std::string whole = ReadBytes(dbf);
+    fs.AfterHeaderRead = [&] { std::filesystem::resize_file(dbf, cut); };
+    EXPECT_EQ(Outcome([&] {
+                  AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+              }),
+              std::to_string(dbeBusy) +
+                  " Otro programa est\xE1 escribiendo la tabla alum en este momento: no se ha guardado nada. "
+                  "Vuelva a intentarlo dentro de un momento.");
+    ASSERT_FALSE(fs.AfterHeaderRead) << "no look of ours to land after";
+    EXPECT_TRUE(ReadBytes(dbf) == whole.substr(0, size_t(cut))) << "written into a file cut short";
+}
+
+// Another program renames a student in place in the tick of our last
+// write, where no look tells it: a screen's refresh of the row it shows
+// reads that record from the file, the last one as any other.
+TEST(DbfWritesCheckTheFile, ARefreshReadsItsRecordFromTheFileTheLastOneToo) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const uint32_t r : {12u, 30u}) {
+        SCOPED_TRACE(r);
+        TThirtyOpen open;
+        auto& t = open.T;
+        TDbfCursor c(t);
+        ASSERT_TRUE(c.GotoRecord(r));
+        OtherWriterWritesInOurTick("python3-dbf", open.Dbf, {"update:" + std::to_string(r) + ":NOMBRE=Suyo"});
+        EXPECT_TRUE(c.Refresh());
+        EXPECT_EQ(c.RecNo(), r);
+        EXPECT_EQ(Trim(t->GetText(c.Record(), t->FieldIndex("NOMBRE"))), "Suyo");
+    }
+}
