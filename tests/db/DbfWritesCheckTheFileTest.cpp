@@ -1864,3 +1864,42 @@ TEST(DbfWritesCheckTheFile, ARefreshReadsItsRecordFromTheFileTheLastOneToo) {
         EXPECT_EQ(Trim(t->GetText(c.Record(), t->FieldIndex("NOMBRE"))), "Suyo");
     }
 }
+
+// A batch on two tables opened afresh (its end writes each table's session
+// bytes in the header, the code page's byte among them); right after its
+// end wrote the first, python3-dbf sets the second's code page. The end
+// measures the second's header again: the batch is refused, the first put
+// back, and the code page that program set is kept.
+TEST(DbfWritesCheckTheFile, ABatchsEndKeepsACodePageAnotherProgramSetRightBeforeItsWrite) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TInterposedFs fs;
+    TTempFolder dir;
+    MakeThirty(dir, &fs, 30, "alum");
+    MakeThirty(dir, &fs, 30, "alum2");
+    auto first = TDbfTable::Open(dir / "alum", dbfReadWrite, &fs);
+    auto second = TDbfTable::Open(dir / "alum2", dbfReadWrite, &fs);
+    const std::string firstBefore = RowBytes(first->FileName());
+    std::vector<TDbfTable*> tables{first.get(), second.get()};
+    for (TDbfTable* t : tables) t->BeginHold(true);
+    for (TDbfTable* t : tables) OurChange(*t, 5, "GRUPO", "B");
+    char theirs = 0;
+    fs.AfterRecordWrite = [&] {
+        std::string said;
+        ASSERT_EQ(OtherWriterWrites("python3-dbf", second->FileName(), {"codepage:cp850"}, said), 0) << said;
+        theirs = ReadBytes(second->FileName())[29];
+    };
+    EXPECT_EQ(
+        Outcome([&] { TDbfTable::EndHolds(tables); }),
+        std::to_string(dbeInterrupted) +
+            " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum2): mientras se "
+            "preparaban, en la tabla alum2 otro programa ha cambiado su cabecera. Las tablas quedan como "
+            "las dej\xF3 el otro programa; vuelva a hacerlo.");
+    ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+    EXPECT_NE(theirs, 0);
+    EXPECT_EQ(ReadBytes(second->FileName())[29], theirs) << "the code page that program set";
+    EXPECT_TRUE(RowBytes(first->FileName()) == firstBefore) << "the first table put back";
+    const std::string thirty =
+        ThirtyAsMeant(30, [](int, std::string&, std::string& Grupo) { Grupo.clear(); });
+    EXPECT_EQ(TheirRows("python3-dbf", first->FileName()), thirty);
+    EXPECT_EQ(TheirRows("python3-dbf", second->FileName()), thirty);
+}
