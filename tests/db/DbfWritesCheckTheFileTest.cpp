@@ -1903,3 +1903,26 @@ TEST(DbfWritesCheckTheFile, ABatchsEndKeepsACodePageAnotherProgramSetRightBefore
     EXPECT_EQ(TheirRows("python3-dbf", first->FileName()), thirty);
     EXPECT_EQ(TheirRows("python3-dbf", second->FileName()), thirty);
 }
+
+// A batch replaces one row's note, read just before; another program then
+// writes that note again in its own blocks, in our tick. The end reads the
+// note from the file as it is now, never as this program last read it: the
+// batch is refused, and that program's note is kept.
+TEST(DbfWritesCheckTheFile, ABatchsEndReadsTheNoteItReplacesFromTheFile) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    OnNotesForEachWriter([](const char* writer, TNotesOpen& open) {
+        auto& t = open.T;
+        t->BeginHold(true);
+        const TNoteRow seven = ReadNoteRow(*t, 7);
+        OurNote(*t, 7, seven, "la nuestra");
+        InOurTick(Dbt(open.Dbf), [&] {
+            WriteInPlace(Dbt(open.Dbf), uint64_t(NoteBlock(seven.Row)) * 512,
+                         std::string("NOTA SUYA 7\x1A\x1A", 13));
+        });
+        const std::string memos = ReadBytes(Dbt(open.Dbf));
+        EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+        EXPECT_TRUE(ReadBytes(Dbt(open.Dbf)) == memos) << "the refused batch wrote into the memo file";
+        const std::string notes = TheirNotes(writer, open.Dbf);
+        EXPECT_NE(notes.find("7|fila 7|NOTA SUYA 7\n"), std::string::npos) << notes;
+    });
+}
