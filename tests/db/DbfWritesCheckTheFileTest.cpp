@@ -1926,3 +1926,49 @@ TEST(DbfWritesCheckTheFile, ABatchsEndReadsTheNoteItReplacesFromTheFile) {
         EXPECT_NE(notes.find("7|fila 7|NOTA SUYA 7\n"), std::string::npos) << notes;
     });
 }
+
+// The version byte alone changed by another program, in our tick (a table
+// marked as of another dBase level, whose memos that level reads in its
+// own layout): the table's layout is another, and every write is refused,
+// nothing written.
+TEST(DbfWritesCheckTheFile, AVersionChangedAloneRefusesEveryWrite) {
+    TThirtyOpen open;
+    auto& t = open.T;
+    const std::string& dbf = open.Dbf;
+    const char version = ReadBytes(dbf)[0];
+    InOurTick(dbf, [&] { WriteInPlace(dbf, 0, std::string(1, char(version ^ 0x80))); });
+    const std::string theirs = ReadBytes(dbf);
+    const std::vector<char> asRead = RecordOf(*t, 12);
+    EXPECT_EQ(
+        Code(Outcome([&] { t->Update(12, WithText(*t, asRead, "NOMBRE", "X").data(), asRead.data()); })),
+        std::to_string(dbeRelaid));
+    EXPECT_EQ(Code(Outcome([&] { AppendRow(*t, {{"NOMBRE", "Nuevo"}}); })), std::to_string(dbeRelaid));
+    t->Flush();
+    EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+}
+
+// A batch whose journal cannot be written (the folder refuses the write)
+// writes no table, and the rows shown then are those the file holds: none
+// of the batch's changes is left in the view as if it had been saved.
+TEST(DbfWritesCheckTheFile, ABatchWhoseJournalCannotBeWrittenShowsTheRowsAsTheFileHoldsThem) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    JournalFixture::TStoppingFs fs;
+    TTempFolder dir;
+    MakeThirty(dir, &fs);
+    auto t = TDbfTable::Open(dir / "alum", dbfReadWrite, &fs);
+    ASSERT_EQ(Snapshot(*t).size(), 30u);
+    const std::string rows = RowBytes(t->FileName());
+    t->BeginHold(true);
+    OurChange(*t, 5, "GRUPO", "B");
+    AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+    fs.Cut = 1;
+    fs.OnStop = [] { throw EDBEngineError(dbeIO, "No se puede escribir en la carpeta"); };
+    fs.Arm(dir.Path());
+    EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+    fs.Cut = 0;
+    EXPECT_TRUE(RowBytes(t->FileName()) == rows) << "a table written";
+    const std::string thirty =
+        ThirtyAsMeant(30, [](int, std::string&, std::string& Grupo) { Grupo.clear(); });
+    EXPECT_EQ(OurRows(*t), thirty);
+    EXPECT_EQ(TheirRows("python3-dbf", t->FileName()), thirty);
+}
