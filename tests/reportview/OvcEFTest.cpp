@@ -906,4 +906,118 @@ TEST_F(OvcEntryField, ANumericFieldSelectsAllOfItsTextOrNone) {
     EXPECT_EQ(E->GetSelLength(), 0);
 }
 
+// Values come back in their own width and sign, and the settings that guard
+// themselves keep to their rules.
+TEST_F(OvcEntryField, ValuesAndSettingsKeepTheirTypesRules) {
+    E->SetDataType(fcSimple, fsubShortInt);
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-5"));
+    EXPECT_EQ(E->GetAsInteger(), -5) << "a short integer keeps its sign";
+    E->SetDataType(fcSimple, fsubWord);
+    EXPECT_EQ(E->GetRangeHiStr(), "65535");
+    // A character given by its code takes up to three digits.
+    E->SetDataType(fcSimple, fsubChar);
+    E->SetRangeLoStr("#100");
+    EXPECT_EQ(E->GetRangeLoStr(), "d");
+    // A character field whose bounds hold the space starts at the space.
+    E->SetRangeLoStr("#10");
+    E->SetRangeHiStr("z");
+    E->SetInitialValue();
+    EXPECT_EQ(E->GetEditString(), "#32");
+    // Blanks trimmed from the text of a field that is no string.
+    E->SetDataType(fcSimple, fsubDate);
+    E->SetOptions({efoTrimBlanks});
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(" 1 "));
+    EXPECT_EQ(E->GetAsString(), "1");
+    E->SetOptions({});
+    // A right-justified string is one with its blanks trimmed.
+    E->SetDataType(fcSimple, fsubString);
+    E->SetOptions({efoRightJustify});
+    EXPECT_TRUE(E->Options().Contains(efoTrimBlanks));
+    E->SetOptions({});
+    // Stripped literals leave the data; "," and "$" are no literals.
+    E->SetDataType(fcPicture, fsubString);
+    E->SetMaxLength(6);
+    E->SetOptions({efoStripLiterals});
+    E->SetMask("99,9-9");
+    EXPECT_EQ(E->GetDataSize(), 6) << "6 characters less the hyphen, and the terminating zero";
+    E->SetMaxLength(4);
+    EXPECT_EQ(E->MaxLength(), 6) << "never shorter than the picture";
+    int margin = E->TextMargin();
+    E->SetTextMargin(-1);
+    EXPECT_EQ(E->TextMargin(), margin);
+    E->SetEpoch(1950);
+    EXPECT_EQ(E->GetEpoch(), 1950);
+    E->SetEpoch(0);
+    EXPECT_EQ(E->GetEpoch(), C->Epoch()) << "0 is the controller's epoch again";
+    E->SetModified(true);
+    E->SetModified(false);
+    EXPECT_TRUE(E->GetEverModified()) << "once modified stays ever modified";
+    C->ErrorText = "Mine";
+    EXPECT_EQ(TOvcBaseEntryField::ErrorText(oeCustomError, C), "Mine");
+}
+
+// The painted text: a disabled field's in the disabled colour, a selection
+// shown only while the field has the focus, control characters in their own
+// colour, and right-aligned and numeric texts against the right margin.
+TEST_F(OvcEntryField, ThePaintFollowsStateAlignmentAndKind) {
+    // The columns of the client area where something other than the window colour lies.
+    auto Ink = [&](TTestEntryField* Field, uint32_t Only = 0xFFFFFFFFu) {
+        std::vector<int> xs;
+        for (int x = 0; x < Field->ClientWidth(); ++x)
+            for (int y = 0; y < Field->ClientHeight(); ++y) {
+                uint32_t p = PixelAt(F, Field->Left() + 2 + x, Field->Top() + 2 + y);
+                if (Only == 0xFFFFFFFFu ? p != PixelOfColor(clWindow) : p == Only) {
+                    xs.push_back(x);
+                    break;
+                }
+            }
+        return xs;
+    };
+    for (TTestEntryField* f : {E, Other}) {
+        f->Font()->SetName("Liberation Mono");
+        f->Font()->SetSize(10);
+        f->Font()->SetColor(clBlack);
+    }
+    Button->SetFocus();
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("WW"));
+    SendMessage(Other->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("WW"));
+    E->SetSelection(0, 2);
+    Ui.RunUntilIdle();
+    std::vector<int> left = Ink(Other);
+    ASSERT_FALSE(left.empty());
+    EXPECT_TRUE(Ink(E, PixelOfColor(clHighlight)).empty()) << "no selection shown without the focus";
+    EXPECT_EQ(Ink(E), left);
+    E->SetEnabled(false);
+    E->Invalidate();
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(Ink(E, PixelOfColor(clGrayText)).empty());
+    EXPECT_TRUE(Ink(E, 0x000000u).empty()) << "no text in the font's colour";
+    E->SetEnabled(true);
+    E->Invalidate();
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(Ink(E, PixelOfColor(clGrayText)).empty());
+    // Right-aligned, the text ends where a left-aligned one would, mirrored:
+    // it starts at width - text - margin - 1 instead of margin - 1.
+    int cw = E->Canvas()->TextWidth("W");
+    int shift = E->ClientWidth() - 2 * cw - 2 * E->TextMargin();
+    E->SetOptions({efoRightAlign});
+    Ui.RunUntilIdle();
+    std::vector<int> right = Ink(E);
+    ASSERT_FALSE(right.empty());
+    EXPECT_EQ(right.front(), left.front() + shift);
+    EXPECT_EQ(right.back(), left.back() + shift);
+    E->SetOptions({});
+    E->SetDataType(fcNumeric, fsubLongInt);
+    E->SetAsInteger(77);
+    Other->SetDataType(fcSimple, fsubLongInt);
+    Other->SetAsInteger(77);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ink(E).front(), Ink(Other).front() + shift) << "a numeric field keeps to the right";
+    E->SetDataType(fcSimple, fsubString);
+    E->SetCtrlColor(clRed);
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a\x01"));
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(Ink(E, 0xFF0000u).empty()) << "Ctrl+A in the control character colour";
+}
+
 }  // namespace

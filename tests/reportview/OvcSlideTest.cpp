@@ -50,6 +50,11 @@ TEST(OvcSliderGeometry, MarksPerStepOrEveryMinimumSpacing) {
     EXPECT_EQ(spaced[0], 6);
     EXPECT_EQ(spaced[1], 11);
     EXPECT_EQ(spaced.back(), 6 + 5 * (int(spaced.size()) - 1));
+    // Ten steps in exactly ten spacings of 14 ((150 - 6) / 14 = 10) still get a mark per step.
+    std::vector<int> exact = G::Marks(0, 10, 1, 150, 13, 14);
+    ASSERT_EQ(exact.size(), 11u);
+    EXPECT_EQ(exact[1], 20) << "nearest(136 / 10) + 6";
+    EXPECT_EQ(exact.back(), 142);
 }
 
 // A step the values absorb (1e17 + 1 is 1e17) still ends the marks: one per
@@ -196,6 +201,96 @@ TEST_F(OvcSlider, APressAcrossFromTheThumbMovesNothing) {
         Ui.RunUntilIdle();
         EXPECT_EQ(S->Position(), p.Position) << p.At.x << "," << p.At.y;
     }
+}
+
+// Up and Down move a vertical slider; its thumb rises from the bottom, and a
+// drag measures the leading (lower) edge from the bottom of the bar.
+TEST_F(OvcSlider, AVerticalSliderRisesWithUpAndFollowsADragFromTheBottom) {
+    S->SetOrientation(TOvcSliderOrientation::soVertical);  // 20 by 150
+    S->SetFocus();
+    Ui.RunUntilIdle();
+    Ui.Key(VK_UP);
+    Ui.Key(VK_UP);
+    Ui.Key(VK_UP);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(S->Position(), 3);
+    Ui.Key(VK_DOWN);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(S->Position(), 2);
+    Ui.Key(VK_RIGHT);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(S->Position(), 2) << "right moves a horizontal slider only";
+    S->SetPosition(0);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(S->ThumbRect(), TRect(10, 137, 20, 150));
+    // Pressed 12 above the thumb's bottom; moved so the bottom edge is 68 up: 68 * 10 / 136 = 5.
+    SendMessage(S->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(15, 138));
+    ASSERT_TRUE(S->Dragging());
+    SendMessage(S->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(15, 138 - 68));
+    EXPECT_EQ(S->Position(), 5);
+    SendMessage(S->Handle(), WM_LBUTTONUP, 0, MakeLParam(15, 138 - 68));
+    // At 5 the thumb covers y 69 to 82; a press on the row just below it steps down.
+    Ui.RunUntilIdle();
+    ASSERT_EQ(S->ThumbRect(), TRect(10, 69, 20, 82));
+    Ui.Click(S, TPoint(2, 82));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(S->Position(), 4);
+}
+
+// The grip and the marks of a vertical slider, by formula: marks from the
+// bottom, a quarter of the width long; the grip at the thumb's middle row.
+TEST_F(OvcSlider, AVerticalSliderDrawsItsMarksFromTheBottom) {
+    F->SetBounds(F->Left(), F->Top(), 300, 200);
+    S->SetOrientation(TOvcSliderOrientation::soVertical);  // 20 by 150
+    S->SetMarkColor(clRed);
+    S->SetPosition(5);
+    Ui.RunUntilIdle();
+    // Thumb from y 69 to 82, x 10 to 20: the grip on row 69 + 6 from x 10 to the middle, 15.
+    EXPECT_EQ(PixelAt(F, 11, 75), 0xFF0000u) << "grip";
+    EXPECT_NE(PixelAt(F, 11, 74), 0xFF0000u);
+    EXPECT_NE(PixelAt(F, 11, 76), 0xFF0000u);
+    for (int i = 0; i <= 10; ++i) {
+        int y = 149 - (int(std::nearbyint(i / 10.0 * 136)) + 6);
+        EXPECT_EQ(PixelAt(F, 0, y), 0xFF0000u) << "mark " << i;
+        EXPECT_EQ(PixelAt(F, 0, y + 1), PixelOfColor(clWindow)) << "mark " << i;
+    }
+}
+
+// A press gives the slider the focus; only the left button moves it.
+TEST_F(OvcSlider, APressFocusesAndOnlyTheLeftButtonSteps) {
+    S->SetPosition(5);
+    Ui.RunUntilIdle();
+    ASSERT_FALSE(S->Focused());
+    Ui.Click(S, TPoint(5, 15), mbRight);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(S->Position(), 5) << "the right button moves nothing";
+    Ui.Click(S, TPoint(5, 15));
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(S->Focused());
+    EXPECT_EQ(S->Position(), 4);
+}
+
+// With a Min above zero a drag counts from Min; a position a half step past
+// Max stops at Max; setting the position it has tells nobody.
+TEST_F(OvcSlider, DragsCountFromMinAndPositionsStopAtMax) {
+    int changes = 0;
+    S->OnChange = [&](TObject*) { ++changes; };
+    S->SetRangeLo(2);
+    S->SetPosition(2);
+    Ui.RunUntilIdle();
+    ASSERT_EQ(S->ThumbRect().Left, 0);
+    SendMessage(S->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 15));
+    SendMessage(S->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(3 + 68, 15));
+    SendMessage(S->Handle(), WM_LBUTTONUP, 0, MakeLParam(3 + 68, 15));
+    EXPECT_EQ(S->Position(), 6) << "2 + 8 * 68 / 136";
+    S->SetStep(0.5);
+    S->SetPosition(10.5);
+    EXPECT_EQ(S->Position(), 10);
+    changes = 0;
+    S->SetFocus();
+    Ui.Key(VK_END);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(changes, 0) << "End at the end changes nothing";
 }
 
 // Arrows, Home and End with Shift, Ctrl or Alt held leave the slider alone.
