@@ -2,6 +2,8 @@
 // transparent drawing, and letting the image go while keeping the pixels.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "buttons/fcBitmap.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/rtl/Streams.h"
@@ -230,6 +232,74 @@ TEST(fcBitmap, ResizeScalesTheImage) {
     EXPECT_EQ(A.Width(), 4);
     EXPECT_EQ(A.Pixel(3, 3), Corner);
     EXPECT_EQ(A.Pixel(2, 2), Corner);
+}
+
+// A transparent picture saved as a file keeps its key colour's pixels;
+// transparency comes along from a platform bitmap and goes into a copy.
+TEST(fcBitmap, TransparencyTravelsWithThePixels) {
+    TfcBitmap A;
+    Paint(A, 3, 2);  // the top-left pixel is (0, 20, 200)
+    A.SetTransparent(true);
+    TMemoryStream File;
+    A.SaveToStream(File);
+    File.SetPosition(0);
+    TBmpImage Saved = ReadBmp(File);
+    EXPECT_EQ(SurfacePixel(Saved.Pixels, 0, 0), 0x0014C8u) << "the key colour's pixels are saved";
+    TBitmap P(2, 2);
+    P.SetTransparent(true);
+    TfcBitmap Back;
+    Back.Assign(&P);
+    EXPECT_TRUE(Back.Transparent());
+    TfcBitmap Copy;
+    Copy.Assign(&A);
+    EXPECT_TRUE(Copy.Transparent());
+}
+
+// Stretching in one direction only still stretches; a transparent picture
+// stretches by the nearest pixel and leaves its key colour undrawn.
+TEST(fcBitmap, StretchingOneWayAndTransparentStretching) {
+    TfcBitmap B;
+    Paint(B, 3, 2);
+    TBitmap Tall(3, 4);
+    Tall.Canvas()->StretchDraw(TRect(0, 0, 3, 4), &B);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(SurfacePixel(Tall.Surface(), x, y), Rgb(B.Pixel(x, y / 2))) << x << "," << y;
+    B.SetTransparent(true);
+    TBitmap Wide(6, 4);
+    Wide.Canvas()->Brush()->SetColor(clLime);
+    Wide.Canvas()->FillRect(TRect(0, 0, 6, 4));
+    Wide.Canvas()->StretchDraw(TRect(0, 0, 6, 4), &B);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            uint32_t Want = x < 2 && y < 2 ? 0x00FF00u : Rgb(B.Pixel(x / 2, y / 2));
+            EXPECT_EQ(SurfacePixel(Wide.Surface(), x, y), Want) << x << "," << y;
+        }
+    // Smoothly stretched, a fixed key colour (blue, below a red top row) is what stays undrawn.
+    TfcBitmap S;
+    S.SetSize(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            S.SetPixel(x, y, y == 0 ? fcMakePixel(255, 0, 0) : fcMakePixel(0, 0, 255));
+    S.SetSmoothStretch(true);
+    S.SetTransparentColor(clBlue);
+    S.SetTransparent(true);
+    TBitmap Smooth(6, 6);
+    Smooth.Canvas()->Brush()->SetColor(clLime);
+    Smooth.Canvas()->FillRect(TRect(0, 0, 6, 6));
+    Smooth.Canvas()->StretchDraw(TRect(0, 0, 6, 6), &S);
+    EXPECT_EQ(SurfacePixel(Smooth.Surface(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(SurfacePixel(Smooth.Surface(), 5, 5), 0x00FF00u);
+}
+
+// Packed bytes fewer than the image leave the rest of it white.
+TEST(fcBitmap, PackedBytesFewerThanTheImageFillOnlyItsStart) {
+    std::vector<uint8_t> Bytes(64, 0);
+    TfcBitmap B;
+    B.LoadFromPackedBits(Bytes.data(), 3, 2, 2);
+    EXPECT_EQ(B.Pixel(0, 0), fcMakePixel(0, 0, 0));
+    EXPECT_EQ(B.Pixel(1, 0), fcMakePixel(255, 255, 255));
+    EXPECT_EQ(B.Pixel(1, 1), fcMakePixel(255, 255, 255));
 }
 
 }  // namespace

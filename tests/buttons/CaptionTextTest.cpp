@@ -117,6 +117,8 @@ TEST(fcCaptionText, MeasuresWithoutAcceleratorsAndStacksLinesWithTheirSpacing) {
     EXPECT_EQ(C.Text.MeasureText().cy, 2 * H + 5);
     C.Text.SetLineSpacing(2);
     EXPECT_EQ(C.Text.MeasureText().cy, 2 * H + 2);
+    C.Text.SetText("Salir\r\nNo");
+    EXPECT_EQ(C.Text.MeasureText().cx, C.Measure("Salir").cx) << "as wide as the widest line";
     C.Text.SetText("");
     EXPECT_EQ(C.Text.MeasureText().cx, 0);
     EXPECT_EQ(C.Text.MeasureText().cy, 0);
@@ -376,6 +378,62 @@ TEST(fcCaptionText, CopiesTheLookButNotTheAlignment) {
     EXPECT_EQ(B.Text.Alignment(), taLeftJustify);
     EXPECT_FALSE(B.Text.WordWrap());
     EXPECT_THROW(A.Text.Shadow()->Assign(A.Text.ExtrudeEffects()), EInvalidCast);
+}
+
+// Right-justified and at the bottom, each line ends at the layout's right edge
+// and the last one sits on its bottom edge.
+TEST(fcCaptionText, RightAndBottomAlignedLinesEndAtTheLayoutsEdges) {
+    TCaption C;
+    C.Text.SetAlignment(taRightJustify);
+    C.Text.SetVAlignment(vaBottom);
+    C.Draw("Salir\r\nNo");
+    int H = C.Measure("Salir").cy, Top = 90 - (2 * H + 5);
+    TInk Want = C.Reference("Salir", 190 - C.Measure("Salir").cx, Top);
+    for (auto& P : C.Reference("No", 190 - C.Measure("No").cx, Top + H + 5)) Want.insert(P);
+    EXPECT_EQ(InkOf(C.Bmp, Black), Want);
+}
+
+// Centred with an extrusion of 3 to the bottom right: the room moves half the
+// depth up and left, the text at its top-left corner and the copies trailing
+// down and right of it.
+TEST(fcCaptionText, ACentredExtrudedCaptionMovesBackByHalfTheDepth) {
+    TCaption C;
+    C.Text.SetAlignment(taCenter);
+    C.Text.SetVAlignment(vaVCenter);
+    C.Text.ExtrudeEffects()->SetEnabled(true);
+    C.Text.ExtrudeEffects()->SetDepth(3);
+    C.Text.ExtrudeEffects()->SetOrientation(fcBottomRight);
+    C.Text.ExtrudeEffects()->SetFarColor(clRed);
+    C.Text.ExtrudeEffects()->SetNearColor(clRed);
+    C.Draw("Salir");
+    TSize S = C.Measure("Salir");
+    EXPECT_EQ(InkOf(C.Bmp, Black), C.Reference("Salir", 100 - 1 - S.cx / 2, 50 - 1 - S.cy / 2));
+}
+
+// A disabled outlined caption: the outline in the disabled shade, the text in the disabled highlight.
+TEST(fcCaptionText, ADisabledOutlineIsShadeAroundHighlight) {
+    TCaption C;
+    C.Enabled = false;
+    C.Text.SetStyle(fclsOutline);
+    C.Text.DisabledColors()->SetHighlightColor(clRed);
+    C.Text.DisabledColors()->SetShadeColor(clBlue);
+    C.Draw("Salir");
+    TRect Room = C.Text.CalcRect(true);
+    TInk Text = C.Reference("Salir", Room.Left, Room.Top);
+    EXPECT_EQ(InkOf(C.Bmp, Red), Text);
+    EXPECT_FALSE(InkOf(C.Bmp, Blue).empty());
+}
+
+// Word-wrapped, a caption is measured within the layout's width.
+TEST(fcCaptionText, AWordWrappedCaptionIsMeasuredWithinTheLayoutWidth) {
+    TCaption C;
+    C.Text.TargetCanvas = C.Bmp.Canvas();
+    C.Bmp.Canvas()->Font()->Assign(&C.Font);
+    C.Text.SetWordWrap(true);
+    C.Text.LayoutRect = TRect(0, 0, 80, 500);
+    C.Text.SetText("Todos los alumnos");
+    TSize M = C.Text.MeasureText();
+    EXPECT_GE(M.cy, 2 * C.Measure("Todos").cy);
 }
 
 }  // namespace

@@ -292,4 +292,53 @@ TEST(fcBitmapEffects, AnEmptyPictureIsLeftAlone) {
     EXPECT_TRUE(E.Empty());
 }
 
+// A picture wider than it is high turns about (width / 2, height / 2) by default.
+TEST(fcBitmapEffects, TheDefaultTurnCentreIsTheMiddleOfAWidePicture) {
+    auto Of = [](int x, int y) { return fcMakePixel(x * 30, y * 60, 7); };
+    TPic A(6, 2, Of), B(6, 2, Of);
+    A.Rotate(TPoint(-1, -1), 90);
+    B.Rotate(TPoint(3, 1), 90);
+    EXPECT_EQ(PixelsOf(A), PixelsOf(B));
+}
+
+// Waves wrap negative shifts and starts back into the picture, a start past
+// the last row modulo one row less, and without wrapping a column just past
+// the right edge is white.
+TEST(fcBitmapEffects, WavesWrapBothWaysAndLeaveWhatFallsOutsideWhite) {
+    auto Of = [](int x, int y) { return fcMakePixel(x * 30, y * 40, 5); };
+    for (int Ratio : {2, 6})
+        for (bool Wrap : {false, true}) {
+            const int W = 6, H = 5;
+            TPic B(W, H, Of);
+            B.Wave(Wrap, Ratio, 1, 1);
+            auto S = [&](int i) { return int(std::nearbyint(Ratio * std::sin(double(i)))); };
+            for (int j = 0; j < H; ++j)
+                for (int d = 0; d < W; ++d) {
+                    int G = d + S(j), F = S(d);
+                    TfcPixel Want;
+                    if (Wrap) {
+                        G = G < 0 ? W - ((-G) % W) - 1 : G % W;
+                        F = F < 0 ? H - ((-F) % H) - 1 : F >= H ? F % (H - 1) : F;
+                        Want = Of(G, (F + j) % H);
+                    } else {
+                        int Row = F + j;
+                        Want =
+                            G >= 0 && G < W && Row >= 0 && Row < H ? Of(G, Row) : fcMakePixel(255, 255, 255);
+                    }
+                    EXPECT_EQ(B.Pixel(d, j), Want) << Ratio << Wrap << " " << d << "," << j;
+                }
+        }
+}
+
+// A transparent blend picture of another size keeps its key colour out of the blend once scaled.
+TEST(fcBitmapEffects, AScaledTransparentBlendPictureSparesItsKeyColour) {
+    TPic Grey(4, 1, [](int, int) { return fcMakePixel(100, 100, 100); });
+    TPic Keyed(2, 1, [](int x, int) { return x == 0 ? fcMakePixel(255, 255, 255) : fcMakePixel(0, 0, 0); });
+    Keyed.SetTransparent(true);
+    Grey.AlphaBlend(Keyed, 256, true);
+    EXPECT_EQ(Grey.Pixel(0, 0), fcMakePixel(100, 100, 100));
+    EXPECT_EQ(Grey.Pixel(1, 0), fcMakePixel(100, 100, 100));
+    EXPECT_EQ(Grey.Pixel(3, 0), fcMakePixel(0, 0, 0));
+}
+
 }  // namespace

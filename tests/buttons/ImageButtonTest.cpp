@@ -586,4 +586,82 @@ TEST_F(Images, ReleasedPicturesComeBackWithTheWindow) {
     EXPECT_NE(B->Image()->Pixel(5, 3), fcMakePixel(255, 0, 0)) << "the bevel's light corner";
 }
 
+// A pressed-in picture moves by the down offsets, across by X and down by Y.
+TEST_F(Images, APressedPictureMovesByItsOwnDownOffsets) {
+    TfcImageBtn* B = Make();
+    B->SetDitherColor(clNone);
+    B->ImageOffsets()->SetImageDownX(3);
+    B->ImageOffsets()->SetImageDownY(1);
+    B->SetGroupIndex(1);
+    B->SetDown(true);
+    Form->Show();
+    Ui.RunUntilIdle();
+    // The block from (5, 3) now starts at (8, 4); its region stays (5, 3) to (15, 7).
+    EXPECT_EQ(PixelOf(Form, 10 + 8, 10 + 4), 0xFF0000u);
+    EXPECT_EQ(PixelOf(Form, 10 + 14, 10 + 6), 0xFF0000u);
+    EXPECT_NE(PixelOf(Form, 10 + 6, 10 + 6), 0xFF0000u) << "left of the moved block";
+}
+
+// The top-left pixel is the key, whatever lies in the other corners; a down
+// picture's key is its own top-left pixel.
+TEST_F(Images, TheKeyIsTheTopLeftPixelOfThePictureShown) {
+    Picture.SetPixel(19, 0, fcMakePixel(0, 0, 255));
+    TfcImageBtn* B = Make();
+    Form->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(RegionOf(B),
+              TRegion::Combine(TRegion(TRect(5, 3, 15, 7)), TRegion(TRect(19, 0, 20, 1)), RGN_OR));
+    TfcBitmap Down;
+    Down.Assign(&Picture);
+    Down.SetPixel(0, 0, fcMakePixel(0, 255, 0));
+    B->SetImageDown(&Down);
+    EXPECT_EQ(B->EffectiveTransparentColor(true), RGB(0, 255, 0));
+    EXPECT_EQ(B->EffectiveTransparentColor(false), RGB(255, 255, 255));
+}
+
+// Another image button as the source of the down picture lends its down picture.
+TEST_F(Images, AnotherButtonLendsItsDownPictureForTheDownLook) {
+    TfcImageBtn* Source = Make(10);
+    TfcBitmap Down;
+    Down.SetSize(20, 10);
+    Source->SetImageDown(&Down);
+    TfcImageBtn* B = Make(50);
+    B->SetExtImageDown(Source);
+    EXPECT_EQ(B->GetImage(true), Source->ImageDown());
+}
+
+// Sizing to the contents takes the picture's width and height; a copy of a
+// button takes its transparent colour and palette setting.
+TEST_F(Images, SizingToThePictureAndCopyingTheLook) {
+    TfcImageBtn* A = Make();
+    A->SetBounds(10, 10, 30, 30);
+    A->SizeToContents();
+    EXPECT_EQ(A->Width(), 20);
+    EXPECT_EQ(A->Height(), 10);
+    A->SetTransparentColor(clRed);
+    A->SetRespectPalette(true);
+    TfcImageBtn* B = Make(50);
+    B->Assign(A);
+    EXPECT_EQ(B->TransparentColor(), clRed);
+    EXPECT_TRUE(B->RespectPalette());
+}
+
+// The bevel also reaches the corners' one-pixel diagonals: the bottom-left
+// and top-right pixels of an opaque picture take the light colour.
+TEST_F(Images, TheBevelReachesTheCornerDiagonals) {
+    TfcBitmap Solid;
+    Solid.SetSize(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) Solid.SetPixel(x, y, fcMakePixel(0, 0, 200));
+    auto* B = NewComponent<TfcImageBtn>(Form);
+    B->SetBounds(10, 10, 3, 3);
+    B->SetParent(Form);
+    B->ShadeColors()->SetBtnHighlight(clYellow);
+    TfcBitmap Target;
+    Target.Assign(&Solid);
+    B->fcBevelImage(Solid, Target, RGB(255, 255, 255), false);
+    EXPECT_EQ(Target.Pixel(0, 2), fcColorToPixel(clYellow));
+    EXPECT_EQ(Target.Pixel(2, 0), fcColorToPixel(clYellow));
+}
+
 }  // namespace

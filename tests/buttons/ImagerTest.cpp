@@ -175,4 +175,50 @@ TEST_F(Imagers, ThePaintShowsTheResult) {
     EXPECT_EQ(PixelOf(Form, 10 + 5, 10 + 3), PixelOfColor(RGB(150, 170, 100)));
 }
 
+// One update level holds the changes back too; the emboss, the wave's two
+// divisors and the turn's centre each reach the result.
+TEST_F(Imagers, OneUpdateHoldsBackAndEachSettingReachesTheResult) {
+    Imager->Picture()->SetGraphic(&Picture);
+    int Changes = 0;
+    TfcChangeLink Link;
+    Link.OnChange = [&](TObject*) { ++Changes; };
+    Imager->AddChangeLink(&Link);
+    TfcBitmapOptions* O = Imager->BitmapOptions();
+    O->BeginUpdate();
+    O->SetBoolOption(0, true);  // Embossed
+    EXPECT_EQ(Changes, 0);
+    O->EndUpdate();
+    EXPECT_EQ(Changes, 1);
+    TfcBitmap Want;
+    Want.Assign(&Picture);
+    Want.Emboss();
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Want));
+    O->SetBoolOption(0, false);
+    O->Wave()->SetRatio(2);
+    O->Wave()->SetXDiv(1);
+    O->Wave()->SetYDiv(3);
+    TfcBitmap Waved;
+    Waved.Assign(&Picture);
+    Waved.Wave(false, 2, 3, 1);
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Waved));
+    O->Wave()->SetRatio(0);
+    Imager->RemoveChangeLink(&Link);
+    // A quarter turn about (30, 70) of the 100 by 100 square holding a 100 by 50 picture.
+    TBitmap Source(100, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) Source.Canvas()->SetPixel(x, y, RGB(2 * x, 5 * y, 9));
+    O->Rotation()->SetCenterX(30);
+    O->Rotation()->SetCenterY(70);
+    O->Rotation()->SetAngle(90);
+    Imager->Picture()->SetGraphic(&Source);
+    TfcBitmap Square;
+    Square.SetSize(100, 100);
+    TBrush Fill;
+    Fill.SetColor(RGB(0, 0, 9));
+    Square.Canvas()->FillRect(TRect(0, 0, 100, 100), Fill);
+    Square.Canvas()->Draw(0, 25, &Source);
+    Square.Rotate(TPoint(30, 70), 90);
+    EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Square));
+}
+
 }  // namespace
