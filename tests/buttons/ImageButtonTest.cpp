@@ -394,6 +394,11 @@ TEST_F(Images, ADownGroupButtonIsDitheredInItsRegion) {
     uint32_t A = PixelOf(Form, 10 + 8, 10 + 5), C = PixelOf(Form, 10 + 9, 10 + 5);
     EXPECT_NE(A, C);
     EXPECT_TRUE((A == 0x00FF00u && C == 0xC0C0C0u) || (A == 0xC0C0C0u && C == 0x00FF00u));
+    // Blended, the dither's gaps show the pressed-in red block.
+    B->SetDitherStyle(dsBlendDither);
+    Ui.RunUntilIdle();
+    A = PixelOf(Form, 10 + 8, 10 + 5), C = PixelOf(Form, 10 + 9, 10 + 5);
+    EXPECT_TRUE((A == 0x00FF00u && C == 0xFF0000u) || (A == 0xFF0000u && C == 0x00FF00u)) << A << " " << C;
 }
 
 TEST_F(Images, AnExternalPictureIsFollowedUntilItIsUnlinkedOrGone) {
@@ -662,6 +667,23 @@ TEST_F(Images, TheBevelReachesTheCornerDiagonals) {
     B->fcBevelImage(Solid, Target, RGB(255, 255, 255), false);
     EXPECT_EQ(Target.Pixel(0, 2), fcColorToPixel(clYellow));
     EXPECT_EQ(Target.Pixel(2, 0), fcColorToPixel(clYellow));
+}
+
+// An empty picture given to a button that follows another keeps it following;
+// a flat button the mouse is not over looks like a plain one.
+TEST_F(Images, AnEmptyPictureKeepsTheSourceAndAFlatButtonAwayFromTheMouseIsPlain) {
+    TfcImageBtn* Source = Make(10);
+    TfcImageBtn* B = Make(50);
+    B->SetExtImage(Source);
+    TfcBitmap Empty;
+    B->SetImage(&Empty);
+    EXPECT_EQ(B->ExtImage(), Source);
+    TfcImageBtn* Flat = Make(80);
+    Flat->SetShadeStyle(fbsFlat);
+    Form->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Flat->GetFacePixel(TPoint(0, 0)), Flat->ShadeColors()->Shadow());
+    EXPECT_EQ(Flat->GetFacePixel(TPoint(6, 4)), RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -1006,6 +1006,14 @@ TEST_F(OvcEntryField, ThePaintFollowsStateAlignmentAndKind) {
     ASSERT_FALSE(right.empty());
     EXPECT_EQ(right.front(), left.front() + shift);
     EXPECT_EQ(right.back(), left.back() + shift);
+    // A text wider than the room starts at the left, right-aligned or not.
+    const char* Long = "WWWWWWWWWWWWWWWWWWWW";
+    E->SetMaxLength(20);
+    Other->SetMaxLength(20);
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Long));
+    SendMessage(Other->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Long));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ink(E), Ink(Other));
     E->SetOptions({});
     E->SetDataType(fcNumeric, fsubLongInt);
     E->SetAsInteger(77);

@@ -256,6 +256,21 @@ TEST_F(OvcSlider, AVerticalSliderDrawsItsMarksFromTheBottom) {
     }
 }
 
+// The dotted focus rectangle, 3 pixels around the thumb, shows only while the slider has the focus.
+TEST_F(OvcSlider, TheFocusRectangleShowsOnlyWithTheFocus) {
+    S->SetPosition(5);  // thumb x 68 to 81, y 10 to 20: the rectangle's top row is y 7
+    Ui.RunUntilIdle();
+    auto Dots = [&] {
+        int n = 0;
+        for (int x = 65; x < 84; ++x) n += PixelAt(F, x, 7) != PixelOfColor(clWindow) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(Dots(), 0);
+    S->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_GT(Dots(), 5);
+}
+
 // A press gives the slider the focus; only the left button moves it.
 TEST_F(OvcSlider, APressFocusesAndOnlyTheLeftButtonSteps) {
     S->SetPosition(5);
