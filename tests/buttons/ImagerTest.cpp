@@ -8,6 +8,13 @@
 
 namespace {
 
+// An imager whose loading from a form can be begun and ended here.
+struct TLoadedImager : TfcCustomImager {
+    using TfcCustomImager::Loaded;
+    using TfcCustomImager::Loading;
+    using TfcCustomImager::TfcCustomImager;
+};
+
 struct Imagers : ButtonsTest {
     TForm* Form = NewForm(200, 200);
     TfcCustomImager* Imager = NewComponent<TfcCustomImager>(Form);
@@ -219,6 +226,22 @@ TEST_F(Imagers, OneUpdateHoldsBackAndEachSettingReachesTheResult) {
     Square.Canvas()->Draw(0, 25, &Source);
     Square.Rotate(TPoint(30, 70), 90);
     EXPECT_EQ(PixelsOf(*Imager->WorkBitmap()), PixelsOf(Square));
+}
+
+// A picture given while the imager loads waits; the first paint after the
+// loading makes the result and shows it.
+TEST_F(Imagers, APictureLoadedWithTheFormShowsAtTheFirstPaint) {
+    auto* Loaded = NewComponent<TLoadedImager>(Form);
+    Loaded->SetParent(Form);
+    Loaded->SetBounds(10, 10, 6, 4);
+    Loaded->Loading();
+    Loaded->Picture()->SetGraphic(&Picture);
+    Loaded->Loaded();
+    EXPECT_TRUE(Loaded->WorkBitmap()->Empty()) << "nothing made while loading";
+    Form->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Loaded->WorkBitmap()->Width(), 6);
+    EXPECT_EQ(PixelOf(Form, 10 + 5, 10 + 3), PixelOfColor(RGB(150, 170, 100)));
 }
 
 }  // namespace
