@@ -13,6 +13,7 @@
 #include "platform/rtl/Variants.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Sound.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WindowManager.h"
 #include "reportview/OvcEF.h"
@@ -1026,6 +1027,50 @@ TEST_F(OvcEntryField, ThePaintFollowsStateAlignmentAndKind) {
     SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a\x01"));
     Ui.RunUntilIdle();
     EXPECT_FALSE(Ink(E, 0xFF0000u).empty()) << "Ctrl+A in the control character colour";
+}
+
+// Right-aligned, the caret is counted from the right margin while the text
+// fits, and from the left (the text scrolled) once it does not.
+TEST_F(OvcEntryField, ARightAlignedCaretCountsFromTheRightWhileTheTextFits) {
+    E->Font()->SetName("Liberation Mono");
+    E->Font()->SetSize(10);
+    E->SetMaxLength(20);
+    E->SetOptions({efoRightAlign});
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    int cw = E->Canvas()->TextWidth("W");
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("WW"));
+    E->ProcessCommand(ccEnd, 0);
+    EXPECT_EQ(E->CaretPoint().x, E->ClientWidth() - E->TextMargin() - 2);
+    E->ProcessCommand(ccHome, 0);
+    EXPECT_EQ(E->CaretPoint().x, E->ClientWidth() - 2 * cw - E->TextMargin() - 2);
+    // Twenty characters do not fit 126 pixels less the margin and one: fifteen show before the caret.
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("WWWWWWWWWWWWWWWWWWWW"));
+    E->ProcessCommand(ccEnd, 0);
+    ASSERT_EQ(E->ClientWidth(), 126);
+    EXPECT_EQ(E->HOffset(), 5);
+    EXPECT_EQ(E->CaretPoint().x, E->TextMargin() + 15 * cw - 2);
+}
+
+// Leaving for another form keeps the caret where it was, and coming back finds it there.
+TEST_F(OvcEntryField, LeavingForAnotherFormKeepsTheCaret) {
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
+    E->ProcessCommand(ccHome, 0);
+    E->ProcessCommand(ccRight, 0);
+    E->ProcessCommand(ccRight, 0);
+    ASSERT_EQ(E->CaretIndex(), 2);
+    TForm* G = NewPlainForm("G", 200, 100);
+    auto* Edit = NewComponent<TEdit>(G);
+    Edit->SetParent(G);
+    G->Show();
+    Edit->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->CaretIndex(), 2);
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(E->CaretIndex(), 2);
 }
 
 }  // namespace
