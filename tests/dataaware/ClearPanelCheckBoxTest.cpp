@@ -13,6 +13,7 @@
 #include "dataaware/wwclearbuttongroup.h"
 #include "dataaware/wwclearpanel.h"
 #include "platform/db/Fields.h"
+#include "platform/win/Display.h"
 #include "platform/win/WindowManager.h"
 #include "tests/support/ui/ScreenSession.h"
 
@@ -175,6 +176,123 @@ TEST_F(ClearPanelCheckBox, AClickWritesTheValueBack) {
     Idle();
     EXPECT_EQ(T->State(), dsBrowse);
     EXPECT_TRUE(T->FieldByName("ACTIVO")->IsNull());
+}
+
+// A text in neither list and an empty field show the box in its
+// NullAndBlankState, here unchecked. A click on a grayed box checks it
+// (with AllowGrayed or without) and writes the first checked item; on a
+// logical field a click writes the value the box then shows.
+TEST_F(ClearPanelCheckBox, AClickOnAGrayedOrLogicalBoxWritesWhatItShows) {
+    TwwCheckBox* Box = NewCheckBox("ACTIVO");
+    TwwCheckBox* Logic = NewCheckBox("LOGICO");
+    Logic->SetTop(40);
+    auto* Plain = NewCheckBox("ACTIVO");
+    Plain->SetTop(70);
+    Plain->SetNullAndBlankState(cbUnchecked);
+    T->Open();
+    Fm->Show();
+    GoTo(4);
+    EXPECT_EQ(Plain->State(), cbUnchecked) << "\"X\"";
+    GoTo(5);
+    EXPECT_EQ(Plain->State(), cbUnchecked) << "null";
+    for (bool AllowGrayed : {false, true}) {
+        SCOPED_TRACE(AllowGrayed);
+        Box->SetAllowGrayed(AllowGrayed);
+        GoTo(4);
+        ASSERT_EQ(Box->State(), cbGrayed);
+        Ui().Click(Box);
+        Idle();
+        EXPECT_EQ(Box->State(), cbChecked);
+        T->Post();
+        EXPECT_EQ(T->FieldByName("ACTIVO")->AsString(), "S");
+        T->Edit();
+        T->FieldByName("ACTIVO")->SetAsString("X");
+        T->Post();
+    }
+    GoTo(1);
+    ASSERT_EQ(Logic->State(), cbChecked);
+    Ui().Click(Logic);
+    Idle();
+    EXPECT_EQ(Logic->State(), cbUnchecked);
+    T->Post();
+    EXPECT_EQ(T->FieldByName("LOGICO")->AsString(), "False");
+    Ui().Click(Logic);
+    Idle();
+    T->Post();
+    EXPECT_EQ(T->FieldByName("LOGICO")->AsString(), "True");
+}
+
+// Only a whole press of Space on the box, or a click that ends over it,
+// toggles it: a lone key-up (the key went down elsewhere) and a press that
+// is let go outside the box leave it. Escape brings back the record's own
+// value; a read-only box, bound or not, takes no click.
+TEST_F(ClearPanelCheckBox, OnlyAWholeClickOrSpaceTogglesAndEscapeTakesItBack) {
+    TwwCheckBox* Box = NewCheckBox("ACTIVO");
+    T->Open();
+    Fm->Show();
+    GoTo(3);
+    Box->SetFocus();
+    Idle();
+    ASSERT_EQ(Box->State(), cbUnchecked);
+    Ui().KeyUp(VK_SPACE);
+    Idle();
+    EXPECT_EQ(Box->State(), cbUnchecked) << "a key-up alone";
+    EXPECT_EQ(T->State(), dsBrowse);
+    const TPoint Inside = Box->ClientToScreen(TPoint(5, 10));
+    const TPoint Outside = Box->ClientToScreen(TPoint(Box->Width() + 30, 10));
+    InputMouseMove(Inside);
+    InputMouseButton(0, true, Inside);
+    Idle();
+    InputMouseMove(Outside);
+    InputMouseButton(0, false, Outside);
+    Idle();
+    EXPECT_EQ(Box->State(), cbUnchecked) << "let go outside";
+    Keys("{Space}");
+    EXPECT_EQ(Box->State(), cbChecked);
+    EXPECT_EQ(T->State(), dsEdit);
+    Keys("{Esc}");
+    EXPECT_EQ(Box->State(), cbUnchecked) << "the record's own value";
+    T->Post();
+    EXPECT_EQ(T->FieldByName("ACTIVO")->AsString(), "N");
+    // Read-only and bound: the record refuses the edit, the box stays.
+    Box->SetReadOnly(true);
+    Ui().Click(Box);
+    Idle();
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    EXPECT_EQ(T->State(), dsBrowse);
+    // Read-only and bound to nothing.
+    auto* Loose = NewComponent<TwwCheckBox>(Fm);
+    Loose->SetParent(Fm);
+    Loose->SetBounds(10, 40, 120, 20);
+    Loose->SetCaption("Suelta");
+    Loose->SetReadOnly(true);
+    Idle();
+    Ui().Click(Loose);
+    Idle();
+    EXPECT_EQ(Loose->State(), cbUnchecked);
+    Loose->SetReadOnly(false);
+    Ui().Click(Loose);
+    Idle();
+    EXPECT_EQ(Loose->State(), cbChecked);
+}
+
+// With DynamicCaption the caption says the state: the display value of the
+// checked or the unchecked state, each the state's stored value where no
+// display value is given, and nothing when grayed.
+TEST_F(ClearPanelCheckBox, ADynamicCaptionSaysTheState) {
+    TwwCheckBox* Box = NewCheckBox("ACTIVO");
+    Box->SetDisplayValueChecked("Activo");
+    Box->SetDynamicCaption(true);
+    T->Open();
+    Fm->Show();
+    const struct {
+        int RecNo;
+        const char* Caption;
+    } Cases[] = {{1, "Activo"}, {3, "N"}, {4, ""}, {2, "Activo"}};
+    for (const auto& C : Cases) {
+        GoTo(C.RecNo);
+        EXPECT_EQ(Box->Caption(), C.Caption) << C.RecNo;
+    }
 }
 
 }  // namespace
