@@ -148,7 +148,8 @@ TEST_F(GridControls, TheOtherRowsShowPaintedCopiesOfTheEdit) {
 }
 
 // A radio group column: every row shows the group's items, the one whose
-// value the record holds checked, with the items' captions.
+// value the record holds checked (its glyph with the dot), with the items'
+// captions.
 TEST_F(GridControls, ARadioGroupColumnShowsTheItemsWithTheRecordsChoice) {
     GoTo(1, "ABREV");
     const int Turno = ColOf("TURNO");
@@ -186,6 +187,14 @@ TEST_F(GridControls, ARadioGroupColumnShowsTheItemsWithTheRecordsChoice) {
     EXPECT_EQ(Glyph(2, 1), Glyph(1, 0));
     EXPECT_NE(Glyph(1, 0), Glyph(1, 1));
     EXPECT_EQ(Glyph(4, 1), Glyph(2, 1));
+    // The chosen item's glyph is the one with the dot: more ink than the other.
+    auto InkOf = [](const std::vector<std::string>& Rows) {
+        int N = 0;
+        for (const auto& L : Rows) N += static_cast<int>(std::count(L.begin(), L.end(), '#'));
+        return N;
+    };
+    EXPECT_GT(InkOf(Glyph(1, 0)), InkOf(Glyph(1, 1))) << "row 1 holds \"M\"";
+    EXPECT_GT(InkOf(Glyph(2, 1)), InkOf(Glyph(2, 0))) << "row 2 holds \"T\"";
 }
 
 // The expand button opens the students' grid under its row, the rows below
@@ -379,4 +388,121 @@ TEST_F(GridControls, PaintedCopiesOfAnOpenExpandButtonShowItsRowOpen) {
     Link->SetActiveRecord(Active);
     EXPECT_EQ(F->BDetalle->GetState(), cbUnchecked) << "the detail hidden";
     F->BDetalle->SetControlState(State);
+}
+
+// A radio group bound to a field: a click on an item puts the record in
+// edit mode and writes that item's value (not its caption) into the field
+// as the group is left; Escape brings back the record's own choice, and a
+// read-only group takes no click. A value that no item stands for leaves
+// every item unchosen.
+TEST_F(GridControls, ARadioGroupWritesTheValueOfTheItemClicked) {
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(F);
+    RG->SetBounds(300, 10, 200, 80);
+    RG->Items()->SetText("Ma\xF1"
+                         "ana\nTarde\n");
+    RG->Values()->SetText("M\nT\n");
+    RG->SetDataSource(F->DSCursos);
+    RG->SetDataField("TURNO");
+    Idle();
+    T()->First();
+    Idle();
+    ASSERT_EQ(RG->ItemIndex(), 0);
+    Ui().Click(RG->Buttons(1));
+    Idle();
+    EXPECT_EQ(T()->State(), dsEdit);
+    EXPECT_EQ(RG->ItemIndex(), 1);
+    G()->SetFocus();
+    Idle();
+    EXPECT_EQ(Value("TURNO"), "T") << "written as the group was left";
+    T()->Post();
+    EXPECT_EQ(Value("TURNO"), "T");
+    // Escape: the record's own choice again, nothing written.
+    Ui().Click(RG->Buttons(0));
+    Idle();
+    ASSERT_EQ(RG->ItemIndex(), 0);
+    Keys("{Esc}");
+    EXPECT_EQ(RG->ItemIndex(), 1);
+    G()->SetFocus();
+    Idle();
+    EXPECT_EQ(Value("TURNO"), "T");
+    T()->Cancel();
+    // Read-only: the click changes neither the group nor the record.
+    RG->SetReadOnly(true);
+    Ui().Click(RG->Buttons(0));
+    Idle();
+    EXPECT_EQ(RG->ItemIndex(), 1);
+    EXPECT_EQ(T()->State(), dsBrowse);
+    EXPECT_EQ(Value("TURNO"), "T");
+    // A value no item stands for: no item chosen.
+    RG->SetReadOnly(false);
+    T()->Edit();
+    T()->FieldByName("TURNO")->SetAsString("N");
+    T()->Post();
+    Idle();
+    EXPECT_EQ(RG->ItemIndex(), -1);
+    EXPECT_FALSE(RG->Buttons(0)->Checked());
+    EXPECT_FALSE(RG->Buttons(1)->Checked());
+}
+
+// Arrows move the focus among the group's items; only with
+// ArrowsModifySelection does an arrow choose the item it reaches. A
+// read-only group bound to no field takes no click either.
+TEST_F(GridControls, ArrowsChooseAnItemOnlyWhenAskedTo) {
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(F);
+    RG->SetBounds(300, 10, 200, 80);
+    RG->Items()->SetText("Uno\nDos\nTres\n");
+    Idle();
+    RG->Buttons(0)->SetFocus();
+    Idle();
+    Keys("{Down}");
+    EXPECT_TRUE(RG->Buttons(1)->Focused());
+    EXPECT_EQ(RG->ItemIndex(), -1) << "moving is no choosing";
+    RG->SetArrowsModifySelection(true);
+    Keys("{Down}");
+    EXPECT_TRUE(RG->Buttons(2)->Focused());
+    EXPECT_EQ(RG->ItemIndex(), 2);
+    EXPECT_EQ(RG->Value(), "Tres");
+    // Read-only, bound to no field: a click chooses nothing.
+    RG->SetReadOnly(true);
+    Ui().Click(RG->Buttons(0));
+    Idle();
+    EXPECT_EQ(RG->ItemIndex(), 2);
+    EXPECT_EQ(RG->Value(), "Tres");
+}
+
+// OnChange comes once for each new value of the field, not for a change of
+// the record that keeps it.
+TEST_F(GridControls, ARadioGroupTellsEachNewValueOnce) {
+    auto* RG = F->RGTurno;
+    GoTo(1, "TURNO");
+    int Changes = 0;
+    RG->OnChange = [&](TObject*) { ++Changes; };
+    T()->Next();
+    Idle();
+    EXPECT_EQ(Changes, 1) << "\"M\" to \"T\"";
+    T()->Edit();
+    T()->FieldByName("OBS")->SetAsString("x");
+    T()->Post();
+    Idle();
+    EXPECT_EQ(Changes, 1) << "the record keeps \"T\"";
+}
+
+// Three items in two columns: two under each other in the first column, the
+// third at the top of the second, all inside the group.
+TEST_F(GridControls, ARadioGroupFillsItsColumnsTopDown) {
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(F);
+    RG->SetBounds(300, 10, 240, 80);
+    RG->SetColumns(2);
+    RG->Items()->SetText("Uno\nDos\nTres\n");
+    Idle();
+    ASSERT_EQ(RG->ButtonCount(), 3);
+    TControl* B[] = {RG->Buttons(0), RG->Buttons(1), RG->Buttons(2)};
+    EXPECT_EQ(B[1]->Left(), B[0]->Left());
+    EXPECT_GT(B[1]->Top(), B[0]->Top());
+    EXPECT_EQ(B[2]->Top(), B[0]->Top());
+    EXPECT_GT(B[2]->Left(), B[0]->Left() + B[0]->Width() - 1);
+    EXPECT_LE(B[2]->Left() + B[2]->Width(), RG->Width());
 }
