@@ -289,7 +289,7 @@ TEST_F(GridExport, HtmlWidthsScaleToTheTwipsAsked) {
 // Integer columns edited through a combo, a check box or a radio group: in
 // SYLK their numbers, or with controls the texts the controls show; in
 // HTML with controls a combo becomes a selection list with the record's
-// item selected.
+// item selected, and the check box a ticked or an empty box.
 TEST_F(GridExport, IntegerColumnsByTheirControls) {
     CreateTable("expi", {{"COMBO", ftInteger},
                          {"MAPA", ftInteger},
@@ -362,6 +362,15 @@ TEST_F(GridExport, IntegerColumnsByTheirControls) {
                         "<Option Value=\"2\">Dos\r\n</Select>\r\n</TD>"),
               std::string::npos)
         << Html;
+    // The check box's cells: ticked where the field holds its checked value.
+    std::vector<std::string> Boxes;
+    for (size_t At = Html.find("checkbox"); At != std::string::npos; At = Html.find("checkbox", At + 1)) {
+        const size_t Start = Html.rfind('<', At);
+        Boxes.push_back(Html.substr(Start, Html.find('>', At) + 1 - Start));
+    }
+    EXPECT_EQ(Boxes, (std::vector<std::string>{"<input align=\"middle\" type=\"checkbox\" checked >",
+                                               "<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >",
+                                               "<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >"}));
 }
 
 // Only the selected records, in the data set's order whatever the order of
@@ -424,6 +433,71 @@ TEST_F(GridExport, SylkFontTableInOrderOfFirstUse) {
               std::string::npos)
         << Sylk;
     EXPECT_NE(Sylk.find("F;P0;SLTRBM3;FG0R;Y1;X4\r\nC;K7.5\r\n"), std::string::npos) << Sylk;
+}
+
+// A SYLK number keeps 15 significant digits, with "." as the decimal point
+// whatever the regional settings.
+TEST_F(GridExport, SylkNumbersKeepFifteenDigits) {
+    NoGroups();
+    T->First();
+    T->Edit();
+    T->FieldByName("NOTA")->SetAsFloat(12345678901.2346);
+    T->Post();
+    const std::string Sylk = Export(wwgetSYLK, {});
+    EXPECT_NE(Sylk.find("\r\nC;K12345678901.2346\r\n"), std::string::npos) << Sylk;
+}
+
+// A time column in SYLK: the time number format, named in the cell's format
+// record, and the value as the fraction of its day, a date part left out.
+TEST_F(GridExport, SylkTimesAreFractionsOfTheDayInTheTimeFormat) {
+    CreateTable("exph", {{"N", ftInteger}});
+    AddRows("exph", {{{"N", "1"}}, {{"N", "2"}}});
+    T->Close();
+    T->SetTableName("exph");
+    auto* N = NewComponent<TIntegerField>(Fm);
+    N->SetFieldName("N");
+    N->SetDataSet(T);
+    auto* Hora = NewComponent<TTimeField>(Fm);
+    Hora->SetFieldName("HORA");
+    Hora->SetCalculated(true);
+    Hora->SetDataSet(T);
+    // Day N at N quarters of a day.
+    T->OnCalcFields = [&](TDataSet*) { Hora->SetAsDateTime(N->AsInteger() * 1.25); };
+    G->Selected()->SetText("N\t4\tN\tF\nHORA\t8\tHora\tF\n");
+    T->Open();
+    G->ApplySelected();
+    Idle();
+    const std::string Sylk = Export(wwgetSYLK, {});
+    EXPECT_NE(Sylk.find("P;PGeneral\r\nP;Ph:mm\\ AM/PM\r\n"), std::string::npos) << Sylk;
+    EXPECT_NE(Sylk.find("F;P1;SLTRBM0;FG0L;Y1;X2\r\nC;K0.25\r\n"), std::string::npos) << Sylk;
+    EXPECT_NE(Sylk.find("F;P1;SLTRBM0;FG0L;Y2;X2\r\nC;K0.5\r\n"), std::string::npos) << Sylk;
+}
+
+// After an export the current record stands on the same screen row as
+// before it, deep in a table longer than the grid shows: on the bottom row
+// (reached going down) and on the top row (reached going up).
+TEST_F(GridExport, TheCurrentRecordKeepsItsScreenRow) {
+    AddNumberedRows(60);
+    Idle();
+    for (bool FromTheEnd : {false, true}) {
+        SCOPED_TRACE(FromTheEnd);
+        if (FromTheEnd) {
+            T->Last();
+            T->MoveBy(-30);
+        } else {
+            T->First();
+            T->MoveBy(29);
+        }
+        Idle();
+        ASSERT_EQ(T->FieldByName("N")->AsInteger(), 30);
+        const int Row = G->Row(), Active = G->DataLink()->ActiveRecord();
+        ASSERT_EQ(Active == 0, FromTheEnd);
+        Export(wwgetTxt, {});
+        Idle();
+        EXPECT_EQ(T->FieldByName("N")->AsInteger(), 30);
+        EXPECT_EQ(G->Row(), Row);
+        EXPECT_EQ(G->DataLink()->ActiveRecord(), Active);
+    }
 }
 
 // A SYLK text keeps to one record: its line breaks, also a lone CR or LF,
