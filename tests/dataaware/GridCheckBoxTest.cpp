@@ -1,0 +1,165 @@
+// The grid's check box column over a small table of its own: which click or
+// key toggles a cell, the value the toggle writes into the record, and the
+// cells that may not be toggled.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GridFixture.h"
+#include "dataaware/Wwdatsrc.h"
+#include "dataaware/Wwtable.h"
+#include "platform/db/Fields.h"
+
+namespace {
+
+class GridCheckBox : public GridFixture {
+protected:
+    void SetUp() override {
+        GridFixture::SetUp();
+        CreateTable("casillas", {{"NOMBRE", ftString, 10}, {"ACTIVO", ftString, 1}});
+        AddRows("casillas", {{{"NOMBRE", "Ana"}, {"ACTIVO", "S"}},
+                             {{"NOMBRE", "Luis"}, {"ACTIVO", "N"}},
+                             {{"NOMBRE", "Eva"}, {"ACTIVO", "S"}},
+                             {{"NOMBRE", "Pio"}}});
+        Fm = NewPlainForm("CasillasForm", 400, 200);
+        Shown = Fm;
+        T = NewComponent<TwwTable>(Fm);
+        T->SetDatabaseName("Zelmor");
+        T->SetTableName("casillas");
+        S = NewComponent<TwwDataSource>(Fm);
+        S->SetDataSet(T);
+        G = NewComponent<TwwDBGrid>(Fm);
+        G->SetParent(Fm);
+        G->SetBounds(0, 0, 400, 200);
+        G->SetUseTFields(false);
+        G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nACTIVO\t6\tActivo\tF\n");
+        G->ControlType()->SetText("ACTIVO;CheckBox;S;N\n");
+        G->SetControlInfoInDataset(false);
+        G->SetDataSource(S);
+        T->Open();
+        Fm->Show();
+        G->SetFocus();
+        Idle();
+        Activo = GridColOf(G, "ACTIVO");
+    }
+    // The field's values, record by record, with the record left in edit
+    // mode posted first.
+    std::vector<AnsiString> Values() {
+        if (T->State() != dsBrowse) T->Post();
+        std::vector<AnsiString> V;
+        for (T->First(); !T->Eof(); T->Next()) V.push_back(T->FieldByName("ACTIVO")->AsString());
+        return V;
+    }
+    void GoTo(int RecNo, const char* Field) {
+        T->First();
+        T->MoveBy(RecNo - 1);
+        G->SetSelectedIndex(GridColOf(G, Field) - G->IndicatorOffset());
+        Idle();
+    }
+    TForm* Fm = nullptr;
+    TwwTable* T = nullptr;
+    TwwDataSource* S = nullptr;
+    TwwDBGrid* G = nullptr;
+    int Activo = 0;
+};
+
+}  // namespace
+
+// A double click on a check box cell toggles it, in the first row as in any
+// other, and writes the other value; a single click only moves to the cell.
+// With ecoCheckboxSingleClick the single click toggles, and the second
+// click of a double click toggles nothing more.
+TEST_F(GridCheckBox, ADoubleClickOrWithTheOptionASingleClickToggles) {
+    GoTo(1, "NOMBRE");
+    ClickCell(G, Activo, 1);
+    EXPECT_EQ(G->Col(), Activo);
+    EXPECT_EQ(T->State(), dsBrowse) << "a single click only moves";
+    DoubleClickCell(G, Activo, 1);
+    EXPECT_EQ(T->State(), dsEdit);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "N", "S", ""}));
+    G->SetEditControlOptions(G->EditControlOptions() + TwwEditControlOptions{ecoCheckboxSingleClick});
+    GoTo(1, "NOMBRE");
+    ClickCell(G, Activo, 2);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "S", "S", ""}));
+    GoTo(1, "NOMBRE");
+    DoubleClickCell(G, Activo, 3);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "S", "N", ""}));
+}
+
+// Space toggles the current check box cell, an empty one to the checked
+// value; with Ctrl it does not.
+TEST_F(GridCheckBox, SpaceTogglesButNotWithCtrl) {
+    GoTo(2, "ACTIVO");
+    Keys("{Space}");
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"S", "S", "S", ""}));
+    GoTo(2, "ACTIVO");
+    Keys("{C+Space}");
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"S", "S", "S", ""}));
+    GoTo(4, "ACTIVO");
+    Keys("{Space}");
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"S", "S", "S", "S"}));
+}
+
+// A read-only column is not toggled, nor is a cell whose data source does
+// not put the record into edit mode by itself, until the record is being
+// edited already; nor is any cell of a read-only grid.
+TEST_F(GridCheckBox, AReadOnlyColumnOrARecordNotInEditStaysAsItIs) {
+    G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nACTIVO\t6\tActivo\tT\n");
+    G->ApplySelected();
+    Idle();
+    GoTo(1, "ACTIVO");
+    Keys("{Space}");
+    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"S", "N", "S", ""}));
+    G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nACTIVO\t6\tActivo\tF\n");
+    G->ApplySelected();
+    S->SetAutoEdit(false);
+    GoTo(1, "ACTIVO");
+    Keys("{Space}");
+    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"S", "N", "S", ""}));
+    GoTo(1, "ACTIVO");
+    T->Edit();
+    Keys("{Space}");
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "N", "S", ""}));
+    // A read-only grid: neither a double click nor Space.
+    S->SetAutoEdit(true);
+    G->SetReadOnly(true);
+    GoTo(2, "ACTIVO");
+    DoubleClickCell(G, Activo, 2);
+    Keys("{Space}");
+    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "N", "S", ""}));
+}
+
+// A calculated field named "Selected" shown as a check box stands for the
+// record's selection: Space selects the record and Space again unselects
+// it, the field itself never edited.
+TEST_F(GridCheckBox, TheSelectedColumnSelectsAndUnselectsTheRecord) {
+    T->Close();
+    for (const char* Name : {"NOMBRE", "ACTIVO"}) {
+        auto* F = NewComponent<TStringField>(Fm);
+        F->SetFieldName(Name);
+        F->SetSize(10);
+        F->SetDataSet(T);
+    }
+    auto* Sel = NewComponent<TStringField>(Fm);
+    Sel->SetFieldName("SELECTED");
+    Sel->SetSize(1);
+    Sel->SetCalculated(true);
+    Sel->SetDataSet(T);
+    T->OnCalcFields = [&](TDataSet*) { Sel->SetAsString("F"); };
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgMultiSelect});
+    G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nSELECTED\t3\tSel\tF\n");
+    G->ControlType()->SetText("SELECTED;CheckBox;T;F\n");
+    T->Open();
+    G->ApplySelected();
+    Idle();
+    GoTo(2, "SELECTED");
+    Keys("{Space}");
+    EXPECT_EQ(G->SelectedList().size(), 1u);
+    EXPECT_TRUE(G->IsCurrentRecordSelected());
+    Keys("{Space}");
+    EXPECT_EQ(G->SelectedList().size(), 0u);
+    EXPECT_EQ(T->State(), dsBrowse);
+}
