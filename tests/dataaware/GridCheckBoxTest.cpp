@@ -163,3 +163,23 @@ TEST_F(GridCheckBox, TheSelectedColumnSelectsAndUnselectsTheRecord) {
     EXPECT_EQ(G->SelectedList().size(), 0u);
     EXPECT_EQ(T->State(), dsBrowse);
 }
+
+// On an empty table a toggle starts a new record with the checked value
+// where the grid may insert records, and does nothing where it may not.
+TEST_F(GridCheckBox, OnAnEmptyTableAToggleInsertsOnlyWhereInsertsAreAllowed) {
+    CreateTable("vacias", {{"NOMBRE", ftString, 10}, {"ACTIVO", ftString, 1}});
+    T->Close();
+    T->SetTableName("vacias");
+    T->Open();
+    G->SetKeyOptions({});
+    G->SetFocus();
+    G->SetSelectedIndex(GridColOf(G, "ACTIVO") - G->IndicatorOffset());
+    Idle();
+    Keys("{Space}");
+    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(T->RecordCount(), 0);
+    G->SetKeyOptions({dgAllowInsert});
+    Keys("{Space}");
+    EXPECT_EQ(T->State(), dsInsert);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"S"}));
+}
