@@ -1148,3 +1148,22 @@ TEST_F(GridData, TabAndShiftTabWrapToTheNeighbourRecords) {
 }
 
 }  // namespace
+
+// With dgFixedResizable the fixed data column is sized by dragging its
+// title's edge (to whole characters near where the drag ended); the
+// indicator column is not sized.
+TEST_F(GridData, AFixedColumnIsSizedByItsTitleEdgeButNotTheIndicator) {
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgIndicator, dgColumnResize, dgFixedResizable});
+    G->SetFixedCols(1);
+    Open();
+    const int Nombre = G->IndicatorOffset();
+    ASSERT_EQ(Nombre, 1);
+    ASSERT_EQ(G->TCustomGrid::FixedCols(), 2);
+    const int Width = G->ColWidths(Nombre), Indicator = G->ColWidths(0);
+    DragTitleEdge(G, Nombre, 20);
+    EXPECT_NEAR(G->ColWidths(Nombre), Width + 20, ZeroWidthOf(G));
+    const int Sized = G->ColWidths(Nombre);
+    DragTitleEdge(G, 0, 20);
+    EXPECT_EQ(G->ColWidths(0), Indicator);
+    EXPECT_EQ(G->ColWidths(Nombre), Sized);
+}
