@@ -8,6 +8,7 @@
 #include "GridFixture.h"
 #include "dataaware/Wwdatsrc.h"
 #include "dataaware/Wwtable.h"
+#include "dataaware/wwcheckbox.h"
 #include "platform/db/Fields.h"
 
 namespace {
@@ -182,4 +183,32 @@ TEST_F(GridCheckBox, OnAnEmptyTableAToggleInsertsOnlyWhereInsertsAreAllowed) {
     Keys("{Space}");
     EXPECT_EQ(T->State(), dsInsert);
     EXPECT_EQ(Values(), (std::vector<AnsiString>{"S"}));
+}
+
+// A check box of the form serving as the cell's control: a click on its
+// glyph toggles it and the record, a click in the cell beside the glyph
+// does not.
+TEST_F(GridCheckBox, TheCellsCheckBoxTogglesOnlyByItsGlyph) {
+    auto* Box = NewComponent<TwwCheckBox>(Fm);
+    Box->SetName("CKActivo");
+    Box->SetValueChecked("S");
+    Box->SetValueUnchecked("N");
+    Box->SetParent(Fm);
+    Box->SetBounds(0, 180, 60, 20);
+    Box->SetVisible(false);
+    G->ControlType()->SetText("ACTIVO;CustomEdit;CKActivo\n");
+    G->ApplySelected();
+    GoTo(1, "ACTIVO");
+    ASSERT_EQ(Box->Parent(), G);
+    ASSERT_TRUE(Box->Visible());
+    TRect Glyph;
+    Box->GetButtonRect(Glyph);
+    Ui().Click(Box, TPoint(Box->ClientWidth() - 2, (Glyph.Top + Glyph.Bottom) / 2));
+    Idle();
+    EXPECT_EQ(Box->State(), cbChecked) << "beside the glyph";
+    EXPECT_EQ(T->State(), dsBrowse);
+    Ui().Click(Box, TPoint((Glyph.Left + Glyph.Right) / 2, (Glyph.Top + Glyph.Bottom) / 2));
+    Idle();
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "N", "S", ""}));
 }
