@@ -506,3 +506,16 @@ TEST_F(GridControls, ARadioGroupFillsItsColumnsTopDown) {
     EXPECT_GT(B[2]->Left(), B[0]->Left() + B[0]->Width() - 1);
     EXPECT_LE(B[2]->Left() + B[2]->Width(), RG->Width());
 }
+
+// Backspace on the edit's cell, as a letter does, brings the edit up and
+// reaches it: the text it came up with selected is erased, the record in
+// edit mode.
+TEST_F(GridControls, BackspaceOnTheCellReachesTheEdit) {
+    GoTo(1, "NOMBRE");
+    Keys("{Back}");
+    EXPECT_TRUE(F->ENombre->Focused());
+    EXPECT_EQ(F->ENombre->Text(), "");
+    EXPECT_EQ(T()->State(), dsEdit);
+    Keys("{Tab}");
+    EXPECT_EQ(Value("NOMBRE"), "");
+}
