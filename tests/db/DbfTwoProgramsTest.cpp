@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "DbTestSupport.h"
 #include "platform/db/DbfTableState.h"
 #include "platform/db/DbfWorkLock.h"
+#include "platform/rtl/Clock.h"
 
 namespace {
 
@@ -378,7 +381,11 @@ TEST(DbfTwoPrograms, AHoldKeepsTheReadLockAndAnotherProgramsWriteWaitsForIt) {
         }
         auto t = TDbfTable::Open(dir / "t");
         P.Hear();
-        AppendNamed(*t, 4, "dora");  // waits for the read hold
+        // Waits for the read hold on the machine's clock: on the tests' own,
+        // which stands still, its pauses would be over at once.
+        TSystemClock machine;
+        TClockScope waits(machine);
+        AppendNamed(*t, 4, "dora");
         t.reset();
         P.Say("written");
     });
@@ -398,6 +405,9 @@ TEST(DbfTwoPrograms, AHoldKeepsTheReadLockAndAnotherProgramsWriteWaitsForIt) {
 
     t->BeginHold(false);
     other.Say("write");
+    // The hold lasts a while of real time, so that the other program's write
+    // comes while it is held, and must wait for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Names(c), "alba,blas,carmen");
     t->EndHold();
     EXPECT_EQ(other.Hear(), "written");
