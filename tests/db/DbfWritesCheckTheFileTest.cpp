@@ -659,6 +659,27 @@ TEST(DbfWritesCheckTheFile, HeaderBytesOtherProgramsSetNeitherBlindNorBlockTheEn
     }
 }
 
+namespace {
+
+// Another program writes Value at Offset of the table's header in place, in
+// our tick: a change of the table's layout, so a rewrite and an append are
+// both refused as such, and the file stays byte for byte as it left it.
+void EveryWriteIsRefusedAsRelaid(TThirtyOpen& Open, uint64_t Offset, char Value) {
+    auto& t = Open.T;
+    const std::string& dbf = Open.Dbf;
+    InOurTick(dbf, [&] { WriteInPlace(dbf, Offset, std::string(1, Value)); });
+    const std::string theirs = ReadBytes(dbf);
+    const std::vector<char> asRead = RecordOf(*t, 12);
+    EXPECT_EQ(
+        Code(Outcome([&] { t->Update(12, WithText(*t, asRead, "NOMBRE", "X").data(), asRead.data()); })),
+        std::to_string(dbeRelaid));
+    EXPECT_EQ(Code(Outcome([&] { AppendRow(*t, {{"NOMBRE", "Nuevo"}}); })), std::to_string(dbeRelaid));
+    t->Flush();
+    EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+}
+
+}  // namespace
+
 // One field retyped alone (its name, place and width kept), or its
 // decimals alone changed, by a program that rewrites the descriptor in
 // place: every write is refused as a layout changed, nothing written.
@@ -673,18 +694,8 @@ TEST(DbfWritesCheckTheFile, AFieldRetypedOrRescaledAloneRefusesEveryWrite) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         TThirtyOpen open;
-        auto& t = open.T;
-        const std::string& dbf = open.Dbf;
-        const uint64_t descriptor = 32 + 32 * uint64_t(t->FieldIndex(c.Field));
-        InOurTick(dbf, [&] { WriteInPlace(dbf, descriptor + uint64_t(c.Byte), std::string(1, c.Value)); });
-        const std::string theirs = ReadBytes(dbf);
-        const std::vector<char> asRead = RecordOf(*t, 12);
-        EXPECT_EQ(
-            Code(Outcome([&] { t->Update(12, WithText(*t, asRead, "NOMBRE", "X").data(), asRead.data()); })),
-            std::to_string(dbeRelaid));
-        EXPECT_EQ(Code(Outcome([&] { AppendRow(*t, {{"NOMBRE", "Nuevo"}}); })), std::to_string(dbeRelaid));
-        t->Flush();
-        EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+        const uint64_t descriptor = 32 + 32 * uint64_t(open.T->FieldIndex(c.Field));
+        EveryWriteIsRefusedAsRelaid(open, descriptor + uint64_t(c.Byte), c.Value);
     }
 }
 
@@ -1933,18 +1944,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEndReadsTheNoteItReplacesFromTheFile) {
 // nothing written.
 TEST(DbfWritesCheckTheFile, AVersionChangedAloneRefusesEveryWrite) {
     TThirtyOpen open;
-    auto& t = open.T;
-    const std::string& dbf = open.Dbf;
-    const char version = ReadBytes(dbf)[0];
-    InOurTick(dbf, [&] { WriteInPlace(dbf, 0, std::string(1, char(version ^ 0x80))); });
-    const std::string theirs = ReadBytes(dbf);
-    const std::vector<char> asRead = RecordOf(*t, 12);
-    EXPECT_EQ(
-        Code(Outcome([&] { t->Update(12, WithText(*t, asRead, "NOMBRE", "X").data(), asRead.data()); })),
-        std::to_string(dbeRelaid));
-    EXPECT_EQ(Code(Outcome([&] { AppendRow(*t, {{"NOMBRE", "Nuevo"}}); })), std::to_string(dbeRelaid));
-    t->Flush();
-    EXPECT_TRUE(ReadBytes(dbf) == theirs) << "the other program's file changed";
+    EveryWriteIsRefusedAsRelaid(open, 0, char(ReadBytes(open.Dbf)[0] ^ 0x80));
 }
 
 // A batch whose journal cannot be written (the folder refuses the write)
