@@ -40,4 +40,56 @@ TEST(CursorImage, AFileCutShortOrOfAnotherKindIsRefused) {
     EXPECT_THROW(ReadCursorFile(Outside), EInvalidGraphic);
 }
 
+// A cursor made by hand, 8 x 2 pixels at 4 bits with a table of three
+// colours (black, white, red): the picture and its mask are stored bottom
+// row first, the mask's leftmost pixel in the top bit of its byte.
+std::vector<uint8_t> SmallCursor(uint16_t HotX, uint16_t HotY, int32_t TwiceHeight = 4) {
+    std::vector<uint8_t> B;
+    auto put16 = [&](uint32_t V) {
+        for (int I = 0; I < 2; ++I) B.push_back(uint8_t(V >> (8 * I)));
+    };
+    auto put32 = [&](uint32_t V) {
+        for (int I = 0; I < 4; ++I) B.push_back(uint8_t(V >> (8 * I)));
+    };
+    const uint32_t DibSize = 40 + 3 * 4 + 2 * 4 + 2 * 4;
+    put16(0), put16(2), put16(1);                         // a cursor file of one image
+    B.insert(B.end(), {8, 2, 0, 0});                      // width, height, colours, reserved
+    put16(HotX), put16(HotY), put32(DibSize), put32(22);  // the image's bytes follow at once
+    put32(40), put32(8), put32(uint32_t(TwiceHeight));    // header, width, picture and mask
+    put16(1), put16(4), put32(0), put32(0), put32(0), put32(0);
+    put32(3), put32(0);                                                   // three colours used
+    B.insert(B.end(), {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0});  // blue, green, red, 0
+    B.insert(B.end(), {0x00, 0x00, 0x00, 0x02});                          // bottom row: red at the right end
+    B.insert(B.end(), {0x21, 0x00, 0x00, 0x01});                          // top row: red, white ... white
+    B.insert(B.end(), {0x01, 0, 0, 0});  // bottom mask: the rightmost shows through
+    B.insert(B.end(), {0xC0, 0, 0, 0});  // top mask: the two leftmost do
+    return B;
+}
+
+TEST(CursorImage, AHandMadeCursorGivesItsColoursRowsAndMaskBitsInPlace) {
+    TCursorImage C = ReadCursorFile(SmallCursor(7, 1));
+    EXPECT_EQ(C.HotSpot, TPoint(7, 1));
+    ASSERT_EQ(TPoint(C.Image.Width(), C.Image.Height()), TPoint(8, 2));
+    ASSERT_EQ(TPoint(C.Mask.Width(), C.Mask.Height()), TPoint(8, 2));
+    const struct {
+        int X, Y;
+        uint32_t Image, Mask;
+    } pixels[] = {
+        {0, 0, 0xFF0000, 0xFFFFFF}, {1, 0, 0xFFFFFF, 0xFFFFFF}, {2, 0, 0x000000, 0x000000},
+        {7, 0, 0xFFFFFF, 0x000000}, {0, 1, 0x000000, 0x000000}, {6, 1, 0x000000, 0x000000},
+        {7, 1, 0xFF0000, 0xFFFFFF},
+    };
+    for (const auto& p : pixels) {
+        EXPECT_EQ(C.Image.GetPixel(p.X, p.Y), p.Image) << p.X << "," << p.Y;
+        EXPECT_EQ(C.Mask.GetPixel(p.X, p.Y), p.Mask) << p.X << "," << p.Y;
+    }
+}
+
+TEST(CursorImage, AHotSpotOnTheEdgeOrAnOddDoubledHeightIsRefused) {
+    EXPECT_NO_THROW(ReadCursorFile(SmallCursor(0, 0)));
+    EXPECT_THROW(ReadCursorFile(SmallCursor(8, 0)), EInvalidGraphic) << "one past the right edge";
+    EXPECT_THROW(ReadCursorFile(SmallCursor(0, 2)), EInvalidGraphic) << "one past the bottom";
+    EXPECT_THROW(ReadCursorFile(SmallCursor(0, 0, 5)), EInvalidGraphic) << "no whole mask under the picture";
+}
+
 }  // namespace
