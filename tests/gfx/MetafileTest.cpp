@@ -146,6 +146,39 @@ TEST(ClipboardPictures, ABitmapAndAMetafileComeBackFromTheClipboard) {
     EXPECT_THROW(Back.Assign(Clipboard()), EClipboardException);
 }
 
+// Another program reads the classic copy's mapping record for the size in
+// 0.01 mm (8 x 6 pixels at 96 to the inch: 211.7 x 158.75, rounded); a
+// clipboard that holds only that classic copy still pastes the picture, and
+// one too short for its record holds no picture.
+TEST(ClipboardPictures, TheMetafilesClassicCopyCarriesItsSizeAndPastesAlone) {
+    auto M = Drawing(8, 6, true);
+    Clipboard()->Assign(M.get());
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_ENHMETAFILE));
+    std::vector<uint8_t> Classic;
+    ASSERT_TRUE(ClipboardStore().Get(CF_METAFILEPICT, Classic));
+    ASSERT_GE(Classic.size(), 16u);
+    auto At32 = [&](size_t At) {
+        return uint32_t(Classic[At]) | uint32_t(Classic[At + 1]) << 8 | uint32_t(Classic[At + 2]) << 16 |
+               uint32_t(Classic[At + 3]) << 24;
+    };
+    EXPECT_EQ(At32(0), 8u) << "MM_ANISOTROPIC";
+    EXPECT_EQ(At32(4), 212u);
+    EXPECT_EQ(At32(8), 159u);
+    EXPECT_EQ(At32(12), 0u);
+
+    Clipboard()->Clear();
+    ClipboardStore().Put(CF_METAFILEPICT, Classic);
+    TMetafile Pasted;
+    Pasted.Assign(Clipboard());
+    EXPECT_EQ(TPoint(Pasted.Width(), Pasted.Height()), TPoint(8, 6));
+    EXPECT_TRUE(SamePicture(Pasted.Picture(), M->Picture()));
+
+    Clipboard()->Clear();
+    ClipboardStore().Put(CF_METAFILEPICT, std::vector<uint8_t>(Classic.begin(), Classic.begin() + 10));
+    TMetafile Short;
+    EXPECT_THROW(Short.Assign(Clipboard()), EClipboardException);
+}
+
 TEST(PngBytes, ASurfaceGoesThroughPngBytesUnchanged) {
     TSurface S(7, 3);
     S.SetPixel(6, 2, 0x123456);
@@ -156,6 +189,13 @@ TEST(PngBytes, ASurfaceGoesThroughPngBytesUnchanged) {
     EXPECT_EQ(Back.Width(), 7);
     EXPECT_EQ(Back.GetPixel(6, 2), 0x123456u);
     EXPECT_THROW(DecodePng(std::vector<uint8_t>{1, 2, 3}), EInOutError);
+}
+
+TEST(PngBytes, AnEmptySurfaceIsWrittenAsOneBlackPixel) {
+    std::vector<uint8_t> Png = EncodePng(TSurface());
+    TSurface Back = DecodePng(Png);
+    EXPECT_EQ(TPoint(Back.Width(), Back.Height()), TPoint(1, 1));
+    EXPECT_EQ(Back.GetPixel(0, 0), 0x000000u);
 }
 
 TEST(Printer, ThePaperSizeMakesThePageAndIsRefusedDuringAJob) {
