@@ -40,6 +40,25 @@ TBmpImage ReadBmpBytes(const std::string& Bytes) {
 
 }  // namespace
 
+// A bitmap turned monochrome keeps white only where it was pure white; a
+// monochrome surface filled with a colour holds black unless it is white.
+TEST(Surface, TurningMonochromeKeepsOnlyPureWhiteAndFillsFollowIt) {
+    TBitmap B;
+    B.SetSize(4, 1);
+    const TColor before[] = {RGB(255, 255, 255), RGB(254, 255, 255), RGB(128, 128, 128), RGB(0, 0, 0)};
+    for (int x = 0; x < 4; ++x) B.Canvas()->SetPixel(x, 0, before[x]);
+    B.SetMonochrome(true);
+    const uint32_t after[] = {0xFFFFFF, 0x000000, 0x000000, 0x000000};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(B.Surface().GetPixel(x, 0), after[x]) << x;
+
+    TSurface S(2, 1);
+    S.SetMonochrome(true);
+    S.Fill(0xC0C0C0);
+    EXPECT_EQ(S.GetPixel(1, 0), 0x000000u);
+    S.Fill(0xFFFFFF);
+    EXPECT_EQ(S.GetPixel(1, 0), 0xFFFFFFu);
+}
+
 TEST(Bmp, EveryDepthRoundTripsPixelsAndColourTable) {
     std::vector<uint32_t> two = {0x000000, 0xFFFFFF};
     std::vector<uint32_t> sixteen = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
