@@ -182,3 +182,35 @@ TEST_F(Resources, AFieldThatNoComponentOfTheFormsFilledIsAnErrorThatNamesTheForm
     EXPECT_EQ(ErrorOf([&] { CheckFieldsBound(formless.Root()); }),
               "EComponentError: Field DSAlum of TFmRoot has no component: the class has no form");
 }
+
+TEST_F(Resources, NamesWithDotsOrUnderscoresAndFormsInSubfoldersAreFoundAsTheyAreWritten) {
+    const unsigned char under[] = "object Under: TFm_Under\nend\n";
+    const unsigned char old[] = "object Viejo: TFmViejo\nend\n";
+    const ZelmorResourceEntry table[] = {{"forms/old/Viejo.zfm", old, sizeof old - 1},
+                                         {"texts/Notas.del.curso.txt", kBytes, 2},
+                                         {"forms/Under.zfm", under, sizeof under - 1},
+                                         {nullptr, nullptr, 0}};
+    AddResourceTable(table);
+    const struct {
+        TResourceKind Kind;
+        const char* Name;
+        const char* Path;  // null: not found
+    } cases[] = {
+        {rkText, "Notas.del.curso", "texts/Notas.del.curso.txt"},  // the name ends at the last dot
+        {rkText, "notas.del.curso.TXT", "texts/Notas.del.curso.txt"},
+        {rkText, "Notas", nullptr},
+        {rkText, "Notas.del", nullptr},
+        {rkForm, "TFm_Under", "forms/Under.zfm"},  // a class name with an underscore
+        {rkForm, "TFm", nullptr},
+        {rkForm, "TFmViejo", nullptr},  // a form in a subfolder is not found by its class either
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TResource found;
+        EXPECT_EQ(FindResource(c.Kind, c.Name, found), c.Path != nullptr);
+        if (c.Path && found.Path) {
+            EXPECT_STREQ(found.Path, c.Path);
+        }
+    }
+    RemoveResourceTable(table);
+}
