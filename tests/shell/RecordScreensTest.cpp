@@ -27,6 +27,7 @@
 #include "shell/SchoolTables.h"
 #include "shell/forms/Alum.h"
 #include "shell/forms/AsigCur.h"
+#include "shell/forms/Aulas.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Cursos.h"
 #include "tests/support/OutsideTools.h"
@@ -849,6 +850,14 @@ TEST_F(RecordScreens, AnInsertedLineTakesTheNumberOfTheRowItGoesBefore) {
     ASSERT_EQ(C->TCursos->State(), dsInsert);
     EXPECT_EQ(C->TCursos->FieldByName("N")->AsInteger(), 4);
     Teclas("{Esc}");
+    auto* A = dynamic_cast<TAulasForm*>(Paso(F->Aulas1));
+    ASSERT_NE(A, nullptr);
+    const int aulas = A->TAulas->RecordCount();
+    ASSERT_GT(aulas, 0);
+    Teclas("{C+End}{Down}");
+    ASSERT_EQ(A->TAulas->State(), dsInsert);
+    EXPECT_EQ(A->TAulas->FieldByName("N")->AsInteger(), aulas + 1) << "a new classroom follows the last";
+    Teclas("{Esc}");
 }
 
 // The bulk commands from their buttons, on the course's students only; the
@@ -1086,6 +1095,38 @@ TEST_F(RecordScreens, TheSubjectsScreenNumbersNewRowsFollowsBlocksAndKeepsTheCli
     EXPECT_EQ(P->TAsigCurNoUs->RecordCount(), noUsadas);
     EXPECT_EQ(Columna(Ejemplo, "asigcur", "N", {}, "DESO4").size(),
               static_cast<size_t>(comunes + noUsadas + optativas));
+}
+
+// The optional subjects show in the order of their numbers (given again in
+// the order of their names at each opening); the common and the unused
+// ones in the order of their names, which is not that of their numbers:
+// the sample numbers its common subjects LCL, MAT, ING, GEH, EF, and two
+// subjects no student takes are added here out of order.
+TEST_F(RecordScreens, TheSubjectsGridsShowTheirRowsInTheirOrder) {
+    Abre("DESO4");
+    {
+        TTempTable asigcur = OpenTempTable(Ejemplo, "asigcur", "N");
+        for (auto [asig, n] : {std::pair{"ZOO", 20}, {"AAA", 21}}) {
+            asigcur->Append();
+            asigcur->FieldByName("TNC")->SetAsString("DESO4");
+            asigcur->FieldByName("N")->SetAsInteger(n);
+            asigcur->FieldByName("ASIG")->SetAsString(asig);
+            asigcur->FieldByName("TIPO")->SetAsInteger(TipoNoUsada);
+            asigcur->Post();
+        }
+    }
+    auto* P = dynamic_cast<TAsigCurForm*>(Paso(F->MIAsiCur));
+    ASSERT_NE(P, nullptr);
+    auto filas = [](TwwTable* Tabla) {
+        std::vector<std::string> asig;
+        for (Tabla->First(); !Tabla->Eof(); Tabla->Next())
+            asig.push_back(Tabla->FieldByName("ASIG")->AsString());
+        return asig;
+    };
+    EXPECT_EQ(filas(P->TAsigCurOpt), (std::vector<std::string>{"ATE", "BIO", "CAP", "ECO", "FQ", "FRA", "IAE",
+                                                               "INF", "LAT", "MUS", "PLA", "REL", "TEC"}));
+    EXPECT_EQ(filas(P->TAsigCurCom), (std::vector<std::string>{"EF", "GEH", "ING", "LCL", "MAT"}));
+    EXPECT_EQ(filas(P->TAsigCurNoUs), (std::vector<std::string>{"AAA", "ZOO"}));
 }
 
 // A new optional subject typed in its grid, in the block of two others:
