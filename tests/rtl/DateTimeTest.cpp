@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -139,6 +141,29 @@ TEST_F(DateTimeTest, ClockIsInjected) {
     EXPECT_EQ(GetTickCount(), 0x100u);  // wrapped, as the 32-bit count does after 49.7 days
     EXPECT_EQ(GetTickCount() - 0xFFFFFF00u, 0x200u);
     EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", Now()), "10:30:00.512");
+}
+
+TEST(SystemClock, NowIsTheMachinesLocalDateAndTime) {
+    auto localDay = [](time_t t) {
+        tm local{};
+        localtime_r(&t, &local);
+        return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    };
+    auto localTime = [](time_t t) {
+        tm local{};
+        localtime_r(&t, &local);
+        return EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0);
+    };
+    time_t before = time(nullptr);
+    TDateTime now = TSystemClock().Now();
+    time_t after = time(nullptr);
+    // Near midnight the date may have changed between the two readings.
+    TDateTime day = std::floor(now);
+    EXPECT_TRUE(day == localDay(before) || day == localDay(after)) << FormatDateTime("yyyy-mm-dd", now);
+    if (localDay(before) == localDay(after)) {
+        EXPECT_GE(now - day, localTime(before) - 1e-9);
+        EXPECT_LT(now - day, localTime(after) + 1.0 / SecsPerDay);
+    }
 }
 
 TEST_F(DateTimeTest, FormatDateTimeTokens) {

@@ -49,6 +49,17 @@ TEST(ClassModel, RegistryFindsByNameAndKeepsTheFirst) {
     EXPECT_EQ(GetClass("TSquare"), nullptr);
 }
 
+TEST(ClassModel, ASecondClassOfTheSameNameNeitherReplacesNorRemovesTheFirst) {
+    static const TClassInfo lookalike{"TSQUARE", &TShape::StaticClassInfo(), nullptr, nullptr};
+    RegisterClass(TSquare::StaticClassInfo());
+    RegisterClass(lookalike);
+    EXPECT_EQ(GetClass("TSquare"), &TSquare::StaticClassInfo());
+    UnRegisterClass(lookalike);
+    EXPECT_EQ(GetClass("TSquare"), &TSquare::StaticClassInfo());
+    UnRegisterClass(TSquare::StaticClassInfo());
+    EXPECT_EQ(GetClass("TSquare"), nullptr);
+}
+
 TEST(ClassModel, AssignBetweenUnrelatedClassesSaysWhich) {
     TShape a, b;
     b.Size = 7;

@@ -21,6 +21,10 @@ TEST(Lists, BadIndexesNameTheIndex) {
     EXPECT_THROW(l.Insert(2, nullptr), EListError);
     EXPECT_THROW(l.Delete(-1), EListError);
     EXPECT_THROW(l.Move(0, 1), EListError);
+    int b = 2;
+    l.Insert(1, &b);  // one past the last appends
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.Last(), &b);
 }
 
 TEST(Lists, DescendantsHearEveryAddAndRemoval) {
@@ -42,6 +46,20 @@ TEST(Lists, DescendantsHearEveryAddAndRemoval) {
     EXPECT_EQ(l.Heard, (H{{&a, lnAdded}, {&b, lnAdded}, {&c, lnAdded}, {&a, lnDeleted}, {&b, lnExtracted}}));
     EXPECT_EQ(l.Count(), 1);
     EXPECT_EQ(l.First(), &c);
+}
+
+TEST(Lists, ReplacingAnItemTellsOfTheOldOneAndTheNew) {
+    struct Watched : TList {
+        std::vector<std::pair<void*, TListNotification>> Heard;
+        void Notify(void* Item, TListNotification Action) override { Heard.emplace_back(Item, Action); }
+    };
+    int a, b;
+    Watched l;
+    l.Add(&a);
+    l.SetItems(0, &b);
+    l.SetItems(0, &b);  // the same item again: nothing changes, nothing to tell
+    using H = std::vector<std::pair<void*, TListNotification>>;
+    EXPECT_EQ(l.Heard, (H{{&a, lnAdded}, {&a, lnDeleted}, {&b, lnAdded}}));
 }
 
 TEST(Lists, OrderOperations) {

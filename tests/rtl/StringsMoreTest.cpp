@@ -31,6 +31,7 @@ TEST(PChar, SearchesAndComparisons) {
     EXPECT_EQ(StrIComp("\xE1rbol", "\xC1RBOL"), 0);
     EXPECT_EQ(StrLComp("abcX", "abcY", 3), 0);
     EXPECT_NE(StrLIComp("abcX", "ABCY", 4), 0);
+    EXPECT_EQ(StrLIComp("abcX", "ABCY", 3), 0);
     char up[] = "a\xF1o";
     EXPECT_STREQ(StrUpper(up), "A\xD1O");
     EXPECT_STREQ(StrLower(up), "a\xF1o");
