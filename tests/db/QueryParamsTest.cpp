@@ -144,7 +144,20 @@ TEST_F(QueryParams, IntegersOfParamsAreRounded) {
         TParam* param = params.AddParam();
         param->SetValue(c.Value);
         EXPECT_EQ(param->AsInteger(), c.Integer) << param->AsString();
+        // A parameter of an integer type keeps the rounded number as its value.
+        for (TFieldType type : {ftSmallint, ftInteger, ftLargeint}) {
+            TParam* whole = params.CreateParam(type, "N" + IntToStr(static_cast<int>(type)), ptInput);
+            whole->SetValue(c.Value);
+            EXPECT_EQ(whole->AsString(), IntToStr(c.Integer)) << FieldTypeName(type);
+        }
     }
+    // So does one given an integer type after its value.
+    TParams params;
+    TParam* retyped = params.AddParam();
+    retyped->SetAsFloat(2.6);
+    retyped->SetDataType(ftInteger);
+    EXPECT_EQ(retyped->AsString(), "3");
+    EXPECT_EQ(retyped->Value().VarType(), varInt64);
 }
 
 // Two lists of parameters are equal only when each parameter has the same
@@ -181,6 +194,88 @@ TEST_F(QueryParams, ParamListsDifferByNameTypeOrValue) {
     blank.CreateParam(ftString, "TNC", ptInput)->SetAsString("");
     none.CreateParam(ftString, "TNC", ptInput);
     EXPECT_FALSE(blank.IsEqual(none));
+}
+
+// A parameter with no type takes it from the first value it is given, and
+// tells a caller the size of its value as the native layout of that type.
+TEST_F(QueryParams, AnUntypedParamTakesTheTypeOfItsValue) {
+    struct TCase {
+        TVariant Value;
+        TFieldType Type;
+        int DataSize;
+    };
+    std::vector<TCase> cases = {
+        {TVariant(DoubleToCurrency(1.5)), ftCurrency, 8},
+        {TVariant(70000), ftInteger, 4},
+        {TVariant(int64_t(1) << 40), ftLargeint, 8},
+        {TVariant(2.5), ftFloat, 8},
+        {TVariant(true), ftBoolean, 2},
+        {TVariant("hola"), ftString, 5},
+        {TVariant::FromDate(EncodeDate(2020, 2, 29)), ftDateTime, 8},
+    };
+    for (const auto& c : cases) {
+        TParams params;
+        TParam* param = params.AddParam();
+        param->SetValue(c.Value);
+        EXPECT_EQ(param->DataType(), c.Type) << VarToStr(c.Value);
+        EXPECT_EQ(param->GetDataSize(), c.DataSize) << VarToStr(c.Value);
+    }
+    TParams params;
+    EXPECT_EQ(params.CreateParam(ftDate, "D", ptInput)->GetDataSize(), 4);
+    EXPECT_EQ(params.CreateParam(ftWord, "W", ptInput)->GetDataSize(), 2);
+}
+
+// The value of a counter field goes into a parameter as a plain integer.
+TEST_F(QueryParams, ACounterFieldGivesAnIntegerParam) {
+    auto* counter = NewComponent<TAutoIncField>(Form);
+    counter->SetFieldName("ID");
+    TParams params;
+    TParam* param = params.AddParam();
+    param->AssignFieldValue(counter, 7);
+    EXPECT_EQ(param->DataType(), ftInteger);
+    EXPECT_EQ(param->AsInteger(), 7);
+}
+
+// Handing a query a list of parameters copies each one whole: name, types,
+// value and whether a value was given.
+TEST_F(QueryParams, AQueryTakesACopyOfTheParamsItIsGiven) {
+    TParams given;
+    given.CreateParam(ftString, "TNC", ptInput)->SetAsString("M1A");
+    given.CreateParam(ftInteger, "CURSO", ptOutput);
+    auto* query = NewComponent<TQuery>(Form);
+    query->SetParams(&given);
+    given.Items(0)->SetAsString("M2B");  // the copy does not follow the original
+    ASSERT_EQ(query->Params()->Count(), 2);
+    TParam* tnc = query->Params()->Items(0);
+    EXPECT_EQ(tnc->Name(), "TNC");
+    EXPECT_EQ(tnc->DataType(), ftString);
+    EXPECT_EQ(tnc->ParamType(), ptInput);
+    EXPECT_EQ(tnc->AsString(), "M1A");
+    EXPECT_TRUE(tnc->Bound());
+    TParam* year = query->Params()->Items(1);
+    EXPECT_EQ(year->Name(), "CURSO");
+    EXPECT_EQ(year->ParamType(), ptOutput);
+    EXPECT_TRUE(year->IsNull());
+    EXPECT_FALSE(year->Bound());
+}
+
+// The field types whose values other parts total and compare as numbers.
+TEST(FieldTypes, NumericTypesAndTheirNames) {
+    struct TCase {
+        TFieldType Type;
+        const char* Name;
+        bool Numeric;
+    };
+    std::vector<TCase> cases = {
+        {ftSmallint, "SmallInt", true}, {ftInteger, "Integer", true},   {ftWord, "Word", true},
+        {ftFloat, "Float", true},       {ftCurrency, "Currency", true}, {ftAutoInc, "AutoInc", true},
+        {ftString, "String", false},    {ftBoolean, "Boolean", false},  {ftDate, "Date", false},
+        {ftMemo, "Memo", false},        {ftGuid, "Guid", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNumericFieldType(c.Type), c.Numeric) << c.Name;
+        EXPECT_EQ(FieldTypeName(c.Type), c.Name);
+    }
 }
 
 }  // namespace

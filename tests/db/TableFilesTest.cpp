@@ -54,6 +54,7 @@ TEST_F(TableFiles, BadDefinitionsCreateNothing) {
     table->FieldDefs()->Add("HORA", ftTime);
     EXPECT_THROW(table->CreateTable(), EDatabaseError);
     EXPECT_THROW(table->FieldDefs()->Add("hora", ftString, 3), EDatabaseError);  // duplicate name
+    EXPECT_THROW(table->FieldDefs()->Add("", ftString, 3), EDatabaseError);      // no name
     table->FieldDefs()->Clear();
     table->FieldDefs()->Add("A", ftString, 300);  // beyond a character field
     EXPECT_THROW(table->CreateTable(), EDatabaseError);
@@ -327,4 +328,53 @@ TEST_F(TableFiles, TheTwelveSchoolTablesAreMadeAndReadBackByOtherReaders) {
     ASSERT_EQ(RunCommand(python + " " + (Root / "read.py").string() + " " + Data.string(), out), 0);
     EXPECT_EQ(out, expected);
 }
+// A copy of a table's field definitions describes the same columns.
+TEST(FieldDefs, ACopyKeepsEveryPartOfEachDefinition) {
+    TFieldDefs source(nullptr);
+    source.Add("NOMBRE", ftString, 20, true);
+    source.Add("NOTA", ftFloat)->SetPrecision(4);
+    TFieldDefs copy(nullptr);
+    copy.Assign(&source);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.Items(0)->Name(), "NOMBRE");
+    EXPECT_EQ(copy.Items(0)->DataType(), ftString);
+    EXPECT_EQ(copy.Items(0)->Size(), 20);
+    EXPECT_TRUE(copy.Items(0)->Required());
+    EXPECT_EQ(copy.Items(1)->DataType(), ftFloat);
+    EXPECT_EQ(copy.Items(1)->Precision(), 4);
+    EXPECT_FALSE(copy.Items(1)->Required());
+}
+
+// The columns a table gets from its field definitions, as the descriptors of
+// the .dbf header hold them for any program: name, type, width, decimals.
+TEST_F(TableFiles, FieldDefinitionsMakeTheColumnsOfTheFile) {
+    TTable* table = NewTable("grupos");
+    table->FieldDefs()->Add("NOMBRE", ftString, 20);
+    table->FieldDefs()->Add("NALUM", ftSmallint);
+    table->FieldDefs()->Add("CODIGO", ftInteger);
+    table->FieldDefs()->Add("NOTA", ftFloat);
+    table->FieldDefs()->Add("ACTIVO", ftBoolean);
+    table->FieldDefs()->Add("ALTA", ftDate);
+    table->FieldDefs()->Add("OBS", ftMemo);
+    table->CreateTable();
+    const std::string bytes = ReadBytes((Data / "grupos.dbf").string());
+    struct TColumn {
+        const char* Name;
+        char Type;
+        int Width, Decimals;
+    };
+    const TColumn expected[] = {{"NOMBRE", 'C', 20, 0}, {"NALUM", 'N', 6, 0},  {"CODIGO", 'N', 11, 0},
+                                {"NOTA", 'N', 20, 4},   {"ACTIVO", 'L', 1, 0}, {"ALTA", 'D', 8, 0},
+                                {"OBS", 'M', 10, 0}};
+    ASSERT_GT(bytes.size(), 32u + 32u * std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const char* d = bytes.data() + 32 + 32 * i;
+        EXPECT_STREQ(d, expected[i].Name) << i;
+        EXPECT_EQ(d[11], expected[i].Type) << expected[i].Name;
+        EXPECT_EQ(static_cast<unsigned char>(d[16]), expected[i].Width) << expected[i].Name;
+        EXPECT_EQ(static_cast<unsigned char>(d[17]), expected[i].Decimals) << expected[i].Name;
+    }
+    EXPECT_EQ(bytes[32 + 32 * std::size(expected)], '\x0D');  // the end of the descriptors
+}
+
 }  // namespace

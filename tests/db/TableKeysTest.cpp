@@ -300,6 +300,32 @@ TEST_F(TableKeys, DetailFollowsItsMaster) {
     EXPECT_EQ(Table->FieldByName("TNC")->AsString(), "M9Z");
     Table->Cancel();
 }
+// The index for a list of fields is one whose fields begin with that list,
+// in either direction, of the asked regard to case; an expression is no list
+// of fields.
+TEST(IndexDefs, TheIndexForFieldsIsOneTheyBegin) {
+    TIndexDefs defs(nullptr);
+    defs.Add("PORTNC", "TNC;NOMBRE", {});
+    defs.Add("NOTAD", "NOTA", {ixDescending});
+    defs.Add("NOMBREI", "NOMBRE", {ixCaseInsensitive});
+    defs.Add("EXPR", "N", {ixExpression});
+    defs.Items(3)->SetFields("N");  // a tag whose expression happens to name a field
+    struct TCase {
+        const char* Fields;
+        bool CaseInsensitive;
+        const char* Index;  // empty: none
+    };
+    std::vector<TCase> cases = {
+        {"TNC", false, "PORTNC"},  {"TNC;", false, "PORTNC"}, {"tnc; nombre", false, "PORTNC"},
+        {"NOMBRE;TNC", false, ""}, {"NOTA", false, "NOTAD"},  {"NOMBRE", true, "NOMBREI"},
+        {"NOMBRE", false, ""},     {"N", false, ""},          {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        TIndexDef* def = defs.GetIndexForFields(c.Fields, c.CaseInsensitive);
+        EXPECT_EQ(def ? def->Name() : AnsiString(), c.Index) << c.Fields;
+    }
+}
+
 }  // namespace
 
 namespace {
