@@ -143,27 +143,35 @@ TEST_F(DateTimeTest, ClockIsInjected) {
     EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", Now()), "10:30:00.512");
 }
 
-TEST(SystemClock, NowIsTheMachinesLocalDateAndTime) {
-    auto localDay = [](time_t t) {
-        tm local{};
-        localtime_r(&t, &local);
-        return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+TEST(SystemClock, NowIsTheMachinesLocalDateAndTimeToTheMillisecond) {
+    // The machine's local time of a reading, to the millisecond.
+    auto local = [](const timespec& ts) {
+        tm t{};
+        localtime_r(&ts.tv_sec, &t);
+        return EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
+               EncodeTime(t.tm_hour, t.tm_min, std::min(t.tm_sec, 59),
+                          static_cast<int>(ts.tv_nsec / 1000000));
     };
-    auto localTime = [](time_t t) {
-        tm local{};
-        localtime_r(&t, &local);
-        return EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0);
-    };
-    time_t before = time(nullptr);
+    timespec before{}, after{};
+    clock_gettime(CLOCK_REALTIME, &before);
     TDateTime now = TSystemClock().Now();
-    time_t after = time(nullptr);
-    // Near midnight the date may have changed between the two readings.
-    TDateTime day = std::floor(now);
-    EXPECT_TRUE(day == localDay(before) || day == localDay(after)) << FormatDateTime("yyyy-mm-dd", now);
-    if (localDay(before) == localDay(after)) {
-        EXPECT_GE(now - day, localTime(before) - 1e-9);
-        EXPECT_LT(now - day, localTime(after) + 1.0 / SecsPerDay);
-    }
+    clock_gettime(CLOCK_REALTIME, &after);
+    const double ms = 1.0 / MSecsPerDay;
+    EXPECT_GE(now, local(before) - ms / 2) << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", now);
+    EXPECT_LE(now, local(after) + ms / 2) << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", now);
+}
+
+// The tick is the machine's monotonic time in milliseconds, cut to 32 bits.
+TEST(SystemClock, TheTickIsTheMonotonicMillisecondsCutTo32Bits) {
+    auto msecs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+    };
+    uint64_t before = msecs();
+    uint32_t tick = TSystemClock().TickCount();
+    uint64_t after = msecs();
+    EXPECT_LE(static_cast<uint32_t>(tick - static_cast<uint32_t>(before)), after - before) << tick;
 }
 
 TEST_F(DateTimeTest, FormatDateTimeTokens) {

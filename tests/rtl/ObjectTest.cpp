@@ -33,6 +33,7 @@ TEST(ClassModel, AncestryAndNamesIgnoreCase) {
     EXPECT_TRUE(sq.IsClassNamed("TPERSISTENT"));
     EXPECT_FALSE(sq.IsClassNamed("TOther"));
     EXPECT_TRUE(sq.InheritsFrom(TShape::StaticClassInfo()));
+    EXPECT_TRUE(sq.InheritsFrom(TSquare::StaticClassInfo()));  // a class is of its own kind
     EXPECT_FALSE(TShape().InheritsFrom(TSquare::StaticClassInfo()));
 }
 

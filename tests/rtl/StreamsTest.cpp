@@ -48,7 +48,7 @@ TEST(Lists, DescendantsHearEveryAddAndRemoval) {
     EXPECT_EQ(l.First(), &c);
 }
 
-TEST(Lists, ReplacingAnItemTellsOfTheOldOneAndTheNew) {
+TEST(Lists, ReplacingOrDroppingItemsTellsOfEach) {
     struct Watched : TList {
         std::vector<std::pair<void*, TListNotification>> Heard;
         void Notify(void* Item, TListNotification Action) override { Heard.emplace_back(Item, Action); }
@@ -60,6 +60,13 @@ TEST(Lists, ReplacingAnItemTellsOfTheOldOneAndTheNew) {
     l.SetItems(0, &b);  // the same item again: nothing changes, nothing to tell
     using H = std::vector<std::pair<void*, TListNotification>>;
     EXPECT_EQ(l.Heard, (H{{&a, lnAdded}, {&a, lnDeleted}, {&b, lnAdded}}));
+    int c, d;
+    l.Add(&c);
+    l.Add(&d);
+    l.Heard.clear();
+    l.SetCount(1);  // dropped from the end
+    EXPECT_EQ(l.Heard, (H{{&d, lnDeleted}, {&c, lnDeleted}}));
+    EXPECT_EQ(l.Count(), 1);
 }
 
 TEST(Lists, OrderOperations) {
