@@ -82,6 +82,14 @@ TEST_F(OvcBorderedEdits, TheNumberEditLeavesRoomForItsButton) {
     // The inner edit has no 3-D look: 3 pixels right and down.
     EXPECT_EQ(TPoint(r.Left, r.Top), TPoint(anchor.x + 3, anchor.y + 3)) << "the wrapper's anchor decides";
     n->Edit()->PopupClose();
+    // Without its button the edit takes the room back; with it, gives it up
+    // again. The glyph is 11 wide: a reserve of 15 and 4 more.
+    n->SetShowButton(false);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(n->Edit()->Width(), 150 - 2);
+    n->SetShowButton(true);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(n->Edit()->Width(), 150 - 19 - 2);
     n->SetEditEnabled(false);
     EXPECT_FALSE(n->Edit()->Enabled());
 }
@@ -156,6 +164,16 @@ TEST_F(OvcBorderedEdits, ForwardedPropertiesReachTheInnerEditAndStream) {
             EXPECT_EQ(b->BiDiMode(), bdRightToLeft) << "the number edit's wrapper takes the mode too";
             EXPECT_FALSE(b->ParentBiDiMode());
         }
+        G->Free();
+    }
+    // A wrapper left as it was writes none of the forwarded values: a file
+    // read back then keeps the calculator's own two decimals.
+    {
+        TForm* G = ReadForm("object G: TForm\n  object B: TOvcBorderedNumberEdit\n  end\nend\n");
+        std::string written = WriteComponentToText(G);
+        EXPECT_EQ(written.find("PopupDecimals"), std::string::npos) << written;
+        EXPECT_EQ(written.find("ShowButton"), std::string::npos) << written;
+        EXPECT_EQ(written.find("AllowIncDec"), std::string::npos) << written;
         G->Free();
     }
 

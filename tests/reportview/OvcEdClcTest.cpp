@@ -261,6 +261,60 @@ TEST_F(OvcNumberEdit, KeysStepsAndValues) {
     EXPECT_FALSE(N->Button()->Enabled());
 }
 
+// The button stands at the right edge of the edit's client area, as high as
+// it: inside the 2-pixel sunken border, one pixel in from a flat border, and
+// flush with the edge without a border. A glyph 30 wide makes it 34 wide.
+TEST_F(OvcNumberEdit, TheButtonStandsAtTheRightInsideTheBorder) {
+    TBitmap wide;
+    wide.SetSize(30, 11);
+    N->SetButtonGlyph(&wide);
+    struct Case {
+        bool Ctl3D;
+        TBorderStyle Border;
+        TRect Button;  // in the edit's client coordinates; the edit is 120 x 21
+    } cases[] = {
+        {true, bsSingle, TRect(82, 0, 116, 17)},
+        {false, bsSingle, TRect(85, 1, 119, 18)},
+        {true, bsNone, TRect(86, 0, 120, 21)},
+    };
+    for (const Case& c : cases) {
+        N->SetCtl3D(c.Ctl3D);
+        N->SetBorderStyle(c.Border);
+        N->SetBounds(20, 20, 120, 21);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(N->Button()->BoundsRect(), c.Button) << "Ctl3D " << c.Ctl3D << ", border " << int(c.Border);
+    }
+}
+
+// Enter or Escape pressed while the calculator is open close it, and the
+// form does not see the key (no default or cancel button fires).
+TEST_F(OvcNumberEdit, EnterAndEscapeCloseTheOpenCalculator) {
+    for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+        N->SetFocus();
+        N->PopupOpen();
+        Ui.RunUntilIdle();
+        ASSERT_TRUE(N->Calculator()->Visible());
+        EXPECT_EQ(N->Perform(CM_DIALOGKEY, key), 1) << key;
+        Ui.RunUntilIdle();
+        EXPECT_FALSE(N->Calculator()->Visible()) << key;
+    }
+}
+
+// A read-only edit read from a form file shows its button disabled.
+TEST_F(OvcNumberEdit, AReadOnlyEditFromAFileHasItsButtonDisabled) {
+    TForm* G = ReadForm("object G: TForm\n  object C: TOvcController\n  end\n"
+                        "  object N: TOvcNumberEdit\n    ReadOnly = True\n  end\n"
+                        "  object M: TOvcNumberEdit\n  end\nend\n");
+    G->Show();
+    Ui.RunUntilIdle();
+    auto* ro = dynamic_cast<TOvcNumberEdit*>(G->FindComponent("N"));
+    auto* rw = dynamic_cast<TOvcNumberEdit*>(G->FindComponent("M"));
+    ASSERT_TRUE(ro && rw);
+    EXPECT_FALSE(ro->Button()->Enabled());
+    EXPECT_TRUE(rw->Button()->Enabled());
+    G->Free();
+}
+
 // Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste as in any edit, without a beep.
 TEST_F(OvcNumberEdit, TheClipboardKeysCopyCutAndPaste) {
     N->SetFocus();

@@ -48,11 +48,13 @@ TEST_F(OvcEdit, AnEditNeedsAController) {
     auto* e = NewComponent<TOvcEdit>(bare);
     e->SetParent(bare);
     EXPECT_THROW(e->HandleNeeded(), ENoControllerAssigned);
-    NewComponent<TOvcController>(bare);
+    auto* controller = NewComponent<TOvcController>(bare);
     auto* found = NewComponent<TOvcEdit>(bare);
     found->SetParent(bare);
     found->HandleNeeded();
-    EXPECT_NE(found->Controller(), nullptr);
+    EXPECT_EQ(found->Controller(), controller);
+    controller->Free();
+    EXPECT_EQ(found->Controller(), nullptr) << "a freed controller is let go";
 }
 
 }  // namespace
