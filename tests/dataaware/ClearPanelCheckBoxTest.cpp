@@ -119,6 +119,43 @@ TEST_F(ClearPanelCheckBox, TransparentContainersShowTheirParent) {
     EXPECT_EQ(Middle(Clear), RgbOf(clBtnFace));
 }
 
+// Transparent, the panel and the group box draw their frames from the edge
+// in: the outer bevel (lowered: dark on top, light below), the border in
+// their own colour, the inner bevel (raised: light on top, dark below); the
+// form shows through inside them.
+TEST_F(ClearPanelCheckBox, TransparentFramesGoOuterBevelBorderInnerBevel) {
+    auto* Panel = NewComponent<TwwCustomTransparentPanel>(Fm);
+    Panel->SetTransparent(true);
+    Panel->SetBounds(10, 10, 80, 60);
+    Panel->SetParent(Fm);
+    auto* Box = NewComponent<TwwCustomTransparentGroupBox>(Fm);
+    Box->SetTransparent(true);
+    Box->SetBounds(200, 10, 80, 60);
+    Box->SetParent(Fm);
+    Panel->SetBevelOuter(bvLowered);
+    Panel->SetBevelInner(bvRaised);
+    Panel->SetBorderWidth(2);
+    Panel->SetColor(clRed);
+    Box->SetBevelOuter(bvLowered);
+    Box->SetBevelInner(bvRaised);
+    Box->SetBorderWidth(2);
+    Box->SetColor(clRed);
+    Fm->Show();
+    Idle();
+    const uint32_t Dark = RgbOf(clBtnShadow), Light = RgbOf(clBtnHighlight), Red = 0xFF0000u,
+                   Yellow = RgbOf(clYellow);
+    for (TControl* C : {static_cast<TControl*>(Panel), static_cast<TControl*>(Box)}) {
+        SCOPED_TRACE(C == Panel ? "panel" : "group box");
+        const int H = C->Height();
+        const std::vector<uint32_t> Top = {PxOf(C, 40, 0), PxOf(C, 40, 1), PxOf(C, 40, 2), PxOf(C, 40, 3),
+                                           PxOf(C, 40, 4)};
+        EXPECT_EQ(Top, (std::vector<uint32_t>{Dark, Red, Red, Light, Yellow}));
+        const std::vector<uint32_t> Bottom = {PxOf(C, 40, H - 1), PxOf(C, 40, H - 2), PxOf(C, 40, H - 3),
+                                              PxOf(C, 40, H - 4), PxOf(C, 40, H - 5)};
+        EXPECT_EQ(Bottom, (std::vector<uint32_t>{Light, Red, Red, Dark, Yellow}));
+    }
+}
+
 // Each value of the field gives its state: the items of ValueChecked and
 // ValueUnchecked (any case), anything else and a null the grayed state; a
 // Boolean field by its value.

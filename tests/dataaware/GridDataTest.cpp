@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "GridFixture.h"
 #include "dataaware/Wwdatsrc.h"
 #include "dataaware/Wwtable.h"
+#include "dataaware/wwbitmap.h"
 #include "dataaware/wwdbedit.h"
 #include "dataaware/wwgridmodel.h"
 #include "dataaware/wwpaintoptions.h"
@@ -700,6 +702,59 @@ TEST_F(GridData, AClearedBackgroundPictureLeavesNothingBehind) {
         const uint32_t Expected = RgbOf(G->IsAlternatingRow(Row - 1) ? clAqua : G->Color());
         EXPECT_EQ(Px(G, R.Left + 2, R.Top + 2), Expected) << Row;
     }
+}
+
+// The background picture as the grid paints it: tiled to the last partial
+// tile, or centred; the alternating rows, the active record and the fixed
+// column tinted each by their own colour. Tinting adds half the colour less
+// 128 to each channel: yellow (255,255,0) under aqua (0,255,255) becomes
+// (127,254,0), under red (255,0,0) (254,127,0), under grey 192 (223,223,0).
+TEST_F(GridData, TheBackgroundPictureIsTiledCentredAndTinted) {
+    auto Yellow = [](int W, int H) {
+        auto B = std::make_unique<TBitmap>();
+        B->SetSize(W, H);
+        B->Canvas()->Brush()->SetColor(clYellow);
+        B->Canvas()->FillRect(TRect(0, 0, W, H));
+        return B;
+    };
+    TwwGridPaintOptions* P = G->PaintOptions();
+    P->SetBackgroundOptions(
+        {coFillDataCells, coBlendAlternatingRow, coBlendActiveRecord, coBlendFixedColumn});
+    P->SetAlternatingRowColor(clAqua);
+    P->SetActiveRecordColor(clRed);
+    auto Tile = Yellow(7, 7);
+    TPicture Picture;
+    Picture.SetGraphic(Tile.get());
+    P->SetBackgroundBitmap(&Picture);
+    Open();
+    const int W = G->Width(), H = G->Height();
+    ASSERT_NE(W % 7, 0);
+    ASSERT_NE(H % 7, 0);
+    ASSERT_NE(P->Background(), nullptr);
+    auto At = [](TwwBitmap* B, int X, int Y) { return RgbOf(B->Canvas()->Pixel(X, Y)); };
+    EXPECT_EQ(At(P->Background(), W - 1, H - 1), 0xFFFF00u) << "the last partial tile is drawn";
+    ASSERT_NE(P->AlternatingBitmap(), nullptr);
+    EXPECT_EQ(At(P->AlternatingBitmap(), 3, 3), 0x7FFE00u);
+    ASSERT_NE(P->ActiveRecordBitmap(), nullptr);
+    EXPECT_EQ(At(P->ActiveRecordBitmap(), 3, 3), 0xFE7F00u);
+    ASSERT_EQ(RgbOf(G->FixedColor()), 0xC0C0C0u);
+    ASSERT_NE(P->FixedColumnBitmap(), nullptr);
+    EXPECT_EQ(At(P->FixedColumnBitmap(), 3, 3), 0xDFDF00u);
+
+    // A picture 8 wide and 4 high in the middle of white.
+    auto Flat = Yellow(8, 4);
+    Picture.SetGraphic(Flat.get());
+    P->SetBackgroundBitmap(&Picture);
+    P->SetBackgroundDrawStyle(bdsCenter);
+    P->UpdateBlendBitmaps(true);
+    const int X = (W - 8) / 2, Y = (H - 4) / 2;
+    const std::vector<uint32_t> Column = {At(P->Background(), X + 1, Y - 1), At(P->Background(), X + 1, Y),
+                                          At(P->Background(), X + 1, Y + 3),
+                                          At(P->Background(), X + 1, Y + 4)};
+    EXPECT_EQ(Column, (std::vector<uint32_t>{0xFFFFFFu, 0xFFFF00u, 0xFFFF00u, 0xFFFFFFu}));
+    const std::vector<uint32_t> Row = {At(P->Background(), X - 1, Y + 1), At(P->Background(), X, Y + 1),
+                                       At(P->Background(), X + 7, Y + 1), At(P->Background(), X + 8, Y + 1)};
+    EXPECT_EQ(Row, (std::vector<uint32_t>{0xFFFFFFu, 0xFFFF00u, 0xFFFF00u, 0xFFFFFFu}));
 }
 
 // A grid that goes takes the keyboard hook with it only when no other grid

@@ -386,6 +386,72 @@ TEST_F(MemoCells, TheWindowPlacesItselfAndItsUserButtons) {
     }
 }
 
+// Inside a window of 400 by 300 the text takes 380 by 223 at (6, 6) (the
+// height less two frames of 3, a caption of 18 and 53), the buttons of 77
+// stand 17 under it: OK and Cancel at the right, a view-only OK alone at the
+// middle, or at the right when user buttons stand in their panel at the left,
+// two under the text. Ctrl+Enter closes with OK.
+TEST_F(MemoCells, TheTextAndTheButtonsStandInTheirPlaces) {
+    struct TCase {
+        const char* Name;
+        bool ViewOnly;
+        bool UserButtons;
+        int OKLeft;
+        bool Cancel;
+    };
+    const std::vector<TCase> Cases = {
+        {"editing", false, false, 380 - 2 * 77 - 40, true},
+        {"view only", true, false, 6 + 190 - 38, false},
+        {"view only with user buttons", true, true, 6 + 380 - 77 - 25, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Memo = NewComponent<TwwMemoDialog>(Frm);
+        Memo->Lines()->Add("uno");
+        Memo->SetDlgLeft(50);
+        Memo->SetDlgWidth(400);
+        Memo->SetDlgHeight(300);
+        if (C.ViewOnly) Memo->SetMemoAttributes({mSizeable, mWordWrap, mViewOnly});
+        if (C.UserButtons) {
+            Memo->SetUserButton1Caption("Fecha");
+            Memo->SetUserButton2Caption("Firma");
+        }
+        TRect Text, Panel;
+        int OKLeft = 0, OKTop = 0, CancelLeft = 0, CancelTop = 0;
+        bool CancelShown = false, PanelShown = false;
+        Ui().Then([&] {
+            TwwMemoDlg* D = Dialog();
+            ASSERT_NE(D, nullptr);
+            Text = D->Memo->BoundsRect();
+            OKLeft = D->OKBtn->Left();
+            OKTop = D->OKBtn->Top();
+            CancelLeft = D->CancelBtn->Left();
+            CancelTop = D->CancelBtn->Top();
+            CancelShown = D->CancelBtn->Visible();
+            PanelShown = D->UserButtonPanel->Visible();
+            Panel = D->UserButtonPanel->BoundsRect();
+            D->Memo->SetFocus();
+            Ui().Key(VK_RETURN, TShiftState{ssCtrl});
+        });
+        EXPECT_TRUE(Memo->Execute()) << "Ctrl+Enter is OK";
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_EQ(Text, TRect(6, 6, 386, 229));
+        EXPECT_EQ(OKTop, 240);
+        EXPECT_EQ(OKLeft, C.OKLeft);
+        EXPECT_EQ(CancelShown, C.Cancel);
+        if (C.Cancel) {
+            EXPECT_EQ(CancelTop, 240);
+            EXPECT_EQ(CancelLeft, 380 - 77 - 20);
+        }
+        EXPECT_EQ(PanelShown, C.UserButtons);
+        // Buttons of 89 at 10 and 10 + 89 + 15, the panel 10 past the second.
+        if (C.UserButtons) {
+            EXPECT_EQ(Panel, TRect(5, 231, 5 + 213, 231 + 41));
+        }
+        Memo->Free();
+    }
+}
+
 // The cells of a memo show "(Memo)" unless mGridShow, and nothing in an
 // empty table; a rich-text cell shows the plain text of its rich text, and a
 // text that does not begin with "{\rtf" (one shorter than 5 bytes too) as it is.
