@@ -452,6 +452,21 @@ TEST_F(MemoCells, TheTextAndTheButtonsStandInTheirPlaces) {
     }
 }
 
+// Escape in the text closes an unchanged memo window as Cancel.
+TEST_F(MemoCells, EscapeInTheTextCancels) {
+    auto* Memo = NewComponent<TwwMemoDialog>(Frm);
+    Memo->Lines()->Add("uno");
+    Ui().Then([&] {
+        ASSERT_NE(Dialog(), nullptr);
+        Dialog()->Memo->SetFocus();
+        Ui().Key(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Memo->Execute());
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+    EXPECT_EQ(Dialog(), nullptr);
+    Memo->Free();
+}
+
 // The cells of a memo show "(Memo)" unless mGridShow, and nothing in an
 // empty table; a rich-text cell shows the plain text of its rich text, and a
 // text that does not begin with "{\rtf" (one shorter than 5 bytes too) as it is.

@@ -27,9 +27,10 @@ protected:
         Frm->Show();
         Idle();
     }
-    // A press on the marker, moves by the offsets, and the release.
+    // A press on the marker (at a point whose x and y differ), moves by the
+    // offsets, and the release.
     void Drag(std::initializer_list<int> Offsets) {
-        const TPoint At = Icon->ClientToScreen(TPoint(5, 5));
+        const TPoint At = Icon->ClientToScreen(TPoint(2, 8));
         InputMouseMove(At);
         InputMouseButton(0, true, At);
         TPoint P = At;
@@ -54,6 +55,23 @@ TEST_F(TrackIcon, TakesItsPicturesSizeAndKeepsItForAnEmptyName) {
     EXPECT_EQ(Icon->Width(), 11);
     Icon->SetBitmapName("NoSuchPicture");
     EXPECT_EQ(Icon->Bitmap()->Width(), 0);
+}
+
+// The colour of the bottom-left pixel shows the form through; any other
+// colour, even in the top-left corner, is painted.
+TEST_F(TrackIcon, ItsBottomLeftColourShowsTheFormThrough) {
+    Frm->SetColor(clYellow);
+    Icon->Bitmap()->Canvas()->SetPixel(0, 0, clRed);
+    Icon->Invalidate();
+    Idle();
+    auto At = [this](int X, int Y) {
+        const TPoint P = Icon->ClientToScreen(TPoint(X, Y));
+        TRect Window;
+        GetWindowRect(Frm->Handle(), Window);
+        return PixelOf(Ui(), Frm, P.x - Window.Left, P.y - Window.Top) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(At(0, 0), 0xFF0000u);
+    EXPECT_EQ(At(0, 10), 0xFFFF00u);
 }
 
 TEST_F(TrackIcon, DragsBetweenItsLimits) {
