@@ -757,6 +757,25 @@ TEST_F(GridData, TheBackgroundPictureIsTiledCentredAndTinted) {
     EXPECT_EQ(Row, (std::vector<uint32_t>{0xFFFFFFu, 0xFFFF00u, 0xFFFF00u, 0xFFFFFFu}));
 }
 
+// Paint options set on the grid as a whole object are copied in full.
+TEST_F(GridData, PaintOptionsSetOnTheGridAreCopiedWhole) {
+    TwwGridPaintOptions Given(nullptr, nullptr);
+    Given.SetBackgroundDrawStyle(bdsCenter);
+    Given.SetAlternatingRowRegions({arrDataColumns});
+    Given.SetFastRecordScrolling(false);
+    Given.SetAlternatingRowColor(clAqua);
+    Given.SetActiveRecordColor(clRed);
+    Given.SetBackgroundOptions({coFillDataCells, coBlendFixedRow});
+    G->SetPaintOptions(&Given);
+    TwwGridPaintOptions* P = G->PaintOptions();
+    EXPECT_EQ(P->BackgroundDrawStyle(), bdsCenter);
+    EXPECT_EQ(P->AlternatingRowRegions(), TwwAlternatingRowRegions{arrDataColumns});
+    EXPECT_FALSE(P->FastRecordScrolling());
+    EXPECT_EQ(P->AlternatingRowColor(), clAqua);
+    EXPECT_EQ(P->ActiveRecordColor(), clRed);
+    EXPECT_EQ(P->BackgroundOptions(), (TwwBackgroundOptions{coFillDataCells, coBlendFixedRow}));
+}
+
 // A grid that goes takes the keyboard hook with it only when no other grid
 // holds the focus.
 TEST_F(GridData, AFreedGridLeavesTheHookToAFocusedOne) {
