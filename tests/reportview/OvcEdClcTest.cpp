@@ -261,9 +261,10 @@ TEST_F(OvcNumberEdit, KeysStepsAndValues) {
     EXPECT_FALSE(N->Button()->Enabled());
 }
 
-// The button stands at the right edge of the edit's client area, as high as
-// it: inside the 2-pixel sunken border, one pixel in from a flat border, and
-// flush with the edge without a border. A glyph 30 wide makes it 34 wide.
+// The button stands at the right of the edit: inside the 2-pixel sunken
+// border as high as the client area; with a flat border one pixel lower, two
+// shorter and three further right; flush with the edge without a border. A
+// glyph 30 wide makes it 34 wide.
 TEST_F(OvcNumberEdit, TheButtonStandsAtTheRightInsideTheBorder) {
     TBitmap wide;
     wide.SetSize(30, 11);
