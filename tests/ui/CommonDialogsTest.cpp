@@ -3,6 +3,7 @@
 // font, open and save, page setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "FormTestSupport.h"
@@ -206,6 +207,81 @@ TEST_F(CommonDialogTest, TheFontDialogOffersTheInstalledFacesAndShowsAnUnknownOn
     EXPECT_EQ(Dialog.Font()->Color(), clRed);
 }
 
+// The dialog opens on the font it is given, so OK at once answers it
+// unchanged; with the size limited, both ends of the range are taken.
+TEST_F(CommonDialogTest, TheFontDialogOpensOnTheFontGivenAndTakesSizesWithinTheLimits) {
+    TFontDialog Dialog(nullptr);
+    Dialog.Font()->SetName("Liberation Serif");
+    Dialog.Font()->SetSize(9);
+    Dialog.Font()->SetStyle({fsItalic, fsStrikeOut});
+    Dialog.Font()->SetColor(clNavy);
+    Dialog.SetOptions({fdEffects, fdLimitSize});
+    Dialog.SetMinFontSize(9);
+    Dialog.SetMaxFontSize(12);
+    Ui.Then([&] { Ui.Click(Screen->ActiveForm(), "OK"); });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(Dialog.Font()->Name(), "Liberation Serif");
+    EXPECT_EQ(Dialog.Font()->Size(), 9) << "the smallest size allowed";
+    EXPECT_EQ(Dialog.Font()->Style(), (TFontStyles{fsItalic, fsStrikeOut}));
+    EXPECT_EQ(Dialog.Font()->Color(), clNavy);
+
+    std::vector<AnsiString> Refused;
+    for (const char* Size : {"8", "13", "12"}) {
+        Ui.Then([&, Size] {
+            TForm* D = Screen->ActiveForm();
+            Retype(D, "FontSize", Size);
+            Ui.Click(D, "OK");
+        });
+        if (AnsiString(Size) != "12")
+            Ui.Then([&] {
+                TForm* Box = Screen->ActiveForm();
+                Refused.push_back(Ui.Find(Box, "Message")->Caption());
+                Ui.Click(Box, "OK");
+            });
+    }
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(Refused, (std::vector<AnsiString>(2, "El tama\xF1o debe estar entre 9 y 12 puntos.")));
+    EXPECT_EQ(Dialog.Font()->Size(), 12) << "the largest size allowed";
+    EXPECT_EQ(Dialog.Font()->Style(), (TFontStyles{fsItalic, fsStrikeOut}));
+}
+
+// --- colour ---
+
+// A basic colour shows as its parts; parts typed make the colour, one out
+// of 0..255 counting as its nearest value. Each colour added takes the next
+// custom slot, and the slots come back blue first, white where none was put.
+TEST_F(CommonDialogTest, TheColourDialogAnswersThePartsTypedAndTheCustomColoursAdded) {
+    TColorDialog Dialog(nullptr);
+    Dialog.SetColor(clBlack);
+    Dialog.CustomColors()->Add("ColorC=123456");
+    AnsiString Parts;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Ui.Click(D, "Basic9");  // yellow
+        Ui.RunUntilIdle();
+        for (const char* Name : {"Red", "Green", "Blue"})
+            Parts += static_cast<TEdit*>(Ui.Find(D, Name))->Text() + " ";
+        Ui.Click(D, "AddCustom");
+        for (auto [Name, Text] :
+             {std::pair<const char*, const char*>{"Red", "0"}, {"Green", "128"}, {"Blue", "300"}}) {
+            Ui.RunUntilIdle();
+            Retype(D, Name, Text);
+        }
+        Ui.Click(D, "AddCustom");
+        Ui.Click(D, "OK");
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Parts, "255 255 0 ");
+    EXPECT_EQ(Dialog.Color(), RGB(0, 128, 255));
+    std::vector<AnsiString> Expected = {"ColorA=00FFFF", "ColorB=FF8000", "ColorC=123456"};
+    for (char Slot = 'D'; Slot <= 'P'; ++Slot) Expected.push_back(AnsiString("Color") + Slot + "=FFFFFF");
+    std::vector<AnsiString> Custom;
+    for (int I = 0; I < Dialog.CustomColors()->Count(); ++I) Custom.push_back(Dialog.CustomColors()->Get(I));
+    EXPECT_EQ(Custom, Expected);
+}
+
 // --- open and save ---
 
 class FileDialogTest : public CommonDialogTest {
@@ -314,6 +390,45 @@ TEST_F(FileDialogTest, TheFolderAndTheMissingFileShowAsTheUserKnowsThem) {
     }
 }
 
+// "*.*" takes names without a dot too; masks typed as the name list the
+// files they take; a new name to save as needs no file there yet.
+TEST_F(FileDialogTest, AllFilesAndTypedMasksListWhatTheyTakeAndSavingTakesANewName) {
+    std::ofstream(Machine.DriveC() / "docs" / "LEEME") << "x";
+    TOpenDialog Open(nullptr);
+    Open.SetFilter("Todos (*.*)|*.*");
+    Open.SetInitialDir("C:\\docs");
+    std::vector<AnsiString> All, Typed;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        All = Listed(D);
+        Retype(D, "FileName", "?.t*");
+        Ui.Click(D, "OK");
+    });
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Typed = Listed(D);
+        Retype(D, "FileName", "LEEME");
+        Ui.Click(D, "OK");
+    });
+    ASSERT_TRUE(Open.Execute());
+    std::sort(All.begin(), All.end());
+    EXPECT_EQ(All, (std::vector<AnsiString>{"LEEME", "[..]", "[sub]", "a.rtf", "b.txt", "c.doc"}));
+    EXPECT_EQ(Typed, (std::vector<AnsiString>{"b.txt"}));
+    EXPECT_TRUE(SameText(Open.FileName(), "C:\\docs\\LEEME")) << Open.FileName();
+
+    TSaveDialog Save(nullptr);
+    Save.SetInitialDir("C:\\docs");
+    Save.SetOptions({ofFileMustExist, ofOverwritePrompt});
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Retype(D, "FileName", "nuevo.txt");
+        Ui.Click(D, "OK");
+    });
+    ASSERT_TRUE(Save.Execute());
+    EXPECT_EQ(Ui.StepsLeft(), 0u) << "no refusal";
+    EXPECT_TRUE(SameText(Save.FileName(), "C:\\docs\\nuevo.txt")) << Save.FileName();
+}
+
 // --- page setup ---
 
 TEST_F(CommonDialogTest, PageSetupShowsMarginsInTheUnitsAndKeepsThemPrintable) {
@@ -362,6 +477,67 @@ TEST_F(CommonDialogTest, PageSetupShowsMarginsInTheUnitsAndKeepsThemPrintable) {
     ASSERT_TRUE(Dialog.Execute());
     EXPECT_EQ(Dialog.MarginLeft(), 6000);
     EXPECT_EQ(Dialog.MinMarginX(), 250);
+}
+
+// The dialog opens on the orientation set; the paper is measured as it
+// lies, and margins that take it all are refused while a hundredth less
+// fits. A script's answer keeps the margins printable too.
+TEST_F(CommonDialogTest, PageSetupMeasuresThePaperAsItLiesAndAScriptKeepsMarginsPrintable) {
+    TPageSetupDialog Dialog(nullptr);  // inches
+    Dialog.SetPaperCode(1);            // Letter, 8.5 x 11 in
+    Dialog.SetOrientation(poLandscape);
+    Ui.Then([&] { Ui.Click(Screen->ActiveForm(), "OK"); });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Dialog.Orientation(), poLandscape) << "OK at once keeps it";
+
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Retype(D, "LeftMargin", "5");
+        Retype(D, "RightMargin", "5");  // 10 in of the 11 across
+        Ui.Click(D, "OK");
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Ui.StepsLeft(), 0u) << "no refusal";
+    EXPECT_EQ(Dialog.MarginLeft(), 5000);
+    EXPECT_EQ(Dialog.MarginRight(), 5000);
+
+    int Refusals = 0;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Ui.Click(D, "Portrait");
+        Retype(D, "LeftMargin", "4.25");
+        Retype(D, "RightMargin", "4.25");  // all of the 8.5 across
+        Ui.Click(D, "OK");
+    });
+    Ui.Then([&] {
+        ++Refusals;
+        Ui.Click(Screen->ActiveForm(), "OK");
+    });
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Retype(D, "RightMargin", "4.24");
+        Ui.Click(D, "OK");
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Refusals, 1);
+    EXPECT_EQ(Dialog.Orientation(), poPortrait);
+    EXPECT_EQ(Dialog.MarginLeft(), 4250);
+    EXPECT_EQ(Dialog.MarginRight(), 4240);
+
+    TScriptedDialogScript Script;
+    Script.Then([](TComponent* D) {
+        auto* P = static_cast<TPageSetupDialog*>(D);
+        P->SetMarginLeft(0);
+        P->SetMarginTop(100);
+        P->SetMarginRight(1000);
+        P->SetMarginBottom(0);
+        return true;
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Dialog.MarginLeft(), 250) << "the quarter inch the printer cannot print";
+    EXPECT_EQ(Dialog.MarginTop(), 250);
+    EXPECT_EQ(Dialog.MarginRight(), 1000);
+    EXPECT_EQ(Dialog.MarginBottom(), 250);
 }
 
 }  // namespace

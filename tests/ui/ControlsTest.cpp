@@ -297,6 +297,23 @@ TEST_F(FormTest, TimersFireInTheLoopWhenTheClockSaysSo) {
     T->Free();
 }
 
+TEST_F(FormTest, ATimerWithoutAnIntervalNeverFires) {
+    TTimer* T = NewComponent<TTimer>(Application);
+    int Ticks = 0;
+    T->OnTimer = [&](TObject*) { ++Ticks; };
+    T->SetInterval(0);
+    for (int I = 0; I < 5; ++I) {
+        Clock.Advance(1000);
+        Ui.RunUntilIdle();
+    }
+    EXPECT_EQ(Ticks, 0);
+    T->SetInterval(300);
+    Clock.Advance(300);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ticks, 1);
+    T->Free();
+}
+
 TEST_F(FormTest, ATimerSaysSoWhenNoTimerIsLeft) {
     SetTimerCapacity(ActiveTimerCount());
     EXPECT_THROW(NewComponent<TTimer>(Application), EOutOfResources);

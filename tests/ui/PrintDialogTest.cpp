@@ -129,4 +129,44 @@ TEST_F(PrintDialogTest, WithoutKnownPagesOnlyAllPagesAreOffered) {
     EXPECT_EQ(Unknown.PrintRange(), prAllPages);
 }
 
+// The dialog opens on the range the program set (its unset ends as the
+// document's first and last page), and takes a range of the whole document
+// or of its only page.
+TEST_F(PrintDialogTest, ItOpensOnTheRangeSetAndTakesTheFirstAndLastPages) {
+    struct Case {
+        const char* What;
+        int Min, Max;
+        TPrintRange Range;
+        int From, To;
+        const char *TypedFrom, *TypedTo;
+        int AnsweredFrom, AnsweredTo;
+    } Cases[] = {
+        {"a range set", 1, 5, prPageNums, 2, 4, nullptr, nullptr, 2, 4},
+        {"a range without ends", 1, 5, prPageNums, 0, 0, nullptr, nullptr, 1, 5},
+        {"first to last typed", 1, 5, prAllPages, 0, 0, "1", "5", 1, 5},
+        {"the only page", 1, 1, prPageNums, 0, 0, nullptr, nullptr, 1, 1},
+    };
+    for (const Case& C : Cases) {
+        TPrintDialog D(nullptr);
+        D.SetMinPage(C.Min);
+        D.SetMaxPage(C.Max);
+        D.SetPrintRange(C.Range);
+        D.SetFromPage(C.From);
+        D.SetToPage(C.To);
+        Ui.Then([&] {
+            TForm* F = Screen->ActiveForm();
+            if (C.TypedFrom) {
+                Retype(F, "FromPage", C.TypedFrom);
+                Retype(F, "ToPage", C.TypedTo);
+            }
+            Ui.Click(F, "OK");
+        });
+        EXPECT_TRUE(D.Execute()) << C.What;
+        EXPECT_EQ(Ui.StepsLeft(), 0u) << C.What << ": no refusal";
+        EXPECT_EQ(D.PrintRange(), prPageNums) << C.What;
+        EXPECT_EQ(D.FromPage(), C.AnsweredFrom) << C.What;
+        EXPECT_EQ(D.ToPage(), C.AnsweredTo) << C.What;
+    }
+}
+
 }  // namespace
