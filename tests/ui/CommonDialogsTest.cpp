@@ -401,7 +401,7 @@ TEST_F(FileDialogTest, AllFilesAndTypedMasksListWhatTheyTakeAndSavingTakesANewNa
     Ui.Then([&] {
         TForm* D = Screen->ActiveForm();
         All = Listed(D);
-        Retype(D, "FileName", "?.t*");
+        Retype(D, "FileName", "?.txt");
         Ui.Click(D, "OK");
     });
     Ui.Then([&] {
@@ -505,6 +505,7 @@ TEST_F(CommonDialogTest, PageSetupMeasuresThePaperAsItLiesAndAScriptKeepsMargins
     Ui.Then([&] {
         TForm* D = Screen->ActiveForm();
         Ui.Click(D, "Portrait");
+        Retype(D, "BottomMargin", "0");
         Retype(D, "LeftMargin", "4.25");
         Retype(D, "RightMargin", "4.25");  // all of the 8.5 across
         Ui.Click(D, "OK");
@@ -523,6 +524,7 @@ TEST_F(CommonDialogTest, PageSetupMeasuresThePaperAsItLiesAndAScriptKeepsMargins
     EXPECT_EQ(Dialog.Orientation(), poPortrait);
     EXPECT_EQ(Dialog.MarginLeft(), 4250);
     EXPECT_EQ(Dialog.MarginRight(), 4240);
+    EXPECT_EQ(Dialog.MarginBottom(), 250) << "the quarter inch the printer cannot print";
 
     TScriptedDialogScript Script;
     Script.Then([](TComponent* D) {
