@@ -5,6 +5,7 @@
 #include "FormTestSupport.h"
 #include "platform/classes/Filer.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Timers.h"
 
 namespace {
 
@@ -33,6 +34,26 @@ TEST_F(FormTest, AFormWritesItsControlsInsideTheirParentsAndReadsThemBack) {
     // The first line names the form, which took another name beside the first one.
     AnsiString Again = WriteComponentToText(Back);
     EXPECT_EQ(Again.substr(Again.find('\n')), Text.substr(Text.find('\n'))) << "written again, the same text";
+}
+
+// A timer read with its form starts once the form is read.
+TEST_F(FormTest, ATimerReadWithItsFormRuns) {
+    RegisterUiClasses();
+    TForm* F = NewPlainForm("Reloj");
+    auto* T = NewComponent<TTimer>(F);
+    T->SetName("Tick");
+    T->SetInterval(200);
+    AnsiString Text = WriteComponentToText(F);
+    T->Free();
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    auto* Tick = dynamic_cast<TTimer*>(Back->FindComponent("Tick"));
+    ASSERT_NE(Tick, nullptr);
+    int Ticks = 0;
+    Tick->OnTimer = [&](TObject*) { ++Ticks; };
+    Clock.Advance(200);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ticks, 1);
 }
 
 }  // namespace

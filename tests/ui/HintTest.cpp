@@ -151,6 +151,37 @@ TEST_F(Hints, AControlWithoutShowHintShowsItsParentsHintAndTheHandlersMayChangeI
     EXPECT_FALSE(HintShows()) << "the application's switch is off";
 }
 
+// A hint the handler refused is not asked for again while the mouse stays
+// on the control.
+TEST_F(Hints, ARefusedHintIsNotAskedForAgainWhileTheMouseStaysOnTheControl) {
+    int Asked = 0;
+    Application->OnShowHint = [&](AnsiString&, bool& CanShow, THintInfo&) {
+        ++Asked;
+        CanShow = false;
+    };
+    RestOn(Load);
+    Wait(Application->HintPause());
+    EXPECT_EQ(Asked, 1);
+    RestOn(Load, TPoint(30, 12));
+    Wait(Application->HintPause() * 3);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(HintShows());
+    EXPECT_EQ(Application->HintControl(), Load);
+}
+
+// Passing over a control whose hint had no time to show keeps the short
+// pause for the next one.
+TEST_F(Hints, PassingOverAControlOnTheWayKeepsTheShortPause) {
+    Quiet->SetShowHint(true);
+    RestOn(Save);
+    Wait(Application->HintPause());
+    ASSERT_EQ(HintText(), "Guardar");
+    RestOn(Load);
+    RestOn(Quiet);
+    Wait(Application->HintShortPause());
+    EXPECT_EQ(HintText(), "never");
+}
+
 // A hint window of its own, used directly as the libraries do.
 class TPaintedHint : public THintWindow {
 public:
@@ -171,6 +202,10 @@ TEST_F(Hints, AHintWindowShowsAtItsScreenRectangleKeptOnTheScreenAndGoesWithRele
     EXPECT_EQ(Need.Left, 0);
     EXPECT_GT(Need.Width(), 6);
     EXPECT_LE(Need.Width(), 300);
+    // One line of text, 2 pixels in, inside a 1-pixel border on each side.
+    const TSize Text = W->Canvas()->TextExtent("Una frase bastante larga");
+    EXPECT_EQ(Need.Width(), Text.cx + 6);
+    EXPECT_EQ(Need.Height(), Text.cy + 2);
     TRect Narrow = W->CalcHintRect(40, "Una frase bastante larga", nullptr);
     EXPECT_GT(Narrow.Height(), Need.Height()) << "the words wrap in a narrow width";
 
