@@ -422,7 +422,7 @@ TEST_F(FileDialogTest, AllFilesAndTypedMasksListWhatTheyTakeAndSavingTakesANewNa
     Ui.Then([&] {
         TForm* D = Screen->ActiveForm();
         Retype(D, "FileName", "nuevo.txt");
-        Ui.Click(D, "OK");
+        PlayKeys(Ui, "{Enter}");  // from the name, Enter presses the default button
     });
     ASSERT_TRUE(Save.Execute());
     EXPECT_EQ(Ui.StepsLeft(), 0u) << "no refusal";
