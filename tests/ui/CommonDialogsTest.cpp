@@ -407,14 +407,16 @@ TEST_F(FileDialogTest, AllFilesAndTypedMasksListWhatTheyTakeAndSavingTakesANewNa
     Ui.Then([&] {
         TForm* D = Screen->ActiveForm();
         Typed = Listed(D);
-        Retype(D, "FileName", "LEEME");
+        auto* Files = static_cast<TListBox*>(Ui.Find(D, "Files"));
+        Files->SetItemIndex(0);  // a click on a file names it
+        Files->OnClick(Files);
         Ui.Click(D, "OK");
     });
     ASSERT_TRUE(Open.Execute());
     std::sort(All.begin(), All.end());
     EXPECT_EQ(All, (std::vector<AnsiString>{"LEEME", "[..]", "[sub]", "a.rtf", "b.txt", "c.doc"}));
     EXPECT_EQ(Typed, (std::vector<AnsiString>{"b.txt"}));
-    EXPECT_TRUE(SameText(Open.FileName(), "C:\\docs\\LEEME")) << Open.FileName();
+    EXPECT_TRUE(SameText(Open.FileName(), "C:\\docs\\b.txt")) << Open.FileName();
 
     TSaveDialog Save(nullptr);
     Save.SetInitialDir("C:\\docs");
