@@ -158,37 +158,44 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
     CurrentDisplay().Poll();
     bool Take = (Remove & PM_REMOVE) != 0;
     auto& Posted = Q().Posted;
-    for (auto It = Posted.begin(); It != Posted.end(); ++It) {
-        if (!WindowMatches(It->hwnd, Wnd) || !InRange(It->message, Min, Max)) continue;
-        Msg = *It;
-        if (Take) Posted.erase(It);
-        Q().LastTime = Msg.time;
-        return true;
-    }
     auto& Input = Q().Input;
-    for (size_t I = 0; I < Input.size();) {
-        TInputEvent Event = Input[I];
-        bool Resolved = ResolveInput(Event, Msg);
-        if (!Resolved || !WindowMatches(Msg.hwnd, Wnd) || !InRange(Msg.message, Min, Max)) {
-            if (!Resolved && Take && !Wnd && Min == 0 && Max == 0) {
-                // Nobody takes it; the keyboard state still follows a key.
-                Input.erase(Input.begin() + static_cast<std::ptrdiff_t>(I));
-                InputDropped(Event);
-                continue;
-            }
-            ++I;
-            continue;
-        }
-        if (!Take) {
+    // Posted messages go before input. Input a hook or an activation ate may
+    // have posted more, which goes before the input still queued: the look
+    // starts again from the posted messages.
+    for (bool Again = true; Again;) {
+        Again = false;
+        for (auto It = Posted.begin(); It != Posted.end(); ++It) {
+            if (!WindowMatches(It->hwnd, Wnd) || !InRange(It->message, Min, Max)) continue;
+            Msg = *It;
+            if (Take) Posted.erase(It);
             Q().LastTime = Msg.time;
             return true;
         }
-        Input.erase(Input.begin() + static_cast<std::ptrdiff_t>(I));
-        // A hook or an activation ate it; what it did may have posted more,
-        // which goes before the input still queued: look again from the start.
-        if (!InputTaken(Event, Msg)) return PeekMessage(Msg, Wnd, Min, Max, Remove);
-        Q().LastTime = Msg.time;
-        return true;
+        for (size_t I = 0; I < Input.size();) {
+            TInputEvent Event = Input[I];
+            bool Resolved = ResolveInput(Event, Msg);
+            if (!Resolved || !WindowMatches(Msg.hwnd, Wnd) || !InRange(Msg.message, Min, Max)) {
+                if (!Resolved && Take && !Wnd && Min == 0 && Max == 0) {
+                    // Nobody takes it; the keyboard state still follows a key.
+                    Input.erase(Input.begin() + static_cast<std::ptrdiff_t>(I));
+                    InputDropped(Event);
+                    continue;
+                }
+                ++I;
+                continue;
+            }
+            if (!Take) {
+                Q().LastTime = Msg.time;
+                return true;
+            }
+            Input.erase(Input.begin() + static_cast<std::ptrdiff_t>(I));
+            if (!InputTaken(Event, Msg)) {
+                Again = true;
+                break;
+            }
+            Q().LastTime = Msg.time;
+            return true;
+        }
     }
     if (Q().QuitPosted && (!Wnd || Wnd == reinterpret_cast<HWND>(-1)) && InRange(WM_QUIT, Min, Max)) {
         Msg = TMsg();
