@@ -252,6 +252,7 @@ TEST(fcEvaluator, RefusesWhatIsNoExpression) {
     EXPECT_THROW(TfcEvaluator::Evaluate("-5"), EConvertError) << "a leading minus is no number";
     EXPECT_THROW(TfcEvaluator::Evaluate("3*"), EConvertError);
     EXPECT_THROW(TfcEvaluator::Evaluate("1,2"), EConvertError);
+    EXPECT_THROW(TfcEvaluator::Evaluate("2 3"), EConvertError) << "two numbers without an operator";
     try {
         TfcEvaluator::Evaluate("3/0");
         FAIL();
