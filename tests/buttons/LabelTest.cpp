@@ -109,6 +109,31 @@ TEST_F(Labels, AnAutoSizedLabelTakesItsCaptionsSizeKeepingItsAlignedEdge) {
     R->SetAutoSize(false);
     R->SetCaption("x");
     EXPECT_EQ(R->Width(), Text("Bastante m\xE1s largo").cx);
+    R->SetAutoSize(true);
+    EXPECT_EQ(R->Width(), Text("x").cx) << "sized again as soon as AutoSize is back";
+    EXPECT_EQ(R->Left() + R->Width(), Right);
+    L->Font()->SetHeight(-24);
+    TBitmap M(1, 1);
+    M.Canvas()->Font()->SetName("Arial");
+    M.Canvas()->Font()->SetHeight(-24);
+    const TSize Big = M.Canvas()->TextExtent("Bastante m\xE1s largo");
+    EXPECT_EQ(L->Width(), Big.cx) << "and when the font changes";
+    EXPECT_EQ(L->Height(), Big.cy);
+}
+
+// A label read from a form takes its caption's size once loaded, keeping
+// the edge it is aligned to.
+TEST_F(Labels, AStreamedAutoSizedLabelTakesItsCaptionsSize) {
+    ReadComponentFromText(Form,
+                          "object F: TForm\n  object L: TfcLabel\n    Left = 100\n    Top = 10\n"
+                          "    Width = 200\n    Height = 40\n    Caption = 'Corto'\n"
+                          "    Font.Color = clBlack\n    Font.Height = -16\n    Font.Name = 'Arial'\n"
+                          "    ParentFont = False\n    TextOptions.Alignment = taRightJustify\n  end\nend\n");
+    auto* L = dynamic_cast<TfcLabel*>(Form->FindComponent("L"));
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->Width(), Text("Corto").cx);
+    EXPECT_EQ(L->Height(), Text("Corto").cy);
+    EXPECT_EQ(L->Left() + L->Width(), 300);
 }
 
 TEST_F(Labels, TheAcceleratorHandsTheFocusOnAsLongAsItIsShown) {
@@ -137,6 +162,11 @@ TEST_F(Labels, TheAcceleratorHandsTheFocusOnAsLongAsItIsShown) {
     Ui.Key('N', {ssAlt});
     Ui.RunUntilIdle();
     EXPECT_TRUE(Other->Focused()) << "without the accelerator shown it does nothing";
+    L->TextOptions()->SetOptions({toShowAccel});
+    Edit->SetEnabled(false);
+    Ui.Key('N', {ssAlt});
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(Other->Focused()) << "nor to a control that cannot take the focus";
     Edit->Free();
     EXPECT_EQ(L->FocusControl(), nullptr);
 }
