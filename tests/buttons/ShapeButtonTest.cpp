@@ -513,6 +513,27 @@ TEST_F(ButtonsTest, ADownGroupButtonShowsADitheredFace) {
                                                                            : fcMakePixel(0, 0, 255))
                     << Group << ": " << x << "," << y;
     }
+    // Without a dither colour a down group button keeps its plain face.
+    B->SetGroupIndex(1);
+    B->SetDitherColor(clNone);
+    TfcBitmap Face;
+    B->PaintFace(Face, false, fbsNormal, true);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 3; x < 17; ++x) EXPECT_EQ(Face.Pixel(x, y), fcMakePixel(0, 0, 255)) << x << "," << y;
+}
+
+// An ellipse fills the button less its last column and row.
+TEST_F(ButtonsTest, AnEllipseStaysWithinItsButton) {
+    TForm* F = NewForm();
+    auto* B = PlaceShape(F, bsEllipse, 41, 21);
+    F->Show();
+    Ui.RunUntilIdle();
+    TRegion R;
+    ASSERT_NE(GetWindowRgn(B->Handle(), R), RGN_ERROR);
+    for (auto [X, Y, In] : {std::tuple{0, 10, true}, std::tuple{39, 10, true}, std::tuple{40, 10, false},
+                            std::tuple{20, 0, true}, std::tuple{20, 19, true}, std::tuple{20, 20, false},
+                            std::tuple{1, 1, false}, std::tuple{20, 10, true}})
+        EXPECT_EQ(R.Contains(X, Y), In) << X << "," << Y;
 }
 
 TEST_F(ButtonsTest, ShapeButtonsOfOnePixelAndSizingToContents) {
