@@ -116,6 +116,33 @@ TEST_F(Buttons, AKindSetsItsCaptionGlyphAndAnswers) {
     EXPECT_EQ(B->Glyph()->Width(), 36) << "choosing custom keeps what there is";
 }
 
+// Changing any one of a kind's three answers makes the button a custom one,
+// whose glyph is streamed from then on; a kind chosen at run time puts its
+// caption over the one the button had.
+TEST_F(Buttons, AnyChangedAnswerMakesAKindCustomAndALaterKindTakesItsCaption) {
+    struct {
+        const char* Name;
+        void (*Change)(TfcShapeBtn*);
+    } Changes[] = {
+        {"Default", [](TfcShapeBtn* B) { B->SetDefault(false); }},
+        {"Cancel", [](TfcShapeBtn* B) { B->SetCancel(true); }},
+        {"ModalResult", [](TfcShapeBtn* B) { B->SetModalResult(mrNo); }},
+    };
+    for (const auto& C : Changes) {
+        TfcShapeBtn* B = Make("B", 10);
+        B->SetKind(bkOK);
+        ASSERT_EQ(B->Kind(), bkOK);
+        C.Change(B);
+        EXPECT_EQ(B->Kind(), bkCustom) << C.Name;
+        EXPECT_TRUE(B->StoresGlyph()) << C.Name;
+        B->Free();
+    }
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetCaption("Vale");
+    B->SetKind(bkCancel);
+    EXPECT_EQ(B->Caption(), "Cancel");
+}
+
 TEST_F(Buttons, AStreamedCaptionWinsOverTheKindsAndTheKindsGlyphIsNotWritten) {
     ReadComponentFromText(Form, "object F: TForm\n  object B: TfcShapeBtn\n    Caption = 'Aceptar'\n"
                                 "    Kind = bkOK\n  end\nend\n");
@@ -127,6 +154,18 @@ TEST_F(Buttons, AStreamedCaptionWinsOverTheKindsAndTheKindsGlyphIsNotWritten) {
     EXPECT_NE(Text.find("Kind = bkOK"), AnsiString::npos);
     EXPECT_EQ(Text.find("Glyph.Data"), AnsiString::npos);
     EXPECT_NE(Text.find("Caption = 'Aceptar'"), AnsiString::npos);
+}
+
+// A kind's own caption is not written, so a button read back with only its
+// kind shows the kind's caption.
+TEST_F(Buttons, AStreamedKindWithoutACaptionShowsTheKindsCaption) {
+    ReadComponentFromText(Form,
+                          "object F: TForm\n  object C: TfcShapeBtn\n    Kind = bkCancel\n  end\nend\n");
+    auto* C = dynamic_cast<TfcShapeBtn*>(Form->FindComponent("C"));
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->Caption(), "Cancel");
+    EXPECT_EQ(C->Kind(), bkCancel);
+    EXPECT_EQ(WriteComponentToText(Form).find("Caption"), AnsiString::npos);
 }
 
 // A caption aligned to a side keeps the margin from that side: 4 pixels
@@ -298,6 +337,82 @@ TEST_F(Buttons, OptionsMakeGroupButtonsBoldWhileDownOrToggleOnRelease) {
     EXPECT_FALSE(B->Down()) << "the release toggles it";
 }
 
+// Bold comes and goes with the down state of a group button only, and a
+// button already down turns bold as soon as it gets the option.
+TEST_F(Buttons, AutoBoldIsForGroupButtonsAndShowsAtOnce) {
+    TfcShapeBtn* A = Make("A", 10, 1);
+    TfcShapeBtn* Plain = Make("Plain", 80);
+    Plain->SetOptions({boAutoBold});
+    Show();
+    A->SetDown(true);
+    A->SetOptions({boAutoBold});
+    EXPECT_TRUE(A->Font()->Style().Contains(fsBold));
+    const TPoint In = Plain->ClientToScreen(TPoint(30, 12));
+    PressAt(In);
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(Plain->Down());
+    EXPECT_FALSE(Plain->Font()->Style().Contains(fsBold)) << "out of a group a pressed button stays plain";
+    ReleaseAt(In);
+    Ui.RunUntilIdle();
+}
+
+// A toggle-on-release group button shows nothing while the press moves over
+// it: the release alone toggles it.
+TEST_F(Buttons, AToggleOnReleaseButtonStaysUpWhileThePressMovesOverIt) {
+    TfcShapeBtn* B = Make("B", 10, 1);
+    B->SetOptions({boToggleOnUp});
+    Show();
+    const TPoint In = B->ClientToScreen(TPoint(20, 12)), Further = B->ClientToScreen(TPoint(40, 12));
+    PressAt(In);
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(B->Down());
+    MoveTo(Further);
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(B->Down());
+    ReleaseAt(Further);
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(B->Down());
+}
+
+// A button without boFocusable leaves the tab order when it gets its
+// options; one with it takes the focus when pressed.
+TEST_F(Buttons, OnlyAFocusableButtonKeepsItsTabStopAndTakesTheFocus) {
+    auto* Fresh = NewComponent<TfcShapeBtn>(Form);
+    ASSERT_TRUE(Fresh->TabStop());
+    Fresh->SetOptions({boFocusRect});
+    EXPECT_FALSE(Fresh->TabStop());
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetOptions({boFocusable});
+    auto* Edit = NewComponent<TEdit>(Form);
+    Edit->SetBounds(220, 10, 40, 24);
+    Edit->SetParent(Form);
+    Show();
+    ASSERT_FALSE(B->Focused());
+    ClickOn(B);
+    EXPECT_TRUE(B->Focused());
+}
+
+// A flat button shows its bevel while the mouse is over it, unless it is disabled.
+TEST_F(Buttons, AFlatButtonShowsItsBevelUnderTheMouseUnlessDisabled) {
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetShadeStyle(fbsFlat);
+    Show();
+    const TPoint Over = B->ClientToScreen(TPoint(30, 12)), Away = Form->ClientToScreen(TPoint(250, 100));
+    Ui.MoveTo(Away);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelOf(Form, 10, 10), PixelOfColor(clBtnFace));
+    Ui.MoveTo(Over);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelOf(Form, 10, 10), PixelOfColor(clBtnHighlight)) << "the bevel's outer light line";
+    Ui.MoveTo(Away);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelOf(Form, 10, 10), PixelOfColor(clBtnFace));
+    B->SetEnabled(false);
+    Ui.MoveTo(Over);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelOf(Form, 10, 10), PixelOfColor(clBtnFace)) << "disabled";
+}
+
 TEST_F(Buttons, SpaceClicksAtKeyDownWithAWholePressAndRelease) {
     TfcShapeBtn* B = Make("B", 10);
     B->SetOptions({boFocusable});
@@ -316,6 +431,16 @@ TEST_F(Buttons, SpaceClicksAtKeyDownWithAWholePressAndRelease) {
     Ui.KeyUp(VK_SPACE);
     Ui.RunUntilIdle();
     EXPECT_EQ(Clicks, 1);
+    // A group button goes down and stays down.
+    TfcShapeBtn* G = Make("G", 80, 1);
+    G->SetOptions({boFocusable});
+    int Changes = 0;
+    G->OnSelChange = [&](TObject*) { ++Changes; };
+    G->SetFocus();
+    Ui.Key(VK_SPACE);
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(G->Down());
+    EXPECT_EQ(Changes, 1);
 }
 
 TEST_F(Buttons, EnterEscapeAndAcceleratorsClickTheirButtons) {
@@ -355,6 +480,51 @@ TEST_F(Buttons, EnterEscapeAndAcceleratorsClickTheirButtons) {
     Ui.Key(VK_RETURN);
     Ui.RunUntilIdle();
     EXPECT_EQ(Clicked.back(), "Cancel");
+}
+
+// Enter presses a button made the default on a form already shown, and one
+// placed on the shown form as the default.
+TEST_F(Buttons, ADefaultChosenOnAShownFormAnswersEnter) {
+    TfcShapeBtn* Ok = Make("Ok", 10);
+    auto* Edit = NewComponent<TEdit>(Form);
+    Edit->SetBounds(220, 10, 40, 24);
+    Edit->SetParent(Form);
+    std::vector<std::string> Clicked;
+    auto Record = [&](TfcShapeBtn* X) { X->OnClick = [&, X](TObject*) { Clicked.push_back(X->Name()); }; };
+    Record(Ok);
+    Show();
+    ASSERT_TRUE(Edit->Focused());
+    ASSERT_FALSE(Ok->IsDefaultActive);
+    Ok->SetDefault(true);
+    EXPECT_TRUE(Ok->IsDefaultActive);
+    Ui.Key(VK_RETURN);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked, (std::vector<std::string>{"Ok"}));
+    Ok->SetDefault(false);
+    auto* Late = NewComponent<TfcShapeBtn>(Form);
+    Late->SetName("Late");
+    Late->SetBounds(80, 10, 60, 24);
+    Late->SetDefault(true);
+    Late->SetParent(Form);
+    Record(Late);
+    Ui.RunUntilIdle();
+    Ui.Key(VK_RETURN);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked, (std::vector<std::string>{"Ok", "Late"}));
+}
+
+// A disabled button's accelerator clicks nothing.
+TEST_F(Buttons, ADisabledButtonsAcceleratorDoesNothing) {
+    TfcShapeBtn* B = Make("B", 10, 3);
+    B->SetCaption("A&yuda");
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    Show();
+    B->SetEnabled(false);
+    Ui.Key('Y', {ssAlt});
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_FALSE(B->Down());
 }
 
 TEST_F(Buttons, HelpAndCloseKindsDoTheirOwnWork) {
@@ -480,6 +650,53 @@ TEST_F(Buttons, TheGlyphStandsOnItsRectangleAtEvenAndOddColumns) {
             }
 }
 
+// While down, glyph and caption both move by the TextDown offsets.
+TEST_F(Buttons, GlyphAndCaptionMoveByTheDownOffsets) {
+    TBitmap Glyph(10, 8);
+    TfcShapeBtn* B = Make("B", 10, 1);
+    B->SetBounds(10, 10, 120, 40);
+    B->SetGlyph(&Glyph);
+    B->SetCaption("Aceptar");
+    B->Offsets()->SetTextDownX(2);
+    B->Offsets()->SetTextDownY(3);
+    Show();
+    const TRect GlyphUp = B->GlyphRect, TextUp = B->TextRect;
+    B->SetDown(true);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(B->GlyphRect, TRect(GlyphUp.Left + 2, GlyphUp.Top + 3, GlyphUp.Right + 2, GlyphUp.Bottom + 3));
+    EXPECT_EQ(B->TextRect, TRect(TextUp.Left + 2, TextUp.Top + 3, TextUp.Right + 2, TextUp.Bottom + 3));
+}
+
+// A disabled glyph of one cell is drawn greyed: its black pixels in the
+// shadow colour with a highlight copy one pixel down and right.
+TEST_F(Buttons, ADisabledGlyphOfOneCellIsGreyed) {
+    // A black square over columns 2..7 and rows 1..5 on olive.
+    TBitmap Glyph(10, 8);
+    Glyph.Canvas()->Brush()->SetColor(clOlive);
+    Glyph.Canvas()->FillRect(TRect(0, 0, 10, 8));
+    Glyph.Canvas()->Brush()->SetColor(clBlack);
+    Glyph.Canvas()->FillRect(TRect(2, 1, 8, 6));
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetBounds(10, 10, 62, 24);
+    B->SetGlyph(&Glyph);
+    Show();
+    // As made (no NumGlyphs given) and with NumGlyphs 1.
+    for (bool Given : {false, true}) {
+        if (Given) B->SetNumGlyphs(1);
+        B->SetEnabled(true);
+        Ui.RunUntilIdle();
+        const TRect R = B->GlyphRect;
+        ASSERT_EQ(R.Left, 26);
+        EXPECT_EQ(PixelOf(Form, 10 + R.Left + 4, 10 + R.Top + 3), PixelOfColor(clBlack))
+            << "enabled " << Given;
+        B->SetEnabled(false);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(PixelOf(Form, 10 + R.Left + 4, 10 + R.Top + 3), PixelOfColor(clBtnShadow)) << Given;
+        EXPECT_EQ(PixelOf(Form, 10 + R.Left + 8, 10 + R.Top + 3), PixelOfColor(clBtnHighlight)) << Given;
+        EXPECT_EQ(PixelOf(Form, 10 + R.Left + 1, 10 + R.Top + 3), PixelOfColor(clBtnFace)) << Given;
+    }
+}
+
 // A focusable button with the focus rectangle option shows the focus as a
 // dotted frame 2 pixels around its glyph and caption.
 TEST_F(Buttons, TheFocusRectangleSurroundsGlyphAndCaption) {
@@ -509,6 +726,12 @@ TEST_F(Buttons, TheFocusRectangleSurroundsGlyphAndCaption) {
     int Dark = DarkOnTopEdge();
     EXPECT_GE(Dark, Frame().Width() / 2 - 1) << "every other pixel";
     EXPECT_LE(Dark, Frame().Width() / 2 + 1);
+    // Without boFocusable there is no frame, even with the focus given by the program.
+    B->SetOptions({boFocusRect});
+    B->SetFocus();
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(B->Focused());
+    EXPECT_EQ(DarkOnTopEdge(), 0);
 }
 
 // The platform's cancel mode (another window taking the mouse) ends a press:
@@ -543,6 +766,29 @@ TEST_F(Buttons, ChangeLinksHearOfChangesGoingDownAndLoading) {
     A->SetDown(false);
     EXPECT_EQ(Heard.size(), 2u)
         << "a button raised by another that is not down stays, and a removed link hears nothing";
+    // Read from a form, the button tells its links it is loaded, naming itself.
+    A->AddChangeLink(&Link);
+    Link.OnLoaded = [&](TObject* S) { Heard.push_back(S == A ? "loaded A" : "loaded by another"); };
+    ReadComponentFromText(A, "object A: TfcShapeBtn\n  Caption = 'Uno'\nend\n");
+    EXPECT_EQ(Heard.back(), "loaded A");
+    A->RemoveChangeLink(&Link);
+}
+
+// A link withdrawn by an earlier link's handler hears nothing of that change.
+TEST(fcChangeLinks, ALinkWithdrawnDuringANotificationIsNotCalled) {
+    TfcChangeLinks Links;
+    TfcChangeLink First, Second;
+    TObject Sender;
+    std::vector<std::string> Heard;
+    First.OnChange = [&](TObject*) {
+        Heard.push_back("first");
+        Links.Remove(&Second);
+    };
+    Second.OnChange = [&](TObject*) { Heard.push_back("second"); };
+    Links.Add(&First);
+    Links.Add(&Second);
+    Links.Notify(&Sender, &TfcChangeLink::Changed);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"first"}));
 }
 
 TEST_F(Buttons, ShadeColorsDeriveFromOneColourAndOffsetsAreCopied) {
@@ -556,17 +802,58 @@ TEST_F(Buttons, ShadeColorsDeriveFromOneColourAndOffsetsAreCopied) {
     TfcOffsets* Own = B->Offsets();
     {
         TfcOffsets Other(nullptr);
+        Other.SetGlyphX(2);
+        Other.SetGlyphY(5);
         Other.SetTextX(7);
+        Other.SetTextY(4);
+        Other.SetTextDownX(6);
         Other.SetTextDownY(3);
         B->SetOffsets(&Other);
     }
     EXPECT_EQ(B->Offsets(), Own);
     EXPECT_EQ(B->Offsets()->TextX(), 7);
     EXPECT_EQ(B->Offsets()->TextDownY(), 3);
+    auto OffsetsOf = [](TfcCustomBitBtn* X) {
+        TfcOffsets* O = X->Offsets();
+        return std::vector<int>{O->GlyphX(), O->GlyphY(),    O->TextX(),
+                                O->TextY(),  O->TextDownX(), O->TextDownY()};
+    };
+    EXPECT_EQ(OffsetsOf(B), (std::vector<int>{2, 5, 7, 4, 6, 3}));
+    B->ShadeColors()->SetBtnFocus(clNavy);
+    B->ShadeColors()->SetShadow(clMaroon);
+    B->SetLayout(blGlyphBottom);
+    B->SetMargin(6);
+    B->SetSpacing(9);
+    B->SetNumGlyphs(3);
     TfcShapeBtn* C = Make("C", 80);
     C->Assign(B);
     EXPECT_EQ(C->Offsets()->TextX(), 7);
     EXPECT_EQ(C->ShadeColors()->BtnBlack(), RGB(25, 25, 25));
+    EXPECT_EQ(OffsetsOf(C), (std::vector<int>{2, 5, 7, 4, 6, 3}));
+    TfcShadeColors* S = C->ShadeColors();
+    EXPECT_EQ((std::vector<TColor>{S->BtnHighlight(), S->Btn3DLight(), S->BtnShadow(), S->BtnBlack(),
+                                   S->BtnFocus(), S->Shadow()}),
+              (std::vector<TColor>{RGB(216, 216, 216), RGB(177, 177, 177), RGB(50, 50, 50), RGB(25, 25, 25),
+                                   clNavy, clMaroon}));
+    EXPECT_EQ(C->Layout(), blGlyphBottom);
+    EXPECT_EQ(C->Margin(), 6);
+    EXPECT_EQ(C->Spacing(), 9);
+    EXPECT_EQ(C->NumGlyphs(), 3);
+}
+
+// Offsets and shade colours changed on a shown button show at once.
+TEST_F(Buttons, OffsetsAndShadeColoursChangedAtRunTimeShowAtOnce) {
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetCaption("Aceptar");
+    Show();
+    const TRect Before = B->TextRect;
+    B->Offsets()->SetTextX(7);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(B->TextRect.Left, Before.Left + 7);
+    ASSERT_EQ(PixelOf(Form, 10, 10), PixelOfColor(clBtnHighlight)) << "the bevel's outer light line";
+    B->ShadeColors()->SetBtnHighlight(clLime);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelOf(Form, 10, 10), 0x00FF00u);
 }
 
 TEST_F(Buttons, AnActionGivesItsCaptionStateAndImageAndAClickRunsIt) {
