@@ -464,6 +464,28 @@ TEST_F(ButtonsTest, AnArrowsShaftIsBevelledUpToTheHead) {
     }
 }
 
+// An edge as steep as it is wide looks for its inside sideways: the up-right
+// and down-right edges of an 11 by 11 diamond, points (5, 0), (10, 5),
+// (5, 10), (0, 5), have theirs to the left and are dark, an outer black
+// line on the edge and the shadow line one pixel left of it; the left edges
+// have theirs to the right and are light.
+TEST_F(ButtonsTest, ADiamondsRightEdgesAreDarkAndItsLeftEdgesLight) {
+    TForm* F = NewForm();
+    auto* B = NewComponent<TfcShapeBtn>(F);
+    B->SetBounds(0, 0, 11, 11);
+    B->SetShape(bsDiamond);
+    B->SetShadeStyle(fbsNormal);
+    TfcBitmap Face;
+    B->PaintFace(Face, false, fbsNormal, false);
+    const TfcPixel Dark = fcColorToPixel(clBlack), Shadow = fcColorToPixel(clBtnShadow),
+                   Light = fcColorToPixel(clBtnHighlight);
+    for (int Row : {3, 7}) {
+        EXPECT_EQ(Face.Pixel(8, Row), Dark) << Row;
+        EXPECT_EQ(Face.Pixel(7, Row), Shadow) << Row;
+        EXPECT_EQ(Face.Pixel(2, Row), Light) << Row;
+    }
+}
+
 // The default button, and a focused one, have a line in the focus colour
 // around their outline, with the bevel one pixel further in.
 TEST_F(ButtonsTest, TheDefaultOrFocusedButtonHasAFocusLineOutsideItsBevel) {
