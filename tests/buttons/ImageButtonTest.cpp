@@ -341,6 +341,16 @@ TEST_F(Images, TheTopLeftColourIsTransparentUnlessToldOtherwise) {
     EXPECT_FALSE(B->HasDistinctDownRegion());
 }
 
+// Region data of size 0 in a form is no data: the button takes its
+// picture's outline.
+TEST_F(Images, EmptyStreamedRegionDataLeavesThePicturesOutline) {
+    TfcImageBtn* B = Make();
+    ReadComponentFromText(B, "object B: TfcImageBtn\n  RegionData = {\n    00000000}\nend\n");
+    Form->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(RegionOf(B), TRegion(TRect(5, 3, 15, 7)));
+}
+
 TEST_F(Images, AButtonWithoutAPictureShowsAPlaceholderAndHasNoRegion) {
     auto* B = NewComponent<TfcImageBtn>(Form);
     B->SetBounds(10, 10, 20, 10);
