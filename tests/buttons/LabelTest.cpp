@@ -4,6 +4,7 @@
 
 #include "ButtonsFixture.h"
 #include "buttons/fcLabel.h"
+#include "buttons/fcShapeBtn.h"
 #include "platform/classes/Filer.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -169,6 +170,40 @@ TEST_F(Labels, TheAcceleratorHandsTheFocusOnAsLongAsItIsShown) {
     EXPECT_TRUE(Other->Focused()) << "nor to a control that cannot take the focus";
     Edit->Free();
     EXPECT_EQ(L->FocusControl(), nullptr);
+}
+
+// The label that takes its accelerator ends the key there: a button after it
+// with the same accelerator is not clicked.
+TEST_F(Labels, TheAcceleratorStopsAtTheLabelThatTakesIt) {
+    TfcLabel* L = Make("&Nombre", TRect(10, 10, 80, 30));
+    auto* Edit = NewComponent<TEdit>(Form);
+    Edit->SetBounds(90, 10, 100, 21);
+    Edit->SetParent(Form);
+    L->SetFocusControl(Edit);
+    auto* B = NewComponent<TfcShapeBtn>(Form);
+    B->SetBounds(10, 60, 60, 24);
+    B->SetParent(Form);
+    B->SetCaption("&No");
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    Form->Show();
+    Ui.RunUntilIdle();
+    Ui.Key('N', {ssAlt});
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Clicks, 0);
+}
+
+// An auto-sized label that wraps its words wraps them within the width it
+// has when its caption changes.
+TEST_F(Labels, AnAutoSizedWrappingLabelWrapsWithinItsWidth) {
+    TfcLabel* L = Make("uno", TRect(20, 20, 200, 40));
+    L->TextOptions()->SetWordWrap(true);
+    const int Line = Text("uno dos").cx;
+    ASSERT_LT(Line, Text("uno dos tres").cx);
+    L->SetBounds(20, 20, Line + 2, 40);
+    L->SetCaption("uno dos tres");
+    EXPECT_EQ(L->Width(), Line) << "'uno dos' on the first line, 'tres' on the second";
 }
 
 TEST_F(Labels, AnOpaqueLabelFillsItsColourAndATransparentOneDoesNot) {
