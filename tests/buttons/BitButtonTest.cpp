@@ -141,6 +141,9 @@ TEST_F(Buttons, AnyChangedAnswerMakesAKindCustomAndALaterKindTakesItsCaption) {
     B->SetCaption("Vale");
     B->SetKind(bkCancel);
     EXPECT_EQ(B->Caption(), "Cancel");
+    B->SetCaption("Salir");
+    B->SetKind(bkCancel);
+    EXPECT_EQ(B->Caption(), "Salir") << "the kind it has already changes nothing";
 }
 
 TEST_F(Buttons, AStreamedCaptionWinsOverTheKindsAndTheKindsGlyphIsNotWritten) {
@@ -272,6 +275,9 @@ TEST_F(Buttons, AGroupKeepsOneButtonDown) {
     A->SetDown(true);
     B->SetDown(true);
     EXPECT_FALSE(A->Down());
+    Changes.clear();
+    B->SetDown(true);
+    EXPECT_TRUE(Changes.empty()) << "setting the state it has already changes nothing";
 }
 
 // While a press is dragged off a group button, the button shows what a
@@ -513,18 +519,43 @@ TEST_F(Buttons, ADefaultChosenOnAShownFormAnswersEnter) {
     EXPECT_EQ(Clicked, (std::vector<std::string>{"Ok", "Late"}));
 }
 
-// A disabled button's accelerator clicks nothing.
-TEST_F(Buttons, ADisabledButtonsAcceleratorDoesNothing) {
+// A disabled button answers neither its accelerator nor Enter or Escape.
+TEST_F(Buttons, ADisabledButtonAnswersNoKey) {
     TfcShapeBtn* B = Make("B", 10, 3);
     B->SetCaption("A&yuda");
+    TfcShapeBtn* Ok = Make("Ok", 80);
+    Ok->SetKind(bkOK);
+    TfcShapeBtn* Cancel = Make("Cancel", 150);
+    Cancel->SetKind(bkCancel);
+    auto* Edit = NewComponent<TEdit>(Form);
+    Edit->SetBounds(220, 10, 40, 24);
+    Edit->SetParent(Form);
     int Clicks = 0;
-    B->OnClick = [&](TObject*) { ++Clicks; };
+    for (TfcShapeBtn* X : {B, Ok, Cancel}) X->OnClick = [&](TObject*) { ++Clicks; };
     Show();
-    B->SetEnabled(false);
+    for (TfcShapeBtn* X : {B, Ok, Cancel}) X->SetEnabled(false);
     Ui.Key('Y', {ssAlt});
+    Ui.Key(VK_RETURN);
+    Ui.Key(VK_ESCAPE);
     Ui.RunUntilIdle();
     EXPECT_EQ(Clicks, 0);
     EXPECT_FALSE(B->Down());
+    EXPECT_EQ(Form->ModalResult(), 0);
+}
+
+// A caption that wraps its words wraps within the button less 2 pixels on each side.
+TEST_F(Buttons, AWrappingCaptionWrapsWithinTheButtonLessTwoPixelsASide) {
+    TBitmap M(1, 1);
+    const TSize Line = M.Canvas()->TextExtent("Uno dos");
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetCaption("Uno dos");
+    B->TextOptions()->SetWordWrap(true);
+    // One pixel short of the caption inside the 2-pixel edges, one more outside them.
+    for (auto [Width, Lines] : {std::pair{Line.cx + 3, 2}, std::pair{Line.cx + 4, 1}}) {
+        B->SetBounds(10, 10, Width, 60);
+        Show();
+        EXPECT_EQ(B->TextRect.Height(), Lines * Line.cy) << Width;
+    }
 }
 
 TEST_F(Buttons, HelpAndCloseKindsDoTheirOwnWork) {
