@@ -336,6 +336,10 @@ TEST_F(ButtonsTest, CustomPointsAreExpressionsOfTheSize) {
     auto* B = PlaceShape(F, bsCustom, 85, 24);
     B->PointList()->SetText("0,0\r\nWIDTH,0\r\nWIDTH/2,HEIGHT\r\n");
     EXPECT_EQ(B->ShapePoints(), (std::vector<TPoint>{{0, 0}, {84, 0}, {42, 23}, {0, 0}})) << "pointing down";
+    auto* Lower = PlaceShape(F, bsCustom, 85, 24);
+    Lower->PointList()->SetText("0,0\r\nwidth,0\r\nWidth/2,height\r\n");
+    EXPECT_EQ(Lower->ShapePoints(), B->ShapePoints()) << "the names in any case";
+    Lower->Free();
     Ui.RunUntilIdle();
     TRegion R;
     ASSERT_NE(GetWindowRgn(B->Handle(), R), RGN_ERROR);
@@ -542,6 +546,67 @@ TEST_F(ButtonsTest, ADownGroupButtonShowsADitheredFace) {
     B->PaintFace(Face, false, fbsNormal, true);
     for (int y = 3; y < 7; ++y)
         for (int x = 3; x < 17; ++x) EXPECT_EQ(Face.Pixel(x, y), fcMakePixel(0, 0, 255)) << x << "," << y;
+}
+
+// A shown button's outline follows a new orientation or corner bias at once.
+TEST_F(ButtonsTest, ANewOrientationOrBiasReshapesAShownButton) {
+    TForm* F = NewForm();
+    auto* T = PlaceShape(F, bsTriangle, 41, 21);
+    auto* R = PlaceShape(F, bsRoundRect, 61, 41);
+    R->SetLeft(80);
+    R->SetRoundRectBias(0);
+    F->Show();
+    Ui.RunUntilIdle();
+    TRegion Got;
+    ASSERT_NE(GetWindowRgn(T->Handle(), Got), RGN_ERROR);
+    ASSERT_TRUE(Got.Contains(2, 18)) << "up: wide at the bottom";
+    T->SetOrientation(soDown);
+    Ui.RunUntilIdle();
+    ASSERT_NE(GetWindowRgn(T->Handle(), Got), RGN_ERROR);
+    EXPECT_TRUE(Got.Contains(2, 2)) << "down: wide at the top";
+    EXPECT_FALSE(Got.Contains(2, 18));
+    ASSERT_NE(GetWindowRgn(R->Handle(), Got), RGN_ERROR);
+    ASSERT_TRUE(Got.Contains(0, 0)) << "no bias: square corners";
+    R->SetRoundRectBias(20);
+    Ui.RunUntilIdle();
+    ASSERT_NE(GetWindowRgn(R->Handle(), Got), RGN_ERROR);
+    EXPECT_FALSE(Got.Contains(0, 0));
+    EXPECT_TRUE(Got.Contains(30, 0));
+}
+
+// Written to a form and read back, a shape button keeps its outline and
+// look; it writes no region data, and a new one is highlighted.
+TEST_F(ButtonsTest, AShapeButtonWrittenAndReadBackKeepsItsOutline) {
+    struct {
+        TfcButtonShape Shape;
+        TfcShapeOrientation Orientation;
+        int Bias;
+    } Cases[] = {
+        {bsRect, soUp, 25}, {bsRoundRect, soRight, 9}, {bsTriangle, soDown, 25}, {bsStar, soLeft, 25}};
+    for (const auto& C : Cases) {
+        TForm* F = NewForm();
+        auto* B = NewComponent<TfcShapeBtn>(F);
+        B->SetName("B");
+        B->SetParent(F);
+        EXPECT_EQ(B->ShadeStyle(), fbsHighlight);
+        B->SetShape(C.Shape);
+        B->SetOrientation(C.Orientation);
+        B->SetRoundRectBias(C.Bias);
+        AnsiString Text = WriteComponentToText(F);
+        EXPECT_EQ(Text.find("RegionData"), AnsiString::npos) << Text;
+        EXPECT_NE(Text.find("ShadeStyle = fbsHighlight"), AnsiString::npos) << Text;
+        EXPECT_NE(Text.find("RoundRectBias = " + std::to_string(C.Bias) + "\n"), AnsiString::npos)
+            << "the bias is always written";
+        TForm* G = TForm::CreateNew(Application);
+        ReadComponentFromText(G, Text);
+        auto* Back = dynamic_cast<TfcShapeBtn*>(G->FindComponent("B"));
+        ASSERT_NE(Back, nullptr);
+        EXPECT_EQ(Back->Shape(), C.Shape) << Text;
+        EXPECT_EQ(Back->Orientation(), C.Orientation) << Text;
+        EXPECT_EQ(Back->RoundRectBias(), C.Bias) << Text;
+        G->Free();
+        F->Free();
+    }
 }
 
 // An ellipse fills the button less its last column and row.
