@@ -218,6 +218,29 @@ TEST_F(Labels, AnOpaqueLabelFillsItsColourAndATransparentOneDoesNot) {
     EXPECT_EQ(PixelOf(Form, 20, 20), PixelOfColor(clTeal));
 }
 
+// A label made in code is 65 by 17; written and read back, it keeps its colour.
+TEST_F(Labels, ALabelsSizeAndColourAsMadeAndReadBack) {
+    auto* L = NewComponent<TfcLabel>(Form);
+    EXPECT_EQ(L->Width(), 65);
+    EXPECT_EQ(L->Height(), 17);
+    EXPECT_EQ(L->Color(), clWindow);
+    for (TColor C : {clWindow, clBtnFace, clYellow}) {
+        TForm* F = NewForm();
+        auto* A = NewComponent<TfcLabel>(F);
+        A->SetName("A");
+        A->SetParent(F);
+        A->SetColor(C);
+        AnsiString Text = WriteComponentToText(F);
+        TForm* G = TForm::CreateNew(Application);
+        ReadComponentFromText(G, Text);
+        auto* Back = dynamic_cast<TfcLabel*>(G->FindComponent("A"));
+        ASSERT_NE(Back, nullptr);
+        EXPECT_EQ(Back->Color(), C) << Text;
+        G->Free();
+        F->Free();
+    }
+}
+
 TEST_F(Labels, MouseEnterAndLeaveAreReported) {
     TfcLabel* L = Make("Hola", TRect(10, 10, 60, 30));
     std::vector<std::string> Heard;
