@@ -349,6 +349,10 @@ TEST_F(Images, EmptyStreamedRegionDataLeavesThePicturesOutline) {
     Form->Show();
     Ui.RunUntilIdle();
     EXPECT_EQ(RegionOf(B), TRegion(TRect(5, 3, 15, 7)));
+    // A size that is negative is damaged data, not a size.
+    TfcImageBtn* C = Make(40);
+    EXPECT_THROW(ReadComponentFromText(C, "object C: TfcImageBtn\n  RegionData = {\n    FFFFFFFF00}\nend\n"),
+                 EReadError);
 }
 
 TEST_F(Images, AButtonWithoutAPictureShowsAPlaceholderAndHasNoRegion) {
@@ -386,6 +390,13 @@ TEST_F(Images, ARaisedButtonHasDistinctUpAndDownRegions) {
     B->SetDown(true);
     Ui.RunUntilIdle();
     EXPECT_EQ(RegionOf(B), Moved) << "down: only the pressed-in picture";
+    // Made raised on a shown form, a button takes the raised outline at once.
+    TfcImageBtn* Later = Make(40);
+    Ui.RunUntilIdle();
+    ASSERT_EQ(RegionOf(Later), TRegion(TRect(5, 3, 15, 7)));
+    Later->SetShadeStyle(fbsRaised);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(RegionOf(Later), TRegion::Combine(*Plain, Moved, RGN_OR));
 }
 
 TEST_F(Images, ADownGroupButtonIsDitheredInItsRegion) {
