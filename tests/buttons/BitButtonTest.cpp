@@ -506,6 +506,21 @@ TEST_F(Buttons, ADefaultChosenOnAShownFormAnswersEnter) {
     Ui.Key(VK_RETURN);
     Ui.RunUntilIdle();
     EXPECT_EQ(Clicked, (std::vector<std::string>{"Ok"}));
+    // While a button of the library has the focus, it is the one Enter presses.
+    TfcShapeBtn* Focusable = Make("Focusable", 150);
+    Focusable->SetOptions({boFocusable});
+    Record(Focusable);
+    Ok->SetDefault(false);
+    Focusable->SetFocus();
+    Ui.RunUntilIdle();
+    Ok->SetDefault(true);
+    EXPECT_FALSE(Ok->IsDefaultActive);
+    Ui.Key(VK_RETURN);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked.back(), "Focusable");
+    Edit->SetFocus();
+    Ui.RunUntilIdle();
+    Clicked = {"Ok"};
     Ok->SetDefault(false);
     auto* Late = NewComponent<TfcShapeBtn>(Form);
     Late->SetName("Late");
@@ -822,7 +837,7 @@ TEST(fcChangeLinks, ALinkWithdrawnDuringANotificationIsNotCalled) {
     EXPECT_EQ(Heard, (std::vector<std::string>{"first"}));
 }
 
-TEST_F(Buttons, ShadeColorsDeriveFromOneColourAndOffsetsAreCopied) {
+TEST_F(Buttons, ShadeColorsDeriveFromOneColourAndAssignCopiesEverySetting) {
     TfcShapeBtn* B = Make("B", 10);
     B->DeriveShadeColors(RGB(100, 100, 100));
     EXPECT_EQ(B->ShadeColors()->BtnShadow(), RGB(50, 50, 50));
@@ -856,8 +871,16 @@ TEST_F(Buttons, ShadeColorsDeriveFromOneColourAndOffsetsAreCopied) {
     B->SetMargin(6);
     B->SetSpacing(9);
     B->SetNumGlyphs(3);
+    B->SetColor(clAqua);
+    B->SetOptions({boFocusable, boAutoBold});
+    B->SetTabStop(true);
+    B->TextOptions()->SetLineSpacing(8);
     TfcShapeBtn* C = Make("C", 80);
     C->Assign(B);
+    EXPECT_EQ(C->Color(), clAqua);
+    EXPECT_EQ(C->Options(), (TfcButtonOptions{boFocusable, boAutoBold}));
+    EXPECT_TRUE(C->TabStop());
+    EXPECT_EQ(C->TextOptions()->LineSpacing(), 8);
     EXPECT_EQ(C->Offsets()->TextX(), 7);
     EXPECT_EQ(C->ShadeColors()->BtnBlack(), RGB(25, 25, 25));
     EXPECT_EQ(OffsetsOf(C), (std::vector<int>{2, 5, 7, 4, 6, 3}));
@@ -885,6 +908,39 @@ TEST_F(Buttons, OffsetsAndShadeColoursChangedAtRunTimeShowAtOnce) {
     B->ShadeColors()->SetBtnHighlight(clLime);
     Ui.RunUntilIdle();
     EXPECT_EQ(PixelOf(Form, 10, 10), 0x00FF00u);
+    TBitmap Glyph(10, 8);
+    B->SetGlyph(&Glyph);
+    Ui.RunUntilIdle();
+    const TRect GlyphBefore = B->GlyphRect;
+    B->Offsets()->SetGlyphX(2);
+    B->Offsets()->SetGlyphY(3);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(B->GlyphRect, TRect(GlyphBefore.Left + 2, GlyphBefore.Top + 3, GlyphBefore.Right + 2,
+                                  GlyphBefore.Bottom + 3));
+}
+
+// Every column of a glyph's cell shows, in its place, at an even column and at an odd one.
+TEST_F(Buttons, EveryColumnOfTheGlyphShowsInItsPlace) {
+    // Columns alternately red and blue, with an olive bottom row, the transparent colour.
+    TBitmap Glyph(10, 8);
+    for (int X = 0; X < 10; ++X) {
+        Glyph.Canvas()->Brush()->SetColor(X % 2 ? clBlue : clRed);
+        Glyph.Canvas()->FillRect(TRect(X, 0, X + 1, 7));
+    }
+    Glyph.Canvas()->Brush()->SetColor(clOlive);
+    Glyph.Canvas()->FillRect(TRect(0, 7, 10, 8));
+    TfcShapeBtn* B = Make("B", 10);
+    B->SetGlyph(&Glyph);
+    Show();
+    for (int Width : {62, 60}) {
+        B->SetBounds(10, 10, Width, 24);
+        Ui.RunUntilIdle();
+        const TRect R = B->GlyphRect;
+        ASSERT_EQ(R.Left, (Width - 10) / 2);
+        for (int X = 0; X < 10; ++X)
+            EXPECT_EQ(PixelOf(Form, 10 + R.Left + X, 10 + R.Top + 3), X % 2 ? 0x0000FFu : 0xFF0000u)
+                << Width << " column " << X;
+    }
 }
 
 TEST_F(Buttons, AnActionGivesItsCaptionStateAndImageAndAClickRunsIt) {
