@@ -363,7 +363,7 @@ TEST_F(Buttons, AutoBoldIsForGroupButtonsAndShowsAtOnce) {
 }
 
 // A toggle-on-release group button shows nothing while the press moves over
-// it: the release alone toggles it.
+// it: the release alone toggles it, wherever it happens.
 TEST_F(Buttons, AToggleOnReleaseButtonStaysUpWhileThePressMovesOverIt) {
     TfcShapeBtn* B = Make("B", 10, 1);
     B->SetOptions({boToggleOnUp});
@@ -378,6 +378,18 @@ TEST_F(Buttons, AToggleOnReleaseButtonStaysUpWhileThePressMovesOverIt) {
     ReleaseAt(Further);
     Ui.RunUntilIdle();
     EXPECT_TRUE(B->Down());
+    // Released away from the button, the press still toggles and clicks it.
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    B->SetAllowAllUp(true);
+    const TPoint Away = Form->ClientToScreen(TPoint(250, 100));
+    Clock.Advance(1000);
+    PressAt(In);
+    MoveTo(Away);
+    ReleaseAt(Away);
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(B->Down());
+    EXPECT_EQ(Clicks, 1);
 }
 
 // A button without boFocusable leaves the tab order when it gets its
