@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Properties.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/ui/Forms.h"
@@ -135,6 +136,13 @@ TComponent* TContainedAction::GetParentComponent() const { return FActionList; }
 
 void TContainedAction::SetParentComponent(TComponent* Value) {
     if (auto* list = dynamic_cast<TCustomActionList*>(Value)) SetActionList(list);
+}
+
+void TContainedAction::ReadState(TReader* Reader) {
+    // The reader offers its parent only to a component that has one
+    // already, which a new action has not: it takes the list here.
+    TBasicAction::ReadState(Reader);
+    SetParentComponent(Reader->Parent());
 }
 
 TCustomAction::TCustomAction(TComponent* AOwner) : TContainedAction(AOwner) {}

@@ -119,6 +119,10 @@ public:
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* Value) override;
 
+protected:
+    // An action read inside an action list joins that list.
+    void ReadState(TReader* Reader) override;
+
 private:
     TCustomActionList* FActionList = nullptr;
     AnsiString FCategory;
