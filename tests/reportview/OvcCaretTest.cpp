@@ -32,6 +32,7 @@ TEST_F(OvcCaret, LooksFitTheirCells) {
         {csVertLine, caCenter, 16, 8, 16, 2, 3, 0}, {csHorzLine, caBottom, 16, 8, 2, 8, 0, 14},
         {csVertLine, caRight, 16, 8, 16, 2, 6, 0},  {csHorzLine, caTop, 15, 9, 2, 9, 0, 0},
         {csCustom, caCenter, 16, 8, 10, 2, 3, 3},   {csVertLine, caTop, 16, 8, 16, 2, 3, 0},
+        {csCustom, caLeft, 16, 8, 10, 2, 0, 3},     {csCustom, caRight, 16, 8, 10, 2, 6, 3},
     };
     for (const Case& c : cases) {
         TOvcSingleCaret caret(F);
@@ -48,6 +49,64 @@ TEST_F(OvcCaret, LooksFitTheirCells) {
     caret.SetCellHeight(0);
     caret.SetCellHeight(-3);
     EXPECT_EQ(caret.CellHeight(), 10);
+}
+
+// A shape brings its own alignment and, for the lines, its thickness; a
+// picture look takes the picture's size, and its hot spot is the point of the
+// picture that goes to the alignment point.
+TEST_F(OvcCaret, ShapesBringTheirAlignmentAndSize) {
+    TBitmap picture;
+    picture.SetSize(5, 3);
+    struct Case {
+        TOvcCaretShape Shape;
+        bool WithPicture;
+        TOvcCaretAlign Align;
+        int H, W;
+    } cases[] = {
+        {csBlock, false, caLeft, 7, 9},    {csHalfBlock, false, caBottom, 7, 9},
+        {csVertLine, false, caLeft, 7, 2}, {csHorzLine, false, caBottom, 2, 9},
+        {csBitmap, true, caCenter, 3, 5},  {csBitmap, false, caCenter, 7, 9},
+    };
+    for (const Case& c : cases) {
+        TOvcCaret look;
+        look.SetShape(csCustom);
+        look.SetAlign(caCenter);
+        look.SetCaretHeight(7);
+        look.SetCaretWidth(9);
+        look.SetCaretHeight(0);  // sizes of 0 and below are ignored
+        look.SetCaretWidth(-1);
+        if (c.WithPicture) look.SetBitmap(&picture);
+        look.SetShape(c.Shape);
+        EXPECT_EQ(look.Align(), c.Align) << int(c.Shape);
+        EXPECT_EQ(look.CaretHeight(), c.H) << int(c.Shape);
+        EXPECT_EQ(look.CaretWidth(), c.W) << int(c.Shape);
+    }
+
+    // A 4 x 6 picture centred in a 16 x 8 cell has its corner at (2, 5); the
+    // hot spot (1, 2) moves it up and left by as much.
+    TOvcSingleCaret caret(F);
+    caret.SetCellHeight(16);
+    caret.SetCellWidth(8);
+    TBitmap arrow;
+    arrow.SetSize(4, 6);
+    TOvcCaret* look = caret.CaretType();
+    look->SetBitmap(&arrow);
+    look->SetBitmapX(1);
+    look->SetBitmapY(2);
+    look->SetAlign(caCenter);
+    look->SetShape(csBitmap);
+    EXPECT_EQ(caret.Offset(), TPoint(1, 3));
+    look->SetBitmapX(3);
+    EXPECT_EQ(caret.Offset(), TPoint(-1, 3)) << "a new hot spot of a picture look moves the caret at once";
+
+    // The overtype look is a block the size of the cell.
+    TOvcCaretPair pair(F);
+    pair.SetCellHeight(16);
+    pair.SetCellWidth(8);
+    pair.SetInsMode(false);
+    EXPECT_EQ(pair.CaretType()->CaretHeight(), 16);
+    EXPECT_EQ(pair.CaretType()->CaretWidth(), 8);
+    EXPECT_EQ(pair.Offset(), TPoint(0, 0));
 }
 
 TEST_F(OvcCaret, LinkedOnlyWithAWindowAndBlinkingAsTheLookSays) {
@@ -89,6 +148,62 @@ TEST_F(OvcCaret, LinkedOnlyWithAWindowAndBlinkingAsTheLookSays) {
         b.SetInsCaretType(shared);
         EXPECT_EQ(shared->RefCount(), 4) << "each pair holds it as its insert look and as its current one";
     }
+}
+
+// The linked caret on the window: at its cell position plus its offset in
+// the cell, inverting the pixels (grey for a grey look), shown and hidden as
+// Visible says, and shown again when a changed look makes it anew.
+TEST_F(OvcCaret, ALinkedCaretIsDrawnAtItsOffsetAsTheLookSays) {
+    TOvcSingleCaret caret(F);
+    TOvcCaret* look = caret.CaretType();
+    look->SetShape(csCustom);  // 2 wide, 10 high
+    look->SetAlign(caCenter);
+    caret.SetCellHeight(16);
+    caret.SetCellWidth(8);  // offset (3, 3)
+    caret.SetPos(TPoint(20, 0));
+    caret.SetVisible(true);
+    caret.SetLinked(true);
+    ASSERT_TRUE(caret.Linked());
+    TPoint at;
+    ASSERT_TRUE(GetCaretPos(at));
+    EXPECT_EQ(at, TPoint(23, 3)) << "the top row is no hidden place";
+    Ui.RunUntilIdle();
+    struct Probe {
+        int X, Y;
+        bool Inside;
+    } probes[] = {{23, 3, true},  {24, 12, true}, {22, 3, false},
+                  {25, 3, false}, {23, 2, false}, {23, 13, false}};
+    auto expectCaret = [&](uint32_t Inside, const char* What) {
+        for (const Probe& p : probes)
+            EXPECT_EQ(PixelAt(F, p.X, p.Y), p.Inside ? Inside : 0xFFFFFFu)
+                << What << " at " << p.X << "," << p.Y;
+    };
+    expectCaret(0x000000u, "white inverted");
+    look->SetIsGray(true);
+    Ui.RunUntilIdle();
+    expectCaret(0x7F7F7Fu, "grey look, shown again after it was made anew");
+    caret.SetVisible(false);
+    Ui.RunUntilIdle();
+    expectCaret(0xFFFFFFu, "hidden");
+    caret.SetVisible(true);
+    Ui.RunUntilIdle();
+    expectCaret(0x7F7F7Fu, "shown");
+    caret.SetLinked(false);
+}
+
+// A pair shows the look of its mode: a look given for the other mode waits
+// for that mode.
+TEST_F(OvcCaret, APairShowsTheLookOfItsMode) {
+    TOvcCaretPair pair(F);
+    auto* ins = new TOvcCaret;
+    auto* ovr = new TOvcCaret;
+    pair.SetInsMode(false);
+    pair.SetInsCaretType(ins);
+    EXPECT_EQ(pair.CaretType(), pair.OvrCaretType());
+    pair.SetOvrCaretType(ovr);
+    EXPECT_EQ(pair.CaretType(), ovr);
+    pair.SetInsMode(true);
+    EXPECT_EQ(pair.CaretType(), ins);
 }
 
 TEST_F(OvcCaret, GreyAndPictureCaretsTurnThePixelsUnderThem) {
