@@ -60,6 +60,46 @@ TEST_F(OvcBorderedEdits, TheFrameKeepsItsHeightAndTheEditSitsInsideTheBorders) {
     G->Free();
 }
 
+// The inner edit is the frame's face: it draws no border of its own, shows
+// the colour behind the frame, takes the focus given to the frame and is
+// disabled with it; a frame set lower than 21 grows back.
+TEST_F(OvcBorderedEdits, TheInnerEditIsTheFramesFace) {
+    F->SetColor(clYellow);
+    auto* b = NewComponent<TOvcBorderedEdit>(F);
+    b->SetBounds(10, 120, 150, 15);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(b->Height(), 21);
+    EXPECT_EQ(b->Edit()->BorderStyle(), bsNone);
+    EXPECT_EQ(PixelAt(F, 10 + 1, 120 + 1), PixelOfColor(clYellow)) << "no frame line of the edit's own";
+    EXPECT_EQ(PixelAt(F, 10 + 100, 120 + 8), PixelOfColor(clYellow)) << "the edit shows the form's colour";
+    // An even-width bottom line of the frame ends half its width short of
+    // the right edge: 8 wide at y = 21 - 4 (rows 14..20), the disc at its end
+    // leaves out the corner (149, 14) of its top row.
+    b->Borders()->BottomBorder()->SetPenWidth(8);
+    b->Borders()->BottomBorder()->SetPenColor(clRed);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelAt(F, 10 + 148, 120 + 14), PixelOfColor(clRed));
+    EXPECT_EQ(PixelAt(F, 10 + 149, 120 + 15), PixelOfColor(clRed));
+    EXPECT_EQ(PixelAt(F, 10 + 149, 120 + 14), PixelOfColor(clYellow));
+    b->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(GetFocus(), b->Edit()->Handle()) << "the frame passes the focus on";
+    b->SetEditEnabled(false);
+    EXPECT_FALSE(b->Enabled()) << "the frame is disabled with its edit";
+    EXPECT_FALSE(b->Edit()->Enabled());
+
+    // A hosted edit takes the frame's tab stop, whichever it is.
+    for (bool stop : {false, true}) {
+        auto* frame = new TOvcBorderParent(F);
+        frame->SetTabStop(stop);
+        auto* edit = new TOvcEdit(frame);
+        edit->SetTabStop(!stop);
+        HostEdit(frame, edit, edit);
+        EXPECT_EQ(edit->TabStop(), stop);
+        EXPECT_EQ(edit->Parent(), frame);
+    }
+}
+
 TEST_F(OvcBorderedEdits, TheNumberEditLeavesRoomForItsButton) {
     auto* n = NewComponent<TOvcBorderedNumberEdit>(F);
     n->SetBounds(10, 60, 150, 21);

@@ -11,6 +11,7 @@
 #include "platform/sys/Sound.h"
 #include "platform/win/Display.h"
 #include "platform/win/MessageQueue.h"
+#include "reportview/OvcBordr.h"
 #include "reportview/OvcCmbx.h"
 #include "reportview/OvcColor.h"
 #include "reportview/OvcExcpt.h"
@@ -417,6 +418,11 @@ TEST(OvcColors, DefaultsAndChanges) {
     c.SetUseDefault(true);
     EXPECT_EQ(c.BackColor(), clBtnFace);
     EXPECT_EQ(changes, 2);
+    c.SetTextColor(clYellow);
+    c.SetBackColor(clNavy);
+    c.SetUseDefault(true);
+    EXPECT_EQ(c.TextColor(), clBtnText) << "both colours come back";
+    EXPECT_EQ(c.BackColor(), clBtnFace);
     TOvcColors d(clBlack, clWhite);
     d.Assign(&c);
     EXPECT_EQ(d.BackColor(), clBtnFace);
@@ -435,12 +441,81 @@ TEST(OvcBorders, SettersStoreChangesAndWidthsAboveZero) {
     b.SetPenColor(clRed);
     b.SetEnabled(true);
     EXPECT_EQ(changes, 2);
+    b.SetPenWidth(3);
+    b.SetPenStyle(psDot);
     TOvcBorders all, copy;
     all.TopBorder()->Assign(&b);
+    all.RightBorder()->SetEnabled(true);
+    all.RightBorder()->SetPenWidth(5);
     copy.Assign(&all);
     EXPECT_TRUE(copy.TopBorder()->Enabled());
     EXPECT_EQ(copy.TopBorder()->PenColor(), clRed);
+    EXPECT_EQ(copy.TopBorder()->PenWidth(), 3);
+    EXPECT_EQ(copy.TopBorder()->PenStyle(), psDot);
+    EXPECT_TRUE(copy.RightBorder()->Enabled()) << "each side from the same side";
+    EXPECT_EQ(copy.RightBorder()->PenWidth(), 5);
     EXPECT_FALSE(copy.LeftBorder()->Enabled());
+    EXPECT_FALSE(copy.BottomBorder()->Enabled());
+
+    // One enabled side is enough to count.
+    for (TOvcBorder* (TOvcBorders::*side)() const : {&TOvcBorders::LeftBorder, &TOvcBorders::TopBorder,
+                                                     &TOvcBorders::RightBorder, &TOvcBorders::BottomBorder}) {
+        TOvcBorders one;
+        EXPECT_FALSE(one.AnyEnabled());
+        (one.*side)()->SetEnabled(true);
+        EXPECT_TRUE(one.AnyEnabled());
+    }
+}
+
+// The lines on a 30 x 21 white picture, each pen centred on its line: a
+// wide pen stamps a disc at every point of the line and at its end.
+TEST(OvcBorders, PaintedWhereTheirWidthsPutThem) {
+    auto paint = [](TBitmap& Bmp, const TOvcBorders& Borders, bool ShortEvenBottom) {
+        Bmp.SetSize(30, 21);
+        Bmp.Canvas()->Brush()->SetColor(clWhite);
+        Bmp.Canvas()->FillRect(TRect(0, 0, 30, 21));
+        PaintOvcBorders(Bmp.Canvas(), Borders, 30, 21, ShortEvenBottom);
+    };
+    auto set = [](TOvcBorder* B, TColor Color, int Width) {
+        B->SetEnabled(true);
+        B->SetPenColor(Color);
+        B->SetPenWidth(Width);
+    };
+    // The sides: left 3 wide at x = 1 (columns 0..2), right 3 wide at
+    // x = 30 - 1 - 1 (columns 27..29), top 1 wide at y = 0.
+    TOvcBorders sides;
+    set(sides.LeftBorder(), clRed, 3);
+    set(sides.RightBorder(), clLime, 3);
+    set(sides.TopBorder(), clBlue, 1);
+    TBitmap bmp;
+    paint(bmp, sides, false);
+    struct Probe {
+        int X, Y;
+        TColor Color;
+    } probes[] = {{0, 10, clRed},    {2, 10, clRed},   {2, 2, clRed},    {3, 10, clWhite},
+                  {26, 10, clWhite}, {27, 10, clLime}, {29, 10, clLime}, {15, 0, clBlue},
+                  {15, 1, clWhite},  {1, 20, clRed},   {3, 20, clWhite}};
+    for (const Probe& p : probes) EXPECT_EQ(bmp.Canvas()->Pixels(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+
+    // Top and bottom alone: the top reaches the last column; an 8-wide
+    // bottom sits at y = 21 - 4 (rows 14..20) and, when an even width ends
+    // it 4 short of the edge, the disc at its end leaves the corner of its
+    // top row (29, 14) out.
+    TOvcBorders ends;
+    set(ends.TopBorder(), clBlue, 1);
+    set(ends.BottomBorder(), clFuchsia, 8);
+    for (bool shortEven : {false, true}) {
+        paint(bmp, ends, shortEven);
+        Probe probes2[] = {{29, 0, clBlue},
+                           {15, 13, clWhite},
+                           {15, 14, clFuchsia},
+                           {15, 20, clFuchsia},
+                           {28, 14, clFuchsia},
+                           {29, 15, clFuchsia},
+                           {29, 14, shortEven ? clWhite : clFuchsia}};
+        for (const Probe& p : probes2)
+            EXPECT_EQ(bmp.Canvas()->Pixels(p.X, p.Y), p.Color) << p.X << "," << p.Y << " short " << shortEven;
+    }
 }
 
 }  // namespace
