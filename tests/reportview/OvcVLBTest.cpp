@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OvcTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcBtnHd.h"
 #include "reportview/OvcExcpt.h"
@@ -101,6 +102,22 @@ TEST_F(VLB, AMultiSelectListNeedsItsEvents) {
     m->OnIsSelected = [](TObject*, int32_t, bool&) {};
     EXPECT_THROW(m->SelectAll(), EOnSelectNotAssigned);
     EXPECT_THROW(m->EndUpdate(), Exception);
+}
+
+// Older forms store UseDefault with the colours: it is read and dropped,
+// and the values after it are read as usual.
+TEST_F(VLB, AFormWithTheOldUseDefaultOfTheColoursStillReads) {
+    TForm* G = ReadForm("object G: TForm\n"
+                        "  object OvcController1: TOvcController\n  end\n"
+                        "  object M: TOvcVirtualListBox\n"
+                        "    SelectColor.BackColor = clRed\n    SelectColor.UseDefault = False\n"
+                        "    HeaderColor.UseDefault = True\n    NumItems = 5\n  end\n"
+                        "end\n");
+    auto* m = static_cast<TOvcVirtualListBox*>(G->FindComponent("M"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->SelectColor()->BackColor(), clRed);
+    EXPECT_EQ(m->NumItems(), 5);
+    EXPECT_EQ(WriteComponentToText(G).find("UseDefault"), AnsiString::npos) << "nor is it written back";
 }
 
 // The active item scrolls into view: one just below the last row shown
