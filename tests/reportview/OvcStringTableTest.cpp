@@ -278,6 +278,7 @@ TEST(OvcExceptions, EveryClassCarriesItsMessage) {
     for (const Case& c : cases) EXPECT_EQ(c.Message, c.Expected);
     EXPECT_EQ(EEditorError("x", 7).ErrorValue, 7);
     EXPECT_EQ(EInvalidLineOrCol().ErrorValue, 0);
+    EXPECT_EQ(EInvalidLineOrPara().ErrorValue, 0);
     // The tree, as handlers catch it.
     EXPECT_THROW(throw ENoControllerAssigned(), EControllerError);
     EXPECT_THROW(throw ETableNotFound(), ECmdProcessorError);
@@ -316,10 +317,32 @@ TEST(OvcExceptions, RangeMessagesByDataType) {
               "Invalid date range. Enter a value using 'DD/mm/yyyy' as the format");
     EXPECT_EQ(EInvalidRangeValue(15).Message(),
               "Invalid time range. Enter a value using 'Hh:mm' as the format");
+    // Each picture not given is the platform's.
+    SetRangeMessagePictures([] { return AnsiString("DD/mm/yyyy"); }, nullptr);
+    EXPECT_EQ(EInvalidRangeValue(15).Message(),
+              "Invalid time range. Enter a value using 'hh:mm' as the format");
+    EXPECT_EQ(EInvalidRangeValue(14).Message(),
+              "Invalid date range. Enter a value using 'DD/mm/yyyy' as the format");
     SetRangeMessagePictures(nullptr, nullptr);
     EXPECT_EQ(EInvalidRangeValue(15).Message(),
               "Invalid time range. Enter a value using 'hh:mm' as the format")
         << "the platform's, without the fields'";
+    // The platform's short date shows its year with four digits.
+    struct Platform {
+        const char* ShortDate;
+        const char* Message;
+    } platform[] = {
+        {"d/m/yy", "Invalid date range. Enter a value using 'd/m/yyyy' as the format"},
+        {"yy-mm-dd", "Invalid date range. Enter a value using 'yyyy-mm-dd' as the format"},
+        {"dd.mm.y", "Invalid date range. Enter a value using 'dd.mm.yyyy' as the format"},
+    };
+    for (const Platform& p : platform) {
+        TFormatSettings s = FormatSettings();
+        s.ShortDateFormat = p.ShortDate;
+        SetFormatSettings(s);
+        EXPECT_EQ(EInvalidRangeValue(14).Message(), p.Message) << p.ShortDate;
+    }
+    ResetFormatSettings();
     SetRangeMessagePictures([] { return OvcIntlSup->InternationalDate(true); },
                             [] { return OvcIntlSup->InternationalTime(false); });
 }
@@ -333,6 +356,9 @@ TEST(OvcLibrary, TheStartRegistersFreeClassNamesAndTheEndTakesThemBack) {
     EXPECT_EQ(GetClass("tovcclock"), &TOvcClock::StaticClassInfo());
     OvcFinalize();
     EXPECT_EQ(GetClass("TOvcSplitter"), nullptr);
+    // Without the library a range message has no text of its own, and it no
+    // longer asks the ended library's settings for its picture.
+    EXPECT_EQ(EInvalidRangeValue(15).Message(), "Unknown");
     // A name another library took stays with it, before and after.
     static const TClassInfo other{"TOvcClock", &TComponent::StaticClassInfo(), nullptr, nullptr};
     RegisterClass(other);
@@ -344,6 +370,48 @@ TEST(OvcLibrary, TheStartRegistersFreeClassNamesAndTheEndTakesThemBack) {
     UnRegisterClass(other);
     OvcInitialize();
     EXPECT_EQ(GetClass("TOvcClock"), &TOvcClock::StaticClassInfo());
+
+    // A class the program registered itself before the start stays after the end.
+    OvcFinalize();
+    RegisterClass(TOvcSplitter::StaticClassInfo());
+    OvcInitialize();
+    OvcFinalize();
+    EXPECT_EQ(GetClass("TOvcSplitter"), &TOvcSplitter::StaticClassInfo());
+    UnRegisterClass(TOvcSplitter::StaticClassInfo());
+    OvcInitialize();
+}
+
+// Form files name the library's classes; after the start each is found.
+TEST(OvcLibrary, FormFilesFindEveryClassOfTheLibraryByName) {
+    for (const char* name : {"TOvcAttachedLabel",
+                             "TOvcController",
+                             "TOvcTimerPool",
+                             "TOvcSection",
+                             "TOvcSplitter",
+                             "TOvcClock",
+                             "TOvcComboBox",
+                             "TOvcVirtualListBox",
+                             "TOvcButtonHeader",
+                             "TOvcButtonHeaderSection",
+                             "TOvcReportView",
+                             "TOvcRvField",
+                             "TOvcRVView",
+                             "TOvcRvViewField",
+                             "TOvcDbReportView",
+                             "TOvcDbRvField",
+                             "TOvcDataReportView",
+                             "TOvcDataRvField",
+                             "TOvcViewComboBox",
+                             "TOvcSlider",
+                             "TOvcListBox",
+                             "TOvcEdit",
+                             "TOvcCalculator",
+                             "TOvcNumberEdit",
+                             "TOvcBorderedEdit",
+                             "TOvcBorderedNumberEdit",
+                             "TOvcDirectoryComboBox",
+                             "TOvcFileComboBox"})
+        EXPECT_NE(GetClass(name), nullptr) << name;
 }
 
 }  // namespace
