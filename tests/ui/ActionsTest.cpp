@@ -9,7 +9,6 @@
 
 #include "FormTestSupport.h"
 #include "platform/classes/Filer.h"
-#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
@@ -54,6 +53,103 @@ protected:
     TButton* B1;
     TButton* B2;
 };
+
+TEST_F(Actions, ARunKnowsTheControlThatStartedItWhileItRuns) {
+    auto* action = NewComponent<TAction>(F);
+    B1->SetAction(action);
+    B2->SetAction(action);
+    std::vector<TComponent*> seen;
+    action->OnExecute = [&](TObject*) { seen.push_back(action->ActionComponent()); };
+    B1->Click();
+    EXPECT_EQ(seen, (std::vector<TComponent*>{B1}));
+    EXPECT_EQ(action->ActionComponent(), nullptr) << "the run is over";
+
+    // Another client going during the run leaves the starting control known;
+    // the starting control going is forgotten at once.
+    TBasicActionLink link;
+    link.SetAction(action);
+    seen.clear();
+    action->OnExecute = [&](TObject*) {
+        B2->Free();
+        seen.push_back(action->ActionComponent());
+        B1->Free();
+        seen.push_back(action->ActionComponent());
+    };
+    EXPECT_TRUE(link.Execute(B1));
+    EXPECT_EQ(seen, (std::vector<TComponent*>{B1, nullptr}));
+}
+
+TEST_F(Actions, AnActionIsRefreshedBeforeItRunsAndDoesNotRunDisabled) {
+    auto* action = NewComponent<TAction>(F);
+    std::vector<std::string> calls;
+    bool enable = false;
+    action->OnUpdate = [&](TObject*) {
+        calls.push_back("update");
+        action->SetEnabled(enable);
+    };
+    action->OnExecute = [&](TObject*) { calls.push_back("execute"); };
+    EXPECT_FALSE(action->Execute());
+    EXPECT_EQ(calls, (std::vector<std::string>{"update"}));
+    enable = true;
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(calls, (std::vector<std::string>{"update", "update", "execute"}));
+}
+
+TEST_F(Actions, WithoutHandlersAnActionGoesToTheFocusedControlAndItsParents) {
+    FocusTheEdit();
+    auto* action = new TPanelAction(F);
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Ran, (std::vector<std::string>{"Inner"})) << "the nearest panel serves it, and only it";
+    EXPECT_EQ(action->Updated, (std::vector<std::string>{"Inner"})) << "refreshed first";
+    EXPECT_TRUE(action->Update());
+    EXPECT_EQ(action->Updated, (std::vector<std::string>{"Inner", "Inner"}));
+    // A handler of its own comes first.
+    int own = 0;
+    action->OnExecute = [&](TObject*) { ++own; };
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(action->Ran.size(), 1u);
+    action->OnExecute = nullptr;
+    action->SetEnabled(false);
+    EXPECT_FALSE(action->Execute());
+    EXPECT_EQ(action->Ran.size(), 1u) << "nor does a disabled one go to the controls";
+}
+
+// A link hears of each property that changes, and of the list's images.
+TEST_F(Actions, TheLinksHearOfRealChangesOnly) {
+    auto* list = NewComponent<TActionList>(F);
+    auto* action = NewComponent<TAction>(F);
+    action->SetActionList(list);
+    TBasicActionLink link;
+    link.SetAction(action);
+    int changes = 0;
+    link.OnChange = [&](TObject*) { ++changes; };
+    action->SetCaption("Abrir");
+    action->SetCaption("Abrir");
+    action->SetChecked(true);
+    action->SetChecked(true);
+    action->SetHint("Abre");
+    action->SetImageIndex(2);
+    EXPECT_EQ(changes, 4);
+    // A link that leaves while another hears of a change is not told of it.
+    TBasicActionLink leaving;
+    leaving.SetAction(action);
+    int heardByLeaving = 0;
+    leaving.OnChange = [&](TObject*) { ++heardByLeaving; };
+    link.OnChange = [&](TObject*) {
+        ++changes;
+        leaving.SetAction(nullptr);
+    };
+    action->SetHint("Abre el archivo");
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(heardByLeaving, 0);
+    auto* images = NewComponent<TImageList>(F);
+    list->SetImages(images);
+    EXPECT_EQ(changes, 6) << "a new image list changes the pictures the actions show";
+    images->Free();
+    EXPECT_EQ(list->Images(), nullptr) << "a freed image list leaves the list";
+    EXPECT_EQ(changes, 7);
+}
 
 // A form file holds the actions inside their list: read, each is in its
 // list again, and it is written back where it was.
