@@ -154,6 +154,8 @@ TEST_F(OvcCaret, LinkedOnlyWithAWindowAndBlinkingAsTheLookSays) {
 // the cell, inverting the pixels (grey for a grey look), shown and hidden as
 // Visible says, and shown again when a changed look makes it anew.
 TEST_F(OvcCaret, ALinkedCaretIsDrawnAtItsOffsetAsTheLookSays) {
+    const UINT before = GetCaretBlinkTime();
+    SetCaretBlinkTime(400);
     TOvcSingleCaret caret(F);
     TOvcCaret* look = caret.CaretType();
     look->SetShape(csCustom);  // 2 wide, 10 high
@@ -189,6 +191,8 @@ TEST_F(OvcCaret, ALinkedCaretIsDrawnAtItsOffsetAsTheLookSays) {
     Ui.RunUntilIdle();
     expectCaret(0x7F7F7Fu, "shown");
     caret.SetLinked(false);
+    EXPECT_EQ(GetCaretBlinkTime(), 400u) << "the system's blink time, as it was before the caret";
+    SetCaretBlinkTime(before);
 }
 
 // A pair shows the look of its mode: a look given for the other mode waits
