@@ -149,6 +149,11 @@ TEST_F(Actions, TheLinksHearOfRealChangesOnly) {
     images->Free();
     EXPECT_EQ(list->Images(), nullptr) << "a freed image list leaves the list";
     EXPECT_EQ(changes, 7);
+
+    // A freed action leaves its links empty.
+    action->Free();
+    EXPECT_EQ(link.Action(), nullptr);
+    EXPECT_FALSE(link.Execute(B1));
 }
 
 // A form file holds the actions inside their list: read, each is in its
@@ -174,6 +179,16 @@ TEST_F(Actions, AListWritesItsActionsInsideItselfAndReadsThemBack) {
     text = WriteComponentToText(G);
     EXPECT_NE(text.find(nested), AnsiString::npos) << text;
     G->Free();
+
+    // Taken out of its list, the action is the form's own again.
+    action->SetActionList(nullptr);
+    EXPECT_EQ(action->ActionList(), nullptr);
+    EXPECT_EQ(list->ActionCount(), 0);
+    text = WriteComponentToText(F);
+    EXPECT_NE(
+        text.find("  object L: TActionList\n  end\n  object A: TAction\n    Caption = 'Abrir'\n  end\n"),
+        AnsiString::npos)
+        << text;
 }
 
 }  // namespace
