@@ -132,3 +132,79 @@ TEST(GraphicsProperties, PensBrushesAndFontsTakeTheOldCallsValuesAsMeant) {
     EXPECT_EQ(font.LogFont().lfWeight, FW_BOLD);
     EXPECT_EQ(font.LogFont().lfPitchAndFamily, VARIABLE_PITCH);
 }
+
+// Every colour name a form file may hold stands for its own value, both
+// ways; the system colours are 0x80000000 plus their index.
+TEST(GraphicsProperties, EveryColourNameStandsForItsValue) {
+    auto Sys = [](uint32_t Index) { return int64_t(int32_t(0x80000000u | Index)); };
+    const std::pair<const char*, int64_t> Names[] = {
+        {"clBlack", 0x000000},
+        {"clMaroon", 0x000080},
+        {"clGreen", 0x008000},
+        {"clOlive", 0x008080},
+        {"clNavy", 0x800000},
+        {"clPurple", 0x800080},
+        {"clTeal", 0x808000},
+        {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0},
+        {"clRed", 0x0000FF},
+        {"clLime", 0x00FF00},
+        {"clYellow", 0x00FFFF},
+        {"clBlue", 0xFF0000},
+        {"clFuchsia", 0xFF00FF},
+        {"clAqua", 0xFFFF00},
+        {"clWhite", 0xFFFFFF},
+        {"clMoneyGreen", 0xC0DCC0},
+        {"clSkyBlue", 0xF0CAA6},
+        {"clCream", 0xF0FBFF},
+        {"clMedGray", 0xA4A0A0},
+        {"clScrollBar", Sys(0)},
+        {"clBackground", Sys(1)},
+        {"clActiveCaption", Sys(2)},
+        {"clInactiveCaption", Sys(3)},
+        {"clMenu", Sys(4)},
+        {"clWindow", Sys(5)},
+        {"clWindowFrame", Sys(6)},
+        {"clMenuText", Sys(7)},
+        {"clWindowText", Sys(8)},
+        {"clCaptionText", Sys(9)},
+        {"clActiveBorder", Sys(10)},
+        {"clInactiveBorder", Sys(11)},
+        {"clAppWorkSpace", Sys(12)},
+        {"clHighlight", Sys(13)},
+        {"clHighlightText", Sys(14)},
+        {"clBtnFace", Sys(15)},
+        {"clBtnShadow", Sys(16)},
+        {"clGrayText", Sys(17)},
+        {"clBtnText", Sys(18)},
+        {"clInactiveCaptionText", Sys(19)},
+        {"clBtnHighlight", Sys(20)},
+        {"cl3DDkShadow", Sys(21)},
+        {"cl3DLight", Sys(22)},
+        {"clInfoText", Sys(23)},
+        {"clInfoBk", Sys(24)},
+        {"clHotLight", Sys(26)},
+        {"clGradientActiveCaption", Sys(27)},
+        {"clGradientInactiveCaption", Sys(28)},
+        {"clNone", 0x1FFFFFFF},
+        {"clDefault", 0x20000000},
+    };
+    for (const auto& [Name, Value] : Names) {
+        SCOPED_TRACE(Name);
+        int64_t Read = 0;
+        EXPECT_TRUE(IdentToInt(ColorTypeInfo(), Name, Read));
+        EXPECT_EQ(Read, Value);
+        AnsiString Written;
+        EXPECT_TRUE(IntToIdent(ColorTypeInfo(), Value, Written));
+        EXPECT_EQ(Written, Name);
+    }
+    // The aliases read as their colours and are written under the first names.
+    for (const auto& [Alias, Value] :
+         {std::pair<const char*, int64_t>{"clLtGray", 0xC0C0C0}, {"clDkGray", 0x808080}}) {
+        int64_t Read = 0;
+        EXPECT_TRUE(IdentToInt(ColorTypeInfo(), Alias, Read)) << Alias;
+        EXPECT_EQ(Read, Value) << Alias;
+    }
+    // The hints' background of the scheme the program was designed on: pale yellow.
+    EXPECT_EQ(ColorToRGB(clInfoBk), 0xE1FFFFu);
+}
