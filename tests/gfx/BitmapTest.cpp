@@ -15,6 +15,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/CursorImage.h"
+#include "platform/gfx/FileIcons.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/gfx/Metafile.h"
 #include "platform/gfx/PixelEffects.h"
@@ -162,6 +163,40 @@ std::string Claiming(int32_t W, int32_t H, int Bits, uint32_t Compression, const
     Put32(f, 0);
     if (table) f += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
     return f + Data;
+}
+
+// The file's icon drawn into a box twice its width: each of its columns
+// twice, its white left out so that what was under it shows.
+TEST(FileIcons, TheFilesPictureIsStretchedIntoItsBoxWithItsWhiteLeftOut) {
+    TBitmap File, Folder;
+    File.LoadFromResourceName("ORFILEICON");
+    Folder.LoadFromResourceName("ORFOLDERICON");
+    ASSERT_EQ(File.Width(), 16);
+    ASSERT_EQ(File.Height(), 16);
+    int White = 0, Differ = 0;
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X) {
+            White += File.Canvas()->Pixels(X, Y) == clWhite;
+            Differ += File.Canvas()->Pixels(X, Y) != Folder.Canvas()->Pixels(X, Y);
+        }
+    ASSERT_GT(White, 0) << "the picture has a background to leave out";
+    ASSERT_LT(White, 256);
+    ASSERT_GT(Differ, 0) << "the folder's picture is another";
+
+    TBitmap Target;
+    Target.SetSize(40, 20);
+    Target.Canvas()->Brush()->SetColor(clRed);
+    Target.Canvas()->FillRect(TRect(0, 0, 40, 20));
+    DrawFileIcon(Target.Canvas(), TRect(4, 2, 36, 18), false);
+    for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 40; ++X) {
+            TColor Want = clRed;
+            if (X >= 4 && X < 36 && Y >= 2 && Y < 18) {
+                TColor Icon = File.Canvas()->Pixels((X - 4) / 2, Y - 2);
+                if (Icon != clWhite) Want = Icon;
+            }
+            ASSERT_EQ(Target.Canvas()->Pixels(X, Y), Want) << X << "," << Y;
+        }
 }
 
 }  // namespace
