@@ -293,4 +293,28 @@ TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsOnly) {
     EXPECT_EQ(List->ClientHeight(), 96);
 }
 
+// Two quick clicks make a double-click only while the second falls within
+// two pixels of the first, across and down.
+TEST_F(ListBoxTest, TwoClicksMakeADoubleClickOnlyWithinTwoPixelsOfEachOther) {
+    Fill({"uno", "dos", "tres"});
+    int Double = 0;
+    List->OnDblClick = [&](TObject*) { ++Double; };
+    Form->Show();
+    Ui.RunUntilIdle();
+    const TPoint P = ItemPoint(1);
+    struct TCase {
+        int Dx, Dy;
+        bool IsDouble;
+    } Cases[] = {{2, 0, true}, {0, 2, true}, {-2, -2, true}, {3, 0, false}, {0, -3, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Dx << "," << C.Dy);
+        Double = 0;
+        Clock.Advance(5000);  // long after the last click
+        Ui.Click(P);
+        Ui.Click(TPoint(P.x + C.Dx, P.y + C.Dy));
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Double, C.IsDouble ? 1 : 0);
+    }
+}
+
 }  // namespace
