@@ -389,6 +389,7 @@ TEST_F(MainMenuTest, AFormReadsItsMainMenuAndStatusBarAndKeepsItsClientArea) {
     EXPECT_EQ(F->ClientWidth(), 400);
     TRect Band = MenuBarRect(F->Handle());
     EXPECT_EQ(Band.Height(), TMainMenu::BarHeight());
+    EXPECT_EQ(Band.Height(), 19) << "the bar's height in the scheme the program was designed on";
     EXPECT_EQ(F->ClientToScreen(TPoint(0, 0)).y - F->Top(), Band.Bottom)
         << "the client area starts under the bar";
     // The status bar stays where the file puts it: it is not aligned.
