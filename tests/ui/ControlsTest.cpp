@@ -8,6 +8,7 @@
 
 #include "FormTestSupport.h"
 #include "platform/backend/Backend.h"
+#include "platform/backend/Offscreen.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Timers.h"
@@ -578,6 +579,25 @@ TEST(Backend, TheEnvironmentPicksTheDisplay) {
     for (const auto& C : Cases)
         EXPECT_EQ(ChooseBackend(C.Requested, C.Display), C.Expected)
             << (C.Requested ? C.Requested : "-") << " " << (C.Display ? C.Display : "-");
+}
+
+// The off-screen display gives the system metrics its size at once, and
+// waits for a timer due now or later only while the machine's clock runs.
+TEST(Backend, TheOffscreenDisplayTakesItsSizeAndWaitsOnlyOnARunningClock) {
+    const int Width = GetSystemMetrics(SM_CXSCREEN), Height = GetSystemMetrics(SM_CYSCREEN);
+    {
+        TOffscreenDisplay D(640, 480);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+        EXPECT_NO_THROW(D.Wait(0)) << "a timer due now";
+        EXPECT_NO_THROW(D.Wait(2));
+        EXPECT_THROW(D.Wait(-1), EUiStalled) << "no timer at all";
+        TManualClock Manual{0, 1000};
+        TClockScope UseManual{Manual};
+        EXPECT_THROW(D.Wait(0), EUiStalled) << "a clock that moves only when told";
+    }
+    SetSystemMetric(SM_CXSCREEN, Width);
+    SetSystemMetric(SM_CYSCREEN, Height);
 }
 
 }  // namespace
