@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(XClipboard, OtherProgramsGetTheCopiedTextInTheirEncodings) {
-    ASSERT_TRUE(ClipboardSetText("A\xF1o 1\x80\r\nDos"));
+    ASSERT_TRUE(ClipboardSetText("A\xF1o 1\x80\r\nDos\r\nTres"));
     EXPECT_TRUE(Other->ClipboardOwned());
     struct TCase {
         const char* Target;
@@ -34,10 +34,10 @@ TEST_F(XClipboard, OtherProgramsGetTheCopiedTextInTheirEncodings) {
         std::string Bytes;
     };
     const TCase Cases[] = {
-        {"UTF8_STRING", "UTF8_STRING", "A\xC3\xB1o 1\xE2\x82\xAC\nDos"},
-        {"TEXT", "UTF8_STRING", "A\xC3\xB1o 1\xE2\x82\xAC\nDos"},
-        {"STRING", "STRING", "A\xF1o 1?\nDos"},  // the euro has no Latin-1 byte
-        {"image/png", "", ""},                   // nothing of the kind
+        {"UTF8_STRING", "UTF8_STRING", "A\xC3\xB1o 1\xE2\x82\xAC\nDos\nTres"},
+        {"TEXT", "UTF8_STRING", "A\xC3\xB1o 1\xE2\x82\xAC\nDos\nTres"},
+        {"STRING", "STRING", "A\xF1o 1?\nDos\nTres"},  // the euro has no Latin-1 byte
+        {"image/png", "", ""},                         // nothing of the kind
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Target);
@@ -48,7 +48,7 @@ TEST_F(XClipboard, OtherProgramsGetTheCopiedTextInTheirEncodings) {
     std::string Type;
     std::vector<std::string> Offered = Other->AtomNames(Request("TARGETS", Type));
     EXPECT_EQ(Type, "ATOM");
-    for (const char* T : {"UTF8_STRING", "STRING", "TARGETS"})
+    for (const char* T : {"UTF8_STRING", "STRING", "TEXT", "TARGETS"})
         EXPECT_NE(std::find(Offered.begin(), Offered.end(), T), Offered.end()) << T;
 }
 
@@ -74,6 +74,87 @@ TEST_F(XClipboard, TheProgramPastesWhatAnotherProgramCopiedAndSeesItGo) {
     EXPECT_FALSE(ClipboardHasText());
     EXPECT_EQ(ClipboardGetText(), "");
     F->Free();
+}
+
+// What other programs offer in the older encodings, or under TEXT, or with a
+// list of their targets, is pasted as the program's text with CR LF line
+// ends, however it came.
+TEST_F(XClipboard, TheProgramPastesTextOfferedInEachEncoding) {
+    using TOffers = std::vector<TX11Peer::TOffer>;
+    struct TCase {
+        const char* What;
+        std::string Bytes;
+        TOffers Offers;
+        bool ListsTargets;
+        AnsiString Pasted;
+    };
+    const TCase Cases[] = {
+        {"Latin-1 alone", "A\xF1o\nDos \x80", TOffers{{"STRING", "STRING"}}, false, "A\xF1o\r\nDos ?"},
+        {"TEXT as UTF-8",
+         "ma\xC3\xB1"
+         "ana \xE2\x82\xAC",
+         TOffers{{"TEXT", "UTF8_STRING"}}, false,
+         "ma\xF1"
+         "ana \x80"},
+        {"TEXT as Latin-1",
+         "ma\xF1"
+         "ana",
+         TOffers{{"TEXT", "STRING"}}, false,
+         "ma\xF1"
+         "ana"},
+        {"CR LF line ends already", "uno\r\ndos\ntres", TOffers{{"UTF8_STRING", "UTF8_STRING"}}, false,
+         "uno\r\ndos\r\ntres"},
+        {"Latin-1 listed in TARGETS", "A\xF1o", TOffers{{"STRING", "STRING"}}, true, "A\xF1o"},
+        {"UTF-8 listed in TARGETS", "A\xC3\xB1o", TOffers{{"UTF8_STRING", "UTF8_STRING"}}, true, "A\xF1o"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ASSERT_TRUE(ClipboardSetText("nuestro"));
+        Other->StartOwning(C.Bytes, C.Offers, C.ListsTargets);
+        CurrentDisplay().Poll();
+        EXPECT_TRUE(ClipboardHasText());
+        EXPECT_EQ(ClipboardGetText(), C.Pasted);
+        Other->StopOwning();
+    }
+}
+
+// Data put twice in one opening goes out as put last; a format the program
+// registered goes out under its name, and a name it has no data for is refused.
+TEST_F(XClipboard, OtherProgramsGetTheLastDataPutAndOurFormatsByName) {
+    auto Block = [](const std::string& Bytes) {
+        HGLOBAL M = GlobalAlloc(GHND, Bytes.size());
+        std::memcpy(GlobalLock(M), Bytes.data(), Bytes.size());
+        GlobalUnlock(M);
+        return M;
+    };
+    const unsigned Rows = RegisterClipboardFormat("Zelmor Alumnos");
+    RegisterClipboardFormat("Zelmor Grupos");
+    ASSERT_TRUE(OpenClipboard(0));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_NE(SetClipboardData(CF_TEXT, Block(std::string("uno", 4))), nullptr);
+    ASSERT_NE(SetClipboardData(Rows, Block(std::string("\x01\x00\x02", 3))), nullptr);
+    ASSERT_NE(SetClipboardData(CF_TEXT, Block(std::string("dos", 4))), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(CountClipboardFormats(), 2) << "the text once, and the rows";
+    struct TCase {
+        const char* Target;
+        const char* Type;
+        std::string Bytes;
+    } Cases[] = {
+        {"UTF8_STRING", "UTF8_STRING", "dos"},
+        {"Zelmor Alumnos", "Zelmor Alumnos", std::string("\x01\x00\x02", 3)},
+        {"Zelmor Grupos", "", ""},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Target);
+        std::string Type;
+        EXPECT_EQ(Request(C.Target, Type), C.Bytes);
+        EXPECT_EQ(Type, C.Type);
+    }
+    std::string Type;
+    std::vector<std::string> Offered = Other->AtomNames(Request("TARGETS", Type));
+    EXPECT_NE(std::find(Offered.begin(), Offered.end(), "Zelmor Alumnos"), Offered.end());
+    EXPECT_EQ(std::find(Offered.begin(), Offered.end(), "Zelmor Grupos"), Offered.end());
 }
 
 }  // namespace

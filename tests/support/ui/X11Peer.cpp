@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -85,13 +86,20 @@ std::vector<std::string> TX11Peer::AtomNames(const std::string& Bytes) {
     return Names;
 }
 
-void TX11Peer::StartOwning(const std::string& Utf8Text) {
+void TX11Peer::StartOwning(const std::string& Text, std::vector<TOffer> Offers, bool ListsTargets) {
     F->Ready = false;
     F->Stop = false;
-    F->Owner = std::thread([this, Utf8Text] {
+    F->Owner = std::thread([this, Text, Offers, ListsTargets] {
         Display* D = XOpenDisplay(F->Name.c_str());
         Window W = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 1, 1, 0, 0, 0);
-        Atom Clip = XInternAtom(D, "CLIPBOARD", False), Utf8 = XInternAtom(D, "UTF8_STRING", False);
+        Atom Clip = XInternAtom(D, "CLIPBOARD", False), Targets = XInternAtom(D, "TARGETS", False);
+        std::vector<std::pair<Atom, Atom>> Answers;  // target, type
+        std::vector<Atom> Listed = {Targets};
+        for (const TOffer& O : Offers) {
+            Answers.emplace_back(XInternAtom(D, O.Target.c_str(), False),
+                                 XInternAtom(D, O.Type.c_str(), False));
+            Listed.push_back(Answers.back().first);
+        }
         XSetSelectionOwner(D, Clip, W, CurrentTime);
         XSync(D, False);
         F->Ready = true;
@@ -108,10 +116,17 @@ void TX11Peer::StartOwning(const std::string& Utf8Text) {
                 N.target = R.target;
                 N.time = R.time;
                 N.property = R.property;
-                if (R.target == Utf8)
-                    XChangeProperty(D, R.requestor, R.property, Utf8, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(Utf8Text.data()),
-                                    static_cast<int>(Utf8Text.size()));
+                auto Answer =
+                    std::find_if(Answers.begin(), Answers.end(),
+                                 [&](const std::pair<Atom, Atom>& A) { return A.first == R.target; });
+                if (ListsTargets && R.target == Targets)
+                    XChangeProperty(D, R.requestor, R.property, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(Listed.data()),
+                                    static_cast<int>(Listed.size()));
+                else if (Answer != Answers.end())
+                    XChangeProperty(D, R.requestor, R.property, Answer->second, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(Text.data()),
+                                    static_cast<int>(Text.size()));
                 else N.property = 0;
                 XSendEvent(D, R.requestor, False, 0, reinterpret_cast<XEvent*>(&N));
                 XFlush(D);

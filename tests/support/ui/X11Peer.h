@@ -28,10 +28,17 @@ public:
     // The atom names in a TARGETS answer.
     std::vector<std::string> AtomNames(const std::string& Bytes);
 
-    // Takes the clipboard and answers UTF8_STRING requests with Utf8Text
-    // (and nothing else, TARGETS included) until StopOwning, which closes
-    // the owner's connection (so nobody owns the clipboard after it).
-    void StartOwning(const std::string& Utf8Text);
+    // A target the owner answers, and the type it names its answer.
+    struct TOffer {
+        std::string Target, Type;
+    };
+    // Takes the clipboard and answers Text to the requests for the targets
+    // of Offers (UTF8_STRING alone unless told) and nothing else, TARGETS
+    // included unless ListsTargets (then it lists TARGETS and the offered
+    // targets), until StopOwning, which closes the owner's connection (so
+    // nobody owns the clipboard after it).
+    void StartOwning(const std::string& Text, std::vector<TOffer> Offers = {{"UTF8_STRING", "UTF8_STRING"}},
+                     bool ListsTargets = false);
     void StopOwning();
 
     // Asks the server to tell of every ring of the keyboard's bell (the
