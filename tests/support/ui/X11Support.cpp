@@ -184,3 +184,46 @@ bool X11SendButton(TDisplay& Target, HWND Wnd, bool Press, unsigned Button, int 
     XSync(C, False);
     return true;
 }
+
+bool X11SendCloseRequest(TDisplay& Target, HWND Wnd) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    auto* C = static_cast<Display*>(Connection);
+    XEvent E;
+    std::memset(&E, 0, sizeof E);
+    E.xclient.type = ClientMessage;
+    E.xclient.display = C;
+    E.xclient.window = W;
+    E.xclient.message_type = XInternAtom(C, "WM_PROTOCOLS", False);
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = static_cast<long>(XInternAtom(C, "WM_DELETE_WINDOW", False));
+    E.xclient.data.l[1] = CurrentTime;
+    XSendEvent(C, W, False, NoEventMask, &E);
+    XSync(C, False);
+    return true;
+}
+
+bool X11WindowNames(TDisplay& Target, HWND Wnd, std::string& WmName, std::string& NetWmName) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    auto* C = static_cast<Display*>(Connection);
+    XSync(C, False);
+    auto Read = [&](const char* Name, std::string& Value) {
+        Atom Type = 0;
+        int Format = 0;
+        unsigned long Items = 0, After = 0;
+        unsigned char* Got = nullptr;
+        Value.clear();
+        if (XGetWindowProperty(C, W, XInternAtom(C, Name, False), 0, 1024, False, AnyPropertyType, &Type,
+                               &Format, &Items, &After, &Got) != Success)
+            return false;
+        if (Got) {
+            Value.assign(reinterpret_cast<const char*>(Got), Items);
+            XFree(Got);
+        }
+        return Format == 8;
+    };
+    return Read("WM_NAME", WmName) && Read("_NET_WM_NAME", NetWmName);
+}

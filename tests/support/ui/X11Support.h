@@ -52,3 +52,9 @@ bool X11PlayKeys(TDisplay& Target, HWND Wnd, std::string_view Script);
 // A mouse button (1 left, 2 middle, 3 right) pressed or released at a point
 // of Wnd's X window (its client coordinates), as the server would send it.
 bool X11SendButton(TDisplay& Target, HWND Wnd, bool Press, unsigned Button, int X, int Y);
+// The window manager's request to close Wnd's X window (WM_DELETE_WINDOW,
+// as when the user clicks the close box of its frame).
+bool X11SendCloseRequest(TDisplay& Target, HWND Wnd);
+// The names Wnd's X window shows the window manager: WM_NAME (Latin-1) and
+// _NET_WM_NAME (UTF-8), as the X server holds them.
+bool X11WindowNames(TDisplay& Target, HWND Wnd, std::string& WmName, std::string& NetWmName);
