@@ -1,14 +1,18 @@
-// A window of ours on a real X server: the mouse buttons and wheel the
-// server reports, the window manager's close request, and the names the
-// window shows the window manager. Skipped where no Xvfb can start.
+// A window of ours on a real X server: where its X window is and what it
+// shows, the mouse buttons and wheel the server reports, the window
+// manager's close request, and the names the window shows the window manager. Skipped where no Xvfb can
+// start.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "FormTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/HintWindow.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/win/WindowManager.h"
 
 namespace {
 
@@ -87,6 +91,90 @@ TEST_F(X11Screen, TheCaptionReachesTheWindowManagerInBothEncodings) {
     EXPECT_EQ(Latin, "Grupos de Se\xF1or ? ?A? \xA0\xFF");
     EXPECT_EQ(Utf8, "Grupos de Se\xC3\xB1or \xE2\x82\xAC \xE2\x80\x9C"
                     "A\xE2\x80\x9D \xC2\xA0\xC3\xBF");
+}
+
+const char* const kMenuFormText = R"(object F: TForm
+  Left = 100
+  Top = 80
+  Caption = 'Grupos'
+  ClientHeight = 150
+  ClientWidth = 300
+  Color = clRed
+  Menu = MainMenu1
+  object MainMenu1: TMainMenu
+    object File1: TMenuItem
+      Caption = '&Archivo'
+    end
+  end
+end
+)";
+
+// A window with a frame: its X window holds the menu bar and the client
+// area, where the form has them on the screen, all of it painted, also
+// again after the server lost a part; resized by the window manager, the
+// form's client area takes the new size less the bar.
+TEST_F(X11Screen, AFramedWindowShowsItsMenuBarAndClientAreaWhereTheFormHasThem) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800) << "the X screen's size";
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    TForm* F = TForm::CreateNew(Application);
+    ReadComponentFromText(F, kMenuFormText);
+    F->Show();
+    Application->ProcessMessages();
+    UpdateWindow(F->Handle());
+    const int Bar = GetMenuBarHeight(F->Handle());
+    ASSERT_EQ(Bar, 19);
+    const TPoint Client = F->ClientToScreen(TPoint(0, 0));
+    TX11WindowState S;
+    ASSERT_TRUE(X11WindowState(X(), F->Handle(), S));
+    EXPECT_EQ(S.OnScreen, TRect(Client.x, Client.y - Bar, Client.x + 300, Client.y + 150));
+    const uint32_t Red = 0xFF0000;
+    auto PixelAt = [&](int Px, int Py) {
+        uint32_t P = 0;
+        EXPECT_TRUE(X11ReadBack(X(), F->Handle(), Px, Py, P));
+        return P;
+    };
+    EXPECT_EQ(PixelAt(299, Bar + 149), Red) << "the bottom right corner of the client area";
+
+    ASSERT_TRUE(X11Expose(X(), F->Handle(), 0, 0, 300, Bar + 150));
+    EXPECT_EQ(PixelAt(299, Bar + 149), 0xFFFFFFu) << "the server cleared it";
+    Application->ProcessMessages();
+    ASSERT_TRUE(X11Sync(X(), F->Handle()));
+    EXPECT_EQ(PixelAt(299, Bar + 149), Red) << "painted again";
+
+    ASSERT_TRUE(X11Resize(X(), F->Handle(), 250, Bar + 120));
+    Application->ProcessMessages();
+    EXPECT_EQ(F->ClientWidth(), 250);
+    EXPECT_EQ(F->ClientHeight(), 120);
+}
+
+// A form that stays on top asks the window manager for it, and stays over
+// a form shown after it (as nobody else keeps it there on a
+// server without a window manager); the other asks nothing of the kind.
+// Forms without a frame are the window manager's to place and focus; a
+// hint is placed past it.
+TEST_F(X11Screen, AStayOnTopFormStaysAboveAndOnlyPopupsPassTheWindowManager) {
+    TForm* Top = NewPlainForm("Top");
+    Top->SetFormStyle(fsStayOnTop);
+    TForm* Other = NewPlainForm("Other");
+    Top->Show();
+    Other->Show();
+    Application->ProcessMessages();
+    TX11WindowState T, O;
+    ASSERT_TRUE(X11WindowState(X(), Top->Handle(), T));
+    ASSERT_TRUE(X11WindowState(X(), Other->Handle(), O));
+    EXPECT_TRUE(T.KeptAbove);
+    EXPECT_FALSE(O.KeptAbove);
+    EXPECT_GT(T.Stacking, O.Stacking);
+    EXPECT_FALSE(T.OverrideRedirect);
+    EXPECT_FALSE(O.OverrideRedirect);
+
+    auto* Hint = NewComponent<THintWindow>(Other);
+    Hint->ActivateHint(Bounds(120, 130, 80, 18), "Pista");
+    Application->ProcessMessages();
+    TX11WindowState H;
+    ASSERT_TRUE(X11WindowState(X(), Hint->Handle(), H));
+    EXPECT_TRUE(H.OverrideRedirect);
+    EXPECT_EQ(H.OnScreen, Bounds(120, 130, 80, 18));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/backend/Backend.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -226,4 +227,61 @@ bool X11WindowNames(TDisplay& Target, HWND Wnd, std::string& WmName, std::string
         return Format == 8;
     };
     return Read("WM_NAME", WmName) && Read("_NET_WM_NAME", NetWmName);
+}
+
+bool X11WindowState(TDisplay& Target, HWND Wnd, TX11WindowState& State) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    auto* C = static_cast<Display*>(Connection);
+    XSync(C, False);
+    XWindowAttributes A;
+    if (!XGetWindowAttributes(C, W, &A)) return false;
+    int X = 0, Y = 0;
+    Window Child;
+    XTranslateCoordinates(C, W, A.root, 0, 0, &X, &Y, &Child);
+    State.OnScreen = TRect(X, Y, X + A.width, Y + A.height);
+    State.OverrideRedirect = A.override_redirect;
+    State.KeptAbove = false;
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Items = 0, After = 0;
+    unsigned char* Got = nullptr;
+    if (XGetWindowProperty(C, W, XInternAtom(C, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &Type,
+                           &Format, &Items, &After, &Got) == Success &&
+        Got) {
+        const Atom KeepAbove = XInternAtom(C, "_NET_WM_STATE_ABOVE", False);
+        for (unsigned long I = 0; I < Items; ++I)
+            if (reinterpret_cast<const Atom*>(Got)[I] == KeepAbove) State.KeptAbove = true;
+        XFree(Got);
+    }
+    State.Stacking = -1;
+    Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (XQueryTree(C, A.root, &Root, &Parent, &Children, &Count)) {
+        for (unsigned I = 0; I < Count; ++I)
+            if (Children[I] == W) State.Stacking = static_cast<int>(I);
+        if (Children) XFree(Children);
+    }
+    return true;
+}
+
+bool X11Expose(TDisplay& Target, HWND Wnd, int X, int Y, int Width, int Height) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    auto* C = static_cast<Display*>(Connection);
+    XClearArea(C, W, X, Y, static_cast<unsigned>(Width), static_cast<unsigned>(Height), True);
+    XSync(C, False);
+    return true;
+}
+
+bool X11Resize(TDisplay& Target, HWND Wnd, int Width, int Height) {
+    void* Connection = nullptr;
+    unsigned long W = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
+    auto* C = static_cast<Display*>(Connection);
+    XResizeWindow(C, W, static_cast<unsigned>(Width), static_cast<unsigned>(Height));
+    XSync(C, False);
+    return true;
 }

@@ -58,3 +58,16 @@ bool X11SendCloseRequest(TDisplay& Target, HWND Wnd);
 // The names Wnd's X window shows the window manager: WM_NAME (Latin-1) and
 // _NET_WM_NAME (UTF-8), as the X server holds them.
 bool X11WindowNames(TDisplay& Target, HWND Wnd, std::string& WmName, std::string& NetWmName);
+// Where Wnd's X window is and how the X server keeps it.
+struct TX11WindowState {
+    TRect OnScreen;                 // root coordinates
+    bool OverrideRedirect = false;  // placed past the window manager
+    bool KeptAbove = false;         // asks the window manager to keep it above (_NET_WM_STATE_ABOVE)
+    int Stacking = -1;              // its place among the root's children, the bottom one first
+};
+bool X11WindowState(TDisplay& Target, HWND Wnd, TX11WindowState& State);
+// The server clears an area of Wnd's X window (its coordinates) to the
+// background and asks for it again, as when a window that covered it goes.
+bool X11Expose(TDisplay& Target, HWND Wnd, int X, int Y, int Width, int Height);
+// Wnd's X window resized as a window manager resizes it when the user drags its frame.
+bool X11Resize(TDisplay& Target, HWND Wnd, int Width, int Height);
