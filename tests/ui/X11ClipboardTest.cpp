@@ -19,8 +19,9 @@ protected:
         ASSERT_TRUE(Other->Connected());
     }
     void TearDown() override { Other.reset(); }
-    std::string Request(const char* Target, std::string& Type) {
-        return Other->Request(Target, Type, [] { CurrentDisplay().Poll(); });
+    std::string Request(const char* Target, std::string& Type, bool NamesNoProperty = false) {
+        return Other->Request(
+            Target, Type, [] { CurrentDisplay().Poll(); }, NamesNoProperty);
     }
     std::unique_ptr<TX11Peer> Other;
 };
@@ -46,6 +47,9 @@ TEST_F(XClipboard, OtherProgramsGetTheCopiedTextInTheirEncodings) {
         EXPECT_EQ(Type, C.Type);
     }
     std::string Type;
+    EXPECT_EQ(Request("UTF8_STRING", Type, true), "A\xC3\xB1o 1\xE2\x82\xAC\nDos\nTres")
+        << "a client of the oldest kind, which names no property, is answered too";
+    EXPECT_EQ(Type, "UTF8_STRING");
     std::vector<std::string> Offered = Other->AtomNames(Request("TARGETS", Type));
     EXPECT_EQ(Type, "ATOM");
     for (const char* T : {"UTF8_STRING", "STRING", "TEXT", "TARGETS"})

@@ -38,10 +38,10 @@ bool TX11Peer::Connected() const { return F->D != nullptr; }
 bool TX11Peer::ClipboardOwned() { return XGetSelectionOwner(F->D, F->Clipboard) != 0; }
 
 std::string TX11Peer::Request(const std::string& TargetName, std::string& TypeName,
-                              const std::function<void()>& Pump) {
+                              const std::function<void()>& Pump, bool NamesNoProperty) {
     Display* D = F->D;
     Atom Target = XInternAtom(D, TargetName.c_str(), False);
-    Atom Property = XInternAtom(D, "GOT", False);
+    Atom Property = NamesNoProperty ? None : XInternAtom(D, "GOT", False);
     XConvertSelection(D, F->Clipboard, Target, Property, F->W, CurrentTime);
     XFlush(D);
     XEvent E{};
@@ -60,8 +60,8 @@ std::string TX11Peer::Request(const std::string& TargetName, std::string& TypeNa
     int Format = 0;
     unsigned long Items = 0, After = 0;
     unsigned char* Got = nullptr;
-    XGetWindowProperty(D, F->W, Property, 0, 1 << 20, True, AnyPropertyType, &Type, &Format, &Items, &After,
-                       &Got);
+    XGetWindowProperty(D, F->W, E.xselection.property, 0, 1 << 20, True, AnyPropertyType, &Type, &Format,
+                       &Items, &After, &Got);
     std::string S;
     if (Got) {
         S.assign(reinterpret_cast<const char*>(Got), Items * (Format == 32 ? sizeof(long) : 1));

@@ -22,9 +22,11 @@ public:
     bool ClipboardOwned();
     // Asks the owner for the clipboard as the target named TargetName,
     // running Pump (the program's side) while it waits; answers the bytes and
-    // sets TypeName to the answer's type ("" when refused).
+    // sets TypeName to the answer's type ("" when refused). NamesNoProperty:
+    // asks as the oldest clients ask, naming no property for the answer
+    // (the owner then puts it in the property named as the target).
     std::string Request(const std::string& TargetName, std::string& TypeName,
-                        const std::function<void()>& Pump);
+                        const std::function<void()>& Pump, bool NamesNoProperty = false);
     // The atom names in a TARGETS answer.
     std::vector<std::string> AtomNames(const std::string& Bytes);
 
