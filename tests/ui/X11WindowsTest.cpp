@@ -145,6 +145,8 @@ TEST_F(X11Screen, AFramedWindowShowsItsMenuBarAndClientAreaWhereTheFormHasThem) 
     Application->ProcessMessages();
     EXPECT_EQ(F->ClientWidth(), 250);
     EXPECT_EQ(F->ClientHeight(), 120);
+    EXPECT_EQ(F->Left(), 100) << "where it was";
+    EXPECT_EQ(F->Top(), 80);
 }
 
 // A form that stays on top asks the window manager for it, and stays over
