@@ -2,6 +2,8 @@
 // programs paste, and the other way round. Skipped where no Xvfb can start.
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Clipbrd.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -118,6 +120,14 @@ TEST_F(XClipboard, TheProgramPastesTextOfferedInEachEncoding) {
         CurrentDisplay().Poll();
         EXPECT_TRUE(ClipboardHasText());
         EXPECT_EQ(ClipboardGetText(), C.Pasted);
+        // The block holds the text and its zero, as CF_TEXT readers expect.
+        ASSERT_TRUE(OpenClipboard(0));
+        HGLOBAL Block = GetClipboardData(CF_TEXT);
+        ASSERT_NE(Block, nullptr);
+        ASSERT_EQ(GlobalSize(Block), C.Pasted.size() + 1);
+        EXPECT_EQ(static_cast<const char*>(GlobalLock(Block))[C.Pasted.size()], '\0');
+        GlobalUnlock(Block);
+        ASSERT_TRUE(CloseClipboard());
         Other->StopOwning();
     }
 }
@@ -159,6 +169,37 @@ TEST_F(XClipboard, OtherProgramsGetTheLastDataPutAndOurFormatsByName) {
     std::vector<std::string> Offered = Other->AtomNames(Request("TARGETS", Type));
     EXPECT_NE(std::find(Offered.begin(), Offered.end(), "Zelmor Alumnos"), Offered.end());
     EXPECT_EQ(std::find(Offered.begin(), Offered.end(), "Zelmor Grupos"), Offered.end());
+}
+
+// A long text (more than the server hands in one reply) is pasted whole.
+TEST_F(XClipboard, TheProgramPastesALongTextWhole) {
+    std::string Long;
+    for (int I = 0; Long.size() < 300000; ++I) Long += "Alumno " + std::to_string(I) + "\n";
+    Long += "fin";
+    Other->StartOwning(Long);
+    CurrentDisplay().Poll();
+    const AnsiString Pasted = ClipboardGetText();
+    EXPECT_EQ(Pasted.size(), Long.size() + std::count(Long.begin(), Long.end(), '\n'));
+    EXPECT_EQ(Pasted.substr(0, 20), "Alumno 0\r\nAlumno 1\r\n");
+    EXPECT_EQ(Pasted.substr(Pasted.size() - 5), "\r\nfin");
+    Other->StopOwning();
+}
+
+// A picture the program copies, other programs take as PNG.
+TEST_F(XClipboard, OtherProgramsGetACopiedPictureAsPng) {
+    TBitmap B;
+    B.SetSize(3, 2);
+    B.Canvas()->Brush()->SetColor(clBlue);
+    B.Canvas()->FillRect(TRect(0, 0, 3, 2));
+    Clipboard()->Assign(&B);
+    std::string Type;
+    std::vector<std::string> Offered = Other->AtomNames(Request("TARGETS", Type));
+    EXPECT_NE(std::find(Offered.begin(), Offered.end(), "image/png"), Offered.end());
+    const std::string Png = Request("image/png", Type);
+    EXPECT_EQ(Type, "image/png");
+    ASSERT_GE(Png.size(), 24u);
+    EXPECT_EQ(Png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(Png.substr(12, 12), std::string("IHDR\0\0\0\x03\0\0\0\x02", 12)) << "3 wide, 2 high";
 }
 
 }  // namespace
