@@ -262,7 +262,9 @@ private:
             if (After == 0 || Items == 0) break;
             Offset += static_cast<long>(Items * static_cast<unsigned long>(Width) / 32);  // in 32-bit units
         }
-        XDeleteProperty(FDpy, FWindow, FProperty);
+        // Only a property that was there: deleting none would take away a
+        // piece its owner wrote since the read.
+        if (Type != 0) XDeleteProperty(FDpy, FWindow, FProperty);
         return true;
     }
 
@@ -284,6 +286,10 @@ private:
             } while (P.xproperty.atom != FProperty || P.xproperty.state != PropertyNewValue);
             std::string Piece;
             if (!TakeProperty(Piece, Type)) return false;
+            // No property at all: the notice was of a piece already taken (or
+            // of the INCR answer itself); the next piece is still to come. The
+            // end is an empty property the owner wrote.
+            if (Type == 0) continue;
             if (Piece.empty()) break;
             Whole += Piece;
         }

@@ -185,6 +185,29 @@ TEST_F(XClipboard, TheProgramPastesALongTextWhole) {
     Other->StopOwning();
 }
 
+// An owner that sends a long text in pieces (INCR): the pieces are pasted
+// one after the other, the whole text and nothing else.
+TEST_F(XClipboard, TheProgramPastesATextSentInPiecesWhole) {
+    std::string Long;
+    for (int I = 0; Long.size() < 100000; ++I)
+        Long += "Alumno " + std::to_string(I) +
+                " ma\xC3\xB1"
+                "ana\n";
+    Long += "fin";
+    Other->StartOwning(Long, {{"UTF8_STRING", "UTF8_STRING"}}, false, 4000);
+    CurrentDisplay().Poll();
+    const AnsiString Pasted = ClipboardGetText();
+    AnsiString Expected;
+    for (int I = 0; Expected.size() < 100000; ++I)
+        Expected += "Alumno " + std::to_string(I) +
+                    " ma\xF1"
+                    "ana\r\n";
+    Expected += "fin";
+    EXPECT_EQ(Pasted.size(), Expected.size());
+    EXPECT_TRUE(Pasted == Expected);
+    Other->StopOwning();
+}
+
 // A picture the program copies, other programs take as PNG.
 TEST_F(XClipboard, OtherProgramsGetACopiedPictureAsPng) {
     TBitmap B;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <X11/XKBlib.h>
@@ -86,10 +87,11 @@ std::vector<std::string> TX11Peer::AtomNames(const std::string& Bytes) {
     return Names;
 }
 
-void TX11Peer::StartOwning(const std::string& Text, std::vector<TOffer> Offers, bool ListsTargets) {
+void TX11Peer::StartOwning(const std::string& Text, std::vector<TOffer> Offers, bool ListsTargets,
+                           size_t Pieces) {
     F->Ready = false;
     F->Stop = false;
-    F->Owner = std::thread([this, Text, Offers, ListsTargets] {
+    F->Owner = std::thread([this, Text, Offers, ListsTargets, Pieces] {
         Display* D = XOpenDisplay(F->Name.c_str());
         Window W = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 1, 1, 0, 0, 0);
         Atom Clip = XInternAtom(D, "CLIPBOARD", False), Targets = XInternAtom(D, "TARGETS", False);
@@ -123,7 +125,33 @@ void TX11Peer::StartOwning(const std::string& Text, std::vector<TOffer> Offers, 
                     XChangeProperty(D, R.requestor, R.property, XA_ATOM, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(Listed.data()),
                                     static_cast<int>(Listed.size()));
-                else if (Answer != Answers.end())
+                else if (Answer != Answers.end() && Pieces > 0 && Text.size() > Pieces) {
+                    XSelectInput(D, R.requestor, PropertyChangeMask);
+                    long Size = static_cast<long>(Text.size());
+                    XChangeProperty(D, R.requestor, R.property, XInternAtom(D, "INCR", False), 32,
+                                    PropModeReplace, reinterpret_cast<const unsigned char*>(&Size), 1);
+                    XSendEvent(D, R.requestor, False, 0, reinterpret_cast<XEvent*>(&N));
+                    XFlush(D);
+                    // Each piece once the requestor deleted the property, an empty one last.
+                    for (size_t At = 0; At <= Text.size() && !F->Stop;) {
+                        XEvent P;
+                        if (!XCheckTypedWindowEvent(D, R.requestor, PropertyNotify, &P)) {
+                            pollfd Wait{ConnectionNumber(D), POLLIN, 0};
+                            ::poll(&Wait, 1, 10);
+                            continue;
+                        }
+                        if (P.xproperty.atom != R.property || P.xproperty.state != PropertyDelete) continue;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a busy owner
+                        const size_t Length = std::min(Pieces, Text.size() - At);
+                        XChangeProperty(D, R.requestor, R.property, Answer->second, 8, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(Text.data() + At),
+                                        static_cast<int>(Length));
+                        XFlush(D);
+                        At += Length > 0 ? Length : 1;
+                    }
+                    XSelectInput(D, R.requestor, NoEventMask);
+                    continue;
+                } else if (Answer != Answers.end())
                     XChangeProperty(D, R.requestor, R.property, Answer->second, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(Text.data()),
                                     static_cast<int>(Text.size()));

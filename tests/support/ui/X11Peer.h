@@ -38,9 +38,11 @@ public:
     // of Offers (UTF8_STRING alone unless told) and nothing else, TARGETS
     // included unless ListsTargets (then it lists TARGETS and the offered
     // targets), until StopOwning, which closes the owner's connection (so
-    // nobody owns the clipboard after it).
+    // nobody owns the clipboard after it). Pieces: a text longer than that
+    // goes in pieces of that many bytes (INCR), each a moment after the
+    // requestor took the one before, as a busy program sends large contents.
     void StartOwning(const std::string& Text, std::vector<TOffer> Offers = {{"UTF8_STRING", "UTF8_STRING"}},
-                     bool ListsTargets = false);
+                     bool ListsTargets = false, size_t Pieces = 0);
     void StopOwning();
 
     // Asks the server to tell of every ring of the keyboard's bell (the
