@@ -25,29 +25,33 @@ protected:
         return Other->Request(
             Target, Type, [] { CurrentDisplay().Poll(); }, NamesNoProperty);
     }
+    // What another program gets asking for each target: the bytes, and the
+    // type of the answer ("" when refused).
+    struct TAnswer {
+        const char* Target;
+        const char* Type;
+        std::string Bytes;
+    };
+    void ExpectAnswers(const std::vector<TAnswer>& Answers) {
+        for (const TAnswer& A : Answers) {
+            SCOPED_TRACE(A.Target);
+            std::string Type;
+            EXPECT_EQ(Request(A.Target, Type), A.Bytes);
+            EXPECT_EQ(Type, A.Type);
+        }
+    }
     std::unique_ptr<TX11Peer> Other;
 };
 
 TEST_F(XClipboard, OtherProgramsGetTheCopiedTextInTheirEncodings) {
     ASSERT_TRUE(ClipboardSetText("A\xF1o 1\x80\r\nDos\r\nTres"));
     EXPECT_TRUE(Other->ClipboardOwned());
-    struct TCase {
-        const char* Target;
-        const char* Type;
-        std::string Bytes;
-    };
-    const TCase Cases[] = {
+    ExpectAnswers({
         {"UTF8_STRING", "UTF8_STRING", "A\xC3\xB1o 1\xE2\x82\xAC\nDos\nTres"},
         {"TEXT", "UTF8_STRING", "A\xC3\xB1o 1\xE2\x82\xAC\nDos\nTres"},
         {"STRING", "STRING", "A\xF1o 1?\nDos\nTres"},  // the euro has no Latin-1 byte
         {"image/png", "", ""},                         // nothing of the kind
-    };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Target);
-        std::string Type;
-        EXPECT_EQ(Request(C.Target, Type), C.Bytes);
-        EXPECT_EQ(Type, C.Type);
-    }
+    });
     std::string Type;
     EXPECT_EQ(Request("UTF8_STRING", Type, true), "A\xC3\xB1o 1\xE2\x82\xAC\nDos\nTres")
         << "a client of the oldest kind, which names no property, is answered too";
@@ -150,21 +154,11 @@ TEST_F(XClipboard, OtherProgramsGetTheLastDataPutAndOurFormatsByName) {
     ASSERT_NE(SetClipboardData(CF_TEXT, Block(std::string("dos", 4))), nullptr);
     ASSERT_TRUE(CloseClipboard());
     EXPECT_EQ(CountClipboardFormats(), 2) << "the text once, and the rows";
-    struct TCase {
-        const char* Target;
-        const char* Type;
-        std::string Bytes;
-    } Cases[] = {
+    ExpectAnswers({
         {"UTF8_STRING", "UTF8_STRING", "dos"},
         {"Zelmor Alumnos", "Zelmor Alumnos", std::string("\x01\x00\x02", 3)},
         {"Zelmor Grupos", "", ""},
-    };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Target);
-        std::string Type;
-        EXPECT_EQ(Request(C.Target, Type), C.Bytes);
-        EXPECT_EQ(Type, C.Type);
-    }
+    });
     std::string Type;
     std::vector<std::string> Offered = Other->AtomNames(Request("TARGETS", Type));
     EXPECT_NE(std::find(Offered.begin(), Offered.end(), "Zelmor Alumnos"), Offered.end());

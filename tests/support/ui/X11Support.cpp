@@ -55,11 +55,25 @@ TXvfb::~TXvfb() {
     }
 }
 
-bool X11ReadBack(TDisplay& Target, HWND Wnd, int X, int Y, uint32_t& Pixel) {
+namespace {
+
+// The X connection and window that show Wnd on Target; false when Target
+// is no X display or Wnd has no window there.
+bool X11Native(TDisplay& Target, HWND Wnd, Display*& C, Window& W) {
     void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    unsigned long Native = 0;
+    if (!X11NativeWindow(Target, Wnd, Connection, Native)) return false;
+    C = static_cast<Display*>(Connection);
+    W = Native;
+    return true;
+}
+
+}  // namespace
+
+bool X11ReadBack(TDisplay& Target, HWND Wnd, int X, int Y, uint32_t& Pixel) {
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     // What the program sent before must have reached the server.
     XSync(C, False);
     XImage* Img = XGetImage(C, W, X, Y, 1, 1, AllPlanes, ZPixmap);
@@ -70,18 +84,17 @@ bool X11ReadBack(TDisplay& Target, HWND Wnd, int X, int Y, uint32_t& Pixel) {
 }
 
 bool X11Sync(TDisplay& Target, HWND Wnd) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    XSync(static_cast<Display*>(Connection), False);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
+    XSync(C, False);
     return true;
 }
 
 bool X11SendKey(TDisplay& Target, HWND Wnd, bool Press, unsigned long KeySymbol) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XEvent E;
     std::memset(&E, 0, sizeof E);
     E.xkey.type = Press ? KeyPress : KeyRelease;
@@ -125,10 +138,9 @@ unsigned ModifierMaskOf(WORD Vk) {
 }  // namespace
 
 bool X11SendKeys(TDisplay& Target, HWND Wnd, const std::vector<TScriptKey>& Keys, bool ToRoot) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     std::vector<XEvent> Events;
     unsigned State = 0;
     for (const TScriptKey& K : Keys) {
@@ -165,10 +177,9 @@ bool X11PlayKeys(TDisplay& Target, HWND Wnd, std::string_view Script) {
 }
 
 bool X11SendButton(TDisplay& Target, HWND Wnd, bool Press, unsigned Button, int X, int Y) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XEvent E;
     std::memset(&E, 0, sizeof E);
     E.xbutton.type = Press ? ButtonPress : ButtonRelease;
@@ -187,10 +198,9 @@ bool X11SendButton(TDisplay& Target, HWND Wnd, bool Press, unsigned Button, int 
 }
 
 bool X11SendCloseRequest(TDisplay& Target, HWND Wnd) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XEvent E;
     std::memset(&E, 0, sizeof E);
     E.xclient.type = ClientMessage;
@@ -206,10 +216,9 @@ bool X11SendCloseRequest(TDisplay& Target, HWND Wnd) {
 }
 
 bool X11WindowNames(TDisplay& Target, HWND Wnd, std::string& WmName, std::string& NetWmName) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XSync(C, False);
     auto Read = [&](const char* Name, std::string& Value) {
         Atom Type = 0;
@@ -230,10 +239,9 @@ bool X11WindowNames(TDisplay& Target, HWND Wnd, std::string& WmName, std::string
 }
 
 bool X11WindowState(TDisplay& Target, HWND Wnd, TX11WindowState& State) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XSync(C, False);
     XWindowAttributes A;
     if (!XGetWindowAttributes(C, W, &A)) return false;
@@ -267,20 +275,18 @@ bool X11WindowState(TDisplay& Target, HWND Wnd, TX11WindowState& State) {
 }
 
 bool X11Expose(TDisplay& Target, HWND Wnd, int X, int Y, int Width, int Height) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XClearArea(C, W, X, Y, static_cast<unsigned>(Width), static_cast<unsigned>(Height), True);
     XSync(C, False);
     return true;
 }
 
 bool X11Resize(TDisplay& Target, HWND Wnd, int Width, int Height) {
-    void* Connection = nullptr;
-    unsigned long W = 0;
-    if (!X11NativeWindow(Target, Wnd, Connection, W)) return false;
-    auto* C = static_cast<Display*>(Connection);
+    Display* C = nullptr;
+    Window W = 0;
+    if (!X11Native(Target, Wnd, C, W)) return false;
     XResizeWindow(C, W, static_cast<unsigned>(Width), static_cast<unsigned>(Height));
     XSync(C, False);
     return true;
