@@ -476,4 +476,111 @@ TEST_F(EditoresPantallaPequena, TheEditorsStayOnTheScreen) {
     }
 }
 
+// What is typed into a cell and left there, without Enter, when the editor
+// is closed by its button is stored: the close posts the row being edited.
+TEST_F(EditoresTipos, ACellLeftBeingEditedIsStoredWhenTheEditorCloses) {
+    TipoAGrupo(T, "B");
+    struct TCaso {
+        const char* Que;
+        TOvcDbReportView* Vista;
+        const char* Tabla;
+        const char* Campo;
+        const char* Tecleo;
+        std::function<TwwTable*(TCustomForm*)> TablaDe;
+        std::function<TwwDBGrid*(TCustomForm*)> RejillaDe;
+        std::function<TButton*(TCustomForm*)> Cerrar;
+    };
+    const TCaso casos[] = {
+        {"subtypes", T->ODBRVTipos, "tipos2", "NALUM", "9",
+         [](TCustomForm* D) { return static_cast<TEdiTiposForm2*>(D)->wwTableTipos; },
+         [](TCustomForm* D) { return static_cast<TEdiTiposForm2*>(D)->wwDBGridTipGrup; },
+         [](TCustomForm* D) { return static_cast<TEdiTiposForm2*>(D)->BCerrar; }},
+        {"types in groups", T->ODBRVTipGrup, "tipgrup2", "CON1", "Z",
+         [](TCustomForm* D) { return static_cast<TEdiTipGrupForm2*>(D)->wwTableTipGrup; },
+         [](TCustomForm* D) { return static_cast<TEdiTipGrupForm2*>(D)->wwDBGridTipGrup; },
+         [](TCustomForm* D) { return static_cast<TEdiTipGrupForm2*>(D)->BCerrar; }},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Que);
+        std::string n;
+        AbreEditor(c.Vista);
+        Luego([&](TCustomForm* D) {
+            PulsaCelda(c.RejillaDe(D), c.Campo, 1);
+            n = ToUtf8(c.TablaDe(D)->FieldByName("N")->AsString());
+            Ui.Type(c.Tecleo);
+            Pulsa(c.Cerrar(D));
+        });
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Ui.StepsLeft(), 0u);
+        int halladas = 0;
+        for (const auto& f : FilasDe(Carpeta, c.Tabla))
+            if (f.at("N") == n) {
+                ++halladas;
+                EXPECT_EQ(f.at(c.Campo), c.Tecleo) << "row " << n;
+            }
+        EXPECT_EQ(halladas, 1) << "row " << n;
+    }
+}
+
+// A types screen dragged up, its top above the screen's: the type-in-group
+// editor, which would start at the screen's top, starts at the top of the
+// screen instead, as high as its formula says.
+TEST_F(EditoresTipos, TheTypeInGroupEditorOverAScreenDraggedUpStartsAtTheTop) {
+    T->SetTop(-60);
+    ASSERT_EQ(T->Top(), -60);
+    const int alto = std::max(AltoEditorTipGrup(T), AltoMinimoEditor);
+    ASSERT_LT(alto, Screen->Height());
+    Pulsa(T->BEditarTipGrup);
+    Luego([&](TCustomForm* D) {
+        EXPECT_EQ(D->Top(), 0);
+        EXPECT_EQ(D->Height(), alto);
+        D->Close();
+    });
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+}
+
+// Before the types are calculated the working table of the subtypes is
+// empty: the editor opens with no block chosen. "Todos" chosen then, a
+// row added takes no block text (not the item's text "Todos").
+class EditorTiposVacio : public TiposFixture {
+protected:
+    void SetUp() override {
+        TiposFixture::SetUp();
+        AbreCarpeta();
+        T = AbreTipos();
+        ASSERT_NE(T, nullptr);
+    }
+    TTiposForm* T = nullptr;
+};
+
+TEST_F(EditorTiposVacio, ARowAddedUnderTodosTakesNoBlockText) {
+    ASSERT_TRUE(FilasDe(Carpeta, "tipos2").empty());
+    Pulsa(T->BEditarTipos);
+    TEdiTiposForm2* e = nullptr;
+    Luego([&](TCustomForm* D) {
+        e = dynamic_cast<TEdiTiposForm2*>(D);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->CBBloques->ItemIndex(), -1);
+        Pulsa(e->CBBloques);
+        Ui.Key(VK_HOME);
+        Ui.Key(VK_RETURN);
+    });
+    Luego([&](TCustomForm*) {
+        EXPECT_EQ(e->CBBloques->Text(), ItemTodos);
+        e->wwDBGridTipGrup->SetFocus();
+        Ui.Key(VK_INSERT);
+    });
+    Luego([&](TCustomForm*) {
+        TDataSet* t = e->wwTableTipos;
+        EXPECT_EQ(t->State(), dsInsert);
+        EXPECT_EQ(ToUtf8(t->FieldByName("ASIGS")->AsString()), "");
+        EXPECT_EQ(t->FieldByName("TNC")->AsString(), Estado->TNCSeleccionado);
+        t->Cancel();
+        Pulsa(e->BCerrar);
+    });
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+}
+
 }  // namespace
