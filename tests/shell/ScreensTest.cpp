@@ -23,6 +23,7 @@
 #include "shell/forms/Datos.h"
 #include "shell/forms/Espera.h"
 #include "shell/forms/Exportar.h"
+#include "shell/forms/Reloj.h"
 #include "shell/forms/Seldat.h"
 #include "tests/support/ReferencePicture.h"
 
@@ -494,4 +495,89 @@ TEST_F(Screens, TheMainWindowsCloseBoxUnderTheExportDialogEndsTheProgramAfterIt)
     EXPECT_EQ(Ui.StepsLeft(), 0u);
     EXPECT_EQ(ExportarForm, nullptr) << "the step's dialog is freed";
     EXPECT_TRUE(Application->Terminated()) << "the program ends";
+}
+
+// A folder chosen in the folder list and then "Cancelar": nothing is opened,
+// and the caption names no folder.
+TEST_F(Screens, AFolderChosenAndThenCancelledIsNotOpened) {
+    PonEjemplo();
+    TControlaForm* F = AbrePrincipal();
+    auto* datos = Open<TDatosForm>();
+    const AnsiString titulo = datos->Caption();
+    Luego([&](TCustomForm* L) {
+        auto* lista = dynamic_cast<TSelecDatosForm*>(L);
+        ASSERT_NE(lista, nullptr);
+        lista->ListBox1->SetItemIndex(lista->ListBox1->Items()->IndexOf("ejemplo"));
+        ASSERT_GE(lista->ListBox1->ItemIndex(), 0);
+        Ui.Click(L, "BitBtn1");
+    });
+    datos->BSelecClick(nullptr);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(datos->Caption(), titulo);
+    EXPECT_EQ(datos->Caption().find("ejemplo"), AnsiString::npos);
+    EXPECT_EQ(F->Estado().CarpetaDatos, "");
+}
+
+// With a course selected (the user came back to the data step), the
+// caption names the folder chosen and then the course.
+TEST_F(Screens, TheDataDialogsCaptionNamesTheCourseAfterTheFolder) {
+    PonEjemplo();
+    TControlaForm* F = AbrePrincipal();
+    F->Estado().TNCSeleccionado = "D1ESO";
+    auto* datos = Open<TDatosForm>();
+    Luego([&](TCustomForm* L) {
+        auto* lista = dynamic_cast<TSelecDatosForm*>(L);
+        ASSERT_NE(lista, nullptr);
+        lista->ListBox1->SetItemIndex(lista->ListBox1->Items()->IndexOf("ejemplo"));
+        Ui.Click(L, "BOK");
+    });
+    datos->BSelecClick(nullptr);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(datos->Caption(), "Datos [C:\\ZELMOR\\ejemplo\\] D1ESO");
+}
+
+// The data-folder list shows the program folder's sub-folders in the order
+// the folder search gives them, names in alphabetical order.
+TEST_F(Screens, TheFolderListShowsTheFoldersInAlphabeticalOrder) {
+    PonEjemplo();
+    for (const char* carpeta : {"zeta", "alfa", "medio"})
+        std::filesystem::create_directories(Programa / carpeta);
+    AbrePrincipal();
+    auto* datos = Open<TDatosForm>();
+    std::vector<std::string> vistas;
+    Luego([&](TCustomForm* L) {
+        auto* lista = dynamic_cast<TSelecDatosForm*>(L);
+        ASSERT_NE(lista, nullptr);
+        for (int i = 0; i < lista->ListBox1->Items()->Count(); ++i)
+            vistas.push_back(lista->ListBox1->Items()->Strings(i));
+        Ui.Click(L, "BitBtn1");
+    });
+    datos->BSelecClick(nullptr);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.StepsLeft(), 0u);
+    EXPECT_EQ(vistas, (std::vector<std::string>{"alfa", "ejemplo", "medio", "zeta"}));
+}
+
+// The hourglass gives back the cursor the screen had before it was put on,
+// whatever that was: put on twice, the first cursor still; taken off twice,
+// the second time changes nothing; put on again after, it shows again.
+TEST_F(Screens, TheHourglassGivesBackTheCursorFromBeforeIt) {
+    Screen->SetCursor(crHandPoint);
+    {
+        TReloj reloj;
+        reloj.Pon();
+        EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        reloj.Pon();
+        reloj.Quita();
+        EXPECT_EQ(Screen->Cursor(), crHandPoint);
+        Screen->SetCursor(crCross);
+        reloj.Quita();
+        EXPECT_EQ(Screen->Cursor(), crCross);
+        reloj.Pon();
+        EXPECT_EQ(Screen->Cursor(), crHourGlass);
+    }
+    EXPECT_EQ(Screen->Cursor(), crCross) << "its end takes it off";
+    Screen->SetCursor(crDefault);
 }
