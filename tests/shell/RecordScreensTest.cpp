@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "dataaware/Wwtable.h"
 #include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
@@ -30,6 +32,7 @@
 #include "shell/forms/Aulas.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Cursos.h"
+#include "shell/forms/Registros.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/ui/KeyScript.h"
@@ -60,6 +63,7 @@ std::vector<std::string> UnoAEne(size_t N) {
 
 class RecordScreens : public ScreensFixture {
 protected:
+    using ScreensFixture::ScreensFixture;
     TControlaForm* F = nullptr;
     const AnsiString Ejemplo = "C:\\ZELMOR\\ejemplo";
 
@@ -136,6 +140,9 @@ TEST_F(RecordScreens, EachOpensInItsPlaceNumberedAndWiredToTheGridMenu) {
         TTable* tabla = F->Estado().TablaActual();
         ASSERT_NE(tabla, nullptr) << "the grid took the focus when the screen showed";
         EXPECT_EQ(tabla->Owner(), P);
+        // A right click on the grid brings up the grid menu.
+        ASSERT_NE(P->ActiveControl(), nullptr);
+        EXPECT_EQ(P->ActiveControl()->PopupMenu(), F->PopupMenu1);
         // Numbered 1..n in code order, shown in that numbering.
         const AnsiString tnc = std::string(c.Tabla) == "alum" ? "DBACH1" : "";
         std::vector<std::string> porN;
@@ -858,6 +865,47 @@ TEST_F(RecordScreens, AnInsertedLineTakesTheNumberOfTheRowItGoesBefore) {
     ASSERT_EQ(A->TAulas->State(), dsInsert);
     EXPECT_EQ(A->TAulas->FieldByName("N")->AsInteger(), aulas + 1) << "a new classroom follows the last";
     Teclas("{Esc}");
+    // So do a new teacher and a new subject name.
+    for (TMenuItem* TControlaForm::*item :
+         {&TControlaForm::Profesores1, &TControlaForm::Nombresdelasasignaturas1}) {
+        TCustomForm* Q = Paso(F->*item);
+        ASSERT_NE(Q, nullptr);
+        SCOPED_TRACE(Q->ClassName());
+        TTable* t = F->Estado().TablaActual();
+        ASSERT_NE(t, nullptr);
+        const int filas = t->RecordCount();
+        ASSERT_GT(filas, 0);
+        Teclas("{C+End}{Down}");
+        ASSERT_EQ(t->State(), dsInsert);
+        EXPECT_EQ(t->FieldByName("N")->AsInteger(), filas + 1);
+        Teclas("{Esc}");
+    }
+}
+
+// A name typed into the teachers' or the subject names' grid and not yet
+// posted is in the table once the user has moved on to another step.
+TEST_F(RecordScreens, ANameBeingTypedIsStoredWhenTheUserMovesOn) {
+    Abre("DESO4");
+    struct {
+        TMenuItem* TControlaForm::*Item;
+        const char* Rejilla;
+        const char* Tabla;
+    } casos[] = {
+        {&TControlaForm::Profesores1, "DBGridProfes", "prof"},
+        {&TControlaForm::Nombresdelasasignaturas1, "DBGridNomAsg", "nomasg"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tabla);
+        TCustomForm* P = Paso(F->*c.Item);
+        ASSERT_NE(P, nullptr);
+        ASSERT_NE(Celda(P, c.Rejilla, "NOMBRE"), nullptr);
+        Ui.Type("Pendiente Sin Guardar");
+        Ui.RunUntilIdle();
+        EXPECT_EQ(F->Estado().TablaActual()->State(), dsEdit);
+        Paso(F->Aulas1);
+        const std::vector<std::string> nombres = Columna(Ejemplo, c.Tabla, "NOMBRE");
+        EXPECT_EQ(std::count(nombres.begin(), nombres.end(), "Pendiente Sin Guardar"), 1);
+    }
 }
 
 // The bulk commands from their buttons, on the course's students only; the
@@ -1272,4 +1320,88 @@ TEST_F(RecordScreensX11, TheStudentsScreenShowsOnARealXServerAndClosesWithThePro
     Application->ProcessMessages();
     EXPECT_EQ(AlumForm, nullptr);
     EXPECT_TRUE(Application->Terminated());
+}
+
+// A table another program left without the fields of its layout (another
+// table's file copied over it): the screen that shows it says so once, in
+// Spanish, naming the table and the field it lacks, and the controls beside
+// its grid that work on the table are disabled. A table the screen's own
+// work reads (the groups are rebuilt from the types in group) is named the
+// same way, not in the data layer's English.
+TEST_F(RecordScreens, ATableWithoutItsLayoutIsToldOnceInSpanishAndItsControlsAreDisabled) {
+    Abre("DBACH1");
+    const std::filesystem::path carpeta = Programa / "ejemplo";
+    struct TCaso {
+        const char* Tabla;
+        TMenuItem* TControlaForm::*Item;
+        const char* Texto;
+        std::vector<const char*> Controles;
+    } casos[] = {
+        {"tipgrup",
+         &TControlaForm::Grupos1,
+         "No se pueden mostrar los datos de esta pantalla. La tabla tipgrup no tiene los campos que le "
+         "corresponden (le falta el campo NALUM).",
+         {}},
+        {"alum",
+         &TControlaForm::MIAlumnos,
+         "No se pueden mostrar los datos de esta pantalla. La tabla alum no tiene los campos que le "
+         "corresponden (le falta el campo EXPED).",
+         {"BLimpiarGyD", "BLimpiarAnular", "BInvertirAnular", "BAnular", "EdAsig"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tabla);
+        Mensajes.clear();
+        std::filesystem::copy_file(carpeta / "nomasg.dbf", carpeta / (std::string(c.Tabla) + ".dbf"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        Responde();
+        TCustomForm* P = Paso(F->*c.Item);
+        ASSERT_NE(P, nullptr);
+        EXPECT_EQ(Ui.StepsLeft(), 0u);
+        EXPECT_EQ(Mensajes, std::vector<std::string>{c.Texto});
+        for (const char* nombre : c.Controles) {
+            auto* control = dynamic_cast<TControl*>(P->FindComponent(nombre));
+            ASSERT_NE(control, nullptr) << nombre;
+            EXPECT_FALSE(control->Enabled()) << nombre;
+        }
+    }
+}
+
+// The help box grows to hold its text as the screen lays it out, the panel
+// it stands on with it, and it never shrinks: two lines in a box of one
+// grow both; two lines in a box of six leave them as they were.
+TEST_F(RecordScreens, AHelpBoxGrowsToItsTextAndNeverShrinks) {
+    struct {
+        const char* Que;
+        int Alto;
+        bool Crece;
+    } casos[] = {
+        {"two lines in a box of one", 20, true},
+        {"two lines in a box of six", 100, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Que);
+        TForm* P = NewPlainForm("Ayuda", 400, 300);
+        auto* panel = NewComponent<TPanel>(P);
+        panel->SetParent(P);
+        panel->SetAlign(alBottom);
+        panel->SetHeight(c.Alto + 16);
+        auto* ayuda = NewComponent<TRichEdit>(panel);
+        ayuda->SetParent(panel);
+        ayuda->SetBounds(8, 8, 300, c.Alto);
+        ayuda->SetReadOnly(true);
+        ayuda->SetText("Primera l\xEDnea de la ayuda\r\nSegunda l\xEDnea");
+        P->Show();
+        Ui.RunUntilIdle();
+        AjustaAyuda(*ayuda);
+        const TAyudaMedida m = MideAyuda(P, ayuda);
+        EXPECT_EQ(m.Lineas, 2);
+        if (c.Crece) {
+            EXPECT_GT(ayuda->Height(), c.Alto);
+            EXPECT_LE(m.FinTexto, m.FinCaja) << "the last line ends inside the box";
+        } else {
+            EXPECT_EQ(ayuda->Height(), c.Alto);
+        }
+        EXPECT_EQ(panel->Height(), ayuda->Height() + 16);
+        P->Free();
+    }
 }
