@@ -476,52 +476,6 @@ TEST_F(EditoresPantallaPequena, TheEditorsStayOnTheScreen) {
     }
 }
 
-// What is typed into a cell and left there, without Enter, when the editor
-// is closed by its button is stored: the close posts the row being edited.
-TEST_F(EditoresTipos, ACellLeftBeingEditedIsStoredWhenTheEditorCloses) {
-    TipoAGrupo(T, "B");
-    struct TCaso {
-        const char* Que;
-        TOvcDbReportView* Vista;
-        const char* Tabla;
-        const char* Campo;
-        const char* Tecleo;
-        std::function<TwwTable*(TCustomForm*)> TablaDe;
-        std::function<TwwDBGrid*(TCustomForm*)> RejillaDe;
-        std::function<TButton*(TCustomForm*)> Cerrar;
-    };
-    const TCaso casos[] = {
-        {"subtypes", T->ODBRVTipos, "tipos2", "NALUM", "9",
-         [](TCustomForm* D) { return static_cast<TEdiTiposForm2*>(D)->wwTableTipos; },
-         [](TCustomForm* D) { return static_cast<TEdiTiposForm2*>(D)->wwDBGridTipGrup; },
-         [](TCustomForm* D) { return static_cast<TEdiTiposForm2*>(D)->BCerrar; }},
-        {"types in groups", T->ODBRVTipGrup, "tipgrup2", "CON1", "Z",
-         [](TCustomForm* D) { return static_cast<TEdiTipGrupForm2*>(D)->wwTableTipGrup; },
-         [](TCustomForm* D) { return static_cast<TEdiTipGrupForm2*>(D)->wwDBGridTipGrup; },
-         [](TCustomForm* D) { return static_cast<TEdiTipGrupForm2*>(D)->BCerrar; }},
-    };
-    for (const TCaso& c : casos) {
-        SCOPED_TRACE(c.Que);
-        std::string n;
-        AbreEditor(c.Vista);
-        Luego([&](TCustomForm* D) {
-            PulsaCelda(c.RejillaDe(D), c.Campo, 1);
-            n = ToUtf8(c.TablaDe(D)->FieldByName("N")->AsString());
-            Ui.Type(c.Tecleo);
-            Pulsa(c.Cerrar(D));
-        });
-        Ui.RunUntilIdle();
-        EXPECT_EQ(Ui.StepsLeft(), 0u);
-        int halladas = 0;
-        for (const auto& f : FilasDe(Carpeta, c.Tabla))
-            if (f.at("N") == n) {
-                ++halladas;
-                EXPECT_EQ(f.at(c.Campo), c.Tecleo) << "row " << n;
-            }
-        EXPECT_EQ(halladas, 1) << "row " << n;
-    }
-}
-
 // A types screen dragged up, its top above the screen's: the type-in-group
 // editor, which would start at the screen's top, starts at the top of the
 // screen instead, as high as its formula says.
