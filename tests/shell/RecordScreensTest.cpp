@@ -1324,25 +1324,43 @@ TEST_F(RecordScreensX11, TheStudentsScreenShowsOnARealXServerAndClosesWithThePro
 
 // A table another program left without the fields of its layout (another
 // table's file copied over it): the screen that shows it says so once, in
-// Spanish, naming the table and the field it lacks, and the controls beside
-// its grid that work on the table are disabled. A table the screen's own
-// work reads (the groups are rebuilt from the types in group) is named the
-// same way, not in the data layer's English.
+// Spanish, naming the table and the field it lacks (its own table before
+// any other of the folder), and the controls beside its grid that work on
+// the table are disabled. A table the screen's own work reads (the groups
+// are rebuilt from the types in group) is named the same way, not in the
+// data layer's English; a file the engine cannot read at all is told in the
+// engine's words, which name it.
 TEST_F(RecordScreens, ATableWithoutItsLayoutIsToldOnceInSpanishAndItsControlsAreDisabled) {
     Abre("DBACH1");
     const std::filesystem::path carpeta = Programa / "ejemplo";
     struct TCaso {
         const char* Tabla;
+        bool Trunca;  // cut to 40 bytes rather than replaced by nomasg
         TMenuItem* TControlaForm::*Item;
         const char* Texto;
         std::vector<const char*> Controles;
     } casos[] = {
+        {"aulas",
+         true,
+         &TControlaForm::Aulas1,
+         "No se pueden mostrar los datos de esta pantalla. El fichero C:\\ZELMOR\\ejemplo\\aulas.dbf est\xE1 "
+         "da\xF1"
+         "ado: la longitud de la cabecera no es v\xE1lida.",
+         {}},
         {"tipgrup",
+         false,
          &TControlaForm::Grupos1,
          "No se pueden mostrar los datos de esta pantalla. La tabla tipgrup no tiene los campos que le "
          "corresponden (le falta el campo NALUM).",
          {}},
+        {"prof",
+         false,
+         &TControlaForm::Profesores1,
+         "No se pueden mostrar los datos de esta pantalla. La tabla prof no tiene los campos que le "
+         "corresponden (le falta el campo DEPART).",
+         {}},
         {"alum",
+         false,
          &TControlaForm::MIAlumnos,
          "No se pueden mostrar los datos de esta pantalla. La tabla alum no tiene los campos que le "
          "corresponden (le falta el campo EXPED).",
@@ -1351,8 +1369,11 @@ TEST_F(RecordScreens, ATableWithoutItsLayoutIsToldOnceInSpanishAndItsControlsAre
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Tabla);
         Mensajes.clear();
-        std::filesystem::copy_file(carpeta / "nomasg.dbf", carpeta / (std::string(c.Tabla) + ".dbf"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path fichero = carpeta / (std::string(c.Tabla) + ".dbf");
+        if (c.Trunca) std::filesystem::resize_file(fichero, 40);
+        else
+            std::filesystem::copy_file(carpeta / "nomasg.dbf", fichero,
+                                       std::filesystem::copy_options::overwrite_existing);
         Responde();
         TCustomForm* P = Paso(F->*c.Item);
         ASSERT_NE(P, nullptr);
