@@ -4,6 +4,8 @@
 // and the controls it hosts on top. Written back, the forms read the same.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "GradientTestSupport.h"
@@ -215,6 +217,59 @@ TEST_F(GradientPanelForms, OlderFormsZoomNamesAreReadIntoZoomAndNeverWritten) {
     AnsiString Text = WriteComponentToText(F);
     EXPECT_EQ(Text.find("Zoom"), AnsiString::npos) << Text;
     F->Free();
+}
+
+// The panel's own settings: a new panel writes none of them (but
+// BufferedDisplay, which every form states). One read with another value
+// is written back under its own name with that value, and nothing else of
+// the panel changes: each margin is its own side's.
+TEST_F(GradientPanelForms, EachSettingReadWithAnotherValueIsWrittenBackUnderItsOwnName) {
+    auto PanelLines = [](const AnsiString& Text) {
+        const size_t From = Text.find("object Draw3D1:"), To = Text.find("object Draw3D1Label");
+        std::multiset<std::string> Lines;
+        std::string Line;
+        for (std::istringstream In(Text.substr(From, To - From)); std::getline(In, Line);) Lines.insert(Line);
+        return Lines;
+    };
+    const char* Names[] = {
+        "MarginLeft",        "MarginTop",       "MarginRight", "MarginBottom", "BackImageMode", "Monochrome",
+        "PrintProportional", "PrintResolution", "View3D",      "BevelInner",   "BevelOuter",    "BevelWidth",
+        "BorderWidth",       "BorderStyle",     "Locked",      "Color"};
+    TForm* Plain = FormFromText(WaitWindow(100));
+    const AnsiString PlainText = WriteComponentToText(Plain);
+    Plain->Free();
+    const std::multiset<std::string> PlainLines = PanelLines(PlainText);
+    for (const char* Name : Names)
+        for (const std::string& L : PlainLines)
+            EXPECT_NE(L.rfind(std::string("    ") + Name + " =", 0), 0u) << L;
+
+    const char* Settings[] = {"MarginLeft = 7",
+                              "MarginTop = 8",
+                              "MarginRight = 9",
+                              "MarginBottom = 10",
+                              "BackImageMode = pbmTile",
+                              "Monochrome = True",
+                              "PrintProportional = False",
+                              "PrintResolution = 50",
+                              "View3D = False",
+                              "BevelInner = bvLowered",
+                              "BevelOuter = bvNone",
+                              "BevelWidth = 2",
+                              "BorderWidth = 1",
+                              "BorderStyle = bsSingle",
+                              "Locked = True",
+                              "Color = clWindow"};
+    for (const char* Setting : Settings) {
+        std::string T = WaitWindow(100);
+        T.insert(T.find("    BufferedDisplay"), std::string("    ") + Setting + "\n");
+        TForm* F = FormFromText(T);
+        std::multiset<std::string> Lines = PanelLines(WriteComponentToText(F));
+        F->Free();
+        auto It = Lines.find(std::string("    ") + Setting);
+        ASSERT_NE(It, Lines.end()) << Setting;
+        Lines.erase(It);
+        EXPECT_EQ(Lines, PlainLines) << Setting;
+    }
 }
 
 }  // namespace
