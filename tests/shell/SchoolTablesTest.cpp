@@ -496,7 +496,9 @@ TEST_F(SchoolTables, AFileAnotherProgramWritesUnderTheNameOfTheCopyAsideStays) {
         EXPECT_EQ(ReadBytes(Maquina(Datos) / "alum.dbf.bak"), "de otro programa");
         EXPECT_TRUE(ReadBytes(Maquina(Datos) / "alum.dbf.2.bak") == antes) << "the table's file, aside";
         EXPECT_FALSE(fs::exists(Maquina(Datos) / "alum.mdx.bak"));
-        if (caso.Indice) EXPECT_TRUE(fs::exists(Maquina(Datos) / caso.Indice));
+        if (caso.Indice) {
+            EXPECT_TRUE(fs::exists(Maquina(Datos) / caso.Indice));
+        }
     }
 }
 
