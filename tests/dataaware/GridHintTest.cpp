@@ -263,4 +263,81 @@ TEST(GridLinkText, DisplayPartAddressAndMailTo) {
     }
 }
 
+// From one link straight onto another and then off the links: the arrow
+// comes back, not the hand the first link put up.
+TEST_F(GridHint, GoingFromLinkToLinkStillGivesTheArrowBack) {
+    MoveOver(2, 1);
+    MoveOver(2, 2);
+    EXPECT_EQ(G->Cursor(), crHandPoint);
+    EXPECT_GT(Count(2, 2, clRed), 0);
+    EXPECT_EQ(Count(2, 1, clRed), 0);
+    MoveOver(1, 1);
+    EXPECT_EQ(G->Cursor(), crDefault);
+    EXPECT_NE(Ui().CursorShown(), crHandPoint);
+    EXPECT_EQ(Count(2, 2, clRed), 0);
+}
+
+// A memo shown in the grid gets the hint of its text like a string does;
+// one shown as "(Memo)" fits and gets none.
+TEST_F(GridHint, AMemoShownInTheGridHintsItsText) {
+    CreateTable("notas", {{"NOMBRE", ftString, 10}, {"NOTAS", ftMemo}});
+    AddRows("notas", {{{"NOMBRE", "Ana"}, {"NOTAS", "Trabaja bien en grupo y ayuda a los otros"}}});
+    T->Close();
+    T->SetTableName("notas");
+    G->Selected()->SetText("NOMBRE\t8\tNombre\tF\nNOTAS\t8\tNotas\tF\n");
+    G->ControlType()->Clear();
+    G->SetMemoAttributes(G->MemoAttributes() - TwwMemoAttributes{mGridShow});
+    T->Open();
+    Idle();
+    MoveOver(2, 1);
+    EXPECT_FALSE(HintShown());
+    G->SetMemoAttributes(G->MemoAttributes() + TwwMemoAttributes{mGridShow});
+    G->Invalidate();
+    Idle();
+    MoveOver(1, 1);
+    MoveOver(2, 1);
+    ASSERT_TRUE(HintShown());
+    EXPECT_EQ(G->CellHintWindow()->Caption(), "Trabaja bien en grupo y ayuda a los otros");
+}
+
+// A number stands at the right of its cell, and so does its hint: the
+// hint's right edge is the cell's. A number a combo shows as a text stands
+// at the left, and its hint starts at the cell's left edge.
+TEST_F(GridHint, TheHintStandsWhereTheCellsTextStands) {
+    CreateTable("importes", {{"NOMBRE", ftString, 10}, {"IMPORTE", ftFloat}});
+    AddRows("importes", {{{"NOMBRE", "Ana"}, {"IMPORTE", "1234567.25"}}});
+    T->Close();
+    T->SetTableName("importes");
+    G->Selected()->SetText("NOMBRE\t8\tNombre\tF\nIMPORTE\t3\tImporte\tF\n");
+    G->ControlType()->Clear();
+    T->Open();
+    Idle();
+    MoveOver(2, 1);
+    ASSERT_TRUE(HintShown());
+    TwwGridHintWindow* W = G->CellHintWindow();
+    const TRect Cell = CellOf(G, 2, 1);
+    const TPoint Left = G->ClientToScreen(TPoint(Cell.Left, Cell.Top));
+    const TPoint Right = G->ClientToScreen(TPoint(Cell.Right, Cell.Top));
+    EXPECT_EQ(W->Width(), W->Canvas()->TextWidth(W->Caption()) + 8);
+    EXPECT_EQ(W->Left() + W->Width(), Right.x);
+    EXPECT_LT(W->Left(), Left.x);
+
+    auto* Combo = NewComponent<TwwDBComboBox>(Fm);
+    Combo->SetName("CBImporte");
+    Combo->SetMapList(true);
+    // The value as the field writes it, with the machine's decimal sign.
+    Combo->Items()->SetText("Un millon y pico\t" + T->FieldByName("IMPORTE")->AsString() + "\n");
+    Combo->SetParent(Fm);
+    Combo->SetVisible(false);
+    G->ControlType()->SetText("IMPORTE;CustomEdit;CBImporte\n");
+    G->Invalidate();
+    MoveOver(1, 1);
+    MoveOver(2, 1);
+    ASSERT_TRUE(HintShown());
+    W = G->CellHintWindow();
+    EXPECT_EQ(W->Caption(), "Un millon y pico");
+    EXPECT_EQ(W->Left(), Left.x);
+    EXPECT_EQ(W->Width(), W->Canvas()->TextWidth(W->Caption()) + 8);
+}
+
 }  // namespace
