@@ -340,3 +340,79 @@ TEST_F(TypeEditor, OkAlsoCopiesTheSecondKeyField) {
     EXPECT_EQ(Chosen->FieldByName("TNC")->AsString(), "NBACH1");
     Holder->Free();
 }
+
+// With ShowMatchText the combo shows the match it found past what was typed,
+// and only the typed part, before the selection, reaches the form; without
+// it, or without AutoDropDown, the form gets the whole text or nothing.
+// After the form the combo's whole text is selected either way.
+TEST_F(TypeEditor, OnlyTheTypedPartReachesTheFormAndTheTextIsSelectedAfter) {
+    struct TCase {
+        bool MatchText, AutoDropDown, Typed;
+        const char* Offered;
+    };
+    for (const TCase& Case : {TCase{true, true, true, "LC"}, TCase{false, true, true, "LCL"},
+                              TCase{true, false, true, ""}, TCase{true, true, false, ""}}) {
+        SCOPED_TRACE(::testing::Message() << Case.MatchText << Case.AutoDropDown << Case.Typed);
+        auto* Holder = TForm::CreateNew(Application);
+        auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
+        C->SetParent(Holder);
+        C->SetLookupTable(F->wwTableAsigcur);
+        C->SetLookupField("ASIG");
+        C->SetAutoDropDown(Case.AutoDropDown);
+        C->SetShowMatchText(Case.MatchText);
+        Holder->Show();
+        C->SetText("LCL");
+        C->SetSelStart(2);
+        C->SetSelLength(1);
+        C->SetOpenedByTyping(Case.Typed);
+        AnsiString Offered = "not shown";
+        Ui().Then([&] {
+            Offered = Dialog()->wwIncrementalSearch1->Text();
+            Ui().Key(VK_ESCAPE);
+        });
+        C->DropDown();
+        EXPECT_EQ(Offered, Case.Offered);
+        EXPECT_EQ(C->Text(), "LCL");
+        EXPECT_EQ(C->SelStart(), 0);
+        EXPECT_EQ(C->SelLength(), 3);
+        Holder->Free();
+    }
+}
+
+// A combo with no data source shows the code chosen on the form; the
+// close-up event says whether one was chosen (OK) or not (Escape).
+TEST_F(TypeEditor, WithoutADataSourceTheComboShowsTheChosenCode) {
+    auto* Holder = TForm::CreateNew(Application);
+    auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
+    C->SetParent(Holder);
+    C->SetLookupTable(F->wwTableAsigcur);
+    C->SetLookupField("ASIG");
+    std::vector<bool> ClosedWith;
+    C->OnCloseUp = [&](TObject*, TDataSet* Lookup, TDataSet* Data, bool Chose) {
+        EXPECT_EQ(Lookup, F->wwTableAsigcur);
+        EXPECT_EQ(Data, nullptr);
+        ClosedWith.push_back(Chose);
+    };
+    Holder->Show();
+    C->SetText("LCL");
+    AnsiString Picked;
+    Ui().Then([&] {
+        F->wwTableAsigcur->Last();
+        Picked = Chosen();
+        Ui().Key(VK_RETURN);
+    });
+    C->DropDown();
+    Idle();
+    ASSERT_FALSE(Picked.empty());
+    ASSERT_NE(Picked, "LCL");
+    EXPECT_EQ(C->Text(), Picked);
+    Ui().Then([&] {
+        F->wwTableAsigcur->First();
+        Ui().Key(VK_ESCAPE);
+    });
+    C->DropDown();
+    Idle();
+    EXPECT_EQ(C->Text(), Picked) << "Escape keeps the text";
+    EXPECT_EQ(ClosedWith, (std::vector<bool>{true, false}));
+    Holder->Free();
+}
