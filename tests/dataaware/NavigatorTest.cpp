@@ -93,8 +93,9 @@ const TwwNavButtonStyle DefaultOrder[] = {
 
 }  // namespace
 
-// A new speed button, and the picture it draws in each state for one, two
-// and four pictures per button.
+// A new speed button, and the picture it draws in each state for one, two,
+// three and four pictures per button (three have no picture for the mouse
+// over it).
 TEST_F(NavigatorTest, SpeedButtonDefaultsAndPictureOfEachState) {
     auto* B = NewComponent<TwwSpeedButton>(Frm);
     EXPECT_EQ(B->Width(), 25);
@@ -116,7 +117,8 @@ TEST_F(NavigatorTest, SpeedButtonDefaultsAndPictureOfEachState) {
         int Glyphs;
         int Normal, Disabled, Pressed, Hot;
     };
-    for (const TCase& C : {TCase{1, 4, 4, 4, 4}, TCase{2, 4, 5, 4, 4}, TCase{4, 4, 5, 6, 7}}) {
+    for (const TCase& C :
+         {TCase{1, 4, 4, 4, 4}, TCase{2, 4, 5, 4, 4}, TCase{3, 4, 5, 6, 4}, TCase{4, 4, 5, 6, 7}}) {
         SCOPED_TRACE(C.Glyphs);
         B->SetNumGlyphs(C.Glyphs);
         EXPECT_EQ(B->PictureIndex(), C.Normal);
@@ -566,4 +568,86 @@ TEST_F(NavigatorTest, TheRestoreButtonIsOffWhenTheBookmarkedRecordIsGone) {
     Idle();
     EXPECT_FALSE(Restore->Enabled());
     EXPECT_FALSE(Nav->HasBookmark(Table));
+}
+
+// A speed button pressed and then dragged off shows its picture of the
+// mouse away again, and the pressed one as the mouse comes back. An opaque
+// button tells its parent so, which then paints nothing under it.
+TEST_F(NavigatorTest, ASpeedButtonDraggedOffIsNotPressed) {
+    auto* B = NewComponent<TwwSpeedButton>(Frm);
+    EXPECT_FALSE(B->ControlStyle().Contains(csOpaque));
+    B->SetTransparent(false);
+    EXPECT_TRUE(B->ControlStyle().Contains(csOpaque));
+    B->SetTransparent(true);
+    EXPECT_FALSE(B->ControlStyle().Contains(csOpaque));
+
+    B->SetParent(Frm);
+    B->SetBounds(100, 100, 25, 25);
+    B->SetImageIndex(4);
+    B->SetNumGlyphs(4);
+    Frm->Show();
+    Idle();
+    InputMouseMove(ScreenPointOf(B, TPoint(5, 5)));
+    Idle();
+    InputMouseButton(0, true, ScreenPointOf(B, TPoint(5, 5)));
+    Idle();
+    EXPECT_EQ(B->PictureIndex(), 6);
+    InputMouseMove(ScreenPointOf(B, TPoint(60, 5)));
+    Idle();
+    EXPECT_EQ(B->PictureIndex(), 4);
+    InputMouseMove(ScreenPointOf(B, TPoint(5, 5)));
+    Idle();
+    EXPECT_EQ(B->PictureIndex(), 6);
+    InputMouseButton(0, false, ScreenPointOf(B, TPoint(5, 5)));
+    Idle();
+    EXPECT_EQ(B->PictureIndex(), 7);
+}
+
+// A speed button that shows its caption puts it under its picture, in the
+// lower half; disabled, the caption is drawn in the highlight colour one
+// pixel right and down, and in the shade colour over it: the colours a
+// button is given.
+TEST_F(NavigatorTest, ASpeedButtonsCaptionUnderThePictureAndDisabled) {
+    // The box of a colour's pixels in the control: left, top, right, bottom (inclusive).
+    auto InkOf = [&](TControl* C, TColor Color) {
+        TRect Box(C->Width(), C->Height(), -1, -1);
+        for (int Y = 0; Y < C->Height(); ++Y)
+            for (int X = 0; X < C->Width(); ++X)
+                if (PixelAt(C, X, Y) == RgbOf(Color)) {
+                    Box.Left = std::min<int>(Box.Left, X);
+                    Box.Top = std::min<int>(Box.Top, Y);
+                    Box.Right = std::max<int>(Box.Right, X);
+                    Box.Bottom = std::max<int>(Box.Bottom, Y);
+                }
+        return Box;
+    };
+    auto* B = NewComponent<TwwSpeedButton>(Frm);
+    B->SetParent(Frm);
+    B->SetBounds(100, 40, 60, 50);
+    B->SetCaption("Ir");
+    B->SetShowText(true);
+    B->Font()->SetColor(clRed);
+    B->SetImages(NavigatorGlyphs());
+    B->SetImageIndex(0);
+    auto* D = NewComponent<TwwSpeedButton>(Frm);
+    D->SetParent(Frm);
+    D->SetBounds(200, 40, 60, 50);
+    D->SetCaption("Ir");
+    D->SetShowText(true);
+    D->SetEnabled(false);
+    TwwDisabledTextColors Colors;
+    Colors.SetHighlightColor(clRed);
+    Colors.SetShadeColor(clBlue);
+    D->SetDisabledTextColors(&Colors);
+    Frm->Show();
+    Idle();
+    const TRect Text = InkOf(B, clRed);
+    ASSERT_GE(Text.Right, Text.Left) << "no caption drawn";
+    EXPECT_GT(Text.Top, 25) << "the caption stands under the picture";
+
+    const TRect Light = InkOf(D, clRed), Shade = InkOf(D, clBlue);
+    ASSERT_GE(Shade.Right, Shade.Left);
+    ASSERT_GE(Light.Right, Light.Left);
+    EXPECT_EQ(Light.Right, Shade.Right + 1);
+    EXPECT_EQ(Light.Bottom, Shade.Bottom + 1);
 }
