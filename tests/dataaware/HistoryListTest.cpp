@@ -83,8 +83,9 @@ TEST_F(HistoryList, MaxSizeWritesTheNewestUnderTheirPositions) {
     EXPECT_EQ(Contents(User / "hist.ini"), "[S]\r\n2=c\r\n3=d\r\n");
     EXPECT_EQ(History->Entries()->Count(), 4);  // the list in memory is not cut
     // Read back by key number, whatever order the lines stand in; keys that
-    // are not numbers were never written and are left out.
-    std::ofstream(User / "hist.ini", std::ios::binary) << "[S]\r\n10=diez\r\n2=dos\r\nnota=x\r\n0=cero\r\n";
+    // are not numbers, or are below 0, were never written and are left out.
+    std::ofstream(User / "hist.ini", std::ios::binary)
+        << "[S]\r\n10=diez\r\n2=dos\r\nnota=x\r\n-1=menos\r\n0=cero\r\n";
     auto again = NewHistory();
     again->SetSection("S");
     again->SetFileName("hist.ini");
@@ -165,6 +166,54 @@ TEST_F(HistoryList, ALoadedHistoryIsSavedWhenItGoes) {
     History->Entries()->Add("nuevo");
     History.reset();
     EXPECT_EQ(Contents(User / "fin.ini"), "[S]\r\n0=nuevo\r\n");
+}
+
+// A history that was never read leaves the stored one alone when it goes.
+TEST_F(HistoryList, AHistoryNeverReadLeavesTheFileAsItWas) {
+    fs::create_directories(User);
+    std::ofstream(User / "fin.ini", std::ios::binary) << "[S]\r\n0=viejo\r\n";
+    History->SetSection("S");
+    History->SetFileName("fin.ini");
+    History->Entries()->Add("nuevo");
+    History.reset();
+    EXPECT_EQ(Contents(User / "fin.ini"), "[S]\r\n0=viejo\r\n");
+}
+
+// A value another program wrote: lines may end in a lone LF or CR, and the
+// last may have no end at all; it is still an entry.
+TEST_F(HistoryList, TheRegistryValueOfAnotherProgramKeepsItsLastLine) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Otro", true));
+        const std::string data = "uno\r\ndos\ntres\rcuatro";
+        reg.WriteBinaryData("Lista", data.data(), static_cast<int>(data.size()));
+    }
+    History->SetStorageType(stRegistry);
+    History->SetSection("Lista");
+    History->SetFileName("Software\\Otro");
+    History->LoadAndMerge(nullptr);
+    EXPECT_EQ(Lines(History->Entries()), (V{"uno", "dos", "tres", "cuatro"}));
+}
+
+// A MaxSize of 0 (or below) sets no limit: every entry is stored, in the
+// registry as in an ini file.
+TEST_F(HistoryList, NoMaxSizeStoresEveryEntry) {
+    History->SetStorageType(stRegistry);
+    History->SetSection("Todo");
+    History->SetFileName("Software\\Zelmor\\Todo");
+    History->SetMaxSize(0);
+    Fill({"uno", "dos"});
+    History->Save();
+    EXPECT_EQ(Lines(History->Entries()), (V{"uno", "dos"}));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Zelmor\\Todo", false));
+    char data[16] = {};
+    const int size = reg.ReadBinaryData("Todo", data, sizeof data);
+    EXPECT_EQ(std::string(data, static_cast<size_t>(std::max(size, 0))), "uno\r\ndos\r\n");
+    History->SetStorageType(stIniFile);
+    History->SetFileName("todo.ini");
+    History->Save();
+    EXPECT_EQ(Contents(User / "todo.ini"), "[Todo]\r\n0=uno\r\n1=dos\r\n");
 }
 
 }  // namespace
