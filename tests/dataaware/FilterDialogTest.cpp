@@ -930,3 +930,17 @@ TEST_F(FilterFormTest, EachFieldOpensOnThePageThatSuitsIt) {
     EXPECT_EQ(Seen, (std::vector<std::pair<AnsiString, bool>>{
                         {"NOMBRE", true}, {"ACTIVO", true}, {"NOTA", false}, {"FECHA", false}}));
 }
+
+// The summary window keeps its own caption unless the texts give one, and
+// shows a row for each criterion under the titles.
+TEST_F(FilterDialogTest, TheSummaryWindowsCaption) {
+    auto* View = TForm::CreateNew<TwwFilterDialogView>(Application);
+    View->Fill(Dialog, {Value("NOMBRE", "an")});
+    EXPECT_EQ(View->Caption(), "Show Search Summary");
+    EXPECT_EQ(View->StringGrid1->Cells(2, 1), "an");
+    DefaultIntl->FilterDialog()->SetSummaryCaption("Resumen");
+    View->Fill(Dialog, {Value("NOMBRE", "an")});
+    EXPECT_EQ(View->Caption(), "Resumen");
+    DefaultIntl->FilterDialog()->SetSummaryCaption("");
+    View->Free();
+}

@@ -140,4 +140,24 @@ TEST_F(QueryClasses, AnswerTables) {
     EXPECT_FALSE(PrepareAnswerTable(alum, nullptr, "otra"));
     EXPECT_EQ(dialogs.Texts().back(), "No se puede crear la tabla de respuesta otra");
 }
+
+// A name that begins another is no trouble when the longer one comes later;
+// a value goes in cut at 255 characters; an unfilled placeholder ends at the
+// first character that cannot be in a name, '#' and '_' being ones that can.
+TEST_F(QueryClasses, QBEPlaceholderNamesAndValues) {
+    auto* qbe = NewComponent<TwwQBE>(Form);
+    const AnsiString longValue = AnsiString(250, 'a') + "bcdefghij";
+    qbe->QBE()->Add("alum | NOMBRE | ~nombre | ~nom |");
+    qbe->QBE()->Add("alum | OBS | ~obs |");
+    qbe->QBE()->Add("alum | N | ~num#1_b, ~resto-x |");
+    qbe->ParamNames()->Add("NOM");
+    qbe->ParamValues()->Add("Luis");
+    qbe->ParamNames()->Add("NOMBRE");
+    qbe->ParamValues()->Add("Ana");
+    qbe->ParamNames()->Add("OBS");
+    qbe->ParamValues()->Add(longValue);
+    EXPECT_EQ(qbe->StatementText(), "alum | NOMBRE | Ana | Luis |\r\nalum | OBS | " + AnsiString(250, 'a') +
+                                        "bcdef |\r\nalum | N |  ,  -x |");
+}
+
 }  // namespace

@@ -1386,11 +1386,13 @@ TEST_F(RichEditor, TheEditorPositionSizesAndPlacesTheWindow) {
     for (const TCase& C :
          {TCase{0, 0, 0, 0}, TCase{0, 0, 500, 300}, TCase{30, 40, 0, 0}, TCase{30, 40, 640, 0}}) {
         SCOPED_TRACE(::testing::Message() << C.Left << " " << C.Top << " " << C.Width << " " << C.Height);
-        TwwFormPosition* At = Edit->EditorPosition();
-        At->SetLeft(C.Left);
-        At->SetTop(C.Top);
-        At->SetWidth(C.Width);
-        At->SetHeight(C.Height);
+        // Handed over as a whole, as a caller copies a stored position.
+        TwwFormPosition At;
+        At.SetLeft(C.Left);
+        At.SetTop(C.Top);
+        At.SetWidth(C.Width);
+        At.SetHeight(C.Height);
+        Edit->SetEditorPosition(&At);
         Run([&](TwwRichEditForm* F) {
             // The form keeps its client size under the menu bar.
             const int W = C.Width > 0 ? C.Width : 610,
