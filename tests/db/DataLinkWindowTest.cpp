@@ -333,4 +333,98 @@ TEST_F(DataLinkWindow, FocusRequestsReachTheControlOfTheField) {
     EXPECT_EQ(focused, control);
     SetFieldFocusHook(nullptr);
 }
+
+// The source's own events: each change of state is told; a source that
+// comes out of inactive tells a data change with it (its records appear),
+// one that goes inactive tells none. Editing tells the record's change.
+TEST_F(DataLinkWindow, TheSourceTellsADataChangeWhenItsRecordsAppear) {
+    std::vector<std::string> log;
+    Source->OnStateChange = [&](TObject*) {
+        const TDataSetState S = Source->State();
+        log.push_back(S == dsInactive ? "inactive"
+                      : S == dsBrowse ? "browse"
+                      : S == dsEdit   ? "edit"
+                                      : "other");
+    };
+    Source->OnDataChange = [&](TObject*, TField* Field) { log.push_back(Field ? "field" : "data"); };
+    Table->Open();
+    log.push_back("|");
+    Table->Edit();
+    log.push_back("|");
+    Source->SetEnabled(false);
+    log.push_back("|");
+    Source->SetEnabled(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"browse", "data", "|", "edit", "data", "|", "inactive", "|",
+                                             "edit", "data"}));
+    Table->Cancel();
+}
+
+// What the source's OnUpdateData writes as a record is posted goes with it.
+TEST_F(DataLinkWindow, TheSourcesUpdateDataWritesIntoThePostedRecord) {
+    Table->Open();
+    Source->OnUpdateData = [&](TObject*) { Table->FieldByName("NOMBRE")->SetAsString("Puesto"); };
+    Table->Edit();
+    Table->Post();
+    Source->OnUpdateData = nullptr;
+    Table->Close();
+    Table->Open();
+    EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Puesto");
+}
+
+// A link asked for no rows (a grid too low for one) still holds one: the
+// current record.
+TEST_F(DataLinkWindow, ALinkHoldsAtLeastOneRow) {
+    TScrollLink link;
+    link.SetBufferCount(0);
+    EXPECT_EQ(link.BufferCount(), 1);
+    link.SetDataSource(Source);
+    Table->Open();
+    link.SetBufferCount(-3);
+    EXPECT_EQ(link.BufferCount(), 1);
+    EXPECT_EQ(link.RecordCount(), 1);
+    EXPECT_EQ(Rows(link), TNames{Table->FieldByName("N")->AsString()});
+}
+
+// A read-only link does not start editing the record.
+TEST_F(DataLinkWindow, AReadOnlyLinkDoesNotEdit) {
+    TScrollLink link;
+    link.SetDataSource(Source);
+    Table->Open();
+    link.SetReadOnly(true);
+    EXPECT_FALSE(link.Edit());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    link.SetReadOnly(false);
+    EXPECT_TRUE(link.Edit());
+    EXPECT_EQ(Table->State(), dsEdit);
+    Table->Cancel();
+}
+
+// Of two controls of one field, the first that takes the focus ends the
+// request; one that cannot take it leaves it to the next.
+TEST_F(DataLinkWindow, TheFirstControlThatTakesTheFocusEndsTheRequest) {
+    std::vector<TComponent*> asked;
+    TComponent* refusing = nullptr;
+    SetFieldFocusHook([&](TComponent* Control) {
+        asked.push_back(Control);
+        return Control != refusing;
+    });
+    TFieldDataLink first, second;
+    auto* one = NewComponent<TComponent>(Form);
+    auto* two = NewComponent<TComponent>(Form);
+    first.SetControl(one);
+    second.SetControl(two);
+    for (TFieldDataLink* link : {&first, &second}) {
+        link->SetFieldName("NOMBRE");
+        link->SetDataSource(Source);
+    }
+    Table->Open();
+    Table->FieldByName("NOMBRE")->FocusControl();
+    EXPECT_EQ(asked, (std::vector<TComponent*>{one}));
+    asked.clear();
+    refusing = one;
+    Table->FieldByName("NOMBRE")->FocusControl();
+    EXPECT_EQ(asked, (std::vector<TComponent*>{one, two}));
+    SetFieldFocusHook(nullptr);
+}
+
 }  // namespace
