@@ -191,6 +191,8 @@ TEST_F(GridHint, TheHandlerWrapsOrSuppressesTheHint) {
     const TRect Cell = CellOf(G, 1, 2);
     EXPECT_GE(G->CellHintWindow()->Height(), 3 * G->CellHintWindow()->Canvas()->TextHeight("W"));
     EXPECT_GT(G->CellHintWindow()->Height(), Cell.Height());
+    // The lines are as wide as the cell: some hold more than one word of the seven.
+    EXPECT_LT(G->CellHintWindow()->Height(), 7 * G->CellHintWindow()->Canvas()->TextHeight("W"));
 
     G->OnCreateHintWindow = [](TObject*, TwwGridHintWindow*, TField*, const TRect&, bool&, int&, int&,
                                bool& DoDefault) { DoDefault = false; };
