@@ -392,6 +392,25 @@ TEST_F(DBControlsTest, AMaskedEditShowsItsFieldAlikeWithAndWithoutTheFocus) {
     }
 }
 
+// A field asked to take the focus (as a refused post asks it) puts it on the
+// first of its controls that can take it: a hidden one, or one disabled, is
+// passed over.
+TEST_F(DBControlsTest, AFieldPutsTheFocusOnTheFirstOfItsControlsThatTakesIt) {
+    auto* Hidden = Bound<TwwDBEdit>("TEXTO", 0, 0, 100, 20);
+    auto* Disabled = Bound<TwwDBEdit>("TEXTO", 0, 30, 100, 20);
+    auto* Visible = Bound<TwwDBEdit>("TEXTO", 0, 60, 100, 20);
+    auto* Elsewhere = Bound<TwwDBEdit>("OTRO", 0, 90, 100, 20);
+    Hidden->SetVisible(false);
+    Disabled->SetEnabled(false);
+    Frm->Show();
+    Idle();
+    Focus(Elsewhere, 0);
+    Table->FieldByName("TEXTO")->FocusControl();
+    Idle();
+    EXPECT_TRUE(Visible->Focused());
+    EXPECT_EQ(Frm->ActiveControl(), Visible);
+}
+
 // The check box shows each value of its field: the texts of ValueChecked
 // (any of them, ";" between) checked, those of ValueUnchecked unchecked,
 // any other text grayed; a logical field by its value, and an empty one
