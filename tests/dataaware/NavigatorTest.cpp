@@ -17,6 +17,7 @@
 #include "dataaware/wwidlg.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/ImageList.h"
+#include "platform/ui/ActnList.h"
 #include "platform/win/Display.h"
 
 namespace {
@@ -650,4 +651,25 @@ TEST_F(NavigatorTest, ASpeedButtonsCaptionUnderThePictureAndDisabled) {
     ASSERT_GE(Light.Right, Light.Left);
     EXPECT_EQ(Light.Right, Shade.Right + 1);
     EXPECT_EQ(Light.Bottom, Shade.Bottom + 1);
+}
+
+// A speed button given an action takes the action's picture when the
+// action's list and the button share their pictures and the index is one of
+// theirs; an index past the pictures leaves the button's own.
+TEST_F(NavigatorTest, ASpeedButtonTakesItsActionsPictureOfTheSharedList) {
+    auto* B = NewComponent<TwwSpeedButton>(Frm);
+    B->SetImages(NavigatorGlyphs());
+    auto* List = NewComponent<TActionList>(Frm);
+    List->SetImages(NavigatorGlyphs());
+    const int Count = NavigatorGlyphs()->Count();
+    ASSERT_EQ(Count, 36);
+    for (int Index : {3, 35, 36}) {
+        SCOPED_TRACE(Index);
+        auto* A = NewComponent<TAction>(Frm);
+        A->SetActionList(List);
+        A->SetImageIndex(Index);
+        B->SetImageIndex(-1);
+        B->SetAction(A);
+        EXPECT_EQ(B->ImageIndex(), Index < 36 ? Index : -1);
+    }
 }
