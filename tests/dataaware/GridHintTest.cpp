@@ -14,6 +14,7 @@
 #include "dataaware/wwgridhint.h"
 #include "platform/db/Fields.h"
 #include "platform/sys/Shell.h"
+#include "platform/win/Display.h"
 #include "platform/win/WindowManager.h"
 #include "rtl/LinesOf.h"
 #include "tests/support/ui/ScreenSession.h"
@@ -85,7 +86,7 @@ protected:
 
 // A text that fits shows no hint, nor a row below the last record; one that
 // does not fit shows the hint laid over its cell, one pixel higher, as wide as the text, still there 250 ms
-// later.
+// later, its letters over the cell's.
 TEST_F(GridHint, ACellTooNarrowShowsItsTextOverIt) {
     MoveOver(1, 1);
     EXPECT_FALSE(HintShown());
@@ -104,6 +105,30 @@ TEST_F(GridHint, ACellTooNarrowShowsItsTextOverIt) {
     EXPECT_EQ(W->Height(), Cell.Height() - 2);
     EXPECT_EQ(W->Width(), W->Canvas()->TextWidth(W->Caption()) + 8);
     EXPECT_GT(W->Width(), Cell.Width());
+    // Its text lies over the cell's own: the first row and column of the
+    // letters on the same pixels of the screen.
+    auto FirstInk = [](int Width, int Height, auto IsInk) {
+        TPoint First(-1, -1);
+        for (int Y = 0; Y < Height && First.y < 0; ++Y)
+            for (int X = 0; X < Width; ++X)
+                if (IsInk(X, Y)) First.y = Y;
+        for (int X = 0; X < Width && First.x < 0; ++X)
+            for (int Y = 0; Y < Height; ++Y)
+                if (IsInk(X, Y)) First.x = X;
+        return First;
+    };
+    const TSurface* S = WindowSurface(W->Handle());
+    ASSERT_NE(S, nullptr);
+    // Inside the hint's one-pixel border.
+    const TPoint InHint = FirstInk(S->Width() - 2, S->Height() - 2, [&](int X, int Y) {
+        return S->GetPixel(X + 1, Y + 1) == RgbOf(clInfoText);
+    });
+    const TPoint InCell = FirstInk(Cell.Width(), Cell.Height(), [&](int X, int Y) {
+        return Px(G, Cell.Left + X, Cell.Top + Y) == RgbOf(clWindowText);
+    });
+    ASSERT_GE(InCell.y, 0);
+    EXPECT_EQ(W->Left() + 1 + InHint.x, Corner.x + InCell.x);
+    EXPECT_EQ(W->Top() + 1 + InHint.y, Corner.y + InCell.y);
 }
 
 // With dgWordWrap a text that wraps within a tall enough cell fits it, and
