@@ -427,4 +427,65 @@ TEST_F(DataLinkWindow, TheFirstControlThatTakesTheFocusEndsTheRequest) {
     SetFieldFocusHook(nullptr);
 }
 
+// A disabled source tells its own handler nothing of the records moving.
+TEST_F(DataLinkWindow, ADisabledSourceTellsNoDataChange) {
+    Table->Open();
+    int changes = 0;
+    Source->OnDataChange = [&](TObject*, TField*) { ++changes; };
+    Source->SetEnabled(false);
+    Table->Next();
+    EXPECT_EQ(changes, 0);
+    Source->SetEnabled(true);
+    EXPECT_EQ(changes, 1);
+    Table->Next();
+    EXPECT_EQ(changes, 2);
+}
+
+// One link of two made lower keeps the active record in its window: the
+// rows just before it and the record itself.
+TEST_F(DataLinkWindow, ALowerLinkOfTwoKeepsTheActiveRecordInItsWindow) {
+    TScrollLink tall, grid;
+    tall.SetDataSource(Source);
+    grid.SetDataSource(Source);
+    tall.SetBufferCount(5);
+    grid.SetBufferCount(5);
+    Table->Open();
+    Table->Last();
+    EXPECT_EQ(Rows(grid), (TNames{"1", "2", "3", "4", "5"}));
+    grid.SetBufferCount(2);
+    EXPECT_EQ(Rows(grid), (TNames{"4", "5"}));
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+    EXPECT_EQ(Rows(tall), (TNames{"1", "2", "3", "4", "5"}));
+}
+
+// While a key is being set the links see one row, the key's.
+TEST_F(DataLinkWindow, WhileAKeyIsSetTheLinksSeeOneRow) {
+    TScrollLink grid;
+    grid.SetDataSource(Source);
+    grid.SetBufferCount(3);
+    Table->Open();
+    Table->Next();
+    Table->SetKey();
+    EXPECT_EQ(Source->State(), dsSetKey);
+    EXPECT_EQ(grid.RecordCount(), 1);
+    EXPECT_EQ(grid.ActiveRecord(), 0);
+    Table->Cancel();
+    EXPECT_EQ(grid.RecordCount(), 3);
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+}
+
+// A read-only field link answers that its field cannot be changed, though
+// the field itself could be.
+TEST_F(DataLinkWindow, AReadOnlyFieldLinkCannotModify) {
+    TFieldDataLink link;
+    link.SetFieldName("NOMBRE");
+    link.SetDataSource(Source);
+    Table->Open();
+    EXPECT_TRUE(link.CanModify());
+    link.SetReadOnly(true);
+    EXPECT_FALSE(link.CanModify());
+    EXPECT_FALSE(link.Edit());
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
 }  // namespace
