@@ -416,3 +416,42 @@ TEST_F(TypeEditor, WithoutADataSourceTheComboShowsTheChosenCode) {
     EXPECT_EQ(ClosedWith, (std::vector<bool>{true, false}));
     Holder->Free();
 }
+
+// With three lookup fields the form opens on the row that matches all three
+// values of the edited record, not the first row of the first value.
+TEST_F(TypeEditor, TheFormOpensOnTheRowOfAllThreeKeys) {
+    CreateTable("ofertas3", {{"ASIG", ftString, 4}, {"TNC", ftString, 9}, {"OPCION", ftString, 1}},
+                {{"CLAVE", "ASIG;TNC;OPCION"}});
+    AddRows("ofertas3", {{{"ASIG", "LCL"}, {"TNC", "DESO4"}, {"OPCION", "A"}},
+                         {{"ASIG", "LCL"}, {"TNC", "DESO4"}, {"OPCION", "B"}},
+                         {{"ASIG", "MAT"}, {"TNC", "DESO4"}, {"OPCION", "A"}}});
+    TwwTable* Offers = NewWwTable("ofertas3", "CLAVE");
+    Offers->Open();
+    CreateTable("elegidas3", {{"ASIG", ftString, 4}, {"TNC", ftString, 9}, {"OPCION", ftString, 1}});
+    AddRows("elegidas3", {{{"ASIG", "LCL"}, {"TNC", "DESO4"}, {"OPCION", "B"}}});
+    TwwTable* Chosen = NewWwTable("elegidas3");
+    Chosen->Open();
+    auto* Source = NewComponent<TwwDataSource>(Form);
+    Source->SetDataSet(Chosen);
+    auto* Holder = TForm::CreateNew(Application);
+    auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
+    C->SetParent(Holder);
+    C->SetLookupTable(Offers);
+    C->SetLookupField("ASIG;TNC;OPCION");
+    C->SetDataSource(Source);
+    C->SetDataField("ASIG");
+    Holder->Show();
+    C->SetFocus();
+    Idle();
+    Offers->Last();  // the lookup table stands elsewhere when the form opens
+    AnsiString Option = "not shown";
+    Ui().Then([&] {
+        Option = Offers->FieldByName("OPCION")->AsString();
+        Ui().Key(VK_ESCAPE);
+    });
+    C->DropDown();
+    Idle();
+    EXPECT_EQ(Option, "B");
+    EXPECT_EQ(Chosen->FieldByName("ASIG")->AsString(), "LCL");
+    Holder->Free();
+}
