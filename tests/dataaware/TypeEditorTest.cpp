@@ -49,6 +49,23 @@ protected:
                            {{"N", "2"}, {"NALUM", "7"}, {"TNC", Course}, {"OPCION", "B"}, {"ASIG1", "LCL"}}});
         OpenForm();
     }
+    // A lookup combo on a form of its own, shown and focused, that writes
+    // ASIG of Chosen from the rows of Offers along LookupField.
+    TwwDBLookupComboDlg* PlaceLookupCombo(TwwTable* Offers, TwwTable* Chosen, const char* LookupField,
+                                          TForm*& Holder) {
+        auto* Source = NewComponent<TwwDataSource>(Form);
+        Source->SetDataSet(Chosen);
+        Holder = TForm::CreateNew(Application);
+        auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
+        C->SetParent(Holder);
+        C->SetLookupTable(Offers);
+        C->SetLookupField(LookupField);
+        C->SetDataSource(Source);
+        C->SetDataField("ASIG");
+        Holder->Show();
+        C->SetFocus();
+        return C;
+    }
     // The editor as the types screen opens it, on the stored rows.
     void OpenForm(bool LookupOpen = true) {
         if (F) {
@@ -317,17 +334,8 @@ TEST_F(TypeEditor, OkAlsoCopiesTheSecondKeyField) {
     AddRows("elegidas", {{{"ASIG", "LCL"}, {"TNC", "DESO4"}}});
     TwwTable* Chosen = NewWwTable("elegidas");
     Chosen->Open();
-    auto* Source = NewComponent<TwwDataSource>(Form);
-    Source->SetDataSet(Chosen);
-    auto* Holder = TForm::CreateNew(Application);
-    auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
-    C->SetParent(Holder);
-    C->SetLookupTable(Offers);
-    C->SetLookupField("ASIG;TNC");
-    C->SetDataSource(Source);
-    C->SetDataField("ASIG");
-    Holder->Show();
-    C->SetFocus();
+    TForm* Holder = nullptr;
+    auto* C = PlaceLookupCombo(Offers, Chosen, "ASIG;TNC", Holder);
     Idle();
     Ui().Then([&] {
         EXPECT_EQ(Offers->FieldByName("TNC")->AsString(), "DESO4") << "on both keys of the value";
@@ -431,17 +439,8 @@ TEST_F(TypeEditor, TheFormOpensOnTheRowOfAllThreeKeys) {
     AddRows("elegidas3", {{{"ASIG", "LCL"}, {"TNC", "DESO4"}, {"OPCION", "B"}}});
     TwwTable* Chosen = NewWwTable("elegidas3");
     Chosen->Open();
-    auto* Source = NewComponent<TwwDataSource>(Form);
-    Source->SetDataSet(Chosen);
-    auto* Holder = TForm::CreateNew(Application);
-    auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
-    C->SetParent(Holder);
-    C->SetLookupTable(Offers);
-    C->SetLookupField("ASIG;TNC;OPCION");
-    C->SetDataSource(Source);
-    C->SetDataField("ASIG");
-    Holder->Show();
-    C->SetFocus();
+    TForm* Holder = nullptr;
+    auto* C = PlaceLookupCombo(Offers, Chosen, "ASIG;TNC;OPCION", Holder);
     Idle();
     Offers->Last();  // the lookup table stands elsewhere when the form opens
     AnsiString Option = "not shown";
