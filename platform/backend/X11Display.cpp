@@ -404,6 +404,12 @@ struct TX11Bell {
 };
 
 class TX11Display : public TDisplay {
+    // The displays open now, in the order they were opened.
+    static std::vector<TX11Display*>& LiveDisplays() {
+        static std::vector<TX11Display*> Live;
+        return Live;
+    }
+
 public:
     explicit TX11Display(Display* D) : FDpy(D), FClipboard(std::make_unique<TX11Clipboard>(D)) {
         XSetErrorHandler(IgnoreXErrors);
@@ -418,6 +424,7 @@ public:
         FNetWmStateAbove = XInternAtom(FDpy, "_NET_WM_STATE_ABOVE", False);
         FUtf8 = XInternAtom(FDpy, "UTF8_STRING", False);
         FPreviousStore = SetClipboardStore(FClipboard.get());
+        LiveDisplays().push_back(this);
         FBell->Connection = FDpy;
         FBell->Previous = SetBeepSink(TX11Bell{FBell});
     }
@@ -427,7 +434,13 @@ public:
         TBeepSink CurrentBeep = SetBeepSink(FBell->Previous);
         const TX11Bell* Bell = CurrentBeep.target<TX11Bell>();
         if (!Bell || Bell->State != FBell) SetBeepSink(std::move(CurrentBeep));
-        // Another store installed after ours stays; ours gives way to the one before.
+        // Another store installed after ours stays; ours gives way to the one
+        // before, in force or kept by a display opened after this one (closed
+        // later, it puts back the one before ours, not ours).
+        auto& Live = LiveDisplays();
+        Live.erase(std::remove(Live.begin(), Live.end(), this), Live.end());
+        for (TX11Display* Later : Live)
+            if (Later->FPreviousStore == FClipboard.get()) Later->FPreviousStore = FPreviousStore;
         TClipboardStore* Current = SetClipboardStore(FPreviousStore);
         if (Current != FClipboard.get()) SetClipboardStore(Current);
         FClipboard.reset();

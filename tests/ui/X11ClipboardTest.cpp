@@ -2,6 +2,7 @@
 // programs paste, and the other way round. Skipped where no Xvfb can start.
 #include <gtest/gtest.h>
 
+#include "platform/backend/Backend.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Clipbrd.h"
 #include "platform/sys/Clipboard.h"
@@ -217,6 +218,22 @@ TEST_F(XClipboard, OtherProgramsGetACopiedPictureAsPng) {
     ASSERT_GE(Png.size(), 24u);
     EXPECT_EQ(Png.substr(0, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(Png.substr(12, 12), std::string("IHDR\0\0\0\x03\0\0\0\x02", 12)) << "3 wide, 2 high";
+}
+
+// Two more displays on the server, closed in the order they were opened:
+// the clipboard in force is the session display's again, whole.
+TEST_F(XClipboard, DisplaysClosedInTheOrderTheyOpenedGiveTheClipboardBack) {
+    TClipboardStore* Before = &ClipboardStore();
+    std::unique_ptr<TDisplay> First = CreateX11Display(ServerName().c_str());
+    std::unique_ptr<TDisplay> Second = CreateX11Display(ServerName().c_str());
+    ASSERT_TRUE(First && Second);
+    First.reset();
+    Second.reset();
+    ASSERT_EQ(&ClipboardStore(), Before);
+    ASSERT_TRUE(ClipboardSetText("uno"));
+    EXPECT_EQ(ClipboardGetText(), "uno");
+    std::string Type;
+    EXPECT_EQ(Request("UTF8_STRING", Type), "uno") << "other programs still get what is copied";
 }
 
 }  // namespace
