@@ -286,3 +286,68 @@ TEST(DbfFields, TheSameRowIsEveryByteButAMemosBlock) {
         EXPECT_EQ(t->SameRow(read.data(), now.data()), c.Same);
     }
 }
+
+// The limits of a dBase level-4 table are its own to take: 255 fields, a
+// record of 4000 bytes (its deletion flag among them), 47 tags, a tag name
+// of 10 letters. A definition at a limit makes the table, with the header
+// another program reads its layout from; one past it makes nothing.
+TEST(DbfFields, DefinitionsAtTheLimitsAreTakenAndOnePastAreNot) {
+    TTempFolder dir;
+    auto fields = [](const char* Prefix, int Count, int Length) {
+        std::vector<TDbfFieldSpec> list;
+        for (int i = 1; i <= Count; ++i) list.push_back({Prefix + std::to_string(i), 'C', Length, 0});
+        return list;
+    };
+    auto tags = [](int Count) {
+        std::vector<TDbfIndexSpec> list;
+        for (int i = 1; i <= Count; ++i) list.push_back({"T" + std::to_string(i), "F" + std::to_string(i)});
+        return list;
+    };
+    // 15 fields of 254 bytes and one of 189: 3999 bytes, 4000 with the flag.
+    std::vector<TDbfFieldSpec> widest = fields("A", 15, 254);
+    widest.push_back({"LAST", 'C', 189, 0});
+    std::vector<TDbfFieldSpec> tooWide = widest;
+    tooWide.back().Length = 190;
+    struct TCase {
+        const char* What;
+        std::vector<TDbfFieldSpec> Fields;
+        std::vector<TDbfIndexSpec> Indexes;
+        bool Taken;
+        int HeaderLength, RecordLength, Tags;  // as the header's bytes 8-11 and the index give them
+    };
+    const TCase cases[] = {
+        {"255 fields", fields("F", 255, 1), {}, true, 32 + 255 * 32 + 1, 256, 0},
+        {"256 fields", fields("F", 256, 1), {}, false, 0, 0, 0},
+        {"a record of 4000 bytes", widest, {}, true, 32 + 16 * 32 + 1, 4000, 0},
+        {"a record of 4001 bytes", tooWide, {}, false, 0, 0, 0},
+        {"47 tags", fields("F", 47, 5), tags(47), true, 32 + 47 * 32 + 1, 1 + 47 * 5, 47},
+        {"48 tags", fields("F", 48, 5), tags(48), false, 0, 0, 0},
+        {"a tag name of 10 letters", fields("F", 1, 5), {{"ABCDEFGHIJ", "F1"}}, true, 32 + 32 + 1, 6, 1},
+        {"a tag name of 11 letters", fields("F", 1, 5), {{"ABCDEFGHIJK", "F1"}}, false, 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        try {
+            TDbfTable::Create(dir / "edge", c.Fields, c.Indexes);
+            EXPECT_TRUE(c.Taken) << "accepted";
+        } catch (const EDBEngineError& e) {
+            EXPECT_FALSE(c.Taken) << e.Message();
+            EXPECT_EQ(e.ErrorCode(), dbeBadDefinition);
+            EXPECT_EQ(TDbfTable::Find(dir / "edge"), "");
+            continue;
+        }
+        const std::string bytes = ReadBytes(dir / "edge.dbf");
+        ASSERT_GE(bytes.size(), 12u);
+        EXPECT_EQ(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8, c.HeaderLength);
+        EXPECT_EQ(uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8, c.RecordLength);
+        {
+            auto t = TDbfTable::Open(dir / "edge");
+            EXPECT_EQ(t->FieldCount(), int(c.Fields.size()));
+            EXPECT_EQ(t->TagCount(), c.Tags);
+            if (c.Tags == 1) {
+                EXPECT_EQ(t->FindTag("ABCDEFGHIJ"), 0);
+            }
+        }
+        TDbfTable::Delete(dir / "edge");
+    }
+}
