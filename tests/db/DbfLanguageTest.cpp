@@ -73,4 +73,8 @@ TEST(DbfLanguage, TheMarkIsReadAndWrittenInTheHeader) {
     EXPECT_EQ(TDbfTable::Open(dir / "ajena")->LanguageDriver(), 0x02);
     auto soloLectura = TDbfTable::Open(dir / "ajena", dbfReadOnly);
     EXPECT_THROW(soloLectura->SetLanguageDriver(0x57), EDBEngineError);
+    // The mark the table already has is no change: nothing to write, so a
+    // table open for reading takes it too, and the file stays as it is.
+    EXPECT_NO_THROW(soloLectura->SetLanguageDriver(0x02));
+    EXPECT_EQ(ReadBytes(dir / "ajena.dbf"), despues);
 }
