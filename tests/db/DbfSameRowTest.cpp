@@ -562,3 +562,22 @@ TEST(DbfSameRow, ARowRemovedByLoweringTheCountNeverComesBack) {
         EXPECT_NE(rows.find("29|Alumno 29\n31|Nuevo\n"), std::string::npos) << reader << rows;
     }
 }
+
+// A post that read a row's note as empty (no block yet) goes in while the
+// file's row has no note either: an empty note is the same note, not one
+// that cannot be read.
+TEST(DbfSameRow, APostOfARowWhoseNoteWasEmptyGoesIn) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "notas", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}, {"GRUPO", 'C', 2, 0}}, {});
+    auto t = TDbfTable::Open(dir / "notas");
+    AppendRow(*t, {{"N", "1"}});
+    const std::vector<char> asRead = RecordOf(*t, 1);
+    const TDbfMemoTexts notesAsRead{{1, ""}};
+    EXPECT_EQ(Outcome([&] {
+                  t->Update(1, WithText(*t, asRead, "GRUPO", "B").data(), asRead.data(), nullptr,
+                            &notesAsRead);
+              }),
+              "ok");
+    const size_t at = size_t(t->State().HeaderLength) + size_t(t->Field(2).Offset);
+    EXPECT_EQ(ReadBytes(t->FileName()).substr(at, 2), "B ");
+}
