@@ -1972,3 +1972,21 @@ TEST(DbfWritesCheckTheFile, ABatchWhoseJournalCannotBeWrittenShowsTheRowsAsTheFi
     EXPECT_EQ(OurRows(*t), thirty);
     EXPECT_EQ(TheirRows("python3-dbf", t->FileName()), thirty);
 }
+
+// A batch refused names the row it could not write by its first three
+// fields that hold something: a blank one is passed over.
+TEST(DbfWritesCheckTheFile, ARefusedBatchNamesItsRowByFieldsThatHoldSomething) {
+    TThirtyOpen open;
+    auto& t = open.T;
+    OurChange(*t, 29, "EXPED", "");
+    t->BeginHold(true);
+    OurChange(*t, 29, "GRUPO", "B");
+    InOurTick(open.Dbf, [&] { WriteInPlace(open.Dbf, 4, std::string("\x1C\0\0\0", 4)); });
+    EXPECT_EQ(
+        Outcome([&] { t->EndHold(); }),
+        std::to_string(dbeInterrupted) +
+            " No se ha guardado ning\xFAn cambio de este proceso (tabla alum): mientras se preparaban, en "
+            "la tabla alum otro programa ha borrado la fila (N 29, NOMBRE Alumno 29, TNC DESO4), o ha "
+            "vaciado o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro programa; "
+            "vuelva a hacerlo.");
+}
