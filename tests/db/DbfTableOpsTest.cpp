@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "DbTestSupport.h"
 
@@ -157,6 +160,16 @@ TEST(DbfTableFiles, CompanionsLeftUnderTheOldNameGoHomeAtAWritingOpening) {
     EXPECT_EQ(Files(dir), (std::vector<std::string>{"t.dbf", "t.dbt", "t.mdx"}));
     EXPECT_EQ(Snapshot(*t), std::vector<std::string>{"1:1|nota"});
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    t.reset();
+    // The same, with the table still open for reading when it is opened
+    // for writing: the one table it is becomes writable and takes them home.
+    for (const char* ext : {"dbt", "mdx"})
+        std::filesystem::rename(dir / (std::string("t.") + ext), dir / (std::string("antes.") + ext));
+    auto reader = TDbfTable::Open(dir / "t", dbfReadOnly);
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"antes.dbt", "antes.mdx", "t.dbf"}));
+    auto writer = TDbfTable::Open(dir / "t");
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"t.dbf", "t.dbt", "t.mdx"}));
+    EXPECT_EQ(Snapshot(*writer), std::vector<std::string>{"1:1|nota"});
 }
 
 TEST(DbfTableFiles, CreateReplacesATableWhateverTheCaseOfItsFiles) {
@@ -310,6 +323,9 @@ TEST(DbfTableFiles, EmptyingKeepsTheStructureAndTags) {
         AppendRow(*t, {{"N", std::to_string(5 - i)}, {"TEXT", std::string(900, 'x')}});
     t->Empty();
     EXPECT_EQ(t->PhysicalCount(), 0u);
+    // The header (32 bytes, two field descriptors, their end mark) and the
+    // end mark of the records: the old rows' bytes are gone from the file.
+    EXPECT_EQ(std::filesystem::file_size(dir / "e.dbf"), 32u + 2 * 32 + 1 + 1);
     AppendRow(*t, {{"N", "9"}, {"TEXT", "after"}});
     t->Flush();
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
@@ -355,4 +371,120 @@ TEST(DbfTableFiles, EveryHolderSharesOneTable) {
     EXPECT_GT(reader->Version(), before);
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(c.RecordCount(), 2u);
+}
+
+// An appended row is a live row whatever flag its buffer carries (a row
+// copied from a deleted one), and a row deleted twice is one row fewer: the
+// count of rows a cursor shows follows the deletions as they are made, in a
+// batch and out of one.
+TEST(DbfTableFiles, AnAppendedRowIsLiveAndARowDeletedTwiceCountsOnce) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "d", {{"N", 'N', 6, 0}}, {{"N", "N"}});
+    auto t = TDbfTable::Open(dir / "d");
+    TDbfCursor c(t);
+    std::vector<char> copied = Row(*t, {{"N", "1"}});
+    copied[0] = '*';
+    EXPECT_EQ(t->Append(copied.data()), 1u);
+    AppendRow(*t, {{"N", "2"}});
+    AppendRow(*t, {{"N", "3"}});
+    AppendRow(*t, {{"N", "4"}});
+    t->Flush();
+    // 32 header bytes, one field descriptor, its end mark; then the records.
+    EXPECT_EQ(ReadBytes(dir / "d.dbf").substr(65, 4 * 7), "      1      2      3      4");
+    EXPECT_EQ(c.RecordCount(), 4u);
+
+    t->BeginHold(true);
+    t->Delete(2);
+    t->Delete(2);
+    EXPECT_EQ(c.RecordCount(), 3u);
+    t->EndHold();
+    EXPECT_EQ(c.RecordCount(), 3u);
+    t->Delete(3);
+    t->Delete(3);
+    EXPECT_EQ(c.RecordCount(), 2u);
+    EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 4}));
+    t->Flush();
+    EXPECT_EQ(ReadBytes(dir / "d.dbf").substr(65, 4 * 7), "      1*     2*     3      4");
+}
+
+// Other programs show a table's last change by the date in header bytes 1-3
+// (years since 1900, month, day): every write of the count dates it today.
+TEST(DbfTableFiles, AWriteOfTheCountDatesTheHeaderToday) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "dated", {{"N", 'N', 6, 0}}, {});
+    std::string bytes = ReadBytes(dir / "dated.dbf");
+    bytes.replace(1, 3, std::string("\x5F\x01\x02", 3));  // 2 January 1995
+    WriteBytes(dir / "dated.dbf", bytes);
+    auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return std::string{char(local.tm_year), char(local.tm_mon + 1), char(local.tm_mday)};
+    };
+    const std::string before = today();
+    {
+        auto t = TDbfTable::Open(dir / "dated");
+        AppendRow(*t, {{"N", "1"}});
+    }
+    const std::string after = today(), written = ReadBytes(dir / "dated.dbf").substr(1, 3);
+    EXPECT_TRUE(written == before || written == after)
+        << int(written[0]) << "-" << int(written[1]) << "-" << int(written[2]);
+}
+
+// A change refused (the row is no longer as read) writes nothing: neither
+// the table nor its index, which stays the very file it was.
+TEST(DbfTableFiles, ARefusedChangeLeavesTheIndexFileAlone) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "r", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "r"), {{"N", "1"}, {"TEXT", "one"}});
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat((dir / "r.mdx").c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    const std::string dbf = ReadBytes(dir / "r.dbf"), mdx = ReadBytes(dir / "r.mdx");
+    {
+        auto t = TDbfTable::Open(dir / "r");
+        const std::vector<char> other = WithText(*t, RecordOf(*t, 1), "N", "7");
+        EXPECT_EQ(ErrorOf([&] { t->Update(1, other.data(), other.data()); }), dbeRowChanged);
+    }
+    EXPECT_EQ(inode(), before) << "the index was written anew";
+    EXPECT_EQ(ReadBytes(dir / "r.dbf"), dbf);
+    EXPECT_EQ(ReadBytes(dir / "r.mdx"), mdx);
+}
+
+// From a session's first write until its flush the .dbf header says the
+// index may be stale (byte 14): an opening after a crash in between
+// rebuilds the index rather than trust one that lacks the session's rows.
+TEST(DbfTableFiles, ASessionMarksTheIndexStaleInTheHeaderUntilItsFlush) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "m", MemoFields, MemoTags);
+    auto mark = [&] { return int(ReadBytes(dir / "m.dbf").at(14)); };
+    EXPECT_EQ(mark(), 0);
+    auto t = TDbfTable::Open(dir / "m");
+    AppendRow(*t, {{"N", "1"}});
+    EXPECT_EQ(mark(), 1);
+    t->Flush();
+    EXPECT_EQ(mark(), 0);
+    const std::vector<char> asRead = RecordOf(*t, 1);
+    t->Update(1, WithText(*t, asRead, "N", "2").data(), asRead.data());
+    EXPECT_EQ(mark(), 1);
+    t.reset();
+    EXPECT_EQ(mark(), 0);
+}
+
+// A table renamed to its own name stays as it is, and one renamed to its
+// name in other letters takes that spelling, every file of it.
+TEST(DbfTableFiles, RenameToItsOwnNameOrToItInOtherLetters) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "cursos", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "cursos"), {{"N", "4"}, {"TEXT", "kept"}});
+    EXPECT_EQ(ErrorOf([&] { TDbfTable::Rename(dir / "cursos", dir / "cursos"); }), 0);
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"cursos.dbf", "cursos.dbt", "cursos.mdx"}));
+    EXPECT_EQ(ErrorOf([&] { TDbfTable::Rename(dir / "cursos", dir / "Cursos"); }), 0);
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"Cursos.dbf", "Cursos.dbt", "Cursos.mdx"}));
+    auto t = TDbfTable::Open(dir / "Cursos");
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:4|kept"}));
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
