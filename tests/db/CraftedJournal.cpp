@@ -28,7 +28,7 @@ public:
         U32(V.Second);
     }
     void File(const TCraftedFile& F, bool Older) {
-        U8(1);
+        U8(F.Absent ? 3 : 1);
         U64(F.Size);
         U64(F.Regions.size());
         for (const TCraftedRegion& r : F.Regions) {

@@ -21,6 +21,7 @@ struct TCraftedRegion {
     std::vector<TDbfSum> Batch, Records;
 };
 struct TCraftedFile {
+    bool Absent = false;  // the batch made the file
     uint64_t Size = 0;
     std::vector<TCraftedRegion> Regions;
 };

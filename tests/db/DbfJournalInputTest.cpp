@@ -105,10 +105,13 @@ TEST(DbfJournalInput, AJournalActsOnlyOnTheTablesOfItsOwnFolder) {
 }
 
 // A journal whose sizes or places do not fit the table it names as the
-// batch found it (a size of a terabyte, a region at 2^50, a run that is no
-// whole records, a memo file's region past its size) acts on nothing: the
-// table keeps its size and bytes, the journal stays, and the user is told;
-// no later opening of the table fails for it.
+// batch found it, or that keeps what no batch of ours keeps (a size of a
+// terabyte, a region at 2^50, a run that is no whole records, a run of part
+// of a record, a record's sum of another length, a run to the end with more
+// than the one sum of its rows a batch keeps, a table it says the batch
+// made, a memo file's region past its size) acts on nothing: the table
+// keeps its size and bytes, the journal stays, and the user is told; no
+// later opening of the table fails for it.
 TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
     TTempFolder dir;
     MakeStudents(dir / "alum", 30);
@@ -128,6 +131,30 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
              T.DbfUndo.Regions.push_back({uint64_t(1) << 50, 0, "x", {TDbfSum::Of("y")}, {}});
          })},
         {"a run that is no whole records", sized([](TCraftedTable& T) { T.DbfUndo.Regions.back().At += 1; })},
+        {"a run of part of a record", sized([&](TCraftedTable& T) {
+             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             TCraftedRegion& r = T.DbfUndo.Regions.back();
+             r.Before.resize(length - 1);
+             r.Batch = {TDbfSum::Of(alum.substr(header, length - 1))};
+             r.Records.clear();
+         })},
+        {"a record's sum of another length", sized([&](TCraftedTable& T) {
+             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             T.DbfUndo.Regions.back().Records = {TDbfSum::Of(alum.substr(header, length - 1))};
+         })},
+        {"a table it says the batch made", sized([](TCraftedTable& T) { T.DbfUndo.Absent = true; })},
+        {"a run to the end with a sum for each of two records", sized([&](TCraftedTable& T) {
+             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             T.DbfUndo.Regions.push_back({header,
+                                          1,
+                                          alum.substr(header),
+                                          {},
+                                          {TDbfSum::Of(alum.substr(header, length)),
+                                           TDbfSum::Of(alum.substr(header + length, length))}});
+         })},
         {"a memo file's region past its size", sized([](TCraftedTable& T) {
              T.Memo = "alum.dbt";
              T.MemoUndo.Size = 512;
