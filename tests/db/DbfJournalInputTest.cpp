@@ -64,6 +64,7 @@ TEST(DbfJournalInput, AJournalActsOnlyOnTheTablesOfItsOwnFolder) {
         {"a path from the working folder", "sub/victima.dbf", "", false},
         {"a name of no table", "victima", "", false},
         {"an empty name", "", "", false},
+        {"an extension alone", ".dbf", "", false},
         {"the folder above", "..", "", false},
         {"a memo file by a whole path", "alum.dbf", outside / "victima.dbt", false},
         {"an older version's journal naming a whole path", victim, "", true},
@@ -175,6 +176,29 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
         EXPECT_NE(Told(dir.Path()).find("pero guarda tama\xF1os o lugares que no caben en sus tablas"),
                   std::string::npos);
         EXPECT_TRUE(FileExists(dir / name));
+        std::filesystem::remove(dir / name);
+    }
+}
+
+// A journal that names one file twice, in one case or in two (a share
+// takes both for one file), acts on nothing: the table keeps its bytes, the
+// journal stays, and the user is told.
+TEST(DbfJournalInput, AJournalNamingAFileTwiceActsOnNothing) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string alum = ReadBytes(dbf);
+    for (const char* again : {"alum.dbf", "ALUM.DBF"}) {
+        SCOPED_TRACE(again);
+        const std::string name = CraftedJournalName("alum");
+        WriteBytes(dir / name, CraftedJournal({PutsBackFirstRecord(dbf, "alum.dbf", "OTRO"),
+                                               PutsBackFirstRecord(dbf, again, "OTRO")}));
+        EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+        EXPECT_TRUE(ReadBytes(dbf) == alum);
+        EXPECT_TRUE(FileExists(dir / name));
+        EXPECT_NE(
+            Told(dir.Path()).find("pero nombra dos veces un mismo fichero: no se ha hecho nada con \xE9l."),
+            std::string::npos);
         std::filesystem::remove(dir / name);
     }
 }
