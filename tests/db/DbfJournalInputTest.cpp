@@ -291,6 +291,106 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeARowAddedSince) {
     }
 }
 
+// A row the batch wrote over a blank one, which another program changed
+// since or took away with all the rows (emptying the table), stays as that
+// program left it; having no field to name it by, the user is told its
+// number, in a notice about one table.
+TEST(DbfJournalInput, ARowLeftHalfWrittenWithNoFieldToNameItIsToldByItsNumber) {
+    struct TCase {
+        const char* What;
+        uint32_t Row;
+        std::function<std::string(const std::string& Written, size_t Header, size_t Length)> Theirs;
+        size_t Rows;  // the table's rows then
+    };
+    const TCase cases[] = {
+        {"a row changed since", 3,
+         [](const std::string& Written, size_t Header, size_t Length) {
+             std::string theirs = Written;
+             theirs[Header + 2 * Length + 1] = 'Z';
+             return theirs;
+         },
+         30},
+        {"the table emptied since", 1,
+         [](const std::string& Written, size_t Header, size_t) {
+             std::string theirs = Written.substr(0, Header) + "\x1A";
+             theirs.replace(4, 4, std::string(4, '\0'));
+             return theirs;
+         },
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        MakeStudents(dir / "alum", 30);
+        const std::string dbf = dir / "alum.dbf";
+        const std::string written = ReadBytes(dbf);
+        const size_t header = uint8_t(written[8]) | uint8_t(written[9]) << 8;
+        const size_t length = uint8_t(written[10]) | uint8_t(written[11]) << 8;
+        // The batch wrote the row, blank before it.
+        const TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{c.Row, std::string(length, ' ')}});
+        const std::string theirs = c.Theirs(written, header, length);
+        WriteBytes(dbf, theirs);
+        const std::string name = CraftedJournalName("alum");
+        WriteBytes(dir / name, CraftedJournal({t}));
+        EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), c.Rows); }), "ok");
+        EXPECT_TRUE(ReadBytes(dbf).substr(0, theirs.size()) == theirs) << "the other program's rows kept";
+        EXPECT_FALSE(FileExists(dir / name));
+        EXPECT_EQ(Told(dir.Path()),
+                  "Un programa se interrumpi\xF3 con un proceso a medias en la tabla alum. Se ha deshecho, "
+                  "salvo lo que otro programa escribi\xF3 despu\xE9s encima, que queda como lo dej\xF3 ese "
+                  "programa: en la tabla alum, la fila " +
+                      std::to_string(c.Row) + ". Compru\xE9" + "bela antes de seguir.\n");
+    }
+}
+
+// A row the batch appended, which another program changed in place since:
+// the row stays, counted, as that program left it (the count the batch
+// wrote is not put back under it), and the user is told.
+TEST(DbfJournalInput, ARowTheBatchAppendedThatAnotherProgramChangedStaysCounted) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string written = ReadBytes(dbf);
+    const size_t header = uint8_t(written[8]) | uint8_t(written[9]) << 8;
+    const size_t length = uint8_t(written[10]) | uint8_t(written[11]) << 8;
+    // The table had 29 rows; the batch added the 30th (its count, its row).
+    const size_t end = header + 29 * length;
+    TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {});
+    t.DbfUndo.Size = end + 1;
+    t.DbfUndo.Regions.insert(t.DbfUndo.Regions.begin(),
+                             {4, 0, std::string("\x1D\0\0\0", 4), {TDbfSum::Of(written.substr(4, 4))}, {}});
+    t.DbfUndo.Regions.push_back({end, 1, "\x1A", {TDbfSum::Of(written.substr(end))}, {}});
+    std::string theirs = written;
+    theirs[end + 1] = 'Z';
+    WriteBytes(dbf, theirs);
+    const std::string name = CraftedJournalName("alum");
+    WriteBytes(dir / name, CraftedJournal({t}));
+    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+    EXPECT_TRUE(ReadBytes(dbf) == theirs);
+    EXPECT_FALSE(FileExists(dir / name));
+    EXPECT_NE(Told(dir.Path())
+                  .find("en la tabla alum, las filas a\xF1"
+                        "adidas al final."),
+              std::string::npos);
+}
+
+// A hot journal whose tables are all gone from its folder (removed since)
+// waits for no opening of theirs: the opening of another table of the
+// folder removes it, writes nothing and tells nothing.
+TEST(DbfJournalInput, AJournalWhoseTablesAreGoneGoesAtAnyOpeningOfItsFolder) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string alum = ReadBytes(dbf);
+    const std::string name = CraftedJournalName("otra");
+    WriteBytes(dir / name, CraftedJournal({PutsBackFirstRecord(dbf, "otra.dbf", "OTRO")}));
+    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+    EXPECT_FALSE(FileExists(dir / name));
+    EXPECT_FALSE(FileExists(dir / "otra.dbf"));
+    EXPECT_TRUE(ReadBytes(dbf) == alum);
+    EXPECT_EQ(Told(dir.Path()), "");
+}
+
 // A put back whose write fails (a full disk) stops the opening, naming the
 // journal; the journal stays, and the next opening puts the batch back.
 TEST(DbfJournalInput, APutBackThatCannotBeWrittenStopsTheOpeningNamingTheJournal) {
