@@ -1492,6 +1492,33 @@ TEST(DbfWritesCheckTheFile, ABatchWhosePutBackTheFullDiskRefusesKeepsItsJournalF
     }
 }
 
+// A batch on one table whose journal the disk has no room for writes nothing,
+// leaves no journal, and names its one table to the user.
+TEST(DbfWritesCheckTheFile, ABatchOnOneTableWhoseJournalCannotBeWrittenSaysSoNamingIt) {
+    // A disk with no room left for a new file.
+    class TNoRoomFs : public TNativeFsLayer {
+    public:
+        bool Armed = false;
+        std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+            if (Armed) throw EDBEngineError(dbeIO, "no queda espacio en el disco");
+            return Native().CreateNew(Path);
+        }
+    } fs;
+    TThirtyOpen open(&fs);
+    const std::string rows = RowBytes(open.Dbf);
+    open.T->BeginHold(true);
+    OurChange(*open.T, 5, "GRUPO", "B");
+    fs.Armed = true;
+    EXPECT_EQ(
+        Outcome([&] { open.T->EndHold(); }),
+        std::to_string(dbeInterrupted) +
+            " No se ha guardado ning\xFAn cambio de este proceso (tabla alum): no se ha podido escribir "
+            "la copia de lo que iba a cambiar, que permite deshacerlo si el programa se interrumpe (no "
+            "queda espacio en el disco). Vuelva a hacerlo.");
+    EXPECT_TRUE(RowBytes(open.Dbf) == rows);
+    EXPECT_TRUE(JournalFixture::JournalsIn(open.Dir.Path()).empty());
+}
+
 // Another program empties the table, its memo file with it, after a batch
 // began and before it read a note (python3-dbf; Perl XBase marks the rows
 // deleted and keeps their notes): the batch's read stops it, saying what
