@@ -188,7 +188,11 @@ TDbfLeft PutBackWhereOurs(TDbfFile& File, const TDbfPutBack& Undo, uint64_t Head
         if (!left.End && (r->AnyNow || HeldAsBeforeOrByTheBatch(Undo, *r, now)))
             File.Write(r->At, r->Before.data(), r->Before.size());
     }
-    if (!left.End && !left.Merged && File.Size() != Undo.Size) File.Truncate(Undo.Size);
+    // Rows appended by the batch go. A file shorter than the journal says
+    // stays so: the region to the end, which every batch keeps, has put its
+    // tail back already, and a journal without one (made by hand, or
+    // damaged) would only lengthen the table with zeros.
+    if (!left.End && !left.Merged && File.Size() > Undo.Size) File.Truncate(Undo.Size);
     return left;
 }
 

@@ -374,6 +374,25 @@ TEST(DbfJournalInput, ARowTheBatchAppendedThatAnotherProgramChangedStaysCounted)
               std::string::npos);
 }
 
+// A journal that keeps no region to the end of its table, and a size past
+// the table's, puts its record back and makes the file no longer: no zeros
+// after the end mark, however large the size it says.
+TEST(DbfJournalInput, APutBackNeverLengthensTheTable) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string alum = ReadBytes(dbf);
+    TCraftedTable t = PutsBackFirstRecord(dbf, "alum.dbf", "OTRO");
+    t.DbfUndo.Size = alum.size() + (uint64_t(1) << 20);
+    const std::string name = CraftedJournalName("alum");
+    WriteBytes(dir / name, CraftedJournal({t}));
+    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+    EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
+    const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+    EXPECT_EQ(ReadBytes(dbf).substr(header, 4), "OTRO") << "the record is put back";
+    EXPECT_FALSE(FileExists(dir / name));
+}
+
 // A hot journal whose tables are all gone from its folder (removed since)
 // waits for no opening of theirs: the opening of another table of the
 // folder removes it, writes nothing and tells nothing.
