@@ -122,3 +122,10 @@ TEST(Colocar, AnAnnulledStudentDoesNotTakeThePlaceOfOneWhoStays) {
     EXPECT_EQ(ColocaAlumnos(otra, filas).Colocados, 3);
     EXPECT_EQ(otra[0].GRUPO, "A");
 }
+
+// The placing window names the course as the course key spells it: shift,
+// level, then year.
+TEST(Colocar, TheWindowTitleNamesShiftLevelAndYearInThatOrder) {
+    EXPECT_EQ(TituloColocar("D", "ESO", "4"), "Colocar alumnos de D ESO 4 en sus grupos");
+    EXPECT_EQ(TituloColocar("N", "BAC", "1"), "Colocar alumnos de N BAC 1 en sus grupos");
+}
