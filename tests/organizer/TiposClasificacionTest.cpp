@@ -86,6 +86,19 @@ TEST(TiposClasificacion, ListsWithoutStudents) {
     EXPECT_TRUE(L.AsigOptativas.Codigos().empty());
 }
 
+// A blank row among the course's subjects names no subject: it takes no
+// place in the lists, so the columns of the texts do not move.
+TEST(TiposClasificacion, ABlankSubjectRowOfTheCourseIsNoSubject) {
+    TCursoPequeno c;
+    c.Alumnos.clear();
+    c.AsigCur.push_back(Asig("", 2, true, 1));
+    const auto L = c.Listas();
+    EXPECT_EQ(L.AsigTodosAlumnos.Codigos(), V({"ALE", "FRA", "LEN", "MAT", "REL", "TEC"}));
+    EXPECT_EQ(L.AsigCuenta.Codigos(), V({"ALE", "FRA", "LEN", "MAT", "TEC"}));
+    EXPECT_EQ(TextosSubtipo(Sub(9, 1, "", false, {"FRA"}), L, {true}).ASIGSCOL,
+              "SubTp: Op:  Rep:NO--     FRA");
+}
+
 TEST(TiposClasificacion, SubtypeTexts) {
     TCursoPequeno c;
     const auto L = c.Listas();
@@ -212,4 +225,19 @@ TEST(TiposClasificacion, APieceEndingExactlyAtTheRoomIsKept) {
     const AnsiString asigs = TextosSubtipo(s, L, {true}).ASIGS;
     EXPECT_EQ(asigs.size(), static_cast<size_t>(HuecoTextoSubtipo) - 1);  // the last blank trimmed
     EXPECT_EQ(asigs.substr(asigs.size() - 10), AnsiString(10, 'k'));
+}
+
+// The same holds for a piece put at its column: the code of the forty-fifth
+// subject of the course stands at column 20 + 5 x 44 = 240 of the column
+// text, and with eight letters its piece ends at 249, the end of the room.
+TEST(TiposClasificacion, APieceEndingExactlyAtTheRoomKeepsItsColumn) {
+    std::vector<TFilaAsignatura> asigcur;
+    for (int i = 0; i < 44; ++i) asigcur.push_back(Asig(Format("A%02d", {i}).c_str()));
+    asigcur.push_back(Asig("ZZZZZZZZ"));
+    const TFilaSubtipo s = Sub(1, 1, "", false, {"ZZZZZZZZ"});
+    CuentaContadores(asigcur, {s});
+    const auto L = CalculaListas({}, {s}, {}, asigcur);
+    ASSERT_EQ(L.AsigTodosAlumnos.Posicion("ZZZZZZZZ"), 44);
+    const AnsiString col = TextosSubtipo(s, L, {true}).ASIGSCOL;
+    EXPECT_EQ(col, "SubTp: Op:  Rep:NO--" + AnsiString(220, ' ') + "ZZZZZZZZ");
 }
