@@ -12,6 +12,7 @@
 #include "organizer/TablasTipos.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
+#include "shell/SchoolTables.h"
 #include "tests/organizer/TiposEscuela.h"
 #include "tests/organizer/TiposFilasPrueba.h"
 
@@ -67,6 +68,47 @@ TEST_F(TiposMotor, OpeningRenumbersEveryCourseAndCopiesTheSelectedOne) {
     CompruebaInvariantes(5);
 }
 
+// What another program reads of the working copy of a row in a group: its
+// four memos, each in its own column (the list, the subject columns, the
+// connection block before the columns, the block before the list), and its
+// divisions in conex. FRA is the first optional subject of the course's
+// students and MUS the fifth; "a" the course's only connection code.
+TEST_F(TiposMotor, TheWorkingCopyOfARowInAGroupShowsItsMemosAndConnections) {
+    AnadeTiposEnGrupo("tipgrup", {Fila(2, 3, "A", "A", false, {{"FRA", "1", "a"}, {"MUS", "2"}})});
+    Motor.Abre();
+    auto tipgrup2 = OpenTempTable(Base, "tipgrup2");
+    ASSERT_EQ(tipgrup2->RecordCount(), 1);
+    const AnsiString bloque = "Op:A Rep:NO--FRA .1:a";
+    EXPECT_EQ(tipgrup2->FieldByName("ASIGSDCM")->AsString(), bloque + " MUS .2:");
+    EXPECT_EQ(tipgrup2->FieldByName("ASIGSDCM1")->AsString(), bloque + AnsiString(28, ' ') + "MUS .2:");
+    EXPECT_EQ(tipgrup2->FieldByName("ASIGSDCM2")->AsString(), bloque + AnsiString(37, ' ') + "MUS .2:");
+    EXPECT_EQ(tipgrup2->FieldByName("ASIGSDCM3")->AsString(), bloque + " MUS .2:");
+
+    auto conex = OpenTempTable(Base, "conex");
+    ASSERT_EQ(conex->RecordCount(), 2);
+    const std::vector<std::map<AnsiString, AnsiString>> esperadas = {
+        {{"TNC", "DESO4"},
+         {"TNCCON", "DESO4a"},
+         {"CON", "a"},
+         {"GRUPO", "A"},
+         {"ASIGDIV", "FRA .1"},
+         {"NALUM1", "3"},
+         {"NALUM2", "3"}},
+        {{"TNC", "DESO4"},
+         {"TNCCON", "DESO4"},
+         {"CON", ""},
+         {"GRUPO", "A"},
+         {"ASIGDIV", "MUS .2"},
+         {"NALUM1", "3"},
+         {"NALUM2", "3"}},
+    };
+    conex->First();
+    for (const auto& e : esperadas) {
+        for (const auto& [campo, valor] : e) EXPECT_EQ(conex->FieldByName(campo)->AsString(), valor) << campo;
+        conex->Next();
+    }
+}
+
 TEST_F(TiposMotor, EmptyStoredTablesGiveEmptyCopies) {
     for (const char* t : {"tipos", "tipgrup"}) NewTempTable(Base, t)->EmptyTable();
     FijaReferencia();
@@ -74,6 +116,17 @@ TEST_F(TiposMotor, EmptyStoredTablesGiveEmptyCopies) {
     EXPECT_EQ(Cuenta("tipos2"), 0);
     EXPECT_EQ(Cuenta("tipgrup2"), 0);
     EXPECT_EQ(Motor.NuevoN(), 1);
+}
+
+// A folder whose working tables are missing, some or all, gets them made
+// when it is opened, and the types screen then opens on it. A working table
+// that is not there is nobody's work: it needs no claim.
+TEST_F(TiposMotor, MissingWorkingTablesAreMadeWhenTheFolderOpens) {
+    for (const char* t : {"tipgrup2", "conex"}) NewTempTable(Base, t)->DeleteTable();
+    CreaTablas(Base);
+    for (const char* t : {"tipos2", "tipgrup2", "conex"}) EXPECT_TRUE(NewTempTable(Base, t)->Exists()) << t;
+    AbreYCalcula();
+    EXPECT_GT(Cuenta("tipos2"), 0);
 }
 
 TEST_F(TiposMotor, ComputedTypesAreClassifiedAndStoredAtTheMerge) {
@@ -111,10 +164,11 @@ TEST_F(TiposMotor, ComputedTypesAreClassifiedAndStoredAtTheMerge) {
     for (const auto& s : t2) trabajo.push_back(SinNumero(s));
     EXPECT_EQ(delCurso, trabajo);
 
-    // Closing again (the close box, then leaving the step) changes nothing.
+    // Closing again (the close box, then leaving the step) changes nothing,
+    // and is no lost work to warn about.
     const auto tipos = Subtipos("tipos");
     const auto tipgrup = TiposEnGrupo("tipgrup");
-    Motor.MezclaTrabajo();
+    EXPECT_TRUE(Motor.MezclaTrabajo());
     EXPECT_EQ(Subtipos("tipos"), tipos);
     EXPECT_EQ(TiposEnGrupo("tipgrup"), tipgrup);
     EXPECT_TRUE(Motor.Cerrado());
@@ -182,6 +236,17 @@ TEST_F(TiposMotor, TheQuestionBeforeCountingAgain) {
     }
     EXPECT_EQ(Cuenta("tipos2"), static_cast<int>(primera.size()));
     EXPECT_EQ(Cuenta("conex"), 0);
+}
+
+TEST_F(TiposMotor, SubtypesAloneAreEnoughToAskBeforeCountingAgain) {
+    AbreYCalcula();
+    ASSERT_GT(Cuenta("tipos2"), 0);
+    ASSERT_EQ(Cuenta("tipgrup2"), 0);
+    Dialogos.Then(IDCANCEL);
+    Motor.RecuentaTipos(PreguntaBorrarTipos);
+    ASSERT_FALSE(Dialogos.Asked().empty());
+    EXPECT_EQ(Dialogos.Asked().back().Text, "Borrar tipos?");
+    CompruebaInvariantes(15);
 }
 
 TEST_F(TiposMotor, ATypeIntoAGroupAndBackLeavesTheTablesAsTheyWere) {
@@ -439,6 +504,22 @@ TEST_F(TiposMotor, AnAnnulledStudentCountsOnlyInTheListsOfEveryStudent) {
     EXPECT_TRUE(l.AsigComunes.Contiene("MAT"));
     EXPECT_FALSE(l.AsigComunesTodos.Contiene("MAT"));
     EXPECT_TRUE(l.AsigComunesTodos.Contiene("LEN"));
+}
+
+// A row moved back to the types makes a subtype of the subjects the counted
+// students take: a subject only an annulled student takes is left out of it.
+TEST_F(TiposMotor, ARowMovedBackToTheTypesLeavesOutWhatOnlyAnAnnulledStudentTakes) {
+    AnadeAlumnos({Alu("Z", false, {"LEN", "GRI"}, true, "Anulado")});
+    Motor.Abre();
+    const int n = Motor.NuevoN();
+    AnadeTiposEnGrupo("tipgrup2", {Fila(n, 2, "A", "Z", false, {{"LEN", "1"}, {"GRI", "1"}})});
+    ASSERT_TRUE(Motor.TrasladaFilaATipos(n, 2));
+    std::vector<TFilaSubtipo> nuevos;
+    for (const auto& s : Subtipos("tipos2"))
+        if (s.OPCION == "Z") nuevos.push_back(s);
+    ASSERT_EQ(nuevos.size(), 1u);
+    EXPECT_EQ(nuevos[0].NALUM, 2);
+    EXPECT_EQ(nuevos[0].ASIG, Huecos({"LEN"}));
 }
 
 // A counted subject that students take but no subtype carries (GRI, taken by
