@@ -174,6 +174,24 @@ TEST_F(TiposMotor, ComputedTypesAreClassifiedAndStoredAtTheMerge) {
     EXPECT_TRUE(Motor.Cerrado());
 }
 
+// The screen's options take effect on the stored texts: "Mostrar comunes"
+// brings the subjects every student takes into the texts, and OPCION in the
+// type key puts the option letter before the counted subjects.
+TEST_F(TiposMotor, ChangedOptionsRewriteTheTextsOfTheSubtypes) {
+    AbreYCalcula();
+    const auto antes = Subtipos("tipos2");
+    ASSERT_FALSE(antes.empty());
+    for (const auto& s : antes) {
+        EXPECT_EQ(s.ASIGS.find("LEN "), AnsiString::npos) << s.ASIGS;
+        EXPECT_EQ(s.ASIGSCU.substr(0, 13), AnsiString(11, ' ') + "--") << s.ASIGSCU;
+    }
+    Motor.CambiaOpciones({true, true, false});
+    for (const auto& s : Subtipos("tipos2")) {
+        EXPECT_NE(s.ASIGS.find("LEN "), AnsiString::npos) << s.ASIGS;
+        EXPECT_EQ(s.ASIGSCU.substr(0, 13), "Op:" + s.OPCION + " " + AnsiString(6, ' ') + "--") << s.ASIGSCU;
+    }
+}
+
 // The import leaves CONTADOR blank. A blank reads 0, so a subject that no
 // subtype lists must still get its 0 written, not be passed over as a row
 // whose count did not change; the other courses' rows are not counted.
@@ -247,6 +265,22 @@ TEST_F(TiposMotor, SubtypesAloneAreEnoughToAskBeforeCountingAgain) {
     ASSERT_FALSE(Dialogos.Asked().empty());
     EXPECT_EQ(Dialogos.Asked().back().Text, "Borrar tipos?");
     CompruebaInvariantes(15);
+}
+
+// The question after a merge the tables refused: Yes discards, and No, the
+// button Enter presses, keeps the screen open with its work.
+TEST_F(TiposMotor, TheQuestionBeforeDiscardingDefaultsToKeepingTheWork) {
+    for (const auto& [respuesta, descarta] : {std::pair{IDYES, true}, std::pair{IDNO, false}}) {
+        Dialogos.Then(respuesta);
+        EXPECT_EQ(PreguntaDescartarTipos("tabla ocupada"), descarta);
+        ASSERT_FALSE(Dialogos.Asked().empty());
+        const auto& q = Dialogos.Asked().back();
+        EXPECT_EQ(q.Text, "No se han podido guardar los tipos del curso: tabla ocupada\n\n\xBF"
+                          "Descartar los cambios hechos en los tipos? Si responde No, la pantalla sigue "
+                          "abierta y se volver\xE1n a guardar al cerrarla.");
+        EXPECT_EQ(q.Caption, "Atenci\xF3n");
+        EXPECT_EQ(q.Flags, static_cast<unsigned>(MB_YESNO | MB_DEFBUTTON2));
+    }
 }
 
 TEST_F(TiposMotor, ATypeIntoAGroupAndBackLeavesTheTablesAsTheyWere) {
