@@ -109,6 +109,17 @@ TEST_F(TiposMotor, TheWorkingCopyOfARowInAGroupShowsItsMemosAndConnections) {
     }
 }
 
+// An opening that failed before its copy was whole leaves no work of the
+// screen's: closing then merges nothing, and the course's stored rows stay.
+TEST_F(TiposMotor, ClosingAfterAFailedOpeningKeepsTheStoredRows) {
+    AnadeSubtipos("tipos", {Sub(7, 2, "A", false, {"LEN", "FRA"})});
+    const auto tipos = Subtipos("tipos");
+    NewTempTable(Base, "asigcur")->DeleteTable();
+    EXPECT_ANY_THROW(Motor.Abre());
+    EXPECT_FALSE(Motor.MezclaTrabajo());
+    EXPECT_EQ(Subtipos("tipos"), tipos);
+}
+
 TEST_F(TiposMotor, EmptyStoredTablesGiveEmptyCopies) {
     for (const char* t : {"tipos", "tipgrup"}) NewTempTable(Base, t)->EmptyTable();
     FijaReferencia();
