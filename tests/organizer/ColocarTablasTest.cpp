@@ -84,6 +84,7 @@ TEST_F(ColocarTablas, StudentsGetTheirGroupsAndDivisionsAndTheUnplacedAreReporte
     EXPECT_EQ(r.NoColocados[0].EXPED, "E015");
     ASSERT_EQ(Dialogos.Asked().size(), 1u);
     EXPECT_EQ(Dialogos.Asked()[0].Caption, "Atenci\xF3n");
+    EXPECT_EQ(Dialogos.Asked()[0].Flags, static_cast<unsigned>(MB_OK));
     EXPECT_NE(Dialogos.Asked()[0].Text.find("Proceso terminado"), AnsiString::npos);
     EXPECT_NE(Dialogos.Asked()[0].Text.find("E015"), AnsiString::npos);
     for (const auto& f : TiposEnGrupo("tipgrup2")) EXPECT_EQ(f.NALUM, 0);
