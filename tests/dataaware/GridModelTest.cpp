@@ -92,6 +92,27 @@ TEST(GridModel, WritingAPartRewritesTheLineWithFourOrFiveParts) {
     EXPECT_EQ(GetSelectedPart(&Short, "A", spReadOnly), "F");
 }
 
+TEST(GridModel, WritingAPartPastTheLineEndAddsIt) {
+    struct Case {
+        const char* Line;
+        int Part;
+        const char* Value;
+        const char* Written;
+    } Cases[] = {
+        // A read-only flag on a three-part line is the flag given, not "F".
+        {"A\t5\tTit", spReadOnly, "T", "A\t5\tTit\tT"},
+        // A group on a four-part line is written after the flag.
+        {"A\t5\tTit\tF", spGroupName, "G", "A\t5\tTit\tF\tG"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        TStringList Sel;
+        Sel.Add(C.Line);
+        SetSelectedPart(&Sel, "A", C.Value, C.Part, -1);
+        EXPECT_EQ(Lines(Sel), (V{C.Written}));
+    }
+}
+
 TEST(GridModel, ASizedColumnKeepsThePartsItHad) {
     struct Case {
         const char* Line;
