@@ -353,6 +353,14 @@ TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     pasted.Replace(4, 4, "x");
     ASSERT_EQ(pasted.Text(), "ab\r\nx");
     EXPECT_TRUE(pasted.Paragraph(1).Runs[0].Format.Bold);
+    // A range that begins at a paragraph's end begins with an empty
+    // paragraph, which types in the format of the text just before it.
+    TRichDocument fromEnd = Doc({Para({{"a", Char()}, {"b", bold}}), Para({{"cd", Char()}})}).Range(2, 5);
+    TRichDocument pastedEnd;
+    pastedEnd.ReplaceWith(0, 0, fromEnd);
+    pastedEnd.Replace(0, 0, "x");
+    ASSERT_EQ(pastedEnd.Text(), "x\r\nc");
+    EXPECT_TRUE(pastedEnd.Paragraph(0).Runs[0].Format.Bold);
 }
 
 // A paragraph keeps no empty run and no two neighbours of one format: they
