@@ -892,6 +892,34 @@ TEST_F(GridTest, StringGridKeepsCellsObjectsAndLinesOfColumnsAndRows) {
     EXPECT_THROW(G->Cols(2), EInvalidGridOperation);
 }
 
+TEST_F(GridTest, AListPutInARowOrColumnBringsItsObjectsAndClearsTheCellsPastIt) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(3);
+    G->SetRowCount(3);
+    TObject Old, A, B;
+    for (int C = 0; C < 3; ++C) {
+        G->SetCells(C, 1, "old");
+        G->SetObjects(C, 1, &Old);
+    }
+    TStringList L;
+    L.AddObject("uno", &A);
+    L.AddObject("dos", &B);
+    G->SetRows(1, &L);
+    EXPECT_EQ(G->Cells(0, 1), "uno");
+    EXPECT_EQ(G->Objects(0, 1), &A);
+    EXPECT_EQ(G->Cells(1, 1), "dos");
+    EXPECT_EQ(G->Objects(1, 1), &B);
+    EXPECT_EQ(G->Cells(2, 1), "");
+    EXPECT_EQ(G->Objects(2, 1), nullptr);
+
+    G->SetCols(2, &L);
+    EXPECT_EQ(G->Cells(2, 0), "uno");
+    EXPECT_EQ(G->Objects(2, 0), &A);
+    EXPECT_EQ(G->Cells(2, 1), "dos");
+    EXPECT_EQ(G->Objects(2, 1), &B);
+    EXPECT_EQ(G->Cells(2, 2), "");
+}
+
 TEST_F(GridTest, StringGridComesFromAFormWithItsWidthsAndCells) {
     RegisterGridClasses();
     const char* Text =
