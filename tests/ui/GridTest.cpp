@@ -892,6 +892,25 @@ TEST_F(GridTest, StringGridKeepsCellsObjectsAndLinesOfColumnsAndRows) {
     EXPECT_THROW(G->Cols(2), EInvalidGridOperation);
 }
 
+TEST_F(GridTest, LinesAddedToARowOrColumnFillItFromItsFirstCell) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(3);
+    G->SetRowCount(2);
+    TStrings* Row = G->Rows(1);
+    Row->Clear();
+    EXPECT_EQ(Row->Add("uno"), 0);
+    EXPECT_EQ(Row->Add("dos"), 1);
+    EXPECT_EQ(Row->Add("tres"), 2);
+    EXPECT_EQ(Row->Add("cuatro"), 3) << "past the grid: nowhere to go";
+    EXPECT_EQ(G->Rows(1)->Text(), "uno\r\ndos\r\ntres\r\n");
+    TStrings* Col = G->Cols(2);
+    Col->BeginUpdate();
+    Col->Add("x");
+    Col->EndUpdate();
+    EXPECT_EQ(G->Cells(2, 0), "x");
+    EXPECT_EQ(G->Cells(2, 1), "tres");
+}
+
 TEST_F(GridTest, AListPutInARowOrColumnBringsItsObjectsAndClearsTheCellsPastIt) {
     TStringGrid* G = NewGrid();
     G->SetColCount(3);
@@ -1123,5 +1142,4 @@ TEST_F(GridTest, WithTheEditorAlwaysShownArrowsLeaveItOnlyAtTheEdgeOfTheText) {
     Keys({{VK_LEFT}, {VK_LEFT}});
     EXPECT_EQ(G->Col(), 1);
 }
-
 }  // namespace
