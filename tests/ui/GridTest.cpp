@@ -773,6 +773,26 @@ TEST_F(GridTest, TheCurrentCellStaysInItsColumnAndRowWhenOthersMove) {
     }
 }
 
+// The editor open on a moved column goes with it: what was typed stays in
+// the editor and is written to that column's cell, not the one now in its place.
+TEST_F(GridTest, TheEditorFollowsItsColumnWhenTheColumnMoves) {
+    auto* G = NewGrid<TMovingGrid>();
+    G->SetOptions(G->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+    for (int C = 0; C < 5; ++C) G->SetCells(C, 1, std::string(1, static_cast<char>('a' + C)));
+    G->FocusCell(2, 1, true);
+    ShowAndFocus(G);
+    TInplaceEdit* E = G->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    ASSERT_EQ(E->Text(), "c");
+    E->SetText("nuevo");
+    G->MoveColumn(2, 4);
+    EXPECT_EQ(G->Col(), 4);
+    EXPECT_EQ(E->Text(), "nuevo");
+    EXPECT_EQ(G->Rows(1)->Text(), "a\r\nb\r\nd\r\ne\r\nc\r\n") << "no cell took the typed text yet";
+    G->FocusCell(1, 1, true);
+    EXPECT_EQ(G->Rows(1)->Text(), "a\r\nb\r\nd\r\ne\r\nnuevo\r\n");
+}
+
 // --- painting ---
 
 TEST_F(GridTest, CellsArePaintedFixedAreasFirstThenDataRowByRow) {
