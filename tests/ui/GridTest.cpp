@@ -1162,4 +1162,35 @@ TEST_F(GridTest, WithTheEditorAlwaysShownArrowsLeaveItOnlyAtTheEdgeOfTheText) {
     Keys({{VK_LEFT}, {VK_LEFT}});
     EXPECT_EQ(G->Col(), 1);
 }
+
+TEST_F(GridTest, EnterInTheAlwaysShownEditorSelectsTheWholeTextOrPutsTheCaretAtItsEnd) {
+    TStringGrid* G = NewGrid();
+    G->SetOptions(G->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+    G->SetCells(2, 1, "abcd");
+    G->SetCol(2);
+    ShowAndFocus(G);
+    TInplaceEdit* E = G->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    ASSERT_TRUE(E->Focused());
+    struct Case {
+        int SelStart, SelLength;
+        int WantStart, WantLength;
+    } Cases[] = {
+        {0, 0, 0, 4},  // the caret at the start: the text is selected
+        {2, 0, 0, 4},
+        {1, 2, 0, 4},
+        {0, 4, 4, 0},  // selected whole: the caret goes to the end
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.SelStart * 10 + C.SelLength);
+        E->SetSelStart(C.SelStart);
+        E->SetSelLength(C.SelLength);
+        Keys({{VK_RETURN}});
+        EXPECT_EQ(E->SelStart(), C.WantStart);
+        EXPECT_EQ(E->SelLength(), C.WantLength);
+        EXPECT_EQ(E->Text(), "abcd");
+        EXPECT_EQ(G->Col(), 2);
+    }
+}
+
 }  // namespace
