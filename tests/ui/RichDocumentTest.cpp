@@ -363,6 +363,25 @@ TEST(RichDocument, EditingKeepsRunsAndParagraphFormats) {
     EXPECT_TRUE(pastedEnd.Paragraph(0).Runs[0].Format.Bold);
 }
 
+// A new default format is what an empty document types in; a document
+// with text, even one whose first paragraph is empty, keeps its formats.
+TEST(RichDocument, ANewDefaultFormatReachesOnlyAnEmptyDocument) {
+    TRichCharFormat bold = Char();
+    bold.Bold = true;
+    TRichDocument empty;
+    empty.SetDefaultFormat(bold);
+    empty.Replace(0, 0, "x");
+    EXPECT_TRUE(empty.Paragraph(0).Runs[0].Format.Bold);
+
+    TRichDocument d;
+    d.SetPlainText("\r\nabc");
+    d.SetDefaultFormat(bold);
+    d.Replace(0, 0, "x");
+    ASSERT_EQ(d.Text(), "x\r\nabc");
+    EXPECT_FALSE(d.Paragraph(0).Runs[0].Format.Bold);
+    EXPECT_FALSE(d.Paragraph(1).Runs[0].Format.Bold);
+}
+
 // A paragraph keeps no empty run and no two neighbours of one format: they
 // join, wherever they stand among the runs, and the paragraph's typing
 // format is its last run's.
