@@ -981,6 +981,22 @@ TEST_F(GridTest, StringGridComesFromAFormWithItsWidthsAndCells) {
     EXPECT_FALSE(G->Options().Contains(goRangeSelect));
 }
 
+// A form file names the column widths only once one differs from the
+// default, and then every column's; columns added later take the default.
+TEST_F(GridTest, AFormFileHoldsColumnWidthsOnlyOnceOneIsSet) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(3);
+    AnsiString Text = WriteComponentToText(Form);
+    EXPECT_EQ(Text.find("ColWidths"), AnsiString::npos) << Text;
+    G->SetColWidths(1, 50);
+    Text = WriteComponentToText(Form);
+    EXPECT_NE(Text.find("    ColWidths = (64 50 64)\n"), AnsiString::npos) << Text;
+    G->SetColCount(5);
+    EXPECT_EQ(G->ColWidths(1), 50);
+    EXPECT_EQ(G->ColWidths(3), 64);
+    EXPECT_EQ(G->ColWidths(4), 64);
+}
+
 // --- the editor ---
 
 TEST_F(GridTest, EnterOpensTheEditorOnTheCellsTextAndEnterAgainWritesItBack) {
