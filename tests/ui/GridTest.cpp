@@ -986,6 +986,7 @@ TEST_F(GridTest, StringGridComesFromAFormWithItsWidthsAndCells) {
 TEST_F(GridTest, AFormFileHoldsColumnWidthsOnlyOnceOneIsSet) {
     TStringGrid* G = NewGrid();
     G->SetColCount(3);
+    G->SetColWidths(1, 64);  // the default width: nothing to keep
     AnsiString Text = WriteComponentToText(Form);
     EXPECT_EQ(Text.find("ColWidths"), AnsiString::npos) << Text;
     G->SetColWidths(1, 50);
