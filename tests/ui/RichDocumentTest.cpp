@@ -382,6 +382,20 @@ TEST(RichDocument, ANewDefaultFormatReachesOnlyAnEmptyDocument) {
     EXPECT_FALSE(d.Paragraph(1).Runs[0].Format.Bold);
 }
 
+// Asking for the paragraph format of a range tells which attributes every
+// paragraph in it shares, the ones between its ends included.
+TEST(RichDocument, AParagraphFormatIsSharedOnlyWhenEveryParagraphOfTheRangeHasIt) {
+    TRichParaFormat centred;
+    centred.Alignment = raCenter;
+    TRichDocument d = Doc({Para({{"a", Char()}}), Para({{"b", Char()}}, centred), Para({{"c", Char()}})});
+    uint32_t mask = 0;
+    EXPECT_EQ(d.ParaFormat(0, 7, &mask).Alignment, raLeft);
+    EXPECT_EQ(mask & pmAlignment, 0u);
+    EXPECT_EQ(mask & pmStartIndent, static_cast<uint32_t>(pmStartIndent));
+    d.ParaFormat(6, 7, &mask);
+    EXPECT_EQ(mask, static_cast<uint32_t>(pmAllPara));
+}
+
 // A paragraph keeps no empty run and no two neighbours of one format: they
 // join, wherever they stand among the runs, and the paragraph's typing
 // format is its last run's.
