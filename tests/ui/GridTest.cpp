@@ -49,6 +49,16 @@ protected:
         ShowAndFocus(G);
         return G;
     }
+    // A grid whose editor is always shown, Text in cell (2, 1) and the
+    // editor open on it, shown and focused.
+    TStringGrid* AlwaysShownEditorOn(const AnsiString& Text) {
+        TStringGrid* G = NewGrid();
+        G->SetOptions(G->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+        G->SetCells(2, 1, Text);
+        G->SetCol(2);
+        ShowAndFocus(G);
+        return G;
+    }
     TPoint ScreenOf(int X, int Y) const { return TPoint(100 + X, 100 + Y); }
     void Press(int X, int Y) {
         InputMouseMove(ScreenOf(X, Y));
@@ -1151,11 +1161,7 @@ TEST_F(GridTest, AGridFreedWithItsEditorOpenNoLongerReachesTheEditor) {
 }
 
 TEST_F(GridTest, WithTheEditorAlwaysShownArrowsLeaveItOnlyAtTheEdgeOfTheText) {
-    TStringGrid* G = NewGrid();
-    G->SetOptions(G->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
-    G->SetCells(2, 1, "abcd");
-    G->SetCol(2);
-    ShowAndFocus(G);
+    TStringGrid* G = AlwaysShownEditorOn("abcd");
     TInplaceEdit* E = G->InplaceEditor();
     ASSERT_NE(E, nullptr);
     ASSERT_TRUE(E->Focused());
@@ -1181,11 +1187,7 @@ TEST_F(GridTest, WithTheEditorAlwaysShownArrowsLeaveItOnlyAtTheEdgeOfTheText) {
 }
 
 TEST_F(GridTest, EnterInTheAlwaysShownEditorSelectsTheWholeTextOrPutsTheCaretAtItsEnd) {
-    TStringGrid* G = NewGrid();
-    G->SetOptions(G->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
-    G->SetCells(2, 1, "abcd");
-    G->SetCol(2);
-    ShowAndFocus(G);
+    TStringGrid* G = AlwaysShownEditorOn("abcd");
     TInplaceEdit* E = G->InplaceEditor();
     ASSERT_NE(E, nullptr);
     ASSERT_TRUE(E->Focused());
