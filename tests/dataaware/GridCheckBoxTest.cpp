@@ -22,20 +22,9 @@ protected:
                              {{"NOMBRE", "Luis"}, {"ACTIVO", "N"}},
                              {{"NOMBRE", "Eva"}, {"ACTIVO", "S"}},
                              {{"NOMBRE", "Pio"}}});
-        Fm = NewPlainForm("CasillasForm", 400, 200);
+        GridOverTable("CasillasForm", "casillas", 400, "NOMBRE\t10\tNombre\tF\nACTIVO\t6\tActivo\tF\n",
+                      "ACTIVO;CheckBox;S;N\n", Fm, T, S, G);
         Shown = Fm;
-        T = NewComponent<TwwTable>(Fm);
-        T->SetDatabaseName("Zelmor");
-        T->SetTableName("casillas");
-        S = NewComponent<TwwDataSource>(Fm);
-        S->SetDataSet(T);
-        G = NewComponent<TwwDBGrid>(Fm);
-        G->SetParent(Fm);
-        G->SetBounds(0, 0, 400, 200);
-        G->SetUseTFields(false);
-        G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nACTIVO\t6\tActivo\tF\n");
-        G->ControlType()->SetText("ACTIVO;CheckBox;S;N\n");
-        G->SetControlInfoInDataset(false);
         G->SetDataSource(S);
         T->Open();
         Fm->Show();

@@ -69,23 +69,12 @@ protected:
                           {"ACTIVO", "False"},
                           {"WEB", "Zelmor#https://example.org/?a=1&b=2"}},
                          {{"N", "3"}}});
-        Fm = NewPlainForm("ExportForm", 600, 200);
-        Shown = Fm;
-        T = NewComponent<TwwTable>(Fm);
-        T->SetDatabaseName("Zelmor");
-        T->SetTableName("expo");
-        S = NewComponent<TwwDataSource>(Fm);
-        S->SetDataSet(T);
-        G = NewComponent<TwwDBGrid>(Fm);
+        GridOverTable("ExportForm", "expo", 600,
+                      "N\t4\tN\xFAm.\tF\nNOMBRE\t12\tNombre~completo\tF\tAlumno\nNOTA\t6\tNota\tF\tAlumno\n"
+                      "FECHA\t10\tFecha\tF\nACTIVO\t6\tActivo\tF\nWEB\t20\tWeb\tF\n",
+                      "WEB;URL-Link\nACTIVO;CheckBox;True;False\n", Fm, T, S, G);
         G->SetName("GridExpo");
-        G->SetParent(Fm);
-        G->SetBounds(0, 0, 600, 200);
-        G->SetUseTFields(false);
-        G->Selected()->SetText(
-            "N\t4\tN\xFAm.\tF\nNOMBRE\t12\tNombre~completo\tF\tAlumno\nNOTA\t6\tNota\tF\tAlumno\n"
-            "FECHA\t10\tFecha\tF\nACTIVO\t6\tActivo\tF\nWEB\t20\tWeb\tF\n");
-        G->ControlType()->SetText("WEB;URL-Link\nACTIVO;CheckBox;True;False\n");
-        G->SetControlInfoInDataset(false);
+        Shown = Fm;
         G->SetDataSource(S);
         T->Open();
         Fm->Show();

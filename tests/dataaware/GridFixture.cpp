@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "dataaware/Wwdatsrc.h"
+#include "dataaware/Wwtable.h"
 #include "forms/AlumGrid.h"
 #include "forms/GridControls.h"
 #include "platform/db/DB.h"
@@ -33,6 +35,24 @@ void GridFixture::CopySampleStudents() {
     for (const char* File : {"alum.dbf", "alum.mdx"})
         std::filesystem::copy_file(Samples / File, Data / File,
                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+void GridFixture::GridOverTable(const char* FormName, const char* Table, int Width,
+                                const AnsiString& Selected, const AnsiString& ControlType, TForm*& Fm,
+                                TwwTable*& T, TwwDataSource*& S, TwwDBGrid*& G) {
+    Fm = NewPlainForm(FormName, Width, 200);
+    T = NewComponent<TwwTable>(Fm);
+    T->SetDatabaseName("Zelmor");
+    T->SetTableName(Table);
+    S = NewComponent<TwwDataSource>(Fm);
+    S->SetDataSet(T);
+    G = NewComponent<TwwDBGrid>(Fm);
+    G->SetParent(Fm);
+    G->SetBounds(0, 0, Width, 200);
+    G->SetUseTFields(false);
+    G->Selected()->SetText(Selected);
+    G->ControlType()->SetText(ControlType);
+    G->SetControlInfoInDataset(false);
 }
 
 void GridFixture::ShowWithGrid(TForm* Form, TwwCustomDBGrid* Grid) {

@@ -17,6 +17,9 @@
 #include "tests/support/ui/ScreenSession.h"
 #include "tests/support/ui/UiDriver.h"
 
+class TwwDataSource;
+class TwwTable;
+
 class GridFixture : public DataAwareFixture {
 protected:
     void SetUp() override;
@@ -28,6 +31,13 @@ protected:
     void Idle() { Ui().RunUntilIdle(); }
     // The sample school's students table in the data folder.
     void CopySampleStudents();
+    // A plain form of its own, Width by 200, with a grid over the data
+    // folder's Table through a data source of its own: the grid shows the
+    // fields of Selected with the controls of ControlType, by its own lists,
+    // not the table's. The grid is not linked to the source yet.
+    void GridOverTable(const char* FormName, const char* Table, int Width, const AnsiString& Selected,
+                       const AnsiString& ControlType, TForm*& Fm, TwwTable*& T, TwwDataSource*& S,
+                       TwwDBGrid*& G);
     // Shows a form, its grid focused.
     void ShowWithGrid(TForm* Form, TwwCustomDBGrid* Grid);
     // A pixel of the grid, at its client coordinates.

@@ -29,19 +29,8 @@ protected:
         AddRows("hint", {{{"NOMBRE", "Ana"}, {"WEB", "Zelmor#https://example.org/"}},
                          {{"NOMBRE", "Un nombre muy largo que no cabe"}, {"WEB", "ana@ejemplo.es"}},
                          {{"NOMBRE", "Eva"}, {"WEB", "Local#file:///etc/passwd"}}});
-        Fm = NewPlainForm("HintForm", 400, 200);
-        T = NewComponent<TwwTable>(Fm);
-        T->SetDatabaseName("Zelmor");
-        T->SetTableName("hint");
-        S = NewComponent<TwwDataSource>(Fm);
-        S->SetDataSet(T);
-        G = NewComponent<TwwDBGrid>(Fm);
-        G->SetParent(Fm);
-        G->SetBounds(0, 0, 400, 200);
-        G->SetUseTFields(false);
-        G->Selected()->SetText("NOMBRE\t8\tNombre\tF\nWEB\t20\tWeb\tF\n");
-        G->ControlType()->SetText("WEB;URL-Link\n");
-        G->SetControlInfoInDataset(false);
+        GridOverTable("HintForm", "hint", 400, "NOMBRE\t8\tNombre\tF\nWEB\t20\tWeb\tF\n", "WEB;URL-Link\n",
+                      Fm, T, S, G);
         G->SetOptions(G->Options() + TwwDBGridOptions{dgShowCellHint} - TwwDBGridOptions{dgEditing});
         G->SetDataSource(S);
         T->Open();

@@ -1161,6 +1161,14 @@ std::string MakeNotes(const TTempFolder& Dir, const std::string& Name = "notas")
     return t->FileName();
 }
 
+// The notes tables "notas" and "notas2", ten rows each, open for writing on Fs.
+void OpenTwoNotesTables(const TTempFolder& Dir, TDbfFileSystem& Fs, std::shared_ptr<TDbfTable> (&T)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        T[i] = TDbfTable::Open(MakeNotes(Dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &Fs);
+        ASSERT_EQ(Snapshot(*T[i]).size(), 10u);
+    }
+}
+
 // What Writer reads: "N|NAME|NOTE" a row.
 std::string TheirNotes(const std::string& Writer, const std::string& Dbf) {
     std::string out;
@@ -1380,10 +1388,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrit
         TInterposedFs fs;
         TTempFolder dir;
         std::shared_ptr<TDbfTable> t[2];
-        for (int i = 0; i < 2; ++i) {
-            t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
-            ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
         const std::string firstRows = RowBytes(t[0]->FileName()),
                           firstNotes = ReadBytes(Dbt(t[0]->FileName()));
         for (auto& table : t) table->BeginHold(true);
@@ -1420,10 +1425,7 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsANoteAnotherProgramWroteAfterItsNo
         TFullDiskFs fs;
         TTempFolder dir;
         std::shared_ptr<TDbfTable> t[2];
-        for (int i = 0; i < 2; ++i) {
-            t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
-            ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
         fs.Full = dir / "notas2";
         const std::string before = TheirNotes(writer, t[0]->FileName());
         for (auto& table : t) table->BeginHold(true);
@@ -1754,10 +1756,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEndSeesAMemoAddedPastTheFilesEndWhateverItsHe
     TInterposedFs fs;
     TTempFolder dir;
     std::shared_ptr<TDbfTable> t[2];
-    for (int i = 0; i < 2; ++i) {
-        t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
-        ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
     const std::string memo = Dbt(t[1]->FileName());
     const std::string theirs("NOTA SUYA\x1A\x1A", 11);
     uint64_t end = 0;
@@ -1830,10 +1829,7 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackBringsBackNoRowWhoseNoteAnotherProgramW
     TFullDiskFs fs;
     TTempFolder dir;
     std::shared_ptr<TDbfTable> t[2];
-    for (int i = 0; i < 2; ++i) {
-        t[i] = TDbfTable::Open(MakeNotes(dir, i == 0 ? "notas" : "notas2"), dbfReadWrite, &fs);
-        ASSERT_EQ(Snapshot(*t[i]).size(), 10u);
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
     fs.Full = dir / "notas2";
     for (auto& table : t) table->BeginHold(true);
     t[0]->Empty();
