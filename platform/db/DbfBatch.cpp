@@ -658,9 +658,10 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                 int keptTables = 0, leftTables = 0;
                 for (TDbfTableState* S : writing) {
                     AnsiString there;
-                    if (!S->UndoApplied(S == failed, there))
+                    if (!S->UndoApplied(S == failed, there)) {
                         kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
-                    else if (!there.empty())
+                        S->HalfKept = true;
+                    } else if (!there.empty())
                         left += (leftTables++ ? "; " : "") + ("en la tabla " + DbfTableName(S->Path) + ", ") +
                                 there;
                 }

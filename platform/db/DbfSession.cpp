@@ -151,6 +151,7 @@ void TDbfTableState::BeginWrite(bool Blind) {
     // nothing more: what is written into it would be lost, or would undo
     // what another program made of it.
     if (Loss != TLoss::None) RaiseLoss();
+    if (HalfKept) RaiseHalfKept(Path);
     if (!SessionDirty && !File->Lock(WriteSlot, dbfLockExclusive)) RaiseInUse(Path);
     try {
         LockRead(dbfLockExclusive);

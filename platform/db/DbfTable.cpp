@@ -698,7 +698,7 @@ void TDbfTable::Empty() {
 
 void TDbfTable::Flush() {
     TDbfTableState& S = *FState;
-    if (!S.Writable || S.Holds > 0) return;
+    if (!S.Writable || S.Holds > 0 || S.HalfKept) return;
     const bool session = S.SessionDirty;
     // Without a session only an index to repair is left: a write all the
     // same, so it is left to the program writing the table if there is one.

@@ -154,6 +154,12 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
                               "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.");
 }
 
+[[noreturn]] void RaiseHalfKept(const std::string& Path) {
+    DbfRaise(dbeInterrupted, "La tabla " + DbfTableName(Path) +
+                                 " tiene a medias un proceso que no se ha podido deshacer: el cambio no se "
+                                 "ha guardado. Ci\xE9rrela y vuelva a abrirla, y se deshar\xE1 ese proceso.");
+}
+
 // Writing: a change refused; else a read of a record the view does not hold.
 [[noreturn]] void RaiseRelaid(const std::string& Path, bool Writing) {
     DbfRaise(dbeRelaid, "Otro programa ha cambiado los campos de la tabla " + DbfTableName(Path) +

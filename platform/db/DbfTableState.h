@@ -198,6 +198,13 @@ struct TDbfTableState {
     // file set aside; a relaid file's records only from the cache).
     enum class TLoss : uint8_t { None, Replaced, Relaid } Loss = TLoss::None;
     [[noreturn]] void RaiseLoss() const;
+    // A batch could not be put back from this table, which keeps its half
+    // for the batch's journal: the next opening once this state lets go of
+    // the table puts it back, where the table is as the batch left it. So
+    // nothing more is written to it from here (its index and header
+    // neither: a session of ours since would leave the half in it); a
+    // change is refused, saying so.
+    bool HalfKept = false;
 
     // A record was asked for that the file no longer holds (RecordBytes):
     // another program may have shrunk it. TakeInShrink looks at the file
@@ -652,6 +659,7 @@ std::string FindCompanion(TDbfFileSystem& Fs, const std::string& DbfPath, const 
 
 [[noreturn]] void RaiseInUse(const std::string& Path);
 [[noreturn]] void RaiseReplaced(const std::string& Path);
+[[noreturn]] void RaiseHalfKept(const std::string& Path);
 [[noreturn]] void RaiseRelaid(const std::string& Path, bool Writing);
 [[noreturn]] void RaiseBusy(const std::string& Path);
 [[noreturn]] void RaiseAdopted(const std::string& Path);

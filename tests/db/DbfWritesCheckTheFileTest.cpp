@@ -966,6 +966,10 @@ public:
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
         return std::make_unique<TFullFile>(Native().Open(Path, Writable), *this);
     }
+    // A full disk takes nothing into a new file either.
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+        return std::make_unique<TFullFile>(Native().Create(Path), *this);
+    }
 
 private:
     class TFullFile : public TForwardingFile {
@@ -1484,7 +1488,18 @@ TEST(DbfWritesCheckTheFile, ABatchWhosePutBackTheFullDiskRefusesKeepsItsJournalF
         << outcome;
     EXPECT_EQ(JournalFixture::JournalsIn(dir.Path()).size(), 1u) << "kept for the next opening";
     fs.Armed = false;
+    // The disk has room again, and the first table still holds the batch's
+    // half: nothing more goes into it (a change, or its index and header
+    // when it closes), or the journal would take it for written since and
+    // leave the half in it.
+    const std::string half = ReadBytes(files[0]);
+    EXPECT_EQ(
+        Outcome([&] { OurNote(*t[0], 3, ReadNoteRow(*t[0], 3), "otra nota"); }),
+        std::to_string(dbeInterrupted) +
+            " La tabla notas tiene a medias un proceso que no se ha podido deshacer: el cambio no se ha "
+            "guardado. Ci\xE9rrela y vuelva a abrirla, y se deshar\xE1 ese proceso.");
     t[0].reset();
+    EXPECT_TRUE(ReadBytes(files[0]) == half);
     t[1].reset();
     TDbfTable::Open(files[0], dbfReadOnly);
     EXPECT_TRUE(JournalFixture::JournalsIn(dir.Path()).empty());
