@@ -46,9 +46,11 @@
 //   (DataSetOpen/AfterOther; DataSetOpen/Fitting opens it with its index).
 // - FirstAfterOtherAppend: a reader's First right after another program's
 //   append takes its row in without sorting every order again.
-// - DataSetCloseAfterPost: a screen's close after a post, which writes the
-//   index whole, in at most 1 s at a million rows, 100,000 of them of one
-//   name.
+// - DataSetCloseAfterPost: a screen's close after a post, in at most 1 s at
+//   a million rows, 100,000 of them of one name. "Grupo" changes a field no
+//   tag keys, and the close stamps the index in place once it finds every
+//   other byte of it in the file; "Nombre" changes a key, and the close
+//   writes the index whole.
 // In the sanitizer build the cases of a million rows take 100,000.
 #include <benchmark/benchmark.h>
 
@@ -873,9 +875,10 @@ void DataSetOpen(benchmark::State& State, bool AfterOther) {
     }
 }
 
-// A screen closes its table after a post, along NOMBRE: the session's end
-// writes the index of every tag. State.range(1) rows share one name.
-void DataSetCloseAfterPost(benchmark::State& State) {
+// A screen closes its table after a post of Field, along NOMBRE: the
+// session's end writes the index of every tag, or only its stamp where no
+// key changed. State.range(1) rows share one name.
+void DataSetCloseAfterPost(benchmark::State& State, const char* Field) {
     TScreenTable screen(unsigned(State.range(0)), "NOMBRE", unsigned(State.range(1)));
     TTable* t = screen.Table;
     std::mt19937 random(23);
@@ -885,7 +888,7 @@ void DataSetCloseAfterPost(benchmark::State& State) {
         if (!t->Active()) t->Open();
         screen.StandOnARow(random);
         t->Edit();
-        t->FieldByName("GRUPO")->SetAsString(std::string(1, char('A' + (++flip % 4))));
+        t->FieldByName(Field)->SetAsString(std::string(1, char('A' + (++flip % 4))));
         t->Post();
         State.ResumeTiming();
         t->Close();
@@ -933,6 +936,11 @@ void ChangesAtTenThousand(benchmark::internal::Benchmark* B) {
 }
 void ChangesAtAMillion(benchmark::internal::Benchmark* B) {
     B->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(20);
+}
+// A close at 10,000 rows, and at a million, 100,000 of them of one name or none.
+void ClosesAtAMillion(benchmark::internal::Benchmark* B) {
+    B->Args({10000, 0})->Args({Million, 0})->Args({Million, Million / 10});
+    B->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 void BuildRows(benchmark::internal::Benchmark* B) {
     B->Arg(10000)->Arg(Million)->Iterations(1)->UseManualTime();
@@ -987,11 +995,7 @@ BENCHMARK_CAPTURE(DataSetOpen, AfterOther, true)->Apply(ChangesAtTenThousand);
 BENCHMARK_CAPTURE(DataSetOpen, AfterOther, true)->Apply(ChangesAtAMillion);
 BENCHMARK(FirstAfterOtherAppend)->Apply(ChangesAtTenThousand);
 BENCHMARK(FirstAfterOtherAppend)->Apply(ChangesAtAMillion);
-BENCHMARK(DataSetCloseAfterPost)
-    ->Args({10000, 0})
-    ->Args({Million, 0})
-    ->Args({Million, Million / 10})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK_CAPTURE(DataSetCloseAfterPost, Grupo, "GRUPO")->Apply(ClosesAtAMillion);
+BENCHMARK_CAPTURE(DataSetCloseAfterPost, Nombre, "NOMBRE")->Apply(ClosesAtAMillion);
 
 BENCHMARK_MAIN();

@@ -142,6 +142,7 @@ bool TDbfTableState::LoadOrderFromMdx(TMdxReader& Reader, int Index) {
         return false;
     }
     o.StartOver();
+    o.FileVersion = o.Version;
     o.Loaded = true;
     return true;
 }
@@ -213,18 +214,39 @@ std::unique_ptr<TDbfFile> TDbfTableState::WriteMdx() {
         tags.push_back(std::move(t));
     }
     // Written whole beside the old one and renamed over it: the .mdx on disk
-    // is always a complete file, old or new. Its stamp still lacks the .dbf's
-    // modification time (the caller adds it once the header is written).
+    // is always a complete file, old or new. An index the file holds already
+    // (no order changed since it was read or written, and every byte of the
+    // file found as it would be written) takes only its new stamp and dates,
+    // in place (the header says it may be stale until then). Its stamp still
+    // lacks the .dbf's modification time (the caller adds it once the header
+    // is written).
+    std::unique_ptr<TDbfFile> old;
+    try {
+        const bool unchanged = std::all_of(Orders.begin(), Orders.begin() + TagCount,
+                                           [](const auto& O) { return O->FileVersion == O->Version; });
+        if (unchanged && Fs->Exists(MdxPath)) old = Fs->Open(MdxPath, true);
+    } catch (const EDatabaseError&) {
+        // One that cannot be written in place is replaced.
+    }
     std::string side = SidePath(MdxPath);
-    auto file = Fs->Create(side);
+    std::unique_ptr<TDbfFile> file;
     try {
         TMdxStamp stamp;
         stamp.TableId = TableId;
         stamp.Count = Count;
         stamp.DbfSize = File->Size();
         stamp.Generation = Generation;
-        MdxWrite(*file, DbfNameOf(StripExtension(Path)), tags, stamp);
-        Fs->Rename(side, MdxPath);
+        const auto made = [&]() -> TDbfFile& {
+            file = Fs->Create(side);
+            return *file;
+        };
+        const std::string base = DbfNameOf(StripExtension(Path));
+        if (old && MdxWriteOver(*old, made, base, tags, stamp)) {
+            file = std::move(old);
+        } else {
+            if (!file) MdxWrite(made(), base, tags, stamp);
+            Fs->Rename(side, MdxPath);
+        }
     } catch (...) {
         // A failed flush leaves no side file behind (the next one writes its own).
         file.reset();
@@ -235,6 +257,7 @@ std::unique_ptr<TDbfFile> TDbfTableState::WriteMdx() {
         }
         throw;
     }
+    for (int i = 0; i < TagCount; ++i) Orders[size_t(i)]->FileVersion = Orders[size_t(i)]->Version;
     MdxTrusted = TableId != 0;
     return file;
 }

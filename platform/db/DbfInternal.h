@@ -274,6 +274,9 @@ public:
     TDbfKeyBytes Keys;     // the key of record r at r * KeyLength (slot 0 unused)
     TDbfOrderList Order;   // record numbers in key order
     uint64_t Version = 0;  // grows with every change of Order
+    // The Version at which Order was what the index file holds (read from
+    // it, or written to it); at any other a key may have changed since.
+    uint64_t FileVersion = UINT64_MAX;
     // The moves of single records in Order since version EditsFrom, for
     // whoever keeps something by position along the order (the cursors'
     // position maps) to follow them instead of starting over. A sort, a load

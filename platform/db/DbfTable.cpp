@@ -99,8 +99,10 @@
 // crash between them leaves no row: the record past the count is not one,
 // and the opening of the folder mends it away, keeping the file aside); a
 // memo before the record that points at it; the .mdx whole beside the old
-// one and renamed into place at a flush, with a mark in the .dbf header
-// saying "the .mdx may be stale" from a session's first write until then.
+// one and renamed into place at a flush (or, where the old one holds every
+// key as it would be written, only its stamp and dates, in place), with a
+// mark in the .dbf header saying "the .mdx may be stale" from a session's
+// first write until then.
 // An index that is missing, stale, damaged or another table's is rebuilt
 // from the rows. Companion files carry the table's id, so after a crash
 // between the renames of a create or a rename they are found again.

@@ -413,3 +413,93 @@ void MdxWriteModified(TDbfFile& File, uint64_t Modified) {
     PutModified(bytes, Modified);
     File.Write(ModifiedAt, bytes, sizeof bytes);
 }
+
+namespace {
+
+// The bytes of the first sector that a write of the same index may change:
+// the dates (1..3, 44..46), the stamp with the tags' sums, and the .dbf's
+// modification time. Everything else is the index as readers find it.
+constexpr uint64_t DatesTo = 4, StampFrom = 44, StampTo = ModifiedAt + 12;
+
+// A write of MdxWriteOver met a byte the old file does not hold.
+struct TIndexDiffers {};
+
+// An old file that cannot be read is written anew.
+template <class TLook>
+auto Guarded(const TLook& Look) {
+    try {
+        return Look();
+    } catch (const EDatabaseError&) {
+        throw TIndexDiffers{};
+    }
+}
+
+// What MdxWrite writes, compared with the old file as it goes; nothing is
+// written. The first write that differs ends the comparison (TIndexDiffers).
+class TSameAsOld final : public TDbfFile {
+public:
+    explicit TSameAsOld(TDbfFile& Old) : FOld(Old), FOldSize(Guarded([&] { return Old.Size(); })) {}
+    size_t Read(uint64_t, void*, size_t) override { return 0; }
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        const auto* bytes = static_cast<const uint8_t*>(Buffer);
+        if (Offset > FOldSize || Count > FOldSize - Offset) throw TIndexDiffers{};
+        for (size_t done = 0; done < Count;) {
+            const size_t n = std::min(Count - done, size_t(1) << 20);
+            FScratch.resize(n);
+            if (Guarded([&] { return FOld.Read(Offset + done, FScratch.data(), n); }) != n ||
+                !SameOutsideStamp(Offset + done, bytes + done, FScratch.data(), n))
+                throw TIndexDiffers{};
+            done += n;
+        }
+        if (Offset == 0) FHeader.assign(bytes, bytes + std::min<size_t>(Count, StampTo));
+        FEnd = std::max(FEnd, Offset + Count);
+    }
+    uint64_t Size() override { return FEnd; }
+    void Truncate(uint64_t) override { throw TIndexDiffers{}; }
+    const std::string& Path() const override { return FOld.Path(); }
+
+    // The new first bytes of the header, once every byte of the file is
+    // known to be the old one's; empty otherwise.
+    const std::vector<uint8_t>& Header() const {
+        static const std::vector<uint8_t> none;
+        return FEnd == FOldSize && FHeader.size() == StampTo ? FHeader : none;
+    }
+
+private:
+    // Whether A and B (Count bytes from Offset in the file) agree outside
+    // the dates and the stamp.
+    static bool SameOutsideStamp(uint64_t Offset, const uint8_t* A, const uint8_t* B, size_t Count) {
+        const uint64_t end = Offset + Count;
+        const auto same = [&](uint64_t From, uint64_t To) {
+            From = std::max(From, Offset);
+            To = std::min(To, end);
+            return From >= To ||
+                   std::memcmp(A + (From - Offset), B + (From - Offset), size_t(To - From)) == 0;
+        };
+        return same(0, 1) && same(DatesTo, StampFrom) && same(StampTo, end);
+    }
+
+    TDbfFile& FOld;
+    const uint64_t FOldSize;
+    uint64_t FEnd = 0;
+    std::vector<uint8_t> FScratch, FHeader;
+};
+
+}  // namespace
+
+bool MdxWriteOver(TDbfFile& Old, const std::function<TDbfFile&()>& New, const std::string& TableBaseName,
+                  const std::vector<TMdxTagOut>& Tags, const TMdxStamp& Stamp) {
+    try {
+        TSameAsOld same(Old);
+        MdxWrite(same, TableBaseName, Tags, Stamp);
+        const std::vector<uint8_t>& header = same.Header();
+        if (!header.empty()) {
+            Old.Write(0, header.data(), header.size());
+            return true;
+        }
+    } catch (const TIndexDiffers&) {
+        // Written whole, anew.
+    }
+    MdxWrite(New(), TableBaseName, Tags, Stamp);
+    return false;
+}

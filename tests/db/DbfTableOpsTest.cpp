@@ -454,6 +454,90 @@ TEST(DbfTableFiles, ARefusedChangeLeavesTheIndexFileAlone) {
     EXPECT_EQ(ReadBytes(dir / "r.mdx"), mdx);
 }
 
+namespace {
+
+// A table of three rows, its index on N alone, written and closed.
+std::string ThreeRowsIndexedByN(const TTempFolder& Dir) {
+    const std::string path = Dir / "r";
+    TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"GRUPO", 'C', 2, 0}}, {{"N", "N"}});
+    auto t = TDbfTable::Open(path);
+    for (const char* n : {"3", "1", "2"}) AppendRow(*t, {{"N", n}, {"GRUPO", "A"}});
+    return path;
+}
+
+// Field Field of row 2 changed to Text, as a screen would.
+void ChangeRowTwo(TDbfTable& Table, const char* Field, const char* Text) {
+    const std::vector<char> row = RecordOf(Table, 2);
+    Table.Update(2, WithText(Table, row, Field, Text).data(), row.data());
+}
+
+uint64_t InodeOf(const std::string& Path) {
+    struct stat st {};
+    EXPECT_EQ(stat(Path.c_str(), &st), 0);
+    return uint64_t(st.st_ino);
+}
+
+}  // namespace
+
+// A session that changed no key leaves the index as it was but for its
+// stamp and dates, written in place: the .mdx stays the very file it was,
+// every byte past them as before, and the next opening trusts it. A key
+// changed writes it anew, whole, beside the old one.
+TEST(DbfTableFiles, AFlushWritesTheIndexAnewOnlyWhereAKeyChanged) {
+    TTempFolder dir;
+    const std::string path = ThreeRowsIndexedByN(dir), mdxPath = path + ".mdx";
+    const uint64_t inode = InodeOf(mdxPath);
+    const std::string mdx = ReadBytes(mdxPath);
+    ChangeRowTwo(*TDbfTable::Open(path), "GRUPO", "B");
+    EXPECT_EQ(InodeOf(mdxPath), inode) << "the index was written anew";
+    const std::string stamped = ReadBytes(mdxPath);
+    ASSERT_EQ(stamped.size(), mdx.size());
+    EXPECT_TRUE(stamped.substr(276) == mdx.substr(276));
+    EXPECT_FALSE(stamped.substr(44, 232) == mdx.substr(44, 232)) << "the stamp is the last session's";
+    {
+        auto t = TDbfTable::Open(path);
+        EXPECT_TRUE(t->State().MdxTrusted);
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        ChangeRowTwo(*t, "N", "7");
+    }
+    EXPECT_NE(InodeOf(mdxPath), inode) << "a key changed, and only the stamp was written";
+    auto t = TDbfTable::Open(path, dbfReadOnly);
+    EXPECT_TRUE(t->State().MdxTrusted);
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+}
+
+// The index is stamped in place only where the file holds every byte of it
+// but the stamp and dates: one another program changed since the session
+// read it is written anew, whole.
+TEST(DbfTableFiles, AnIndexChangedSinceTheSessionReadItIsWrittenWhole) {
+    const struct {
+        const char* What;
+        std::function<void(std::string&)> Change;
+    } cases[] = {
+        {"a record number in a leaf", [](std::string& B) { B[3072 + 8] ^= 3; }},
+        {"a tag's name", [](std::string& B) { B[512 + 32 + 4] = 'X'; }},
+        {"the block size", [](std::string& B) { B[22] = 0; }},
+        {"the version byte", [](std::string& B) { B[0] = 3; }},
+        {"a block added past its end", [](std::string& B) { B.append(1024, '\0'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        const std::string path = ThreeRowsIndexedByN(dir), mdxPath = path + ".mdx";
+        {
+            auto t = TDbfTable::Open(path);
+            ChangeRowTwo(*t, "GRUPO", "B");
+            std::string bytes = ReadBytes(mdxPath);
+            c.Change(bytes);
+            WriteBytes(mdxPath, bytes);
+        }
+        auto t = TDbfTable::Open(path, dbfReadOnly);
+        EXPECT_TRUE(t->State().MdxTrusted);
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+        EXPECT_EQ(ReadBytes(mdxPath).size(), 4096u);
+    }
+}
+
 // From a session's first write until its flush the .dbf header says the
 // index may be stale (byte 14): an opening after a crash in between
 // rebuilds the index rather than trust one that lacks the session's rows.
