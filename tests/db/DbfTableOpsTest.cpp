@@ -538,6 +538,42 @@ TEST(DbfTableFiles, AnIndexChangedSinceTheSessionReadItIsWrittenWhole) {
     }
 }
 
+// An index the flush cannot read back to compare (a disk error) is written
+// anew, whole: the flush does not fail for it.
+TEST(DbfTableFiles, AnIndexThatCannotBeReadBackIsWrittenWhole) {
+    class TUnreadableIndexFs : public TNativeFsLayer {
+    public:
+        bool Failing = false;
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            class TFile : public TForwardingFile {
+            public:
+                TFile(std::unique_ptr<TDbfFile> Inner, const bool& Failing)
+                    : TForwardingFile(std::move(Inner)), FFailing(Failing) {}
+                size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+                    if (FFailing && Path().ends_with(".mdx")) throw EDBEngineError(dbeIO, "error de lectura");
+                    return TForwardingFile::Read(Offset, Buffer, Count);
+                }
+
+            private:
+                const bool& FFailing;
+            };
+            return std::make_unique<TFile>(Native().Open(Path, Writable), Failing);
+        }
+    } fs;
+    TTempFolder dir;
+    const std::string path = ThreeRowsIndexedByN(dir), mdxPath = path + ".mdx";
+    const uint64_t inode = InodeOf(mdxPath);
+    auto t = TDbfTable::Open(path, dbfReadWrite, &fs);
+    ChangeRowTwo(*t, "GRUPO", "B");
+    fs.Failing = true;
+    EXPECT_NO_THROW(t->Flush());
+    t.reset();
+    EXPECT_NE(InodeOf(mdxPath), inode);
+    auto again = TDbfTable::Open(path, dbfReadOnly);
+    EXPECT_TRUE(again->State().MdxTrusted);
+    EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+}
+
 // From a session's first write until its flush the .dbf header says the
 // index may be stale (byte 14): an opening after a crash in between
 // rebuilds the index rather than trust one that lacks the session's rows.
