@@ -227,7 +227,13 @@ void TDbfTableState::EndSessionWritten() noexcept {
 void TDbfTableState::ClearStaleMark() {
     if (!StaleMark) return;
     StaleMark = false;
-    WriteHeader();
+    try {
+        WriteHeader();
+    } catch (...) {
+        // Still on the file: the next flush clears it.
+        StaleMark = true;
+        throw;
+    }
 }
 
 void TDbfTableState::EndSessionUnwritten() noexcept {

@@ -736,12 +736,14 @@ void TDbfTable::Flush() {
         if (S.MdxNeedsWrite && S.TagCount > 0) {
             S.EnsureOrders();
             mdx = S.WriteMdx();
-            S.MdxNeedsWrite = false;
         }
         S.ClearStaleMark();
         // Last: a crash before it leaves an index that is only not trusted.
         const auto [size, modified] = S.File->SizeAndModified();
         if (mdx) MdxWriteModified(*mdx, modified);
+        // Only now: a flush that failed after the index went out leaves it
+        // owed, with the keys the session changes after that.
+        if (mdx) S.MdxNeedsWrite = false;
         S.KnowOwnWrites(size, modified);
     } catch (...) {
         // A session that could not end keeps its lock: its index is still owed.

@@ -574,6 +574,65 @@ TEST(DbfTableFiles, AnIndexThatCannotBeReadBackIsWrittenWhole) {
     EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
 }
 
+// A share that goes away right after the flush renamed the new index into
+// place fails every later call (the table's header with the "index may be
+// stale" mark, the index's last stamp) until it comes back. The session
+// goes on there: a key changed after that failure is in the index the next
+// flush leaves, as another dBase reader walks it, and our next opening
+// finds every tag as the rows are.
+TEST(DbfTableFiles, AFlushThatFailedAfterItsIndexWriteLeavesTheNextKeysToTheNextFlush) {
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
+    class TGoneAfterIndexFs : public TNativeFsLayer {
+    public:
+        bool GoesAfterIndex = false, Gone = false;
+        void Rename(const std::string& From, const std::string& To) override {
+            Check();
+            TNativeFsLayer::Rename(From, To);
+            if (GoesAfterIndex && To.ends_with(".mdx")) Gone = true;
+        }
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            Check();
+            class TFile : public TForwardingFile {
+            public:
+                TFile(std::unique_ptr<TDbfFile> Inner, TGoneAfterIndexFs& Fs)
+                    : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+                void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+                    FFs.Check();
+                    TForwardingFile::Write(Offset, Buffer, Count);
+                }
+                void Truncate(uint64_t Size) override {
+                    FFs.Check();
+                    TForwardingFile::Truncate(Size);
+                }
+
+            private:
+                TGoneAfterIndexFs& FFs;
+            };
+            return std::make_unique<TFile>(TNativeFsLayer::Open(Path, Writable), *this);
+        }
+        void Check() const {
+            if (Gone) throw EDBEngineError(dbeIO, "Error de entrada/salida");
+        }
+    } fs;
+    TTempFolder dir;
+    const std::string path = ThreeRowsIndexedByN(dir), mdxPath = path + ".mdx";
+    auto t = TDbfTable::Open(path, dbfReadWrite, &fs);
+    ChangeRowTwo(*t, "N", "7");
+    fs.GoesAfterIndex = true;
+    EXPECT_THROW(t->Flush(), EDatabaseError);
+    fs.GoesAfterIndex = fs.Gone = false;
+    const std::vector<char> three = RecordOf(*t, 3);
+    t->Update(3, WithText(*t, three, "N", "9").data(), three.data());
+    t->Flush();
+    t.reset();
+    // Rows 1..3 hold 3, 7 and 9.
+    std::string theirs;
+    ASSERT_EQ(PerlReadTag(path + ".dbf", mdxPath, "N", "N", theirs), 0);
+    EXPECT_EQ(theirs, "3\n7\n9\n");
+    auto again = TDbfTable::Open(path, dbfReadOnly);
+    EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+    EXPECT_EQ(CheckOrdersAgainstSort(*again), std::vector<std::string>{});
+}
 // From a session's first write until its flush the .dbf header says the
 // index may be stale (byte 14): an opening after a crash in between
 // rebuilds the index rather than trust one that lacks the session's rows.
