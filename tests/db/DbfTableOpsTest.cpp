@@ -574,65 +574,119 @@ TEST(DbfTableFiles, AnIndexThatCannotBeReadBackIsWrittenWhole) {
     EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
 }
 
-// A share that goes away right after the flush renamed the new index into
-// place fails every later call (the table's header with the "index may be
-// stale" mark, the index's last stamp) until it comes back. The session
-// goes on there: a key changed after that failure is in the index the next
-// flush leaves, as another dBase reader walks it, and our next opening
-// finds every tag as the rows are.
-TEST(DbfTableFiles, AFlushThatFailedAfterItsIndexWriteLeavesTheNextKeysToTheNextFlush) {
-    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
-    class TGoneAfterIndexFs : public TNativeFsLayer {
-    public:
-        bool GoesAfterIndex = false, Gone = false;
-        void Rename(const std::string& From, const std::string& To) override {
-            Check();
-            TNativeFsLayer::Rename(From, To);
-            if (GoesAfterIndex && To.ends_with(".mdx")) Gone = true;
-        }
-        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-            Check();
-            class TFile : public TForwardingFile {
-            public:
-                TFile(std::unique_ptr<TDbfFile> Inner, TGoneAfterIndexFs& Fs)
-                    : TForwardingFile(std::move(Inner)), FFs(Fs) {}
-                void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-                    FFs.Check();
-                    TForwardingFile::Write(Offset, Buffer, Count);
-                }
-                void Truncate(uint64_t Size) override {
-                    FFs.Check();
-                    TForwardingFile::Truncate(Size);
-                }
+namespace {
 
-            private:
-                TGoneAfterIndexFs& FFs;
-            };
-            return std::make_unique<TFile>(TNativeFsLayer::Open(Path, Writable), *this);
+// A share that goes away at the Nth write, creation, rename or removal
+// (counted from when Cut is set): that call and every later one, reads
+// too, fail as on a share gone, until the test says it is back.
+class TShareGoneAtACallFs : public TNativeFsLayer {
+public:
+    int Cut = 0, Calls = 0;
+    bool Gone = false;
+    void Writes() {
+        Reads();
+        if (Cut != 0 && ++Calls == Cut) {
+            Gone = true;
+            Reads();
         }
-        void Check() const {
-            if (Gone) throw EDBEngineError(dbeIO, "Error de entrada/salida");
+    }
+    void Reads() const {
+        if (Gone) throw EDBEngineError(dbeIO, "Error de entrada/salida");
+    }
+    void Back() { Cut = Calls = 0, Gone = false; }
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        Reads();
+        return std::make_unique<TFile>(TNativeFsLayer::Open(Path, Writable), *this);
+    }
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+        Writes();
+        return std::make_unique<TFile>(TNativeFsLayer::Create(Path), *this);
+    }
+    void Remove(const std::string& Path) override {
+        Writes();
+        TNativeFsLayer::Remove(Path);
+    }
+    void Rename(const std::string& From, const std::string& To) override {
+        Writes();
+        TNativeFsLayer::Rename(From, To);
+    }
+
+private:
+    class TFile : public TForwardingFile {
+    public:
+        TFile(std::unique_ptr<TDbfFile> Inner, TShareGoneAtACallFs& Fs)
+            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+        size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+            FFs.Reads();
+            return TForwardingFile::Read(Offset, Buffer, Count);
         }
-    } fs;
-    TTempFolder dir;
-    const std::string path = ThreeRowsIndexedByN(dir), mdxPath = path + ".mdx";
-    auto t = TDbfTable::Open(path, dbfReadWrite, &fs);
-    ChangeRowTwo(*t, "N", "7");
-    fs.GoesAfterIndex = true;
-    EXPECT_THROW(t->Flush(), EDatabaseError);
-    fs.GoesAfterIndex = fs.Gone = false;
-    const std::vector<char> three = RecordOf(*t, 3);
-    t->Update(3, WithText(*t, three, "N", "9").data(), three.data());
-    t->Flush();
-    t.reset();
-    // Rows 1..3 hold 3, 7 and 9.
-    std::string theirs;
-    ASSERT_EQ(PerlReadTag(path + ".dbf", mdxPath, "N", "N", theirs), 0);
-    EXPECT_EQ(theirs, "3\n7\n9\n");
-    auto again = TDbfTable::Open(path, dbfReadOnly);
-    EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
-    EXPECT_EQ(CheckOrdersAgainstSort(*again), std::vector<std::string>{});
+        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+            FFs.Writes();
+            TForwardingFile::Write(Offset, Buffer, Count);
+        }
+        void Truncate(uint64_t Size) override {
+            FFs.Writes();
+            TForwardingFile::Truncate(Size);
+        }
+
+    private:
+        TShareGoneAtACallFs& FFs;
+    };
+};
+
+}  // namespace
+
+// A share that goes away at any write of a flush (the index written whole
+// or stamped in place, the table's header clearing its stale mark, the
+// index's last stamp) and comes back: the session goes on and changes
+// another key, and its next flush leaves every row and an index that
+// another dBase reader walks in the rows' order; our next opening finds
+// every tag as the rows are.
+TEST(DbfTableFiles, AShareGoneDuringAFlushLeavesTheIndexToTheNextFlush) {
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
+    const struct {
+        const char* What;
+        const char* Field;
+        const char* Text;
+        const char* Rows;  // N|GRUPO of rows 1..3 at the end
+        const char* InTagOrder;
+    } cases[] = {
+        {"no key changed: the index stamped in place", "GRUPO", "B", "3|A\n1|B\n9|A\n", "1\n3\n9\n"},
+        {"a key changed: the index written whole", "N", "7", "3|A\n7|A\n9|A\n", "3\n7\n9\n"},
+    };
+    for (const auto& c : cases) {
+        for (int cut = 1;; ++cut) {
+            SCOPED_TRACE(std::string(c.What) + ", the share gone at write " + std::to_string(cut));
+            TTempFolder dir;
+            const std::string path = ThreeRowsIndexedByN(dir);
+            TShareGoneAtACallFs fs;
+            bool failed = false;
+            {
+                auto t = TDbfTable::Open(path, dbfReadWrite, &fs);
+                ChangeRowTwo(*t, c.Field, c.Text);
+                fs.Cut = cut;
+                try {
+                    t->Flush();
+                } catch (const EDatabaseError&) {
+                    failed = true;
+                }
+                fs.Back();
+                const std::vector<char> three = RecordOf(*t, 3);
+                t->Update(3, WithText(*t, three, "N", "9").data(), three.data());
+                t->Flush();
+            }
+            std::string rows, theirs;
+            ASSERT_EQ(OtherWriterReads("perl-xbase", path + ".dbf", {"N", "GRUPO"}, rows), 0) << rows;
+            EXPECT_EQ(rows, c.Rows);
+            ASSERT_EQ(PerlReadTag(path + ".dbf", path + ".mdx", "N", "N", theirs), 0);
+            EXPECT_EQ(theirs, c.InTagOrder);
+            auto again = TDbfTable::Open(path, dbfReadOnly);
+            EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+            if (!failed) break;  // past the flush's last write
+        }
+    }
 }
+
 // From a session's first write until its flush the .dbf header says the
 // index may be stale (byte 14): an opening after a crash in between
 // rebuilds the index rather than trust one that lacks the session's rows.
