@@ -673,6 +673,15 @@ void TDbfTable::Delete(uint32_t RecNo, const char* AsRead) {
 void TDbfTable::Empty() {
     TDbfTableState& S = *FState;
     TChange change(S);
+    const auto emptied = [&S] {
+        for (auto& o : S.Orders) {
+            o->Clear(0);
+            o->Loaded = true;
+        }
+        S.DeletedCount = 0;
+        S.DeletedBits.Assign(0, false);
+        S.NewEpoch();
+    };
     if (S.Holds > 0) {
         S.ForgetPending();
         S.PendingEmptied = true;
@@ -684,18 +693,19 @@ void TDbfTable::Empty() {
         S.WriteCount(0);
         S.Count = 0;
         S.Cache.Drop();
-        S.TruncateFile(uint64_t(S.HeaderLength));
-        const char eof = 0x1A;
-        S.WriteFile(uint64_t(S.HeaderLength), &eof, 1);
-        if (S.Memo) S.Memo->Reset();
+        try {
+            S.TruncateFile(uint64_t(S.HeaderLength));
+            const char eof = 0x1A;
+            S.WriteFile(uint64_t(S.HeaderLength), &eof, 1);
+            if (S.Memo) S.Memo->Reset();
+        } catch (...) {
+            // The count says no rows now, whatever the cut left past it (no
+            // rows either): the view and its orders hold none, as the file.
+            emptied();
+            throw;
+        }
     }
-    for (auto& o : S.Orders) {
-        o->Clear(0);
-        o->Loaded = true;
-    }
-    S.DeletedCount = 0;
-    S.DeletedBits.Assign(0, false);
-    S.NewEpoch();
+    emptied();
 }
 
 void TDbfTable::Flush() {

@@ -2028,3 +2028,93 @@ TEST(DbfWritesCheckTheFile, ARefusedBatchNamesItsRowByFieldsThatHoldSomething) {
             "vaciado o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro programa; "
             "vuelva a hacerlo.");
 }
+
+namespace {
+
+// The operating system's files on a share that goes away: once Armed, the
+// first Passing writes (writes and cuts, of any file) still reach it, and
+// every one after them fails, as every call does when the share is gone.
+class TShareGoneFs : public TNativeFsLayer {
+public:
+    bool Armed = false;
+    int Passing = 0;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return std::make_unique<TGoneFile>(Native().Open(Path, Writable), *this);
+    }
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+        Check();
+        return std::make_unique<TGoneFile>(Native().Create(Path), *this);
+    }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        Check();
+        auto f = Native().CreateNew(Path);
+        return f ? std::make_unique<TGoneFile>(std::move(f), *this) : nullptr;
+    }
+    void Check() {
+        if (Armed && Passing-- <= 0) throw EDBEngineError(dbeIO, "error de entrada/salida");
+    }
+
+private:
+    class TGoneFile : public TForwardingFile {
+    public:
+        TGoneFile(std::unique_ptr<TDbfFile> Inner, TShareGoneFs& Fs)
+            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+            FFs.Check();
+            TForwardingFile::Write(Offset, Buffer, Count);
+        }
+        void Truncate(uint64_t Size) override {
+            FFs.Check();
+            TForwardingFile::Truncate(Size);
+        }
+
+    private:
+        TShareGoneFs& FFs;
+    };
+};
+
+}  // namespace
+
+// The share goes away half way through an emptying of the thirty students,
+// after each of its writes in turn. Whatever the file was left holding, the
+// view shows the rows python3-dbf reads in it, and once the share is back a
+// change of ours and the close leave the file as the view showed it.
+TEST(DbfWritesCheckTheFile, AnEmptyingCutShortShowsTheRowsTheFileHolds) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (int passing = 0; passing < 4; ++passing) {
+        SCOPED_TRACE("writes passing: " + std::to_string(passing));
+        TShareGoneFs fs;
+        TThirtyOpen open(&fs);
+        auto& t = open.T;
+        fs.Passing = passing;
+        fs.Armed = true;
+        const std::string outcome = Outcome([&] { t->Empty(); });
+        fs.Armed = false;
+        if (Code(outcome) == "ok") continue;
+        EXPECT_EQ(Code(outcome), std::to_string(dbeIO)) << outcome;
+        const std::string held = TheirRows("python3-dbf", open.Dbf);
+        EXPECT_EQ(OurRows(*t), held);
+        // Every order walks the rows the file holds, now and, by the index
+        // the close wrote, at the next opening.
+        const size_t rows = size_t(std::count(held.begin(), held.end(), '\n'));
+        const auto walkEveryOrder = [&](const char* When) {
+            for (int order = -1; order < t->TagCount(); ++order)
+                EXPECT_EQ(Outcome([&] {
+                              TDbfCursor c(t);
+                              c.SetOrder(order);
+                              EXPECT_EQ(Walk(c).size(), rows);
+                              EXPECT_EQ(c.RecordCount(), rows);
+                          }),
+                          "ok")
+                    << When << ", order " << order;
+        };
+        walkEveryOrder("after the failure");
+        t.reset();
+        EXPECT_EQ(TheirRows("python3-dbf", open.Dbf), held);
+        t = TDbfTable::Open(open.Dbf, dbfReadWrite);
+        walkEveryOrder("opened again");
+        AppendRow(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Nuevo"}});
+        t.reset();
+        EXPECT_EQ(TheirRows("python3-dbf", open.Dbf), held + "31|E1031|Nuevo|\n");
+    }
+}
