@@ -215,8 +215,10 @@ void TDbfTableState::StartSessionWrites() {
 
 void TDbfTableState::PaySessionWrites() {
     if (!SessionHeaderOwed) return;
-    SessionHeaderOwed = false;
+    // Owed until written: a change whose header write fails has written
+    // nothing, and ends the session so (EndChange); the next one writes it.
     StartSessionWrites();
+    SessionHeaderOwed = false;
 }
 
 void TDbfTableState::EndSessionWritten() noexcept {

@@ -2118,3 +2118,43 @@ TEST(DbfWritesCheckTheFile, AnEmptyingCutShortShowsTheRowsTheFileHolds) {
         EXPECT_EQ(TheirRows("python3-dbf", open.Dbf), held + "31|E1031|Nuevo|\n");
     }
 }
+
+// A write session's first write is its header's mark that the index may be
+// stale (byte 14). Where the share goes away right then, the change fails
+// with nothing written; once it is back, the next change marks the header
+// before it writes its row: a crash before the close must find the index
+// marked, never trusted without that row's key. The close then clears it.
+TEST(DbfWritesCheckTheFile, AChangeAfterAFailedSessionStartStillMarksTheIndexStale) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const std::vector<std::pair<const char*, std::function<void(TDbfTable&)>>> failing = {
+        {"update", [](TDbfTable& T) { OurChange(T, 2, "GRUPO", "B"); }},
+        {"delete", [](TDbfTable& T) { T.Delete(2, RecordOf(T, 2).data()); }},
+        {"append",
+         [](TDbfTable& T) {
+             AppendRow(T, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Nuevo"}});
+         }},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.first);
+        const std::function<void(TDbfTable&)>& change = c.second;
+        TShareGoneFs fs;
+        TThirtyOpen open(&fs);
+        auto& t = open.T;
+        const auto mark = [&] { return int(ReadBytes(open.Dbf).at(14)); };
+        t->Flush();
+        ASSERT_EQ(mark(), 0);
+        const std::string before = ReadBytes(open.Dbf);
+        fs.Armed = true;
+        EXPECT_EQ(Code(Outcome([&] { change(*t); })), std::to_string(dbeIO));
+        fs.Armed = false;
+        EXPECT_TRUE(ReadBytes(open.Dbf) == before);
+        OurChange(*t, 3, "GRUPO", "C");
+        EXPECT_EQ(mark(), 1);
+        t.reset();
+        EXPECT_EQ(mark(), 0);
+        EXPECT_EQ(TheirRows("python3-dbf", open.Dbf),
+                  ThirtyAsMeant(30, [](int R, std::string&, std::string& Grupo) {
+                      if (R == 3) Grupo = "C";
+                  }));
+    }
+}
