@@ -2158,3 +2158,132 @@ TEST(DbfWritesCheckTheFile, AChangeAfterAFailedSessionStartStillMarksTheIndexSta
                   }));
     }
 }
+
+namespace {
+
+// The operating system's files on a disk that fills up: once Armed, a
+// write that would make a file whose path ends in one of Full longer is
+// refused, and so is a new file; writes inside a file, and cuts, still go.
+class TGrowthRefusedFs : public TNativeFsLayer {
+public:
+    bool Armed = false;
+    std::vector<std::string> Full;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        return std::make_unique<TFile>(Native().Open(Path, Writable), *this);
+    }
+    std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
+        if (Armed) Refuse();
+        return Native().Create(Path);
+    }
+    std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+        if (Armed) Refuse();
+        return Native().CreateNew(Path);
+    }
+    [[noreturn]] static void Refuse() { throw EDBEngineError(dbeIO, "no queda espacio en el disco"); }
+
+private:
+    class TFile : public TForwardingFile {
+    public:
+        TFile(std::unique_ptr<TDbfFile> Inner, TGrowthRefusedFs& Fs)
+            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+            if (FFs.Armed && Offset + Count > Size())
+                for (const std::string& end : FFs.Full)
+                    if (Path().ends_with(end)) Refuse();
+            TForwardingFile::Write(Offset, Buffer, Count);
+        }
+
+    private:
+        TGrowthRefusedFs& FFs;
+    };
+};
+
+}  // namespace
+
+// An append of a row with a note on a full disk (the memo file full too, or
+// only the table), and a new note for a row there: each is refused, and the
+// rows stay as they were, for us and for the other dBase programs. Once the
+// disk has room the same append goes in once, its note its own, and the
+// table opened again has its rows and an index that fits them.
+TEST(DbfWritesCheckTheFile, AChangeRefusedByAFullDiskLeavesTheRowsAndTheNextGoesInOnce) {
+    for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Full;
+        bool Append;
+    };
+    const TCase cases[] = {{"append, disk full", {".dbf", ".dbt"}, true},
+                           {"append, room for its note only", {".dbf"}, true},
+                           {"new note, disk full", {".dbf", ".dbt"}, false}};
+    std::string ten;
+    for (int r = 1; r <= 10; ++r)
+        ten += std::to_string(r) + "|fila " + std::to_string(r) + "|nota de fila " + std::to_string(r) + "\n";
+    const auto append = [](TDbfTable& T) {
+        AppendRow(T, {{"N", "11"}, {"NAME", "nueva"}, {"NOTE", "nota de la nueva " + std::string(600, 'n')}});
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder dir;
+        TGrowthRefusedFs fs;
+        const std::string dbf = MakeNotes(dir);
+        auto t = TDbfTable::Open(dbf, dbfReadWrite, &fs);
+        ASSERT_EQ(Snapshot(*t).size(), 10u);
+        fs.Full = c.Full;
+        fs.Armed = true;
+        const std::string outcome = Outcome([&] {
+            if (c.Append) append(*t);
+            else OurNote(*t, 4, ReadNoteRow(*t, 4), std::string(900, 'x'));
+        });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeIO)) << outcome;
+        for (const char* writer : OtherWriters) EXPECT_EQ(TheirNotes(writer, dbf), ten) << writer;
+        EXPECT_EQ(Snapshot(*t).size(), 10u);
+        fs.Armed = false;
+        append(*t);
+        EXPECT_EQ(Snapshot(*t).size(), 11u);
+        t.reset();
+        const std::string eleven = ten + "11|nueva|nota de la nueva " + std::string(600, 'n') + "\n";
+        for (const char* writer : OtherWriters) EXPECT_EQ(TheirNotes(writer, dbf), eleven) << writer;
+        t = TDbfTable::Open(dbf, dbfReadOnly);
+        TDbfCursor byN(t);
+        byN.SetOrder(0);
+        EXPECT_EQ(Walk(byN), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    }
+}
+
+// The share goes away half way through an append to the thirty students,
+// after each of its writes in turn (the record, the count). Once it is back
+// the view shows the rows python3-dbf reads, the same append made again goes
+// in once, and the table opened again walks every order over those rows.
+TEST(DbfWritesCheckTheFile, AnAppendCutShortByTheShareGoesInOnceWhenMadeAgain) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
+    for (int passing = 0; passing < 4; ++passing) {
+        SCOPED_TRACE("writes passing: " + std::to_string(passing));
+        TShareGoneFs fs;
+        TThirtyOpen open(&fs);
+        auto& t = open.T;
+        const auto append = [&] { AppendRow(*t, {{"N", "31"}, {"EXPED", "E1031"}, {"NOMBRE", "Nuevo"}}); };
+        fs.Passing = passing;
+        fs.Armed = true;
+        const std::string outcome = Outcome(append);
+        fs.Armed = false;
+        if (Code(outcome) == "ok") break;
+        EXPECT_EQ(Code(outcome), std::to_string(dbeIO)) << outcome;
+        EXPECT_EQ(TheirRows("python3-dbf", open.Dbf), thirty);
+        EXPECT_EQ(Outcome([&] { EXPECT_EQ(OurRows(*t), thirty); }), "ok");
+        EXPECT_EQ(Outcome(append), "ok");
+        const std::string after = thirty + "31|E1031|Nuevo|\n";
+        EXPECT_EQ(TheirRows("python3-dbf", open.Dbf), after);
+        EXPECT_EQ(OurRows(*t), after);
+        t.reset();
+        EXPECT_EQ(TheirRows("python3-dbf", open.Dbf), after);
+        t = TDbfTable::Open(open.Dbf, dbfReadOnly);
+        for (int order = -1; order < t->TagCount(); ++order) {
+            TDbfCursor c(t);
+            c.SetOrder(order);
+            EXPECT_EQ(Walk(c).size(), 31u) << "order " << order;
+        }
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    }
+}
