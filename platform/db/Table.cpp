@@ -696,7 +696,18 @@ void TTable::EmptyTable() {
     if (Active()) {
         CheckBrowseMode();
         CheckCanModify();
-        Table().Empty();
+        try {
+            Table().Empty();
+        } catch (const EDatabaseError&) {
+            // Cut short once its count of no rows was written, the table
+            // holds none: the window shows the table as it is now.
+            try {
+                Resync({});
+            } catch (const EDatabaseError&) {
+                // The refusal of the emptying is what the user needs to hear.
+            }
+            throw;
+        }
         Resync({});
         return;
     }

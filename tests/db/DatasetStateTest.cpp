@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "DatasetFixture.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/Peer.h"
 
 namespace {
 using TLog = std::vector<std::string>;
@@ -371,3 +376,39 @@ TEST_F(DatasetState, PostErrorEventDecidesBetweenFailAbortAndRetry) {
     EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Pedro");
 }
 }  // namespace
+
+// An emptying the disk cuts short (here a file size limit stands for a full
+// disk, in a process of its own) once the count of no rows is written: the
+// user is told it failed, and the window shows the table as the file holds
+// it then, with no rows, not the rows it showed before.
+TEST_F(DatasetState, AnEmptyingCutShortShowsTheTableAsTheFileHoldsIt) {
+    const std::string dbf = (Data / "alumnos.dbf").string();
+    const std::string before = ReadBytes(dbf);
+    const size_t header = size_t(uint8_t(before[8]) | (uint8_t(before[9]) << 8));
+    TPeer full([&](TPeer& P) {
+        Table->Open();
+        Table->Next();
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit room{};
+        ::getrlimit(RLIMIT_FSIZE, &room);
+        const rlim_t unlimited = room.rlim_cur;
+        room.rlim_cur = header;  // its records cut, no room for the end mark
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        try {
+            Table->EmptyTable();
+            P.Say("emptied");
+        } catch (const EDBEngineError& e) {
+            P.Say(std::to_string(e.ErrorCode()));
+        }
+        room.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        P.Say(Table->IsEmpty() ? "no rows shown"
+                               : "row shown: N " + std::string(Table->FieldByName("N")->AsString()));
+        P.Say(std::to_string(Table->RecordCount()) + " rows");
+    });
+    EXPECT_EQ(full.Hear(), std::to_string(dbeIO));
+    EXPECT_EQ(full.Hear(), "no rows shown");
+    EXPECT_EQ(full.Hear(), "0 rows");
+    ASSERT_EQ(full.Finish(), 0);
+    EXPECT_EQ(ReadBytes(dbf).substr(4, 4), std::string(4, '\0')) << "the count written";
+}
