@@ -687,7 +687,19 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                     }
                 }
             }
-            if (whole) journal.Remove();
+            // A journal left whole over tables that hold the batch whole
+            // puts it back at their next opening: nothing more goes into
+            // them from here (a flush's header would make that put-back
+            // pass over the table, leaving the batch in it and not in the
+            // others), and the batch is not saved.
+            if (whole && !journal.Remove() && !failed && !first) {
+                for (TDbfTableState* S : writing) S->HalfKept = true;
+                try {
+                    RaiseJournalNotRemoved(written, tables);
+                } catch (...) {
+                    first = std::current_exception();
+                }
+            }
         }
     } else {
         for (TDbfTableState* S : ending) S->DropPending();

@@ -761,9 +761,10 @@ bool TDbfJournal::Taken() {
     }
 }
 
-void TDbfJournal::Remove() noexcept {
+bool TDbfJournal::Remove() noexcept {
     FBeat.reset();
-    if (FPath.empty()) return;
+    if (FPath.empty()) return true;
+    bool gone = true;
     try {
         // Under its passing name where the end stopped before its rename.
         FFs->Remove(FVisible ? FPath : FPath + PassingExt);
@@ -784,16 +785,25 @@ void TDbfJournal::Remove() noexcept {
             DbfPut32(head + HeadSum, DbfChecksum(head, HeadSum));
             if (FFile) {
                 FFile->Write(0, head, JournalHead);
-                FFile->Sync();
+                try {
+                    FFile->Sync();
+                } catch (const EDatabaseError&) {
+                    // Written: an opening here finds it ended.
+                }
+            } else {
+                gone = false;
             }
         } catch (const EDatabaseError&) {
-            // Left whole: once this program is gone, an opening puts the
-            // batch back in every table that holds nothing but its writes.
+            // Left whole: an opening once this program has let go of its
+            // tables puts the batch back in every table that holds nothing
+            // but its writes.
+            gone = false;
         }
     }
     FFile.reset();
     FPath.clear();
     FVisible = false;
+    return gone;
 }
 
 void RaiseJournalNotWritten(const AnsiString& Tables, int Count, const AnsiString& Error) {
@@ -816,6 +826,15 @@ void RaiseJournalTaken(const AnsiString& Tables, int Count, bool AllWritten) {
                         : AnsiString(" y ha deshecho lo que ya hab\xED"
                                      "a escrito; no se ha escrito nada m\xE1s")) +
             ". Compruebe las tablas y vuelva a hacerlo.");
+}
+
+void RaiseJournalNotRemoved(const AnsiString& Tables, int Count) {
+    DbfRaise(
+        dbeInterrupted,
+        "No se ha guardado ning\xFAn cambio de este proceso" +
+            (Count == 0 ? AnsiString() : AnsiString(Count > 1 ? " (tablas " : " (tabla ") + Tables + ")") +
+            ": no se ha podido borrar la copia de lo que iba a cambiar, y se deshar\xE1 cuando se "
+            "vuelvan a abrir las tablas. Ci\xE9rrelas, vuelva a abrirlas y vuelva a hacerlo.");
 }
 
 std::vector<std::string> RollBackJournals(TDbfFileSystem& Fs, const std::string& DbfPath) {

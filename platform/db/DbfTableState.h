@@ -812,8 +812,9 @@ public:
     // taken the journal away since (it judged the batch killed, and put its
     // tables back). The batch then writes nothing more.
     bool Taken();
-    // Removes it (or, failing that, marks it ended: it puts nothing back).
-    void Remove() noexcept;
+    // Removes it (or, failing that, marks it ended: it puts nothing back);
+    // false when it could do neither, and the journal is left whole.
+    bool Remove() noexcept;
 
 private:
     class TBeat;
@@ -831,6 +832,9 @@ private:
 // tables (TDbfJournal::Taken): before it wrote them all, or once it had
 // (AllWritten).
 [[noreturn]] void RaiseJournalTaken(const AnsiString& Tables, int Count, bool AllWritten);
+// A batch written whole whose journal could be neither removed nor marked
+// ended: the next opening of its tables puts it back.
+[[noreturn]] void RaiseJournalNotRemoved(const AnsiString& Tables, int Count);
 // Puts back the batches a program of ours left half-written (killed between
 // two writes of a batch's end) whose journals name the table at DbfPath,
 // before the table is read (see DbfJournal.cpp). dbeBusy, with the journal

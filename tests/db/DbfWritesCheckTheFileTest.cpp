@@ -1509,6 +1509,83 @@ TEST(DbfWritesCheckTheFile, ABatchWhosePutBackTheFullDiskRefusesKeepsItsJournalF
     }
 }
 
+// A batch written whole whose journal the share, gone for a moment, lets
+// neither be removed nor marked ended: the journal puts the batch back at
+// the next opening of its tables. The batch is not saved, and says so, and
+// nothing more goes into its tables (a flush's header and index among it):
+// the put-back then takes every table back, the indexed one with the one
+// without an index, and none keeps a half of the batch.
+TEST(DbfWritesCheckTheFile, ABatchWhoseJournalCannotBeRemovedIsPutBackWholeAtTheNextOpening) {
+    // The journal's files on a share that goes away at its removal: every
+    // call on them fails then, until the test brings the share back.
+    class TGoneAtRemovalFs : public TNativeFsLayer {
+    public:
+        bool Armed = false, Gone = false;
+        std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+            auto file = Native().CreateNew(Path);
+            if (!file) return file;
+            return std::make_unique<TGoneFile>(std::move(file), *this);
+        }
+        void Remove(const std::string& Path) override {
+            if (Armed && Path.ends_with(".jrn")) Gone = true;
+            if (Gone) throw EDBEngineError(dbeIO, "error de entrada/salida");
+            Native().Remove(Path);
+        }
+
+    private:
+        class TGoneFile : public TForwardingFile {
+        public:
+            TGoneFile(std::unique_ptr<TDbfFile> Inner, TGoneAtRemovalFs& Fs)
+                : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+            void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+                if (FFs.Gone) throw EDBEngineError(dbeIO, "error de entrada/salida");
+                TForwardingFile::Write(Offset, Buffer, Count);
+            }
+            void Sync() override {
+                if (FFs.Gone) throw EDBEngineError(dbeIO, "error de entrada/salida");
+                TForwardingFile::Sync();
+            }
+
+        private:
+            TGoneAtRemovalFs& FFs;
+        };
+    } fs;
+    TTempFolder dir;
+    TDbfTable::Create(dir / "sueltas", NoteFields, {});
+    {
+        auto plain = TDbfTable::Open(dir / "sueltas");
+        for (int r = 1; r <= 3; ++r)
+            AppendRow(*plain, {{"N", std::to_string(r)}, {"NAME", "fila " + std::to_string(r)}});
+    }
+    std::shared_ptr<TDbfTable> t[2] = {TDbfTable::Open(MakeNotes(dir), dbfReadWrite, &fs),
+                                       TDbfTable::Open(dir / "sueltas", dbfReadWrite, &fs)};
+    const std::string files[2] = {t[0]->FileName(), t[1]->FileName()};
+    std::string rows[2], notes[2];
+    for (int i = 0; i < 2; ++i) {
+        rows[i] = RowBytes(files[i]);
+        notes[i] = ReadBytes(Dbt(files[i]));
+    }
+    for (auto& table : t) table->BeginHold(true);
+    for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), "guardada");
+    fs.Armed = true;
+    EXPECT_EQ(Outcome([&] {
+                  TDbfTable::EndHolds({t[0].get(), t[1].get()});
+              }),
+              std::to_string(dbeInterrupted) +
+                  " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, sueltas): no se ha "
+                  "podido borrar la copia de lo que iba a cambiar, y se deshar\xE1 cuando se vuelvan a "
+                  "abrir las tablas. Ci\xE9rrelas, vuelva a abrirlas y vuelva a hacerlo.");
+    fs.Armed = fs.Gone = false;
+    t[0].reset();
+    t[1].reset();
+    TDbfTable::Open(files[0], dbfReadOnly);
+    EXPECT_TRUE(JournalFixture::JournalsIn(dir.Path()).empty());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(RowBytes(files[i]) == rows[i]) << files[i];
+        EXPECT_EQ(ReadBytes(Dbt(files[i])).find("guardada"), std::string::npos) << files[i];
+    }
+}
+
 // A batch on one table whose journal the disk has no room for writes nothing,
 // leaves no journal, and names its one table to the user.
 TEST(DbfWritesCheckTheFile, ABatchOnOneTableWhoseJournalCannotBeWrittenSaysSoNamingIt) {
