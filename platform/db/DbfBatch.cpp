@@ -687,17 +687,21 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                     }
                 }
             }
-            // A journal left whole over tables that hold the batch whole
-            // puts it back at their next opening: nothing more goes into
-            // them from here (a flush's header would make that put-back
-            // pass over the table, leaving the batch in it and not in the
-            // others), and the batch is not saved.
-            if (whole && !journal.Remove() && !failed && !first) {
+            // A journal that stays puts back, at the next opening of the
+            // batch's tables, whatever in them holds what the batch left
+            // there: nothing more goes into any of them from here, for a
+            // write of ours since could be put back (a table without a
+            // session mark holding a row as the batch left it) or make the
+            // put-back pass over the table (a flush's header), leaving a
+            // half. A batch written whole whose journal stays is not saved.
+            if (!whole || !journal.Remove()) {
                 for (TDbfTableState* S : writing) S->HalfKept = true;
-                try {
-                    RaiseJournalNotRemoved(written, tables);
-                } catch (...) {
-                    first = std::current_exception();
+                if (!failed && !first) {
+                    try {
+                        RaiseJournalNotRemoved(written, tables);
+                    } catch (...) {
+                        first = std::current_exception();
+                    }
                 }
             }
         }

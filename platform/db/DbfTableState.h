@@ -199,11 +199,13 @@ struct TDbfTableState {
     enum class TLoss : uint8_t { None, Replaced, Relaid } Loss = TLoss::None;
     [[noreturn]] void RaiseLoss() const;
     // A batch could not be put back from this table, which keeps its half
-    // for the batch's journal: the next opening once this state lets go of
-    // the table puts it back, where the table is as the batch left it. So
-    // nothing more is written to it from here (its index and header
-    // neither: a session of ours since would leave the half in it); a
-    // change is refused, saying so.
+    // for the batch's journal, or from another of its tables, or its
+    // journal could not be removed: the next opening once this state lets
+    // go of the table puts it back, where the table is as the batch left
+    // it. So nothing more is written to it from here (its index and header
+    // neither: a session of ours since would leave the half in it, and a
+    // row written since as the batch left it would be put back); a change
+    // is refused, saying so.
     bool HalfKept = false;
 
     // A record was asked for that the file no longer holds (RecordBytes):

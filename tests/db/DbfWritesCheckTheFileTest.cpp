@@ -1586,6 +1586,104 @@ TEST(DbfWritesCheckTheFile, ABatchWhoseJournalCannotBeRemovedIsPutBackWholeAtThe
     }
 }
 
+// A batch whose journal stays (a table it emptied that the full disk has
+// no room to fill again) over a table another program made (no mark of
+// ours, no index: no session shows in its header) that it put back: the
+// put-back at the next opening would undo whatever there holds what the
+// batch left, a change the user made since among it. Nothing more goes
+// into any of the batch's tables until they are opened again, and the
+// next opening takes them all back as they were.
+TEST(DbfWritesCheckTheFile, TheTablesOfAJournalThatStaysTakeNoChangeItsPutBackWouldUndo) {
+    // A full disk: no write past a file's end, in the folder, from the
+    // first refused.
+    class TNoGrowthFs : public TNativeFsLayer {
+    public:
+        std::string Full;
+        bool Armed = false;
+        std::function<void()> BeforeRefusal;
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            return std::make_unique<TFullFile>(Native().Open(Path, Writable), *this);
+        }
+
+    private:
+        class TFullFile : public TForwardingFile {
+        public:
+            TFullFile(std::unique_ptr<TDbfFile> Inner, TNoGrowthFs& Fs)
+                : TForwardingFile(std::move(Inner)), FFs(Fs) {}
+            void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+                if (FFs.Armed && Path().starts_with(FFs.Full) && Offset + Count > Size()) {
+                    if (FFs.BeforeRefusal) std::exchange(FFs.BeforeRefusal, nullptr)();
+                    throw EDBEngineError(dbeIO, "no queda espacio en el disco");
+                }
+                TForwardingFile::Write(Offset, Buffer, Count);
+            }
+
+        private:
+            TNoGrowthFs& FFs;
+        };
+    } fs;
+    TTempFolder dir;
+    const std::string emptied = MakeNotes(dir, "vaciada"), failing = MakeNotes(dir, "falla");
+    TDbfTable::Create(dir / "ajena", {{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}}, {});
+    const std::string theirs = TDbfTable::Find(dir / "ajena");
+    {
+        auto t = TDbfTable::Open(theirs);
+        for (int r = 1; r <= 3; ++r)
+            AppendRow(*t, {{"N", std::to_string(r)}, {"NAME", "fila " + std::to_string(r)}});
+    }
+    {
+        // As another dBase program leaves its header: nothing of ours in
+        // its reserved bytes.
+        std::string dbf = ReadBytes(theirs);
+        std::fill(dbf.begin() + 12, dbf.begin() + 28, '\0');
+        WriteBytes(theirs, dbf);
+    }
+    const std::string files[3] = {emptied, theirs, failing};
+    std::string rows[3];
+    for (int i = 0; i < 3; ++i) rows[i] = RowBytes(files[i]);
+    std::shared_ptr<TDbfTable> t[3];
+    for (int i = 0; i < 3; ++i) t[i] = TDbfTable::Open(files[i], dbfReadWrite, &fs);
+    for (auto& table : t) table->BeginHold(true);
+    t[0]->Empty();
+    OurChange(*t[1], 2, "NAME", "guardada");
+    OurNote(*t[2], 2, ReadNoteRow(*t[2], 2), std::string(700, 'n'));
+    fs.Full = dir / "falla";
+    fs.Armed = true;
+    fs.BeforeRefusal = [&] { fs.Full = dir.Path(); };
+    EXPECT_EQ(Outcome([&] {
+                  TDbfTable::EndHolds({t[0].get(), t[1].get(), t[2].get()});
+              }),
+              std::to_string(dbeInterrupted) +
+                  " Este proceso no se ha guardado entero (tablas vaciada, ajena, falla): no se ha podido "
+                  "escribir la tabla falla (no queda espacio en el disco), y no se ha podido deshacer lo ya "
+                  "escrito en la tabla vaciada, que queda con los cambios de este proceso a medias. "
+                  "Compru\xE9"
+                  "bela antes de seguir.");
+    ASSERT_EQ(JournalFixture::JournalsIn(dir.Path()).size(), 1u);
+    fs.Armed = false;
+    // The disk has room again, and the user makes the batch's change to the
+    // table it put back by hand.
+    EXPECT_TRUE(RowBytes(theirs) == rows[1]);
+    const std::string redone = Outcome([&] { OurChange(*t[1], 2, "NAME", "guardada"); });
+    EXPECT_EQ(
+        redone,
+        std::to_string(dbeInterrupted) +
+            " La tabla ajena tiene a medias un proceso que no se ha podido deshacer: el cambio no se ha "
+            "guardado. Ci\xE9rrela y vuelva a abrirla, y se deshar\xE1 ese proceso.");
+    for (auto& table : t) table.reset();
+    TDbfTable::Open(emptied, dbfReadOnly);
+    EXPECT_TRUE(JournalFixture::JournalsIn(dir.Path()).empty());
+    // A change said to be saved stays saved.
+    if (redone == "ok") {
+        EXPECT_NE(RowBytes(theirs).find("guardada"), std::string::npos);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (i != 1 || redone != "ok") {
+            EXPECT_TRUE(RowBytes(files[i]) == rows[i]) << files[i];
+        }
+    }
+}
+
 // A batch on one table whose journal the disk has no room for writes nothing,
 // leaves no journal, and names its one table to the user.
 TEST(DbfWritesCheckTheFile, ABatchOnOneTableWhoseJournalCannotBeWrittenSaysSoNamingIt) {
