@@ -710,7 +710,14 @@ void TDbfTable::Empty() {
 
 void TDbfTable::Flush() {
     TDbfTableState& S = *FState;
-    if (!S.Writable || S.Holds > 0 || S.HalfKept) return;
+    if (!S.Writable || S.Holds > 0) return;
+    // Nothing goes into a table that keeps a batch for its journal; its
+    // write lock goes, so that an opening (of another of the batch's tables
+    // here, or another program's) can put the batch back.
+    if (S.HalfKept) {
+        S.EndSessionUnwritten();
+        return;
+    }
     const bool session = S.SessionDirty;
     // Without a session only an index to repair is left: a write all the
     // same, so it is left to the program writing the table if there is one.

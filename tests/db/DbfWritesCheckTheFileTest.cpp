@@ -1592,7 +1592,8 @@ TEST(DbfWritesCheckTheFile, ABatchWhoseJournalCannotBeRemovedIsPutBackWholeAtThe
 // put-back at the next opening would undo whatever there holds what the
 // batch left, a change the user made since among it. Nothing more goes
 // into any of the batch's tables until they are opened again, and the
-// next opening takes them all back as they were.
+// next opening takes them all back as they were, here while the program
+// still has the others open (they let go of their write lock).
 TEST(DbfWritesCheckTheFile, TheTablesOfAJournalThatStaysTakeNoChangeItsPutBackWouldUndo) {
     // A full disk: no write past a file's end, in the folder, from the
     // first refused.
@@ -1670,8 +1671,11 @@ TEST(DbfWritesCheckTheFile, TheTablesOfAJournalThatStaysTakeNoChangeItsPutBackWo
         std::to_string(dbeInterrupted) +
             " La tabla ajena tiene a medias un proceso que no se ha podido deshacer: el cambio no se ha "
             "guardado. Ci\xE9rrela y vuelva a abrirla, y se deshar\xE1 ese proceso.");
+    // The emptied table opened again while the others are still open here
+    // puts the batch back.
+    t[0].reset();
+    EXPECT_EQ(Outcome([&] { t[0] = TDbfTable::Open(emptied, dbfReadWrite, &fs); }), "ok");
     for (auto& table : t) table.reset();
-    TDbfTable::Open(emptied, dbfReadOnly);
     EXPECT_TRUE(JournalFixture::JournalsIn(dir.Path()).empty());
     // A change said to be saved stays saved.
     if (redone == "ok") {
