@@ -82,6 +82,27 @@ private:
     std::unique_ptr<TDbfFile> FInner;
 };
 
+// A file of a test's layer whose writes, and cuts, are first shown to
+// Check (the file; where the write goes and how many bytes, or the cut's
+// new size; whether it is a cut), which throws to refuse them.
+class TCheckedFile : public TForwardingFile {
+public:
+    using TCheck = std::function<void(TDbfFile& File, uint64_t Offset, size_t Count, bool Cut)>;
+    TCheckedFile(std::unique_ptr<TDbfFile> Inner, TCheck Check)
+        : TForwardingFile(std::move(Inner)), FCheck(std::move(Check)) {}
+    void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
+        FCheck(*this, Offset, Count, false);
+        TForwardingFile::Write(Offset, Buffer, Count);
+    }
+    void Truncate(uint64_t Size) override {
+        FCheck(*this, Size, 0, true);
+        TForwardingFile::Truncate(Size);
+    }
+
+private:
+    TCheck FCheck;
+};
+
 // The operating system's files, with a log of the files whose names end in
 // Extension: how many were opened, every read (ReadCalls), how many bytes
 // each read past the file's first byte took (Reads: for a table, those of

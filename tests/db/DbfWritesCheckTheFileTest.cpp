@@ -964,29 +964,22 @@ public:
     bool Armed = false;
     std::function<void()> BeforeRefusal;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-        return std::make_unique<TFullFile>(Native().Open(Path, Writable), *this);
+        return OnTheDisk(Native().Open(Path, Writable));
     }
     // A full disk takes nothing into a new file either.
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
-        return std::make_unique<TFullFile>(Native().Create(Path), *this);
+        return OnTheDisk(Native().Create(Path));
     }
 
 private:
-    class TFullFile : public TForwardingFile {
-    public:
-        TFullFile(std::unique_ptr<TDbfFile> Inner, TFullDiskFs& Fs)
-            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
-        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-            if (FFs.Armed && Path().starts_with(FFs.Full)) {
-                if (FFs.BeforeRefusal) std::exchange(FFs.BeforeRefusal, nullptr)();
-                throw EDBEngineError(dbeIO, "no queda espacio en el disco");
-            }
-            TForwardingFile::Write(Offset, Buffer, Count);
-        }
-
-    private:
-        TFullDiskFs& FFs;
-    };
+    std::unique_ptr<TDbfFile> OnTheDisk(std::unique_ptr<TDbfFile> File) {
+        return std::make_unique<TCheckedFile>(std::move(File),
+                                              [this](TDbfFile& F, uint64_t, size_t, bool Cut) {
+                                                  if (Cut || !Armed || !F.Path().starts_with(Full)) return;
+                                                  if (BeforeRefusal) std::exchange(BeforeRefusal, nullptr)();
+                                                  throw EDBEngineError(dbeIO, "no queda espacio en el disco");
+                                              });
+    }
 };
 
 }  // namespace
@@ -1603,25 +1596,13 @@ TEST(DbfWritesCheckTheFile, TheTablesOfAJournalThatStaysTakeNoChangeItsPutBackWo
         bool Armed = false;
         std::function<void()> BeforeRefusal;
         std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-            return std::make_unique<TFullFile>(Native().Open(Path, Writable), *this);
-        }
-
-    private:
-        class TFullFile : public TForwardingFile {
-        public:
-            TFullFile(std::unique_ptr<TDbfFile> Inner, TNoGrowthFs& Fs)
-                : TForwardingFile(std::move(Inner)), FFs(Fs) {}
-            void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-                if (FFs.Armed && Path().starts_with(FFs.Full) && Offset + Count > Size()) {
-                    if (FFs.BeforeRefusal) std::exchange(FFs.BeforeRefusal, nullptr)();
+            return std::make_unique<TCheckedFile>(
+                Native().Open(Path, Writable), [this](TDbfFile& F, uint64_t Offset, size_t Count, bool Cut) {
+                    if (Cut || !Armed || !F.Path().starts_with(Full) || Offset + Count <= F.Size()) return;
+                    if (BeforeRefusal) std::exchange(BeforeRefusal, nullptr)();
                     throw EDBEngineError(dbeIO, "no queda espacio en el disco");
-                }
-                TForwardingFile::Write(Offset, Buffer, Count);
-            }
-
-        private:
-            TNoGrowthFs& FFs;
-        };
+                });
+        }
     } fs;
     TTempFolder dir;
     const std::string emptied = MakeNotes(dir, "vaciada"), failing = MakeNotes(dir, "falla");
@@ -2218,38 +2199,26 @@ public:
     bool Armed = false;
     int Passing = 0;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-        return std::make_unique<TGoneFile>(Native().Open(Path, Writable), *this);
+        return Gone(Native().Open(Path, Writable));
     }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
         Check();
-        return std::make_unique<TGoneFile>(Native().Create(Path), *this);
+        return Gone(Native().Create(Path));
     }
     std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
         Check();
         auto f = Native().CreateNew(Path);
-        return f ? std::make_unique<TGoneFile>(std::move(f), *this) : nullptr;
+        return f ? Gone(std::move(f)) : nullptr;
     }
     void Check() {
         if (Armed && Passing-- <= 0) throw EDBEngineError(dbeIO, "error de entrada/salida");
     }
 
 private:
-    class TGoneFile : public TForwardingFile {
-    public:
-        TGoneFile(std::unique_ptr<TDbfFile> Inner, TShareGoneFs& Fs)
-            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
-        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-            FFs.Check();
-            TForwardingFile::Write(Offset, Buffer, Count);
-        }
-        void Truncate(uint64_t Size) override {
-            FFs.Check();
-            TForwardingFile::Truncate(Size);
-        }
-
-    private:
-        TShareGoneFs& FFs;
-    };
+    std::unique_ptr<TDbfFile> Gone(std::unique_ptr<TDbfFile> File) {
+        return std::make_unique<TCheckedFile>(std::move(File),
+                                              [this](TDbfFile&, uint64_t, size_t, bool) { Check(); });
+    }
 };
 
 }  // namespace
@@ -2348,7 +2317,12 @@ public:
     bool Armed = false;
     std::vector<std::string> Full;
     std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-        return std::make_unique<TFile>(Native().Open(Path, Writable), *this);
+        return std::make_unique<TCheckedFile>(Native().Open(Path, Writable),
+                                              [this](TDbfFile& F, uint64_t Offset, size_t Count, bool Cut) {
+                                                  if (Cut || !Armed || Offset + Count <= F.Size()) return;
+                                                  for (const std::string& end : Full)
+                                                      if (F.Path().ends_with(end)) Refuse();
+                                              });
     }
     std::unique_ptr<TDbfFile> Create(const std::string& Path) override {
         if (Armed) Refuse();
@@ -2359,22 +2333,6 @@ public:
         return Native().CreateNew(Path);
     }
     [[noreturn]] static void Refuse() { throw EDBEngineError(dbeIO, "no queda espacio en el disco"); }
-
-private:
-    class TFile : public TForwardingFile {
-    public:
-        TFile(std::unique_ptr<TDbfFile> Inner, TGrowthRefusedFs& Fs)
-            : TForwardingFile(std::move(Inner)), FFs(Fs) {}
-        void Write(uint64_t Offset, const void* Buffer, size_t Count) override {
-            if (FFs.Armed && Offset + Count > Size())
-                for (const std::string& end : FFs.Full)
-                    if (Path().ends_with(end)) Refuse();
-            TForwardingFile::Write(Offset, Buffer, Count);
-        }
-
-    private:
-        TGrowthRefusedFs& FFs;
-    };
 };
 
 }  // namespace
