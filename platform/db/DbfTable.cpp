@@ -433,6 +433,9 @@ void TDbfTable::Delete(const std::string& Path, TDbfFileSystem* Fs) {
     std::string real = Find(Path, &fs);
     if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(Path));
     if (OpenInstance(fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
+    // A half batch is put back first, as at an opening: its journal goes
+    // with it, and its other tables are not put back without this one.
+    RollBackJournals(fs, real);
     auto claim = ClaimTable(fs, real);
     std::string dbt = FindCompanion(fs, real, "dbt"), mdx = FindCompanion(fs, real, "mdx");
     fs.Remove(real);  // first: without its .dbf the rest is no table
@@ -445,6 +448,9 @@ void TDbfTable::Rename(const std::string& OldPath, const std::string& NewPath, T
     std::string real = Find(OldPath, &fs);
     if (real.empty()) DbfRaise(dbeNotFound, "No existe la tabla " + Quoted(OldPath));
     if (OpenInstance(fs, real)) DbfRaise(dbeTableOpen, "La tabla " + Quoted(real) + " est\xE1 abierta");
+    // A half batch is put back first, as at an opening: its journal names
+    // the table by its name, and would leave the half in it once renamed.
+    RollBackJournals(fs, real);
     auto claim = ClaimTable(fs, real);
     std::string name = DbfNameOf(NewPath);
     if (name.empty()) DbfRaise(dbeBadDefinition, "Una tabla necesita un nombre");

@@ -410,6 +410,35 @@ TEST(DbfJournalInput, AJournalWhoseTablesAreGoneGoesAtAnyOpeningOfItsFolder) {
     EXPECT_EQ(Told(dir.Path()), "");
 }
 
+// A table a half batch's journal names is renamed or deleted only once the
+// batch is put back, as an opening would: the journal names its tables by
+// name, so a renamed one would keep the batch's half for good, and its
+// other tables would be put back without it.
+TEST(DbfJournalInput, ATableIsRenamedOrDeletedOnlyOnceItsHalfBatchIsPutBack) {
+    for (const bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "rename" : "delete");
+        TTempFolder dir;
+        CrashAtTheJournalsRemoval(dir.Path());
+        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+        if (rename) TDbfTable::Rename(dir / "tipos", dir / "tipos_viejos");
+        else TDbfTable::Delete(dir / "tipos");
+        EXPECT_TRUE(JournalsIn(dir.Path()).empty());
+        std::map<std::string, std::string> expected = BatchStates().BeforeFiles,
+                                           files = BatchTableFiles(dir.Path());
+        const std::string dbf = "tipos.dbf", dbt = "tipos.dbt";
+        ASSERT_TRUE(expected.count(dbf));
+        if (rename) {
+            // The renamed table is the one from before the batch.
+            expected["tipos_viejos.dbf"] = expected[dbf];
+            if (expected.count(dbt)) expected["tipos_viejos.dbt"] = expected[dbt];
+        }
+        expected.erase(dbf);
+        expected.erase(dbt);
+        EXPECT_EQ(files.size(), expected.size());
+        for (const auto& [name, bytes] : expected) EXPECT_TRUE(files[name] == bytes) << name;
+    }
+}
+
 // A put back whose write fails (a full disk) stops the opening, naming the
 // journal; the journal stays, and the next opening puts the batch back.
 TEST(DbfJournalInput, APutBackThatCannotBeWrittenStopsTheOpeningNamingTheJournal) {
