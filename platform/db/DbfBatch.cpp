@@ -658,10 +658,9 @@ void TDbfTable::EndHolds(const std::vector<TDbfTable*>& Tables, bool Keep) {
                 int keptTables = 0, leftTables = 0;
                 for (TDbfTableState* S : writing) {
                     AnsiString there;
-                    if (!S->UndoApplied(S == failed, there)) {
+                    if (!S->UndoApplied(S == failed, there))
                         kept += (keptTables++ ? ", " : "") + DbfTableName(S->Path);
-                        S->HalfKept = true;
-                    } else if (!there.empty())
+                    else if (!there.empty())
                         left += (leftTables++ ? "; " : "") + ("en la tabla " + DbfTableName(S->Path) + ", ") +
                                 there;
                 }

@@ -32,6 +32,21 @@ TCraftedTable PutsBackFirstRecord(const std::string& Dbf, const std::string& Nam
     return CraftedPutBack(Dbf, Name, {{1, Put}});
 }
 
+// A crafted journal of Tables put in Dir, named as a journal of the table
+// First; gives its name.
+std::string PutJournal(const TTempFolder& Dir, const std::string& First,
+                       const std::vector<TCraftedTable>& Tables) {
+    const std::string name = CraftedJournalName(First);
+    WriteBytes(Dir / name, CraftedJournal(Tables));
+    return name;
+}
+
+// An opening of the table alum of Dir, its 30 rows read: "ok", or what it
+// raised.
+std::string OpensAlum(const TTempFolder& Dir) {
+    return Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(Dir / "alum")).size(), 30u); });
+}
+
 // What the opening of the folder Dir tells, joined.
 std::string Told(const std::string& Dir) {
     std::string all;
@@ -164,11 +179,9 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
     };
     for (const auto& [what, table] : cases) {
         SCOPED_TRACE(what);
-        const std::string name = CraftedJournalName("alum");
-        WriteBytes(dir / name, CraftedJournal({table}));
+        const std::string name = PutJournal(dir, "alum", {table});
         for (int opening = 0; opening < 2; ++opening) {
-            EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }),
-                      "ok");
+            EXPECT_EQ(OpensAlum(dir), "ok");
             EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
             EXPECT_TRUE(ReadBytes(dbf) == alum);
             EXPECT_FALSE(FileExists(dir / "alum.dbt"));
@@ -190,10 +203,10 @@ TEST(DbfJournalInput, AJournalNamingAFileTwiceActsOnNothing) {
     const std::string alum = ReadBytes(dbf);
     for (const char* again : {"alum.dbf", "ALUM.DBF"}) {
         SCOPED_TRACE(again);
-        const std::string name = CraftedJournalName("alum");
-        WriteBytes(dir / name, CraftedJournal({PutsBackFirstRecord(dbf, "alum.dbf", "OTRO"),
-                                               PutsBackFirstRecord(dbf, again, "OTRO")}));
-        EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+        const std::string name = PutJournal(
+            dir, "alum",
+            {PutsBackFirstRecord(dbf, "alum.dbf", "OTRO"), PutsBackFirstRecord(dbf, again, "OTRO")});
+        EXPECT_EQ(OpensAlum(dir), "ok");
         EXPECT_TRUE(ReadBytes(dbf) == alum);
         EXPECT_TRUE(FileExists(dir / name));
         EXPECT_NE(
@@ -330,8 +343,7 @@ TEST(DbfJournalInput, ARowLeftHalfWrittenWithNoFieldToNameItIsToldByItsNumber) {
         const TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{c.Row, std::string(length, ' ')}});
         const std::string theirs = c.Theirs(written, header, length);
         WriteBytes(dbf, theirs);
-        const std::string name = CraftedJournalName("alum");
-        WriteBytes(dir / name, CraftedJournal({t}));
+        const std::string name = PutJournal(dir, "alum", {t});
         EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), c.Rows); }), "ok");
         EXPECT_TRUE(ReadBytes(dbf).substr(0, theirs.size()) == theirs) << "the other program's rows kept";
         EXPECT_FALSE(FileExists(dir / name));
@@ -363,9 +375,8 @@ TEST(DbfJournalInput, ARowTheBatchAppendedThatAnotherProgramChangedStaysCounted)
     std::string theirs = written;
     theirs[end + 1] = 'Z';
     WriteBytes(dbf, theirs);
-    const std::string name = CraftedJournalName("alum");
-    WriteBytes(dir / name, CraftedJournal({t}));
-    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+    const std::string name = PutJournal(dir, "alum", {t});
+    EXPECT_EQ(OpensAlum(dir), "ok");
     EXPECT_TRUE(ReadBytes(dbf) == theirs);
     EXPECT_FALSE(FileExists(dir / name));
     EXPECT_NE(Told(dir.Path())
@@ -384,9 +395,8 @@ TEST(DbfJournalInput, APutBackNeverLengthensTheTable) {
     const std::string alum = ReadBytes(dbf);
     TCraftedTable t = PutsBackFirstRecord(dbf, "alum.dbf", "OTRO");
     t.DbfUndo.Size = alum.size() + (uint64_t(1) << 20);
-    const std::string name = CraftedJournalName("alum");
-    WriteBytes(dir / name, CraftedJournal({t}));
-    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+    const std::string name = PutJournal(dir, "alum", {t});
+    EXPECT_EQ(OpensAlum(dir), "ok");
     EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
     const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
     EXPECT_EQ(ReadBytes(dbf).substr(header, 4), "OTRO") << "the record is put back";
@@ -401,9 +411,8 @@ TEST(DbfJournalInput, AJournalWhoseTablesAreGoneGoesAtAnyOpeningOfItsFolder) {
     MakeStudents(dir / "alum", 30);
     const std::string dbf = dir / "alum.dbf";
     const std::string alum = ReadBytes(dbf);
-    const std::string name = CraftedJournalName("otra");
-    WriteBytes(dir / name, CraftedJournal({PutsBackFirstRecord(dbf, "otra.dbf", "OTRO")}));
-    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u); }), "ok");
+    const std::string name = PutJournal(dir, "otra", {PutsBackFirstRecord(dbf, "otra.dbf", "OTRO")});
+    EXPECT_EQ(OpensAlum(dir), "ok");
     EXPECT_FALSE(FileExists(dir / name));
     EXPECT_FALSE(FileExists(dir / "otra.dbf"));
     EXPECT_TRUE(ReadBytes(dbf) == alum);
