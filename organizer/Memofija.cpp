@@ -10,7 +10,9 @@ template <class T>
 bool Reserva(std::vector<T>& V, size_t N, const char* Tag, const TFalloMemoria& Fallo, AnsiString& TagFallo) {
     try {
         if (Fallo && Fallo(Tag)) throw std::bad_alloc();
-        V.assign(N, T{});
+        // Each element made in place in its initial state, not copied from one.
+        V.clear();
+        V.resize(N);
         return true;
     } catch (const std::bad_alloc&) {
         TagFallo = Tag;
@@ -30,7 +32,12 @@ bool TMemoFija::MemoFija(const TFalloMemoria& Fallo, AnsiString& TagFallo) {
         LiberaMemoFija();
         return false;
     }
-    IniciaMemoFija();
+    // Every element is new and in its initial state (no course yet, so the
+    // rows' course is empty); only the limits of the courses and subjects
+    // start open.
+    for (auto& c : Cursos) c.NMaxAl.fill(1000);
+    for (auto& a : Asignaturas) a.NMaxAl.fill(1000);
+    NumNombres = NumCursos = NumAsignaturas = NumTipos = NumFilas = 0;
     return true;
 }
 
@@ -51,21 +58,6 @@ void TMemoFija::IniciaFilaTipo(TFilaTipo& Fila) const {
     }
     if (Cursos.empty()) Fila.Curso.clear();
     else Fila.Curso = Cursos[0].Abrev;
-}
-
-void TMemoFija::IniciaMemoFija() {
-    for (auto& n : Nombres) n.clear();
-    for (auto& c : Cursos) {
-        c = TFilaCurso{};
-        c.NMaxAl.fill(1000);
-    }
-    for (auto& a : Asignaturas) {
-        a = TFilaAsigCurso{};
-        a.NMaxAl.fill(1000);
-    }
-    for (auto& t : Tipos) IniciaFilaTipo(t);
-    for (auto& f : Filas) IniciaFilaTipo(f);
-    NumNombres = NumCursos = NumAsignaturas = NumTipos = NumFilas = 0;
 }
 
 void TMemoFija::LiberaMemoFija() {

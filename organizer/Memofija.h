@@ -75,7 +75,6 @@ public:
     // Allocates every array (capacity plus two) and initialises it; on a
     // failure frees what it made, puts the failing tag in TagFallo and answers false.
     bool MemoFija(const TFalloMemoria& Fallo, AnsiString& TagFallo);
-    void IniciaMemoFija();
     void LiberaMemoFija();
     bool Reservada() const { return !Tipos.empty(); }
 

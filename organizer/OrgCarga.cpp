@@ -43,7 +43,6 @@ bool TOrganizador::CargaDatos(const TDatosOrganizar& Datos) {
         Mensaje(TextoMemInsuf(tag));
         return false;
     }
-    Memo.IniciaMemoFija();
     // A school bigger than the model is refused whole: cutting it would
     // organize part of a course and write it back as if it were all of it.
     auto refusa = [&](const char* Tag) {

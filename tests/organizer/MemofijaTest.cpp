@@ -99,6 +99,49 @@ TEST(MemoFija, InitialRecordsCarryTheFirstCourseAndOpenLimits) {
     EXPECT_EQ(t.Slots[19].Con, -1);
 }
 
+// A model allocated again over one a run used starts as a new one: nothing
+// of the earlier rows, courses or counts is left.
+TEST(MemoFija, AllocatingAgainStartsFromTheInitialState) {
+    TMemoFija m;
+    AnsiString tag;
+    ASSERT_TRUE(m.MemoFija({}, tag));
+    m.Nombres[3] = "MAT";
+    m.Cursos[0] = {"1A", 4, 30, {}};
+    m.Asignaturas[2] = {"1A", "FRA", 2, 30, 2, 1, 1, {}};
+    for (auto* filas : {&m.Tipos, &m.Filas}) {
+        TFilaTipo& f = (*filas)[7];
+        f.Numero = 7;
+        f.NAlum = 3;
+        f.Curso = "1A";
+        f.Grupo = 2;
+        f.Opcion = 'B';
+        f.Repite = f.Selec = true;
+        f.Slots[19] = {"ING", 1, 4};
+    }
+    m.NumNombres = m.NumCursos = m.NumAsignaturas = m.NumTipos = m.NumFilas = 9;
+
+    ASSERT_TRUE(m.MemoFija({}, tag));
+    EXPECT_EQ(m.Nombres[3], "");
+    EXPECT_EQ(m.Cursos[0].Abrev, "");
+    EXPECT_EQ(m.Cursos[0].NGrup, 0);
+    EXPECT_EQ(m.Cursos[0].NMaxAl[0], 1000);
+    EXPECT_EQ(m.Asignaturas[2].Asig, "");
+    EXPECT_EQ(m.Asignaturas[2].NMaxAl[29], 1000);
+    for (const auto* filas : {&m.Tipos, &m.Filas}) {
+        const TFilaTipo& f = (*filas)[7];
+        EXPECT_EQ(f.Numero, -1);
+        EXPECT_EQ(f.NAlum, 0);
+        EXPECT_EQ(f.Curso, "");
+        EXPECT_EQ(f.Grupo, -1);
+        EXPECT_EQ(f.Opcion, 0);
+        EXPECT_FALSE(f.Repite || f.Selec);
+        EXPECT_EQ(f.Slots[19].Asig, "");
+        EXPECT_EQ(f.Slots[19].Div, -1);
+        EXPECT_EQ(f.Slots[19].Con, -1);
+    }
+    EXPECT_EQ(m.NumNombres + m.NumCursos + m.NumAsignaturas + m.NumTipos + m.NumFilas, 0);
+}
+
 TEST(Numeracion, LettersAreWrittenAndReadInTheChosenAlphabet) {
     struct Caso {
         TNumeracion N;
