@@ -9,10 +9,21 @@
 
 namespace {
 
-void LeeMaximos(TDataSet& Tabla, std::array<double, MaximosGrupo>& Maximos) {
-    for (int g = 0; g < MaximosGrupo; ++g)
-        Maximos[static_cast<size_t>(g)] = Tabla.FieldByName("NMAXAL" + IntToStr(g + 1))->AsFloat();
-}
+// The per-group maxima NMAXAL1 ... NMAXAL30 of a table's rows. Each field is
+// looked up by its name once, at the first row, in the order the values are
+// read; the later rows read through the fields found then.
+class TMaximos {
+public:
+    void Lee(TDataSet& Tabla, std::array<double, MaximosGrupo>& Maximos) {
+        for (size_t g = 0; g < MaximosGrupo; ++g) {
+            if (!FCampos[g]) FCampos[g] = Tabla.FieldByName("NMAXAL" + IntToStr(static_cast<int>(g) + 1));
+            Maximos[g] = FCampos[g]->AsFloat();
+        }
+    }
+
+private:
+    std::array<TField*, MaximosGrupo> FCampos{};
+};
 
 // The organizer's rows and the types engine's rows of tipos and tipgrup name
 // the same fields; the counts are floating-point in the one and whole in the
@@ -60,17 +71,19 @@ TDatosOrganizar LeeDatosOrganizar(TMotorTipos& Motor, const std::vector<int>* Se
         d.NomAsg.push_back({nomasg->FieldByName("ABREV")->AsString()});
 
     TTempTable cursos = AbreDelCurso(base, "cursos", d.TNCSeleccionado, "TNC");
+    TMaximos maximosCursos;
     for (cursos->First(); !cursos->Eof(); cursos->Next()) {
         TFilaCursos c;
         c.ABREV = cursos->FieldByName("ABREV")->AsString();
         c.TNC = cursos->FieldByName("TNC")->AsString();
         c.NGRUP = cursos->FieldByName("NGRUP")->AsFloat();
         c.MAXALUM = cursos->FieldByName("MAXALUM")->AsFloat();
-        LeeMaximos(*cursos, c.NMAXAL);
+        maximosCursos.Lee(*cursos, c.NMAXAL);
         d.Cursos.push_back(c);
     }
 
     TTempTable asigcur = AbreDelCurso(base, "asigcur", d.TNCSeleccionado, "TNC");
+    TMaximos maximosAsigCur;
     for (asigcur->First(); !asigcur->Eof(); asigcur->Next()) {
         TFilaAsigCur a;
         a.TNC = asigcur->FieldByName("TNC")->AsString();
@@ -82,7 +95,7 @@ TDatosOrganizar LeeDatosOrganizar(TMotorTipos& Motor, const std::vector<int>* Se
         a.BLOPT = asigcur->FieldByName("BLOPT")->AsFloat();
         a.NASALUM = asigcur->FieldByName("NASALUM")->AsFloat();
         a.TIPO = asigcur->FieldByName("TIPO")->AsFloat();
-        LeeMaximos(*asigcur, a.NMAXAL);
+        maximosAsigCur.Lee(*asigcur, a.NMAXAL);
         d.AsigCur.push_back(a);
     }
 
