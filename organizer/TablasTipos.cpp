@@ -243,11 +243,19 @@ std::vector<Fila> Lee(TDataSet& Tabla, const std::vector<TCampo<Fila>>& Campos) 
     return filas;
 }
 
+// A row bookmark placed by its record's number alone, which the rows read
+// from one table do not share: hashing the whole row it carries (hundreds of
+// bytes in a working copy) would place them no better. Bookmarks are still
+// compared whole.
+struct THashMarca {
+    size_t operator()(const TMarcaFila& Marca) const { return TDataSet::RecNoOfBookmark(Marca); }
+};
+
 template <class Fila>
 void Escribe(TDataSet& Tabla, const std::vector<TCampo<Fila>>& Campos, const std::vector<Fila>& Antes,
              std::vector<Fila>& Despues) {
     const auto enlaces = Enlaza(Tabla, Campos);
-    std::unordered_map<TMarcaFila, const Fila*> quedan, antes;
+    std::unordered_map<TMarcaFila, const Fila*, THashMarca> quedan, antes;
     for (const auto& d : Despues)
         if (!d.Marca.empty()) quedan.emplace(d.Marca, &d);
     for (const auto& a : Antes) {
