@@ -1,6 +1,7 @@
 #include "organizer/TablasTipos.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -312,15 +313,21 @@ void Sincroniza(TDataSet& Tabla, const std::vector<TFilaAsignatura>& Antes,
 }
 
 void AnadeConexiones(TDataSet& Tabla, const std::vector<TFilaConex>& Filas) {
+    // Each field looked up by its name once, where the first row is written.
+    std::array<TField*, 7> campos{};
+    auto campo = [&](size_t I, const char* Nombre) {
+        if (!campos[I]) campos[I] = Tabla.FieldByName(Nombre);
+        return campos[I];
+    };
     for (const auto& c : Filas) {
         Tabla.Append();
-        Tabla.FieldByName("TNC")->SetAsString(c.TNC);
-        Tabla.FieldByName("TNCCON")->SetAsString(c.TNCCON);
-        Tabla.FieldByName("CON")->SetAsString(c.CON);
-        Tabla.FieldByName("GRUPO")->SetAsString(c.GRUPO);
-        Tabla.FieldByName("ASIGDIV")->SetAsString(c.ASIGDIV);
-        Tabla.FieldByName("NALUM1")->SetAsInteger(c.NALUM1);
-        Tabla.FieldByName("NALUM2")->SetAsInteger(c.NALUM2);
+        campo(0, "TNC")->SetAsString(c.TNC);
+        campo(1, "TNCCON")->SetAsString(c.TNCCON);
+        campo(2, "CON")->SetAsString(c.CON);
+        campo(3, "GRUPO")->SetAsString(c.GRUPO);
+        campo(4, "ASIGDIV")->SetAsString(c.ASIGDIV);
+        campo(5, "NALUM1")->SetAsInteger(c.NALUM1);
+        campo(6, "NALUM2")->SetAsInteger(c.NALUM2);
         Tabla.Post();
     }
 }
