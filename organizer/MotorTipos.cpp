@@ -132,10 +132,10 @@ void TMotorTipos::CopiaTablasTrabajo() {
     FCopiaPropia = true;
 }
 
-void TMotorTipos::RellenaTrabajo() {
+void TMotorTipos::RellenaTrabajo(bool EnLoteDelOrganizador) {
     TomaTrabajo();
     int contador = 1;
-    EnUnLote(FDatabaseName, EscribeRelleno, {"alum"}, [&] {
+    auto rellena = [&] {
         // Everything is read and computed before the first write.
         TTablaRenumerada<TFilaSubtipo> tipos(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
         TTablaRenumerada<TFilaEnGrupo> tipgrup(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
@@ -156,7 +156,11 @@ void TMotorTipos::RellenaTrabajo() {
         Llena(FDatabaseName, "tipgrup2", filas);
         Sincroniza(*asigcur, asigs, contadas);
         AnadeConexiones(*tconex, conex);
-    });
+    };
+    // The organizer's batch holds these same tables in the same ways: a
+    // batch of its own inside it would only take them again.
+    if (EnLoteDelOrganizador) rellena();
+    else EnUnLote(FDatabaseName, EscribeRelleno, {"alum"}, rellena);
     FNumerador.Observa(contador - 1);
     FCopiaPropia = true;
 }
@@ -425,6 +429,8 @@ void TMotorTipos::TrasOrganizador(bool HuboEjecucion) {
     if (HuboEjecucion) RellenaTrabajo();
     else Recalcula();
 }
+
+void TMotorTipos::RellenaEnLoteDelOrganizador() { RellenaTrabajo(true); }
 
 void TMotorTipos::NumeraFilaNueva(TDataSet& TTipos) { TTipos.FieldByName("N")->SetAsInteger(NuevoN()); }
 

@@ -20,7 +20,8 @@
 //   the subtype editor    ClasificaTipos; then TotalesTipos (conex stays)
 //   the type-in-group editor  ClasificaTipos, CreaConexiones; then TotalesGrupo
 //   a display option      CambiaOpciones; then the totals (conex stays)
-//   the organizer         TrasOrganizador; then the totals
+//   the organizer         TrasOrganizador (after a run RellenaEnLoteDelOrganizador,
+//                         inside its write-back's batch); then the totals
 //   leaving the screen    CierraTrabajo (the merge)
 // The totals are computed from the tables when asked, so they are never
 // stale; TotalesGrupo counts the connections of the rows as they are, even
@@ -198,6 +199,11 @@ public:
     // fills them; without one they are kept, with the work not yet merged,
     // and ClasificaTipos and CreaConexiones run on them.
     void TrasOrganizador(bool HuboEjecucion);
+    // TrasOrganizador(true) inside the batch of the organizer's write-back,
+    // which holds for writing every table the refill writes (tipos, tipgrup,
+    // tipos2, tipgrup2, conex and asigcur) and alum for reading: the refill
+    // is part of that batch and holds no table again.
+    void RellenaEnLoteDelOrganizador();
 
     // --- row numbers and the hooks of the screen's TTipos ---
     // A number free in tipos, tipos2, tipgrup and tipgrup2.
@@ -213,8 +219,9 @@ private:
     // Claims the working tables (raising when another program holds them);
     // the copy is nobody's work until it is whole again.
     void TomaTrabajo();
-    // Abre's one pass.
-    void RellenaTrabajo();
+    // Abre's one pass, a batch of its own unless it runs inside the
+    // organizer's (EnLoteDelOrganizador).
+    void RellenaTrabajo(bool EnLoteDelOrganizador = false);
     // The classification of the working rows in memory: the counts of the
     // course's subjects, the lists, the subtypes' texts and the rows' memos.
     void Clasifica(std::vector<TFilaSubtipo>& Subtipos, std::vector<TFilaEnGrupo>& Filas,

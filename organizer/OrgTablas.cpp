@@ -197,7 +197,8 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
         throw;
     }
     resumen.Escrito = true;
-    recalcula(true);
+    if (AntesDeRecalcular) AntesDeRecalcular();
+    Motor.RellenaEnLoteDelOrganizador();
     lote->End();
     return resumen;
 }

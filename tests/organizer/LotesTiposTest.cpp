@@ -17,6 +17,7 @@
 
 #include "organizer/Colocar.h"
 #include "organizer/MotorTipos.h"
+#include "organizer/OrgTablas.h"
 #include "organizer/TablasTipos.h"
 #include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
@@ -183,6 +184,32 @@ TEST_F(LotesTipos, ARoutineRefusedForAnotherProgramsChangeWritesNothingAndGoesTh
                  for (const auto& a : s.ASIG) rel += a == "REL";
              EXPECT_EQ(asignatura("REL").CONTADOR, rel);
              for (const auto& s : Subtipos("tipos2")) EXPECT_FALSE(s.ASIGS.empty()) << s.N;
+         }},
+        // The organizer's run goes into tipos and tipgrup, and the refill
+        // after it renumbers every stored row: NBAC1's subtype, which sorts
+        // after the course's new rows, takes another number.
+        {"the organizer's write-back and the refill after it",
+         [](TMotorTipos& M) {
+             M.Abre();
+             Recuenta(M);
+         },
+         "tipos", Donde("TNC", "NBAC1"), "OPCION=Z",
+         [](TMotorTipos& M) {
+             EXPECT_TRUE(EjecutaOrganizar(M, {}, {}, [](ISesionOrganizar& S) {
+                             EXPECT_TRUE(S.Organiza(TModoOrganizar::Todos, {}));
+                             return TOpcionesOrganizar{};
+                         }).Escrito);
+         },
+         relleno,
+         [&](TMotorTipos&) {
+             int delCurso = 0;
+             for (const auto& s : Subtipos("tipos")) {
+                 delCurso += s.TNC == Curso;
+                 if (s.TNC == "NBAC1") {
+                     EXPECT_EQ(s.OPCION, "Z");
+                 }
+             }
+             EXPECT_GT(delCurso, 0);
          }},
         // conex is emptied, then the blank before a connection code is
         // taken off a row of tipgrup2.
