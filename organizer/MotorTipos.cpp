@@ -420,9 +420,17 @@ void TMotorTipos::MarcaSeleccion(const std::vector<int>& N) {
 void TMotorTipos::MarcaSeleccion(TDataSet& Tipos2, std::vector<TFilaSubtipo>& Filas,
                                  const std::vector<int>& N) {
     const std::set<int> elegidos(N.begin(), N.end());
-    const auto antes = Filas;
-    for (auto& s : Filas) s.SELEC = elegidos.count(s.N) > 0;
-    Sincroniza(Tipos2, antes, Filas);
+    // Only the rows whose mark changes are written, and only they are
+    // copied to compare: the others, working texts and all, stay as read.
+    std::vector<TFilaSubtipo> antes, despues;
+    for (auto& s : Filas) {
+        const bool marcada = elegidos.count(s.N) > 0;
+        if (s.SELEC == marcada) continue;
+        antes.push_back(s);
+        s.SELEC = marcada;
+        despues.push_back(s);
+    }
+    Sincroniza(Tipos2, antes, despues);
 }
 
 void TMotorTipos::TrasOrganizador(bool HuboEjecucion) {
