@@ -126,11 +126,21 @@ void TDbfRecordCache::Load(TDbfFile& File, uint32_t Page) {
     FLastMiss = FDescending ? first : first + count - 1;
 
     const size_t want = FPageBytes * count;
-    if (FStagingSize < want) {
-        FStaging.reset(new char[want]);  // read over whole: not cleared first
-        FStagingSize = want;
+    // Where the run's pages all take fresh room of the last chunk, one after
+    // the other (as Allocate hands it out), the file is read straight into
+    // that room; otherwise into the staging buffer, and copied to the slots.
+    const bool direct = !FChunks.empty() && FChunkLeft >= want && FSlots.size() + count <= FMaxPages;
+    char* into = nullptr;
+    if (direct) {
+        into = FChunks.back().get() + (FChunkSize - FChunkLeft);
+    } else {
+        if (FStagingSize < want) {
+            FStaging.reset(new char[want]);  // read over whole: not cleared first
+            FStagingSize = want;
+        }
+        into = FStaging.get();
     }
-    const size_t got = File.Read(FHeader + uint64_t(first) * FPageBytes, FStaging.get(), want);
+    const size_t got = File.Read(FHeader + uint64_t(first) * FPageBytes, into, want);
     if (FEntries.size() < size_t(first) + count) FEntries.resize(size_t(first) + count);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t from = size_t(i) * FPageBytes;
@@ -144,7 +154,9 @@ void TDbfRecordCache::Load(TDbfFile& File, uint32_t Page) {
         e.Valid = uint32_t(from < got ? std::min(FPageBytes, got - from) : 0);
         e.Referenced = true;
         FSlots[slot].Page = first + i;
-        std::memcpy(e.Bytes, FStaging.get() + from, e.Valid);
+        // Read straight into its slot, a page that holds bytes is where it
+        // was read (the pages before it in the run were kept too).
+        if (!direct) std::memcpy(e.Bytes, into + from, e.Valid);
     }
 }
 
