@@ -156,7 +156,9 @@ void TField::SetDataSet(TDataSet* Value) {
     if (FDataSet) FDataSet->CheckInactive();
     if (Value) {
         Value->CheckInactive();
-        if (!FFieldName.empty() && Value->FFields->FindField(FFieldName))
+        // The default fields take the names of the field defs, which
+        // InitFieldDefs has refused to repeat: no look for each of them.
+        if (!FFieldName.empty() && !Value->FMakingDefaultFields && Value->FFields->FindField(FFieldName))
             DatabaseErrorFmt(DBText::DuplicateFieldName, {FFieldName}, Value);
     }
     if (FDataSet) FDataSet->FFields->Remove(this);
