@@ -126,6 +126,42 @@ TEST(DbfFields, ValuesThatDoNotFitAreRefusedAndTheBufferKept) {
     EXPECT_EQ(std::string(buf.begin(), buf.end()), before);
 }
 
+// A field number the table lacks, on either side of its fields, is refused
+// by the readers and writers of values alike, naming the number and the
+// table, and a writer leaves the buffer as it was.
+TEST(DbfFields, AFieldNumberTheTableLacksIsRefusedNamingIt) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "nofield", AllKinds(), {});
+    auto t = TDbfTable::Open(dir / "nofield");
+    auto buf = Row(*t, {{"SMALL", "7"}});
+    const std::string before(buf.begin(), buf.end());
+    struct TCase {
+        const char* Name;
+        std::function<void(int)> Use;
+    };
+    const std::vector<TCase> cases{
+        {"GetText", [&](int F) { t->GetText(buf.data(), F); }},
+        {"GetNumber", [&](int F) { t->GetNumber(buf.data(), F); }},
+        {"GetBoolean", [&](int F) { t->GetBoolean(buf.data(), F); }},
+        {"IsBlank", [&](int F) { t->IsBlank(buf.data(), F); }},
+        {"SetText", [&](int F) { t->SetText(buf.data(), F, "1"); }},
+        {"SetNumber", [&](int F) { t->SetNumber(buf.data(), F, 1); }},
+    };
+    for (const TCase& c : cases)
+        for (int field : {-1, 7}) {
+            try {
+                c.Use(field);
+                ADD_FAILURE() << c.Name << " " << field << ": taken";
+            } catch (const EDBEngineError& e) {
+                EXPECT_EQ(e.ErrorCode(), dbeFieldNotFound) << c.Name << " " << field;
+                EXPECT_EQ(e.Message(), "No hay campo n\xFAmero " + std::to_string(field) + " en " +
+                                           DbfShownPath(t->FileName()))
+                    << c.Name << " " << field;
+            }
+            EXPECT_EQ(std::string(buf.begin(), buf.end()), before) << c.Name << " " << field;
+        }
+}
+
 TEST(DbfFields, ForeignSpellingsOfLogicalsAndNumbersAreRead) {
     TTempFolder dir;
     TDbfTable::Create(dir / "foreign", AllKinds(), {});
