@@ -501,15 +501,8 @@ void FlagFieldTags(uint8_t* Descriptors, size_t Fields,
     }
 }
 
-const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field) {
-    if (Field < 0 || size_t(Field) >= S.Fields.size())
-        DbfRaise(dbeFieldNotFound,
-                 "No hay campo n\xFAmero " + std::to_string(Field) + " en " + Quoted(S.Path));
-    return S.Fields[size_t(Field)];
-}
-
-std::string_view Raw(const char* Buffer, const TDbfFieldDef& F) {
-    return {Buffer + F.Offset, size_t(F.Length)};
+void RaiseNoField(const TDbfTableState& S, int Field) {
+    DbfRaise(dbeFieldNotFound, "No hay campo n\xFAmero " + std::to_string(Field) + " en " + Quoted(S.Path));
 }
 
 uint64_t MemoNumberOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F) {

@@ -701,8 +701,16 @@ std::unique_ptr<TDbfOrdering> MakeOrdering(const std::vector<TDbfFieldDef>& Fiel
 void FlagFieldTags(uint8_t* Descriptors, size_t Fields,
                    const std::vector<std::unique_ptr<TDbfOrdering>>& Orders, size_t Tags);
 
-const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field);
-std::string_view Raw(const char* Buffer, const TDbfFieldDef& F);
+// Field number Field of the table (dbeFieldNotFound when it has none), and
+// its bytes in a record buffer: asked for every value read, so inline.
+[[noreturn]] void RaiseNoField(const TDbfTableState& S, int Field);
+inline const TDbfFieldDef& FieldOf(const TDbfTableState& S, int Field) {
+    if (Field < 0 || size_t(Field) >= S.Fields.size()) RaiseNoField(S, Field);
+    return S.Fields[size_t(Field)];
+}
+inline std::string_view Raw(const char* Buffer, const TDbfFieldDef& F) {
+    return {Buffer + F.Offset, size_t(F.Length)};
+}
 // The number a memo field's digits hold (0 when blank): a block of the memo
 // file, or a stand-in of a batch's memo (beyond any block).
 uint64_t MemoNumberOf(const TDbfTableState& S, const char* Buffer, const TDbfFieldDef& F);
