@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "DbTestSupport.h"
+#include "platform/db/DbfTableState.h"
 
 namespace {
 
@@ -371,6 +372,30 @@ TEST(DbfTableFiles, EveryHolderSharesOneTable) {
     EXPECT_GT(reader->Version(), before);
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(c.RecordCount(), 2u);
+}
+
+// A table is one table under every spelling of its path: dots, doubled
+// slashes, a folder gone in and out of, a path relative to the current
+// folder. The engine's key for a path is the path without them.
+TEST(DbfTableFiles, EverySpellingOfAPathOpensTheOneTable) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "s", MemoFields, MemoTags);
+    std::filesystem::create_directory(dir / "sub");
+    auto first = TDbfTable::Open(dir / "s");
+    const std::string relative =
+        std::filesystem::relative(dir / "s.dbf", std::filesystem::current_path()).string();
+    for (const std::string& spelling : {dir / "./s.dbf", dir.Path() + "//s.dbf", dir / "sub/../s.dbf",
+                                        dir / "sub/./../sub/.././s", relative})
+        EXPECT_EQ(TDbfTable::Open(spelling), first) << spelling;
+
+    struct TCase {
+        const char* Path;
+        const char* Key;
+    };
+    for (const TCase& c : {TCase{"/", "/"}, TCase{"/..", "/"}, TCase{"/a/../..", "/"},
+                           TCase{"//a//b/", "/a/b"}, TCase{"/a/./b/.", "/a/b"}, TCase{"/a/b/../c", "/a/c"},
+                           TCase{"/a/../../b/..c", "/b/..c"}, TCase{"/ab/cd/../../e", "/e"}})
+        EXPECT_EQ(DbfParts::Normalize(c.Path), c.Key) << c.Path;
 }
 
 // An appended row is a live row whatever flag its buffer carries (a row
