@@ -87,12 +87,15 @@ std::string Normalize(const std::string& Path) {
         char buf[4096];
         if (::getcwd(buf, sizeof buf)) full = std::string(buf) + "/" + full;
     }
-    std::vector<std::string> parts;
+    // Each opening of a table looks its path up: the parts are views of it,
+    // and the result is put together once.
+    std::vector<std::string_view> parts;
+    const std::string_view whole = full;
     size_t at = 0;
-    while (at <= full.size()) {
-        size_t slash = full.find('/', at);
-        if (slash == std::string::npos) slash = full.size();
-        std::string part = full.substr(at, slash - at);
+    while (at <= whole.size()) {
+        size_t slash = whole.find('/', at);
+        if (slash == std::string_view::npos) slash = whole.size();
+        const std::string_view part = whole.substr(at, slash - at);
         at = slash + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
@@ -101,9 +104,16 @@ std::string Normalize(const std::string& Path) {
         }
         parts.push_back(part);
     }
+    if (parts.empty()) return "/";
+    size_t length = 0;
+    for (const std::string_view p : parts) length += 1 + p.size();
     std::string out;
-    for (const auto& p : parts) out += "/" + p;
-    return out.empty() ? "/" : out;
+    out.reserve(length);
+    for (const std::string_view p : parts) {
+        out += '/';
+        out += p;
+    }
+    return out;
 }
 
 // Never destroyed: tables held by objects that die at exit still find it.
