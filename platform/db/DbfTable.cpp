@@ -503,10 +503,12 @@ namespace {
 const std::unordered_map<std::string, int>& FieldsByName(const TDbfTableState& S) {
     // Every table object binds each of its fields by name when it opens.
     auto& byName = S.FieldsByName;
-    if (byName.empty())
+    if (byName.empty()) {
+        byName.reserve(S.Fields.size());
         for (size_t i = 0; i < S.Fields.size(); ++i)
             if (!byName.emplace(UpperCase(S.Fields[i].Name), int(i)).second && S.RepeatedField < 0)
                 S.RepeatedField = int(i);
+    }
     return byName;
 }
 

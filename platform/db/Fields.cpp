@@ -973,8 +973,10 @@ size_t TFields::TFoldHash::operator()(std::string_view Name) const {
 bool TFields::TFoldEqual::operator()(std::string_view A, std::string_view B) const { return SameText(A, B); }
 
 TField* TFields::FindField(std::string_view FieldName) const {
-    if (FByName.empty() && !FList.empty())
+    if (FByName.empty() && !FList.empty()) {
+        FByName.reserve(FList.size());
         for (TField* field : FList) FByName.emplace(field->FieldName(), field);
+    }
     auto it = FByName.find(FieldName);
     return it == FByName.end() ? nullptr : it->second;
 }
