@@ -2,6 +2,7 @@
 // mending a table that is not open.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -13,6 +14,12 @@ using namespace DbfParts;
 
 namespace DbfParts {
 
+namespace {
+// What the first read of a table's structure takes: the header and a field
+// list of up to 126 fields.
+constexpr uint64_t HeadReadBytes = 4096;
+}  // namespace
+
 void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
     const std::string& Path = S.Path;
     S.Fields.clear();
@@ -21,8 +28,12 @@ void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
     S.TableId = 0;
     S.Generation = 0;
     const uint64_t size = Size;
-    if (size < 32 || S.File->Read(0, S.Header.data(), 32) != 32)
-        DbfRaiseDamaged(Path, "el fichero es demasiado corto para ser una tabla");
+    // The header and, in the same read, the field list of a table of up to
+    // some hundred fields; a longer list's rest is read after it.
+    std::vector<uint8_t> head(size_t(std::min<uint64_t>(size, HeadReadBytes)));
+    const size_t got = size < 32 ? 0 : S.File->Read(0, head.data(), head.size());
+    if (got < 32) DbfRaiseDamaged(Path, "el fichero es demasiado corto para ser una tabla");
+    std::memcpy(S.Header.data(), head.data(), 32);
     const uint8_t* h = S.Header.data();
     if (!KnownVersion(h[0])) DbfRaiseDamaged(Path, "no es una tabla dBase (byte de versi\xF3n)");
     S.Count = DbfGet32(h + 4);
@@ -32,7 +43,10 @@ void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
         DbfRaiseDamaged(Path, "la longitud de la cabecera no es v\xE1lida");
     if (S.RecordLength < 1) DbfRaiseDamaged(Path, "la longitud de los registros no es v\xE1lida");
     std::vector<uint8_t> area(size_t(S.HeaderLength) - 32);
-    if (S.File->Read(32, area.data(), area.size()) != area.size())
+    const size_t had = std::min(got, size_t(S.HeaderLength)) - 32;
+    std::memcpy(area.data(), head.data() + 32, had);
+    if (had < area.size() &&
+        S.File->Read(32 + had, area.data() + had, area.size() - had) != area.size() - had)
         DbfRaiseDamaged(Path, "la cabecera est\xE1 cortada");
 
     size_t fieldCount = 0;
