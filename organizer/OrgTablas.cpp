@@ -167,7 +167,9 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
     TResumenOrganizar resumen = organizador.EjecutaOrganizar(datos, Opciones, Dialogo);
     auto recalcula = [&](bool HuboEjecucion) {
         if (AntesDeRecalcular) AntesDeRecalcular();
-        Motor.TrasOrganizador(HuboEjecucion);
+        // After a run the refill is part of the write-back's batch.
+        if (HuboEjecucion) Motor.RellenaEnLoteDelOrganizador();
+        else Motor.TrasOrganizador(false);
     };
     if (!resumen.Filas) {
         recalcula(false);
@@ -197,8 +199,7 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
         throw;
     }
     resumen.Escrito = true;
-    if (AntesDeRecalcular) AntesDeRecalcular();
-    Motor.RellenaEnLoteDelOrganizador();
+    recalcula(true);
     lote->End();
     return resumen;
 }

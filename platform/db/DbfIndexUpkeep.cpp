@@ -236,15 +236,12 @@ std::unique_ptr<TDbfFile> TDbfTableState::WriteMdx() {
         stamp.Count = Count;
         stamp.DbfSize = File->Size();
         stamp.Generation = Generation;
-        const auto made = [&]() -> TDbfFile& {
-            file = Fs->Create(side);
-            return *file;
-        };
         const std::string base = DbfNameOf(StripExtension(Path));
-        if (old && MdxWriteOver(*old, made, base, tags, stamp)) {
+        if (old && MdxWriteOver(*old, base, tags, stamp)) {
             file = std::move(old);
         } else {
-            if (!file) MdxWrite(made(), base, tags, stamp);
+            file = Fs->Create(side);
+            MdxWrite(*file, base, tags, stamp);
             Fs->Rename(side, MdxPath);
         }
     } catch (...) {

@@ -487,19 +487,16 @@ private:
 
 }  // namespace
 
-bool MdxWriteOver(TDbfFile& Old, const std::function<TDbfFile&()>& New, const std::string& TableBaseName,
-                  const std::vector<TMdxTagOut>& Tags, const TMdxStamp& Stamp) {
+bool MdxWriteOver(TDbfFile& Old, const std::string& TableBaseName, const std::vector<TMdxTagOut>& Tags,
+                  const TMdxStamp& Stamp) {
     try {
         TSameAsOld same(Old);
         MdxWrite(same, TableBaseName, Tags, Stamp);
         const std::vector<uint8_t>& header = same.Header();
-        if (!header.empty()) {
-            Old.Write(0, header.data(), header.size());
-            return true;
-        }
+        if (header.empty()) return false;
+        Old.Write(0, header.data(), header.size());
+        return true;
     } catch (const TIndexDiffers&) {
-        // Written whole, anew.
+        return false;
     }
-    MdxWrite(New(), TableBaseName, Tags, Stamp);
-    return false;
 }

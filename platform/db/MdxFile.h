@@ -123,14 +123,14 @@ struct TMdxTagOut {
 // Writes a whole .mdx into File (which must be empty).
 void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vector<TMdxTagOut>& Tags,
               const TMdxStamp& Stamp);
-// Writes a whole .mdx as MdxWrite does, into Old (the index file as it is)
-// where every byte it would write is there already but for the dates and
-// the stamp (the first sector's bytes 1..3 and 44..275): then only that
-// sector's first 276 bytes are written, in place, and the result is true.
-// Otherwise nothing is written to Old: New gives an empty file, the index
-// goes there whole, and the result is false.
-bool MdxWriteOver(TDbfFile& Old, const std::function<TDbfFile&()>& New, const std::string& TableBaseName,
-                  const std::vector<TMdxTagOut>& Tags, const TMdxStamp& Stamp);
+// Writes the .mdx MdxWrite would write into Old (the index file as it is)
+// where every byte of it is there already but for the dates and the stamp
+// (the first sector's bytes 1..3 and 44..275): then only that sector's first
+// 276 bytes are written, in place, and the result is true. Otherwise (a
+// byte differs, or Old cannot be read) nothing is written, and the result
+// is false: the index is to be written whole, anew.
+bool MdxWriteOver(TDbfFile& Old, const std::string& TableBaseName, const std::vector<TMdxTagOut>& Tags,
+                  const TMdxStamp& Stamp);
 // Puts the .dbf's modification time into the stamp of a written .mdx: it is
 // known only after the table's header is written, which follows the index.
 void MdxWriteModified(TDbfFile& File, uint64_t Modified);
