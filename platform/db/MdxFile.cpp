@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <span>
+#include <stdexcept>
 
 #include "platform/db/DbfInternal.h"
 #include "platform/rtl/Strings.h"
@@ -236,17 +236,134 @@ uint32_t TMdxReader::Walk(const TMdxTagDef& Tag, const std::function<void(uint32
 
 namespace {
 
-// The blocks of a tag's tree written bottom up: its leaves, filled evenly,
-// then each level of branches (up to maxKeys + 1 children each) up to the
-// root.
-size_t TreeBlocks(size_t Entries, int MaxKeys) {
-    size_t level = Entries == 0 ? 1 : (Entries + size_t(MaxKeys) - 1) / size_t(MaxKeys), blocks = level;
-    while (level > 1) {
-        level = (level + size_t(MaxKeys)) / (size_t(MaxKeys) + 1);
-        blocks += level;
+// A tag's tree as MdxWrite lays it out after the tag's header block, bottom
+// up: its leaves, filled evenly, then each level of branches (up to maxKeys
+// + 1 children each) up to the root, the last block. Leaves are made as the
+// sum's walk comes to them, left to right, which is the order they lie in
+// the file: they go out a run at a time and only the branches, a small part
+// of the tree, are held whole.
+class TTreeOut {
+public:
+    TTreeOut(TDbfFile& File, const TMdxTagOut& Tag, uint32_t HeaderPage)
+        : FFile(File), FTag(Tag), FItemLength(ItemLengthFor(Tag.KeyLength)),
+          FMaxKeys(MaxKeysFor(FItemLength)), FHeaderPage(HeaderPage) {
+        FLeaves = Tag.EntryCount == 0 ? 1 : (Tag.EntryCount + size_t(FMaxKeys) - 1) / size_t(FMaxKeys);
+        FBlocks = FLeaves;
+        for (size_t level = FLeaves; level > 1;) {
+            level = (level + size_t(FMaxKeys)) / (size_t(FMaxKeys) + 1);
+            FBlocks += level;
+        }
+        MakeBranches();
+        FRun.reserve(RunBlocks * WriteBlockBytes);
     }
-    return blocks;
-}
+
+    int ItemLength() const { return FItemLength; }
+    int MaxKeys() const { return FMaxKeys; }
+    // The root is the last block; the tag's pages run from its header block
+    // to the end of the root.
+    uint32_t Root() const { return PageOf(FBlocks); }
+    uint32_t Pages() const { return uint32_t(FBlocks + 1) * PagesPerBlock; }
+
+    // The block at Page, for the sum's walk (which asks for the leaves in
+    // their order): a leaf is made when the walk comes to it and written
+    // with its run. Null for a page that is none of the tree's blocks.
+    const uint8_t* Block(uint32_t Page) {
+        if (Page <= FHeaderPage || (Page - FHeaderPage) % PagesPerBlock != 0) return nullptr;
+        const size_t block = (Page - FHeaderPage) / PagesPerBlock;  // 1-based: 0 is the tag's header
+        if (block > FBlocks) return nullptr;
+        if (block > FLeaves) return FBranches.data() + (block - 1 - FLeaves) * WriteBlockBytes;
+        if (block - 1 != FMade) throw std::logic_error("index leaves asked for out of their order");
+        if (FRun.size() == FRun.capacity()) WriteRun();
+        FRun.resize(FRun.size() + WriteBlockBytes, 0);
+        uint8_t* leaf = FRun.data() + FRun.size() - WriteBlockBytes;
+        const size_t take = Take(FMade, FLeaves, FTag.EntryCount);
+        DbfPut32(leaf, uint32_t(take));
+        for (size_t k = 0; k < take; ++k, ++FEntry) {
+            uint8_t* item = leaf + 8 + k * size_t(FItemLength);
+            DbfPut32(item, FTag.Entry(FEntry, item + 4));
+        }
+        ++FMade;
+        return leaf;
+    }
+
+    // Once the walk is done: the last leaves, then the branches.
+    void Finish() {
+        if (FMade != FLeaves) throw std::logic_error("index leaves left unwritten");
+        WriteRun();
+        if (!FBranches.empty())
+            FFile.Write(uint64_t(PageOf(FLeaves + 1)) * PageBytes, FBranches.data(), FBranches.size());
+    }
+
+private:
+    static constexpr uint32_t PagesPerBlock = WriteBlockBytes / PageBytes;
+    static constexpr size_t RunBlocks = 1024;
+
+    // Of Count things shared evenly among Parts, how many part I takes.
+    static size_t Take(size_t I, size_t Parts, size_t Count) {
+        return Count / Parts + (I < Count % Parts ? 1 : 0);
+    }
+    uint32_t PageOf(size_t Block) const { return FHeaderPage + uint32_t(Block) * PagesPerBlock; }
+
+    // The branches of every level, made from the last key of each leaf. A
+    // branch holds up to maxKeys keys and one pointer more, to its last
+    // child; the block size less 12 that maxKeys comes from leaves room for
+    // that pointer but not for the last child's key. That key is only a copy
+    // readers pass over, written where it fits, as small trees always had it.
+    void MakeBranches() {
+        FBranches.assign((FBlocks - FLeaves) * WriteBlockBytes, 0);
+        if (FLeaves < 2) return;
+        const size_t keyLength = size_t(FTag.KeyLength);
+        std::vector<uint8_t> lastKeys(FLeaves * keyLength);
+        for (size_t l = 0, end = 0; l < FLeaves; ++l) {
+            end += Take(l, FLeaves, FTag.EntryCount);
+            FTag.Entry(end - 1, lastKeys.data() + l * keyLength);
+        }
+        // A node of the level being made: its block, and the leaf whose
+        // last key is its own.
+        struct TNode {
+            size_t Block;
+            size_t LastLeaf;
+        };
+        std::vector<TNode> level;
+        for (size_t l = 0; l < FLeaves; ++l) level.push_back({l + 1, l});
+        size_t next = FLeaves + 1;
+        while (level.size() > 1) {
+            const size_t branches = (level.size() + size_t(FMaxKeys)) / (size_t(FMaxKeys) + 1);
+            std::vector<TNode> upper;
+            for (size_t b = 0, child = 0; b < branches; ++b, ++next) {
+                const size_t take = Take(b, branches, level.size());
+                uint8_t* block = FBranches.data() + (next - 1 - FLeaves) * WriteBlockBytes;
+                DbfPut32(block, uint32_t(take - 1));
+                for (size_t k = 0; k < take; ++k, ++child) {
+                    const size_t offset = 8 + k * size_t(FItemLength);
+                    DbfPut32(block + offset, PageOf(level[child].Block));
+                    if (offset + 4 + keyLength <= WriteBlockBytes)
+                        std::memcpy(block + offset + 4, lastKeys.data() + level[child].LastLeaf * keyLength,
+                                    keyLength);
+                }
+                upper.push_back({next, level[child - 1].LastLeaf});
+            }
+            level = std::move(upper);
+        }
+    }
+
+    void WriteRun() {
+        if (FRun.empty()) return;
+        FFile.Write(uint64_t(PageOf(FWritten + 1)) * PageBytes, FRun.data(), FRun.size());
+        FWritten += FRun.size() / WriteBlockBytes;
+        FRun.clear();
+    }
+
+    TDbfFile& FFile;
+    const TMdxTagOut& FTag;
+    const int FItemLength, FMaxKeys;
+    const uint32_t FHeaderPage;
+    size_t FLeaves = 0, FBlocks = 0;
+    std::vector<uint8_t> FBranches;  // every branch block, in their order
+    std::vector<uint8_t> FRun;       // leaves made and not yet written
+    size_t FMade = 0, FWritten = 0;  // leaves made, leaves written
+    size_t FEntry = 0;               // the next entry to go into a leaf
+};
 
 }  // namespace
 
@@ -285,93 +402,26 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
     std::vector<uint32_t> sums;
     std::vector<std::vector<uint8_t>> tagHeaders;
     uint32_t page = HeaderBytes / PageBytes;
-    const uint32_t pagesPerBlock = WriteBlockBytes / PageBytes;
-    // One tag at a time: its header block and its tree, laid out in memory
-    // as they go into the file (the memory of the largest serves them all),
-    // summed, and written.
-    size_t most = 0;
-    for (const TMdxTagOut& tag : Tags)
-        most = std::max(most, TreeBlocks(tag.EntryCount, MaxKeysFor(ItemLengthFor(tag.KeyLength))));
-    const TDbfPages memory = DbfPagedMemory((1 + most) * WriteBlockBytes);
+    // One tag at a time: its header block, its tree summed as it is walked
+    // and written as it is made.
     for (size_t t = 0; t < Tags.size(); ++t) {
         const TMdxTagOut& tag = Tags[t];
-        const int itemLength = ItemLengthFor(tag.KeyLength);
-        const int maxKeys = MaxKeysFor(itemLength);
         const uint32_t headerPage = page;
-        const std::span<uint8_t> out(reinterpret_cast<uint8_t*>(memory.get()),
-                                     (1 + TreeBlocks(tag.EntryCount, maxKeys)) * WriteBlockBytes);
-        std::fill(out.begin(), out.end(), 0);
-        size_t at = 0;  // where the next block goes in out
-        const auto nextBlock = [&] {
-            at += WriteBlockBytes;
-            page += pagesPerBlock;
-            return at;
-        };
-
-        // A node of the level being written: its page, and where in out
-        // its last key lies.
-        struct TNode {
-            uint32_t Page;
-            size_t LastKey;
-        };
-        std::vector<TNode> level;
-        const std::vector<uint8_t> none(size_t(tag.KeyLength) + 4, 0);  // an empty tag's "last key"
-        // Leaves, filled evenly.
-        size_t leaves = tag.EntryCount == 0 ? 1 : (tag.EntryCount + maxKeys - 1) / maxKeys;
-        size_t next = 0;
-        for (size_t l = 0; l < leaves; ++l) {
-            size_t take = tag.EntryCount / leaves + (l < tag.EntryCount % leaves ? 1 : 0);
-            const size_t block = nextBlock();
-            DbfPut32(out.data() + block, uint32_t(take));
-            for (size_t k = 0; k < take; ++k, ++next) {
-                uint8_t* item = out.data() + block + 8 + k * itemLength;
-                DbfPut32(item, tag.Entry(next, item + 4));
-            }
-            level.push_back({headerPage + uint32_t((block / WriteBlockBytes) * pagesPerBlock),
-                             take == 0 ? SIZE_MAX : block + 8 + (take - 1) * itemLength + 4});
-        }
-        const auto lastKey = [&](const TNode& Node) {
-            return Node.LastKey == SIZE_MAX ? none.data() : out.data() + Node.LastKey;
-        };
-        // Branches, until one node is left: the root. A branch holds up to
-        // maxKeys keys and one pointer more, to its last child; the block
-        // size less 12 that maxKeys comes from leaves room for that pointer
-        // but not for the last child's key. That key is only a copy readers
-        // pass over, written where it fits, as small trees always had it.
-        while (level.size() > 1) {
-            const size_t children = size_t(maxKeys) + 1;
-            size_t branches = (level.size() + children - 1) / children;
-            std::vector<TNode> upper;
-            size_t child = 0;
-            for (size_t b = 0; b < branches; ++b) {
-                size_t take = level.size() / branches + (b < level.size() % branches ? 1 : 0);
-                const size_t block = nextBlock();
-                DbfPut32(out.data() + block, uint32_t(take - 1));
-                for (size_t k = 0; k < take; ++k, ++child) {
-                    const size_t offset = 8 + k * size_t(itemLength);
-                    uint8_t* item = out.data() + block + offset;
-                    DbfPut32(item, level[child].Page);
-                    if (offset + 4 + size_t(tag.KeyLength) <= WriteBlockBytes)
-                        std::memcpy(item + 4, lastKey(level[child]), size_t(tag.KeyLength));
-                }
-                upper.push_back({headerPage + uint32_t((block / WriteBlockBytes) * pagesPerBlock),
-                                 level[child - 1].LastKey});
-            }
-            level = std::move(upper);
-        }
-        page += pagesPerBlock;  // past the last block
-        uint8_t* th = out.data();
-        DbfPut32(th, level.front().Page);
-        DbfPut32(th + 4, page - headerPage);
+        TTreeOut tree(File, tag, headerPage);
+        page += tree.Pages();
+        std::vector<uint8_t> th(WriteBlockBytes, 0);
+        DbfPut32(th.data(), tree.Root());
+        DbfPut32(th.data() + 4, tree.Pages());
         th[8] = uint8_t((tag.FieldTag ? 0x10 : 0x00) | (tag.Descending ? 0x08 : 0x00));
         th[9] = uint8_t(tag.KeyType);
-        DbfPut16(th + 12, uint32_t(tag.KeyLength));
-        DbfPut16(th + 14, uint32_t(maxKeys));
-        DbfPut16(th + 18, uint32_t(itemLength));
+        DbfPut16(th.data() + 12, uint32_t(tag.KeyLength));
+        DbfPut16(th.data() + 14, uint32_t(tree.MaxKeys()));
+        DbfPut16(th.data() + 18, uint32_t(tree.ItemLength()));
         std::string expr = tag.Expression.substr(0, 220);
-        std::memcpy(th + 24, expr.data(), expr.size());
+        std::memcpy(th.data() + 24, expr.data(), expr.size());
         th[HasKeysAt] = tag.EntryCount > 0 ? 1 : 0;
-        tagHeaders.emplace_back(th, th + PageBytes);
+        File.Write(uint64_t(headerPage) * PageBytes, th.data(), th.size());
+        tagHeaders.emplace_back(th.begin(), th.begin() + PageBytes);
 
         uint8_t* slot = head + PageBytes + 32 * (t + 1);
         DbfPut32(slot, headerPage);
@@ -384,14 +434,9 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
         slot[19] = 0x02;
         slot[20] = uint8_t(tag.KeyType);
 
-        auto source = [&](uint32_t p) -> const uint8_t* {
-            const uint64_t from = uint64_t(p) * PageBytes, first = uint64_t(headerPage) * PageBytes;
-            if (from < first || from - first + WriteBlockBytes > out.size()) return nullptr;
-            return out.data() + (from - first);
-        };
-        sums.push_back(
-            WalkTree(source, level.front().Page, itemLength, WriteBlockBytes, {}, File.Path(), true));
-        File.Write(uint64_t(headerPage) * PageBytes, out.data(), out.size());
+        sums.push_back(WalkTree([&](uint32_t p) { return tree.Block(p); }, tree.Root(), tree.ItemLength(),
+                                WriteBlockBytes, {}, File.Path(), true));
+        tree.Finish();
     }
     DbfPut32(head + 32, page);
     DbfPut32(head + 48, Stamp.TableId);

@@ -116,7 +116,9 @@ struct TMdxTagOut {
     bool FieldTag = false;
     int KeyLength = 0;
     size_t EntryCount = 0;
-    // Entry i: its record number, and its key (KeyLength bytes) written to Key.
+    // Entry i: its record number, and its key (KeyLength bytes) written to
+    // Key. Asked for in the order of the entries, and the last of each leaf
+    // once more before that.
     std::function<uint32_t(size_t Index, uint8_t* Key)> Entry;
 };
 

@@ -630,6 +630,59 @@ TEST(MdxReading, ALargeIndexIsReadARunOfBlocksAtATime) {
     EXPECT_LT(fs.ReadCalls, 30);
 }
 
+// An index larger than the writer holds at once: a tag of 100-character
+// keys, nine to a block, whose leaves go out in several runs, and its
+// branches after them. Every entry is where the sort puts it, the sums the
+// header keeps are those of the tree in the file, and another program reads
+// the tag in the same order.
+TEST(MdxTrees, ATreeOfMoreLeavesThanOneWriteHoldsIsWrittenWhole) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 6, 0}, {"NAME", 'C', 100, 0}}, {{"NAME", "NAME"}, {"N", "N"}});
+    const uint32_t rows = 20000;
+    std::vector<std::string> name(rows + 1);
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        t->BeginHold(true);
+        for (uint32_t r = 1; r <= rows; ++r) {
+            name[r] = "Alumno " + std::to_string((r * 7919u) % 6007u) + std::string(80, '.');
+            AppendRow(*t, {{"N", std::to_string(r)}, {"NAME", name[r]}});
+        }
+        t->EndHold();
+    }
+    TRawMdx mdx(dir / "t.mdx");
+    const TRawMdx::TTag tag = mdx.Tag("NAME");
+    ASSERT_EQ(tag.MaxKeys, 9);
+    EXPECT_GT(rows / 9, 2 * 1024u) << "leaves enough for several runs";
+    EXPECT_EQ(mdx.Depth(tag), 5);
+    EXPECT_EQ(size_t(mdx.Pages()) * 512, mdx.Size());
+
+    std::vector<uint32_t> sorted(rows);
+    for (uint32_t r = 1; r <= rows; ++r) sorted[r - 1] = r;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t A, uint32_t B) { return name[A] < name[B]; });
+    const auto file = TDbfFileSystem::Native().Open(dir / "t.mdx", false);
+    TMdxReader reader(*file);
+    ASSERT_EQ(reader.Tags().size(), 2u);
+    ASSERT_EQ(reader.Stamp().TagSums.size(), 2u);
+    std::vector<uint32_t> walked;
+    EXPECT_EQ(reader.Walk(reader.Tags()[0], [&](uint32_t R, const uint8_t*) { walked.push_back(R); }),
+              reader.Stamp().TagSums[0]);
+    EXPECT_TRUE(walked == sorted);
+    walked.clear();
+    EXPECT_EQ(reader.Walk(reader.Tags()[1], [&](uint32_t R, const uint8_t*) { walked.push_back(R); }),
+              reader.Stamp().TagSums[1]);
+    EXPECT_EQ(walked.size(), rows);
+    EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
+
+    const bool perl = PerlHasXBase();
+    if (perl) {
+        std::string theirs, ours;
+        for (uint32_t r : sorted) ours += std::to_string(r) + "\n";
+        ASSERT_EQ(PerlReadTag(dir / "t.dbf", dir / "t.mdx", "NAME", "N", theirs), 0);
+        EXPECT_EQ(theirs, ours);
+    }
+    ZELMOR_NEED_TOOL(perl, "the Perl XBase module (the tree was checked by our own reader only)");
+}
+
 // A table taken in reads its small index file whole, in one read, and the
 // tags that load later, as cursors first move along them, come from those
 // bytes: the file is neither opened nor read again. A large index is read
