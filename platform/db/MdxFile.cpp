@@ -254,7 +254,7 @@ public:
             FBlocks += level;
         }
         MakeBranches();
-        FRun.reserve(RunBlocks * WriteBlockBytes);
+        FRun.reserve(std::min(FLeaves, RunBlocks) * WriteBlockBytes);
     }
 
     int ItemLength() const { return FItemLength; }
