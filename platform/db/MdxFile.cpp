@@ -254,7 +254,6 @@ public:
             FBlocks += level;
         }
         MakeBranches();
-        FRun.reserve(std::min(FLeaves, RunBlocks) * WriteBlockBytes);
     }
 
     int ItemLength() const { return FItemLength; }
@@ -263,6 +262,12 @@ public:
     // to the end of the root.
     uint32_t Root() const { return PageOf(FBlocks); }
     uint32_t Pages() const { return uint32_t(FBlocks + 1) * PagesPerBlock; }
+
+    // The tag's header block, which goes out with the first run.
+    void Begin(const std::vector<uint8_t>& HeaderBlock) {
+        FRun.reserve((std::min(FLeaves, RunBlocks) + 1) * WriteBlockBytes);
+        FRun.assign(HeaderBlock.begin(), HeaderBlock.end());
+    }
 
     // The block at Page, for the sum's walk (which asks for the leaves in
     // their order): a leaf is made when the walk comes to it and written
@@ -286,9 +291,15 @@ public:
         return leaf;
     }
 
-    // Once the walk is done: the last leaves, then the branches.
+    // Once the walk is done: the last leaves, then the branches; a tree
+    // that fits one run goes out whole in one write.
     void Finish() {
         if (FMade != FLeaves) throw std::logic_error("index leaves left unwritten");
+        if (FWritten == 0) {
+            FRun.insert(FRun.end(), FBranches.begin(), FBranches.end());
+            WriteRun();
+            return;
+        }
         WriteRun();
         if (!FBranches.empty())
             FFile.Write(uint64_t(PageOf(FLeaves + 1)) * PageBytes, FBranches.data(), FBranches.size());
@@ -349,7 +360,7 @@ private:
 
     void WriteRun() {
         if (FRun.empty()) return;
-        FFile.Write(uint64_t(PageOf(FWritten + 1)) * PageBytes, FRun.data(), FRun.size());
+        FFile.Write(uint64_t(PageOf(FWritten)) * PageBytes, FRun.data(), FRun.size());
         FWritten += FRun.size() / WriteBlockBytes;
         FRun.clear();
     }
@@ -360,8 +371,9 @@ private:
     const uint32_t FHeaderPage;
     size_t FLeaves = 0, FBlocks = 0;
     std::vector<uint8_t> FBranches;  // every branch block, in their order
-    std::vector<uint8_t> FRun;       // leaves made and not yet written
-    size_t FMade = 0, FWritten = 0;  // leaves made, leaves written
+    std::vector<uint8_t> FRun;       // blocks made and not yet written
+    size_t FMade = 0;                // leaves made
+    size_t FWritten = 0;             // blocks written, the tag's header first
     size_t FEntry = 0;               // the next entry to go into a leaf
 };
 
@@ -420,7 +432,7 @@ void MdxWrite(TDbfFile& File, const std::string& TableBaseName, const std::vecto
         std::string expr = tag.Expression.substr(0, 220);
         std::memcpy(th.data() + 24, expr.data(), expr.size());
         th[HasKeysAt] = tag.EntryCount > 0 ? 1 : 0;
-        File.Write(uint64_t(headerPage) * PageBytes, th.data(), th.size());
+        tree.Begin(th);
         tagHeaders.emplace_back(th.begin(), th.begin() + PageBytes);
 
         uint8_t* slot = head + PageBytes + 32 * (t + 1);
