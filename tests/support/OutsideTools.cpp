@@ -50,7 +50,9 @@ int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::strin
                          "my $t = new XBase $dbf or die XBase->errstr;"
                          "my $c = $t->prepare_select_with_index([$mdx, $tag], $field) or die $t->errstr;"
                          "while (my @r = $c->fetch) { print $r[0], \"\\n\"; }";
-    std::string command = "perl -e '";
+    // A tree the reader cannot follow can send it round for ever: it is
+    // stopped after a minute, and the read fails (124).
+    std::string command = "timeout 60 perl -e '";
     for (const std::string& part : {std::string(script), Dbf, Mdx, Tag}) command += part + "' '";
     command += Field + "'";
     return RunCommand(command, Output);

@@ -18,7 +18,8 @@ std::string ShellWord(const std::string& Text);
 std::string PythonWith(const std::string& Module);
 bool PerlHasXBase();
 // What the Perl XBase reader makes of a tag of a .mdx: Field of each record
-// (deleted ones skipped) in the tag's order, one a line. Gives its exit status.
+// (deleted ones skipped) in the tag's order, one a line. Gives its exit status
+// (124 when it ran for over a minute: a tree it goes round in).
 int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::string& Tag,
                 const std::string& Field, std::string& Output);
 
