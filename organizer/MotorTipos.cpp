@@ -434,11 +434,9 @@ void TMotorTipos::MarcaSeleccion(TDataSet& Tipos2, std::vector<TFilaSubtipo>& Fi
 }
 
 void TMotorTipos::TrasOrganizador(bool HuboEjecucion) {
-    if (HuboEjecucion) RellenaTrabajo();
+    if (HuboEjecucion) RellenaTrabajo(true);
     else Recalcula();
 }
-
-void TMotorTipos::RellenaEnLoteDelOrganizador() { RellenaTrabajo(true); }
 
 void TMotorTipos::NumeraFilaNueva(TDataSet& TTipos) { TTipos.FieldByName("N")->SetAsInteger(NuevoN()); }
 

@@ -20,8 +20,8 @@
 //   the subtype editor    ClasificaTipos; then TotalesTipos (conex stays)
 //   the type-in-group editor  ClasificaTipos, CreaConexiones; then TotalesGrupo
 //   a display option      CambiaOpciones; then the totals (conex stays)
-//   the organizer         TrasOrganizador (after a run RellenaEnLoteDelOrganizador,
-//                         inside its write-back's batch); then the totals
+//   the organizer         TrasOrganizador (after a run, inside its write-back's
+//                         batch); then the totals
 //   leaving the screen    CierraTrabajo (the merge)
 // The totals are computed from the tables when asked, so they are never
 // stale; TotalesGrupo counts the connections of the rows as they are, even
@@ -196,14 +196,12 @@ public:
     static void MarcaSeleccion(TDataSet& Tipos2, std::vector<TFilaSubtipo>& Filas, const std::vector<int>& N);
     // After the organizer's dialog: with a run, the working copies are
     // filled again from the stored tables (which hold its result) as Abre
-    // fills them; without one they are kept, with the work not yet merged,
-    // and ClasificaTipos and CreaConexiones run on them.
-    void TrasOrganizador(bool HuboEjecucion);
-    // TrasOrganizador(true) inside the batch of the organizer's write-back,
-    // which holds for writing every table the refill writes (tipos, tipgrup,
+    // fills them, as part of the batch of the organizer's write-back, which
+    // holds for writing every table the refill writes (tipos, tipgrup,
     // tipos2, tipgrup2, conex and asigcur) and alum for reading: the refill
-    // is part of that batch and holds no table again.
-    void RellenaEnLoteDelOrganizador();
+    // holds no table again. Without one they are kept, with the work not yet
+    // merged, and ClasificaTipos and CreaConexiones run on them.
+    void TrasOrganizador(bool HuboEjecucion);
 
     // --- row numbers and the hooks of the screen's TTipos ---
     // A number free in tipos, tipos2, tipgrup and tipgrup2.

@@ -167,9 +167,8 @@ TResumenOrganizar EjecutaOrganizar(TMotorTipos& Motor, const std::vector<int>& S
     TResumenOrganizar resumen = organizador.EjecutaOrganizar(datos, Opciones, Dialogo);
     auto recalcula = [&](bool HuboEjecucion) {
         if (AntesDeRecalcular) AntesDeRecalcular();
-        // After a run the refill is part of the write-back's batch.
-        if (HuboEjecucion) Motor.RellenaEnLoteDelOrganizador();
-        else Motor.TrasOrganizador(false);
+        // After a run, inside the write-back's batch (below).
+        Motor.TrasOrganizador(HuboEjecucion);
     };
     if (!resumen.Filas) {
         recalcula(false);
