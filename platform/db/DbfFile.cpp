@@ -71,10 +71,14 @@ std::map<TFileId, TFileLocks>& AllLocks() {
 }
 
 class TNativeFile : public TDbfFile {
-    // A large write goes to the kernel a megabyte at a time: one call of
-    // tens of megabytes (a whole index) was measured at up to forty times
-    // the cost of the same bytes in such pieces, never less.
-    static constexpr size_t WriteChunk = size_t(1) << 20;
+    // A large write goes to the kernel 64 KB at a time. One call of tens of
+    // megabytes (a whole index) was measured at up to forty times the cost
+    // of the same bytes in pieces. And the page cache keeps what a write
+    // brought in, in pages as large as the write: the first small write
+    // into a large page (a post into a table written whole) costs the file
+    // system a record for every block of it, measured at 25 to 30 us for
+    // pages of a megabyte against 3 to 4 us for pages of 64 KB.
+    static constexpr size_t WriteChunk = size_t(64) << 10;
 
 public:
     TNativeFile(int Fd, std::string Path) : FFd(Fd), FPath(std::move(Path)) {
