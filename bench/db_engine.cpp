@@ -40,6 +40,10 @@
 //   be writing, keeping its time).
 // - DataSetDelete and DataSetPost/Own: a screen's deletion and post along
 //   NOMBRE cost at a million rows at most twice what they cost at 10,000.
+//   DataSetPost/Spread is the post whose new name lands where the screen
+//   has read nothing yet: its window's rows come from all over the file, at
+//   a million rows one read of the file each (the table is larger than the
+//   record cache), at 10,000 from the cache.
 // - DataSetPost/AfterOther and DataSetRefusedPost: the first post after
 //   another program's write elsewhere in the table, and a refused post,
 //   cost no more than opening the table afresh after such a write
@@ -699,6 +703,12 @@ public:
         FFile->Write(FHeader + uint64_t(RecNo - 1) * FLength + At, &Byte, 1);
         Tick();
     }
+    // Count bytes from byte At of record RecNo, read from the file itself.
+    std::string Read(uint32_t RecNo, uint64_t At, size_t Count) {
+        std::string bytes(Count, ' ');
+        FFile->Read(FHeader + uint64_t(RecNo - 1) * FLength + At, bytes.data(), Count);
+        return bytes;
+    }
     // Row appended after the records the header counts, with the end
     // mark, and then counted.
     void Append(const char* Row) {
@@ -775,13 +785,15 @@ struct TScreenTable {
     std::unique_ptr<TWrittenTable> Written;
     std::unique_ptr<TOtherProgram> Other;  // on the same file
     uint64_t Opcion = 0;                   // where a record holds OPCION
+    uint64_t Nombre = 0;                   // and NOMBRE
     TComponent* Owner = NewComponent<TComponent>(nullptr);
     TTable* Table = nullptr;
     TDataSource* Source = nullptr;
     TDataLink Grid;
     TScreenTable(unsigned Rows, const char* Index, unsigned Equal = 0)
         : Written(WrittenAlum(Rows, Equal)), Other(std::make_unique<TOtherProgram>(*Written->Table)),
-          Opcion(uint64_t(Written->Table->Field(5).Offset)) {
+          Opcion(uint64_t(Written->Table->Field(5).Offset)),
+          Nombre(uint64_t(Written->Table->Field(Written->Table->FieldIndex("NOMBRE")).Offset)) {
         Written->Table.reset();
         Table = NewComponent<TTable>(Owner);
         Table->SetDatabaseName(FromUtf8(Written->Folder.Path));
@@ -828,23 +840,38 @@ void DataSetDelete(benchmark::State& State) {
 }
 
 // A screen's post of a name typed over the row it stands on, along
-// NOMBRE (the row moves in the order). AfterOther: another program has
-// rewritten another row in place since the screen last looked, and the
-// post is the first to take that in.
-void DataSetPost(benchmark::State& State, bool AfterOther) {
+// NOMBRE (the row moves in the order). Own: the new names all sort in one
+// place of the order ("Nuevo ..."), whose window the first post reads and
+// the others find read. Spread: each new name sorts just after another row
+// chosen at random, as names typed over a school's rows land all over the
+// order, so that each post reads its window where no post read before.
+// AfterOther: another program has rewritten another row in place since the
+// screen last looked, and the post is the first to take that in.
+enum class TNewNames { Together, Spread };
+void DataSetPost(benchmark::State& State, bool AfterOther, TNewNames Names) {
     const unsigned rows = unsigned(State.range(0));
     TScreenTable screen(rows, "NOMBRE");
     screen.BeginSession();
     TTable* t = screen.Table;
     TField* name = t->FieldByName("NOMBRE");
     std::mt19937 random(17);
+    // The names of rows chosen at random, read from the file (the screen
+    // reads none of those places before the post that lands there).
+    std::vector<std::string> after;
+    if (Names == TNewNames::Spread)
+        for (int64_t i = 0; i < State.max_iterations; ++i) {
+            std::string held = screen.Other->Read(uint32_t(random() % rows) + 1, screen.Nombre, 50);
+            after.push_back(held.substr(0, held.find_last_not_of(' ') + 1) + "z");
+        }
     char mark = 'a';
+    size_t next = 0;
     for (auto _ : State) {
         State.PauseTiming();
         screen.StandOnARow(random);
         const uint32_t r = TDataSet::RecNoOfBookmark(t->GetBookmark());
         t->Edit();
-        name->SetAsString("Nuevo " + std::to_string(random() % 100000));
+        name->SetAsString(Names == TNewNames::Spread ? after[next++]
+                                                     : "Nuevo " + std::to_string(random() % 100000));
         if (AfterOther) {
             mark = mark == 'z' ? 'a' : char(mark + 1);
             screen.Other->Rewrite(r % rows + 1, screen.Opcion, mark);
@@ -985,10 +1012,12 @@ BENCHMARK_CAPTURE(SeekMissAfterWrite, OthersAgain, false, true)->Apply(ChangesAt
 BENCHMARK_CAPTURE(SeekMissAfterWrite, OthersAgain, false, true)->Apply(ChangesAtAMillion);
 BENCHMARK(DataSetDelete)->Apply(ChangesAtTenThousand);
 BENCHMARK(DataSetDelete)->Apply(ChangesAtAMillion);
-BENCHMARK_CAPTURE(DataSetPost, Own, false)->Apply(ChangesAtTenThousand);
-BENCHMARK_CAPTURE(DataSetPost, Own, false)->Apply(ChangesAtAMillion);
-BENCHMARK_CAPTURE(DataSetPost, AfterOther, true)->Apply(ChangesAtTenThousand);
-BENCHMARK_CAPTURE(DataSetPost, AfterOther, true)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetPost, Own, false, TNewNames::Together)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetPost, Own, false, TNewNames::Together)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetPost, Spread, false, TNewNames::Spread)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetPost, Spread, false, TNewNames::Spread)->Apply(ChangesAtAMillion);
+BENCHMARK_CAPTURE(DataSetPost, AfterOther, true, TNewNames::Together)->Apply(ChangesAtTenThousand);
+BENCHMARK_CAPTURE(DataSetPost, AfterOther, true, TNewNames::Together)->Apply(ChangesAtAMillion);
 BENCHMARK_CAPTURE(DataSetOpen, Fitting, false)->Apply(ChangesAtTenThousand);
 BENCHMARK_CAPTURE(DataSetOpen, Fitting, false)->Apply(ChangesAtAMillion);
 BENCHMARK_CAPTURE(DataSetOpen, AfterOther, true)->Apply(ChangesAtTenThousand);
