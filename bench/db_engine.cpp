@@ -39,7 +39,8 @@
 //   program's time may go on, reads the rows again (that program may still
 //   be writing, keeping its time).
 // - DataSetDelete and DataSetPost/Own: a screen's deletion and post along
-//   NOMBRE cost at a million rows at most twice what they cost at 10,000.
+//   NOMBRE cost at a million rows at most twice what they cost at 10,000,
+//   each timed over the same number of changes at both sizes.
 //   DataSetPost/Spread is the post whose new name lands where the screen
 //   has read nothing yet: its window's rows come from all over the file, at
 //   a million rows one read of the file each (the table is larger than the
@@ -964,6 +965,13 @@ void ChangesAtTenThousand(benchmark::internal::Benchmark* B) {
 void ChangesAtAMillion(benchmark::internal::Benchmark* B) {
     B->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(20);
 }
+// A screen's change whose cost at a million rows is set against its cost at
+// 10,000: the same number of changes at both, so that what the first ones
+// pay once (the window read where the names land, the file's pages first
+// written) weighs the same in both means.
+void ChangesSideBySide(benchmark::internal::Benchmark* B) {
+    B->Arg(10000)->Arg(Million)->Unit(benchmark::kMicrosecond)->Iterations(200);
+}
 // A close at 10,000 rows, and at a million, 100,000 of them of one name or none.
 void ClosesAtAMillion(benchmark::internal::Benchmark* B) {
     B->Args({10000, 0})->Args({Million, 0})->Args({Million, Million / 10});
@@ -1010,12 +1018,9 @@ BENCHMARK_CAPTURE(SeekMissAfterWrite, Others, false, false)->Apply(ChangesAtTenT
 BENCHMARK_CAPTURE(SeekMissAfterWrite, Others, false, false)->Apply(ChangesAtAMillion);
 BENCHMARK_CAPTURE(SeekMissAfterWrite, OthersAgain, false, true)->Apply(ChangesAtTenThousand);
 BENCHMARK_CAPTURE(SeekMissAfterWrite, OthersAgain, false, true)->Apply(ChangesAtAMillion);
-BENCHMARK(DataSetDelete)->Apply(ChangesAtTenThousand);
-BENCHMARK(DataSetDelete)->Apply(ChangesAtAMillion);
-BENCHMARK_CAPTURE(DataSetPost, Own, false, TNewNames::Together)->Apply(ChangesAtTenThousand);
-BENCHMARK_CAPTURE(DataSetPost, Own, false, TNewNames::Together)->Apply(ChangesAtAMillion);
-BENCHMARK_CAPTURE(DataSetPost, Spread, false, TNewNames::Spread)->Apply(ChangesAtTenThousand);
-BENCHMARK_CAPTURE(DataSetPost, Spread, false, TNewNames::Spread)->Apply(ChangesAtAMillion);
+BENCHMARK(DataSetDelete)->Apply(ChangesSideBySide);
+BENCHMARK_CAPTURE(DataSetPost, Own, false, TNewNames::Together)->Apply(ChangesSideBySide);
+BENCHMARK_CAPTURE(DataSetPost, Spread, false, TNewNames::Spread)->Apply(ChangesSideBySide);
 BENCHMARK_CAPTURE(DataSetPost, AfterOther, true, TNewNames::Together)->Apply(ChangesAtTenThousand);
 BENCHMARK_CAPTURE(DataSetPost, AfterOther, true, TNewNames::Together)->Apply(ChangesAtAMillion);
 BENCHMARK_CAPTURE(DataSetOpen, Fitting, false)->Apply(ChangesAtTenThousand);
