@@ -265,7 +265,8 @@ public:
 
     // The tag's header block, which goes out with the first run.
     void Begin(const std::vector<uint8_t>& HeaderBlock) {
-        FRun.reserve((std::min(FLeaves, RunBlocks) + 1) * WriteBlockBytes);
+        FRunBytes = (std::min(FLeaves, RunBlocks) + 1) * WriteBlockBytes;
+        FRun.reserve(FRunBytes);
         FRun.assign(HeaderBlock.begin(), HeaderBlock.end());
     }
 
@@ -278,7 +279,7 @@ public:
         if (block > FBlocks) return nullptr;
         if (block > FLeaves) return FBranches.data() + (block - 1 - FLeaves) * WriteBlockBytes;
         if (block - 1 != FMade) throw std::logic_error("index leaves asked for out of their order");
-        if (FRun.size() == FRun.capacity()) WriteRun();
+        if (FRun.size() >= FRunBytes) WriteRun();
         FRun.resize(FRun.size() + WriteBlockBytes, 0);
         uint8_t* leaf = FRun.data() + FRun.size() - WriteBlockBytes;
         const size_t take = Take(FMade, FLeaves, FTag.EntryCount);
@@ -372,6 +373,7 @@ private:
     size_t FLeaves = 0, FBlocks = 0;
     std::vector<uint8_t> FBranches;  // every branch block, in their order
     std::vector<uint8_t> FRun;       // blocks made and not yet written
+    size_t FRunBytes = 0;            // a run's bytes, the tag's header with the first
     size_t FMade = 0;                // leaves made
     size_t FWritten = 0;             // blocks written, the tag's header first
     size_t FEntry = 0;               // the next entry to go into a leaf
