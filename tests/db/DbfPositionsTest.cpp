@@ -341,43 +341,49 @@ TEST(DbfRecordCache, AMissReadsThePageOfItsRecordAndAScanReadsRuns) {
 }
 
 // A cache far smaller than the table, so that pages come and go, through
-// reads in every order and writes of every kind.
+// reads in every order and writes of every kind: a cache as large as the
+// room it has taken, and one that is full while the room it took last
+// still has pages free (a run read then goes through the staging buffer
+// into the pages it takes from others).
 TEST(DbfRecordCache, RecordsReadThroughASmallCacheAreTheFilesBytes) {
-    TTempFolder dir;
-    TDbfTable::Create(dir / "w", WideFields, {{"NAME", "NAME"}});
-    auto t = TDbfTable::Open(dir / "w");
-    t->State().Cache.SetBudget(16 * TDbfRecordCache::PageBytes);
-    const std::string path = t->FileName();
-    std::mt19937 random(11);
-    for (int i = 0; i < 1500; ++i) t->Append(WideRow(*t, random).data());
-    std::vector<char> buffer(size_t(t->RecordLength()));
-    for (int round = 0; round < 6; ++round) {
-        for (int i = 0; i < 200; ++i) {
-            const uint32_t count = t->PhysicalCount();
-            switch (random() % 5) {
-            case 0: t->Append(WideRow(*t, random).data()); break;
-            case 1: t->Update(1 + random() % count, WideRow(*t, random).data()); break;
-            case 2: t->Delete(1 + random() % count); break;
-            default: t->Read(1 + random() % count, buffer.data()); break;
+    for (const size_t pages : {16, 70}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages' budget");
+        TTempFolder dir;
+        TDbfTable::Create(dir / "w", WideFields, {{"NAME", "NAME"}});
+        auto t = TDbfTable::Open(dir / "w");
+        t->State().Cache.SetBudget(pages * TDbfRecordCache::PageBytes);
+        const std::string path = t->FileName();
+        std::mt19937 random(11);
+        for (int i = 0; i < 1500; ++i) t->Append(WideRow(*t, random).data());
+        std::vector<char> buffer(size_t(t->RecordLength()));
+        for (int round = 0; round < 6; ++round) {
+            for (int i = 0; i < 200; ++i) {
+                const uint32_t count = t->PhysicalCount();
+                switch (random() % 5) {
+                case 0: t->Append(WideRow(*t, random).data()); break;
+                case 1: t->Update(1 + random() % count, WideRow(*t, random).data()); break;
+                case 2: t->Delete(1 + random() % count); break;
+                default: t->Read(1 + random() % count, buffer.data()); break;
+                }
             }
-        }
-        TDbfCursor c(t);
-        c.SetOrder(round % 2 == 0 ? t->FindTag("NAME") : -1);
-        const std::string bytes = ReadBytes(path);
-        const size_t header = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
-        size_t seen = 0;
-        for (bool on = round < 3 ? c.First() : c.Last(); on; on = round < 3 ? c.Next() : c.Prior()) {
-            const std::string expected =
-                bytes.substr(header + size_t(c.RecNo() - 1) * buffer.size(), buffer.size());
-            ASSERT_EQ(std::string(c.Record(), buffer.size()), expected) << "record " << c.RecNo();
-            ++seen;
-        }
-        EXPECT_EQ(seen, t->PhysicalCount() - uint32_t(t->State().Deleted()));
-        for (uint32_t r = 1; r <= t->PhysicalCount(); ++r) {
-            t->Read(r, buffer.data());
-            ASSERT_EQ(std::string(buffer.data(), buffer.size()),
-                      bytes.substr(header + size_t(r - 1) * buffer.size(), buffer.size()))
-                << "record " << r;
+            TDbfCursor c(t);
+            c.SetOrder(round % 2 == 0 ? t->FindTag("NAME") : -1);
+            const std::string bytes = ReadBytes(path);
+            const size_t header = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
+            size_t seen = 0;
+            for (bool on = round < 3 ? c.First() : c.Last(); on; on = round < 3 ? c.Next() : c.Prior()) {
+                const std::string expected =
+                    bytes.substr(header + size_t(c.RecNo() - 1) * buffer.size(), buffer.size());
+                ASSERT_EQ(std::string(c.Record(), buffer.size()), expected) << "record " << c.RecNo();
+                ++seen;
+            }
+            EXPECT_EQ(seen, t->PhysicalCount() - uint32_t(t->State().Deleted()));
+            for (uint32_t r = 1; r <= t->PhysicalCount(); ++r) {
+                t->Read(r, buffer.data());
+                ASSERT_EQ(std::string(buffer.data(), buffer.size()),
+                          bytes.substr(header + size_t(r - 1) * buffer.size(), buffer.size()))
+                    << "record " << r;
+            }
         }
     }
 }

@@ -25,6 +25,8 @@ public:
         uint8_t HasKeys = 0;     // byte 246 of the tag header
         uint8_t Format = 0;      // byte 8 of the tag header: the key's format
         uint8_t SlotFormat = 0;  // byte 15 of the tag's slot: the same, in the tag table
+        uint8_t SlotFixed = 0;   // byte 19 of the slot: 2 in every slot dBase IV writes
+        uint8_t SlotType = 0;    // byte 20 of the slot: the key's type, C, N or D
     };
     TTag Tag(const std::string& Name) {
         for (int i = 0; i < DbfGet16(At(28)); ++i) {
@@ -38,7 +40,9 @@ public:
                     DbfGet16(head + 18),
                     head[246],
                     head[8],
-                    slot[15]};
+                    slot[15],
+                    slot[19],
+                    slot[20]};
         }
         ADD_FAILURE() << "no tag " << Name << " in " << FPath;
         return {};
@@ -77,6 +81,32 @@ public:
                 {DbfGet32(Item), std::string(reinterpret_cast<char*>(Item + 4), size_t(T.KeyLength))});
         });
         return out;
+    }
+    // The record a reader seeking a character key finds, as such a reader
+    // goes: down from the root into the first child whose key (the last key
+    // under it) is not below Key, else into the last child, which has no key
+    // to compare; in the leaf, the first entry not below Key. 0 when none.
+    uint32_t Seek(const TTag& T, std::string Key) {
+        Key.resize(size_t(T.KeyLength), ' ');
+        auto keyAt = [&](const uint8_t* B, uint32_t I) {
+            return std::string(reinterpret_cast<const char*>(B + 8 + I * uint32_t(T.ItemLength) + 4),
+                               size_t(T.KeyLength));
+        };
+        uint32_t page = T.Root;
+        for (int level = 0; !IsLeaf(T, page); ++level) {
+            if (level > 16) {
+                ADD_FAILURE() << "a tree of over 16 levels in " << FPath;
+                return 0;
+            }
+            const uint8_t* b = At(size_t(page) * 512);
+            uint32_t i = 0;
+            while (i < DbfGet32(b) && keyAt(b, i) < Key) ++i;
+            page = DbfGet32(b + 8 + i * uint32_t(T.ItemLength));
+        }
+        const uint8_t* leaf = At(size_t(page) * 512);
+        for (uint32_t i = 0; i < DbfGet32(leaf); ++i)
+            if (keyAt(leaf, i) >= Key) return DbfGet32(leaf + 8 + i * uint32_t(T.ItemLength));
+        return 0;
     }
     // Rewrites every key of a tag in place, stamps the checksum of its pages
     // again (as if the table's own writer had written these bytes) and saves
@@ -251,6 +281,54 @@ TEST(MdxTrees, TagsStayWholeAcrossTheLevelBoundaries) {
     ZELMOR_NEED_TOOL(perl, "the Perl XBase module (the trees were checked by our own reader only)");
 }
 
+// A reader that seeks a key goes down a tag's branches by the keys they
+// hold, each the last key under its child: in trees of three and four
+// levels every key leads to its first record, in our reading of the bytes
+// and in an outside reader's.
+TEST(MdxTrees, EveryKeyIsFoundDownTheBranchesByTheirKeys) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"ID", 'N', 6, 0}, {"K", 'C', 40, 0}}, {{"K", "K"}});
+    auto value = [](uint32_t R) { return "Clave " + std::to_string((R * 7919u) % 4001u); };
+    const bool perl = PerlHasXBase();
+    auto t = TDbfTable::Open(dir / "t");
+    for (const auto& [rows, depth] : {std::pair{600u, 3}, std::pair{14000u, 4}}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        t->BeginHold(true);
+        while (t->PhysicalCount() < rows) {
+            const uint32_t r = t->PhysicalCount() + 1;
+            AppendRow(*t, {{"ID", std::to_string(r)}, {"K", value(r)}});
+        }
+        t->EndHold();
+        // The first record of each key: ties stand in record order.
+        std::map<std::string, uint32_t> first;
+        for (uint32_t r = rows; r >= 1; --r) first[value(r)] = r;
+        TRawMdx mdx(dir / "t.mdx");
+        const TRawMdx::TTag tag = mdx.Tag("K");
+        ASSERT_EQ(mdx.Depth(tag), depth);
+        size_t wrong = 0;
+        for (const auto& [key, record] : first)
+            if (mdx.Seek(tag, key) != record && ++wrong <= 5)
+                ADD_FAILURE() << key << " leads to record " << mdx.Seek(tag, key) << ", not " << record;
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(mdx.Seek(tag, "Clave 9999"), 0u) << "a key above every other";
+        if (!perl) continue;
+        // One key in seven, and one above every other.
+        std::vector<std::string> keys;
+        std::string ours, theirs;
+        size_t n = 0;
+        for (const auto& [key, record] : first)
+            if (n++ % 7 == 0) {
+                keys.push_back(key);
+                ours += std::to_string(record) + "\n";
+            }
+        keys.push_back("Clave 9999");
+        ours += "\n";
+        ASSERT_EQ(PerlSeekTag(t->FileName(), dir / "t.mdx", "K", "ID", keys, theirs), 0);
+        EXPECT_EQ(theirs, ours);
+    }
+    ZELMOR_NEED_TOOL(perl, "the Perl XBase module (the keys were sought in our own reading only)");
+}
+
 // Each tag header says whether the tag holds entries (byte 246), as dBase
 // IV writers write it: 1 while it has keys, 0 when its table is empty. An
 // index of ours from an older version, whose tags say they have none
@@ -317,7 +395,8 @@ TEST(MdxTrees, TheHeaderCountsThePagesOfTheWholeFile) {
 // descriptor (byte 31): other dBase programs take such a tag for the
 // field's own. A tag on a field raised to capitals, on several fields or
 // on an expression is not marked, neither when the table is made nor when
-// a flush writes the index anew.
+// a flush writes the index anew. Every slot holds 2 in its byte 19 and
+// the key's type in its byte 20, as dBase IV writes them.
 TEST(MdxTrees, TagsOnOneFieldAsItStandsAreMarkedAsTheTableMarksTheirField) {
     TTempFolder dir;
     TDbfTable::Create(dir / "t",
@@ -327,20 +406,22 @@ TEST(MdxTrees, TagsOnOneFieldAsItStandsAreMarkedAsTheTableMarksTheirField) {
                        {"BORN", "BORN", true},
                        {"NAMETNC", "NAME;TNC"},
                        {"BYTNC", "TNC+DTOS(BORN)", false, false, true}});
-    // Per tag: the slot's mark and the header's; then byte 31 of each field.
+    // Per tag: the slot's mark and the header's, the slot's fixed byte and
+    // its key type; then byte 31 of each field.
     auto marks = [&] {
         TRawMdx mdx(dir / "t.mdx");
         std::string out;
         for (const char* name : {"N", "UNAME", "BORN", "NAMETNC", "BYTNC"}) {
             const TRawMdx::TTag tag = mdx.Tag(name);
             out += std::string(name) + ":" + ((tag.SlotFormat & 0x10) ? "1" : "0") +
-                   ((tag.Format & 0x10) ? "1" : "0") + " ";
+                   ((tag.Format & 0x10) ? "1" : "0") + std::to_string(tag.SlotFixed) + char(tag.SlotType) +
+                   " ";
         }
         const std::string dbf = ReadBytes(dir / "t.dbf");
         for (size_t f = 0; f < 4; ++f) out += std::to_string(int(uint8_t(dbf[32 + 32 * f + 31])));
         return out;
     };
-    const std::string expected = "N:11 UNAME:00 BORN:11 NAMETNC:00 BYTNC:00 1010";
+    const std::string expected = "N:112N UNAME:002C BORN:112D NAMETNC:002C BYTNC:002C 1010";
     EXPECT_EQ(marks(), expected);
     auto t = TDbfTable::Open(dir / "t");
     AppendRow(*t, {{"N", "1"}, {"NAME", "ana"}, {"BORN", "20100304"}, {"TNC", "1A"}});

@@ -58,6 +58,20 @@ int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::strin
     return RunCommand(command, Output);
 }
 
+int PerlSeekTag(const std::string& Dbf, const std::string& Mdx, const std::string& Tag,
+                const std::string& Field, const std::vector<std::string>& Keys, std::string& Output) {
+    const char* script =
+        "use XBase;"
+        "my ($dbf, $mdx, $tag, $field, @keys) = @ARGV;"
+        "my $t = new XBase $dbf or die XBase->errstr;"
+        "my $c = $t->prepare_select_with_index([$mdx, $tag], $field) or die $t->errstr;"
+        "for my $k (@keys) { $c->find_eq($k); my @r = $c->fetch; print @r ? $r[0] : \"\", \"\\n\"; }";
+    std::string command = "timeout 60 perl -e " + ShellWord(script);
+    for (const std::string& word : {Dbf, Mdx, Tag, Field}) command += " " + ShellWord(word);
+    for (const std::string& key : Keys) command += " " + ShellWord(key);
+    return RunCommand(command, Output);
+}
+
 std::string ShellWord(const std::string& Text) {
     std::string out = "'";
     for (char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

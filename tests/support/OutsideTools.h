@@ -22,6 +22,12 @@ bool PerlHasXBase();
 // (124 when it ran for over a minute: a tree it goes round in).
 int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::string& Tag,
                 const std::string& Field, std::string& Output);
+// What the Perl XBase reader finds seeking each of Keys along a tag, down its
+// branches by their keys: Field of the first record (deleted ones skipped)
+// whose key is not below it, one a line (an empty line where none is).
+// Gives its exit status (124 after a minute, as PerlReadTag).
+int PerlSeekTag(const std::string& Dbf, const std::string& Mdx, const std::string& Tag,
+                const std::string& Field, const std::vector<std::string>& Keys, std::string& Output);
 
 // Another dBase program writing a table in place: Writer is "python3-dbf"
 // or "perl-xbase"; each step is "append:FIELD=value,...",
