@@ -28,7 +28,7 @@ public:
         U32(V.Second);
     }
     void File(const TCraftedFile& F, bool Older) {
-        U8(F.Absent ? 3 : 1);
+        U8(!F.Kept ? 0 : F.Absent ? 3 : 1);
         U64(F.Size);
         U64(F.Regions.size());
         for (const TCraftedRegion& r : F.Regions) {
@@ -46,7 +46,8 @@ public:
 
 }  // namespace
 
-std::string CraftedJournal(const std::vector<TCraftedTable>& Tables, bool Older, uint64_t Identity) {
+std::string CraftedJournal(const std::vector<TCraftedTable>& Tables, bool Older, uint64_t Identity,
+                           const std::string& After) {
     TBytesOut body;
     body.U32(uint32_t(Tables.size()));
     for (const TCraftedTable& t : Tables) {
@@ -58,6 +59,7 @@ std::string CraftedJournal(const std::vector<TCraftedTable>& Tables, bool Older,
             body.File(t.MemoUndo, Older);
         }
     }
+    body.Bytes += After;
     TBytesOut head;
     head.Bytes = "ZDBJOURN";
     head.U32(Older ? 2 : 3);

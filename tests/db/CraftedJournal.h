@@ -21,6 +21,7 @@ struct TCraftedRegion {
     std::vector<TDbfSum> Batch, Records;
 };
 struct TCraftedFile {
+    bool Kept = true;     // false: named, and nothing of it kept
     bool Absent = false;  // the batch made the file
     uint64_t Size = 0;
     std::vector<TCraftedRegion> Regions;
@@ -35,9 +36,10 @@ struct TCraftedTable {
 // A journal of this version (or, Older, of the version before it, whose
 // header is 32 bytes and whose regions keep no record's sum) holding
 // Tables, whole; its writer Identity (older versions' sum of its process,
-// 0 where they could not tell), and no process of its own.
+// 0 where they could not tell), and no process of its own. After: bytes
+// its body holds past its last table, its sums and length counting them.
 std::string CraftedJournal(const std::vector<TCraftedTable>& Tables, bool Older = false,
-                           uint64_t Identity = 0);
+                           uint64_t Identity = 0, const std::string& After = "");
 // A journal's name whose writer's process number is this process's, or
 // Pid's (the writer is judged by its lock, which nobody holds).
 std::string CraftedJournalName(const std::string& Table, bool Older = false, long Pid = 0);

@@ -54,6 +54,21 @@ std::string Told(const std::string& Dir) {
     return all;
 }
 
+// The journal Name in Dir acts on nothing: alum opens and keeps its bytes
+// (Alum), the journal stays, and the folder's opening tells Notice (among
+// what it tells; nothing at all where Notice is empty). The journal goes
+// afterwards.
+void ActsOnNothing(const TTempFolder& Dir, const std::string& Name, const std::string& Alum,
+                   const std::string& Notice) {
+    EXPECT_EQ(OpensAlum(Dir), "ok");
+    EXPECT_TRUE(ReadBytes(Dir / "alum.dbf") == Alum);
+    EXPECT_TRUE(FileExists(Dir / Name)) << "the journal stays";
+    const std::string told = Told(Dir.Path());
+    if (Notice.empty()) EXPECT_EQ(told, "");
+    else EXPECT_NE(told.find(Notice), std::string::npos) << told;
+    std::filesystem::remove(Dir / Name);
+}
+
 }  // namespace
 
 // A journal that names a file outside its folder (by a whole path, by "..",
@@ -77,6 +92,7 @@ TEST(DbfJournalInput, AJournalActsOnlyOnTheTablesOfItsOwnFolder) {
         {"a whole path", victim, "", false},
         {"a path up out of the folder", relative, "", false},
         {"a path from the working folder", "sub/victima.dbf", "", false},
+        {"a path with a backslash, as a share takes it", "sub\\victima.dbf", "", false},
         {"a name of no table", "victima", "", false},
         {"an empty name", "", "", false},
         {"an extension alone", ".dbf", "", false},
@@ -122,12 +138,16 @@ TEST(DbfJournalInput, AJournalActsOnlyOnTheTablesOfItsOwnFolder) {
 
 // A journal whose sizes or places do not fit the table it names as the
 // batch found it, or that keeps what no batch of ours keeps (a size of a
-// terabyte, a region at 2^50, a run that is no whole records, a run of part
-// of a record, a record's sum of another length, a run to the end with more
-// than the one sum of its rows a batch keeps, a table it says the batch
-// made, a memo file's region past its size) acts on nothing: the table
-// keeps its size and bytes, the journal stays, and the user is told; no
-// later opening of the table fails for it.
+// terabyte, a region at 2^50, a region past the size it keeps, a run that is
+// no whole records, a run of part of a record, a record's sum of another
+// length, a run to the end with more than the one sum of its rows a batch
+// keeps, a run to the end that begins in the header, or whose rows' sum is
+// of part of a record, or that stops short of the size, a step of the batch
+// longer than any table, a region of the header running into the records,
+// a header shorter than a table's, a size short of the header, a table it
+// says the batch made, a memo file's region past its size) acts on nothing:
+// the table keeps its size and bytes, the journal stays, and the user is
+// told; no later opening of the table fails for it.
 TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
     TTempFolder dir;
     MakeStudents(dir / "alum", 30);
@@ -146,6 +166,8 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
         {"a region at 2^50", sized([](TCraftedTable& T) {
              T.DbfUndo.Regions.push_back({uint64_t(1) << 50, 0, "x", {TDbfSum::Of("y")}, {}});
          })},
+        {"a region past the size it keeps",
+         sized([](TCraftedTable& T) { T.DbfUndo.Size = T.DbfUndo.Regions.back().At + 1; })},
         {"a run that is no whole records", sized([](TCraftedTable& T) { T.DbfUndo.Regions.back().At += 1; })},
         {"a run of part of a record", sized([&](TCraftedTable& T) {
              const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
@@ -159,6 +181,39 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
              const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
              const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
              T.DbfUndo.Regions.back().Records = {TDbfSum::Of(alum.substr(header, length - 1))};
+         })},
+        {"a run to the end that begins in the header", sized([&](TCraftedTable& T) {
+             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             T.DbfUndo.Regions.push_back({header - 2, 1, alum.substr(header - 2), {}, {}});
+         })},
+        {"a run to the end whose rows' sum is of part of a record", sized([&](TCraftedTable& T) {
+             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             T.DbfUndo.Regions.push_back(
+                 {header, 1, alum.substr(header), {}, {TDbfSum::Of(alum.substr(header, length + 1))}});
+         })},
+        {"a run to the end that stops short of the size", sized([](TCraftedTable& T) {
+             T.DbfUndo.Regions.push_back({T.DbfUndo.Size - 1, 1, "", {}, {}});
+         })},
+        {"a step of the batch longer than any table", sized([](TCraftedTable& T) {
+             T.DbfUndo.Regions.back().Batch.push_back({uint64_t(1) << 40, 0, 0});
+         })},
+        {"a region of the header running into the records", sized([&](TCraftedTable& T) {
+             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const std::string now = alum.substr(header - 2, 4);
+             T.DbfUndo.Regions.push_back({header - 2, 0, now, {TDbfSum::Of(now)}, {}});
+         })},
+        // These two keep only the header's lengths: no record of the table
+        // would be put back if they were taken.
+        {"a header shorter than a table's", sized([&](TCraftedTable& T) {
+             T.DbfUndo.Regions.resize(1);
+             T.DbfUndo.Regions[0].Before[0] = 32;
+             T.DbfUndo.Regions[0].Before[1] = 0;
+             T.DbfUndo.Regions[0].Batch = {TDbfSum::Of(alum.substr(8, 24))};
+         })},
+        {"a size short of the header", sized([&](TCraftedTable& T) {
+             T.DbfUndo.Regions.resize(1);
+             T.DbfUndo.Size = (uint8_t(alum[8]) | uint8_t(alum[9]) << 8) - 1;
          })},
         {"a table it says the batch made", sized([](TCraftedTable& T) { T.DbfUndo.Absent = true; })},
         {"a run to the end with a sum for each of two records", sized([&](TCraftedTable& T) {
@@ -180,16 +235,11 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
     for (const auto& [what, table] : cases) {
         SCOPED_TRACE(what);
         const std::string name = PutJournal(dir, "alum", {table});
-        for (int opening = 0; opening < 2; ++opening) {
-            EXPECT_EQ(OpensAlum(dir), "ok");
-            EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
-            EXPECT_TRUE(ReadBytes(dbf) == alum);
-            EXPECT_FALSE(FileExists(dir / "alum.dbt"));
-        }
-        EXPECT_NE(Told(dir.Path()).find("pero guarda tama\xF1os o lugares que no caben en sus tablas"),
-                  std::string::npos);
-        EXPECT_TRUE(FileExists(dir / name));
-        std::filesystem::remove(dir / name);
+        EXPECT_EQ(OpensAlum(dir), "ok");
+        EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
+        EXPECT_FALSE(FileExists(dir / "alum.dbt"));
+        ActsOnNothing(dir, name, alum, "pero guarda tama\xF1os o lugares que no caben en sus tablas");
+        EXPECT_FALSE(FileExists(dir / "alum.dbt"));
     }
 }
 
@@ -206,13 +256,52 @@ TEST(DbfJournalInput, AJournalNamingAFileTwiceActsOnNothing) {
         const std::string name = PutJournal(
             dir, "alum",
             {PutsBackFirstRecord(dbf, "alum.dbf", "OTRO"), PutsBackFirstRecord(dbf, again, "OTRO")});
-        EXPECT_EQ(OpensAlum(dir), "ok");
-        EXPECT_TRUE(ReadBytes(dbf) == alum);
-        EXPECT_TRUE(FileExists(dir / name));
-        EXPECT_NE(
-            Told(dir.Path()).find("pero nombra dos veces un mismo fichero: no se ha hecho nada con \xE9l."),
-            std::string::npos);
-        std::filesystem::remove(dir / name);
+        ActsOnNothing(dir, name, alum,
+                      "pero nombra dos veces un mismo fichero: no se ha hecho nada con \xE9l.");
+    }
+}
+
+// A journal whose sums and length hold but whose body is none a batch of
+// ours writes (bytes past its last table, a memo file named with nothing
+// kept of it) is damaged: it acts on nothing, stays, and the user is told.
+// A file whose name is only like a journal's ("<table>.dbf.<process>_<8 hex
+// digits>.jrn" is ours) is some other program's: whatever it holds, the
+// opening leaves it and the table alone, and tells nothing.
+TEST(DbfJournalInput, AJournalNotOursInBodyOrNameActsOnNothing) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string alum = ReadBytes(dbf);
+    const std::string journal = CraftedJournal({PutsBackFirstRecord(dbf, "alum.dbf", "OTRO")});
+    TCraftedTable memoNamed = PutsBackFirstRecord(dbf, "alum.dbf", "OTRO");
+    memoNamed.Memo = "alum.dbt";
+    memoNamed.MemoUndo.Kept = false;
+    const std::string ours = CraftedJournalName("alum");
+    const std::string damaged = "hay un fichero " + ours +
+                                ", que guarda c\xF3mo deshacer un proceso de este programa si se interrumpe, "
+                                "pero est\xE1 da\xF1"
+                                "ado: no se ha hecho nada con \xE9l";
+    const std::string pid = std::to_string(::getpid());
+    struct TCase {
+        const char* What;
+        std::string Name, Bytes, Told;
+    };
+    const TCase cases[] = {
+        {"bytes past its last table", ours,
+         CraftedJournal({PutsBackFirstRecord(dbf, "alum.dbf", "OTRO")}, false, 0, "x"), damaged},
+        {"a memo file named with nothing kept of it", ours, CraftedJournal({memoNamed}), damaged},
+        {"nine hex digits", "alum.dbf." + pid + "_0badcafe1.jrn", journal, ""},
+        {"seven hex digits", "alum.dbf." + pid + "_0badcaf.jrn", journal, ""},
+        {"a letter past f", "alum.dbf." + pid + "_0badcafg.jrn", journal, ""},
+        {"a process with a letter", "alum.dbf.12a_0badcafe.jrn", journal, ""},
+        {"no process", "alum.dbf._0badcafe.jrn", journal, ""},
+        {"a process of ten digits", "alum.dbf.1234567890_0badcafe.jrn", journal, ""},
+        {"a dash for the underscore", "alum.dbf." + pid + "-0badcafe.jrn", journal, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(dir / c.Name, c.Bytes);
+        ActsOnNothing(dir, c.Name, alum, c.Told);
     }
 }
 
