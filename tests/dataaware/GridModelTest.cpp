@@ -235,6 +235,15 @@ TEST(GridModel, SizingTheLastColumnOfAGroupResizesTheGroupInProportion) {
     // 50 + 1 + 39 + 1 + 81) = 214 for the last column.
     EXPECT_EQ(S.Widths, (std::vector<int>{11, 50, 39, 81, 214}));
     EXPECT_EQ(S.Spread, (std::vector<int>{4}));
+
+    // Dragged down to the least width (18): the group's other column would
+    // get 30 * 50 div 92 = 16, and keeps the least, 18; d becomes -42 + 12 =
+    // -30 and column 3 gets 60 - 30. The last column takes 400 - 2 - (11 + 1
+    // + 50 + 1 + 18 + 1 + 30) = 286.
+    TwwSpread N = GroupSizedAtColumnThree({0, 50, 30, 60, 40}, {11, 50, 30, 18, 40}, {"", "", "G", "G", ""});
+    ASSERT_EQ(N.MinWidth(), 18);
+    N.Run();
+    EXPECT_EQ(N.Widths, (std::vector<int>{11, 50, 18, 30, 286}));
 }
 
 TEST(GridModel, HiddenColumnsStayHiddenAndAGroupOfNothingSharesNothing) {
