@@ -515,6 +515,46 @@ TEST_F(MemoPost, APostOfANoteAnotherProgramWroteAgainInItsBlocksIsRefused) {
     }
 }
 
+// Another program points the row's note elsewhere, in the tick of our last
+// look: at a block past the memo file's end, whose note cannot be read, or
+// at a block number no memo file has, whose low 32 bits name the note's own
+// block. Neither is the note shown, so the row is not taken for the one the
+// edit began from, and the post of its name is refused, the table left as
+// that program left it.
+TEST_F(MemoPost, APostIsRefusedWhenTheRowsNoteIsNoLongerOneItCanRead) {
+    for (const char* pointer : {"       999", "4294967297"}) {
+        SCOPED_TRACE(pointer);
+        TearDown();
+        SetUp();
+        CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+        AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}},
+                          {{"N", "2"}, {"NOMBRE", "Blas"}, {"NOTA", "segunda"}}});
+        const std::string dbf = (Data / "notas.dbf").string();
+        TTable* t = NewTable("notas");
+        t->Open();
+        EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
+        t->Edit();
+        t->FieldByName("NOMBRE")->SetAsString("Ana Mar\xED"
+                                              "a");
+        // The note's block number, in the record after the flag, N and NOMBRE.
+        const std::string bytes = ReadBytes(dbf);
+        const size_t note = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8)) + 1 + 6 + 10;
+        ASSERT_EQ(bytes.substr(note, 10), "         1");
+        InOurTick(dbf, [&] {
+            std::FILE* f = std::fopen(dbf.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fseek(f, long(note), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite(pointer, 1, 10, f), 10u);
+            std::fclose(f);
+        });
+        const std::string rows = RecordBytes(dbf);
+        const std::string outcome = Outcome([&] { t->Post(); });
+        EXPECT_EQ(outcome.substr(0, 5), std::to_string(dbeRowChanged)) << outcome;
+        EXPECT_EQ(RecordBytes(dbf), rows);
+        t->Free();
+    }
+}
+
 // The same note written again in its blocks after the screen showed it, and
 // then something makes the data set read the table anew, which drops what
 // the engine had read of the memo file: a move to the first row, or another

@@ -784,31 +784,37 @@ TEST(DbfWritesCheckTheFile, ABatchBegunBeforeAPackWritesNothing) {
     });
 }
 
-// Another program deletes a student after a screen read the rows and before
-// a batch began: the batch's look takes the deletion in. The batch's change
-// or deletion of that student, begun from the row as read, is refused at
-// once, saying the row no longer exists (not that it changed), with nothing
-// written.
-TEST(DbfWritesCheckTheFile, ABatchsChangeOfARowAnotherProgramDeletedSaysItIsGone) {
+// Another program deletes a student after a screen read the rows, before a
+// change of that student, in a batch or on its own: a batch's look takes the
+// deletion in, and a change on its own reads the record from the file. The
+// change or deletion of that student, begun from the row as read, is refused
+// at once, saying the row no longer exists (not that it changed), with
+// nothing written.
+TEST(DbfWritesCheckTheFile, AChangeOfARowAnotherProgramDeletedSaysItIsGone) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     for (const char* writer : OtherWriters)
-        for (const bool deleting : {false, true}) {
-            SCOPED_TRACE(std::string(writer) + (deleting ? ", a deletion" : ", an update"));
-            TThirtyOpen open;
-            auto& t = open.T;
-            const std::vector<char> twelve = RecordOf(*t, 12);
-            OtherWriterWritesNow(writer, open.Dbf, {"delete:12"});
-            const std::string theirs = RowBytes(open.Dbf);
-            t->BeginHold(true);
-            const std::string outcome = Outcome([&] {
-                if (deleting) t->Delete(12, twelve.data());
-                else t->Update(12, WithText(*t, twelve, "GRUPO", "B").data(), twelve.data());
-            });
-            EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
-            EXPECT_NE(outcome.find("La fila 12 de la tabla alum ya no existe"), std::string::npos) << outcome;
-            EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
-            EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
-        }
+        for (const bool held : {true, false})
+            for (const bool deleting : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + (held ? ", in a batch" : ", on its own") +
+                             (deleting ? ", a deletion" : ", an update"));
+                TThirtyOpen open;
+                auto& t = open.T;
+                const std::vector<char> twelve = RecordOf(*t, 12);
+                OtherWriterWritesNow(writer, open.Dbf, {"delete:12"});
+                const std::string theirs = RowBytes(open.Dbf);
+                if (held) t->BeginHold(true);
+                const std::string outcome = Outcome([&] {
+                    if (deleting) t->Delete(12, twelve.data());
+                    else t->Update(12, WithText(*t, twelve, "GRUPO", "B").data(), twelve.data());
+                });
+                EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+                EXPECT_NE(outcome.find("La fila 12 de la tabla alum ya no existe"), std::string::npos)
+                    << outcome;
+                if (held) {
+                    EXPECT_EQ(Outcome([&] { t->EndHold(); }), "ok");
+                }
+                EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "a row of the other program's file changed";
+            }
 }
 
 // Another program packs the table after a batch began and before it read
