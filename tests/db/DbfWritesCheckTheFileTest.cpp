@@ -899,6 +899,21 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
         }
 }
 
+namespace {
+
+const char* const RowsMoved = "otro programa ha a\xF1"
+                              "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+
+// The refusal of a batch on Tables ("tablas alum, alum2") whose end found
+// Table changed since it measured it, for Why.
+std::string Dropped(const std::string& Tables, const std::string& Table, const std::string& Why) {
+    return std::to_string(dbeInterrupted) + " No se ha guardado ning\xFAn cambio de este proceso (" + Tables +
+           "): mientras se preparaban, en la tabla " + Table + " " + Why +
+           ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.";
+}
+
+}  // namespace
+
 // A batch on two tables: right after its end wrote the first table (the
 // second's rows checked already), another program writes the second. What
 // the end measured of the second (where its rows end, its count, the
@@ -909,8 +924,7 @@ TEST(DbfWritesCheckTheFile, ABatchOnTwoTablesIsWrittenWholeOrNotAtAll) {
 TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
-    const char* const rows = "otro programa ha a\xF1"
-                             "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+    const char* const rows = RowsMoved;
     struct TCase {
         std::vector<std::string> Steps;
         std::string Why;     // in the message
@@ -946,17 +960,58 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite)
             };
             const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
             ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
-            EXPECT_EQ(outcome,
-                      std::to_string(dbeInterrupted) +
-                          " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum2): "
-                          "mientras se preparaban, en la tabla alum2 " +
-                          c.Why + ". Las tablas quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+            EXPECT_EQ(outcome, Dropped("tablas alum, alum2", "alum2", c.Why));
             EXPECT_TRUE(RowBytes(first.Dbf) == firstBefore) << "the first table put back";
             EXPECT_EQ(TheirRows(writer, first.Dbf), thirty);
             EXPECT_EQ(TheirRows(writer, second.Dbf), c.Theirs);
             EXPECT_EQ(OurRows(*first.T), thirty);
             EXPECT_EQ(OurRows(*second.T), c.Theirs);
         }
+}
+
+// The same, where what the second table holds past its rows changes while
+// the end writes the first: another program adds bytes after the end mark
+// (the byte where the rows end kept), or rewrites in place the bytes it had
+// left past the end mark before the batch began. The batch's append would
+// write over them: it is refused whole, and those bytes stay.
+TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresWhatLiesPastTheRowsAgainRightBeforeItsWrite) {
+    const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
+    struct TCase {
+        const char* What;
+        std::string Before;  // past the end mark before the batch begins
+        std::string Theirs;  // there once the end wrote the first table
+    };
+    const TCase cases[] = {
+        {"bytes added after the end mark", "", "SUYOS"},
+        {"bytes past the end mark rewritten in place", "XXXXX", "YYYYY"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TInterposedFs fs;
+        TThirtyOpen first(&fs), second(first, &fs);
+        WriteBytes(second.Dbf, ReadBytes(second.Dbf) + c.Before);
+        std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+        const std::string firstBefore = RowBytes(first.Dbf);
+        for (TDbfTable* t : tables) t->BeginHold(true);
+        for (TDbfTable* t : tables) AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+        std::string theirs;
+        fs.AfterRecordWrite = [&] {
+            std::string bytes = ReadBytes(second.Dbf);
+            ASSERT_EQ(bytes.substr(bytes.size() - 1 - c.Before.size()), "\x1A" + c.Before);
+            bytes.replace(bytes.size() - c.Before.size(), c.Before.size(), c.Theirs);
+            WriteBytes(second.Dbf, bytes);
+            theirs = bytes;
+        };
+        const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
+        ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+        EXPECT_EQ(outcome, Dropped("tablas alum, alum2", "alum2", RowsMoved));
+        EXPECT_TRUE(RowBytes(first.Dbf) == firstBefore) << "the first table put back";
+        // The rows and what lies past them as that program left them (the
+        // header's session bytes are ours).
+        EXPECT_TRUE(RowBytes(second.Dbf) == theirs.substr(4, 4) + theirs.substr(32))
+            << "the other program's bytes written over";
+        EXPECT_EQ(OurRows(*second.T), thirty);
+    }
 }
 
 namespace {
@@ -1790,11 +1845,9 @@ TEST(DbfWritesCheckTheFile, ABatchsChangeOfARecordNowPastTheCountIsRefused) {
     const std::string theirs = RowBytes(open.Dbf);
     EXPECT_EQ(
         Outcome([&] { t->EndHold(); }),
-        std::to_string(dbeInterrupted) +
-            " No se ha guardado ning\xFAn cambio de este proceso (tabla alum): mientras se preparaban, en "
-            "la tabla alum otro programa ha borrado la fila (N 30, EXPED E1030, NOMBRE Alumno 30), o ha "
-            "vaciado o reorganizado la tabla. Las tablas quedan como las dej\xF3 el otro programa; "
-            "vuelva a hacerlo.");
+        Dropped("tabla alum", "alum",
+                "otro programa ha borrado la fila (N 30, EXPED E1030, NOMBRE Alumno 30), o ha vaciado o "
+                "reorganizado la tabla"));
     EXPECT_TRUE(RowBytes(open.Dbf) == theirs) << "written into a record past the count";
     EXPECT_EQ(OurRows(*t), ThirtyAsMeant(29, [](int, std::string&, std::string&) {}));
 }
@@ -1907,12 +1960,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEmptyingMeasuresWhereTheRowsEndAgainRightBefo
             const std::string outcome = Outcome([&] { TDbfTable::EndHolds(tables); });
             ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
             if (appending) {
-                EXPECT_EQ(outcome,
-                          std::to_string(dbeInterrupted) +
-                              " No se ha guardado ning\xFAn cambio de este proceso (tablas alum, alum2): "
-                              "mientras se preparaban, en la tabla alum2 otro programa ha a\xF1"
-                              "adido o quitado filas, o ha vaciado o reorganizado la tabla. Las tablas "
-                              "quedan como las dej\xF3 el otro programa; vuelva a hacerlo.");
+                EXPECT_EQ(outcome, Dropped("tablas alum, alum2", "alum2", RowsMoved));
                 EXPECT_EQ(TheirRows(writer, first.Dbf), thirty);
                 EXPECT_EQ(TheirRows(writer, second.Dbf), thirty + "41|E1041|Suyo|\n");
             } else {
