@@ -924,14 +924,13 @@ std::string Dropped(const std::string& Tables, const std::string& Table, const s
 TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     const std::string thirty = ThirtyAsMeant(30, [](int, std::string&, std::string&) {});
-    const char* const rows = RowsMoved;
     struct TCase {
         std::vector<std::string> Steps;
         std::string Why;     // in the message
         std::string Theirs;  // the second table's rows as that program reads them
     };
     const TCase cases[] = {
-        {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, rows, thirty + "41|E1041|Suyo|\n"},
+        {{"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, RowsMoved, thirty + "41|E1041|Suyo|\n"},
         {{"update:6:NOMBRE=Suyo Seis"},
          "otro programa ha cambiado la fila (N 6, EXPED E1006, NOMBRE Alumno 06), o ha puesto otra en su "
          "lugar al borrar filas, o al vaciar o reorganizar la tabla",
@@ -939,7 +938,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresEachTableAgainRightBeforeItsWrite)
                        [](int R, std::string& Nombre, std::string&) {
                            if (R == 6) Nombre = "Suyo Seis";
                        })},
-        {{"delete:3", "pack"}, rows, std::string(thirty).erase(thirty.find("\n3|") + 1, 19)},
+        {{"delete:3", "pack"}, RowsMoved, std::string(thirty).erase(thirty.find("\n3|") + 1, 19)},
     };
     for (const char* writer : OtherWriters)
         for (const TCase& c : cases) {

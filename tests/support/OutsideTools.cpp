@@ -43,33 +43,39 @@ bool PerlHasXBase() {
     return has;
 }
 
+namespace {
+
+// Runs Body with the Perl XBase reader on a tag: the script opens the table
+// Args[0] and a cursor along the tag Args[2] of the index Args[1] over the
+// field Args[3] ($c), the rest of Args in @rest. A tree the reader cannot
+// follow can send it round for ever: it is stopped after a minute, and the
+// run fails (124).
+int PerlOnTag(const char* Body, const std::vector<std::string>& Args, std::string& Output) {
+    const std::string script = std::string("use XBase;"
+                                           "my ($dbf, $mdx, $tag, $field, @rest) = @ARGV;"
+                                           "my $t = new XBase $dbf or die XBase->errstr;"
+                                           "my $c = $t->prepare_select_with_index([$mdx, $tag], $field) "
+                                           "or die $t->errstr;") +
+                               Body;
+    std::string command = "timeout 60 perl -e " + ShellWord(script);
+    for (const std::string& word : Args) command += " " + ShellWord(word);
+    return RunCommand(command, Output);
+}
+
+}  // namespace
+
 int PerlReadTag(const std::string& Dbf, const std::string& Mdx, const std::string& Tag,
                 const std::string& Field, std::string& Output) {
-    const char* script = "use XBase;"
-                         "my ($dbf, $mdx, $tag, $field) = @ARGV;"
-                         "my $t = new XBase $dbf or die XBase->errstr;"
-                         "my $c = $t->prepare_select_with_index([$mdx, $tag], $field) or die $t->errstr;"
-                         "while (my @r = $c->fetch) { print $r[0], \"\\n\"; }";
-    // A tree the reader cannot follow can send it round for ever: it is
-    // stopped after a minute, and the read fails (124).
-    std::string command = "timeout 60 perl -e '";
-    for (const std::string& part : {std::string(script), Dbf, Mdx, Tag}) command += part + "' '";
-    command += Field + "'";
-    return RunCommand(command, Output);
+    return PerlOnTag("while (my @r = $c->fetch) { print $r[0], \"\\n\"; }", {Dbf, Mdx, Tag, Field}, Output);
 }
 
 int PerlSeekTag(const std::string& Dbf, const std::string& Mdx, const std::string& Tag,
                 const std::string& Field, const std::vector<std::string>& Keys, std::string& Output) {
-    const char* script =
-        "use XBase;"
-        "my ($dbf, $mdx, $tag, $field, @keys) = @ARGV;"
-        "my $t = new XBase $dbf or die XBase->errstr;"
-        "my $c = $t->prepare_select_with_index([$mdx, $tag], $field) or die $t->errstr;"
-        "for my $k (@keys) { $c->find_eq($k); my @r = $c->fetch; print @r ? $r[0] : \"\", \"\\n\"; }";
-    std::string command = "timeout 60 perl -e " + ShellWord(script);
-    for (const std::string& word : {Dbf, Mdx, Tag, Field}) command += " " + ShellWord(word);
-    for (const std::string& key : Keys) command += " " + ShellWord(key);
-    return RunCommand(command, Output);
+    std::vector<std::string> args{Dbf, Mdx, Tag, Field};
+    args.insert(args.end(), Keys.begin(), Keys.end());
+    return PerlOnTag(
+        "for my $k (@rest) { $c->find_eq($k); my @r = $c->fetch; print @r ? $r[0] : \"\", \"\\n\"; }", args,
+        Output);
 }
 
 std::string ShellWord(const std::string& Text) {
