@@ -903,6 +903,8 @@ namespace {
 
 const char* const RowsMoved = "otro programa ha a\xF1"
                               "adido o quitado filas, o ha vaciado o reorganizado la tabla";
+const char* const MemosMoved = "otro programa ha a\xF1"
+                               "adido o quitado memos";
 
 // The refusal of a batch on Tables ("tablas alum, alum2") whose end found
 // Table changed since it measured it, for Why.
@@ -1457,11 +1459,7 @@ TEST(DbfWritesCheckTheFile, ABatchsEndMeasuresTheMemoFileAgainRightBeforeItsWrit
         };
         const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
         ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
-        EXPECT_EQ(outcome, std::to_string(dbeInterrupted) +
-                               " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas2): "
-                               "mientras se preparaban, en la tabla notas2 otro programa ha a\xF1"
-                               "adido o quitado memos. Las tablas quedan como las dej\xF3 el otro programa; "
-                               "vuelva a hacerlo.");
+        EXPECT_EQ(outcome, Dropped("tablas notas, notas2", "notas2", MemosMoved));
         EXPECT_TRUE(RowBytes(t[0]->FileName()) == firstRows) << "the first table put back";
         EXPECT_TRUE(ReadBytes(Dbt(t[0]->FileName())) == firstNotes) << "the first memo file put back";
         EXPECT_EQ(TheirNotes(writer, t[1]->FileName()), notes(9, "nota suya nueva"));
@@ -1976,37 +1974,54 @@ TEST(DbfWritesCheckTheFile, ABatchsEmptyingMeasuresWhereTheRowsEndAgainRightBefo
 }
 
 // A batch writes a note in each of two tables; right after its end wrote
-// the first, another program adds a note at the end of the second's memo
-// file without moving the header's pointer to the next free block (where
-// the batch measured that the file ends). The end measures the memo file
-// again: the batch is refused, and that program's note stays whole.
+// the first, another program writes in the second's memo file where the
+// batch measured that the file ends and would write its note: it adds a
+// note there without moving the header's pointer to the next free block,
+// or it is caught between its two writes, the pointer moved on past the
+// blocks it takes and its note not yet written (the file's size as it
+// was). The end measures the memo file again: the batch is refused, and
+// what that program wrote stays.
 TEST(DbfWritesCheckTheFile, ABatchsEndSeesAMemoAddedPastTheFilesEndWhateverItsHeaderSays) {
-    TInterposedFs fs;
-    TTempFolder dir;
-    std::shared_ptr<TDbfTable> t[2];
-    ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
-    const std::string memo = Dbt(t[1]->FileName());
     const std::string theirs("NOTA SUYA\x1A\x1A", 11);
-    uint64_t end = 0;
-    for (auto& table : t) table->BeginHold(true);
-    for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), "nota nueva");
-    fs.AfterRecordWrite = [&] {
-        const std::string pointer = ReadBytes(memo).substr(0, 4);
-        end = ReadBytes(memo).size();
-        WriteInPlace(memo, end, theirs);
-        ASSERT_EQ(ReadBytes(memo).substr(0, 4), pointer);
+    struct TCase {
+        const char* What;
+        bool Pointer;  // the pointer moved on, no note written
     };
-    EXPECT_EQ(Outcome([&] {
-                  TDbfTable::EndHolds({t[0].get(), t[1].get()});
-              }),
-              std::to_string(dbeInterrupted) +
-                  " No se ha guardado ning\xFAn cambio de este proceso (tablas notas, notas2): mientras se "
-                  "preparaban, en la tabla notas2 otro programa ha a\xF1"
-                  "adido o quitado memos. Las tablas quedan como las dej\xF3 el otro programa; vuelva a "
-                  "hacerlo.");
-    ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
-    EXPECT_EQ(ReadBytes(memo).substr(size_t(end)), theirs);
-    EXPECT_EQ(ReadBytes(memo).find("nota nueva"), std::string::npos);
+    for (const TCase c : {TCase{"a note past the end, the pointer as it was", false},
+                          TCase{"the pointer moved on, its note not yet written", true}}) {
+        SCOPED_TRACE(c.What);
+        TInterposedFs fs;
+        TTempFolder dir;
+        std::shared_ptr<TDbfTable> t[2];
+        ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
+        const std::string memo = Dbt(t[1]->FileName());
+        uint64_t end = 0;
+        std::string after;  // the memo file as that program left it
+        for (auto& table : t) table->BeginHold(true);
+        for (auto& table : t) OurNote(*table, 2, ReadNoteRow(*table, 2), "nota nueva");
+        fs.AfterRecordWrite = [&] {
+            const std::string before = ReadBytes(memo);
+            end = before.size();
+            ASSERT_EQ(end % 512, 0u);
+            if (c.Pointer) {
+                uint8_t next[4];
+                DbfPut32(next, uint32_t(end / 512 + 1));
+                WriteInPlace(memo, 0, std::string(reinterpret_cast<const char*>(next), 4));
+                ASSERT_NE(ReadBytes(memo).substr(0, 4), before.substr(0, 4));
+            } else {
+                WriteInPlace(memo, end, theirs);
+                ASSERT_EQ(ReadBytes(memo).substr(0, 4), before.substr(0, 4));
+            }
+            after = ReadBytes(memo);
+        };
+        EXPECT_EQ(Outcome([&] {
+                      TDbfTable::EndHolds({t[0].get(), t[1].get()});
+                  }),
+                  Dropped("tablas notas, notas2", "notas2", MemosMoved));
+        ASSERT_FALSE(fs.AfterRecordWrite) << "no write of ours to land after";
+        EXPECT_TRUE(ReadBytes(memo) == after) << "the memo file as that program left it";
+        EXPECT_EQ(ReadBytes(memo).find("nota nueva"), std::string::npos);
+    }
 }
 
 // The memo file copied into place alone while a batch changes a row's
