@@ -127,6 +127,13 @@ TEST(TiposClasificacion, SubtypeTexts) {
         {Sub(1, 1, "", false, {"fra"}),
          {},
          {"SubTp: Op:  Rep:NO--", "SubTp: Op:  Rep:NO--", sinTipo, sinTipo}},
+        // With the common subjects shown, the columns are those of every
+        // student's subjects: REL, which only the annulled student takes,
+        // has the fifth.
+        {Sub(1, 1, "", false, {"REL", "MAT"}),
+         {true},
+         {"SubTp: Op:  Rep:NO--MAT  REL", "SubTp: Op:  Rep:NO--MAT" + AnsiString(17, ' ') + "REL",
+          sinTipo + "MAT", sinTipo + "MAT"}},
     };
     for (const auto& k : casos)
         EXPECT_EQ(TextosSubtipo(k.Subtipo, L, k.Opciones), k.Textos) << k.Textos.ASIGS;
@@ -225,6 +232,48 @@ TEST(TiposClasificacion, APieceEndingExactlyAtTheRoomIsKept) {
     const AnsiString asigs = TextosSubtipo(s, L, {true}).ASIGS;
     EXPECT_EQ(asigs.size(), static_cast<size_t>(HuecoTextoSubtipo) - 1);  // the last blank trimmed
     EXPECT_EQ(asigs.substr(asigs.size() - 10), AnsiString(10, 'k'));
+}
+
+// A list stops at the first piece that does not fit: a shorter piece after
+// it, which would fit, is left out too, so the text never skips a subject
+// and then shows a later one.
+TEST(TiposClasificacion, AListStopsAtTheFirstPieceThatDoesNotFit) {
+    TFilaSubtipo s = Sub(1, 1, "", false, {});
+    std::vector<TFilaAsignatura> asigcur;
+    for (size_t i = 0; i < 20; ++i) {
+        // eighteen codes of 11 letters end at 20 + 18 x 12 = 236; the piece of
+        // the code of 14 would end at 251, the one of 4 after it at 241
+        s.ASIG[i] = i < 18    ? AnsiString(11, char('A' + i))
+                    : i == 18 ? AnsiString(14, 'S')
+                              : AnsiString("TTTT");
+        asigcur.push_back(Asig(s.ASIG[i].c_str()));
+    }
+    CuentaContadores(asigcur, {s});
+    const auto L = CalculaListas({}, {s}, {}, asigcur);
+    const AnsiString asigs = TextosSubtipo(s, L, {true}).ASIGS;
+    EXPECT_EQ(asigs.size(), 235u);  // the last blank trimmed
+    EXPECT_EQ(asigs.substr(asigs.size() - 11), AnsiString(11, 'R'));
+}
+
+// The block of connections is as wide as the course's codes need, but no
+// wider than the room of a part in columns: with 62 codes (12 + 9 x 62 = 570)
+// the part after it starts at 500.
+TEST(TiposClasificacion, TheBlockOfConnectionsEndsAtTheRoomOfColumns) {
+    TCursoPequeno c;  // codes a and b
+    for (int r = 0; r < 3; ++r) {
+        TFilaEnGrupo f = Fila(10 + r, 1, "A", "A", false, {});
+        for (size_t k = 0; k < 20; ++k) {
+            f.ASIG[k] = "MAT";
+            f.CON[k] = Format("c%.2d", {r * 20 + static_cast<int>(k)});
+        }
+        c.TipGrup.push_back(f);
+    }
+    const auto L = c.Listas();
+    ASSERT_EQ(L.Conexiones.Cuenta(), 62);
+    const auto m = MemosTipGrup(Fila(9, 1, "A", "", false, {{"FRA", "1"}}), L, {});
+    const AnsiString bloque = "Op:  Rep:NO--" + AnsiString(HuecoMemoColumnas - 13, ' ') + " ";
+    EXPECT_EQ(m[2], bloque + "FRA .1:");
+    EXPECT_EQ(m[3], bloque + "FRA .1:");
 }
 
 // The same holds for a piece put at its column: the code of the forty-fifth
