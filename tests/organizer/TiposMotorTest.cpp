@@ -278,6 +278,23 @@ TEST_F(TiposMotor, SubtypesAloneAreEnoughToAskBeforeCountingAgain) {
     CompruebaInvariantes(15);
 }
 
+// One row in either working table is work that counting again could throw
+// away: the question comes first.
+TEST_F(TiposMotor, OneRowInEitherWorkingTableIsEnoughToAskBeforeCountingAgain) {
+    Motor.Abre();
+    ASSERT_EQ(Cuenta("tipos2") + Cuenta("tipgrup2"), 0);
+    AnadeTiposEnGrupo("tipgrup2", {Fila(Motor.NuevoN(), 3, "A", "A", false, {{"LEN"}, {"FRA", "1"}})});
+    Dialogos.Then(IDCANCEL);
+    Motor.RecuentaTipos(PreguntaBorrarTipos);
+    EXPECT_EQ(Dialogos.Texts(), std::vector<AnsiString>{"Borrar tipos?"});
+
+    NewTempTable(Base, "tipgrup2")->EmptyTable();
+    AnadeSubtipos("tipos2", {Sub(Motor.NuevoN(), 3, "A", false, {"LEN", "FRA"})});
+    Dialogos.Then(IDCANCEL);
+    Motor.RecuentaTipos(PreguntaBorrarTipos);
+    EXPECT_EQ(Dialogos.Texts(), (std::vector<AnsiString>{"Borrar tipos?", "Borrar tipos?"}));
+}
+
 // The question after a merge the tables refused: Yes discards, and No, the
 // button Enter presses, keeps the screen open with its work.
 TEST_F(TiposMotor, TheQuestionBeforeDiscardingDefaultsToKeepingTheWork) {
@@ -405,6 +422,21 @@ TEST_F(TiposMotor, NewRowsOfTheScreenAndTheEditorTakeFreeNumbers) {
     const int mayor = NumerosDeFilas(TiposEnGrupo("tipgrup")).back();
     EXPECT_EQ(dados, (std::vector<int>{mayor + 1, mayor + 2, mayor + 3}));
     CompruebaInvariantes();
+}
+
+// A number handed out for a new row is past every number the four tables
+// hold now, rows put there since the opening included (typed in the
+// screen's grids, or by another program): two rows with one number would be
+// moved and marked as one.
+TEST_F(TiposMotor, ANewNumberIsPastRowsAddedSinceToAnyOfTheTables) {
+    Motor.Abre();
+    int mayor = Motor.NuevoN();
+    for (const AnsiString t : {"tipos", "tipos2", "tipgrup", "tipgrup2"}) {
+        mayor += 100;
+        if (t.starts_with("tipos")) AnadeSubtipos(t.c_str(), {Sub(mayor, 1, "", false, {"FIL"})});
+        else AnadeTiposEnGrupo(t.c_str(), {Fila(mayor, 1, "A", "", false, {{"FIL"}})});
+        EXPECT_EQ(Motor.NuevoN(), mayor + 1) << t;
+    }
 }
 
 TEST_F(TiposMotor, ClosingAnEmptyEditorAddsNoRow) {
