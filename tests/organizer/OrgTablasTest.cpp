@@ -314,6 +314,23 @@ protected:
         return antes;
     }
 
+    // Sets whole figures of the course's row of a table (of its subject Asig,
+    // when given).
+    static void PonCampos(const AnsiString& Tabla, const AnsiString& Asig,
+                          std::initializer_list<std::pair<const char*, int>> Valores) {
+        TTempTable t = OpenTempTable(Carpeta, Tabla);
+        FilterEqual(*t, "TNC", "DESO4");
+        int puestas = 0;
+        for (t->First(); !t->Eof(); t->Next()) {
+            if (!Asig.empty() && t->FieldByName("ASIG")->AsString() != Asig) continue;
+            t->Edit();
+            for (const auto& [campo, valor] : Valores) t->FieldByName(campo)->SetAsInteger(valor);
+            t->Post();
+            ++puestas;
+        }
+        ASSERT_EQ(puestas, 1) << Tabla;
+    }
+
     // The dialog of a fresh program: a run of the mode Tag, then "&Salir".
     static TDialogoOrganizar Dialogo(int Tag, bool* Mostrado = nullptr, bool* TodosOfrecido = nullptr) {
         return [=](ISesionOrganizar& S) {
@@ -430,6 +447,20 @@ TEST_F(OrgTablas, EverySampleCourseIsOrganizedWrittenBackAndPlaced) {
 }
 
 TEST_F(OrgTablas, LoadingReadsTheCourseItsSubjectsAndTheMarkedSubtypes) {
+    // Figures that differ from each other, the thirtieth group's maxima
+    // among them, and a student the count leaves out who alone takes GRI.
+    PonCampos("cursos", "", {{"NMAXAL30", 28}});
+    PonCampos("asigcur", "FQ", {{"NPROF", 3}, {"BLOPT", 4}, {"NASALUM", 5}, {"NMAXAL30", 29}});
+    {
+        TTempTable alum = OpenTempTable(Carpeta, "alum");
+        alum->Append();
+        alum->FieldByName("N")->SetAsInteger(9999);
+        alum->FieldByName("EXPED")->SetAsString("ANULADO");
+        alum->FieldByName("TNC")->SetAsString("DESO4");
+        alum->FieldByName("ANULAR")->SetAsBoolean(true);
+        alum->FieldByName("ASIG1")->SetAsString("GRI");
+        alum->Post();
+    }
     TMotorTipos motor(Carpeta, "DESO4");
     motor.Abre();
     motor.RecuentaTipos(PreguntaBorrarTipos);
@@ -445,6 +476,7 @@ TEST_F(OrgTablas, LoadingReadsTheCourseItsSubjectsAndTheMarkedSubtypes) {
     EXPECT_EQ(d.Cursos[0].MAXALUM, 30);
     EXPECT_EQ(d.Cursos[0].NMAXAL[2], 30);
     EXPECT_EQ(d.Cursos[0].NMAXAL[3], 0);
+    EXPECT_EQ(d.Cursos[0].NMAXAL[29], 28);
 
     EXPECT_EQ(d.AsigCur.size(), 18u);
     const auto fq = std::find_if(d.AsigCur.begin(), d.AsigCur.end(),
@@ -452,9 +484,9 @@ TEST_F(OrgTablas, LoadingReadsTheCourseItsSubjectsAndTheMarkedSubtypes) {
     ASSERT_NE(fq, d.AsigCur.end());
     EXPECT_EQ(fq->TNC, "DESO4");
     EXPECT_TRUE(fq->CUENTA);
-    EXPECT_EQ(std::vector<double>(
-                  {fq->NDIV, fq->MAXALUM, fq->NPROF, fq->BLOPT, fq->NASALUM, fq->TIPO, fq->NMAXAL[0]}),
-              std::vector<double>({2, 30, 2, 2, 2, 1, 30}));
+    EXPECT_EQ(std::vector<double>({fq->NDIV, fq->MAXALUM, fq->NPROF, fq->BLOPT, fq->NASALUM, fq->TIPO,
+                                   fq->NMAXAL[0], fq->NMAXAL[29]}),
+              std::vector<double>({2, 30, 3, 4, 5, 1, 30, 29}));
 
     std::vector<AnsiString> nombres;
     for (const auto& n : d.NomAsg) nombres.push_back(n.ABREV);
@@ -473,6 +505,7 @@ TEST_F(OrgTablas, LoadingReadsTheCourseItsSubjectsAndTheMarkedSubtypes) {
     EXPECT_TRUE(d.TipGrup2.empty());
     EXPECT_EQ(d.AsigCuentaOptativas, motor.Listas().AsigCuentaOptativas.Codigos());
     EXPECT_EQ(d.AsigOptativas, motor.Listas().AsigOptativas.Codigos());
+    EXPECT_FALSE(EnLista(d.AsigOptativas, "GRI"));
 }
 
 // Counting the rows left, as the old write-back did, would number the new
@@ -492,6 +525,7 @@ TEST_F(OrgTablas, TheWriteBackReplacesOnlyTheCoursesRowsWithNumbersUsedNowhere) 
     libre.ASIG[0] = "FQ";
     TFilaTipos colocado = libre;
     colocado.NALUM = 0;
+    libre.REPITE = true;
     colocado.ASIG[1] = "BIO";
     r.Tipos = {libre, colocado};
     TFilaTipGrup g;
@@ -500,6 +534,7 @@ TEST_F(OrgTablas, TheWriteBackReplacesOnlyTheCoursesRowsWithNumbersUsedNowhere) 
     g.GRUPO = "C";
     g.TNCG = "DESO4C";
     g.OPCION = "A";
+    g.REPITE = true;
     g.ASIG[0] = "FQ";
     g.DIV[0] = "b";
     g.CON[0] = "a";
@@ -515,11 +550,15 @@ TEST_F(OrgTablas, TheWriteBackReplacesOnlyTheCoursesRowsWithNumbersUsedNowhere) 
     ASSERT_EQ(tipos.size(), 2u);
     EXPECT_EQ(tipos[0].NALUM, 5);
     EXPECT_EQ(tipos[0].Celdas, std::vector<TCeldaLeida>({{"FQ", "", ""}}));
+    EXPECT_EQ(tipos[0].OPCION, "A");
+    EXPECT_TRUE(tipos[0].REPITE);
     EXPECT_EQ(tipos[1].NALUM, 0);
+    EXPECT_FALSE(tipos[1].REPITE);
     const auto tipgrup = FilasDelCurso("tipgrup", "DESO4");
     ASSERT_EQ(tipgrup.size(), 1u);
     EXPECT_EQ(tipgrup[0].NALUM, 7);
     EXPECT_EQ(tipgrup[0].TNCG, "DESO4C");
+    EXPECT_TRUE(tipgrup[0].REPITE);
     EXPECT_EQ(tipgrup[0].Celdas, std::vector<TCeldaLeida>({{"FQ", "b", "a"}, {"BIO", "", ""}}));
 
     std::vector<int> numeros = NumerosDeTabla("tipos");
