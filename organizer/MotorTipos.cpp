@@ -133,9 +133,10 @@ void TMotorTipos::CopiaTablasTrabajo() {
 }
 
 void TMotorTipos::RellenaTrabajo(bool EnLoteDelOrganizador) {
+    const bool propia = FCopiaPropia;
     TomaTrabajo();
     int contador = 1;
-    auto rellena = [&] {
+    auto calcula = [&] {
         // Everything is read and computed before the first write.
         TTablaRenumerada<TFilaSubtipo> tipos(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
         TTablaRenumerada<TFilaEnGrupo> tipgrup(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
@@ -156,6 +157,17 @@ void TMotorTipos::RellenaTrabajo(bool EnLoteDelOrganizador) {
         Llena(FDatabaseName, "tipgrup2", filas);
         Sincroniza(*asigcur, asigs, contadas);
         AnadeConexiones(*tconex, conex);
+    };
+    // A batch writes nothing before its end: a refill that raises before it
+    // leaves the working copies as they were, and whose they were (the
+    // screen's work, after a run whose refill failed, for its closing merge).
+    auto rellena = [&] {
+        try {
+            calcula();
+        } catch (...) {
+            FCopiaPropia = propia;
+            throw;
+        }
     };
     // The organizer's batch holds these same tables in the same ways: a
     // batch of its own inside it would only take them again.

@@ -610,3 +610,27 @@ TEST_F(OrgTablas, AWriteBackThatCannotOpenItsTablesChangesNothing) {
     EXPECT_EQ(Contenido(FilasDelCurso("tipos2", "DESO4")), subtipos);
     EXPECT_TRUE(FilasDelCurso("tipgrup2", "DESO4").empty());
 }
+
+// The run's result is laid out for writing, and the refill of the working
+// copies after it fails (a table it reads has gone from the folder): the
+// batch writes nothing, and the working copies, which still hold the course
+// as it stood before the run, are still the screen's work, which its
+// closing merges into the stored tables (not work another program threw
+// away).
+TEST_F(OrgTablas, ARefillThatFailsAfterTheRunLeavesTheWorkForTheClosingMerge) {
+    TMotorTipos motor(Carpeta, "DESO4");
+    motor.Abre();
+    motor.RecuentaTipos(PreguntaBorrarTipos);
+    const auto subtipos = Contenido(FilasDelCurso("tipos2", "DESO4"));
+    ASSERT_FALSE(subtipos.empty());
+    const auto asigcur = Root / "c" / "ESCUELA" / "asigcur.dbf", aparte = Root / "c" / "asigcur.dbf";
+    EXPECT_THROW(EjecutaOrganizar(motor, {}, {}, Dialogo(1), nullptr,
+                                  [&] { std::filesystem::rename(asigcur, aparte); }),
+                 EDatabaseError);
+    std::filesystem::rename(aparte, asigcur);
+    EXPECT_TRUE(FilasDelCurso("tipos", "DESO4").empty());
+    EXPECT_EQ(Contenido(FilasDelCurso("tipos2", "DESO4")), subtipos);
+
+    EXPECT_EQ(motor.CierraTrabajo([](const AnsiString&) { return true; }), TCierreTipos::Guardado);
+    EXPECT_EQ(Contenido(FilasDelCurso("tipos", "DESO4")), subtipos);
+}
