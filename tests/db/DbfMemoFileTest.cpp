@@ -285,6 +285,173 @@ TEST(DbfMemoFile, AMemoFileWithoutOurTableMarkIsTheTablesOwn) {
     EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|hola", "2:2|" + Long}));
 }
 
+namespace {
+
+// Another dBase program's table of one row whose note, Text, is in block 1
+// of its memo file, blocks of Used bytes, in the older layout (Version
+// 0x83) or dBase IV's (0x8B); the memo file's header holds HeaderSays in
+// its bytes 20 and 21, where dBase IV keeps its block size. A dBase IV
+// block's head gives Length (by default that of the head and the text).
+// Unpadded, the file ends with the note.
+void WriteForeignNote(const std::string& Base, uint8_t Version, uint16_t HeaderSays, uint32_t Used,
+                      const std::string& Text = "hola", int64_t Length = -1, bool Padded = true) {
+    std::string dbf(32, '\0');
+    dbf[0] = char(Version);
+    dbf[1] = 99;
+    dbf[2] = 12;
+    dbf[3] = 31;
+    dbf[4] = 1;            // one record
+    dbf[8] = 32 + 32 + 1;  // the header's length
+    dbf[10] = 1 + 10;      // the record's
+    std::string field(32, '\0');
+    std::memcpy(field.data(), "NOTE", 4);
+    field[11] = 'M';
+    field[16] = 10;
+    dbf += field + "\r" + "          1" + "\x1A";
+    WriteBytes(Base + ".dbf", dbf);
+    std::string dbt(Used, '\0');
+    dbt[0] = 2;
+    dbt[20] = char(HeaderSays & 0xFF);
+    dbt[21] = char(HeaderSays >> 8);
+    if (Version == 0x8B) {
+        const uint32_t length = Length < 0 ? uint32_t(8 + Text.size()) : uint32_t(Length);
+        dbt += std::string("\xFF\xFF\x08\x00", 4);
+        for (int i = 0; i < 4; ++i) dbt += char(length >> (8 * i));
+        dbt += Text;
+    } else {
+        dbt += Text + "\x1A\x1A";
+    }
+    if (Padded) dbt.resize((dbt.size() + Used - 1) / Used * Used, '\0');
+    WriteBytes(Base + ".dbt", dbt);
+}
+
+}  // namespace
+
+// The older memo layout has 512-byte blocks whatever its header's bytes 20
+// and 21 hold (a writer's leftovers); dBase IV's takes the block size they
+// give, 512 when they say none, and a memo file whose size there is no
+// number of 512-byte sectors, or over 32768, is damaged: the table is
+// refused, never read with its notes taken from the wrong places.
+TEST(DbfMemoFile, TheBlockSizeIsTheHeadersOnlyInTheLayoutThatHasOne) {
+    struct TCase {
+        const char* Name;
+        uint8_t Version;
+        uint16_t HeaderSays;
+        uint32_t Used;
+        bool Damaged;
+    };
+    const TCase cases[] = {
+        {"older layout, 1024 in its header", 0x83, 1024, 512, false},
+        {"older layout, 300 in its header", 0x83, 300, 512, false},
+        {"dBase IV, 1024", 0x8B, 1024, 1024, false},
+        {"dBase IV, none", 0x8B, 0, 512, false},
+        {"dBase IV, 256", 0x8B, 256, 512, true},
+        {"dBase IV, 513", 0x8B, 513, 512, true},
+        {"dBase IV, 33280", 0x8B, 33280, 512, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder dir;
+        WriteForeignNote(dir / "t", c.Version, c.HeaderSays, c.Used);
+        std::vector<std::string> rows;
+        const std::string outcome =
+            Outcome([&] { rows = Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)); });
+        if (c.Damaged) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+            EXPECT_NE(outcome.find("el tama\xF1o de bloque de los memos no es v\xE1lido"), std::string::npos)
+                << outcome;
+        } else {
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_EQ(rows, std::vector<std::string>{"1:hola"});
+        }
+    }
+}
+
+// A dBase IV memo block whose length says less than its own 8-byte head is
+// damaged: its note is refused when read, naming its block; a head of 8
+// bytes alone is an empty note.
+TEST(DbfMemoFile, ALevel4BlockShorterThanItsHeadIsDamaged) {
+    for (const uint8_t length : {0, 4, 7, 8, 12}) {
+        SCOPED_TRACE(int(length));
+        TTempFolder dir;
+        WriteForeignNote(dir / "t", 0x8B, 512, 512, "hola", length);
+        std::vector<std::string> rows;
+        const std::string outcome =
+            Outcome([&] { rows = Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)); });
+        if (length < 8) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+            EXPECT_NE(outcome.find("la longitud del bloque de memo 1 no es v\xE1lida"), std::string::npos)
+                << outcome;
+        } else {
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_EQ(rows, std::vector<std::string>{length == 8 ? "1:" : "1:hola"});
+        }
+    }
+}
+
+// A note that ends the memo file, its last block unpadded (as other
+// programs leave their last note), reads whole, however many blocks it
+// takes, in either layout.
+TEST(DbfMemoFile, ANoteThatEndsTheFileUnpaddedReadsWhole) {
+    for (const uint8_t version : {0x83, 0x8B})
+        for (const size_t length : {4u, 504u, 505u, 700u, 1100u}) {
+            SCOPED_TRACE(std::to_string(version) + ", " + std::to_string(length));
+            TTempFolder dir;
+            const std::string text(length, 'n');
+            WriteForeignNote(dir / "t", version, 512, 512, text, -1, false);
+            std::vector<std::string> rows;
+            EXPECT_EQ(Outcome([&] { rows = Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)); }), "ok");
+            EXPECT_EQ(rows, std::vector<std::string>{"1:" + text});
+        }
+}
+
+// A note in the older layout whose end mark is missing (the file ends in
+// its text): another program's table gives the text to the file's end; one
+// of ours, which always writes the mark, is damaged there, naming the block.
+TEST(DbfMemoFile, ANoteWithoutItsEndMarkIsDamagedOnlyInOurTables) {
+    const std::string text(600, 'n');
+    {
+        TTempFolder dir;
+        WriteForeignNote(dir / "t", 0x83, 0, 512, text, -1, false);
+        const std::string dbt = ReadBytes(dir / "t.dbt");
+        WriteBytes(dir / "t.dbt", dbt.substr(0, dbt.size() - 2));
+        EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)), std::vector<std::string>{"1:" + text});
+    }
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+    AppendRow(*TDbfTable::Open(dir / "t"), {{"N", "1"}, {"NOTE", text}});
+    WriteBytes(dir / "t.dbt", ReadBytes(dir / "t.dbt").substr(0, 512 + text.size()));
+    const std::string outcome = Outcome([&] { Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)); });
+    EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+    EXPECT_NE(outcome.find("el bloque de memo 1 no tiene final"), std::string::npos) << outcome;
+}
+
+// A note holding the end-of-text character (26): dBase IV's blocks, which
+// carry their length, take it and give it back; the older layout, where it
+// would end the note, refuses it, the table left as it was.
+TEST(DbfMemoFile, ANoteWithTheEndOfTextCharacterGoesOnlyIntoBlocksThatCarryTheirLength) {
+    const std::string text = "antes\x1A"
+                             "despu\xE9s";
+    for (const uint8_t version : {0x83, 0x8B}) {
+        SCOPED_TRACE(int(version));
+        TTempFolder dir;
+        WriteForeignNote(dir / "t", version, 512, 512);
+        const std::string dbf = ReadBytes(dir / "t.dbf"), dbt = ReadBytes(dir / "t.dbt");
+        const std::string outcome = Outcome([&] {
+            AppendRow(*TDbfTable::Open(dir / "t"), {{"NOTE", text}});
+        });
+        if (version == 0x8B) {
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)),
+                      (std::vector<std::string>{"1:hola", "2:" + text}));
+            continue;
+        }
+        EXPECT_EQ(Code(outcome), std::to_string(dbeValueRange)) << outcome;
+        EXPECT_TRUE(ReadBytes(dir / "t.dbf") == dbf);
+        EXPECT_TRUE(ReadBytes(dir / "t.dbt") == dbt);
+    }
+}
+
 // The notes of two memo fields of one row, written with it at once (an
 // append, then an update that changes both): each goes into blocks of its
 // own, after the other's, and each field reads back its own note; one
@@ -311,18 +478,19 @@ TEST(DbfMemoFile, TwoNotesOfOneRowWrittenTogetherEachKeepTheirOwnBlocks) {
     EXPECT_TRUE(t->IsBlank(RecordOf(*t, r).data(), 1));
 }
 
-// A table with notes emptied, alone or in a batch: its memo file keeps its
-// header alone, whose pointer names block 1 as the next free one. Another
-// program that appends a row with a note after it puts the note there, and
-// the note and the header both read back, for it and for us.
+// A table just made, or with notes emptied, alone or in a batch: its memo
+// file holds its header alone, whose pointer names block 1 as the next free
+// one. Another program that appends a row with a note after it puts the
+// note there, and the note and the header both read back, for it and for us.
 TEST(DbfMemoFile, AnEmptiedTablesMemoFileTakesAnotherWritersNoteAfterItsHeader) {
-    for (const bool batch : {false, true})
+    for (const std::string how : {"made", "emptied", "emptied in a batch"})
         for (const std::string writer : OtherWriters) {
-            SCOPED_TRACE(writer + (batch ? ", in a batch" : ""));
+            SCOPED_TRACE(writer + ", " + how);
             ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
             TTempFolder dir;
             TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
-            {
+            if (how != "made") {
+                const bool batch = how == "emptied in a batch";
                 auto t = TDbfTable::Open(dir / "t");
                 AppendRow(*t, {{"N", "1"}, {"NOTE", "hola"}});
                 AppendRow(*t, {{"N", "2"}, {"NOTE", Long}});
