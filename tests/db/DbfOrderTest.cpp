@@ -326,6 +326,24 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
     EXPECT_EQ(c.RecNo(), 1u);
     EXPECT_TRUE(c.Seek(t->MakeKey(upper, {TDbfValue::FromText("\xE1lvaro")}), dbfSeekExact));
     EXPECT_EQ(c.RecNo(), 2u);
+    // A blank date, sought as no value or as a blank text, finds the row without one.
+    const int born = t->FindTag("BORN");
+    c.SetOrder(born);
+    for (const TDbfValue& blank : {TDbfValue(), TDbfValue::FromText("  ")}) {
+        c.GotoRecord(1);
+        EXPECT_TRUE(c.Seek(t->MakeKey(born, {blank}), dbfSeekExact));
+        EXPECT_EQ(c.RecNo(), 3u);
+    }
+    // A computed key sought by its beginning, or whole.
+    const int byTnc = t->FindTag("BYTNC");
+    c.SetOrder(byTnc);
+    EXPECT_TRUE(c.Seek(t->MakeKey(byTnc, {TDbfValue::FromText("B")}, true), dbfSeekExact));
+    EXPECT_EQ(c.RecNo(), 1u);
+    EXPECT_TRUE(c.Seek(t->MakeKey(byTnc, {TDbfValue::FromText("A  1999")}, true), dbfSeekExact));
+    EXPECT_EQ(c.RecNo(), 2u);
+    EXPECT_FALSE(c.Seek(t->MakeKey(byTnc, {TDbfValue::FromText("B")}), dbfSeekExact));
+    EXPECT_TRUE(c.Seek(t->MakeKey(byTnc, {TDbfValue::FromText("B  20200101")}), dbfSeekExact));
+    EXPECT_EQ(c.RecNo(), 1u);
     t->Flush();
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
@@ -439,6 +457,14 @@ TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
              std::string b = ReadBytes(Dbf);
              SetCount(b, 2950);
              WriteBytes(Dbf, b);
+         }},
+        {"the count lowered in the tick of our last write, the file's size and time kept",
+         [](const std::string& Dbf, const std::string&) {
+             InOurTick(Dbf, [&] {
+                 std::string b = ReadBytes(Dbf);
+                 SetCount(b, 2950);
+                 WriteBytes(Dbf, b);
+             });
          }},
         {"an older index copied back",
          [](const std::string& Dbf, const std::string& Mdx) {

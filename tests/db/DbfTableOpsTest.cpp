@@ -173,6 +173,41 @@ TEST(DbfTableFiles, CompanionsLeftUnderTheOldNameGoHomeAtAWritingOpening) {
     EXPECT_EQ(Snapshot(*writer), std::vector<std::string>{"1:1|nota"});
 }
 
+// A copy of a table, its files copied under another name, carries the
+// table's id. A table whose memo or index file is gone never takes the
+// copy's for its own: without its memo file, the table, whose rows have
+// notes, is refused as damaged; without its index, it makes its own; the
+// copy keeps its notes and its index either way.
+TEST(DbfTableFiles, ATableNeverTakesTheFilesOfItsCopy) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", MemoFields, MemoTags);
+    AppendRow(*TDbfTable::Open(dir / "t"), {{"N", "1"}, {"TEXT", "nota"}});
+    for (const char* ext : {"dbf", "dbt", "mdx"})
+        std::filesystem::copy_file(dir / (std::string("t.") + ext), dir / (std::string("copia.") + ext));
+    const std::string dbt = ReadBytes(dir / "copia.dbt"), mdx = ReadBytes(dir / "copia.mdx");
+    for (const char* ext : {"dbt", "mdx"}) std::filesystem::remove(dir / (std::string("t.") + ext));
+    for (const TDbfOpenMode mode : {dbfReadOnly, dbfReadWrite}) {
+        const std::string outcome = Outcome([&] { TDbfTable::Open(dir / "t", mode); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+        EXPECT_NE(outcome.find("falta su fichero de memos"), std::string::npos) << outcome;
+    }
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"copia.dbf", "copia.dbt", "copia.mdx", "t.dbf"}));
+    std::filesystem::copy_file(dir / "copia.dbt", dir / "t.dbt");
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        AppendRow(*t, {{"N", "2"}, {"TEXT", "otra"}});
+        t->Flush();
+        EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+    }
+    EXPECT_EQ(Files(dir),
+              (std::vector<std::string>{"copia.dbf", "copia.dbt", "copia.mdx", "t.dbf", "t.dbt", "t.mdx"}));
+    EXPECT_TRUE(ReadBytes(dir / "copia.dbt") == dbt);
+    EXPECT_TRUE(ReadBytes(dir / "copia.mdx") == mdx);
+    auto copy = TDbfTable::Open(dir / "copia", dbfReadOnly);
+    EXPECT_EQ(Snapshot(*copy), std::vector<std::string>{"1:1|nota"});
+    EXPECT_EQ(copy->CheckTags(), std::vector<AnsiString>{});
+}
+
 TEST(DbfTableFiles, CreateReplacesATableWhateverTheCaseOfItsFiles) {
     TTempFolder dir;
     TDbfTable::Create(dir / "ALUM.DBF", MemoFields, MemoTags);
