@@ -107,6 +107,35 @@ protected:
     std::string Dbf, Mdx, Dbt, Original;
 };
 
+// A field descriptor of another writer's table (Name up to its 11 bytes).
+std::string ForeignField(const char* Name, char Type, int Length, int Decimals) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), Name, std::strlen(Name));
+    d[11] = Type;
+    d[16] = char(Length);
+    d[17] = char(Decimals);
+    return d;
+}
+
+// Another writer's header of a table of Fields fields, its length taking
+// Padding bytes after the field list's end mark.
+std::string ForeignHeader(uint8_t Version, uint32_t Count, size_t Fields, size_t RecordLength,
+                          size_t Padding = 0) {
+    std::string h(32, '\0');
+    h[0] = char(Version);
+    h[1] = 99;
+    h[2] = 12;
+    h[3] = 31;
+    for (int i = 0; i < 4; ++i) h[4 + i] = char(Count >> (8 * i));
+    const size_t headerLength = 32 + 32 * Fields + 1 + Padding;
+    h[8] = char(headerLength);
+    h[9] = char(headerLength >> 8);
+    h[10] = char(RecordLength);
+    h[11] = char(RecordLength >> 8);
+    h[29] = 0x03;
+    return h;
+}
+
 }  // namespace
 
 TEST_F(DbfDamage, EveryFlippedHeaderByteIsRefusedOrHarmless) {
@@ -171,6 +200,22 @@ TEST_F(DbfDamage, TruncatedTablesAreRefused) {
         // A file of the machine's own tree (under /tmp), named as this system writes it.
         EXPECT_EQ(DbfShownPath(Dir / "d.dbf"), Dir / "d.dbf");
     }
+}
+
+// A table of ours that another program wrote again as a dBase IV table
+// (its version byte, the rest as it was) no longer keeps every rule we
+// write by: it is taken as that program's, and its acceptance takes our
+// mark from its header; a table as we wrote it keeps the mark.
+TEST_F(DbfDamage, ATableOfOursWrittenAgainAsDbaseIVIsNoLongerOurs) {
+    // As we wrote it, the table stays ours: not a byte changes.
+    TDbfTable::AcceptStructure(Dir / "d");
+    EXPECT_TRUE(ReadBytes(Dir / "d.dbf") == Dbf);
+    std::string bytes = Dbf;
+    bytes[0] = char(0x8B);
+    WriteBytes(Dir / "d.dbf", bytes);
+    EXPECT_TRUE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
+    TDbfTable::AcceptStructure(Dir / "d");
+    EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
 }
 
 TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
@@ -258,33 +303,10 @@ TEST_F(DbfDamage, DamagedMemosAreRefusedWhenRead) {
 // the decimals byte, level-4 memo blocks, no end mark, bytes after the last record.
 TEST(DbfForeign, OtherWritersTablesAreRead) {
     TTempFolder dir;
-    auto descriptor = [](const char* Name, char Type, int Length, int Decimals) {
-        std::string d(32, '\0');
-        std::memcpy(d.data(), Name, std::strlen(Name));
-        d[11] = Type;
-        d[16] = char(Length);
-        d[17] = char(Decimals);
-        return d;
-    };
-    auto header = [](uint8_t Version, uint32_t Count, size_t Fields, size_t RecordLength) {
-        std::string h(32, '\0');
-        h[0] = char(Version);
-        h[1] = 99;
-        h[2] = 12;
-        h[3] = 31;
-        for (int i = 0; i < 4; ++i) h[4 + i] = char(Count >> (8 * i));
-        size_t headerLength = 32 + 32 * Fields + 1;
-        h[8] = char(headerLength);
-        h[9] = char(headerLength >> 8);
-        h[10] = char(RecordLength);
-        h[11] = char(RecordLength >> 8);
-        h[29] = 0x03;
-        return h;
-    };
     // Fields: X (unknown kind, 3), WIDE (C 300 through the decimals byte), M (level-4 memo).
-    std::string dbf = header(0x8B, 2, 3, 1 + 3 + 300 + 10);
-    dbf += descriptor("X", 'X', 3, 0) + descriptor("WIDE", 'C', 300 & 0xFF, 300 >> 8) +
-           descriptor("M", 'M', 10, 0);
+    std::string dbf = ForeignHeader(0x8B, 2, 3, 1 + 3 + 300 + 10);
+    dbf += ForeignField("X", 'X', 3, 0) + ForeignField("WIDE", 'C', 300 & 0xFF, 300 >> 8) +
+           ForeignField("M", 'M', 10, 0);
     dbf += '\r';
     dbf += " ab " + std::string("wide") + std::string(296, ' ') + "         1";
     dbf += "*zz " + std::string(300, 'w') + "          ";
@@ -322,6 +344,83 @@ TEST(DbfForeign, OtherWritersTablesAreRead) {
     EXPECT_EQ(t->GetMemo(second.data(), 2), "");
     EXPECT_FALSE(c.Next());  // the second record is deleted
     EXPECT_EQ(t->TagCount(), 0);
+}
+
+// A dBase III table of another writer whose header runs past its field
+// list's end mark (a byte of padding), with a character field wider than
+// 255 (its high length byte in the decimals byte) and a field name that
+// fills all eleven bytes of its place: it is read as that writer made it,
+// never refused for a layout of ours it does not keep.
+TEST(DbfForeign, APaddedDbaseIIIHeaderWithAWideFieldIsRead) {
+    TTempFolder dir;
+    std::string dbf = ForeignHeader(0x03, 1, 2, 1 + 300 + 4, 1);
+    dbf += ForeignField("WIDE", 'C', 300 & 0xFF, 300 >> 8) + ForeignField("ELEVENBYTES", 'N', 4, 0);
+    dbf += std::string("\x0D\0", 2);
+    dbf += " wide" + std::string(296, ' ') + "  42";
+    dbf += '\x1A';
+    WriteBytes(dir / "padded.dbf", dbf);
+    auto t = TDbfTable::Open(dir / "padded", dbfReadOnly);
+    ASSERT_EQ(t->FieldCount(), 2);
+    EXPECT_EQ(t->Field(0).Length, 300);
+    EXPECT_EQ(t->Field(1).Name, "ELEVENBYTES");
+    TDbfCursor c(t);
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(t->GetText(c.Record(), 0), "wide");
+    EXPECT_EQ(t->GetText(c.Record(), 1), "42");
+}
+
+// Bytes another writer keeps in the header's reserved place that hold one
+// half of our mark are no mark: the table is that writer's, and opens.
+TEST(DbfForeign, HalfOurMarkIsNoMark) {
+    for (const size_t at : {size_t(24), size_t(25)}) {
+        SCOPED_TRACE(at);
+        TTempFolder dir;
+        std::string dbf = ForeignHeader(0x03, 1, 1, 1 + 4);
+        dbf[at] = at == 24 ? 'Z' : '4';
+        dbf += ForeignField("NAME", 'C', 4, 0) + "\r abcd\x1A";
+        WriteBytes(dir / "half.dbf", dbf);
+        EXPECT_FALSE(TDbfTable::MeasureEnd(dir / "half").Rewritten);
+        auto t = TDbfTable::Open(dir / "half", dbfReadOnly);
+        TDbfCursor c(t);
+        ASSERT_TRUE(c.First());
+        EXPECT_EQ(t->GetText(c.Record(), 0), "abcd");
+    }
+}
+
+// Another writer's table whose record length is not the sum of its fields'
+// widths (its deletion flag counted), longer or shorter, with a count the
+// file holds, is damaged: its rows would be read out of place.
+TEST(DbfForeign, ARecordLengthOtherThanItsFieldsWidthsIsRefused) {
+    for (const size_t length : {size_t(6), size_t(4)}) {
+        SCOPED_TRACE(length);
+        TTempFolder dir;
+        std::string dbf = ForeignHeader(0x03, 2, 1, length) + ForeignField("NAME", 'C', 4, 0) + "\r";
+        dbf += std::string(2 * length, ' ') + "\x1A";
+        WriteBytes(dir / "wrong.dbf", dbf);
+        EXPECT_EQ(Code(Outcome([&] { TDbfTable::Open(dir / "wrong", dbfReadOnly); })),
+                  std::to_string(dbeDamaged));
+    }
+}
+
+// A dBase IV table of another writer whose memo file takes blocks of 1024
+// bytes (a block size that program may set) reads its notes: only a memo
+// file of ours keeps blocks of 512.
+TEST(DbfForeign, AMemoFileOfLargerBlocksIsRead) {
+    TTempFolder dir;
+    std::string dbf = ForeignHeader(0x8B, 1, 2, 1 + 4 + 10);
+    dbf += ForeignField("NAME", 'C', 4, 0) + ForeignField("NOTE", 'M', 10, 0) + "\r";
+    dbf += " abcd         1\x1A";
+    WriteBytes(dir / "big.dbf", dbf);
+    std::string dbt(1024, '\0');
+    dbt[0] = 2;
+    dbt[21] = 4;  // 1024-byte blocks
+    dbt += std::string("\xFF\xFF\x08\x00\x0D\x00\x00\x00", 8) + "hello";
+    dbt.resize(2048, '\0');
+    WriteBytes(dir / "big.dbt", dbt);
+    auto t = TDbfTable::Open(dir / "big", dbfReadOnly);
+    TDbfCursor c(t);
+    ASSERT_TRUE(c.First());
+    EXPECT_EQ(t->GetText(c.Record(), 1), "hello");
 }
 
 // Another writer's index is left as it is until the table is written to.
@@ -390,6 +489,9 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
         {"700 bytes cut off", written.substr(0, written.size() - 700), 600, 596, false, false, 596},
         {"cut inside its first record", written.substr(0, header + length / 2), 600, 0, false, false, 0},
         {"a count 10 above", counting(610), 610, 600, true, false, 600},
+        // Another program half way through its append: its count written,
+        // its row not yet.
+        {"a count 1 above", counting(601), 601, 600, true, false, 600},
         // Five whole records past the count: no rows (another program
         // removed them by lowering the count).
         {"a count 5 below", counting(595), 595, 600, true, true, 595},

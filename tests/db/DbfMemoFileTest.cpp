@@ -784,7 +784,8 @@ TEST_F(MemoPost, ANoteWrittenAgainInItsBlocksIsKeptWhenTheTableWasReadAnewBefore
 // of another layout (.fpt), which this engine does not read. The table is
 // not damaged: its opening, for reading or for writing, with notes or none
 // yet, is refused naming the memo file it does not read, and neither file
-// changes. Its end measures whole.
+// changes, nor is a memo file of ours made beside it. Its end measures
+// whole. So is the same table under the other version bytes of that layout.
 TEST(DbfMemoFile, ATableWhoseNotesAreInAMemoFileOfAnotherLayoutNamesItNeverDamaged) {
     ZELMOR_NEED_TOOL(!PythonWith("dbf").empty(), "python3-dbf");
     const char* script = "import sys, dbf\n"
@@ -803,15 +804,24 @@ TEST(DbfMemoFile, ATableWhoseNotesAreInAMemoFileOfAnotherLayoutNamesItNeverDamag
         ASSERT_EQ(RunCommand("(" + command + " 2>&1)", said), 0) << said;
         const std::string dbf = ReadBytes(dir / "notas.dbf"), fpt = ReadBytes(dir / "notas.fpt");
         ASSERT_EQ(uint8_t(dbf[0]), 0x30);
-        const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "notas");
-        EXPECT_FALSE(end.Damaged());
-        EXPECT_EQ(end.Counted, rows.size());
-        for (const TDbfOpenMode mode : {dbfReadOnly, dbfReadWrite})
-            EXPECT_EQ(Outcome([&] { TDbfTable::Open(dir / "notas", mode); }),
-                      std::to_string(dbeNotSupported) + " La tabla notas guarda sus memos en el fichero " +
-                          DbfShownPath(dir / "notas.fpt") + ", de un formato que este programa no lee.");
-        EXPECT_TRUE(ReadBytes(dir / "notas.dbf") == dbf);
-        EXPECT_TRUE(ReadBytes(dir / "notas.fpt") == fpt);
+        // The same table under each version byte that keeps its memos so.
+        for (const uint8_t version : {0x30, 0x31, 0x32, 0xF5}) {
+            SCOPED_TRACE(int(version));
+            std::string versioned = dbf;
+            versioned[0] = char(version);
+            WriteBytes(dir / "notas.dbf", versioned);
+            const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "notas");
+            EXPECT_FALSE(end.Damaged());
+            EXPECT_EQ(end.Counted, rows.size());
+            for (const TDbfOpenMode mode : {dbfReadOnly, dbfReadWrite})
+                EXPECT_EQ(Outcome([&] { TDbfTable::Open(dir / "notas", mode); }),
+                          std::to_string(dbeNotSupported) +
+                              " La tabla notas guarda sus memos en el fichero " +
+                              DbfShownPath(dir / "notas.fpt") + ", de un formato que este programa no lee.");
+            EXPECT_TRUE(ReadBytes(dir / "notas.dbf") == versioned);
+            EXPECT_TRUE(ReadBytes(dir / "notas.fpt") == fpt);
+            EXPECT_FALSE(FileExists(dir / "notas.dbt"));
+        }
     }
 }
 
