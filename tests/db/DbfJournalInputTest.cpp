@@ -69,6 +69,51 @@ void ActsOnNothing(const TTempFolder& Dir, const std::string& Name, const std::s
     std::filesystem::remove(Dir / Name);
 }
 
+// The table alum of 30 students made in Dir: its file, its bytes, its
+// header's length and its records'.
+struct TAlumFile {
+    std::string Dbf, Written;
+    size_t Header = 0, Length = 0;
+};
+TAlumFile MakeAlum(const TTempFolder& Dir) {
+    MakeStudents(Dir / "alum", 30);
+    TAlumFile f{Dir / "alum.dbf", "", 0, 0};
+    f.Written = ReadBytes(f.Dbf);
+    f.Header = uint8_t(f.Written[8]) | uint8_t(f.Written[9]) << 8;
+    f.Length = uint8_t(f.Written[10]) | uint8_t(f.Written[11]) << 8;
+    return f;
+}
+
+// What a batch's journal keeps of the table alum in the file Dbf when the
+// batch wrote its count: its header's layout, and the count as it was
+// (Before) and as the batch left it (Batch).
+TCraftedTable CountPutBack(const std::string& Dbf, const std::string& Before, const std::string& Batch) {
+    TCraftedTable t = CraftedPutBack(Dbf, "alum.dbf", {});
+    t.DbfUndo.Regions.insert(t.DbfUndo.Regions.begin(), {4, 0, Before, {TDbfSum::Of(Batch)}, {}});
+    return t;
+}
+
+// The table alum of Dir, whose file another program wrote since the batch
+// of T (it held Written, and that program changed its byte At): the
+// opening over T's journal leaves what runs to its end as that program
+// left it (the file stays so), the journal goes, and the user is told that
+// the rows added at the end stay.
+void RowsAddedAtTheEndStay(const TTempFolder& Dir, const TCraftedTable& T, const std::string& Written,
+                           size_t At) {
+    const std::string dbf = Dir / "alum.dbf";
+    std::string theirs = Written;
+    theirs[At] = 'Z';
+    WriteBytes(dbf, theirs);
+    const std::string name = PutJournal(Dir, "alum", {T});
+    EXPECT_EQ(OpensAlum(Dir), "ok");
+    EXPECT_TRUE(ReadBytes(dbf) == theirs);
+    EXPECT_FALSE(FileExists(Dir / name));
+    EXPECT_NE(Told(Dir.Path())
+                  .find("en la tabla alum, las filas a\xF1"
+                        "adidas al final."),
+              std::string::npos);
+}
+
 }  // namespace
 
 // A journal that names a file outside its folder (by a whole path, by "..",
@@ -393,6 +438,48 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeARowAddedSince) {
     }
 }
 
+// A journal whose emptying of a table begins past its header (no batch of
+// ours empties a table but from its first record) puts back no rows
+// before another program's: what that program wrote there since stays,
+// the header counting every row, and the user is told.
+TEST(DbfJournalInput, AnEmptyingThatBeginsPastTheHeaderPutsNoRowsBack) {
+    TTempFolder dir;
+    const auto [dbf, written, header, length] = MakeAlum(dir);
+    const size_t from = header + 20 * length;
+    TCraftedTable t = CountPutBack(dbf, written.substr(4, 4), written.substr(4, 4));
+    // Emptied (kind 4) from the 21st record to the end, the batch leaving an end mark there.
+    t.DbfUndo.Regions.push_back({from, 1 | 4, written.substr(from), {TDbfSum::Of("\x1A")}, {}});
+    RowsAddedAtTheEndStay(dir, t, written, from + 4 * length + 1);
+}
+
+// A table the batch emptied, to which another program then added a row,
+// its file holding whole records past that row that its count does not
+// take (no rows: that program removed them by lowering the count): its
+// rows come back before that program's row alone, and the records past it
+// go.
+TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeTheRowsCountedSince) {
+    TTempFolder dir;
+    const auto [dbf, written, header, length] = MakeAlum(dir);
+    TCraftedTable t = CountPutBack(dbf, written.substr(4, 4), std::string(4, '\0'));
+    // Emptied (kind 4): the batch left the end mark alone there.
+    t.DbfUndo.Regions.push_back({header, 1 | 4, written.substr(header), {TDbfSum::Of("\x1A")}, {}});
+    std::string row = written.substr(header, length);
+    row[1] = 'Z';
+    std::string theirs = written.substr(0, header) + row + written.substr(header + length, 2 * length);
+    theirs.replace(4, 4, std::string("\x01\0\0\0", 4));
+    WriteBytes(dbf, theirs);
+    const std::string name = PutJournal(dir, "alum", {t});
+    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 31u); }), "ok");
+    std::string expected = written.substr(0, header + 30 * length) + row + "\x1A";
+    expected.replace(4, 4, std::string("\x1F\0\0\0", 4));
+    EXPECT_TRUE(ReadBytes(dbf) == expected);
+    EXPECT_FALSE(FileExists(dir / name));
+    EXPECT_NE(Told(dir.Path())
+                  .find("que vuelven a estar delante de la que otro programa a\xF1"
+                        "adi\xF3 despu\xE9s."),
+              std::string::npos);
+}
+
 // A row the batch wrote over a blank one, which another program changed
 // since or took away with all the rows (emptying the table), stays as that
 // program left it; having no field to name it by, the user is told its
@@ -449,29 +536,13 @@ TEST(DbfJournalInput, ARowLeftHalfWrittenWithNoFieldToNameItIsToldByItsNumber) {
 // wrote is not put back under it), and the user is told.
 TEST(DbfJournalInput, ARowTheBatchAppendedThatAnotherProgramChangedStaysCounted) {
     TTempFolder dir;
-    MakeStudents(dir / "alum", 30);
-    const std::string dbf = dir / "alum.dbf";
-    const std::string written = ReadBytes(dbf);
-    const size_t header = uint8_t(written[8]) | uint8_t(written[9]) << 8;
-    const size_t length = uint8_t(written[10]) | uint8_t(written[11]) << 8;
+    const auto [dbf, written, header, length] = MakeAlum(dir);
     // The table had 29 rows; the batch added the 30th (its count, its row).
     const size_t end = header + 29 * length;
-    TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {});
+    TCraftedTable t = CountPutBack(dbf, std::string("\x1D\0\0\0", 4), written.substr(4, 4));
     t.DbfUndo.Size = end + 1;
-    t.DbfUndo.Regions.insert(t.DbfUndo.Regions.begin(),
-                             {4, 0, std::string("\x1D\0\0\0", 4), {TDbfSum::Of(written.substr(4, 4))}, {}});
     t.DbfUndo.Regions.push_back({end, 1, "\x1A", {TDbfSum::Of(written.substr(end))}, {}});
-    std::string theirs = written;
-    theirs[end + 1] = 'Z';
-    WriteBytes(dbf, theirs);
-    const std::string name = PutJournal(dir, "alum", {t});
-    EXPECT_EQ(OpensAlum(dir), "ok");
-    EXPECT_TRUE(ReadBytes(dbf) == theirs);
-    EXPECT_FALSE(FileExists(dir / name));
-    EXPECT_NE(Told(dir.Path())
-                  .find("en la tabla alum, las filas a\xF1"
-                        "adidas al final."),
-              std::string::npos);
+    RowsAddedAtTheEndStay(dir, t, written, end + 1);
 }
 
 // A journal that keeps no region to the end of its table, and a size past
