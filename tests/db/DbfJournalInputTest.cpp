@@ -461,6 +461,9 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeTheRowsCountedSince) {
     TTempFolder dir;
     const auto [dbf, written, header, length] = MakeAlum(dir);
     TCraftedTable t = CountPutBack(dbf, written.substr(4, 4), std::string(4, '\0'));
+    // The batch's count, once it had filled the table anew with 31 rows: the
+    // count put back (its own and that program's) is never taken for it.
+    t.DbfUndo.Regions.front().Batch.push_back(TDbfSum::Of(std::string("\x1F\0\0\0", 4)));
     // Emptied (kind 4): the batch left the end mark alone there.
     t.DbfUndo.Regions.push_back({header, 1 | 4, written.substr(header), {TDbfSum::Of("\x1A")}, {}});
     std::string row = written.substr(header, length);
@@ -478,6 +481,33 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeTheRowsCountedSince) {
                   .find("que vuelven a estar delante de la que otro programa a\xF1"
                         "adi\xF3 despu\xE9s."),
               std::string::npos);
+}
+
+// A run of two records the batch wrote, the first of them back as it was
+// before the batch (an earlier put back, stopped after it): the second goes
+// back, and the first, which holds nothing of the batch's, is not told as
+// a row left half written.
+TEST(DbfJournalInput, ARecordOfARunAlreadyPutBackIsNotToldAsLeft) {
+    TTempFolder dir;
+    const auto [dbf, written, header, length] = MakeAlum(dir);
+    const std::string first = written.substr(header, length),
+                      second = written.substr(header + length, length);
+    std::string wroteFirst = first, wasSecond = second;
+    wroteFirst[1] = 'Q';
+    wasSecond[1] = 'Q';
+    TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {});
+    t.DbfUndo.Regions.push_back({header,
+                                 0,
+                                 first + wasSecond,
+                                 {TDbfSum::Of(wroteFirst + second)},
+                                 {TDbfSum::Of(wroteFirst), TDbfSum::Of(second)}});
+    const std::string name = PutJournal(dir, "alum", {t});
+    EXPECT_EQ(OpensAlum(dir), "ok");
+    std::string expected = written;
+    expected.replace(header + length, length, wasSecond);
+    EXPECT_TRUE(ReadBytes(dbf) == expected);
+    EXPECT_FALSE(FileExists(dir / name));
+    EXPECT_EQ(Told(dir.Path()).find("la fila"), std::string::npos);
 }
 
 // A row the batch wrote over a blank one, which another program changed

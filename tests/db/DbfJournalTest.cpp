@@ -154,6 +154,26 @@ TEST(DbfJournal, ABatchKilledHalfWayIsWholeOrNoneForTheNextProgram) {
     }
 }
 
+// A batch whose write fails at any write of a table (a full disk, for that
+// write only: rows appended, a count, a table emptied and filled anew, a
+// memo) puts every table back as it was before the batch, the table whose
+// write failed too, byte for byte.
+TEST(DbfJournal, ABatchWhoseWriteFailsAtAnyTableWriteIsPutBackWhole) {
+    const TBatchStates& states = BatchStates();
+    for (int cut = 1; cut < states.JournalGone; ++cut) {
+        const std::string& file = states.Log[size_t(cut - 1)];
+        if (IsJournal(file)) continue;
+        SCOPED_TRACE("refused at write " + std::to_string(cut) + " (" + file + ")");
+        TTempFolder dir;
+        PutFolder(states.Before, dir.Path());
+        TStoppingFs fs;
+        fs.Cut = cut;
+        fs.OnStop = [] { throw EDBEngineError(dbeIO, "No queda espacio en el disco"); };
+        EXPECT_NE(Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); }), "ok");
+        EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
+    }
+}
+
 // A batch whose write fails at a table (a full disk, for that write only)
 // puts back every table it wrote and makes sure of them on the disk before
 // its journal goes: a machine that stops right after finds every table as
