@@ -208,3 +208,25 @@ TEST(DbfForeignKeys, AValueIsWrittenIntoItsOwnFieldOrRefused) {
         EXPECT_EQ(t->GetDate(row.data(), 1), 36892);
     }
 }
+
+// A character field wider than 255 in a table Perl XBase makes keeps its
+// width's high byte in the field's decimals byte, in the plain layout: the
+// table is read whole (not refused as damaged), takes our rows, and that
+// program reads back every row as we read it.
+TEST(DbfForeignKeys, AWideCharacterFieldOfThePlainLayoutIsReadWhole) {
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
+    TTempFolder dir;
+    const std::string path = dir / "t.dbf", wide(300, 'w');
+    XBaseMakes(path, {{"WIDE", 'C', 300, 0}, {"N", 'N', 4, 0}}, {"ancho|42", wide + "|7"});
+    ASSERT_EQ(uint8_t(ReadBytes(path)[0]), 0x03);
+    auto t = TDbfTable::Open(path);
+    ASSERT_EQ(t->FieldCount(), 2);
+    EXPECT_EQ(t->Field(0).Length, 300);
+    EXPECT_EQ(t->Field(0).Decimals, 0);
+    AppendRow(*t, {{"WIDE", "nuestra"}, {"N", "5"}});
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:ancho|42", "2:" + wide + "|7", "3:nuestra|5"}));
+    t.reset();
+    std::string theirs;
+    ASSERT_EQ(OtherWriterReads("perl-xbase", path, {"WIDE", "N"}, theirs), 0) << theirs;
+    EXPECT_EQ(theirs, "ancho|42\n" + wide + "|7\nnuestra|5\n");
+}
