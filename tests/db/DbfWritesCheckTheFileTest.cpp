@@ -1135,14 +1135,22 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrit
 // those two records with it (a count that program writes late finds its
 // rows there); where the batch emptied the table and another program added
 // a row after it, the rows the header counted come back before that row,
-// counted with it, and the two records are none of them.
+// counted with it, and the two records are none of them; where another
+// program took the batch's appended row away again (its count as it was,
+// the file cut right after its rows), the two records the batch's row went
+// over stay gone, the file as that program left it, and the user is told.
 TEST(DbfWritesCheckTheFile, ABatchPutBackMakesNoRowOfRecordsPastTheCount) {
     const std::string thirty =
         ThirtyAsMeant(30, [](int, std::string&, std::string& Grupo) { Grupo.clear(); });
+    enum class TMeanwhile { Nothing, AppendAfterEmptying, CutAfterRows };
     for (const char* writer : OtherWriters)
-        for (const bool emptying : {false, true}) {
+        for (const TMeanwhile meanwhile :
+             {TMeanwhile::Nothing, TMeanwhile::AppendAfterEmptying, TMeanwhile::CutAfterRows}) {
             ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
-            SCOPED_TRACE(std::string(writer) + (emptying ? ", emptied" : ", changed"));
+            const bool emptying = meanwhile == TMeanwhile::AppendAfterEmptying;
+            SCOPED_TRACE(std::string(writer) + (emptying                                ? ", emptied"
+                                                : meanwhile == TMeanwhile::CutAfterRows ? ", cut"
+                                                                                        : ", changed"));
             TFullDiskFs fs;
             TTempFolder dir;
             MakeThirty(dir, &fs, 30, "alum");
@@ -1174,6 +1182,12 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackMakesNoRowOfRecordsPastTheCount) {
             OurChange(*second, 5, "GRUPO", "B");
             fs.Armed = true;
             fs.BeforeRefusal = [&] {
+                if (meanwhile == TMeanwhile::CutAfterRows) {
+                    std::string now = ReadBytes(dbf);
+                    ASSERT_EQ(DbfGet32(reinterpret_cast<const uint8_t*>(now.data()) + 4), 31u);
+                    now.replace(4, 4, bytes.substr(4, 4));
+                    WriteBytes(dbf, now.substr(0, header + 30 * length));
+                }
                 if (!emptying) return;
                 std::string said;
                 ASSERT_EQ(OtherWriterWrites(writer, dbf, {"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, said), 0)
@@ -1196,6 +1210,15 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackMakesNoRowOfRecordsPastTheCount) {
                 EXPECT_EQ(DbfGet32(reinterpret_cast<const uint8_t*>(now.data()) + 4), 31u);
                 EXPECT_EQ(now.size(), header + 31 * length + 1);
                 EXPECT_EQ(now.find("Fuera"), std::string::npos) << "a record past the count taken for a row";
+            } else if (meanwhile == TMeanwhile::CutAfterRows) {
+                EXPECT_NE(outcome.find("en la tabla alum, las filas a\xF1"
+                                       "adidas al final. Lo dem\xE1s se ha deshecho"),
+                          std::string::npos)
+                    << outcome;
+                // The rows and their end as that program left them (the
+                // header's session bytes are ours).
+                EXPECT_TRUE(RowBytes(dbf) == bytes.substr(4, 4) + bytes.substr(32, header + 30 * length - 32))
+                    << "the records past the count brought back";
             } else {
                 EXPECT_EQ(outcome, std::to_string(dbeIO) + " no queda espacio en el disco");
                 EXPECT_TRUE(now == bytes) << "the file as it was, the records past the count with it";
