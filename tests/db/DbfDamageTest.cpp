@@ -218,6 +218,25 @@ TEST_F(DbfDamage, ATableOfOursWrittenAgainAsDbaseIVIsNoLongerOurs) {
     EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
 }
 
+// A header another program is writing back as we wrote it (its version
+// byte, the last it writes, still that of a dBase IV table at the first
+// look) is no field list of its own: its measure and its acceptance look
+// again until the file stays, and find the table ours, its mark kept.
+TEST_F(DbfDamage, AHeaderAnotherProgramIsWritingBackAsOursKeepsOurMark) {
+    std::string half = Dbf;
+    half[0] = char(0x8B);
+    for (const bool accepting : {false, true}) {
+        SCOPED_TRACE(accepting ? "accepted" : "measured");
+        WriteBytes(Dir / "d.dbf", half);
+        TInterposedFs fs;
+        fs.DuringPause = [&] { WriteBytes(Dir / "d.dbf", Dbf); };
+        if (accepting) TDbfTable::AcceptStructure(Dir / "d", &fs);
+        else EXPECT_FALSE(TDbfTable::MeasureEnd(Dir / "d", &fs).Rewritten);
+        EXPECT_FALSE(fs.DuringPause) << "taken from a single look";
+        EXPECT_TRUE(ReadBytes(Dir / "d.dbf") == Dbf);
+    }
+}
+
 TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
     struct Case {
         const char* what;
