@@ -344,6 +344,7 @@ TEST(DbfMemoFile, TheBlockSizeIsTheHeadersOnlyInTheLayoutThatHasOne) {
         {"older layout, 1024 in its header", 0x83, 1024, 512, false},
         {"older layout, 300 in its header", 0x83, 300, 512, false},
         {"dBase IV, 1024", 0x8B, 1024, 1024, false},
+        {"dBase IV, 32768", 0x8B, 32768, 32768, false},
         {"dBase IV, none", 0x8B, 0, 512, false},
         {"dBase IV, 256", 0x8B, 256, 512, true},
         {"dBase IV, 513", 0x8B, 513, 512, true},
@@ -389,12 +390,31 @@ TEST(DbfMemoFile, ALevel4BlockShorterThanItsHeadIsDamaged) {
     }
 }
 
+// A dBase IV table of another program with no rows and no memo file yet:
+// the memo file made for its first note says in its header the 512-byte
+// blocks it is written in, and the note, in a dBase IV block, reads back.
+TEST(DbfMemoFile, TheMemoFileMadeForADBaseIVTableSaysItsBlockSize) {
+    TTempFolder dir;
+    WriteForeignNote(dir / "t", 0x8B, 512, 512);
+    std::string dbf = ReadBytes(dir / "t.dbf");
+    dbf[4] = 0;  // no records
+    WriteBytes(dir / "t.dbf", dbf.substr(0, 32 + 32 + 1) + "\x1A");
+    std::filesystem::remove(dir / "t.dbt");
+    AppendRow(*TDbfTable::Open(dir / "t"), {{"NOTE", Long}});
+    const std::string dbt = ReadBytes(dir / "t.dbt");
+    ASSERT_EQ(dbt.size(), 3 * 512u);
+    EXPECT_EQ(dbt.substr(20, 2), std::string("\x00\x02", 2));
+    EXPECT_EQ(dbt.substr(512, 4), std::string("\xFF\xFF\x08\x00", 4));
+    EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)), std::vector<std::string>{"1:" + Long});
+}
+
 // A note that ends the memo file, its last block unpadded (as other
 // programs leave their last note), reads whole, however many blocks it
-// takes, in either layout.
+// takes, in either layout; an empty one (a dBase IV block of its head
+// alone) reads empty.
 TEST(DbfMemoFile, ANoteThatEndsTheFileUnpaddedReadsWhole) {
     for (const uint8_t version : {0x83, 0x8B})
-        for (const size_t length : {4u, 504u, 505u, 700u, 1100u}) {
+        for (const size_t length : {0u, 4u, 504u, 505u, 700u, 1100u}) {
             SCOPED_TRACE(std::to_string(version) + ", " + std::to_string(length));
             TTempFolder dir;
             const std::string text(length, 'n');
@@ -538,6 +558,30 @@ TEST(DbfMemoFile, AMemoEndsWithBothMarksWhateverBlockItFills) {
     std::string ours;
     for (const std::string& row : Snapshot(*t)) ours += row.substr(row.find(':') + 1) + "\n";
     EXPECT_EQ(ours, expected);
+}
+
+// A note of more than 64 KiB (a long report pasted in) is taken, written
+// over blocks one after another, and reads back whole, for us and for the
+// other programs.
+TEST(DbfMemoFile, ANoteOfMoreThan64KiBReadsBackWhole) {
+    std::string text(70000, ' ');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i / 512 % 26);
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        AppendRow(*t, {{"N", "1"}, {"NOTE", text}});
+        AppendRow(*t, {{"N", "2"}, {"NOTE", "fin"}});
+    }
+    const std::vector<std::string> expected{"1:1|" + text, "2:2|fin"};
+    EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)), expected);
+    for (const std::string writer : OtherWriters) {
+        SCOPED_TRACE(writer);
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        std::string said;
+        ASSERT_EQ(RunScript(writer, PythonReads, PerlReads, dir / "t.dbf", said), 0) << said.substr(0, 300);
+        EXPECT_TRUE(said == "1|" + text + "\n2|fin\n") << said.size();
+    }
 }
 
 namespace {
