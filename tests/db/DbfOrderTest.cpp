@@ -290,7 +290,8 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
                       {{"UNOMBRE", "NOMBRE", false, true},
                        {"NOMTNC", "NOMBRE;TNC"},
                        {"BORN", "BORN", true},
-                       {"BYTNC", "TNC+DTOS(BORN)", false, false, true}});
+                       {"BYTNC", "TNC+DTOS(BORN)", false, false, true},
+                       {"UNOMTNC", "UPPER(NOMBRE)+TNC", false, false, true}});
     auto t = TDbfTable::Open(dir / "kinds");
     AppendRow(*t, {{"NOMBRE", "beta"}, {"TNC", "B"}, {"BORN", "20200101"}});
     AppendRow(*t, {{"NOMBRE", "\xC1lvaro"}, {"TNC", "A"}, {"BORN", "19991231"}});
@@ -344,6 +345,11 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
     EXPECT_FALSE(c.Seek(t->MakeKey(byTnc, {TDbfValue::FromText("B")}), dbfSeekExact));
     EXPECT_TRUE(c.Seek(t->MakeKey(byTnc, {TDbfValue::FromText("B  20200101")}), dbfSeekExact));
     EXPECT_EQ(c.RecNo(), 1u);
+    // One with capitals is sought in capitals, whatever the text.
+    const int byUpper = t->FindTag("UNOMTNC");
+    c.SetOrder(byUpper);
+    EXPECT_TRUE(c.Seek(t->MakeKey(byUpper, {TDbfValue::FromText("beta")}, true), dbfSeekExact));
+    EXPECT_EQ(c.RecNo(), 5u);
     t->Flush();
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
@@ -362,6 +368,9 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
     const int aDown = t->OrderForFields("A", false, true), aUpper = t->OrderForFields("A", true);
     EXPECT_NE(aDown, t->FindTag("A"));
     EXPECT_NE(aUpper, t->FindTag("A"));
+    // Nor is any of them a tag, by the names of its fields.
+    EXPECT_EQ(t->FindTag("B"), -1);
+    EXPECT_EQ(t->FindTag("A;B"), -1);
     TDbfCursor c(t);
     c.SetOrder(ab);
     EXPECT_EQ(Walk(c), (std::vector<uint32_t>{3, 1, 2}));
@@ -376,6 +385,9 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
     c.SetOrder(ab);
     EXPECT_TRUE(c.Seek(t->MakeKey(ab, {TDbfValue::FromText("x"), TDbfValue::FromNumber(1)}), dbfSeekExact));
     EXPECT_EQ(c.RecNo(), 3u);
+    // A blank text for the number is sought as zero.
+    EXPECT_TRUE(c.Seek(t->MakeKey(ab, {TDbfValue::FromText("x"), TDbfValue::FromText(" ")}), dbfSeekExact));
+    EXPECT_EQ(c.RecNo(), 4u);
     EXPECT_THROW(
         t->MakeKey(ab, {TDbfValue::FromText("x"), TDbfValue::FromNumber(1), TDbfValue::FromNumber(1)}),
         EDBEngineError);

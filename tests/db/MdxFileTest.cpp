@@ -112,8 +112,11 @@ public:
     // again (as if the table's own writer had written these bytes) and saves
     // the file.
     void ChangeKeys(const TTag& T, const std::function<void(uint8_t* Key)>& Change) {
-        uint32_t sum = Visit(T, [&](uint8_t* Item) { Change(Item + 4); });
-        DbfPut32(At(76 + 4 * size_t(T.Slot)), sum);
+        ChangeEntries(T, [&](uint8_t* Item) { Change(Item + 4); });
+    }
+    // The same over each leaf entry whole: its record number, then its key.
+    void ChangeEntries(const TTag& T, const std::function<void(uint8_t* Item)>& Change) {
+        DbfPut32(At(76 + 4 * size_t(T.Slot)), Visit(T, Change));
         WriteBytes(FPath, FBytes);
     }
 
@@ -669,6 +672,27 @@ TEST(MdxNumericKeys, OtherLayoutsOfTheSameNumberAreReadByValue) {
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0], "tag V: record 5 has a key that differs from its fields");
     }
+}
+
+// A tree that lists one record twice and another not at all, its checksum
+// stamped again as if its writer had written it so, is not taken: the
+// order is made from the rows, each record once.
+TEST(MdxReading, ATreeThatListsARecordTwiceIsMadeAgainFromTheRows) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"NAME", 'C', 10, 0}}, {{"NAME", "NAME"}});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        for (const char* name : {"c", "a", "b"}) AppendRow(*t, {{"NAME", name}});
+    }
+    TRawMdx mdx(dir / "t.mdx");
+    // a, b, c listed as records 1, 3, 1: each after the one before by its key.
+    mdx.ChangeEntries(mdx.Tag("NAME"), [](uint8_t* Item) {
+        if (DbfGet32(Item) == 2) DbfPut32(Item, 1);
+    });
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    TDbfCursor c(t);
+    c.SetOrder(t->FindTag("NAME"));
+    EXPECT_EQ(Walk(c), (std::vector<uint32_t>{2, 3, 1}));
 }
 
 // A large index is read a run of blocks at a time as a tag's tree is
