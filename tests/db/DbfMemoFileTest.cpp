@@ -408,6 +408,20 @@ TEST(DbfMemoFile, TheMemoFileMadeForADBaseIVTableSaysItsBlockSize) {
     EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)), std::vector<std::string>{"1:" + Long});
 }
 
+// Another program's table whose memo file is missing never takes a memo
+// file of no table beside it (which carries no table mark, as no other
+// program's does): it is damaged, and the other file is left alone.
+TEST(DbfMemoFile, AnotherWritersTableWithoutItsMemoFileTakesNoOrphanOne) {
+    TTempFolder dir;
+    WriteForeignNote(dir / "t", 0x83, 0, 512);
+    std::filesystem::rename(dir / "t.dbt", dir / "other.dbt");
+    const std::string other = ReadBytes(dir / "other.dbt");
+    const std::string outcome = Outcome([&] { Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)); });
+    EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+    EXPECT_NE(outcome.find("falta su fichero de memos"), std::string::npos) << outcome;
+    EXPECT_TRUE(ReadBytes(dir / "other.dbt") == other);
+}
+
 // A note that ends the memo file, its last block unpadded (as other
 // programs leave their last note), reads whole, however many blocks it
 // takes, in either layout; an empty one (a dBase IV block of its head

@@ -392,6 +392,7 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
         t->MakeKey(ab, {TDbfValue::FromText("x"), TDbfValue::FromNumber(1), TDbfValue::FromNumber(1)}),
         EDBEngineError);
     EXPECT_THROW(t->OrderForFields("A;NOPE"), EDBEngineError);
+    EXPECT_THROW(t->OrderInfo(t->OrderCount()), EDBEngineError);  // one past the last order
     t->Flush();
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});  // the in-memory orders stay out of the file
 }
