@@ -136,7 +136,7 @@ void TMotorTipos::RellenaTrabajo(bool EnLoteDelOrganizador) {
     const bool propia = FCopiaPropia;
     TomaTrabajo();
     int contador = 1;
-    auto calcula = [&] {
+    auto llena = [&] {
         // Everything is read and computed before the first write.
         TTablaRenumerada<TFilaSubtipo> tipos(FDatabaseName, FTNC, "tipos", LeeSubtipos, contador);
         TTablaRenumerada<TFilaEnGrupo> tipgrup(FDatabaseName, FTNC, "tipgrup", LeeTipGrup, contador);
@@ -163,7 +163,7 @@ void TMotorTipos::RellenaTrabajo(bool EnLoteDelOrganizador) {
     // screen's work, after a run whose refill failed, for its closing merge).
     auto rellena = [&] {
         try {
-            calcula();
+            llena();
         } catch (...) {
             FCopiaPropia = propia;
             throw;

@@ -170,6 +170,13 @@ std::string OutsideView(TDbfTable& Table, const std::string& Path);
 // that form; gives its exit status.
 int ReadOutside(const std::string& Module, const std::vector<TDbfTable*>& Tables, std::string& Output);
 
+// A field descriptor of another writer's table (Name up to its 11 bytes).
+std::string ForeignField(const char* Name, char Type, int Length, int Decimals);
+// Another writer's header of a table of Fields fields, its length taking
+// Padding bytes after the field list's end mark.
+std::string ForeignHeader(uint8_t Version, uint32_t Count, size_t Fields, size_t RecordLength,
+                          size_t Padding = 0);
+
 // The twelve school tables as the program creates them.
 struct TSchoolTable {
     std::string Name;

@@ -107,35 +107,6 @@ protected:
     std::string Dbf, Mdx, Dbt, Original;
 };
 
-// A field descriptor of another writer's table (Name up to its 11 bytes).
-std::string ForeignField(const char* Name, char Type, int Length, int Decimals) {
-    std::string d(32, '\0');
-    std::memcpy(d.data(), Name, std::strlen(Name));
-    d[11] = Type;
-    d[16] = char(Length);
-    d[17] = char(Decimals);
-    return d;
-}
-
-// Another writer's header of a table of Fields fields, its length taking
-// Padding bytes after the field list's end mark.
-std::string ForeignHeader(uint8_t Version, uint32_t Count, size_t Fields, size_t RecordLength,
-                          size_t Padding = 0) {
-    std::string h(32, '\0');
-    h[0] = char(Version);
-    h[1] = 99;
-    h[2] = 12;
-    h[3] = 31;
-    for (int i = 0; i < 4; ++i) h[4 + i] = char(Count >> (8 * i));
-    const size_t headerLength = 32 + 32 * Fields + 1 + Padding;
-    h[8] = char(headerLength);
-    h[9] = char(headerLength >> 8);
-    h[10] = char(RecordLength);
-    h[11] = char(RecordLength >> 8);
-    h[29] = 0x03;
-    return h;
-}
-
 }  // namespace
 
 TEST_F(DbfDamage, EveryFlippedHeaderByteIsRefusedOrHarmless) {

@@ -295,19 +295,8 @@ namespace {
 // Unpadded, the file ends with the note.
 void WriteForeignNote(const std::string& Base, uint8_t Version, uint16_t HeaderSays, uint32_t Used,
                       const std::string& Text = "hola", int64_t Length = -1, bool Padded = true) {
-    std::string dbf(32, '\0');
-    dbf[0] = char(Version);
-    dbf[1] = 99;
-    dbf[2] = 12;
-    dbf[3] = 31;
-    dbf[4] = 1;            // one record
-    dbf[8] = 32 + 32 + 1;  // the header's length
-    dbf[10] = 1 + 10;      // the record's
-    std::string field(32, '\0');
-    std::memcpy(field.data(), "NOTE", 4);
-    field[11] = 'M';
-    field[16] = 10;
-    dbf += field + "\r" + "          1" + "\x1A";
+    const std::string dbf = ForeignHeader(Version, 1, 1, 1 + 10) + ForeignField("NOTE", 'M', 10, 0) + "\r" +
+                            "          1" + "\x1A";
     WriteBytes(Base + ".dbf", dbf);
     std::string dbt(Used, '\0');
     dbt[0] = 2;
