@@ -41,7 +41,8 @@ TEST(Colocar, EachStudentTakesTheFirstRowWithStudentsLeftThatCoversIt) {
 }
 
 // The student's "fra" is found in the row's "FRA": its division is the row's,
-// not the one of an earlier distribution.
+// not the one of an earlier distribution, wherever the row holds it, its
+// last slot included.
 TEST(Colocar, ACodeSpelledOtherwiseStillGetsTheRowsDivision) {
     std::vector<TFilaEnGrupo> filas = {
         Fila(1, 1, "A", "", false, {{"MAT", "1"}, {"FRA", "2"}, {"fra", "3"}})};
@@ -49,6 +50,21 @@ TEST(Colocar, ACodeSpelledOtherwiseStillGetsTheRowsDivision) {
     alumnos[0].DIV[0] = "viejo";
     ColocaAlumnos(alumnos, filas);
     EXPECT_EQ(alumnos[0].DIV, Huecos({"1", "3"}));  // exact spelling first: "fra" -> 3
+
+    TFilaEnGrupo llena;
+    llena.NALUM = 1;
+    llena.GRUPO = "B";
+    for (int i = 0; i < HuecosAsig; ++i) {
+        llena.ASIG[static_cast<size_t>(i)] = "A" + IntToStr(i);
+        llena.DIV[static_cast<size_t>(i)] = IntToStr(i);
+    }
+    llena.ASIG[HuecosAsig - 1] = "FRA";
+    filas = {llena};
+    alumnos = {Alu("", false, {"fra"})};
+    alumnos[0].DIV[0] = "viejo";
+    ColocaAlumnos(alumnos, filas);
+    EXPECT_EQ(alumnos[0].GRUPO, "B");
+    EXPECT_EQ(alumnos[0].DIV, Huecos({"19"}));
 }
 
 TEST(Colocar, StudentsNoRowCoversKeepTheirGroupAndAreReported) {
