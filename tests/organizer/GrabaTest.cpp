@@ -83,6 +83,24 @@ TEST_F(Grabacion, LabelsAreWrittenInTheAlphabetsInForceWhenTheDialogCloses) {
     }
 }
 
+// The screen hands in the alphabets the user chose in an earlier dialog: the
+// stored labels are read in them, whatever the organizer held before. "a" is
+// group 10 under "1,2,3 ..." and 26 under "A,B,C ...".
+TEST_F(Grabacion, StoredLabelsAreReadInTheAlphabetsHandedInWhenTheOrganizerStarts) {
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 30, 30), {Optativa(TNCGraba, "X", 2, 30, 2, 1, 1)}, {});
+    d.TipGrup2 = {Colocado(TNCGraba, 2, "a", "", {{"X", "a", "a"}})};
+    TOpcionesOrganizar inicio;
+    inicio.Grupo = TNumeracion::N123;
+    auto r = O.EjecutaOrganizar(d, inicio, [&](ISesionOrganizar& S) {
+        S.Organiza(TModoOrganizar::NoColocados, inicio);
+        return TOpcionesOrganizar{};
+    });
+    ASSERT_TRUE(r.Filas);
+    ASSERT_EQ(r.Filas->TipGrup.size(), 1u);
+    EXPECT_EQ(r.Filas->TipGrup[0].GRUPO, "K");  // index 10
+    EXPECT_EQ(r.Filas->TipGrup[0].TNCG, TNCGraba + "K");
+}
+
 TEST_F(Grabacion, DivisionsAreRenumberedFromZeroWhateverIndexesTheyHad) {
     struct Caso {
         const char* Baja;
