@@ -45,13 +45,15 @@ struct TCursoPequeno {
 }  // namespace
 
 TEST(TiposClasificacion, CountersCountSlotsOfSubtypesWithExactCodes) {
-    std::vector<TFilaAsignatura> asigcur = {Asig("MAT"), Asig("FRA"), Asig("mat")};
+    // A blank subject row names no subject: the empty slots count nowhere.
+    std::vector<TFilaAsignatura> asigcur = {Asig("MAT"), Asig("FRA"), Asig("mat"), Asig("")};
     asigcur[1].CONTADOR = 7;  // left from an earlier count
     CuentaContadores(asigcur, {Sub(1, 5, "", false, {"MAT", "FRA"}), Sub(2, 5, "", false, {"MAT", "ZZZ"}),
                                Sub(3, 1, "", false, {"mat"})});
     EXPECT_EQ(asigcur[0].CONTADOR, 2);
     EXPECT_EQ(asigcur[1].CONTADOR, 1);
     EXPECT_EQ(asigcur[2].CONTADOR, 1);
+    EXPECT_EQ(asigcur[3].CONTADOR, 0);
 }
 
 TEST(TiposClasificacion, ListsWithStudents) {
