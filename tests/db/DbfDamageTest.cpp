@@ -266,6 +266,26 @@ TEST_F(DbfDamage, ADamagedMissingOrForeignIndexIsRebuiltNeverEmptied) {
     }
 }
 
+// A key rewritten in its page, the tag's order and the stamp as they were:
+// the tag's sum tells it, and the tag is made again from the rows. A row
+// added between the key as the rows have it and as the page has it goes
+// where the rows say.
+TEST_F(DbfDamage, AKeyRewrittenInItsPageIsNotTakenFromTheIndex) {
+    const size_t at = Mdx.find("carmen");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(Mdx.find("carmen", at + 1), std::string::npos);
+    std::string bad = Mdx;
+    bad[at + 5] = 'o';  // carmeo: first along the descending tag still
+    WriteBytes(Dir / "d.mdx", bad);
+    const std::vector<AnsiString> problems = TDbfTable::Open(Dir / "d", dbfReadOnly)->CheckTags();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "tag NAME: its pages do not match their checksum"),
+              problems.end());
+    auto t = TDbfTable::Open(Dir / "d");
+    ASSERT_TRUE(t->State().MdxTrusted);
+    AppendRow(*t, {{"N", "4"}, {"NAME", "carmenza"}});
+    EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+}
+
 TEST_F(DbfDamage, DamagedMemosAreRefusedWhenRead) {
     WriteBytes(Dir / "d.dbt", Dbt.substr(0, 700));  // the long memo loses its end
     EXPECT_EQ(State(), "refused");

@@ -171,6 +171,16 @@ TEST(DbfTableFiles, CompanionsLeftUnderTheOldNameGoHomeAtAWritingOpening) {
     auto writer = TDbfTable::Open(dir / "t");
     EXPECT_EQ(Files(dir), (std::vector<std::string>{"t.dbf", "t.dbt", "t.mdx"}));
     EXPECT_EQ(Snapshot(*writer), std::vector<std::string>{"1:1|nota"});
+    writer.reset();
+    reader.reset();
+    // The index alone under the old name, of a table without notes too.
+    TTempFolder plain;
+    TDbfTable::Create(plain / "p", {{"N", 'N', 6, 0}}, {{"N", "N"}});
+    AppendRow(*TDbfTable::Open(plain / "p"), {{"N", "1"}});
+    std::filesystem::rename(plain / "p.mdx", plain / "antes.mdx");
+    auto alone = TDbfTable::Open(plain / "p");
+    EXPECT_EQ(Files(plain), (std::vector<std::string>{"p.dbf", "p.mdx"}));
+    EXPECT_EQ(alone->CheckTags(), std::vector<AnsiString>{});
 }
 
 // A copy of a table, its files copied under another name, carries the

@@ -1045,6 +1045,11 @@ TEST(DbfSideFiles, EveryOpeningSweepsWhatChangedSinceTheLastOne) {
     WriteBytes(dir / "t.mdx.4194305_3.new", "side");
     TDbfTable::Open(dir / "t");
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
+    // One of this program (a flush that failed and could not take it away):
+    // no flush of its is under way at its own opening.
+    WriteBytes(dir / std::filesystem::path(DbfParts::SidePath(dir / "t.mdx")).filename().string(), "side");
+    TDbfTable::Open(dir / "t");
+    EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
 
     TPeer living([&](TPeer& P) {
         P.Say(std::to_string(::getpid()));
