@@ -179,6 +179,15 @@ TEST_F(TableKeys, LocateAndLookup) {
         EXPECT_EQ(Table->Locate(c.Fields, c.Values, c.Options), c.Found) << c.Fields << " " << c.Name;
         EXPECT_EQ(Name(), c.Name) << c.Fields;
     }
+    // Along NOMBRE a search for a name starts where the index puts it and
+    // ends past the rows of its key, a part of a name's included.
+    Table->SetIndexName("NOMBRE");
+    for (const auto& c : cases) {
+        if (std::string(c.Fields) != "NOMBRE") continue;
+        EXPECT_EQ(Table->Locate(c.Fields, c.Values, c.Options), c.Found) << "NOMBRE " << c.Name;
+        EXPECT_EQ(Name(), c.Name);
+    }
+    Table->SetIndexName("N");
     EXPECT_THROW(Table->Locate("TNC;NOTA", "M1A", {}), EDatabaseError);  // one value for two fields
     EXPECT_EQ(VarToStr(Table->Lookup("N", 3, "NOMBRE")), "Pedro");
     EXPECT_TRUE(Table->Lookup("N", 30, "NOMBRE").IsNull());
