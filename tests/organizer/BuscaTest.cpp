@@ -2,6 +2,7 @@
 // displacement strategies, stopping, the progress interface and the runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "tests/organizer/Apoyo.h"
@@ -36,6 +37,9 @@ TEST_F(Busqueda, BatchesAreCutByTheRunTheGroupAndTheSubjects) {
     // "optimal numbers": X's average (13) becomes the limit; W's average (5)
     // does not lower it since W's maximum (25) is not below 13
     o.PrimerEquilibrio = 0;
+    EXPECT_EQ(o.TamanoLote(24, 1000), 13);
+    // nor when W's maximum equals it: only a maximum below the limit so far counts
+    o.Memo.Asignaturas[1].MaxAlum = 13;
     EXPECT_EQ(o.TamanoLote(24, 1000), 13);
 }
 
@@ -134,6 +138,59 @@ TEST_F(Desplazamiento, ANodeNeverDisplacesStudentsOfItsOwnType) {
     const TInstantanea antes = O.Instantanea();
     EXPECT_EQ(O.DesplazaTipo(b, 1, 1, 1, *aux, true, pos), -1);
     EXPECT_TRUE(O.Instantanea() == antes);
+}
+
+// A search level holds 200 displaced batches. A candidate whose students
+// make more takes out the first 200 and leaves the others where they are:
+// the level below places again every batch it was given, and the array
+// keeps the mark of its end.
+TEST_F(Busqueda, ADisplacementTakesOutNoMoreBatchesThanALevelHolds) {
+    // type 1: 210 students in group 0, each in a pair of divisions of its own
+    TOrganizadorPrueba o;
+    ASSERT_TRUE(Prepara(
+        o, Datos(Curso(TNCBusca, 1, 300),
+                 {Optativa(TNCBusca, "X", 15, 30, 15, 1, 1), Optativa(TNCBusca, "Y", 15, 30, 15, 2, 1)},
+                 {Subtipo(TNCBusca, 210, "A", {"X", "Y"}), Subtipo(TNCBusca, 1, "A", {"X"})})));
+    o.AlumnoActual = 0;
+    auto nodo = [&](int Alumno, int NAlum) {
+        TNodo n;
+        n.Slots.resize(o.NumAsigs + 1);
+        o.IniciaNodo(n);
+        const TPlazaAlumno& p = o.Alumnos[Alumno];
+        n.Tipo = p.Tipo;
+        n.NAlum = NAlum;
+        n.Curso = p.Curso;
+        n.Opcion = p.Opcion;
+        for (int m = 0; m < o.NumAsigs; ++m) n.Slots[m].Asig = p.Asigs[m].Asig;
+        return n;
+    };
+    int solo = -1, grande = -1;
+    for (int i = 0; i < o.NumAlumnos; ++i) (o.Alumnos[i].Tipo == 2 ? solo : grande) = i;
+    ASSERT_GE(solo, 0);
+    ASSERT_EQ(o.Alumnos[grande].Tipo, 1);
+    for (int k = 0; k < 210; ++k) {
+        TNodo n = nodo(grande, 1);
+        n.GrupoNuevo = 0;
+        int pareja[] = {k / 15, k % 15};
+        for (int m = 0, j = 0; m < o.NumAsigs; ++m)
+            if (n.Slots[m].Asig >= 0) {
+                n.Slots[m].Div = pareja[j++];
+                n.Slots[m].Con = 0;
+            }
+        o.ColocaNodo(n);
+    }
+    ASSERT_EQ(o.EstCurso[0].CuentaGrupo[0], 210);
+
+    auto aux = o.CreaArbol(201);
+    TPosicionEstrategia pos;
+    TNodo b = nodo(solo, 1);
+    const int r = o.DesplazaTipo(b, 1, 1, 1, *aux, true, pos);
+    EXPECT_EQ(r, 200);
+    int fuera = 0;
+    for (int k = 0; k < std::min(r, 200); ++k) fuera += (*aux)[k].NAlum;
+    EXPECT_EQ(fuera, 200);
+    EXPECT_EQ(aux->back().Tipo, -2);
+    EXPECT_EQ(b.GrupoNuevo, 0);
 }
 
 TEST_F(Desplazamiento, EachSearchLevelKeepsItsOwnStrategyPositions) {
@@ -299,7 +356,7 @@ TEST_F(Busqueda, SubjectsListedInAnotherOrderKeepTheirOwnDivisions) {
 
 TEST_F(Busqueda, TheScreenRefreshesAtMostEveryFiftyMillisecondsButStopIsPolledAlways) {
     const escuela::TEscuela e = escuela::Genera({90, 3, 8, 3, false, 3});
-    for (uint32_t paso : {0u, 1u, 7u}) {
+    for (uint32_t paso : {0u, 1u, 7u, 25u}) {
         TVista v;
         uint32_t reloj = 0, lecturas = 0;
         TOrganizadorPrueba o(&v, [&] {
@@ -316,6 +373,31 @@ TEST_F(Busqueda, TheScreenRefreshesAtMostEveryFiftyMillisecondsButStopIsPolledAl
         EXPECT_LE(v.Refrescos, esperados + 1) << paso;
         EXPECT_GE(v.Refrescos, esperados - 1) << paso;
     }
+}
+
+// The memory figure the dialog shows is what the search levels under way
+// leave: each level gives back what it took when it ends, so the figure
+// never drifts down over a run.
+TEST_F(Busqueda, TheMemoryFigureComesBackAsEachSearchLevelEnds) {
+    struct TVistaMemoria : TVista {
+        std::vector<int64_t> Mostradas;
+        void Memoria(const AnsiString& T) override {
+            if (!T.empty()) Mostradas.push_back(StrToInt64(T));  // empty while the dialog opens
+        }
+    } v;
+    const escuela::TEscuela e = escuela::Genera({90, 3, 8, 3, false, 3});
+    uint32_t reloj = 0;
+    TOrganizadorPrueba o(&v, [&] { return reloj += IntervaloRefresco; });
+    int deshechas = 0;
+    ASSERT_TRUE(Organiza(o, e.Datos, 1, {}, [&] { deshechas = o.Estadistica.AlternativasDeshechas; }));
+    ASSERT_GT(deshechas, 10);  // the run went down and back up many times
+    ASSERT_GT(v.Mostradas.size(), 100u);
+    const int64_t lleno = 104857600;
+    EXPECT_EQ(v.Mostradas.front(), lleno);
+    EXPECT_EQ(v.Mostradas.back(), 1048576);  // the end shows the figure of a dialog at rest
+    v.Mostradas.pop_back();
+    // two levels at most are under way, each taking far less than a tenth
+    EXPECT_GT(*std::min_element(v.Mostradas.begin(), v.Mostradas.end()), lleno / 10 * 9);
 }
 
 TEST_F(Busqueda, ProgressAndEndTextsAreTheDialogs) {
