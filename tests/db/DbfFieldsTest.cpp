@@ -98,6 +98,37 @@ TEST(DbfFields, NumbersDatesAndLogicalsAsValues) {
     EXPECT_EQ(t->GetText(buf.data(), t->FieldIndex("BORN")), "20240229");
 }
 
+// A number is written with its sign, but for one that is zero at the
+// field's decimals, from whichever side: another program reads no "-0.0000"
+// from the file. Numbers a double holds and numbers of more digits alike.
+TEST(DbfFields, ANumberKeepsItsSignUnlessItIsZeroAtTheFieldsDecimals) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "signs", AllKinds(), {});
+    auto t = TDbfTable::Open(dir / "signs");
+    std::vector<char> buf(size_t(t->RecordLength()));
+    const int hoursField = t->FieldIndex("HOURS");
+    const TDbfFieldDef& hours = t->Field(hoursField);
+    auto stored = [&] { return std::string(buf.data() + hours.Offset, size_t(hours.Length)); };
+    // A number as the field holds it: on the right, blanks before it.
+    auto asHeld = [&](std::string_view Text) {
+        return std::string(size_t(hours.Length) - Text.size(), ' ') + std::string(Text);
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"-2.5", "-2.5000"},
+        {"-0.00001", "0.0000"},
+        {"-0.0000123456789012345678", "0.0000"},
+        {"-0.00009999999999999999", "-0.0001"},
+        {"-5.0000000000000001", "-5.0000"},
+    };
+    for (const auto& [text, written] : cases) {
+        t->BlankRecord(buf.data());
+        t->SetText(buf.data(), hoursField, text);
+        EXPECT_EQ(stored(), asHeld(written)) << text;
+    }
+    t->SetNumber(buf.data(), hoursField, -0.0);
+    EXPECT_EQ(stored(), asHeld("0.0000"));
+}
+
 TEST(DbfFields, ValuesThatDoNotFitAreRefusedAndTheBufferKept) {
     TTempFolder dir;
     TDbfTable::Create(dir / "refuse", AllKinds(), {});
@@ -185,6 +216,13 @@ TEST(DbfFields, ForeignSpellingsOfLogicalsAndNumbersAreRead) {
     bool null;
     EXPECT_EQ(t->GetNumber(buf.data(), t->FieldIndex("HOURS"), &null), 0);
     EXPECT_TRUE(null);
+    // A number another program filled out with NULs, before it or after it.
+    const std::string nuls(size_t(hours.Length) - 4, '\0');
+    for (const std::string& stored : {"-2.5" + nuls, nuls + "-2.5"}) {
+        std::memcpy(buf.data() + hours.Offset, stored.data(), stored.size());
+        EXPECT_EQ(t->GetNumber(buf.data(), t->FieldIndex("HOURS"), &null), -2.5);
+        EXPECT_FALSE(null);
+    }
 }
 
 TEST(DbfFields, DeletedRowsAreHiddenButKept) {
