@@ -128,6 +128,7 @@ TEST_F(DbfOrders, SeeksFindExactNearestAndPartialKeys) {
     } cases[] = {
         {"Juan", dbfSeekExact, false, true, 1},  // the first of the equal keys
         {"Ju", dbfSeekExact, false, false, 1},   // no move on a miss
+        {"Zz", dbfSeekExact, false, false, 1},   // nor on one past every key
         {"Ju", dbfSeekExact, true, true, 1},     {"Jul", dbfSeekExact, true, true, 2},
         {"Jo", dbfSeekNearest, false, true, 1},  {"Juanito", dbfSeekNearest, false, true, 2},
         {"Zz", dbfSeekNearest, false, false, 0},
@@ -206,6 +207,12 @@ TEST_F(DbfOrders, RangesLimitTheOrderInItsDirection) {
     EXPECT_FALSE(c.GotoRecord(6));
     EXPECT_TRUE(c.Last());
     EXPECT_EQ(c.RecNo(), 5u);
+    // A seek keeps to the range: a key before it lands on its first row and
+    // is not found.
+    EXPECT_TRUE(c.Seek(Table->MakeKey(up, {TDbfValue::FromNumber(1)}), dbfSeekNearest));
+    EXPECT_EQ(c.RecNo(), 3u);
+    EXPECT_FALSE(c.Seek(Table->MakeKey(up, {TDbfValue::FromNumber(2)}), dbfSeekExact));
+    EXPECT_EQ(c.RecNo(), 3u);
     c.SetOrder(down);
     TDbfKey high = Table->MakeKey(down, {TDbfValue::FromNumber(6)});
     c.SetRange(&high, nullptr);
