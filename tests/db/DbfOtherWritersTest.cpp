@@ -549,6 +549,7 @@ struct TKeySeek {
     bool Nearest;
     std::function<TDbfValue()> Value;
     bool Partial = false;
+    const char* Before = "";  // what it lands on before the key is written
 };
 
 // A table of ten rows (N 1 to 10, NOMBRE "Alonso 01" ...) with a field tag,
@@ -580,15 +581,19 @@ std::string LandsOn(TDbfTable& Table, const TKeySeek& Seek) {
 // that key, after our last look, and never touch the .mdx: in the tick of
 // our last write (the file's time kept), or setting the file's time far
 // behind or ahead of the machine's clock. A seek for that key, exact or
-// nearest, partial, on a field tag, a descending one or an expression,
-// finds the row: by a program that held the table open with its orders
-// read, and by one that opens it afterwards (where the .mdx still carries
-// a stamp that fits a file changed in place in our tick). No tick of our
-// clock goes by: a miss looks at the file whatever the clock says. A hit
-// costs no look; a miss one at most.
+// nearest (partial, or one that lands past the key on another row), on a
+// field tag, a descending one or an expression, finds the row: by a
+// program that held the table open with its orders read, and by one that
+// opens it afterwards (where the .mdx still carries a stamp that fits a
+// file changed in place in our tick). No tick of our clock goes by: a miss
+// looks at the file whatever the clock says. A hit costs no look; a miss
+// one at most.
 TEST(DbfOtherWriters, ASeekFindsAKeyAnotherProgramWroteSinceOurLastLook) {
     for (const char* writer : OtherWriters) ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
     const TKeySeek seeks[] = {
+        // First: a seek before it would take the change in.
+        {"nearest, past the key", "NDESC", true, [] { return TDbfValue::FromNumber(77); }, false,
+         "Alonso 10"},
         {"exact", "NOMBRE", false, [] { return TDbfValue::FromText("Zubiri Nueva"); }},
         {"nearest, partial", "NOMBRE", true, [] { return TDbfValue::FromText("Zub"); }, true},
         {"descending", "NDESC", false, [] { return TDbfValue::FromNumber(77); }},
@@ -612,7 +617,7 @@ TEST(DbfOtherWriters, ASeekFindsAKeyAnotherProgramWroteSinceOurLastLook) {
                     std::shared_ptr<TDbfTable> t;
                     if (held) {
                         t = TDbfTable::Open(path, dbfReadOnly);
-                        for (const TKeySeek& s : seeks) EXPECT_EQ(LandsOn(*t, s), "") << s.What;
+                        for (const TKeySeek& s : seeks) EXPECT_EQ(LandsOn(*t, s), s.Before) << s.What;
                     }
                     const std::string dbf = path + ".dbf";
                     if (time == OurTick) {
