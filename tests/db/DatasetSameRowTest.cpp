@@ -170,3 +170,21 @@ TEST_F(DatasetSameRow, ARefusalBetweenNamesakesSaysThePlaceCannotBeTold) {
     EXPECT_EQ(Column(t, "NOTA"), (std::vector<AnsiString>{"", "9", "", ""}));
     t->Free();
 }
+
+// Another program changes the table's last row while it is being edited: the
+// refusal of the post tells that the row changed (it is there), never that
+// it is gone.
+TEST_F(DatasetSameRow, AChangeOfTheLastRowIsToldAsAChange) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTable* t = FiveStudents();
+    t->Last();
+    t->Edit();
+    t->FieldByName("NOTA")->SetAsString("9");
+    OtherWriterWritesInOurTick("python3-dbf", (Data / "alumnos.dbf").string(), {"update:5:NOTA=5"});
+    const std::string refused = Outcome([&] { t->Post(); });
+    EXPECT_EQ(Code(refused), std::to_string(dbeRowChanged)) << refused;
+    EXPECT_NE(refused.find("(N 5, NOMBRE Eva) ha cambiado desde que se ley\xF3"), std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("ya no existe"), std::string::npos) << refused;
+    t->Free();
+}

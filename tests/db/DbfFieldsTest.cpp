@@ -77,6 +77,19 @@ TEST(DbfFields, BlankValuesReadAsNullExceptLogicalFalse) {
     EXPECT_TRUE(null);
     for (int f = 0; f < t->FieldCount(); ++f) EXPECT_TRUE(t->IsBlank(buf.data(), f)) << t->Field(f).Name;
     EXPECT_EQ(t->GetMemo(buf.data(), t->FieldIndex("NOTES")), "");
+    // A field emptied again holds blanks, as in a row never filled.
+    auto emptied = Row(*t, {{"NAME", "abc"},
+                            {"SMALL", "7"},
+                            {"HOURS", "2.5"},
+                            {"RATE", "1.5"},
+                            {"FLAG", "T"},
+                            {"BORN", "20240229"}});
+    for (int f = 0; f < t->FieldCount(); ++f) t->SetBlank(emptied.data(), f);
+    EXPECT_EQ(emptied, buf);
+    // Another program may leave a field it did not fill as NULs: blank too.
+    std::vector<char> nuls(buf.size(), '\0');
+    nuls[0] = ' ';
+    for (int f = 0; f < t->FieldCount(); ++f) EXPECT_TRUE(t->IsBlank(nuls.data(), f)) << t->Field(f).Name;
 }
 
 TEST(DbfFields, NumbersDatesAndLogicalsAsValues) {

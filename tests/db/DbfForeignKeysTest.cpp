@@ -171,28 +171,45 @@ TEST(DbfForeignKeys, ALogicalFieldOfNoWidthKeysAsFalse) {
     EXPECT_EQ(Walk(cursor), (std::vector<uint32_t>{1, 2}));
     cursor.SetOrder(t->OrderForFields("FLAG;NAME"));
     EXPECT_EQ(Walk(cursor), (std::vector<uint32_t>{2, 1}));
+    // Its value is read from no byte and written into none: the byte past
+    // the row (in a file, the next row's first) is neither.
+    std::vector<char> row(size_t(t->RecordLength()) + 1, 'T');
+    t->Read(1, row.data());
+    bool null = false;
+    EXPECT_FALSE(t->GetBoolean(row.data(), 1, &null));
+    EXPECT_TRUE(null);
+    const std::vector<char> before = row;
+    const std::string refused = std::to_string(dbeValueRange) + " El campo FLAG no tiene sitio para un valor";
+    EXPECT_EQ(Outcome([&] { t->SetBoolean(row.data(), 1, false); }), refused);
+    EXPECT_EQ(Outcome([&] { t->SetText(row.data(), 1, "F"); }), refused);
+    EXPECT_EQ(row, before);
 }
 
 // Values written into such fields: a date cannot go into a date field 4
-// wide, nor a logical into one of no width. Each is refused with the buffer
-// as it was (a write of 8 bytes, or of 1, went past the field, and past the
-// row where the field is last); a date field wider than 8 takes the date
-// and blanks after it.
+// wide, nor one 7 wide (a byte short), nor a logical into one of no width.
+// Each is refused with the buffer as it was (a write of 8 bytes, or of 1,
+// went past the field, and past the row where the field is last); a date
+// field wider than 8 takes the date and blanks after it.
 TEST(DbfForeignKeys, AValueIsWrittenIntoItsOwnFieldOrRefused) {
     ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
     TTempFolder dir;
     const std::string path = dir / "t.dbf";
-    XBaseMakes(path, {{"NAME", 'C', 4, 0}, {"WIDE", 'D', 10, 0}, {"BORN", 'D', 4, 0}}, {});
+    XBaseMakes(path, {{"NAME", 'C', 4, 0}, {"WIDE", 'D', 10, 0}, {"BORN", 'D', 4, 0}, {"SHORT", 'D', 7, 0}},
+               {});
     auto t = TDbfTable::Open(path);
     ASSERT_EQ(t->Field(2).Length, 4);
+    ASSERT_EQ(t->Field(3).Length, 7);
     std::vector<char> row(size_t(t->RecordLength()));
     t->BlankRecord(row.data());
     const std::vector<char> blank = row;
-    const std::string refused =
-        std::to_string(dbeValueRange) + " Una fecha no cabe en el campo BORN, de 4 caracteres";
-    EXPECT_EQ(Outcome([&] { t->SetText(row.data(), 2, "20010101"); }), refused);
-    EXPECT_EQ(Outcome([&] { t->SetDate(row.data(), 2, 36892); }), refused);
-    EXPECT_EQ(row, blank);
+    for (int narrow : {2, 3}) {
+        const std::string refused = std::to_string(dbeValueRange) + " Una fecha no cabe en el campo " +
+                                    t->Field(narrow).Name + ", de " +
+                                    std::to_string(t->Field(narrow).Length) + " caracteres";
+        EXPECT_EQ(Outcome([&] { t->SetText(row.data(), narrow, "20010101"); }), refused);
+        EXPECT_EQ(Outcome([&] { t->SetDate(row.data(), narrow, 36892); }), refused);
+        EXPECT_EQ(row, blank);
+    }
     t->SetText(row.data(), 1, "20010101");
     EXPECT_EQ(std::string(row.data() + t->Field(1).Offset, 10), "20010101  ");
     EXPECT_EQ(t->GetText(row.data(), 1), "20010101");

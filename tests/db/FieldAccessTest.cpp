@@ -22,6 +22,14 @@ protected:
                               {"FEC", ftDate},
                               {"MEM", ftMemo}});
     }
+    // A field of class T a form declares for the file's field Name of Table.
+    template <class T>
+    T* Declare(TTable* Table, const char* Name) {
+        auto* field = NewComponent<T>(Form);
+        field->SetFieldName(Name);
+        field->SetDataSet(Table);
+        return field;
+    }
     // Appends one row set by Step, then reads it back through a new table object.
     TTable* WriteAndReread(const std::function<void(TTable*)>& Step) {
         TTable* writer = NewTable("kinds");
@@ -149,12 +157,8 @@ TEST_F(FieldAccess, BadTextsAreRefusedInTheUsersWordsAndChangeNothing) {
 // from zero too; one past either end is refused and the field keeps none.
 TEST_F(FieldAccess, NumbersAtTheEndsOfTheirRangeAreTakenAndPastThemRefused) {
     TTable* table = NewTable("kinds");
-    auto* small = NewComponent<TSmallintField>(Form);
-    small->SetFieldName("SMALL");
-    small->SetDataSet(table);
-    auto* num = NewComponent<TFloatField>(Form);
-    num->SetFieldName("NUM");
-    num->SetDataSet(table);
+    auto* small = Declare<TSmallintField>(table, "SMALL");
+    auto* num = Declare<TFloatField>(table, "NUM");
     table->Open();
     table->Append();
     struct TCase {
@@ -381,6 +385,12 @@ TEST_F(FieldAccess, ValidateSeesTheNewValueAndMayRefuseIt) {
     nota->SetAsFloat(9);
     nota->OnChange = saved;
     EXPECT_EQ(log, (std::vector<std::string>{"validate 8", "change 8", "validate 12", "validate 9"}));
+    // A text field's handler sees the new text too, not the one in the record.
+    TField* nombre = table->FieldByName("NOMBRE");
+    AnsiString seen;
+    nombre->OnValidate = [&seen](TField* Sender) { seen = Sender->AsString(); };
+    nombre->SetAsString("Luisa");
+    EXPECT_EQ(seen, "Luisa");
 }
 
 TEST_F(FieldAccess, TextsFollowFormatsAndHandlers) {
@@ -617,4 +627,75 @@ TEST_F(FieldAccess, AFieldAssignedFromAnotherTakesItsValue) {
     EXPECT_TRUE(target->FieldByName("SMALL")->IsNull());
     target->Cancel();
 }
+// The keys a data-aware control lets the user type into a field: a text
+// field takes every printable character, the blank and the letters of
+// Windows-1252 among them, but no control character; a whole number its
+// digits and signs; a number with decimals also the regional separator and
+// an exponent.
+TEST_F(FieldAccess, KeysAFieldTakesFollowItsKind) {
+    auto* text = NewComponent<TStringField>(Form);
+    auto* small = NewComponent<TSmallintField>(Form);
+    auto* number = NewComponent<TFloatField>(Form);
+    struct TCase {
+        TField* Field;
+        AnsiString Taken, Refused;
+    } cases[] = {
+        {text, "a Z0,-\xF1\xC1", "\t\r\x1F"},
+        {small, "0123456789+-", " ,.xE"},
+        {number, "0123456789+-,eE", " x"},
+    };
+    for (const TCase& c : cases) {
+        for (char key : c.Taken)
+            EXPECT_TRUE(c.Field->IsValidChar(key)) << c.Field->ClassName() << " '" << key << "'";
+        for (char key : c.Refused)
+            EXPECT_FALSE(c.Field->IsValidChar(key)) << c.Field->ClassName() << " '" << key << "'";
+    }
+}
+
+// Blanks around what the user types are no part of the value, and a cell
+// left with blanks alone empties the field, for every kind that reads its
+// text.
+TEST_F(FieldAccess, BlanksAroundTypedTextAreNoPartOfTheValue) {
+    TTable* table = NewTable("kinds");
+    auto* small = Declare<TSmallintField>(table, "SMALL");
+    auto* fec = Declare<TDateField>(table, "FEC");
+    auto* num = Declare<TFloatField>(table, "NUM");
+    table->Open();
+    table->Append();
+    struct TCase {
+        TField* Field;
+        AnsiString Before, Typed, Read;
+    } cases[] = {
+        {small, "1", " 12 ", "12"},
+        {small, "1", "   ", ""},
+        {fec, "1/1/2000", " 7/1/2023 ", "07/01/2023"},
+        {fec, "1/1/2000", "   ", ""},
+        {num, "1", " 3,5 ", "3,5"},
+        {num, "1", "   ", ""},
+    };
+    for (const TCase& c : cases) {
+        c.Field->SetAsString(c.Before);  // a value the typed text replaces
+        c.Field->SetAsString(c.Typed);
+        EXPECT_EQ(c.Field->AsString(), c.Read) << c.Field->FieldName() << " '" << c.Typed << "'";
+        EXPECT_EQ(c.Field->IsNull(), c.Read.empty()) << c.Field->FieldName() << " '" << c.Typed << "'";
+    }
+    table->Cancel();
+}
+
+// A field is found by its name in any letter case, the first and last
+// letters of the alphabet too, and only by a name of the table.
+TEST_F(FieldAccess, FieldsAreFoundByNameInAnyLetterCase) {
+    CreateTable("zonas", {{"ZONA", ftString, 4}, {"AULA", ftString, 4}});
+    TTable* table = NewTable("zonas");
+    table->Open();
+    for (const char* name : {"ZONA", "zona", "Zona", "zONa"})
+        EXPECT_EQ(table->FindField(name), table->Fields()->Fields(0)) << name;
+    for (const char* name : {"AULA", "aula", "Aula"})
+        EXPECT_EQ(table->FindField(name), table->Fields()->Fields(1)) << name;
+    for (const char* name : {"ZONAS", "ZON", "", "AULAZ"}) EXPECT_EQ(table->FindField(name), nullptr) << name;
+    // A position past the last field is no field.
+    EXPECT_THROW(table->Fields()->Fields(table->FieldCount()), EListError);
+    EXPECT_THROW(table->Fields()->Fields(-1), EListError);
+}
+
 }  // namespace
