@@ -46,6 +46,9 @@ TEST_F(DatasetSameRow, ABookmarkFindsItsRowOrSaysItCannot) {
             OtherWriterWritesInOurTick(writer, dbf, {"delete:2", "pack"});
             OurTickEnds();
             t->First();  // the screen shows the table as it is now
+            // A bookmark is valid only while its record holds its row.
+            EXPECT_TRUE(t->BookmarkValid(marks[0]));
+            EXPECT_FALSE(t->BookmarkValid(marks[1]));
             t->GotoBookmark(marks[2]);
             EXPECT_EQ(t->FieldByName("NOMBRE")->AsString(), "Carmen");
             if (deleting) {
