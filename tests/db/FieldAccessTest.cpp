@@ -627,6 +627,7 @@ TEST_F(FieldAccess, AFieldAssignedFromAnotherTakesItsValue) {
     EXPECT_TRUE(target->FieldByName("SMALL")->IsNull());
     target->Cancel();
 }
+
 // The keys a data-aware control lets the user type into a field: a text
 // field takes every printable character, the blank and the letters of
 // Windows-1252 among them, but no control character; a whole number its
