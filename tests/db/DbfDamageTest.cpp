@@ -173,6 +173,22 @@ TEST_F(DbfDamage, TruncatedTablesAreRefused) {
     }
 }
 
+// What follows the last row: its end mark, or nothing, leaves the table
+// whole; one stray byte in its place is something the rows do not account
+// for, and the measure of the end says so.
+TEST_F(DbfDamage, OnlyTheEndMarkOrNothingFollowsTheLastRowOfAWholeTable) {
+    ASSERT_EQ(Dbf.back(), '\x1A');
+    const std::string rows = Dbf.substr(0, Dbf.size() - 1);
+    const std::pair<std::string, bool> cases[] = {{"\x1A", true}, {"", true}, {"X", false}, {" ", false}};
+    for (const auto& [tail, whole] : cases) {
+        WriteBytes(Dir / "d.dbf", rows + tail);
+        const TDbfTableEnd end = TDbfTable::MeasureEnd(Dir / "d");
+        EXPECT_EQ(end.Held, end.Counted) << int(tail.empty() ? -1 : tail[0]);
+        EXPECT_EQ(end.Whole, whole) << int(tail.empty() ? -1 : tail[0]);
+        EXPECT_EQ(end.Damaged(), !whole) << int(tail.empty() ? -1 : tail[0]);
+    }
+}
+
 // A table of ours that another program wrote again as a dBase IV table
 // (its version byte, the rest as it was) no longer keeps every rule we
 // write by: it is taken as that program's, and its acceptance takes our
