@@ -150,6 +150,14 @@ TEST_F(TableKeys, RangesLimitRowsCountsAndKeys) {
     Table->SetRangeEnd();  // left open
     Table->ApplyRange();
     EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Ana", "Juan"}));
+    // Locate and Lookup look inside a range open at either end too.
+    for (bool openStart : {false, true}) {
+        if (openStart) Table->SetRange({}, {"M1A"});
+        const char* outside = openStart ? "Ana" : "Eva";
+        EXPECT_FALSE(Table->Locate("NOMBRE", outside, {})) << openStart;
+        EXPECT_TRUE(Table->Lookup("NOMBRE", outside, "TNC").IsNull()) << openStart;
+        EXPECT_TRUE(Table->Locate("NOMBRE", openStart ? "Pedro" : "Juan", {})) << openStart;
+    }
     Table->SetIndexName("NOMBRE");  // a switch of index drops the range
     EXPECT_EQ(Table->RecordCount(), 5);
 }
@@ -235,6 +243,29 @@ TEST_F(TableKeys, RecordFilterCallbackSeesEachRecord) {
     EXPECT_EQ(Table->RecordCount(), 5);
 }
 
+// A record filter whose answers changed: Refresh takes them in, in the rows
+// and in the count and places a grid's scroll bar shows.
+TEST_F(TableKeys, RefreshAsksTheRecordFilterAgain) {
+    size_t longest = 3;
+    Table->OnFilterRecord = [&longest](TDataSet* DataSet, bool& Accept) {
+        Accept = DataSet->FieldByName("NOMBRE")->AsString().size() <= longest;
+    };
+    Table->SetFiltered(true);
+    EXPECT_EQ(Table->RecordCount(), 2);
+    struct TCase {
+        size_t Longest;
+        TNames Names;
+    };
+    for (const TCase& c : {TCase{4, {"Luis", "Ana", "Eva", "Juan"}}, TCase{3, {"Ana", "Eva"}}}) {
+        longest = c.Longest;
+        Table->Refresh();
+        EXPECT_EQ(Table->RecordCount(), static_cast<int>(c.Names.size())) << c.Longest;
+        Table->Last();
+        EXPECT_EQ(Table->RecNo(), static_cast<int>(c.Names.size())) << c.Longest;
+        EXPECT_EQ(Column(Table, "NOMBRE"), c.Names) << c.Longest;
+    }
+}
+
 TEST_F(TableKeys, BookmarksNameRecordsAndCompareByOrder) {
     Table->SetIndexName("NOTAD");  // Ana 9, Eva 9, Luis 7, Pedro 5, Juan blank
     Table->First();
@@ -260,6 +291,10 @@ TEST_F(TableKeys, BookmarksNameRecordsAndCompareByOrder) {
     Table->SetFilter("TNC='M1A'");
     Table->SetFiltered(true);
     EXPECT_FALSE(Table->BookmarkValid(juan));  // filtered out
+    // A row being inserted has no place in the table a bookmark could name yet.
+    Table->Insert();
+    EXPECT_TRUE(Table->GetBookmark().empty());
+    Table->Cancel();
 }
 
 TEST_F(TableKeys, RecNoCountsVisibleRecords) {
@@ -270,6 +305,11 @@ TEST_F(TableKeys, RecNoCountsVisibleRecords) {
     EXPECT_EQ(Name(), "Juan");
     Table->SetRecNo(99);
     EXPECT_EQ(Name(), "Juan");
+    // Below the first (RecNo's -1 of a data set without a record, say) is the first.
+    for (int below : {0, -1, -99}) {
+        Table->SetRecNo(below);
+        EXPECT_EQ(Table->RecNo(), 1) << below;
+    }
     EXPECT_TRUE(Table->IsSequenced());
     Table->Append();
     EXPECT_EQ(Table->RecNo(), -1);
