@@ -120,19 +120,8 @@ TEST(DbfMemoFile, AMemoPastTheLastBlockAPointerHoldsIsRefusedAndNothingIsWritten
 
     // A table of another writer whose memo field has one digit.
     const auto oneDigit = [](const TTempFolder& dir) {
-        std::string dbf(32, '\0');
-        dbf[0] = char(0x83);
-        dbf[8] = char(32 + 2 * 32 + 1);
-        dbf[10] = 1 + 4 + 1;
-        auto descriptor = [](const char* Name, char Type, int Length) {
-            std::string d(32, '\0');
-            d.replace(0, std::strlen(Name), Name);
-            d[11] = Type;
-            d[16] = char(Length);
-            return d;
-        };
-        dbf += descriptor("N", 'N', 4) + descriptor("NOTE", 'M', 1) + "\r\x1A";
-        WriteBytes(dir / "t.dbf", dbf);
+        WriteBytes(dir / "t.dbf", ForeignHeader(0x83, 0, 2, 1 + 4 + 1) + ForeignField("N", 'N', 4, 0) +
+                                      ForeignField("NOTE", 'M', 1, 0) + "\r\x1A");
         std::string dbt(512, '\0');
         dbt[0] = 1;
         WriteBytes(dir / "t.dbt", dbt);
