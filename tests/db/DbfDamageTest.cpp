@@ -205,6 +205,58 @@ TEST_F(DbfDamage, ATableOfOursWrittenAgainAsDbaseIVIsNoLongerOurs) {
     EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
 }
 
+// A table of ours that another program wrote again with its header running
+// a byte past the field list's end mark, the rest as it was, is that
+// program's from then on, for a padded header is no layout of ours: its
+// acceptance takes our mark from its header, and our writes since give it
+// none again: its rows and notes read as they are.
+TEST_F(DbfDamage, ATableOfOursWrittenAgainWithAPaddedHeaderStaysThatProgramsAfterOurWrites) {
+    const size_t headerLength = size_t(uint8_t(Dbf[8]) | (uint8_t(Dbf[9]) << 8));
+    std::string bytes = Dbf;
+    bytes.insert(headerLength, 1, '\0');
+    bytes[8] = char(headerLength + 1);
+    bytes[9] = char((headerLength + 1) >> 8);
+    WriteBytes(Dir / "d.dbf", bytes);
+    EXPECT_TRUE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
+    TDbfTable::AcceptStructure(Dir / "d");
+    AppendRow(*TDbfTable::Open(Dir / "d"), {{"N", "4"}, {"NAME", "dora"}});
+    EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
+    EXPECT_FALSE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
+    auto t = TDbfTable::Open(Dir / "d", dbfReadOnly);
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:3|carmen|first", "2:1|blas|" + std::string(600, 'm'),
+                                                      "3:2|alba|", "4:4|dora|"}));
+}
+
+// A table of ours whose header another program wrote so that it no longer
+// answers our check (bytes of the header's reserved place written, or the
+// version byte of a dBase IV table, put back later), the rest as it was, is
+// accepted as that program's, and our next write session makes it ours
+// again with a new table id: its memo file, which still bears the id it
+// had, is the table's all the same, and the table opens with its notes.
+// Disabled: the memo file keeps the former id, and the next opening refuses
+// the table as damaged ("su fichero de memos es de otra tabla").
+TEST_F(DbfDamage, DISABLED_ATableOfOursAcceptedAndWrittenAgainKeepsItsMemoFile) {
+    const std::pair<const char*, std::function<void(std::string&)>> cases[] = {
+        {"its reserved bytes written", [](std::string& Bytes) { Bytes[20] = char(Bytes[20] ^ 1); }},
+        {"its version byte that of dBase IV", [](std::string& Bytes) { Bytes[0] = char(0x8B); }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        Restore();
+        std::string bytes = Dbf;
+        change(bytes);
+        WriteBytes(Dir / "d.dbf", bytes);
+        TDbfTable::AcceptStructure(Dir / "d");
+        // The version byte back as it was (that program, or another, wrote it so).
+        bytes = ReadBytes(Dir / "d.dbf");
+        bytes[0] = Dbf[0];
+        WriteBytes(Dir / "d.dbf", bytes);
+        AppendRow(*TDbfTable::Open(Dir / "d"), {{"N", "4"}, {"NAME", "dora"}});
+        EXPECT_EQ(State(), Original.substr(0, Original.find("alba|\n") + 6) + "4:4|dora|\n" +
+                               Original.substr(Original.find("alba|\n") + 6));
+    }
+}
+
 // A header another program is writing back as we wrote it (its version
 // byte, the last it writes, still that of a dBase IV table at the first
 // look) is no field list of its own: its measure and its acceptance look
@@ -393,6 +445,53 @@ TEST(DbfForeign, APaddedDbaseIIIHeaderWithAWideFieldIsRead) {
     ASSERT_TRUE(c.First());
     EXPECT_EQ(t->GetText(c.Record(), 0), "wide");
     EXPECT_EQ(t->GetText(c.Record(), 1), "42");
+}
+
+// A dBase III table of another writer with a character field whose decimals
+// byte is not zero, though the widths as they stand make the record's
+// length: the decimals byte is no part of the width there, and the other
+// readers read the field at its width, whether the header ends at its field
+// list's end mark or runs a byte or two past it.
+// Disabled: a header that runs past the end mark takes the decimals byte as
+// the width's high byte all the same, and the table is refused as damaged.
+TEST(DbfForeign, DISABLED_ACharacterFieldsDecimalsByteIsNoWidthWhereTheWidthsMakeTheRecord) {
+    for (const size_t padding : {size_t(0), size_t(1), size_t(2)}) {
+        SCOPED_TRACE("padding " + std::to_string(padding));
+        TTempFolder dir;
+        std::string dbf = ForeignHeader(0x03, 2, 2, 1 + 6 + 4, padding);
+        dbf += ForeignField("NAME", 'C', 6, 2) + ForeignField("N", 'N', 4, 0) + '\r' +
+               std::string(padding, '\0');
+        dbf += std::string(" abcdef  42") + " xyz      7" + '\x1A';
+        WriteBytes(dir / "t.dbf", dbf);
+        for (const char* writer : OtherWriters) {
+            if (!OtherWriterAvailable(writer)) continue;
+            std::string theirs;
+            EXPECT_EQ(OtherWriterReads(writer, dir / "t.dbf", {"NAME", "N"}, theirs), 0) << writer << theirs;
+            EXPECT_EQ(theirs, "abcdef|42\nxyz|7\n") << writer;
+        }
+        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        EXPECT_EQ(t->Field(0).Length, 6);
+        EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:abcdef|42", "2:xyz|7"}));
+    }
+}
+
+// A header whose field list fills it to its last byte leaves no place for
+// the list's end mark: the table is refused as damaged, never read past its
+// header.
+TEST(DbfForeign, AFieldListThatFillsItsHeaderWithoutItsEndMarkIsRefused) {
+    TTempFolder dir;
+    std::string dbf = ForeignHeader(0x03, 1, 1, 1 + 4);
+    dbf[8] = char(uint8_t(dbf[8]) - 1);  // the header ends right after the field
+    dbf += ForeignField("NAME", 'C', 4, 0) + " abcd\x1A";
+    WriteBytes(dir / "t.dbf", dbf);
+    try {
+        TDbfTable::Open(dir / "t", dbfReadOnly);
+        ADD_FAILURE() << "opened";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), dbeDamaged);
+        EXPECT_NE(e.Message().find("la lista de campos no tiene marca de fin"), std::string::npos)
+            << e.Message();
+    }
 }
 
 // Bytes another writer keeps in the header's reserved place that hold one
