@@ -519,6 +519,7 @@ public:
     static void WriteEmpty(TDbfFile& File, const std::string& TableBaseName, uint32_t TableId);
     // The id of the table the file was made for (0 when unknown).
     uint32_t TableId() const { return FTableId; }
+    void WriteTableId(uint32_t Id);
     AnsiString Read(uint32_t Block);
     // Whether a text can be a memo of a file of that layout (dbeValueRange
     // naming the file if not), and the blocks a memo of it takes.

@@ -64,11 +64,13 @@ void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
     bool strict =
         (h[0] == VersionPlain || h[0] == VersionWithMemo) && size_t(S.HeaderLength) == 32 * fieldCount + 33;
     // Some writers keep a wide character field's high length byte in its
-    // decimals byte, in the plain layout too (Perl XBase): there it is read
-    // so where the widths as they stand do not make the record's length.
+    // decimals byte, in any layout (Perl XBase in the plain one): it is read
+    // so only where the widths as they stand do not make the record's
+    // length. Where they do, that byte is no part of a width (the other
+    // readers read such a field at its width too).
     int plainLength = 1;
     for (size_t i = 0; i < fieldCount; ++i) plainLength += S.Descriptors[32 * i + 16];
-    const bool wideInPlain = plainLength != S.RecordLength;
+    const bool wideInDecimals = plainLength != S.RecordLength;
     int offset = 1;
     for (size_t i = 0; i < fieldCount; ++i) {
         const uint8_t* d = S.Descriptors.data() + 32 * i;
@@ -80,7 +82,7 @@ void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten) {
         f.Type = char(d[11]);
         f.Length = d[16];
         f.Decimals = d[17];
-        if (f.Type == 'C' && f.Decimals != 0 && (!strict || wideInPlain)) {
+        if (f.Type == 'C' && f.Decimals != 0 && wideInDecimals) {
             f.Length |= f.Decimals << 8;
             f.Decimals = 0;
         }

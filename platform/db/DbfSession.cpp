@@ -196,7 +196,15 @@ void TDbfTableState::BeginWrite(bool Blind) {
 }
 
 void TDbfTableState::StartSessionWrites() {
-    if (TagCount > 0 && TableId == 0 && Strict) TableId = NewTableId();
+    if (TagCount > 0 && TableId == 0 && Strict) {
+        // The memo file takes the new id first: until the header carries it,
+        // the table has none, and any memo file beside it is its own. A memo
+        // file left with the id the table had before another program wrote
+        // its header would be another table's at the next opening.
+        const uint32_t id = NewTableId();
+        if (Memo) Memo->WriteTableId(id);
+        TableId = id;
+    }
     // Tags taken from an index file the header did not flag (a table another
     // program made anew): the index this session writes is the table's
     // production index from here on, and the fields it has tags on say so,

@@ -40,6 +40,13 @@ void TDbfMemo::WriteEmpty(TDbfFile& File, const std::string& TableBaseName, uint
     File.Write(0, head, sizeof head);
 }
 
+void TDbfMemo::WriteTableId(uint32_t Id) {
+    uint8_t id[4];
+    DbfPut32(id, Id);
+    FFile->Write(24, id, sizeof id);
+    FTableId = Id;
+}
+
 size_t TDbfMemo::ReadAhead(uint64_t At, char* Out, size_t Count) {
     const uint64_t end = FAheadAt + FAheadLength;
     if (At < FAheadAt || At + Count > end) {

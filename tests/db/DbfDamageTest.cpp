@@ -231,11 +231,11 @@ TEST_F(DbfDamage, ATableOfOursWrittenAgainWithAPaddedHeaderStaysThatProgramsAfte
 // answers our check (bytes of the header's reserved place written, or the
 // version byte of a dBase IV table, put back later), the rest as it was, is
 // accepted as that program's, and our next write session makes it ours
-// again with a new table id: its memo file, which still bears the id it
-// had, is the table's all the same, and the table opens with its notes.
-// Disabled: the memo file keeps the former id, and the next opening refuses
-// the table as damaged ("su fichero de memos es de otra tabla").
-TEST_F(DbfDamage, DISABLED_ATableOfOursAcceptedAndWrittenAgainKeepsItsMemoFile) {
+// again with a new table id: its memo file, which bore the id it had, takes
+// the new one, and the table opens with its notes (the next opening refused
+// it as damaged when the memo file kept the former id: "su fichero de memos
+// es de otra tabla").
+TEST_F(DbfDamage, ATableOfOursAcceptedAndWrittenAgainKeepsItsMemoFile) {
     const std::pair<const char*, std::function<void(std::string&)>> cases[] = {
         {"its reserved bytes written", [](std::string& Bytes) { Bytes[20] = char(Bytes[20] ^ 1); }},
         {"its version byte that of dBase IV", [](std::string& Bytes) { Bytes[0] = char(0x8B); }},
@@ -451,10 +451,10 @@ TEST(DbfForeign, APaddedDbaseIIIHeaderWithAWideFieldIsRead) {
 // byte is not zero, though the widths as they stand make the record's
 // length: the decimals byte is no part of the width there, and the other
 // readers read the field at its width, whether the header ends at its field
-// list's end mark or runs a byte or two past it.
-// Disabled: a header that runs past the end mark takes the decimals byte as
-// the width's high byte all the same, and the table is refused as damaged.
-TEST(DbfForeign, DISABLED_ACharacterFieldsDecimalsByteIsNoWidthWhereTheWidthsMakeTheRecord) {
+// list's end mark or runs a byte or two past it (a header past the mark took
+// the decimals byte as the width's high byte all the same, and the table was
+// refused as damaged).
+TEST(DbfForeign, ACharacterFieldsDecimalsByteIsNoWidthWhereTheWidthsMakeTheRecord) {
     for (const size_t padding : {size_t(0), size_t(1), size_t(2)}) {
         SCOPED_TRACE("padding " + std::to_string(padding));
         TTempFolder dir;
