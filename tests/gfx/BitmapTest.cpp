@@ -122,6 +122,8 @@ TEST(Bmp, DamagedFilesRaiseInvalidGraphic) {
     EXPECT_THROW(ReadBmpBytes("BM"), EInvalidGraphic);
     EXPECT_THROW(ReadBmpBytes(""), EInvalidGraphic);
     EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[0] = 'X'; })), EInvalidGraphic);
+    // An array of pictures of another system begins "BA": no BMP file.
+    EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[1] = 'A'; })), EInvalidGraphic);
     EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[28] = 7; })), EInvalidGraphic);  // depth 7
     EXPECT_THROW(ReadBmpBytes(bad([](auto& b) { b[18] = b[19] = b[20] = b[21] = char(0xFF); })),
                  EInvalidGraphic);  // width -1

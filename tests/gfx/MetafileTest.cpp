@@ -233,7 +233,9 @@ TEST(Metafile, TheHeadersGiveTheSizesOtherProgramsReadFromThem) {
         {"bounds bottom", 20, 4, 20},
         {"frame right", 32, 4, 978},   // 37 pixels are 979 hundredths of a millimetre
         {"frame bottom", 36, 4, 555},  // 21 pixels, 556
+        {"records", 52, 4, 3},
         {"handles", 56, 2, 1},
+        {"reserved", 58, 2, 0},
         {"device width", 72, 4, 1024},
         {"device height", 76, 4, 768},
         {"device width in mm", 80, 4, 271},
