@@ -613,6 +613,45 @@ TEST_F(WindowManagerTest, DraggingTheThumbSendsTrackThenPosition) {
     EXPECT_EQ(Scrolls, Expected);
 }
 
+// The thumb is the page's share of the track, but never shorter than eight
+// pixels: a press on its last pixel takes the thumb, one on the pixel below
+// it pages down.
+TEST_F(WindowManagerTest, TheThumbIsThePagesShareOfTheTrackAndNoLessThanEightPixels) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 116));
+    std::vector<int> Codes;
+    Lab.On(A, [&](HWND, UINT M, WPARAM WP, LPARAM, LRESULT&) {
+        if (M == WM_VSCROLL && LoWord(WP) != SB_ENDSCROLL) Codes.push_back(LoWord(WP));
+        return false;
+    });
+    struct {
+        int Max;
+        UINT Page;
+        int Thumb;  // its length on the 84-pixel track
+    } const Cases[] = {
+        {999, 1, 8},   // a thousandth of the track: less than a pixel
+        {41, 41, 82},  // 41 lines a page of 42: 84 * 41 / 42
+        {83, 42, 42},
+    };
+    for (const auto& C : Cases) {
+        TScrollInfo Info;
+        Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        Info.nMax = C.Max;
+        Info.nPage = C.Page;
+        Info.nPos = 0;
+        SetScrollInfo(A, SB_VERT, Info, true);
+        for (int Pixel : {C.Thumb - 1, C.Thumb}) {
+            Codes.clear();
+            // The track begins under the 16-pixel arrow.
+            InputMouseButton(0, true, TPoint(100 + 92, 50 + 16 + Pixel));
+            InputMouseButton(0, false, TPoint(100 + 92, 50 + 16 + Pixel));
+            Lab.Pump();
+            ASSERT_FALSE(Codes.empty()) << C.Max << " " << C.Page << " at " << Pixel;
+            EXPECT_EQ(Codes.front() == SB_PAGEDOWN, Pixel == C.Thumb)
+                << C.Max << " " << C.Page << " at " << Pixel << ": " << Codes.front();
+        }
+    }
+}
+
 // Dropped between two positions, the thumb takes the one whose thumb stands nearest.
 TEST_F(WindowManagerTest, ADraggedThumbTakesTheNearestPosition) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 116));
