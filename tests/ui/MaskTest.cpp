@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Down}{Up}", "12/05/1999", 1, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{S+Right}{S+Right}{Del}", "__/05/1999", 0, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Right}7", "12/75/1999", 4, 1},
+        // A space is a character like another where the position takes any.
+        TMaskKeys{"cccc;1;_", "", "a b", "a b_", 3, 1},
         // Letters in the case the mask asks for.
         TMaskKeys{">LL<ll;1;_", "", "abCD", "ABcd", 4, 0},
         TMaskKeys{"(999) 000-0000;1;_", "", "915551234", "(915) 551-234_", 13, 1}));

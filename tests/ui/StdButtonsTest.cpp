@@ -48,6 +48,19 @@ TEST_F(DialogButtons, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
     EXPECT_EQ(RunWithKeys("{Esc}"), mrCancel);
 }
 
+// The key a button takes goes no further: the edit with the focus sees
+// neither the Enter that pressed the default button nor the Escape of the
+// cancel one.
+TEST_F(DialogButtons, TheKeyAButtonTakesReachesNoOtherControl) {
+    std::vector<WORD> Seen;
+    Name->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { Seen.push_back(Key); };
+    Name->OnKeyPress = [&](TObject*, char& Key) { Seen.push_back(static_cast<WORD>(Key)); };
+    EXPECT_EQ(RunWithKeys("{Enter}"), mrOk);
+    EXPECT_EQ(RunWithKeys("{Esc}"), mrCancel);
+    EXPECT_EQ(RunWithKeys("x{Enter}"), mrOk);
+    EXPECT_EQ(Seen, (std::vector<WORD>{'X', 'x'})) << "only the letter";
+}
+
 TEST_F(DialogButtons, EnterPressesTheFocusedButtonRatherThanTheDefault) {
     Ui.Then([this] { Other->SetFocus(); });
     Ui.Then([this] {
