@@ -404,7 +404,7 @@ TEST(Bitmap, TheDeviceOfABitmapReportsTheDepthOfItsFormat) {
     EXPECT_EQ(GetDeviceCaps(nullptr, BITSPIXEL), 0);
 }
 
-TEST(Bitmap, LoadingAndSavingKeepsThePaletteFormat) {
+TEST(Bitmap, LoadingAndSavingKeepsTheFilesDepthAndPalette) {
     std::vector<uint32_t> table = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     TBitmap b;
     // A blob of the grid: the BMP file after eight bytes of its own.
@@ -418,6 +418,14 @@ TEST(Bitmap, LoadingAndSavingKeepsThePaletteFormat) {
     TBmpImage again = ReadBmpBytes(saved.DataString());
     EXPECT_EQ(again.BitCount, 8);
     EXPECT_EQ(again.ColorTable, table);
+    // A file of 32 bits a pixel goes back with 32 bits too.
+    TBitmap deep;
+    TStringStream file(BmpFile(Picture(3, 2, table), 32));
+    deep.LoadFromStream(file);
+    EXPECT_EQ(deep.PixelFormat(), pf32bit);
+    TStringStream deepSaved;
+    deep.SaveToStream(deepSaved);
+    EXPECT_EQ(ReadBmpBytes(deepSaved.DataString()).BitCount, 32);
     // A bad file leaves the bitmap as it was.
     TStringStream bad(std::string("BM\0", 3));
     EXPECT_THROW(b.LoadFromStream(bad), EInvalidGraphic);

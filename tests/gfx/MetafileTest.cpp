@@ -1,9 +1,13 @@
 // Metafiles, pictures on the clipboard, PNG bytes and the printer's paper:
 // the picture a metafile keeps survives both file formats, a damaged file
 // is refused whole, and the clipboard hands back what was put on it.
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "GfxTestSupport.h"
@@ -189,6 +193,24 @@ TEST(PngBytes, ASurfaceGoesThroughPngBytesUnchanged) {
     EXPECT_EQ(Back.Width(), 7);
     EXPECT_EQ(Back.GetPixel(6, 2), 0x123456u);
     EXPECT_THROW(DecodePng(std::vector<uint8_t>{1, 2, 3}), EInOutError);
+}
+
+// A PNG file with see-through pixels, as other programs write them: each
+// keeps its colour, its alpha left out.
+TEST(PngBytes, ATranslucentPixelKeepsItsColour) {
+    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 1);
+    cairo_surface_flush(Image);
+    auto* Data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(Image));
+    Data[0] = 0x80402010;  // half seen: 0x7F3F1F, its channels halved in memory
+    Data[1] = 0xFF123456;
+    cairo_surface_mark_dirty(Image);
+    const std::string File = ::testing::TempDir() + "translucent-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(cairo_surface_write_to_png(Image, File.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(Image);
+    TSurface Back = LoadSurfaceFromPng(File);
+    std::remove(File.c_str());
+    EXPECT_EQ(Back.GetPixel(0, 0), 0x7F3F1Fu);
+    EXPECT_EQ(Back.GetPixel(1, 0), 0x123456u);
 }
 
 TEST(PngBytes, AnEmptySurfaceIsWrittenAsOneBlackPixel) {
