@@ -670,6 +670,31 @@ TEST_F(MainMenuTest, OwnerDrawnItemsMeasureAndDrawThemselvesAndImagesShow) {
     EXPECT_EQ(Menu->Images(), nullptr) << "a freed image list leaves the menu";
 }
 
+// A checked item shows its tick in the check column left of its caption:
+// three strokes of the menu's text colour, each two pixels down and five up.
+TEST_F(MainMenuTest, ACheckedItemShowsItsTickLeftOfItsCaption) {
+    Show();
+    int Ink = -1;
+    Ui.Then([&] {
+        HWND W = GetCapture();
+        TRect R;
+        GetWindowRect(W, R);
+        HDC DC = GetWindowDC(W);
+        const TPoint O = DC->DeviceOrigin();
+        const uint32_t Text = ColorRefToPixel(ColorToRGB(clMenuText));
+        // The column left of the captions (which begin 20 pixels in), inside
+        // the frame.
+        Ink = 0;
+        for (int X = 2; X < 18; ++X)
+            for (int Y = 2; Y < R.Height() - 2; ++Y) Ink += DC->Surface()->GetPixel(O.x + X, O.y + Y) == Text;
+        ReleaseDC(W, DC);
+        PlayKeys(Ui, "{Esc}");
+    });
+    PlayKeys(Ui, "{A+E}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ink, 3 * (2 + 5)) << "the tick of \"Regla\"";
+}
+
 TEST_F(MainMenuTest, StatusPanelsStandSideBySideWithTheirBevelsAndTexts) {
     Show();
     int H = Bar->ClientHeight();
