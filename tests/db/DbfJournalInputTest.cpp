@@ -483,6 +483,38 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeTheRowsCountedSince) {
               std::string::npos);
 }
 
+// A table the batch emptied whose file holds, past its count of no rows,
+// records that count does not take and that are not what the batch left
+// (its own rows cut short, or rows another program removed by lowering the
+// count): no program added rows there, so none come back before them, the
+// file stays as it is, and the user is told that the rows added at the end
+// stay, never that another program added any.
+TEST(DbfJournalInput, AnEmptiedTableWhoseUncountedRecordsAreNobodysRowsIsLeftAsItIs) {
+    TTempFolder dir;
+    const auto [dbf, written, header, length] = MakeAlum(dir);
+    TCraftedTable t = CountPutBack(dbf, written.substr(4, 4), std::string(4, '\0'));
+    // Emptied (kind 4): the batch left the end mark alone there.
+    t.DbfUndo.Regions.push_back({header, 1 | 4, written.substr(header), {TDbfSum::Of("\x1A")}, {}});
+    std::string row = written.substr(header, length);
+    row[1] = 'Z';
+    std::string theirs = written.substr(0, header) + row;
+    theirs.replace(4, 4, std::string(4, '\0'));
+    WriteBytes(dbf, theirs);
+    const std::string name = PutJournal(dir, "alum", {t});
+    EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 0u); }), "ok");
+    EXPECT_TRUE(ReadBytes(dbf) == theirs);
+    EXPECT_FALSE(FileExists(dir / name));
+    const std::string told = Told(dir.Path());
+    EXPECT_NE(told.find("en la tabla alum, las filas a\xF1"
+                        "adidas al final."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("otro programa a\xF1"
+                        "adi\xF3"),
+              std::string::npos)
+        << told;
+}
+
 // A run of two records the batch wrote, the first of them back as it was
 // before the batch (an earlier put back, stopped after it): the second goes
 // back, and the first, which holds nothing of the batch's, is not told as
