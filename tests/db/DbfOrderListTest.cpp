@@ -55,6 +55,8 @@ public:
     unsigned RandomKey() { return unsigned(Random() % (FCase.Keys ? FCase.Keys : Count() / 3 + 1)); }
     // The key past every other key in the order's direction.
     unsigned LastKey() const { return FCase.Descending ? 0 : 0xFFFF; }
+    // The key before every other key in the order's direction.
+    unsigned FirstKey() const { return FCase.Descending ? 0xFFFF : 0; }
 
     void Append() {
         Keys.push_back(FCase.Keys ? RandomKey() : unsigned(Keys.size() / 3));
@@ -181,6 +183,15 @@ TEST(DbfOrderList, KeepsTheSequenceOfAPlainSortThroughAppendsChangesMovesAnEmpty
         for (size_t i = 0; i < before.size() / 3; ++i) run.Change(before[i], run.LastKey());
         run.Check("a third moved to the end");
         if (HasFatalFailure()) return;
+        // The records of the last third, in a random sequence, go before
+        // every key: the blocks at the end thin out together, and the last
+        // merges with the one before it.
+        std::vector<uint32_t> last = run.Expected();
+        last.erase(last.begin(), last.end() - ptrdiff_t(last.size() / 3));
+        std::shuffle(last.begin(), last.end(), run.Random);
+        for (const uint32_t r : last) run.Change(r, run.FirstKey());
+        run.Check("a third moved to the start");
+        if (HasFatalFailure()) return;
         for (uint32_t i = 0; i < c.Records / 4; ++i) {
             run.Append();
             run.Change(run.RandomRecord(), run.RandomKey());
@@ -197,6 +208,35 @@ TEST(DbfOrderList, KeepsTheSequenceOfAPlainSortThroughAppendsChangesMovesAnEmpty
         run.Sort();
         run.Check("sorted anew");
         if (HasFatalFailure()) return;
+    }
+}
+
+// Records past the rows leave an order one at a time, the last first (as
+// the orders made from the rows take them out after another program lowered
+// the count): each goes wherever in the blocks it sits, the record right
+// after the one that went too, at every place of a block.
+TEST(DbfOrderList, RecordsTakenOutOneAfterAnotherEachGo) {
+    const auto key = [](unsigned K) { return std::array<uint8_t, 2>{uint8_t(K >> 8), uint8_t(K & 0xFF)}; };
+    for (unsigned at = 0; at + 1 < 12; ++at) {
+        SCOPED_TRACE("records 12 and 11 at positions " + std::to_string(at) + " and " +
+                     std::to_string(at + 1));
+        TDbfOrdering o;
+        o.Key.KeyLength = 2;
+        o.Clear(0);
+        // Records 1 to 10 with keys 10, 20 ...; 12 and 11 between them.
+        for (uint32_t r = 1; r <= 10; ++r) o.Insert(r, key(r * 10).data());
+        o.Insert(11, key(at * 10 + 7).data());
+        o.Insert(12, key(at * 10 + 5).data());
+        o.Order.SetBlockMost(4);
+        ASSERT_EQ(o.PositionOf(12), at);
+        ASSERT_EQ(o.PositionOf(11), at + 1);
+        o.Remove(12);
+        o.Remove(11);
+        ASSERT_EQ(o.Order.size(), 10u);
+        for (uint32_t r = 1; r <= 10; ++r) {
+            EXPECT_EQ(o.Order[r - 1], r);
+            EXPECT_EQ(o.PositionOf(r), r - 1);
+        }
     }
 }
 
