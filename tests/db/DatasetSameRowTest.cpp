@@ -12,6 +12,47 @@ namespace {
 
 class DatasetSameRow : public DatasetFixture {
 protected:
+    // A row's note moved under a bookmark: a table of two rows with notes,
+    // the window open on it and a bookmark of the first row read; another
+    // program writes that row's note again with the same text (into other
+    // blocks of the memo file), and the window goes to the bookmark, which
+    // finds the row. Then that program writes another text of the note's
+    // length in place over the note's former blocks (Former) or its blocks
+    // now, and the window deletes the row (Deleting) or edits its GRUPO.
+    // Gives the outcome of the change, and in Rows what python3-dbf reads of
+    // the table afterwards.
+    std::string ChangeOfAMovedNote(bool Deleting, bool Former, std::string& Rows) {
+        const std::string name = std::string(Deleting ? "borrada" : "editada") + (Former ? "1" : "2");
+        CreateTable(name, {{"N", ftFloat}, {"NOTA", ftMemo}, {"GRUPO", ftString, 2}});
+        AddRows(name, {{{"N", "1"}, {"NOTA", "primera"}}, {{"N", "2"}, {"NOTA", "segunda"}}});
+        const std::string dbf = (Data / (name + ".dbf")).string(), dbt = (Data / (name + ".dbt")).string();
+        TTable* t = NewTable(name);
+        t->Open();
+        const TBookmark mark = t->GetBookmark();
+        OtherWriterWritesNow("python3-dbf", dbf, {"update:1:NOTA=primera"});
+        OurTickEnds();
+        t->Last();
+        EXPECT_EQ(Outcome([&] { t->GotoBookmark(mark); }), "ok");
+        EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");
+        std::string memos = ReadBytes(dbt);
+        const size_t before = memos.find("primera"), now = memos.rfind("primera");
+        EXPECT_NE(before, now) << "the note in other blocks";
+        memos.replace(Former ? before : now, 7, "otra de");
+        WriteBytes(dbt, memos);
+        const std::string outcome = Outcome([&] {
+            if (Deleting) {
+                t->Delete();
+            } else {
+                t->Edit();
+                t->FieldByName("GRUPO")->SetAsString("Z");
+                t->Post();
+            }
+        });
+        t->Free();
+        EXPECT_EQ(OtherWriterReads("python3-dbf", dbf, {"N", "NOTA", "GRUPO"}, Rows), 0) << Rows;
+        return outcome;
+    }
+
     // Five students, N 1 to 5, in record order.
     TTable* FiveStudents() {
         CreateTable("alumnos", {{"N", ftFloat}, {"NOMBRE", ftString, 10}, {"NOTA", ftFloat}}, {{"N", "N"}});
@@ -142,6 +183,37 @@ TEST_F(DatasetSameRow, ANoteShownForTheRowAsItWasIsNotTheOneReplaced) {
         << rows;
     EXPECT_EQ(rows, "1.0|la del usuario|B\n2.0|segunda|\n");
     t->Free();
+}
+
+// A bookmark's row whose note another program wrote into other blocks
+// (the same text) is found by the bookmark; when that program then writes
+// another text over the note where the row now has it, in place, the row
+// has changed since the user went to it: an edit or a delete of it is
+// refused, and the file keeps that program's note.
+TEST_F(DatasetSameRow, ANoteRewrittenInPlaceAfterGoingToABookmarkRefusesTheChange) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "a delete" : "an edit");
+        std::string rows;
+        const std::string outcome = ChangeOfAMovedNote(deleting, false, rows);
+        EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+        EXPECT_EQ(rows, "1.0|otra de|\n2.0|segunda|\n");
+    }
+}
+
+// The same, but that program writes another text into the blocks the row's
+// note had before (another row's note, say), the row's note where it is now
+// as it was: the row has not changed, and an edit or a delete of it goes in.
+// Disabled: the window compares the file with the row as the bookmark read
+// it, whose note it reads from its former blocks, and refuses the change.
+TEST_F(DatasetSameRow, DISABLED_ANotesFormerBlocksWrittenAfterGoingToABookmarkRefuseNothing) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "a delete" : "an edit");
+        std::string rows;
+        EXPECT_EQ(ChangeOfAMovedNote(deleting, true, rows), "ok");
+        EXPECT_EQ(rows, deleting ? "2.0|segunda|\n" : "1.0|primera|Z\n2.0|segunda|\n");
+    }
 }
 
 // After a refused post, her record holds her row changed and a namesake
