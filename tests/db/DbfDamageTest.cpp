@@ -58,6 +58,18 @@ protected:
         }
     }
 
+    // The table as we wrote it, then written again by another program with
+    // Change made to its bytes (no longer answering our check), and
+    // accepted as that program's.
+    void WrittenAgainAndAccepted(const std::function<void(std::string&)>& Change) {
+        Restore();
+        std::string bytes = Dbf;
+        Change(bytes);
+        WriteBytes(Dir / "d.dbf", bytes);
+        EXPECT_TRUE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
+        TDbfTable::AcceptStructure(Dir / "d");
+    }
+
     // Original with its first Rows rows only.
     std::string WithRows(uint32_t Rows) const {
         std::string out = "ok\n";
@@ -205,26 +217,35 @@ TEST_F(DbfDamage, ATableOfOursWrittenAgainAsDbaseIVIsNoLongerOurs) {
     EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
 }
 
-// A table of ours that another program wrote again with its header running
-// a byte past the field list's end mark, the rest as it was, is that
-// program's from then on, for a padded header is no layout of ours: its
-// acceptance takes our mark from its header, and our writes since give it
-// none again: its rows and notes read as they are.
-TEST_F(DbfDamage, ATableOfOursWrittenAgainWithAPaddedHeaderStaysThatProgramsAfterOurWrites) {
+// A table of ours that another program wrote again in a layout that is not
+// ours, the rest as it was (its header running a byte past the field
+// list's end mark, or a field renamed with all eleven bytes of its place),
+// is that program's from then on: its acceptance takes our mark from its
+// header, and our writes since give it none again; its rows and notes read
+// as they are.
+TEST_F(DbfDamage, ATableOfOursWrittenAgainInALayoutNotOursStaysThatProgramsAfterOurWrites) {
     const size_t headerLength = size_t(uint8_t(Dbf[8]) | (uint8_t(Dbf[9]) << 8));
-    std::string bytes = Dbf;
-    bytes.insert(headerLength, 1, '\0');
-    bytes[8] = char(headerLength + 1);
-    bytes[9] = char((headerLength + 1) >> 8);
-    WriteBytes(Dir / "d.dbf", bytes);
-    EXPECT_TRUE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
-    TDbfTable::AcceptStructure(Dir / "d");
-    AppendRow(*TDbfTable::Open(Dir / "d"), {{"N", "4"}, {"NAME", "dora"}});
-    EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
-    EXPECT_FALSE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
-    auto t = TDbfTable::Open(Dir / "d", dbfReadOnly);
-    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:3|carmen|first", "2:1|blas|" + std::string(600, 'm'),
-                                                      "3:2|alba|", "4:4|dora|"}));
+    const std::pair<const char*, std::function<void(std::string&)>> cases[] = {
+        {"its header padded",
+         [&](std::string& Bytes) {
+             Bytes.insert(headerLength, 1, '\0');
+             Bytes[8] = char(headerLength + 1);
+             Bytes[9] = char((headerLength + 1) >> 8);
+         }},
+        {"its note field renamed with eleven bytes",
+         [](std::string& Bytes) { std::memcpy(Bytes.data() + 32 + 2 * 32, "NOTEELEVENB", 11); }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        WrittenAgainAndAccepted(change);
+        AppendRow(*TDbfTable::Open(Dir / "d"), {{"N", "4"}, {"NAME", "dora"}});
+        EXPECT_EQ(ReadBytes(Dir / "d.dbf").substr(24, 2), std::string(2, '\0'));
+        EXPECT_FALSE(TDbfTable::MeasureEnd(Dir / "d").Rewritten);
+        auto t = TDbfTable::Open(Dir / "d", dbfReadOnly);
+        EXPECT_EQ(Snapshot(*t),
+                  (std::vector<std::string>{"1:3|carmen|first", "2:1|blas|" + std::string(600, 'm'),
+                                            "3:2|alba|", "4:4|dora|"}));
+    }
 }
 
 // A table of ours whose header another program wrote so that it no longer
@@ -242,13 +263,9 @@ TEST_F(DbfDamage, ATableOfOursAcceptedAndWrittenAgainKeepsItsMemoFile) {
     };
     for (const auto& [what, change] : cases) {
         SCOPED_TRACE(what);
-        Restore();
-        std::string bytes = Dbf;
-        change(bytes);
-        WriteBytes(Dir / "d.dbf", bytes);
-        TDbfTable::AcceptStructure(Dir / "d");
+        WrittenAgainAndAccepted(change);
         // The version byte back as it was (that program, or another, wrote it so).
-        bytes = ReadBytes(Dir / "d.dbf");
+        std::string bytes = ReadBytes(Dir / "d.dbf");
         bytes[0] = Dbf[0];
         WriteBytes(Dir / "d.dbf", bytes);
         AppendRow(*TDbfTable::Open(Dir / "d"), {{"N", "4"}, {"NAME", "dora"}});
@@ -780,4 +797,39 @@ TEST(DbfDamagedEnd, APackRewritingRowsInPlaceDuringTheWaitIsNoSettledEnd) {
     EXPECT_FALSE(end.Damaged());
     EXPECT_EQ(end.Counted, 3u);
     EXPECT_EQ(end.Held, 3u);
+}
+
+// A program writing a table's rows in pieces, each landing while the
+// engine waits to look again, the last during its last wait: every look
+// but the last finds the end damaged and changed since the look before,
+// and the engine waits for that program through all its waits, measuring
+// the table as that program leaves it, never calling it busy.
+TEST(DbfDamagedEnd, ARowsWriteEndingInTheLastWaitIsWaitedFor) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}}, {});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
+    }
+    const std::string dbf = dir / "t.dbf", whole = ReadBytes(dbf);
+    const size_t header = size_t(uint8_t(whole[8]) | (uint8_t(whole[9]) << 8));
+    const size_t length = size_t(uint8_t(whole[10]) | (uint8_t(whole[11]) << 8));
+    // The header counts five rows; the file holds two of them, then three, four, and all five.
+    WriteBytes(dbf, whole.substr(0, header + 2 * length));
+    TInterposedFs fs;
+    size_t waits = 0;
+    std::function<void()> writes = [&] {
+        ++waits;
+        if (waits < std::size(DbfParts::SettlePauses)) {
+            WriteBytes(dbf, whole.substr(0, header + (2 + waits) * length));
+            fs.DuringPause = writes;
+        } else {
+            WriteBytes(dbf, whole);
+        }
+    };
+    fs.DuringPause = writes;
+    const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "t", &fs);
+    EXPECT_EQ(waits, std::size(DbfParts::SettlePauses)) << "the waits the engine took";
+    EXPECT_FALSE(end.Damaged());
+    EXPECT_EQ(end.Held, 5u);
 }
