@@ -381,6 +381,7 @@ void TDataSet::InitRecord(TRecordBuffer& Buffer) const {
     Buffer.Calc.assign(static_cast<size_t>(FCalcFieldCount), TFieldData{});
     Buffer.Memos.clear();
     Buffer.BookmarkRow.clear();
+    Buffer.BookmarkMemos.clear();
     Buffer.RecNo = 0;
     Buffer.Flag = bfInserted;
 }
@@ -407,6 +408,7 @@ void TDataSet::ReadCurrent(TRecordBuffer& Buffer) {
     Buffer.Flag = bfCurrent;
     Buffer.Memos.clear();
     Buffer.BookmarkRow.clear();
+    Buffer.BookmarkMemos.clear();
     Buffer.Calc.assign(static_cast<size_t>(FCalcFieldCount), TFieldData{});
     GetCalcFields(Buffer);
 }
@@ -788,6 +790,7 @@ void TDataSet::Edit() {
     // The row the edit is meant for: as a row bookmark read it, else as the
     // window shows it.
     const std::string shown = active.BookmarkRow.empty() ? active.Data : active.BookmarkRow;
+    const TDbfMemoTexts* memos = active.BookmarkRow.empty() ? nullptr : &active.BookmarkMemos;
     // The edit begins on that row while the table's view holds it at its
     // record (nothing is read from the file: the post compares the file with
     // the row under the lock). A row the view holds otherwise (this program
@@ -797,7 +800,7 @@ void TDataSet::Edit() {
     ChangeRowAsRead(
         [&] {
             std::string now(FRecordLength, ' ');
-            if (ViewRow(recNo, now) && Table().SameRow(now.data(), shown.data())) {
+            if (ViewRow(recNo, now) && Table().SameRow(now.data(), shown.data(), memos)) {
                 // The same row, perhaps in other bytes (a memo a batch wrote
                 // at its end): the edit goes on from the view's.
                 if (active.Data != now && active.BookmarkRow.empty()) active.Data = now;
@@ -1182,10 +1185,10 @@ void TDataSet::Delete() {
     // Only the row the window shows, or a row bookmark read, or, during an
     // edit, the row the edit began from (never the values typed since:
     // deleting the row drops them).
-    std::string data = FState == dsEdit && FAsRead.size() == FRecordLength ? FAsRead
-                       : active.BookmarkRow.empty()                        ? active.Data
-                                                                           : active.BookmarkRow;
-    ChangeRowAsRead([&] { Table().Delete(recNo, data.data()); }, OnDeleteError, recNo, data,
+    const bool editing = FState == dsEdit && FAsRead.size() == FRecordLength;
+    std::string data = editing ? FAsRead : active.BookmarkRow.empty() ? active.Data : active.BookmarkRow;
+    const TDbfMemoTexts* memos = editing || active.BookmarkRow.empty() ? nullptr : &active.BookmarkMemos;
+    ChangeRowAsRead([&] { Table().Delete(recNo, data.data(), memos); }, OnDeleteError, recNo, data,
                     TRowChange::Delete);
     SetState(dsBrowse);
     ResyncAt(recNo, data, {});
@@ -1580,8 +1583,24 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
                                                 "reorganizado la tabla.");
     }
     ResyncAt(recNo, {}, {rmExact, rmCenter});
-    if (byRow && FRecordCount > 0)
-        FBuffers[static_cast<size_t>(FActiveRecord)]->BookmarkRow = Bookmark.substr(4);
+    if (byRow && FRecordCount > 0) {
+        // Its memo texts as found now, the bookmark's row just found with
+        // them: a later change compares the file's texts with these, never
+        // with what the bookmark's blocks come to hold (another program may
+        // have moved a note and reuse its former blocks). A text that cannot
+        // be read is compared through the blocks, as before.
+        TRecordBuffer& active = *FBuffers[static_cast<size_t>(FActiveRecord)];
+        active.BookmarkRow = Bookmark.substr(4);
+        active.BookmarkMemos.clear();
+        for (int i = 0; i < Table().FieldCount(); ++i) {
+            if (Table().Field(i).Type != 'M') continue;
+            try {
+                active.BookmarkMemos.emplace_back(i, Table().GetMemo(active.BookmarkRow.data(), i));
+            } catch (const EDatabaseError&) {
+                // Left out: compared through the bookmark's blocks.
+            }
+        }
+    }
     DoAfterScroll();
 }
 

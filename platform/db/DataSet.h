@@ -107,8 +107,11 @@ struct TRecordBuffer {
     std::vector<std::pair<int, AnsiString>> Memos;  // engine field index, text
     uint32_t RecNo = 0;                             // 0 for a record not yet in the file
     // The row as a bookmark that brought the window here read it (empty
-    // otherwise): what an edit or delete of it compares the file with.
+    // otherwise): what an edit or delete of it compares the file with; its
+    // memo fields by their texts as the window found them there (the blocks
+    // the bookmark names may hold other text since).
     std::string BookmarkRow;
+    std::vector<std::pair<int, AnsiString>> BookmarkMemos;
     TBookmarkFlag Flag = bfCurrent;
 };
 

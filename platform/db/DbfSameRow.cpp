@@ -129,7 +129,8 @@ void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
 
 // Inside a batch the row is the batch's view of it: a change that began from
 // another row is refused at once.
-const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead) {
+const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
+                         const std::vector<std::pair<int, AnsiString>>* MemosAsRead) {
     if (RecNo < 1 || RecNo > S.Count) {
         S.MarkViewStale();
         RaiseRowChanged(S, RecNo, true);
@@ -137,7 +138,7 @@ const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead) 
     const char* view = S.RecordBytes(RecNo);
     if (AsRead) {
         const std::string copy(view, size_t(S.RecordLength));
-        if (!S.SameRow(copy.data(), TDbfTableState::TMemoFrom::View, AsRead)) {
+        if (!S.SameRow(copy.data(), TDbfTableState::TMemoFrom::View, AsRead, MemosAsRead)) {
             S.MarkViewStale();
             RaiseRowChanged(S, RecNo, TDbfTable::IsDeleted(copy.data()));
         }
@@ -147,6 +148,6 @@ const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead) 
 
 }  // namespace DbfParts
 
-bool TDbfTable::SameRow(const char* A, const char* B) const {
-    return FState->SameRow(A, TDbfTableState::TMemoFrom::View, B);
+bool TDbfTable::SameRow(const char* A, const char* B, const TDbfMemoTexts* MemosOfB) const {
+    return FState->SameRow(A, TDbfTableState::TMemoFrom::View, B, MemosOfB);
 }

@@ -651,18 +651,18 @@ void TDbfTable::Update(uint32_t RecNo, const char* Buffer, const char* AsRead, c
     }
 }
 
-void TDbfTable::Delete(uint32_t RecNo, const char* AsRead) {
+void TDbfTable::Delete(uint32_t RecNo, const char* AsRead, const TDbfMemoTexts* MemosAsRead) {
     TDbfTableState& S = *FState;
     TChange change(S, false);
     if (S.Holds > 0) {
-        const char* view = CheckViewRow(S, RecNo, AsRead);
+        const char* view = CheckViewRow(S, RecNo, AsRead, MemosAsRead);
         if (IsDeleted(view)) return;
         std::string data(view, size_t(S.RecordLength));
         data[0] = '*';
-        S.KeepPending(RecNo, data.data(), AsRead, nullptr);
+        S.KeepPending(RecNo, data.data(), AsRead, MemosAsRead);
     } else {
         std::string file;
-        CheckFileRow(S, RecNo, AsRead, nullptr, file);
+        CheckFileRow(S, RecNo, AsRead, MemosAsRead, file);
         if (IsDeleted(file.data())) return;
         S.PaySessionWrites();
         const uint64_t offset = uint64_t(S.HeaderLength) + uint64_t(RecNo - 1) * uint64_t(S.RecordLength);

@@ -426,13 +426,16 @@ public:
     // batch ends.
     void Update(uint32_t RecNo, const char* Buffer, const char* AsRead = nullptr,
                 const TDbfMemoTexts* Memos = nullptr, const TDbfMemoTexts* MemosAsRead = nullptr);
-    // Marks record RecNo deleted; AsRead as for Update.
-    void Delete(uint32_t RecNo, const char* AsRead = nullptr);
+    // Marks record RecNo deleted; AsRead as for Update, and MemosAsRead the
+    // texts of memo fields as read, compared in place of AsRead's.
+    void Delete(uint32_t RecNo, const char* AsRead = nullptr, const TDbfMemoTexts* MemosAsRead = nullptr);
     // Whether two record buffers of the view hold the same row: every byte
     // the same, the deletion flag included, but for a memo field, which is
     // the same when its text is. Bytes that read as the same value (a number
     // padded another way, a blank logical written '?') are another row.
-    bool SameRow(const char* A, const char* B) const;
+    // MemosOfB: texts of B's memo fields as read, compared in place of the
+    // texts B's blocks hold now.
+    bool SameRow(const char* A, const char* B, const TDbfMemoTexts* MemosOfB = nullptr) const;
     // Removes every record (and memo) of the table; keeps its tags.
     void Empty();
     // Writes the production index and clears the stale mark now; ends the

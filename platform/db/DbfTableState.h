@@ -759,7 +759,8 @@ void LetGoOfWriteLock(TDbfFile& File) noexcept;
 [[noreturn]] void RaiseRowChanged(TDbfTableState& S, uint32_t RecNo, bool Gone);
 void CheckFileRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
                   const std::vector<std::pair<int, AnsiString>>* MemosAsRead, std::string& Out);
-const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead);
+const char* CheckViewRow(TDbfTableState& S, uint32_t RecNo, const char* AsRead,
+                         const std::vector<std::pair<int, AnsiString>>* MemosAsRead = nullptr);
 
 // Loading (DbfLoad.cpp, DbfIndexUpkeep.cpp).
 void ReadStructure(TDbfTableState& S, uint64_t Size, bool* Rewritten = nullptr);

@@ -203,10 +203,9 @@ TEST_F(DatasetSameRow, ANoteRewrittenInPlaceAfterGoingToABookmarkRefusesTheChang
 
 // The same, but that program writes another text into the blocks the row's
 // note had before (another row's note, say), the row's note where it is now
-// as it was: the row has not changed, and an edit or a delete of it goes in.
-// Disabled: the window compares the file with the row as the bookmark read
-// it, whose note it reads from its former blocks, and refuses the change.
-TEST_F(DatasetSameRow, DISABLED_ANotesFormerBlocksWrittenAfterGoingToABookmarkRefuseNothing) {
+// as it was: the row has not changed, and an edit or a delete of it goes in
+// (compared with the note's former blocks, it was refused).
+TEST_F(DatasetSameRow, ANotesFormerBlocksWrittenAfterGoingToABookmarkRefuseNothing) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
     for (const bool deleting : {false, true}) {
         SCOPED_TRACE(deleting ? "a delete" : "an edit");
