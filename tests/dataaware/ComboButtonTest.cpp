@@ -315,6 +315,28 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
     }
 }
 
+// A disabled caption is embossed as a disabled glyph is: the text in the
+// shadow over its copy one pixel down and right in the highlight.
+TEST_F(ComboButtonTest, ADisabledCaptionIsEmbossed) {
+    TwwComboButton* button = NewButton();
+    button->SetWidth(60);
+    button->SetHeight(30);
+    button->SetCaption("H");
+    button->SetEnabled(false);
+    const TSurface s = Shown(button);
+    const uint32_t shadow = PixelOfColor(clBtnShadow), light = PixelOfColor(clBtnHighlight);
+    int shadows = 0;
+    // Inside the two-pixel edge, whose bottom and right are in the shadow too.
+    for (int y = 2; y < s.Height() - 4; ++y)
+        for (int x = 2; x < s.Width() - 4; ++x) {
+            if (s.GetPixel(x, y) != shadow) continue;
+            ++shadows;
+            const uint32_t copy = s.GetPixel(x + 1, y + 1);
+            EXPECT_TRUE(copy == shadow || copy == light) << "below right of " << x << "," << y;
+        }
+    EXPECT_GT(shadows, 0) << "the caption is drawn";
+}
+
 // A latched button disabled and enabled again is latched as before.
 TEST_F(ComboButtonTest, ALatchedButtonEnabledAgainIsStillLatched) {
     TwwComboButton* button = NewButton();

@@ -10,6 +10,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Region.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
@@ -530,6 +531,40 @@ TEST_F(DateTimePicker, AReadOnlyEditorOpensNothing) {
     EXPECT_EQ(Picker->Calendar(), nullptr);
     Keys("{Up}5");
     EXPECT_EQ(Picker->DateTime(), Ymd(2024, 5, 10));
+}
+
+// A click picks the part it falls on: a part reaches to the last pixel of
+// its text, and the pixel after it belongs to the next.
+TEST_F(DateTimePicker, AClickPicksThePartItFallsOn) {
+    Start(wwDTEdtDate, "dd/mm/yyyy", Ymd(2024, 3, 14));
+    ASSERT_EQ(Picker->Text(), "14/03/2024");
+    TBitmap B;
+    B.SetSize(1, 1);
+    B.Canvas()->Font()->Assign(Picker->Font());
+    const int Day = B.Canvas()->TextWidth("14"), Month = B.Canvas()->TextWidth("14/03");
+    const struct {
+        int X;
+        int Part;
+    } Cases[] = {{1, 1}, {Day - 1, 1}, {Day, 2}, {Month - 1, 2}, {Month, 3}};
+    for (const auto& C : Cases) {
+        Clock.SetTickCount(Clock.TickCount() + 1000);
+        Ui.Click(Picker, TPoint(C.X, 12));
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Picker->CurrentPart(), C.Part) << "at " << C.X;
+    }
+}
+
+// Entered with a value, the editor selects its whole text, whatever part
+// is current.
+TEST_F(DateTimePicker, EnteredWithAValueItSelectsItsWholeText) {
+    Start(wwDTEdtDate, "dd/mm/yyyy", Ymd(2024, 3, 14));
+    Keys("{Right}");
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    Picker->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Picker->SelStart(), 0);
+    EXPECT_EQ(Picker->SelLength(), 10);
 }
 
 TEST_F(DateTimePicker, TheCalendarIsFreedAfterTheEditorLosesTheFocus) {

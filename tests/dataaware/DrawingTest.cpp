@@ -4,9 +4,11 @@
 
 #include "LibraryTestSupport.h"
 #include "dataaware/Wwintl.h"
+#include "dataaware/wwcheckbox.h"
 #include "dataaware/wwdbedit.h"
 #include "dataaware/wwframe.h"
 #include "dataaware/wwhelpers.h"
+#include "dataaware/wwradiogroup.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/rtl/Lists.h"
 #include "platform/ui/Forms.h"
@@ -333,4 +335,26 @@ TEST_F(FrameTest, AControllersFrameIsCopiedByTheEditsThatNameIt) {
     controller->Free();
     EXPECT_EQ(first->Controller(), nullptr);
     EXPECT_TRUE(first->Frame()->Enabled()) << "the copy stays";
+}
+
+// The radio group and the check box take their controller's frame as the
+// edits do, and leave its list when freed.
+TEST_F(FrameTest, ARadioGroupAndACheckBoxTakeTheirControllersFrame) {
+    auto* controller = NewComponent<TwwController>(Form);
+    controller->Frame()->SetEnabled(true);
+    controller->Frame()->SetNonFocusColor(clInfoBk);
+    auto* group = NewComponent<TwwRadioGroup>(Form);
+    static_cast<TControl*>(group)->SetParent(Form);
+    auto* box = NewComponent<TwwCheckBox>(Form);
+    box->SetParent(Form);
+    group->SetController(controller);
+    box->SetController(controller);
+    EXPECT_EQ(group->Controller(), controller);
+    EXPECT_TRUE(group->Frame()->Enabled());
+    EXPECT_EQ(group->Frame()->NonFocusColor(), clInfoBk);
+    EXPECT_EQ(box->Controller(), controller);
+    EXPECT_TRUE(box->Frame()->Enabled());
+    EXPECT_EQ(controller->ControlList()->Count(), 2);
+    group->Free();
+    EXPECT_EQ(controller->ControlList()->Count(), 1);
 }

@@ -277,16 +277,22 @@ TEST_F(GridData, TheScrollBarFollowsTheRecordNumberAtAnySize) {
     Idle();
     Page = G->VisibleRowCount();
     EXPECT_GT(Page, 3);
-    // Where a dropped thumb lands: past either end on the first or last record.
+    // Where a dropped thumb lands: past either end on the first or last
+    // record. A thumb that moves the record tells that the top row changed.
+    int TopRowChanges = 0;
+    G->OnTopRowChanged = [&](TObject*) { ++TopRowChanges; };
     struct Move {
         int Thumb;
         int RecNo;
-    } Moves[] = {{1500, 1500}, {1, 1}, {-5, 1}, {9999, 3003}, {1500, 1500}};
+        bool Moved;
+    } Moves[] = {{1500, 1500, true}, {1, 1, true}, {-5, 1, false}, {9999, 3003, true}, {1500, 1500, true}};
     for (const Move& M : Moves) {
         SCOPED_TRACE(M.Thumb);
+        const int Before = TopRowChanges;
         SendMessage(G->Handle(), WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, M.Thumb), 0);
         Idle();
         EXPECT_EQ(T->RecNo(), M.RecNo);
+        EXPECT_EQ(TopRowChanges - Before, M.Moved ? 1 : 0);
         EXPECT_EQ(ScrollBar().nPos, M.RecNo);
         EXPECT_EQ(ScrollBar().nMax, 3003 + Page - 1);
         EXPECT_EQ(G->SelectedField()->FieldName(), "NOMBRE");

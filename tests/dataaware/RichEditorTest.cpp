@@ -694,6 +694,34 @@ TEST_F(RichEditor, RulerMarkersSnapToQuarterCentimetres) {
     }));
 }
 
+// Inches snap to the eighth and centimetres to the quarter: each drop lies
+// between a point of one grid and a point of the other.
+TEST_F(RichEditor, RulerMarkersSnapToTheGridOfTheirUnits) {
+    Bind("TEXTO");
+    const double PerCm = 96 / 2.537;
+    struct Case {
+        TwwMeasurementUnits Units;
+        int Drop;     // the marker's centre, in pixels from the ruler's start
+        int Snapped;  // the grid point at its left, in pixels
+    } Cases[] = {
+        // 90 pixels are 0.9375'': the eighth at 0.875'', not the quarter at 0.75''.
+        {muInches, 90, 84},
+        // 53 pixels are 1.40 cm: the quarter at 1.25 cm, not the eighth at 1.375 cm.
+        {muCentimeters, 53, static_cast<int>(1.25 * PerCm)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Units == muInches ? "inches" : "centimetres");
+        Edit->SetMeasurementUnits(C.Units);
+        EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+            TwwTrackIcon* First = F->RulerPanel->FirstLineMarker;
+            DragMarker(First, C.Drop - (First->Left() - First->MinValue()));
+            EXPECT_EQ(First->Left(), First->MinValue() + C.Snapped + 1);
+            EXPECT_EQ(F->RichEdit1->SelParaFormat().StartIndent, (C.Snapped + 1) * 15);
+            F->SaveExit1Click(F);
+        }));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -629,6 +629,34 @@ TEST_F(StudentsGrid, ATitleClickNamesTheColumnOrTheGroup) {
               (std::vector<AnsiString>{"NOMBRE", "Asignaturas y divisiones", "ASIG2", "DIV1"}));
 }
 
+// The wheel moves the current record a row at a time; over a closed table
+// it moves nothing and tells nothing.
+TEST_F(StudentsGrid, TheWheelMovesTheRecordAndNothingOverAClosedTable) {
+    T()->First();
+    T()->MoveBy(2);
+    const AnsiString Third = Value("NOMBRE");
+    T()->First();
+    T()->Next();
+    const AnsiString Second = Value("NOMBRE");
+    T()->First();
+    Idle();
+    const TPoint At = G()->ClientToScreen(CellCenter(G(), ColOf("NOMBRE"), 2));
+    InputMouseWheel(-WHEEL_DELTA, At);
+    InputMouseWheel(-WHEEL_DELTA, At);
+    Idle();
+    EXPECT_EQ(Value("NOMBRE"), Third);
+    InputMouseWheel(WHEEL_DELTA, At);
+    Idle();
+    EXPECT_EQ(Value("NOMBRE"), Second);
+    T()->Close();
+    Idle();
+    InputMouseWheel(-WHEEL_DELTA, At);
+    InputMouseWheel(WHEEL_DELTA, At);
+    Idle();
+    EXPECT_FALSE(T()->Active());
+    EXPECT_EQ(Answers.Texts(), std::vector<AnsiString>{});
+}
+
 // Dragging a column's right edge in the title row sizes it; its width goes
 // back into its Selected line in characters of "0", rounded as the line
 // will give it back.
