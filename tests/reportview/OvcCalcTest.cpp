@@ -92,6 +92,20 @@ TEST_F(OvcCalculator, FixedPointEntryAndGeneralFormat) {
     EXPECT_EQ(K->Memory(), -1.5);
 }
 
+// Backspace takes the last digit typed; over the last one of a negative
+// number it leaves 0, never a lone minus sign.
+TEST_F(OvcCalculator, BackspaceOverTheLastDigitLeavesZero) {
+    Press({cb1, cb2, cbChangeSign});
+    EXPECT_EQ(K->DisplayStr(), "-12");
+    K->PressButton(cbBack);
+    EXPECT_EQ(K->DisplayStr(), "-1");
+    K->PressButton(cbBack);
+    EXPECT_EQ(K->DisplayStr(), "0");
+    EXPECT_EQ(K->Display(), 0);
+    Press({cb7, cbBack});
+    EXPECT_EQ(K->DisplayStr(), "0");
+}
+
 // The operation after "=" takes the value back from the display text, and
 // fixed-point entry builds that text from the typed digits: a long text must
 // come back whole. Values are typed as their digits (1 and N zeros).

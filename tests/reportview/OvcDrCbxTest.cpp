@@ -8,6 +8,7 @@
 
 #include "OvcTestSupport.h"
 #include "platform/classes/Properties.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 #include "platform/win/Messages.h"
@@ -159,6 +160,36 @@ TEST_F(OvcFolderCombos, FileListsHoldFilesOnly) {
     EXPECT_EQ(ItemsOf(Files), (std::vector<AnsiString>{"x.txt"})) << "hidden files only when asked";
     Files->SetAttributes({cbxHidden});
     EXPECT_EQ(ItemsOf(Files), (std::vector<AnsiString>{".oculto.txt", "x.txt"}));
+}
+
+// A file's name stands right of its picture, in the middle of its row.
+TEST_F(OvcFolderCombos, AFileNameStandsInTheMiddleOfItsRow) {
+    Files->SetColor(clWhite);
+    Files->SetDirectory("C:\\ovc\\uno");
+    ASSERT_EQ(Files->Items()->Count(), 3);
+    const int h = 30, width = 200;
+    TBitmap row;
+    row.SetSize(width, h);
+    TDrawItemStruct item;
+    item.CtlType = ODT_COMBOBOX;
+    item.itemID = 1;
+    item.hDC = row.Canvas()->Handle();
+    item.rcItem = TRect(0, 0, width, h);
+    Files->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    int top = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = h; x < width; ++x)
+            if (row.Canvas()->Pixels(x, y) != clWhite) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font()->Assign(Files->Font());
+    const int text = measure.Canvas()->TextHeight("x.txt"), from = (h - text) / 2;
+    ASSERT_GE(top, 0) << "the name is drawn";
+    EXPECT_GE(top, from);
+    EXPECT_LT(bottom, from + text);
 }
 
 // The search path puts one "\\" between folder and mask, and none after a

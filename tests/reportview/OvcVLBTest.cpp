@@ -204,6 +204,22 @@ TEST_F(Header, TheLastSectionReachesTheEdgeOnlyWhenItComesClose) {
     EXPECT_EQ(H->GetWidth(7), 0);
 }
 
+// A single border frames the header, its window made again with the edge,
+// and none takes the frame off.
+TEST_F(Header, ASingleBorderFramesTheHeader) {
+    F->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(H->ClientWidth(), 250);
+    H->SetBorderStyle(bsSingle);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(H->BorderStyle(), bsSingle);
+    EXPECT_LT(H->ClientWidth(), 250);
+    H->SetBorderStyle(bsNone);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(H->BorderStyle(), bsNone);
+    EXPECT_EQ(H->ClientWidth(), 250);
+}
+
 TEST_F(Header, BordersAreFoundWithinThreePixels) {
     Sections({75, 75});
     F->Show();
