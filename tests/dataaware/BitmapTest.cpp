@@ -212,6 +212,24 @@ TEST(WwBitmap, DrawingTransparentlyLeavesTheKeyColoursPlace) {
         << "the top-left pixel's colour lets the background through";
 }
 
+// Where the key colour was, each pixel shows the background pixel under it,
+// wherever the picture is drawn.
+TEST(WwBitmap, DrawingTransparentlyShowsTheBackgroundPixelUnderEachKeyPixel) {
+    auto bitmap = Filled(4, 4, {0, 0xFF, 0});  // lime
+    bitmap->Pixel(1, 1) = Grey(0);
+    bitmap->SetTransparent(true);
+    TBitmap target(8, 8);
+    auto background = [](int X, int Y) { return static_cast<TColor>(RGB(10 * X, 10 * Y, 100)); };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) target.Canvas()->SetPixel(x, y, background(x, y));
+    target.Canvas()->Draw(2, 3, bitmap.get());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.Canvas()->Pixel(2 + x, 3 + y),
+                      x == 1 && y == 1 ? clBlack : background(2 + x, 3 + y))
+                << x << "," << y;
+}
+
 TEST(WwBitmap, ListenersHearOfChanges) {
     struct TCount : TwwBitmapListener {
         int Heard = 0;

@@ -1580,6 +1580,18 @@ TEST_F(DBRichEdit, OverTheFocusedGridsCellTheControlIsFramed) {
     EXPECT_EQ(Ring(0, Highlight).first, Edge) << "the grid has the focus back";
 }
 
+// In a grid's cell the text starts one pixel down, left of the gutter by one.
+TEST_F(DBRichEdit, InAGridsCellTheTextStartsOnePixelDown) {
+    TwwDBGrid* Grid = GridWithRichCells();
+    ClickCell(Grid, GridColOf(Grid, "TEXTO"), Grid->TitleOffset() + 1);
+    ASSERT_TRUE(Edit->Visible());
+    ASSERT_EQ(Edit->BorderStyle(), bsNone);
+    TRect R;
+    Edit->Perform(EM_GETRECT, 0, PointerToLParam(&R));
+    EXPECT_EQ(R.Top, 1);
+    EXPECT_EQ(R.Left, Edit->GutterWidth() - 1);
+}
+
 }  // namespace
 
 namespace {

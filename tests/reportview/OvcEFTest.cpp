@@ -957,6 +957,27 @@ TEST_F(OvcEntryField, ValuesAndSettingsKeepTheirTypesRules) {
     EXPECT_EQ(TOvcBaseEntryField::ErrorText(oeCustomError, C), "Mine");
 }
 
+// Each kind of simple field drops the options that mean nothing to it.
+TEST_F(OvcEntryField, EachSimpleKindDropsTheOptionsItCannotUse) {
+    const TOvcEntryFieldOptions All{efoCaretToEnd, efoForceInsert, efoTrimBlanks, efoRightJustify,
+                                    efoStripLiterals};
+    const struct {
+        const char* Kind;
+        uint8_t Sub;
+        TOvcEntryFieldOptions Kept;
+    } Cases[] = {
+        {"string", fsubString, {efoCaretToEnd, efoForceInsert, efoTrimBlanks}},
+        {"character", fsubChar, {}},
+        {"word", fsubWord, {efoCaretToEnd, efoForceInsert}},
+    };
+    for (const auto& C : Cases) {
+        E->SetDataType(fcSimple, C.Sub);
+        E->SetOptions({});
+        E->SetOptions(All);
+        EXPECT_TRUE(E->Options() == C.Kept) << C.Kind;
+    }
+}
+
 // The painted text: a disabled field's in the disabled colour, a selection
 // shown only while the field has the focus, control characters in their own
 // colour, and right-aligned and numeric texts against the right margin.
