@@ -19,11 +19,14 @@ protected:
     // finds the row. Then that program writes another text of the note's
     // length in place over the note's former blocks (Former) or its blocks
     // now, and the window deletes the row (Deleting) or edits its GRUPO.
+    // NoteFirst puts the note before the other fields, the table's first.
     // Gives the outcome of the change, and in Rows what python3-dbf reads of
     // the table afterwards.
-    std::string ChangeOfAMovedNote(bool Deleting, bool Former, std::string& Rows) {
-        const std::string name = std::string(Deleting ? "borrada" : "editada") + (Former ? "1" : "2");
-        CreateTable(name, {{"N", ftFloat}, {"NOTA", ftMemo}, {"GRUPO", ftString, 2}});
+    std::string ChangeOfAMovedNote(bool Deleting, bool Former, std::string& Rows, bool NoteFirst = false) {
+        const std::string name =
+            std::string(Deleting ? "borrada" : "editada") + (Former ? "1" : "2") + (NoteFirst ? "p" : "");
+        if (NoteFirst) CreateTable(name, {{"NOTA", ftMemo}, {"N", ftFloat}, {"GRUPO", ftString, 2}});
+        else CreateTable(name, {{"N", ftFloat}, {"NOTA", ftMemo}, {"GRUPO", ftString, 2}});
         AddRows(name, {{{"N", "1"}, {"NOTA", "primera"}}, {{"N", "2"}, {"NOTA", "segunda"}}});
         const std::string dbf = (Data / (name + ".dbf")).string(), dbt = (Data / (name + ".dbt")).string();
         TTable* t = NewTable(name);
@@ -204,15 +207,18 @@ TEST_F(DatasetSameRow, ANoteRewrittenInPlaceAfterGoingToABookmarkRefusesTheChang
 // The same, but that program writes another text into the blocks the row's
 // note had before (another row's note, say), the row's note where it is now
 // as it was: the row has not changed, and an edit or a delete of it goes in
-// (compared with the note's former blocks, it was refused).
+// (compared with the note's former blocks, it was refused), the note the
+// table's first field or not.
 TEST_F(DatasetSameRow, ANotesFormerBlocksWrittenAfterGoingToABookmarkRefuseNothing) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
-    for (const bool deleting : {false, true}) {
-        SCOPED_TRACE(deleting ? "a delete" : "an edit");
-        std::string rows;
-        EXPECT_EQ(ChangeOfAMovedNote(deleting, true, rows), "ok");
-        EXPECT_EQ(rows, deleting ? "2.0|segunda|\n" : "1.0|primera|Z\n2.0|segunda|\n");
-    }
+    for (const bool noteFirst : {false, true})
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(deleting ? "a delete" : "an edit") +
+                         (noteFirst ? ", the note first" : ""));
+            std::string rows;
+            EXPECT_EQ(ChangeOfAMovedNote(deleting, true, rows, noteFirst), "ok");
+            EXPECT_EQ(rows, deleting ? "2.0|segunda|\n" : "1.0|primera|Z\n2.0|segunda|\n");
+        }
 }
 
 // After a refused post, her record holds her row changed and a namesake
