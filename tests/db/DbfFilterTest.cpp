@@ -207,6 +207,11 @@ TEST_F(DbfFilters, CursorFiltersCombineAndCanBeSwitched) {
     EXPECT_EQ(c.RecordCount(), 3u);
     AppendRow(*T, {{"N", "8"}, {"TNC", "1ESO1"}});  // counts follow the table
     EXPECT_EQ(c.RecordCount(), 4u);
+    // A row this program changes is judged again, the first record's too.
+    T->Update(1, WithText(*T, RecordOf(*T, 1), "TNC", "2ESO1").data());
+    T->Update(3, WithText(*T, RecordOf(*T, 3), "TNC", "1ESO1").data());
+    EXPECT_EQ(c.RecordCount(), 4u);
+    EXPECT_EQ(Walk(c), (std::vector<uint32_t>{2, 3, 4, 8}));
     c.AddFilter([](const char*) -> bool { throw EDatabaseError("from the callback"); });
     EXPECT_THROW(c.First(), EDatabaseError);
 }
@@ -347,7 +352,9 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
     bcdOne[1] = 2;
     bcdOne[2] = 0x10;
     std::string bcdMinusOne = bcdOne;
-    bcdMinusOne[1] = char(2 | 0x80);  // the sign bit
+    bcdMinusOne[1] = char(2 | 0x80);   // the sign bit
+    std::string bcdNineteen = bcdOne;  // 1.90: every digit a BCD digit, 9 the highest
+    bcdNineteen[2] = 0x19;
     struct Case {
         const char* what;
         PExpr root;
@@ -388,6 +395,7 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
         {"TIPO > 16-bit -1", Bin(Gt, Fld("TIPO"), Const(5, Bytes<int16_t>(-1))), {1, 2, 3, 5, 6}},
         {"TIPO > 32-bit -1", Bin(Gt, Fld("TIPO"), Const(6, Bytes<int32_t>(-1))), {1, 2, 3, 5, 6}},
         {"TIPO > BCD -1.00", Bin(Gt, Fld("TIPO"), Const(8, bcdMinusOne)), {1, 2, 3, 5, 6}},
+        {"HORAS > BCD 1.90", Bin(Gt, Fld("HORAS"), Const(8, bcdNineteen)), {1, 2}},
         {"FECHA = day 45306", Bin(Eq, Fld("FECHA"), Flt(45306)), {1}},  // a date against a number
         {"FECHA > day 44900", Bin(Gt, Fld("FECHA"), Flt(44900)), {1, 2}},
         {"REPITE > FALSE", Bin(Gt, Fld("REPITE"), Const(4, Bytes<uint16_t>(0))), {1, 4}},
@@ -476,9 +484,15 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
     bcd[0] = 2;
     bcd[1] = 3;
     bcd[2] = 0x12;
-    const std::string badBcd = Block(Bin(Eq, Fld("TIPO"), Const(8, bcd)));
-    EXPECT_EQ(Code(Outcome([&] { DbfCompileFilterBlock(*T, badBcd.data(), badBcd.size()); })),
-              std::to_string(dbeFilterSyntax));
+    // And one with a digit past 9.
+    std::string pastNine(34, '\0');
+    pastNine[0] = 2;
+    pastNine[2] = 0x1A;
+    for (const std::string& constant : {bcd, pastNine}) {
+        const std::string badBcd = Block(Bin(Eq, Fld("TIPO"), Const(8, constant)));
+        EXPECT_EQ(Code(Outcome([&] { DbfCompileFilterBlock(*T, badBcd.data(), badBcd.size()); })),
+                  std::to_string(dbeFilterSyntax));
+    }
     for (const Case& c : cases) {
         std::string block = good;
         c.spoil(block);
