@@ -362,6 +362,9 @@ TEST_F(FieldAccess, LookupFieldsTakeTheOtherTablesValue) {
     EXPECT_EQ(Column(table, "CURSO"),
               (std::vector<AnsiString>{"Primero A", "Primero B", "Primero A", "Primero A", ""}));
     EXPECT_EQ(cursos->FieldByName("TNC")->AsString(), "M1A");  // the lookup does not move it
+    // With the other table closed the field is blank, and nothing is refused.
+    cursos->Close();
+    EXPECT_EQ(Column(table, "CURSO"), (std::vector<AnsiString>{"", "", "", "", ""}));
 }
 
 TEST_F(FieldAccess, ValidateSeesTheNewValueAndMayRefuseIt) {
