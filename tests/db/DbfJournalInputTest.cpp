@@ -1000,6 +1000,49 @@ TEST(DbfJournalInput, AWriterWhoseJournalWasTakenAsItWroteItsLastTableSaysSo) {
     }
 }
 
+// The same for a batch of one table: the message names it as one table.
+TEST(DbfJournalInput, AOneTableWriterWhoseJournalWasTakenNamesItsTable) {
+    TTempFolder dir;
+    MakeBatchTables(dir.Path());
+    const auto before = FolderBytes(dir.Path());
+    const auto batch = [&](TStoppingFs& Fs) {
+        auto tipos = TDbfTable::Open(dir / "tipos", dbfReadWrite, &Fs);
+        tipos->BeginHold(true);
+        const std::vector<char> row = RecordOf(*tipos, 3);
+        tipos->Update(3, WithText(*tipos, row, "NALUM", "90").data(), row.data());
+        Fs.Arm(dir.Path());
+        tipos->EndHold();
+    };
+    int journalGone = 0;
+    {
+        TStoppingFs fs;
+        batch(fs);
+        for (size_t i = 0; i < fs.Log.size(); ++i)
+            if (IsJournal(fs.Log[i])) journalGone = int(i) + 1;
+    }
+    ASSERT_GT(journalGone, 1);
+    PutFolder(before, dir.Path());
+    TPeer writer([&](TPeer& P) {
+        TStoppingFs fs;
+        fs.NoLocks = true;
+        fs.Cut = journalGone - 1;
+        fs.OnStop = [&] {
+            P.Say("paused");
+            P.Hear();
+        };
+        P.Say(Outcome([&] { batch(fs); }));
+    });
+    ASSERT_EQ(writer.Hear(), "paused");
+    for (const std::string& journal : JournalsIn(dir.Path())) std::filesystem::remove(dir / journal);
+    writer.Say("go on");
+    EXPECT_EQ(writer.Hear(),
+              std::to_string(dbeInterrupted) +
+                  " Este proceso no se ha guardado entero (tabla tipos): otro programa lo ha tomado por uno "
+                  "interrumpido mientras se guardaba y puede haber deshecho parte de lo escrito. Compruebe "
+                  "las tablas y vuelva a hacerlo.");
+    EXPECT_EQ(writer.Finish(), 0);
+}
+
 }  // namespace JournalFixture
 
 namespace JournalFixture {
