@@ -73,6 +73,11 @@ TEST_F(DatasetState, MainOperationsNotifyInOrder) {
         std::function<void()> Step;
         TLog Expected;
     };
+    const TLog inserting = {"CheckBrowseMode",   "BeforeInsert",   "BeforeScroll",
+                            "EditingChanged on", "State dsInsert", "OnNewRecord",
+                            "DataSetChanged",    "AfterInsert",    "AfterScroll"};
+    const TLog cancelling = {"CheckBrowseMode", "BeforeCancel",   "EditingChanged off",
+                             "State dsBrowse",  "DataSetChanged", "AfterCancel"};
     std::vector<TCase> cases = {
         {"next",
          [&] { Table->Next(); },
@@ -98,25 +103,15 @@ TEST_F(DatasetState, MainOperationsNotifyInOrder) {
          [&] { Table->Edit(); },
          {"CheckBrowseMode", "BeforeEdit", "EditingChanged on", "State dsEdit", "RecordChanged nil",
           "AfterEdit"}},
-        {"cancel",
-         [&] { Table->Cancel(); },
-         {"CheckBrowseMode", "BeforeCancel", "EditingChanged off", "State dsBrowse", "DataSetChanged",
-          "AfterCancel"}},
-        {"insert",
-         [&] { Table->Insert(); },
-         {"CheckBrowseMode", "BeforeInsert", "BeforeScroll", "EditingChanged on", "State dsInsert",
-          "OnNewRecord", "DataSetChanged", "AfterInsert", "AfterScroll"}},
-        {"cancel the insert",
-         [&] { Table->Cancel(); },
-         {"CheckBrowseMode", "BeforeCancel", "EditingChanged off", "State dsBrowse", "DataSetChanged",
-          "AfterCancel"}},
+        {"cancel", [&] { Table->Cancel(); }, cancelling},
+        {"insert", [&] { Table->Insert(); }, inserting},
+        {"cancel the insert", [&] { Table->Cancel(); }, cancelling},
         {"delete",
          [&] { Table->Delete(); },
          {"CheckBrowseMode", "BeforeDelete", "BeforeScroll", "DataSetChanged", "AfterDelete", "AfterScroll"}},
-        {"append",
-         [&] { Table->Append(); },
-         {"CheckBrowseMode", "BeforeInsert", "BeforeScroll", "EditingChanged on", "State dsInsert",
-          "OnNewRecord", "DataSetChanged", "AfterInsert", "AfterScroll"}},
+        {"insert again", [&] { Table->Insert(); }, inserting},
+        {"a delete during the insert drops the new row, deleting none", [&] { Table->Delete(); }, cancelling},
+        {"append", [&] { Table->Append(); }, inserting},
     };
     for (const auto& c : cases) EXPECT_EQ(Run(c.Step), c.Expected) << c.Name;
 }
