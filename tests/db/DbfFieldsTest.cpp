@@ -161,7 +161,8 @@ TEST(DbfFields, ValuesThatDoNotFitAreRefusedAndTheBufferKept) {
     EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("SMALL"), "12a"); }));
     EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("FLAG"), "maybe"); }));
     EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("BORN"), "20230230"); }));
-    EXPECT_TRUE(refused([&] { t->SetDate(buf.data(), t->FieldIndex("BORN"), 1e9); }));  // past the year 9999
+    EXPECT_TRUE(refused([&] { t->SetDate(buf.data(), t->FieldIndex("BORN"), 1e9); }));   // past the year 9999
+    EXPECT_TRUE(refused([&] { t->SetDate(buf.data(), t->FieldIndex("BORN"), -1e9); }));  // before the year 1
     EXPECT_TRUE(refused([&] { t->SetNumber(buf.data(), t->FieldIndex("NAME"), 1); }));
     EXPECT_TRUE(refused([&] {
         t->SetMemo(buf.data(), t->FieldIndex("NOTES"),

@@ -197,6 +197,7 @@ TEST_F(TableKeys, LocateAndLookup) {
     }
     Table->SetIndexName("N");
     EXPECT_THROW(Table->Locate("TNC;NOTA", "M1A", {}), EDatabaseError);  // one value for two fields
+    EXPECT_THROW(Table->Locate("TNC", VarArrayOf({"M1A", 9}), {}), EDatabaseError);  // two for one
     EXPECT_EQ(VarToStr(Table->Lookup("N", 3, "NOMBRE")), "Pedro");
     EXPECT_TRUE(Table->Lookup("N", 30, "NOMBRE").IsNull());
     EXPECT_EQ(Name(), "Luis");  // Lookup does not move
