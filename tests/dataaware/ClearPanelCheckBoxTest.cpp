@@ -274,6 +274,11 @@ TEST_F(ClearPanelCheckBox, OnlyAWholeClickOrSpaceTogglesAndEscapeTakesItBack) {
     Ui().KeyUp(VK_SPACE);
     Idle();
     EXPECT_EQ(Box->State(), cbUnchecked) << "a key-up alone";
+    Ui().KeyDown(VK_SHIFT);
+    Ui().KeyUp(VK_SHIFT);
+    Ui().KeyUp(VK_SPACE);
+    Idle();
+    EXPECT_EQ(Box->State(), cbUnchecked) << "a key-up after another key";
     EXPECT_EQ(T->State(), dsBrowse);
     const TPoint Inside = Box->ClientToScreen(TPoint(5, 10));
     const TPoint Outside = Box->ClientToScreen(TPoint(Box->Width() + 30, 10));

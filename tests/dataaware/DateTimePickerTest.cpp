@@ -693,6 +693,28 @@ TEST_F(DateTimePickerBound, APostWhileDigitsWaitStoresOnlyWhatTheyStandFor) {
     }
 }
 
+// F4 opens the calendar and F4 closes it: with no other day chosen there,
+// the record is not put into editing.
+TEST_F(DateTimePickerBound, F4OpenAndClosedLeavesTheRecordAsItWas) {
+    Keys("{F4}");
+    ASSERT_TRUE(Picker->IsDroppedDown());
+    Keys("{F4}");
+    EXPECT_FALSE(Picker->IsDroppedDown());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_FALSE(Picker->Modified());
+    EXPECT_EQ(Picker->DateTime(), EncodeDate(2024, 1, 2));
+}
+
+// Under a lower bound the editor still empties: an empty editor holds no
+// day for the bound to refuse.
+TEST_F(DateTimePickerBound, UnderALowerBoundTheEditorStillEmpties) {
+    Picker->SetMinDate(EncodeDate(2020, 1, 1));
+    Keys("{S+End}{Back}");
+    EXPECT_EQ(Picker->Text(), "");
+    Table->Post();
+    EXPECT_TRUE(Table->FieldByName("FECHA")->IsNull());
+}
+
 // Digits the user cut or pasted over are gone: neither the click back into
 // the editor nor a post brings back the value they stood for.
 TEST_F(DateTimePickerBound, DigitsCutOrPastedOverAreGone) {

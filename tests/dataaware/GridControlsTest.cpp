@@ -16,6 +16,7 @@
 #include "forms/GridControls.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/ui/ExtCtrls.h"
 
 namespace {
 
@@ -470,6 +471,25 @@ TEST_F(GridControls, ArrowsChooseAnItemOnlyWhenAskedTo) {
     Idle();
     EXPECT_EQ(RG->ItemIndex(), 2);
     EXPECT_EQ(RG->Value(), "Tres");
+}
+
+// Past the last item of a group outside any grid (on a panel, which could
+// take the focus) the focus stays on the item.
+TEST_F(GridControls, PastItsLastItemAGroupOutsideAGridKeepsTheFocus) {
+    auto* Panel = NewComponent<TPanel>(F);
+    Panel->SetParent(F);
+    Panel->SetBounds(300, 10, 220, 100);
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(Panel);
+    RG->SetBounds(5, 5, 200, 80);
+    RG->Items()->SetText("Uno\nDos\n");
+    Idle();
+    RG->Buttons(1)->SetFocus();
+    Idle();
+    Keys("{Down}");
+    EXPECT_TRUE(RG->Buttons(1)->Focused());
+    Keys("{Up}{Up}");
+    EXPECT_TRUE(RG->Buttons(0)->Focused());
 }
 
 // OnChange comes once for each new value of the field, not for a change of

@@ -18,6 +18,7 @@
 #include "dataaware/wwpaintoptions.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/ImageList.h"
 #include "platform/gfx/Types.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -805,6 +806,60 @@ TEST_F(GridData, AFreedGridLeavesTheHookToAFocusedOne) {
     auto* Last = NewComponent<TwwDBGrid>(Fm);
     Last->Free();
     EXPECT_FALSE(TwwCustomDBGrid::KeyboardHookInstalled());
+}
+
+// Shrunk to its rows, a grid without column lines keeps room for a
+// horizontal scroll bar only when its columns are wider than it: as wide
+// as they are, it shows no bar and keeps no band for one.
+TEST_F(GridData, ShrunkToItsRowsAGridKeepsRoomForTheBarOnlyWhenItsColumnsOverflow) {
+    G->SetOptions(G->Options() - TwwDBGridOptions{dgColLines});
+    G->SetScrollBars(ssHorizontal);
+    Open();
+    auto Shrunk = [&](int Width) {
+        G->SetBounds(0, 0, Width, 200);
+        Idle();
+        EXPECT_TRUE(G->ShrinkToRows()) << Width;
+        return G->Height();
+    };
+    int Columns = 1;
+    for (int C = 0; C < G->ColCount(); ++C) Columns += G->ColWidths(C);
+    if (G->ShowVertScrollBar()) Columns += GetSystemMetrics(SM_CXHTHUMB) + 1;
+    const int Wide = Shrunk(Columns + 40);
+    EXPECT_EQ(Shrunk(Columns), Wide);
+    EXPECT_EQ(Shrunk(Columns - 1), Wide + GetSystemMetrics(SM_CYHSCROLL));
+}
+
+// A click on a cell makes its record and column current, in the first
+// column as in the others.
+TEST_F(GridData, AClickMakesItsCellCurrentInTheFirstColumnToo) {
+    Open();
+    int RecNo = 1;
+    for (const char* Name : {"NOTA", "NOMBRE", "CLAVE", "NOMBRE"}) {
+        RecNo = RecNo % 3 + 1;
+        ClickCell(G, GridColOf(G, Name), RecNo);
+        Idle();
+        EXPECT_EQ(G->SelectedIndex(), IndexOf(Name)) << Name;
+        EXPECT_EQ(Field("NOMBRE")->AsString(), RecNo == 1 ? "Ana" : RecNo == 2 ? "Luis" : "Eva") << Name;
+    }
+}
+
+// A data source or an image list freed while the grid lives is let go: the
+// grid forgets it and paints on without it.
+TEST_F(GridData, ASourceOrImageListFreedBeforeTheGridIsLetGo) {
+    Open();
+    auto* Images = NewComponent<TImageList>(Fm);
+    auto* Titles = NewComponent<TImageList>(Fm);
+    G->SetImageList(Images);
+    G->SetTitleImageList(Titles);
+    Images->Free();
+    Titles->Free();
+    S->Free();
+    S = nullptr;
+    EXPECT_EQ(G->DataSource(), nullptr);
+    EXPECT_EQ(G->ImageList(), nullptr);
+    EXPECT_EQ(G->TitleImageList(), nullptr);
+    G->Invalidate();
+    Idle();
 }
 
 // Where lines cross, the column line wins: on a coloured grid its shadow

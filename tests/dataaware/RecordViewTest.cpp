@@ -55,6 +55,15 @@ protected:
         C->Font()->Assign(Dialog->LabelFont());
         return C->TextWidth(Text);
     }
+    // Types "a" at the end of the name, in the form's edit of NOMBRE.
+    void AppendToName() {
+        auto* Edit = dynamic_cast<TwwDBEdit*>(ControlOf("NOMBRE"));
+        ASSERT_NE(Edit, nullptr);
+        Edit->SetFocus();
+        Ui().Key(VK_END);
+        Ui().Type("a");
+        Idle();
+    }
     TControl* ControlOf(const char* Field) {
         for (TControl* C : Dialog->Controls())
             if (GetDataFieldProp(C) == Field) return C;
@@ -401,12 +410,7 @@ TEST_F(RecordViewTest, TheCloseQuestion) {
         // After Cancel in the box, the form is still there and Cancel with No ends it.
         if (C.Answer == mrCancel) Answers.Then(mrNo);
         Ui().Then([&] {
-            auto* Edit = dynamic_cast<TwwDBEdit*>(ControlOf("NOMBRE"));
-            ASSERT_NE(Edit, nullptr);
-            Edit->SetFocus();
-            Ui().Key(VK_END);
-            Ui().Type("a");
-            Idle();
+            AppendToName();
             EXPECT_EQ(Table->State(), dsEdit);
             const std::string How = C.How;
             if (How == "OK") Dialog->PostAndClose();
@@ -435,6 +439,70 @@ TEST_F(RecordViewTest, TheCloseQuestion) {
             Table->Post();
         }
     }
+}
+
+// Without rvokAutoPostRec OK posts nothing, and without rvokAutoCancelRec
+// Cancel throws nothing away: the record stays in editing, as the form left
+// it, for the caller to post or cancel.
+TEST_F(RecordViewTest, WithoutTheirAutoOptionsOKAndCancelLeaveTheRecordInEditing) {
+    Dialog->Selected()->Add("NOMBRE\t20\tNombre\tF");
+    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoConfirmCancel});
+    for (const bool OK : {true, false}) {
+        SCOPED_TRACE(OK ? "OK" : "Cancel");
+        TwwRecordViewOKCancelOptions O{rvokShowOKCancel, rvokAutoPostRec, rvokAutoCancelRec};
+        O.Exclude(OK ? rvokAutoPostRec : rvokAutoCancelRec);
+        Dialog->SetOKCancelOptions(O);
+        Table->First();
+        Ui().Then([&] {
+            AppendToName();
+            if (OK) Dialog->PostAndClose();
+            else Dialog->CancelAndClose();
+        });
+        Dialog->Execute();
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_EQ(Table->State(), dsEdit);
+        EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "luisa");
+        Table->Cancel();
+        EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "luis");
+    }
+}
+
+// The label of the field that has the focus is framed by a grey dotted line
+// inside its edges, on all four sides.
+TEST_F(RecordViewTest, TheFocusedFieldsLabelIsFramedOnAllFourSides) {
+    TForm* Fm = NewPlainForm("LabelFrameForm", 300, 100);
+    Shown = Fm;
+    auto* Edit = NewComponent<TwwDBEdit>(Fm);
+    Edit->SetParent(Fm);
+    Edit->SetBounds(120, 10, 100, 24);
+    auto* Label = NewComponent<TwwLabel>(Fm);
+    Label->SetParent(Fm);
+    Label->SetAutoSize(false);
+    Label->SetBounds(10, 10, 80, 20);
+    Label->SetCaption("Nombre");
+    Label->SetFocusControl(Edit);
+    Fm->Show();
+    Edit->SetFocus();
+    Label->Invalidate();
+    Idle();
+    TPoint Origin = Fm->ClientToScreen(TPoint(Label->Left(), Label->Top()));
+    TRect Window;
+    GetWindowRect(Fm->Handle(), Window);
+    const auto& Picture = Ui().Picture(Fm);
+    auto GreyDots = [&](int X0, int Y0, int Dx, int Dy, int N) {
+        int Count = 0;
+        for (int I = 0; I < N; ++I)
+            Count +=
+                (Picture.GetPixel(Origin.x - Window.Left + X0 + I * Dx, Origin.y - Window.Top + Y0 + I * Dy) &
+                 0xFFFFFFu) == 0x808080u;
+        return Count;
+    };
+    const int W = Label->Width(), H = Label->Height();
+    EXPECT_GT(GreyDots(0, 0, 1, 0, W), 0) << "top";
+    EXPECT_GT(GreyDots(0, H - 1, 1, 0, W), 0) << "bottom";
+    // The sides between the corners, which the top and bottom lines reach.
+    EXPECT_GT(GreyDots(0, 1, 0, 1, H - 2), 0) << "left";
+    EXPECT_GT(GreyDots(W - 1, 1, 0, 1, H - 2), 0) << "right";
 }
 
 // Another program (python3-dbf, Perl XBase) changes the row while its note

@@ -797,6 +797,8 @@ TEST_F(RichEditor, TheMenuShowsAndHidesTheBarsAndCtrlSSavesAndExits) {
     EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
         EXPECT_EQ(F->Menu(), F->MainMenu1);
         EXPECT_FALSE(F->Load1->Visible()) << "reoShowLoad is off";
+        ASSERT_TRUE(F->SaveExit1->Visible());
+        EXPECT_TRUE(F->FileSep1->Visible()) << "Save and Exit alone still has its separator";
         EXPECT_FALSE(F->Insert1->Visible()) << "nothing to insert without objects";
         EXPECT_FALSE(F->Tools1->Visible()) << "no spelling checker";
         EXPECT_EQ(F->Redo1->Caption(), "&Redo") << "an empty caption falls back";

@@ -43,6 +43,17 @@ protected:
         field->SetDataSet(Alum);
         return field;
     }
+    // The stored fields and a calculated field Name that a lookup Line fills
+    // from "asig" by the student's subject code; the records in "N" order.
+    void LookUpSubject(const char* Name, const char* Line, int Size = 30) {
+        DataFields();
+        CalcField(Name, Size);
+        auto lookups = StringListOf({Line});
+        auto links = StringListOf({"ASIG;CODIGO"});
+        Alum->SetLookupFields(lookups.get());
+        Alum->SetLookupLinks(links.get());
+        Alum->SetIndexName("N");
+    }
     // The table's stored fields as persistent fields, so calculated ones can join them.
     void DataFields() {
         Alum->FieldDefs()->Update();
@@ -441,13 +452,7 @@ TEST_F(Table, EscapeFedAsAKeyStopsALongFilter) {
 }
 
 TEST_F(Table, FilterFieldValuesOfTheJudgedRecord) {
-    DataFields();
-    CalcField("ASIGNOM");
-    auto lookups = StringListOf({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO"});
-    auto links = StringListOf({"ASIG;CODIGO"});
-    Alum->SetLookupFields(lookups.get());
-    Alum->SetLookupLinks(links.get());
-    Alum->SetIndexName("N");
+    LookUpSubject("ASIGNOM", "ASIGNOM;Zelmor;asig;NOMBRE;CODIGO");
     std::map<AnsiString, AnsiString> seen;
     Alum->SetOnFilter([&](TwwTable* Table, bool&) {
         // The one parameter is overwritten by the next call: each value is read at once.
@@ -466,6 +471,28 @@ TEST_F(Table, FilterFieldValuesOfTheJudgedRecord) {
                                                 {"Eva", "Matem\xE1ticas:{\\rtf1 Muy {\\b atenta}\\par}"},
                                                 {"Anabel", "Historia:"}}));
     EXPECT_THROW(Alum->GetFilterFieldValue("NOHAY"), EDatabaseError);
+}
+
+// A lookup that finds its record gives that record's value; a blank number
+// there is null, as a lookup that finds nothing is, never zero.
+TEST_F(Table, AFilterReadsABlankLookedUpNumberAsNull) {
+    AddRows("asig", {{{"CODIGO", "DIB"}, {"NOMBRE", "Dibujo"}}});
+    AddRows("alum", {{{"N", "6"}, {"NOMBRE", "Rosa"}, {"ASIG", "DIB"}}});
+    LookUpSubject("HORASIG", "HORASIG;Zelmor;asig;HORAS;CODIGO", 10);
+    std::map<AnsiString, AnsiString> seen;
+    Alum->SetOnFilter([&](TwwTable* Table, bool&) {
+        TParam* hours = Table->GetFilterFieldValue("HORASIG");
+        AnsiString shown = hours->IsNull() ? AnsiString("null") : hours->AsString();
+        seen[Table->GetFilterFieldValue("NOMBRE")->AsString()] = shown;
+    });
+    Alum->Open();
+    Column(Alum, "N");
+    EXPECT_EQ(seen, (std::map<AnsiString, AnsiString>{{"luis", "4"},
+                                                      {"Ana", "3"},
+                                                      {"Pedro", "null"},
+                                                      {"Eva", "4"},
+                                                      {"Anabel", "2"},
+                                                      {"Rosa", "null"}}));
 }
 
 TEST_F(Table, MemoReadForFilteringStopsAtTheCapInForce) {
