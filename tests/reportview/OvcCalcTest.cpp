@@ -182,6 +182,15 @@ TEST_F(OvcCalculator, ButtonLayoutByFormula) {
     }
 }
 
+// Each button shows its own caption: the edit and memory buttons' from the
+// string table, the others' written out.
+TEST_F(OvcCalculator, EachButtonShowsItsCaption) {
+    const std::pair<TOvcCalculatorButton, const char*> Cases[] = {
+        {cbTape, "CT"}, {cbBack, "Back"}, {cbClearEntry, "CE"}, {cbClear, "C"}, {cbMemClear, "MC"},
+        {cbAdd, "+"},   {cb7, "7"}};
+    for (const auto& [Button, Caption] : Cases) EXPECT_EQ(K->ButtonInfo(Button).Caption, Caption) << Caption;
+}
+
 TEST_F(OvcCalculator, KeysAndTheClipboard) {
     K->SetFocus();
     Ui.Type("12+3=");

@@ -303,6 +303,26 @@ TEST_F(OvcEntryField, LongBoundTextsReadBackAsTheSameBound) {
     }
 }
 
+// A date or a time field takes a value of its kind and gives it back.
+TEST_F(OvcEntryField, DateAndTimeFieldsTakeTheirValues) {
+    for (const uint8_t Sub : {fsubDate, fsubTime}) {
+        auto* f = NewComponent<TTestEntryField>(F);
+        f->SetDataType(fcSimple, Sub);
+        f->SetMask("X");
+        f->SetParent(F);
+        f->HandleNeeded();
+        if (Sub == fsubDate) {
+            const Ovcdate::TStDate Day = Ovcdate::DMYtoStDate(2, 1, 2026, 0);
+            EXPECT_NO_THROW(f->SetAsStDate(Day));
+            EXPECT_EQ(f->GetAsStDate(), Day);
+        } else {
+            EXPECT_NO_THROW(f->SetAsStTime(9 * 3600 + 30 * 60));
+            EXPECT_EQ(f->GetAsStTime(), 9 * 3600 + 30 * 60);
+        }
+        f->Free();
+    }
+}
+
 // A float type takes only what it holds: "Comp" 64 bits, "Single" its range,
 // no type an infinity or a not-a-number. The refused value leaves the field.
 TEST_F(OvcEntryField, ValuesTheTypeCannotHoldAreRefused) {

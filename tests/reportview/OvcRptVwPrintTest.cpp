@@ -100,6 +100,26 @@ TEST_F(RvPrint, AColumnEndingJustAtThePagesEdgeStaysInItsBand) {
     }
 }
 
+// A band after the first starts at the page's left edge too: a column
+// whose margin ends just at the right edge stays in it.
+TEST_F(RvPrint, ALaterBandFillsThePageAsTheFirstDoes) {
+    AddRows("a1 b2");
+    TOvcRVView* three = AddView("T", "Tres", {{"X"}, {"Y"}, {"N"}});
+    three->GetViewField(0)->SetPrintWidth(15 * 720);
+    three->GetViewField(1)->SetPrintWidth(1440);
+    RV->SetActiveView("T");
+    const int ppi = P->PixelsPerInch();
+    auto px = [ppi](int Twips) { return Twips * ppi / 1440; };
+    ASSERT_GT(px(15 * 720) + px(1440) + 2 * px(72), P->PageWidth()) << "Y starts the second band";
+    const int room = P->PageWidth() - px(1440) - 2 * px(72);
+    int twips = 0;
+    while (px(twips) < room) ++twips;
+    ASSERT_EQ(px(twips), room);
+    three->GetViewField(2)->SetPrintWidth(twips);
+    RV->Print(pmCurrent, false);
+    EXPECT_EQ(P->Documents().back().Pages.size(), 2u);
+}
+
 TEST_F(RvPrint, PagesBreakAndTellTheirHeaderAndFooterLines) {
     P->SetPaperSize(2100, 600);
     std::string names;
