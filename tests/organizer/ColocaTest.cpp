@@ -213,13 +213,14 @@ TEST_F(Comprobaciones, AssigningAConnectionKeepsTheDivisionsCodeAndTheTeachers) 
 // Two block mates each spread over one connection in every division only
 // clash when some student takes both: X's division 0 of group 2 joins code 1,
 // which X holds in every row and Y (reached through group 2) in both its
-// divisions. Without a student in common the connection is taken.
+// divisions. Without a student in common the connection is taken. It binds
+// as well when the connection reaches every row of Y (both divisions and the
+// row without division, all in group 2).
 TEST_F(Comprobaciones, ThePairRuleBindsOnlySubjectsThatShareStudents) {
     enum { X, Y, Z };
-    for (int s : {X, Y}) std::fill(O.EstAsig[s].Codigos.begin(), O.EstAsig[s].Codigos.end(), -1);
     TEstadoAsig &x = O.EstAsig[X], &y = O.EstAsig[Y];
-    x.Codigos[x.C(1, 1)] = x.Codigos[x.C(x.Divisiones, 0)] = 1;
-    y.Codigos[y.C(0, 2)] = y.Codigos[y.C(1, 0)] = 1;
+    const std::vector<std::vector<int>> filasDeY = {{y.C(0, 2), y.C(1, 0)},
+                                                    {y.C(0, 2), y.C(1, 2), y.C(y.Divisiones, 2)}};
     O.Memo.Asignaturas[X].NProf = O.Memo.Asignaturas[Y].NProf = 3;
     TNodo n;
     n.Slots.resize(O.NumAsigs + 1);
@@ -227,13 +228,17 @@ TEST_F(Comprobaciones, ThePairRuleBindsOnlySubjectsThatShareStudents) {
     std::fill(div, div + SlotsPlaza, -1);
     std::fill(cod, cod + SlotsPlaza, -1);
     const size_t xy = static_cast<size_t>(X) * O.Memo.NumAsignaturas + Y;
-    for (const bool comparten : {false, true}) {
-        SCOPED_TRACE(comparten);
-        O.Comparten[xy] = comparten;
-        O.CodigosCambiados();
-        for (int s : {X, Y}) O.RestableceTrabajo(s);
-        EXPECT_EQ(O.AsignaConexion(n, div, cod, X, 0, 2, 1), comparten ? -1 : 1);
-    }
+    for (const auto& celdas : filasDeY)
+        for (const bool comparten : {false, true}) {
+            SCOPED_TRACE(testing::Message() << celdas.size() << " cells of Y, " << comparten);
+            for (int s : {X, Y}) std::fill(O.EstAsig[s].Codigos.begin(), O.EstAsig[s].Codigos.end(), -1);
+            x.Codigos[x.C(1, 1)] = x.Codigos[x.C(x.Divisiones, 0)] = 1;
+            for (int c : celdas) y.Codigos[c] = 1;
+            O.Comparten[xy] = comparten;
+            O.CodigosCambiados();
+            for (int s : {X, Y}) O.RestableceTrabajo(s);
+            EXPECT_EQ(O.AsignaConexion(n, div, cod, X, 0, 2, 1), comparten ? -1 : 1);
+        }
 }
 
 TEST(Permutacion, OrderingsRunLexicographicallyWrittenBackwards) {

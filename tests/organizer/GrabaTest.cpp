@@ -134,6 +134,18 @@ TEST_F(Grabacion, AClassSeveralRowsHoldGetsAConnectionOfItsOwn) {
     EXPECT_NE(r->TipGrup[0].CON[0], "");
     EXPECT_EQ(r->TipGrup[0].CON[0], r->TipGrup[1].CON[0]);
     EXPECT_EQ(r->TipGrup[0].DIV[0], "");
+    // The row of fewer subjects writes no division or connection where it
+    // has no subject: another program reading tipgrup finds nothing beside an
+    // empty ASIG.
+    int vacias = 0;
+    for (const TFilaTipGrup& t : r->TipGrup)
+        for (int k = 0; k < SlotsFila; ++k) {
+            if (!t.ASIG[k].empty()) continue;
+            ++vacias;
+            EXPECT_EQ(t.DIV[k], "") << k;
+            EXPECT_EQ(t.CON[k], "") << k;
+        }
+    EXPECT_EQ(vacias, 2 * SlotsFila - 3);
 }
 
 // A class a group has in the row without division, with no division row
