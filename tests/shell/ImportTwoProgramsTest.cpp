@@ -142,6 +142,30 @@ TEST_F(ImportTwoPrograms, AFolderAnotherProgramImportsIntoIsLeftToIt) {
     EXPECT_FALSE(fs::exists(Maquina(nueva)));
 }
 
+// A folder another program is importing into is listed when it holds more
+// than the import: the folder in use with its tables stays in the list, and a
+// new folder holding nothing but the import's folders does not come in.
+TEST_F(ImportTwoPrograms, AFolderWithItsTablesStaysListedWhileAnotherProgramImportsIntoIt) {
+    const AnsiString nueva = "C:\\PROG\\nueva";
+    TPeer uno([&](TPeer& P) {
+        std::vector<std::unique_ptr<TReservaImportacion>> reservas;
+        for (const AnsiString& carpeta : {AnsiString(EnUso), nueva}) {
+            fs::create_directories(Maquina(carpeta) / "~importando");
+            fs::create_directories(Maquina(carpeta) / "~anteriores");
+            reservas.push_back(std::make_unique<TReservaImportacion>(carpeta, TDbfFileSystem::Native()));
+            std::ofstream(Maquina(carpeta) / "~importando" / "alum.dbf") << "a medias";
+        }
+        P.Say("importando");
+        P.Hear();
+        P.Say("fin");
+    });
+    ASSERT_EQ(uno.Hear(), "importando");
+    EXPECT_EQ(ListaCarpetasDatos(Programa), std::vector<AnsiString>{"viejo"});
+    uno.Say("termina");
+    EXPECT_EQ(uno.Hear(), "fin");
+    EXPECT_EQ(uno.Finish(), 0);
+}
+
 namespace {
 
 // The machine's files, where Hook runs once as the import reserves the

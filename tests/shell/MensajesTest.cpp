@@ -96,6 +96,12 @@ TEST_F(Mensajes, AFolderNameIsRefusedForItsOwnReason) {
         {"a\tb", "\"a\tb\" no sirve como nombre de carpeta: lleva un car\xE1"
                  "cter de control, y un nombre de carpeta no puede llevar ninguno de estos: < > \" | ? * ni "
                  "caracteres de control."},
+        {"a\x1F"
+         "b",
+         "\"a\x1F"
+         "b\" no sirve como nombre de carpeta: lleva un car\xE1"
+         "cter de control, y un nombre de carpeta no puede llevar ninguno de estos: < > \" | ? * "
+         "ni caracteres de control."},
         {"abc.", "\"abc.\" no sirve como nombre de carpeta: no puede terminar en un punto."},
         {"abc ", "\"abc \" no sirve como nombre de carpeta: no puede terminar en un espacio en blanco."},
         {"CON",
