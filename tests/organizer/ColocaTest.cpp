@@ -241,6 +241,46 @@ TEST_F(Comprobaciones, ThePairRuleBindsOnlySubjectsThatShareStudents) {
         }
 }
 
+// Taking a batch out of its group takes only students of the batch's course,
+// group and option that the run may move: a student placed before the run
+// ("No colocados" fixes them) stays where it is, and so does one of another
+// group with the same subjects and divisions.
+TEST_F(Comprobaciones, TakingABatchOutLeavesFixedStudentsAndOtherGroupsAlone) {
+    int uno = -1;
+    for (int i = 0; i < O.NumAlumnos && uno < 0; ++i)
+        if (O.Alumnos[i].Grupo == 0) uno = i;
+    ASSERT_GE(uno, 0);
+    const TPlazaAlumno p = O.Alumnos[uno];
+    struct Caso {
+        const char* Que;
+        bool Fijo;
+        int GrupoDelLote;
+        bool Sale;
+    };
+    const Caso casos[] = {
+        {"a student the run may move", false, 0, true},
+        {"a fixed student", true, 0, false},
+        {"a batch of another group", false, 1, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Que);
+        ASSERT_TRUE(Prepara(O, Estado()));
+        O.Alumnos[uno].Fijo = c.Fijo;
+        TNodo n;
+        n.Curso = p.Curso;
+        n.Opcion = p.Opcion;
+        n.GrupoViejo = c.GrupoDelLote;
+        n.NAlum = 1;
+        n.Slots.resize(O.NumAsigs + 1);
+        for (int m = 0; m < O.NumAsigs; ++m) {
+            n.Slots[m].Asig = p.Asigs[m].Asig;
+            n.Slots[m].Div2 = p.Asigs[m].Div;
+        }
+        O.QuitaNodo(n);
+        EXPECT_EQ(O.Alumnos[uno].Grupo, c.Sale ? -1 : 0);
+    }
+}
+
 TEST(Permutacion, OrderingsRunLexicographicallyWrittenBackwards) {
     const std::vector<std::vector<int>> tres = {{2, 1, 0}, {1, 2, 0}, {2, 0, 1},
                                                 {0, 2, 1}, {1, 0, 2}, {0, 1, 2}};

@@ -47,6 +47,7 @@ public:
     using TOrganizador::IniciaNodo;
     using TOrganizador::Instantanea;
     using TOrganizador::MarcaDiario;
+    using TOrganizador::QuitaNodo;
     using TOrganizador::SecuenciaBusqueda;
     using TOrganizador::TamanoLote;
 
