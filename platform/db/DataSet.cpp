@@ -1044,6 +1044,13 @@ void TDataSet::EndInsertAppend() {
 void TDataSet::Insert() {
     BeginInsertAppend();
     if (FRecordCount == 0) FActiveRecord = 0;
+    FInsertedAt = 0;
+    FInsertedAtData.clear();
+    if (FRecordCount > 0) {
+        const TRecordBuffer& current = *FBuffers[static_cast<size_t>(FActiveRecord)];
+        FInsertedAt = current.RecNo;
+        FInsertedAtData = current.Data;
+    }
     auto at = FBuffers.begin() + FActiveRecord;
     if (FRecordCount == FBufferCount) {
         std::rotate(at, FBuffers.end() - 1, FBuffers.end());
@@ -1058,6 +1065,8 @@ void TDataSet::Insert() {
 
 void TDataSet::Append() {
     BeginInsertAppend();
+    FInsertedAt = 0;
+    FInsertedAtData.clear();
     ClearBuffers();
     FCursor->GoEof();
     while (FRecordCount < FBufferCount - 1 && GetPriorRecord()) {
@@ -1144,13 +1153,18 @@ void TDataSet::Cancel() {
     uint32_t anchor = 0;
     std::string data;
     if (wasInsert) {
-        // Take the new buffer out; its neighbour becomes the anchor (the last
-        // record after an append into a window of one).
+        // Take the new buffer out. After an insert the window goes back to
+        // the row it was made at, in the new row's place (the row itself may
+        // have left a full window); after an append, to the buffer's
+        // neighbour (the last record in a window of one).
         bool appended = FEOF;
         std::rotate(FBuffers.begin() + FActiveRecord, FBuffers.begin() + FActiveRecord + 1,
                     FBuffers.begin() + FRecordCount);
         --FRecordCount;
-        if (FRecordCount > 0) {
+        if (!appended && FInsertedAt != 0) {
+            anchor = FInsertedAt;
+            data = FInsertedAtData;
+        } else if (FRecordCount > 0) {
             FActiveRecord = std::min(FActiveRecord, FRecordCount - 1);
             anchor = FBuffers[static_cast<size_t>(FActiveRecord)]->RecNo;
             data = FBuffers[static_cast<size_t>(FActiveRecord)]->Data;

@@ -465,6 +465,11 @@ private:
     // The active record as it was read when the edit began: the post writes
     // only while the file still holds that row.
     std::string FAsRead;
+    // The row an insert was made at (0 for none, or after an append), and
+    // its bytes: a cancel goes back to it, which a full window may no longer
+    // hold once the new row took its place.
+    uint32_t FInsertedAt = 0;
+    std::string FInsertedAtData;
     // The texts as read of the memo fields the edit replaces (taken at a
     // field's first change, MemoAsShown): another program may write a text
     // again in its own blocks.

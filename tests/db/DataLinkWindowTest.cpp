@@ -141,18 +141,24 @@ TEST_F(DataLinkWindow, ResizingTheWindowKeepsTheActiveRecord) {
 }
 
 // A new row cancelled leaves the window on the row it stood on before: the
-// last one after an append, in a window of one row (no grid) or of a few,
-// and the row an insert was made at in a window that holds every row.
+// last one after an append, in a window of one row (no grid) or of a few;
+// after an insert, the row it was made at, in its place in the window, even
+// where the new row pushed that row out of a full window (a form of single
+// fields, a grid's last line).
 TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
     struct TCase {
         int Buffers;
         bool Append;
         TNames Rows;
         AnsiString Current;
+        int Active;
     } cases[] = {
-        {1, true, {"5"}, "5"},
-        {3, true, {"3", "4", "5"}, "5"},
-        {10, false, {"1", "2", "3", "4", "5"}, "3"},
+        {1, true, {"5"}, "5", 0},
+        {3, true, {"3", "4", "5"}, "5", 2},
+        {10, false, {"1", "2", "3", "4", "5"}, "3", 2},
+        {1, false, {"3"}, "3", 0},
+        {3, false, {"1", "2", "3"}, "3", 2},
+        {4, false, {"1", "2", "3", "4"}, "3", 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Buffers) + (c.Append ? " rows, append" : " rows, insert"));
@@ -171,6 +177,7 @@ TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
         EXPECT_EQ(Table->State(), dsBrowse);
         EXPECT_EQ(Table->FieldByName("N")->AsString(), c.Current);
         EXPECT_EQ(Rows(grid), c.Rows);
+        EXPECT_EQ(grid.ActiveRecord(), c.Active);
         Table->Close();
     }
 }
