@@ -152,6 +152,22 @@ TEST_F(FieldAccess, BadTextsAreRefusedInTheUsersWordsAndChangeNothing) {
     EXPECT_TRUE(table->FieldByName("SMALL")->IsNull());
 }
 
+// A small integer a form declares (the types screen's N and NALUM) gives its
+// number as a value, what a lookup's keys, a filter's parameters and a copied
+// row take; a blank gives null, never a number.
+TEST_F(FieldAccess, ADeclaredSmallIntegersValueIsItsNumberAndABlanksIsNull) {
+    TTable* table = NewTable("kinds");
+    auto* small = Declare<TSmallintField>(table, "SMALL");
+    table->Open();
+    table->Append();
+    EXPECT_TRUE(small->Value().IsNull());
+    small->SetAsInteger(-7);
+    const TVariant value = small->Value();
+    ASSERT_FALSE(value.IsNull());
+    EXPECT_EQ(value.AsInteger(), -7);
+    table->Cancel();
+}
+
 // A number field takes the values of its range, both ends included: its
 // kind's (a small integer's) or the one its MinValue and MaxValue give,
 // from zero too; one past either end is refused and the field keeps none.
