@@ -142,6 +142,36 @@ TEST_F(ImportTwoPrograms, AFolderAnotherProgramImportsIntoIsLeftToIt) {
     EXPECT_FALSE(fs::exists(Maquina(nueva)));
 }
 
+// A reservation file left in the folder (its holder was killed) that fails
+// to open: where it says the file is gone (its holder let go in between),
+// the reservation tries again and takes it; any other failure is told as it
+// is, not as other programs using the folder.
+TEST_F(ImportTwoPrograms, AReservationFileThatFailsToOpenIsTriedAgainOnlyWhereItWentMeanwhile) {
+    struct TOpenFails : TFaultyFiles {
+        int Failures = 1;
+        int Code = dbeNotFound;
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            if (Failures > 0 && DbfNameOf(Path) == "~importando.enuso") {
+                --Failures;
+                throw EDBEngineError(Code, "No se puede abrir " + Path + ": fallo puesto por la prueba");
+            }
+            return TFaultyFiles::Open(Path, Writable);
+        }
+    };
+    std::ofstream(Maquina(EnUso) / "~importando.enuso") << "";
+    {
+        TOpenFails gone;
+        EXPECT_EQ(LoQuePasa([&] { TReservaImportacion reserva(EnUso, gone); }), "ok");
+        EXPECT_EQ(gone.Failures, 0);
+    }
+    std::ofstream(Maquina(EnUso) / "~importando.enuso") << "";
+    TOpenFails refused;
+    refused.Code = dbeIO;
+    EXPECT_EQ(LoQuePasa([&] { TReservaImportacion reserva(EnUso, refused); }),
+              "No se puede abrir " + (Maquina(EnUso) / "~importando.enuso").string() +
+                  ": fallo puesto por la prueba");
+}
+
 // A folder another program is importing into is listed when it holds more
 // than the import: the folder in use with its tables stays in the list, and a
 // new folder holding nothing but the import's folders does not come in.
