@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sched.h>
 #include <sys/wait.h>
@@ -917,6 +918,26 @@ TEST(DbfJournalInput, AWriterOnAShareWithoutLocksIsToldByItsBeat) {
 
 namespace JournalFixture {
 
+namespace {
+
+// What a writer on a share without locks does in its own process: its
+// batch, paused at its Cut-th change (it says "paused" and goes on when
+// told), and then the batch's outcome said.
+std::function<void(TPeer&)> PausedWriter(int Cut, std::function<void(TStoppingFs&)> Batch) {
+    return [Cut, Batch = std::move(Batch)](TPeer& P) {
+        TStoppingFs fs;
+        fs.NoLocks = true;
+        fs.Cut = Cut;
+        fs.OnStop = [&] {
+            P.Say("paused");
+            P.Hear();
+        };
+        P.Say(Outcome([&] { Batch(fs); }));
+    };
+}
+
+}  // namespace
+
 // A writer on a share without locks whose journal another machine took
 // away while it wrote (it judged the batch killed and put its tables back)
 // writes no more tables and says so, never "done".
@@ -926,16 +947,8 @@ TEST(DbfJournalInput, AWriterWhoseJournalWasTakenStopsAndSaysSo) {
         int(std::find(states.Log.begin(), states.Log.end(), "tipgrup.dbf") - states.Log.begin()) + 1;
     TTempFolder dir;
     PutFolder(states.Before, dir.Path());
-    TPeer writer([&](TPeer& P) {
-        TStoppingFs fs;
-        fs.NoLocks = true;
-        fs.Cut = pause;
-        fs.OnStop = [&] {
-            P.Say("paused");
-            P.Hear();
-        };
-        P.Say(Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); }));
-    });
+    TPeer writer(
+        PausedWriter(pause, [&](TStoppingFs& Fs) { RunBatch(dir.Path(), Fs, [&] { Fs.Arm(dir.Path()); }); }));
     ASSERT_EQ(writer.Hear(), "paused");
     // Another machine's opening: the tables put back, the journal gone.
     for (const auto& [file, bytes] : states.BeforeFiles) WriteBytes(dir / file, bytes);
@@ -967,16 +980,9 @@ TEST(DbfJournalInput, AWriterWhoseJournalWasTakenAsItWroteItsLastTableSaysSo) {
         SCOPED_TRACE(removed ? "the journal removed" : "its header written over");
         TTempFolder dir;
         PutFolder(states.Before, dir.Path());
-        TPeer writer([&](TPeer& P) {
-            TStoppingFs fs;
-            fs.NoLocks = true;
-            fs.Cut = states.JournalGone - 1;
-            fs.OnStop = [&] {
-                P.Say("paused");
-                P.Hear();
-            };
-            P.Say(Outcome([&] { RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); }); }));
-        });
+        TPeer writer(PausedWriter(states.JournalGone - 1, [&](TStoppingFs& Fs) {
+            RunBatch(dir.Path(), Fs, [&] { Fs.Arm(dir.Path()); });
+        }));
         ASSERT_EQ(writer.Hear(), "paused");
         ASSERT_FALSE(IsJournal(states.Log[size_t(states.JournalGone - 2)]))
             << "paused at a table's last write";
@@ -1022,16 +1028,7 @@ TEST(DbfJournalInput, AOneTableWriterWhoseJournalWasTakenNamesItsTable) {
     }
     ASSERT_GT(journalGone, 1);
     PutFolder(before, dir.Path());
-    TPeer writer([&](TPeer& P) {
-        TStoppingFs fs;
-        fs.NoLocks = true;
-        fs.Cut = journalGone - 1;
-        fs.OnStop = [&] {
-            P.Say("paused");
-            P.Hear();
-        };
-        P.Say(Outcome([&] { batch(fs); }));
-    });
+    TPeer writer(PausedWriter(journalGone - 1, batch));
     ASSERT_EQ(writer.Hear(), "paused");
     for (const std::string& journal : JournalsIn(dir.Path())) std::filesystem::remove(dir / journal);
     writer.Say("go on");
