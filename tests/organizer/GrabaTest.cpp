@@ -148,6 +148,41 @@ TEST_F(Grabacion, AClassSeveralRowsHoldGetsAConnectionOfItsOwn) {
     EXPECT_EQ(vacias, 2 * SlotsFila - 3);
 }
 
+// Rows of twenty subjects, all a row holds: every one of them, the last
+// too, is written back with the connection its class got.
+TEST_F(Grabacion, RowsOfTwentySubjectsAreWrittenBackWhole) {
+    std::vector<TFilaAsigCur> asigs;
+    TFilaTipos2 fila = Subtipo(TNCGraba, 3, "A", {});
+    for (int k = 0; k < SlotsFila; ++k) {
+        const AnsiString codigo = AnsiString(k < 9 ? "S0" : "S") + IntToStr(k + 1);
+        asigs.push_back(Optativa(TNCGraba, codigo, 1, 30, 1, k + 1, 1));
+        fila.ASIG[k] = codigo;
+    }
+    TFilaTipos2 otra = fila;
+    otra.NALUM = 2;
+    otra.OPCION = "B";
+    const TDatosOrganizar d = Datos(Curso(TNCGraba, 1, 30), asigs, {fila, otra});
+    auto r = Organiza(O, d, 1);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->TipGrup.size(), 2u);
+    // Each class is the two rows' own: one connection each, the same in both rows.
+    const TFilaTipGrup& a = r->TipGrup[0];
+    const TFilaTipGrup& b = r->TipGrup[1];
+    std::set<AnsiString> asignaturas, conexiones;
+    for (int k = 0; k < SlotsFila; ++k) {
+        asignaturas.insert(a.ASIG[k]);
+        conexiones.insert(a.CON[k]);
+        EXPECT_EQ(b.ASIG[k], a.ASIG[k]) << k;
+        EXPECT_EQ(b.CON[k], a.CON[k]) << k;
+        EXPECT_EQ(a.DIV[k], "") << k;
+        EXPECT_EQ(b.DIV[k], "") << k;
+    }
+    asignaturas.erase("");
+    conexiones.erase("");
+    EXPECT_EQ(asignaturas.size(), size_t(SlotsFila));
+    EXPECT_EQ(conexiones.size(), size_t(SlotsFila));
+}
+
 // A class a group has in the row without division, with no division row
 // free to go back into, stays there through a run and is written back
 // without division: it gets no letter of a division the subject lacks.
