@@ -204,6 +204,28 @@ TEST_F(GridExport, HtmlWithOneTitleRowAndWithNoSelection) {
     EXPECT_NE(Clear.find("CELLSPACING=\"0\" dir=\"LTR\">\r\n<THEAD>"), std::string::npos) << Clear;
 }
 
+// A group whose columns OnExportField all refuses gets no title cell: the
+// title row has a cell over each exported column, as each record row has,
+// and the second title row stays empty.
+TEST_F(GridExport, HtmlLeavesOutTheTitleOfAGroupWithNoColumnExported) {
+    G->OnExportField = [](TwwDBGrid*, TField* F, bool& Accept) {
+        Accept = F->FieldName() != "NOMBRE" && F->FieldName() != "NOTA";
+    };
+    const std::string Html = Export(wwgetHTML, {esoShowHeader});
+    auto Cells = [](const std::string& Text) {
+        size_t N = 0;
+        for (size_t At = Text.find("<TD"); At != std::string::npos; At = Text.find("<TD", At + 1)) ++N;
+        return N;
+    };
+    const size_t Body = Html.find("<TBODY>");
+    ASSERT_NE(Body, std::string::npos) << Html;
+    const std::string Head = Html.substr(0, Body);
+    const std::string FirstRow = Html.substr(Body, Html.find("</TR>", Body) - Body);
+    EXPECT_EQ(Head.find("Alumno"), std::string::npos) << Head;
+    EXPECT_EQ(Cells(Head), Cells(FirstRow)) << Html;
+    EXPECT_NE(Head.find("</TR>\r\n<TR></TR>\r\n</THEAD>"), std::string::npos) << Head;
+}
+
 // With controls, a radio group's column becomes one radio input per item,
 // the record's own checked, the values and captions escaped.
 TEST_F(GridExport, HtmlControlsOfARadioGroup) {
