@@ -152,6 +152,39 @@ TEST_F(DBRichEdit, TypingEntersEditModeWithoutReloadingAndThePostWritesRichText)
     EXPECT_EQ(Edit->Text(), "llano");
 }
 
+// The keys that delete text put the record into edit mode as typing does,
+// and the post writes the text they left.
+TEST_F(DBRichEdit, TheKeysThatDeleteEnterEditModeAndThePostWritesTheirChange) {
+    struct TCase {
+        WORD Key;
+        TShiftState Shift;
+        int SelStart, SelLength;
+        const char* Left;
+    };
+    Bind("TEXTO");
+    for (const TCase& C : {TCase{VK_DELETE, {}, 0, 0, "ola mundo"}, TCase{VK_BACK, {}, 10, 0, "Hola mund"},
+                           TCase{'X', {ssCtrl}, 4, 6, "Hola"}}) {
+        SCOPED_TRACE(C.Left);
+        ASSERT_EQ(Table->State(), dsBrowse);
+        ASSERT_EQ(Edit->Text(), "Hola mundo");
+        Edit->SetFocus();
+        Edit->SetSelStart(C.SelStart);
+        Edit->SetSelLength(C.SelLength);
+        Ui().Key(C.Key, C.Shift);
+        Idle();
+        EXPECT_EQ(Table->State(), dsEdit);
+        EXPECT_EQ(Edit->Text(), C.Left);
+        if (Table->State() == dsEdit) {
+            Table->Post();
+            EXPECT_EQ(ReadRtf(Stored(1)).Text(), C.Left);
+        }
+        Table->Edit();
+        Table->FieldByName("TEXTO")->SetAsString(RichNote);
+        Table->Post();
+        Idle();
+    }
+}
+
 TEST_F(DBRichEdit, WithoutAutoDisplayTheLabelShowsUntilEnterLoadsTheBlob) {
     Bind("TEXTO", false);
     EXPECT_EQ(Edit->Text(), "(TEXTO)");
