@@ -149,6 +149,20 @@ TEST_F(MonthCalendar, ClicksAndTitleButtonsStopAtTheLimitsWithABeep) {
     EXPECT_EQ(Changes, 3);  // the buttons; a click outside the limits only moves the date
 }
 
+// The last day allowed is a day the user may take: a click on it selects it
+// as any other day, without a beep.
+TEST_F(MonthCalendar, AClickOnTheMaximumDayTakesIt) {
+    TBeepRecorder beeps;
+    Cal->SetMaxDate(Ymd(2003, 6, 30));
+    EXPECT_NO_THROW(Click(Where(Ymd(2003, 6, 30))));
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2003, 6, 30));
+    EXPECT_EQ(Cal->SelectionStart(), Ymd(2003, 6, 30));
+    EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 30));
+    EXPECT_EQ(Shown(), Ymd(2003, 6, 30));
+    EXPECT_EQ(Changes, 1);
+    EXPECT_TRUE(beeps.Beeps().empty());
+}
+
 TEST_F(MonthCalendar, ThePreviousButtonCutsTheDayToTheMonth) {
     Cal->SetDate(Ymd(2003, 3, 31));
     Click(Where(0, MCHT_TITLEBTNPREV));
