@@ -134,6 +134,10 @@ TEST_F(DateTimePicker, DigitsFillPartsAndWaitForTheirSecondDigit) {
                    {"dd/mm/yyyy", Ymd(2023, 4, 10), "31", "31/01/2023", Ymd(2023, 1, 31), 2},
                    {"dd/mm/yyyy", Ymd(2023, 2, 10), "29", "29/01/2023", Ymd(2023, 1, 29), 2},
                    {"mm/dd/yyyy", Ymd(2023, 2, 10), "{Right}29", "02/29/2024", Ymd(2024, 2, 29), 3},
+                   // February typed on a 29th goes to a leap year while the year is still to
+                   // come; a year typed first keeps it, and the day is cut.
+                   {"dd/mm/yyyy", Ymd(2023, 1, 29), "{Right}02", "29/02/2024", Ymd(2024, 2, 29), 3},
+                   {"yyyy/mm/dd", Ymd(2023, 1, 29), "{Right}02", "2023/02/28", Ymd(2023, 2, 28), 3},
                    // Month 0 is no month.
                    {"dd/mm/yyyy", Ymd(2024, 5, 10), "{Right}00", "10/0/2024", Ymd(2024, 5, 10), 2},
                    {"dd/mm/yyyy", Ymd(2024, 5, 10), "{Right}{Right}1995", "10/05/1995", Ymd(1995, 5, 10), 3},
