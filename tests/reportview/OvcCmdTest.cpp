@@ -64,6 +64,12 @@ TEST(OvcCommandProcessor, ScanPriorityDecidesBetweenTables) {
     EXPECT_EQ(p.GetTable(0)->TableName(), "Grid");
     EXPECT_EQ(p.GetTable(1)->TableName(), "Default");
     EXPECT_EQ(Key(p, 'Z', {ssCtrl}), ccRestore);
+    // Names past the count of tables are not looked at, even a table's.
+    ASSERT_EQ(p.Count(), 3);
+    const AnsiString tooMany[] = {"Nowhere", "Nada", "Ninguna", "Default"};
+    EXPECT_NO_THROW(p.SetScanPriority(tooMany));
+    EXPECT_EQ(p.GetTable(0)->TableName(), "Grid");
+    EXPECT_EQ(p.GetTable(1)->TableName(), "Default");
     const AnsiString onlyDefault[] = {"Default"};
     EXPECT_EQ(p.TranslateKeyUsing(onlyDefault, 'Z', {ssCtrl}), ccUndo);
     const AnsiString wordStar[] = {"WordStar", "Nowhere"};
