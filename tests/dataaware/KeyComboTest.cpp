@@ -86,6 +86,21 @@ TEST_F(KeyCombo, PickingAnItemSwitchesTheTag) {
     EXPECT_EQ(Combo->Text(), "Nota final - Desc");
 }
 
+// A field whose only tag has more fields still sorts: picking it takes that tag.
+TEST_F(KeyCombo, AFieldWhoseOnlyTagHasMoreFieldsTakesThatTag) {
+    CreateTable("orden", {{"N", ftFloat}, {"NOMBRE", ftString, 20}, {"ABREV", ftString, 4}},
+                {{"N", "N"}, {"NOMAB", "NOMBRE;ABREV"}});
+    TwwTable* Orden = NewWwTable("orden", "N");
+    Orden->Open();
+    Source->SetDataSet(Orden);
+    Combo->FillItems();
+    Ui->RunUntilIdle();
+    ASSERT_EQ(Items(), (V{"N", "NOMBRE"}));
+    Keys("{F4}{Home}{Down}{Enter}");
+    EXPECT_EQ(Combo->Text(), "NOMBRE");
+    EXPECT_EQ(Orden->IndexName(), "NOMAB");
+}
+
 TEST_F(KeyCombo, AHiddenFieldIsNotOffered) {
     Alum->FieldByName("TNC")->SetVisible(false);
     Combo->FillItems();
