@@ -416,6 +416,27 @@ TEST_F(RvControl, ColumnsWiderThanTheViewScrollSideways) {
     EXPECT_EQ(RV->Header()->Left(), 0);
 }
 
+// Made wider, the view paints its lines across the new width: the selected
+// line's colour reaches the body's right edge.
+TEST_F(RvControl, AWiderViewPaintsItsLinesToTheNewEdge) {
+    AddRows("a1 a2");
+    RV->SetAlign(alNone);
+    RV->SetBounds(0, 0, 200, 150);
+    Show();
+    RV->SetActiveView("P");
+    RV->ListBox()->SetItemIndex(0);
+    Run();
+    const uint32_t Selected = PixelOfColor(RV->ListBox()->SelectColor()->BackColor());
+    RV->SetBounds(0, 0, 320, 150);
+    Run();
+    auto AtFormPoint = [&](int X) {
+        const TPoint P = F->ScreenToClient(RV->ListBox()->ClientToScreen(LinePoint(0, X)));
+        return PixelAt(F, P.x, P.y);
+    };
+    EXPECT_EQ(AtFormPoint(5), Selected);
+    EXPECT_EQ(AtFormPoint(RV->ListBox()->ClientWidth() - 3), Selected);
+}
+
 TEST_F(RvControl, ACutCellShowsItsTextAsAHintUntilThreeSecondsPass) {
     auto rows = AddRows("a1");
     rows[0]->Y = "un texto bastante largo para la columna";
