@@ -205,6 +205,27 @@ TEST_F(RecordViewTest, EachFieldGetsTheControlOfItsKind) {
 // (rvoShortenEditBox); rvoConsistentEditWidth widens a short field to it;
 // a record taller than the work area gives a form 12 pixels lower than it
 // (and a horizontal scroll bar higher when its controls are wider).
+// A position of the form from 1 on is where it goes; 0 centres it in the
+// work area.
+TEST_F(RecordViewTest, TheFormGoesWhereItsPositionSaysOrCentred) {
+    Dialog->Selected()->Add("NOMBRE\t20\tNombre\tF");
+    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
+    TRect Work;
+    GetWorkArea(Work);
+    for (const int At : {1, 0}) {
+        SCOPED_TRACE(At);
+        Dialog->FormPosition()->SetLeft(At);
+        Dialog->FormPosition()->SetTop(At);
+        ASSERT_TRUE(Dialog->Execute());
+        Idle();
+        TwwRecordViewForm* F = Dialog->Form();
+        EXPECT_EQ(F->Left(), At ? At : Work.Left + (Work.Width() - F->Width()) / 2);
+        EXPECT_EQ(F->Top(), At ? At : Work.Top + (Work.Height() - F->Height()) / 2);
+        F->Close();
+        Idle();
+    }
+}
+
 TEST_F(RecordViewTest, WidthsAreClampedAndTheFormStaysInTheWorkArea) {
     Dialog->Selected()->Add("NOMBRE\t300\tNombre\tF");
     Dialog->Selected()->Add("ABREV\t4\tAbrev\tF");
