@@ -224,6 +224,7 @@ TEST_F(OvcCombo, BordersAreDrawnWhereTheirWidthsPutThem) {
     EXPECT_EQ(at(5, 0), PixelOfColor(clBlue)) << "top at w div 2";
     EXPECT_EQ(at(R - 1, 0), PixelOfColor(clBlue)) << "the top stops before R";
     EXPECT_EQ(at(R, H / 2), PixelOfColor(clLime)) << "right at R - w div 2";
+    EXPECT_EQ(at(R, 0), PixelOfColor(clLime)) << "the right runs from the top row, where the top stops";
     EXPECT_EQ(at(5, H - 1), PixelOfColor(clFuchsia)) << "bottom at Height - w div 2";
     C->SetHotTrack(false);
     Ui.RunUntilIdle();
