@@ -175,9 +175,11 @@ TEST_F(DateTimePicker, DigitsGivenUpAreNeverAppliedLater) {
         {"{Right}{Right}19{Right}{Left}{Esc}", false, Ymd(2024, 5, 10)},
         // Applied, then a date from the calendar.
         {"3{Right}{F4}{Down}{Down}{Enter}", false, Ymd(2024, 5, 17)},
-        // Digits still waiting are the user's: the click applies them.
+        // Digits still waiting are the user's: the click, or leaving, applies them.
         {"3", false, Ymd(2024, 5, 3)},
         {"{Right}{Right}19", false, Ymd(2019, 5, 10)},
+        {"{Right}{Right}19", true, Ymd(2019, 5, 10)},
+        {"{Right}{Right}2", true, Ymd(2002, 5, 10)},
     };
     for (const Case& c : cases) {
         Start(wwDTEdtDate, "dd/mm/yyyy", Ymd(2024, 5, 10));
