@@ -205,6 +205,20 @@ TEST_F(RecordViewTest, EachFieldGetsTheControlOfItsKind) {
 // (rvoShortenEditBox); rvoConsistentEditWidth widens a short field to it;
 // a record taller than the work area gives a form 12 pixels lower than it
 // (and a horizontal scroll bar higher when its controls are wider).
+// A selected line may stop after any of its parts: the field alone, or
+// without the read-only flag, gives an edit the user may type in.
+TEST_F(RecordViewTest, ASelectedLineMayStopAfterAnyPart) {
+    for (const char* Line : {"NOMBRE", "ABREV\t4\tAbrev", "TNC\t4\tTnc\tT"}) Dialog->Selected()->Add(Line);
+    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
+    ASSERT_TRUE(Dialog->Execute());
+    Idle();
+    for (const auto& [Field, ReadOnly] : {std::pair("NOMBRE", false), {"ABREV", false}, {"TNC", true}}) {
+        auto* Edit = dynamic_cast<TwwDBEdit*>(ControlOf(Field));
+        ASSERT_NE(Edit, nullptr) << Field;
+        EXPECT_EQ(Edit->Enabled(), !ReadOnly) << Field;
+    }
+}
+
 // A position of the form from 1 on is where it goes; 0 centres it in the
 // work area.
 TEST_F(RecordViewTest, TheFormGoesWhereItsPositionSaysOrCentred) {
