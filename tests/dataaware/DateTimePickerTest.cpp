@@ -305,6 +305,9 @@ TEST_F(DateTimePicker, EnglishNamesAndTwelveHourClock) {
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}a", "10:00 am", Hm(10, 0), 3},
                                 {"hh:nn am/pm", Hm(10, 0), "{Right}{Right}{Up}", "10:00 pm", Hm(22, 0), 3},
                                 {"h:nn AMPM", Hm(15, 0), "{Right}{Right}a", "3:00 AM", Hm(3, 0), 3},
+                                // A typed hour keeps the half of the day: 11 is still morning.
+                                {"h:nn AMPM", Hm(11, 0), "5", "5:00 AM", Hm(5, 0), 2},
+                                {"h:nn AMPM", Hm(12, 0), "5", "5:00 PM", Hm(17, 0), 2},
                             });
     // At noon the hour shows as the two digits of 12: the minutes part
     // begins after them.
