@@ -13,14 +13,14 @@ namespace {
 // LEN is common to every student; the rest optional.
 TListasTipos Listas() {
     TListasTipos L;
-    for (const char* c : {"LEN", "MAT", "FRA", "ALE"}) L.AsigTodosAlumnos.Anade(c);
+    for (const char* c : {"LEN", "MAT", "FRA", "ALE", "INFO"}) L.AsigTodosAlumnos.Anade(c);
     L.AsigComunesTodos.Anade("LEN");
-    for (const char* c : {"MAT", "FRA", "ALE"}) L.AsigOptativasTodos.Anade(c);
+    for (const char* c : {"MAT", "FRA", "ALE", "INFO"}) L.AsigOptativasTodos.Anade(c);
     return L;
 }
 
 const std::vector<TFilaAsignatura> AsignaturasDelCurso = {Asig("LEN", 3), Asig("MAT", 4), Asig("FRA", 2.5),
-                                                          Asig("ALE", 3.5)};
+                                                          Asig("ALE", 3.5), Asig("INFO", 2)};
 
 AnsiString Horas(const std::vector<TFilaEnGrupo>& Filas, const char* Grupo = "A") {
     return TotalesGrupo(Filas, AnsiString(Grupo), "DESO4", AsignaturasDelCurso, Listas(), {})
@@ -98,6 +98,9 @@ TEST(TiposTotales, GroupHoursCountOneConnectionOnce) {
          "4"},
         {"one code over MAT and ALE",
          {Fila(1, 5, "A", "", false, {{"MAT", "1", "a"}, {"ALE", "1", "a"}})},
+         "4"},
+        {"one code over MAT and a subject of four letters",
+         {Fila(1, 5, "A", "", false, {{"INFO", "1", "a"}, {"MAT", "1", "a"}})},
          "4"},
         {"the same division in two rows",
          {Fila(1, 5, "A", "", false, {{"MAT", "1", "a"}}), Fila(2, 5, "A", "", false, {{"MAT", "1", "a"}})},
