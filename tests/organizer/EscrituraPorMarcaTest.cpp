@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "organizer/TablasTipos.h"
@@ -188,4 +189,44 @@ TEST_F(EscrituraPorMarca, AWriteBackOfTheCoursesLastStudentAfterAPackNeverReache
                 ASSERT_NE(bach, ahora.end());
                 EXPECT_EQ(Resumen({*bach}), Resumen({todos[16]})) << "the next course's first student";
             }
+}
+
+// Another dBase program spelled the first student's logicals its own way
+// ('Y' and 'N', which every reader takes for true and false). A write-back
+// that changes her group writes GRUPO alone: every other byte of her record
+// stays as that program left it.
+TEST_F(EscrituraPorMarca, AWriteBackWritesOnlyTheFieldsItChanged) {
+    const std::string dbf = EscuelaNueva();
+    std::string bytes = ReadBytes(dbf);
+    ASSERT_GT(bytes.size(), 32u);
+    auto numero = [&](size_t At) { return size_t(uint8_t(bytes[At])) | size_t(uint8_t(bytes[At + 1])) << 8; };
+    const size_t cabecera = numero(8), registro = numero(10);
+    // Each field's place and width in a record, after its deletion flag.
+    std::map<std::string, std::pair<size_t, size_t>> campos;
+    for (size_t d = 32, at = 1; d + 32 <= cabecera && bytes[d] != '\x0D'; d += 32) {
+        const size_t ancho = uint8_t(bytes[d + 16]);
+        campos[bytes.substr(d, 11).c_str()] = {at, ancho};
+        at += ancho;
+    }
+    ASSERT_TRUE(campos.count("REPITE") && campos.count("ANULAR") && campos.count("GRUPO"));
+    for (const char* logico : {"REPITE", "ANULAR"}) {
+        char& b = bytes[cabecera + campos[logico].first];
+        b = b == 'T' ? 'Y' : 'N';
+    }
+    std::ofstream(dbf, std::ios::binary | std::ios::trunc) << bytes;
+    {
+        auto alum = OpenTempTable(Base, "alum");
+        FilterEqual(*alum, "TNC", Curso);
+        const auto antes = LeeAlumnos(*alum);
+        ASSERT_EQ(antes[0].NOMBRE, "Alumno 0 de cuarto");
+        auto cambiados = antes;
+        cambiados[0].GRUPO = "Z";
+        Sincroniza(*alum, antes, cambiados);
+    }
+    const std::string ahora = ReadBytes(dbf);
+    ASSERT_GE(ahora.size(), cabecera + registro);
+    const auto [grupo, ancho] = campos["GRUPO"];
+    std::string esperado = bytes.substr(cabecera, registro);
+    esperado.replace(grupo, ancho, "Z" + std::string(ancho - 1, ' '));
+    EXPECT_EQ(ahora.substr(cabecera, registro), esperado);
 }
