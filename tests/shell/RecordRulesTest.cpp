@@ -390,3 +390,21 @@ TEST_F(RecordRules, StateMessagesNameWhatIsMissing) {
     EXPECT_EQ(Dialogs.Asked().back().Flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(Dialogs.Asked().back().Caption, "Atenci\xF3n");
 }
+
+// A new line is numbered one past the highest number of its table, in
+// whatever order the lines stand; the first line of an empty table is 1.
+TEST_F(RecordRules, ANewLineTakesTheNumberPastTheTablesHighest) {
+    Anade(NombreBaseDatos, "prof",
+          {{{"N", 2}, {"ABREV", "AAA"}}, {{"N", 7}, {"ABREV", "BBB"}}, {{"N", 3}, {"ABREV", "CCC"}}});
+    const struct {
+        const char* Tabla;
+        int N;
+    } casos[] = {{"prof", 8}, {"nomasg", 1}};
+    for (const auto& c : casos) {
+        TTable* t = TablaDePantalla(c.Tabla);
+        t->OnNewRecord = [&](TDataSet* d) { NumeraLineaNueva(*Estado, *d); };
+        t->Append();
+        EXPECT_EQ(t->FieldByName("N")->AsInteger(), c.N) << c.Tabla;
+        t->Cancel();
+    }
+}
