@@ -81,6 +81,8 @@ TEST_F(Comprobaciones, EachCheckFollowsItsRule) {
         {"balanced division past its average", [&] { return O.CabeEnDivision(X, 0, 2, 0, 2); }, false},
         {"block: a group in two subjects of it", [&] { return O.BloqueEnDivision(X, 0, 1, 0, 0, 0); }, false},
         {"block: its own division", [&] { return O.BloqueEnDivision(X, 1, 1, 0, 0, 0); }, true},
+        {"block: the same group asked from the block's later subject",
+         [&] { return O.BloqueEnDivision(Y, 1, 1, 0, 0, 0); }, false},
         {"block: one subject so far", [&] { return O.BloqueEnDivision(Y, 0, 0, 0, 0, 0); }, true},
         {"block: lifted at 1,1,1", [&] { return O.BloqueEnDivision(X, 0, 1, 1, 1, 1); }, true},
         {"new connections: a code earlier groups use",
