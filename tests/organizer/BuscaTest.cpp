@@ -111,11 +111,15 @@ struct Desplazamiento : TPrueba {
         n.Slots[0].Con = 0;
         O.ColocaNodo(n);
     }
+    // Group 0 full: all of type 1 and two of type 2.
+    void LlenaGrupo0() {
+        Coloca(1, 3, 'A');
+        Coloca(2, 2, 'B');
+    }
 };
 
 TEST_F(Desplazamiento, TypesAreDisplacedByTheNumberTheStudentsCarry) {
-    Coloca(1, 3, 'A');
-    Coloca(2, 2, 'B');
+    LlenaGrupo0();
     auto aux = O.CreaArbol(201);
     TPosicionEstrategia pos;
     TNodo b = Nodo(2, 1, 'B');
@@ -128,6 +132,22 @@ TEST_F(Desplazamiento, TypesAreDisplacedByTheNumberTheStudentsCarry) {
     EXPECT_EQ(O.DesplazaTipo(a, 1, 1, 1, *aux, true, pos), 1);
     EXPECT_EQ((*aux)[0].Tipo, 2);
     EXPECT_EQ(pos.Tipo, 1);
+}
+
+// Displacing by group takes every student of the group out, those of the
+// node's own type too, and the node goes into the group they leave.
+TEST_F(Desplazamiento, AGroupIsDisplacedWholeWhateverTheTypesOfItsStudents) {
+    LlenaGrupo0();
+    auto aux = O.CreaArbol(201);
+    TPosicionEstrategia pos;
+    TNodo b = Nodo(2, 1, 'B');
+    const int lotes = O.DesplazaGrupo(b, 1, 1, 1, *aux, true, pos);
+    ASSERT_GT(lotes, 0);
+    std::map<int, int> porTipo;
+    for (int i = 0; i < lotes; ++i) porTipo[(*aux)[i].Tipo] += (*aux)[i].NAlum;
+    EXPECT_EQ(porTipo, (std::map<int, int>{{1, 3}, {2, 2}}));
+    EXPECT_EQ(pos.Grupo, 0);
+    EXPECT_EQ(b.GrupoNuevo, 0);
 }
 
 TEST_F(Desplazamiento, ANodeNeverDisplacesStudentsOfItsOwnType) {
