@@ -201,6 +201,26 @@ TEST(Traslados, TheDialogRefusesWrongNumbers) {
     }
 }
 
+// A subtype (5 students) or a type (8) moved in a number it does not hold,
+// or none, is refused and nothing moves.
+TEST(Traslados, AMoveOfNoStudentsOrOfMoreThanThereAreMovesNothing) {
+    const struct {
+        bool Tipo;
+        int Numero;
+    } casos[] = {{false, 0}, {false, 6}, {true, 0}, {true, 9}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.Tipo ? "type " : "subtype ") + std::to_string(c.Numero));
+        auto T = Trabajo();
+        auto num = Numerador(T);
+        EXPECT_FALSE(c.Tipo ? TrasladaTipoAGrupo(T, 1, c.Numero, "A", num)
+                            : TrasladaSubtipoAGrupo(T, 1, c.Numero, "A", num));
+        CompruebaInvariantes(T, 15);
+        EXPECT_EQ(T.Tipos[0].NALUM, 5);
+        EXPECT_EQ(T.Tipos[1].NALUM, 3);
+        EXPECT_EQ(T.TipGrup.size(), 2u);
+    }
+}
+
 TEST(Traslados, ARowMovedBackToZeroIsDeleted) {
     auto T = Trabajo();
     auto num = Numerador(T);
