@@ -1035,6 +1035,19 @@ TEST(DbfSideFiles, ASideFileWhoseNumberAnotherProcessTookGoes) {
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
 }
 
+// A file named like a side file whose middle part is not "<pid>_<random>"
+// (a number alone, or other letters) was written by no program of ours, so
+// nothing tells whose it is: the sweep leaves it, whatever process that
+// number would name.
+TEST(DbfSideFiles, AFileWhoseNameNamesNoProcessOfOursStays) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    const std::vector<std::string> foreign{"t.dbt.copia.new", "t.mdx.4194305.new"};
+    for (const std::string& name : foreign) WriteBytes(dir / name, "side");
+    TDbfTable::Open(dir / "t");
+    EXPECT_EQ(SideFiles(dir), foreign);
+}
+
 // The sweep reads the folder's names again only when the folder changed:
 // a side file that appears after an opening, or whose process ends after
 // it, still goes at the next opening in this same program.
