@@ -382,6 +382,46 @@ TEST(DbfSameRow, ABatchsNotesGoToTheirRowsAlone) {
         }
 }
 
+// A batch that changes a row's notes in two steps compares each note, at its
+// end, with the text its first change began from: the same note changed
+// twice goes in; a second note that another program wrote again in place
+// meanwhile (its block unchanged) refuses the batch, their note kept.
+TEST(DbfSameRow, EachNoteABatchChangesIsComparedWithItsFirstText) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    for (const bool theirs : {false, true}) {
+        SCOPED_TRACE(theirs ? "the second note written again in place" : "one note changed twice");
+        TTempFolder dir;
+        TDbfTable::Create(dir / "notas", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}, {"OTRA", 'M', 10, 0}}, {});
+        auto t = TDbfTable::Open(dir / "notas");
+        AppendRow(*t, {{"N", "1"}, {"NOTA", "nota uno"}, {"OTRA", "otra uno"}});
+        t->BeginHold(true);
+        const std::vector<char> first = RecordOf(*t, 1);
+        const TDbfMemoTexts firstNote{{1, "primera"}}, firstAsRead{{1, "nota uno"}};
+        t->Update(1, first.data(), first.data(), &firstNote, &firstAsRead);
+        const std::vector<char> window = RecordOf(*t, 1);
+        const TDbfMemoTexts second = theirs ? TDbfMemoTexts{{2, "segunda"}} : TDbfMemoTexts{{1, "segunda"}};
+        const TDbfMemoTexts secondAsRead =
+            theirs ? TDbfMemoTexts{{2, "otra uno"}} : TDbfMemoTexts{{1, "primera"}};
+        t->Update(1, window.data(), window.data(), &second, &secondAsRead);
+        const std::string dbt = (dir / "notas.dbt");
+        if (theirs) {
+            std::string memos = ReadBytes(dbt);
+            memos.replace(memos.find("otra uno"), 8, "SUYA uno");
+            WriteBytes(dbt, memos);
+        }
+        const std::string outcome = Outcome([&] { t->EndHold(); });
+        std::string rows;
+        ASSERT_EQ(OtherWriterReads("python3-dbf", t->FileName(), {"N", "NOTA", "OTRA"}, rows), 0) << rows;
+        if (theirs) {
+            EXPECT_EQ(Code(outcome), std::to_string(dbeInterrupted)) << outcome;
+            EXPECT_EQ(rows, "1|nota uno|SUYA uno\n");
+        } else {
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_EQ(rows, "1|segunda|otra uno\n");
+        }
+    }
+}
+
 // A memo field of another program's table narrower than ten digits: a
 // batch whose notes would get blocks the field's digits cannot hold is
 // refused whole, nothing written (no digits before the field).
