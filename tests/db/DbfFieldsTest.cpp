@@ -159,6 +159,9 @@ TEST(DbfFields, ValuesThatDoNotFitAreRefusedAndTheBufferKept) {
     };
     EXPECT_TRUE(refused([&] { t->SetNumber(buf.data(), t->FieldIndex("SMALL"), 1234567); }));
     EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("SMALL"), "12a"); }));
+    // More digits than a double holds, with a letter or a second point among them.
+    EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("HOURS"), "1.2345678901234567x"); }));
+    EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("HOURS"), "1.23456789012345.67"); }));
     EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("FLAG"), "maybe"); }));
     EXPECT_TRUE(refused([&] { t->SetText(buf.data(), t->FieldIndex("BORN"), "20230230"); }));
     EXPECT_TRUE(refused([&] { t->SetDate(buf.data(), t->FieldIndex("BORN"), 1e9); }));   // past the year 9999
