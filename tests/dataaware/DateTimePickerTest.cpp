@@ -245,6 +245,17 @@ TEST_F(DateTimePicker, ATimeEditorAtMidnightIsNotEmpty) {
                             });
 }
 
+// A time handed in takes its time of day only: a midnight of any date on a
+// time editor at midnight leaves it there, with no day in its value.
+TEST_F(DateTimePicker, ATimeHandedInKeepsOnlyItsTimeOfDay) {
+    Start(wwDTEdtTime, "hh:nn", 0);
+    Picker->SetTime(EncodeDate(2024, 3, 14));
+    EXPECT_DOUBLE_EQ(Picker->DateTime(), 0);
+    EXPECT_EQ(Picker->Text(), "00:00");
+    Picker->SetTime(EncodeDate(2024, 3, 14) + Hm(7, 30));
+    EXPECT_DOUBLE_EQ(Picker->DateTime(), Hm(7, 30));
+}
+
 TEST_F(DateTimePicker, MinutesStepByTheirInterval) {
     Picker->Interval()->SetMinutesInterval(15);
     Picker->Interval()->SetRoundMinutes(true);
