@@ -1193,6 +1193,29 @@ TEST_F(GridData, TheActiveRecordColourPaintsTheRowOfTheCurrentRecord) {
     }
 }
 
+// The active record colour marks the row only while the grid has the
+// focus: the row turns back to the grid's colour as the focus leaves, and
+// takes the colour again as the focus comes back, with nothing else
+// repainting it.
+TEST_F(GridData, TheActiveRecordColourComesAndGoesWithTheFocus) {
+    auto* Other = NewComponent<TwwDBEdit>(Fm);
+    Other->SetParent(Fm);
+    Other->SetBounds(10, 170, 80, 20);
+    G->SetHeight(160);
+    G->PaintOptions()->SetActiveRecordColor(clYellow);
+    Open();
+    GoTo(2, "NOTA");
+    const TRect R = CellOf(G, GridColOf(G, "NOMBRE"), 2);
+    auto Background = [&] { return Px(G, R.Right - 3, (R.Top + R.Bottom) / 2); };
+    EXPECT_EQ(Background(), RgbOf(clYellow));
+    Other->SetFocus();
+    Idle();
+    EXPECT_EQ(Background(), RgbOf(G->Color()));
+    G->SetFocus();
+    Idle();
+    EXPECT_EQ(Background(), RgbOf(clYellow));
+}
+
 // Up from a new row nobody typed into drops the row and goes on up: from a
 // row inserted before the second record to the first, from a row appended
 // after the last one back to the last.
