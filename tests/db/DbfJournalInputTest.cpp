@@ -1019,13 +1019,11 @@ TEST(DbfJournalInput, AOneTableWriterWhoseJournalWasTakenNamesItsTable) {
         Fs.Arm(dir.Path());
         tipos->EndHold();
     };
-    int journalGone = 0;
-    {
-        TStoppingFs fs;
-        batch(fs);
-        for (size_t i = 0; i < fs.Log.size(); ++i)
-            if (IsJournal(fs.Log[i])) journalGone = int(i) + 1;
-    }
+    const int journalGone = [&] {
+        TStoppingFs dry;
+        batch(dry);
+        return JournalRemoval(dry.Log);
+    }();
     ASSERT_GT(journalGone, 1);
     PutFolder(before, dir.Path());
     TPeer writer(PausedWriter(journalGone - 1, batch));

@@ -108,6 +108,13 @@ std::string RowsOfTheBatch(const std::string& Dir) {
     return rows;
 }
 
+int JournalRemoval(const std::vector<std::string>& Log) {
+    int removal = 0;
+    for (size_t i = 0; i < Log.size(); ++i)
+        if (IsJournal(Log[i])) removal = int(i) + 1;
+    return removal;
+}
+
 const TBatchStates& BatchStates() {
     static const TBatchStates states = [] {
         TBatchStates s;
@@ -119,8 +126,7 @@ const TBatchStates& BatchStates() {
         RunBatch(dir.Path(), fs, [&] { fs.Arm(dir.Path()); });
         s.Mutations = fs.Mutations;
         s.Log = fs.Log;
-        for (size_t i = 0; i < fs.Log.size(); ++i)
-            if (IsJournal(fs.Log[i])) s.JournalGone = int(i) + 1;
+        s.JournalGone = JournalRemoval(fs.Log);
         s.AfterRows = RowsOfTheBatch(dir.Path());
         return s;
     }();

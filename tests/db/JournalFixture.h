@@ -196,6 +196,9 @@ std::map<std::string, std::string> BatchTableFiles(const std::string& Dir);
 // A batch's journals, under their names or the passing one they are made
 // under.
 bool IsJournal(const std::string& Name);
+// The mutation of a batch's end (from 1) that removes its journal: the last
+// one on a journal in Log, the file of each; 0 when none is.
+int JournalRemoval(const std::vector<std::string>& Log);
 std::vector<std::string> JournalsIn(const std::string& Dir);
 // The files of a folder, byte for byte, and put back there.
 std::map<std::string, std::string> FolderBytes(const std::string& Dir);
