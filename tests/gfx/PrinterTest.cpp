@@ -10,7 +10,9 @@
 #include <functional>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Printers.h"
@@ -349,6 +351,38 @@ TEST(PdfPrinter, WritesEveryPageOfAJobIntoOneFileNamedAfterItsTitle) {
             EXPECT_NEAR(box[3] - box[1], c.HeightPt, 0.01);
         }
     }
+}
+
+// A job closes its own file, and no other descriptor: a program started
+// without standard input may hold one of its tables on descriptor 0.
+TEST(PdfPrinter, AFinishedJobClosesNoDescriptorButItsOwn) {
+    TTempFolder folder;
+    const std::string held = (folder.Path / "alum.dbf").string();
+    std::ofstream(held) << "tabla";
+    const int saved = ::dup(0);
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::dup2(fd, 0), 0);
+    ::close(fd);
+    struct stat before {};
+    ASSERT_EQ(::fstat(0, &before), 0);
+    {
+        TPdfPrinter p(folder.Path.string(), TestPpi);
+        p.SetTitle("Grupos");
+        p.BeginDoc();
+        DrawBand(p, 1);
+        p.EndDoc();
+    }
+    struct stat after {};
+    const bool open = ::fstat(0, &after) == 0;
+    if (saved >= 0) {
+        ::dup2(saved, 0);
+        ::close(saved);
+    } else {
+        ::close(0);
+    }
+    ASSERT_TRUE(open) << "descriptor 0 was closed";
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST(PdfPrinter, FileNameIsTheTitleMadeSafe) {
