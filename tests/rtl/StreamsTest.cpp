@@ -46,6 +46,10 @@ TEST(Lists, DescendantsHearEveryAddAndRemoval) {
     EXPECT_EQ(l.Heard, (H{{&a, lnAdded}, {&b, lnAdded}, {&c, lnAdded}, {&a, lnDeleted}, {&b, lnExtracted}}));
     EXPECT_EQ(l.Count(), 1);
     EXPECT_EQ(l.First(), &c);
+    EXPECT_EQ(l.Remove(&c), 0) << "the first item goes as any other";
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_EQ(l.Heard.back(), (std::pair<void*, TListNotification>{&c, lnDeleted}));
+    EXPECT_EQ(l.Remove(&c), -1) << "an item not in the list";
 }
 
 TEST(Lists, ReplacingOrDroppingItemsTellsOfEach) {
