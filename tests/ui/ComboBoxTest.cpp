@@ -207,6 +207,23 @@ TEST_F(ComboBoxTest, TypingIntoADropDownFollowsTheItemsAndTheFormKeys) {
     EXPECT_EQ(Combo->Heard.back(), "KILLFOCUS");
 }
 
+TEST_F(ComboBoxTest, TheSelectionOfTheEditPartIsTheCombosToReadAndSet) {
+    Show();
+    Keys("Madrid");
+    EXPECT_EQ(Combo->SelStart(), 6);
+    EXPECT_EQ(Combo->SelLength(), 0);
+    Keys("{Left}{Left}{S+Left}{S+Left}");
+    EXPECT_EQ(Combo->SelStart(), 2);
+    EXPECT_EQ(Combo->SelLength(), 2);
+    EXPECT_EQ(Combo->SelText(), "dr");
+    Combo->SetSelStart(1);
+    Combo->SetSelLength(3);
+    EXPECT_EQ(Combo->SelText(), "adr");
+    Combo->SetSelText("X");
+    EXPECT_EQ(Combo->Text(), "MXid");
+    EXPECT_EQ(Combo->SelStart(), 2) << "the caret after what went in";
+}
+
 TEST_F(ComboBoxTest, ItemsIgnoreCaseSortAndOutliveTheWindow) {
     EXPECT_EQ(Combo->Items()->IndexOf("MADRID"), 2);
     Combo->SetSorted(true);

@@ -273,17 +273,30 @@ TEST_F(FormTest, ScreenCentredFormsPlaceThemselvesWhenShown) {
 }
 
 TEST_F(FormTest, ABorderedFormGivesItsFrameAndCaptionTheirSpace) {
-    TForm* F = NewPlainForm("F", 300, 200);
-    F->SetBorderStyle(bsDialog);
-    F->SetCaption("Atenci\xF3n");
-    int Frame = GetSystemMetrics(SM_CXDLGFRAME), Caption = GetSystemMetrics(SM_CYCAPTION);
-    EXPECT_EQ(F->ClientWidth(), 300 - 2 * Frame);
-    EXPECT_EQ(F->ClientHeight(), 200 - 2 * Frame - Caption);
-    F->SetClientHeight(100);
-    EXPECT_EQ(F->Height(), 100 + 2 * Frame + Caption);
-    F->Show();
-    EXPECT_EQ(GetWindowText(F->Handle()), "Atenci\xF3n");
-    EXPECT_EQ(F->ClientHeight(), 100);
+    // A dialog and a single-bordered form (the program's control screen is
+    // one) have the dialog's frame; a sizeable one its thicker frame.
+    const struct {
+        const char* Name;
+        TFormBorderStyle Style;
+        int Frame;
+    } cases[] = {{"Dialog", bsDialog, GetSystemMetrics(SM_CXDLGFRAME)},
+                 {"Single", bsSingle, GetSystemMetrics(SM_CXDLGFRAME)},
+                 {"Sizeable", bsSizeable, GetSystemMetrics(SM_CXFRAME)}};
+    ASSERT_NE(GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CXBORDER));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm* F = NewPlainForm(c.Name, 300, 200);
+        F->SetBorderStyle(c.Style);
+        F->SetCaption("Atenci\xF3n");
+        const int Frame = c.Frame, Caption = GetSystemMetrics(SM_CYCAPTION);
+        EXPECT_EQ(F->ClientWidth(), 300 - 2 * Frame);
+        EXPECT_EQ(F->ClientHeight(), 200 - 2 * Frame - Caption);
+        F->SetClientHeight(100);
+        EXPECT_EQ(F->Height(), 100 + 2 * Frame + Caption);
+        F->Show();
+        EXPECT_EQ(GetWindowText(F->Handle()), "Atenci\xF3n");
+        EXPECT_EQ(F->ClientHeight(), 100);
+    }
 }
 
 // --- the application object ---

@@ -64,6 +64,23 @@ TEST_F(ListBoxTest, ArrowsHomeEndAndPagesMoveTheSelection) {
     EXPECT_GT(List->TopIndex(), 0) << "the list scrolled to show the selection";
 }
 
+// A list lower than one item still pages and scrolls an item at a time, and
+// never past its last item.
+TEST_F(ListBoxTest, AListLowerThanOneItemScrollsByWholeItems) {
+    Fill({"a", "b", "c", "d", "e"});
+    Focus();
+    List->SetHeight(List->Height() - List->ClientHeight() + List->ItemHeight() / 2);
+    Ui.RunUntilIdle();
+    ASSERT_LT(List->ClientHeight(), List->ItemHeight());
+    List->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(List->TopIndex(), 1);
+    List->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(List->TopIndex(), 4) << "the last item shows";
+    Keys("{Home}{PgDn}");
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(List->TopIndex(), 1);
+}
+
 TEST_F(ListBoxTest, TypingFindsItemsByTheirFirstLetters) {
     Fill({"Bilbao", "Barcelona", "Madrid", "Malaga", "Murcia"});
     Focus();

@@ -480,6 +480,23 @@ TEST_F(MainMenuTest, AltWithALetterDropsATopItemDownAndTheKeysMoveThroughIt) {
     EXPECT_EQ(Memo->Text(), "");
 }
 
+TEST_F(MainMenuTest, F10OpensABarOfOneItemAndPassesOverAnEmptyBar) {
+    Item("Edit1")->Free();
+    Item("Help1")->Free();
+    ASSERT_EQ(Menu->Items()->Count(), 1);
+    Show();
+    PlayKeys(Ui, "{F10}{Enter}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked, std::vector<AnsiString>{"Open1"}) << "the only top item, its first item lit";
+    Item("File1")->Free();
+    ASSERT_EQ(Menu->Items()->Count(), 0);
+    Memo->SetFocus();
+    PlayKeys(Ui, "{F10}x");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked.size(), 1u);
+    EXPECT_EQ(Memo->Text(), "x") << "nothing to open: the keys go on to the focused control";
+}
+
 // While a menu shows, the application's hint is the lit item's (its long
 // part), whatever control lies under the mouse; once the menu is gone the
 // control's hint comes back.

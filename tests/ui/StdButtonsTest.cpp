@@ -230,6 +230,24 @@ TEST_F(Choices, ACheckBoxWithLeftAlignmentPutsItsBoxAtTheRight) {
     EXPECT_NE(PixelOf(Ui, Form, 10 + 2, 40 + 4), Window) << "B has nothing white at the left";
 }
 
+TEST_F(Choices, ARadioButtonWithLeftAlignmentPutsItsCircleAtTheRight) {
+    auto* A = Make<TRadioButton>(Form, Form, "A", Bounds(10, 10, 120, 17));
+    auto* B = Make<TRadioButton>(Form, Form, "B", Bounds(10, 40, 120, 17));
+    B->SetAlignment(taLeftJustify);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(A->Alignment(), taRightJustify);
+    EXPECT_EQ(B->Alignment(), taLeftJustify);
+    // The circle is 13 pixels across, centred in the 17-pixel height; an
+    // unchecked one is the window colour at its middle.
+    uint32_t Window = 0xFFFFFF;
+    EXPECT_EQ(PixelOf(Ui, Form, 10 + 6, 10 + 8), Window) << "A's circle, at the left";
+    EXPECT_EQ(PixelOf(Ui, Form, 10 + 120 - 13 + 6, 40 + 8), Window) << "B's circle, at the right";
+    EXPECT_NE(PixelOf(Ui, Form, 10 + 6, 40 + 8), Window) << "B has no circle at the left";
+    B->SetAlignment(taRightJustify);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelOf(Ui, Form, 10 + 6, 40 + 8), Window) << "and back";
+}
+
 TEST_F(Choices, RadioButtonsUncheckTheirSiblingsOnly) {
     auto* P1 = Make<TPanel>(Form, Form, "P1", Bounds(0, 0, 200, 100));
     auto* P2 = Make<TPanel>(Form, Form, "P2", Bounds(200, 0, 200, 100));
