@@ -85,6 +85,9 @@ TEST_F(PathsTest, CurrentFolderNamesInWindows1252) {
 // folder of its own as the user knows them, spelled as given.
 TEST_F(PathsTest, MessagesShowThePathsOfTheMachinesTreeAsItWritesThem) {
     ::setenv("ZELMOR_DRIVE_D", (Root / "d").c_str(), 1);
+    // The first and the last letter a drive of its own may take.
+    ::setenv("ZELMOR_DRIVE_A", (Root / "a").c_str(), 1);
+    ::setenv("ZELMOR_DRIVE_Y", (Root / "y").c_str(), 1);
     const struct {
         const char* Path;
         AnsiString Shown;
@@ -110,6 +113,8 @@ TEST_F(PathsTest, MessagesShowThePathsOfTheMachinesTreeAsItWritesThem) {
         {(DriveC / "QTEMP" / "alumnost.dbf").string(), "C:\\QTEMP\\alumnost.dbf"},
         {DriveC.string(), "C:\\"},
         {(Root / "d" / "uno").string(), "D:\\uno"},
+        {(Root / "a" / "uno").string(), "A:\\uno"},
+        {(Root / "y" / "uno").string(), "Y:\\uno"},
         // A folder whose name only begins with a drive's is not inside it.
         {(Root / "d2" / "uno").string(), FromUtf8((Root / "d2" / "uno").string())},
         {(User / "A\xC3\xB1o 2026.pdf").string(), FromUtf8(User.string()) + "/A\xF1o 2026.pdf"},
@@ -131,6 +136,8 @@ TEST_F(PathsTest, MessagesShowThePathsOfTheMachinesTreeAsItWritesThem) {
     EXPECT_EQ(ShownMachinePath("/srv/fuera"), "/srv/fuera")
         << "outside every drive: as the machine writes it";
     ::unsetenv("ZELMOR_DRIVE_Z");
+    ::unsetenv("ZELMOR_DRIVE_Y");
+    ::unsetenv("ZELMOR_DRIVE_A");
     ::unsetenv("ZELMOR_DRIVE_D");
 }
 
