@@ -75,6 +75,17 @@ TEST(Canvas, FillRectIgnoresPenAndCoversHalfOpenBox) {
     EXPECT_EQ(f.Changed(), Box(1, 1, 4, 6));
 }
 
+TEST(Canvas, FrameRectPaintsTheOnePixelEdgeOfItsHalfOpenBoxWithTheBrush) {
+    TSurfaceFixture f;
+    f.C().Pen()->SetColor(clRed);  // the pen takes no part
+    f.C().Brush()->SetColor(clBlack);
+    f.C().FrameRect({2, 3, 9, 8});
+    TPixels edge = Box(2, 3, 9, 8);
+    for (auto p : Box(3, 4, 8, 7)) edge.erase(p);
+    EXPECT_EQ(f.Changed(), edge);
+    for (auto [x, y] : edge) EXPECT_EQ(f.At(x, y), 0x000000u) << x << "," << y;
+}
+
 TEST(Canvas, PolygonFillLeavesRightAndBottomEdgesOut) {
     // A right triangle: pixel (x, y) is inside when x + y < 8 (its left and top edges count).
     TSurfaceFixture f;
