@@ -187,6 +187,31 @@ TEST_F(MonthCalWindow, ClicksButtonsAndKeysSelectWithinTheLimitsAndTellTheParent
     EXPECT_EQ(SendMessage(w, MCM_GETMONTHDELTA, 0, 0), 1);
 }
 
+// The calendar's dates run from the year 1 to 9999: its buttons scroll no
+// further.
+TEST_F(MonthCalWindow, TheButtonsStopAtTheFirstAndTheLastMonthOfTheCalendar) {
+    HWND w = MakeCalendar(0);
+    const int buttonY = (Ch + 8) / 2;
+    const struct {
+        TDateTime Day;
+        TPoint Button;
+        TDateTime First;
+    } cases[] = {
+        {EncodeDate(9999, 12, 31), TPoint(MonthW() - 4 - CellW / 2, buttonY), EncodeDate(9999, 12, 1)},
+        {EncodeDate(1, 1, 1), TPoint(4 + CellW / 2, buttonY), EncodeDate(1, 1, 1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.Day));
+        ASSERT_EQ(SetCur(w, c.Day), 1);
+        Click(w, c.Button);
+        TSystemTime shown[2];
+        EXPECT_EQ(SendMessage(w, MCM_GETMONTHRANGE, GMR_VISIBLE, PointerToLParam(shown)), 1);
+        EXPECT_EQ(SystemTimeToDateTime(shown[0]), c.First);
+        TSystemTime cur;
+        SendMessage(w, MCM_GETCURSEL, 0, PointerToLParam(&cur));
+        EXPECT_EQ(SystemTimeToDateTime(cur), c.Day);
+    }
+}
+
 TEST_F(MonthCalWindow, MultiSelectionKeepsItsRange) {
     HWND w = MakeCalendar(MCS_MULTISELECT);
     SendMessage(w, MCM_SETMAXSELCOUNT, 3, 0);
