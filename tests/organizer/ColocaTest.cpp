@@ -258,11 +258,12 @@ TEST_F(Comprobaciones, TakingABatchOutLeavesFixedStudentsAndOtherGroupsAlone) {
         bool Fijo;
         int GrupoDelLote;
         bool Sale;
+        int Salen;  // students of its type that group 0 loses
     };
     const Caso casos[] = {
-        {"a student the run may move", false, 0, true},
-        {"a fixed student", true, 0, false},
-        {"a batch of another group", false, 1, false},
+        {"a student the run may move", false, 0, true, 1},
+        {"a fixed student", true, 0, false, 1},  // another of its type goes in its place
+        {"a batch of another group", false, 1, false, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Que);
@@ -278,8 +279,22 @@ TEST_F(Comprobaciones, TakingABatchOutLeavesFixedStudentsAndOtherGroupsAlone) {
             n.Slots[m].Asig = p.Asigs[m].Asig;
             n.Slots[m].Div2 = p.Asigs[m].Div;
         }
+        // the student's divisions in group 0 count the students that left
+        auto enGrupo0 = [&] {
+            std::vector<int> v;
+            for (int m = 0; m < O.NumAsigs; ++m)
+                if (p.Asigs[m].Div >= 0) {
+                    const TEstadoAsig& e = O.EstAsig[p.Asigs[m].Asig];
+                    v.push_back(e.Celdas[e.C(p.Asigs[m].Div, 0)]);
+                }
+            return v;
+        };
+        std::vector<int> esperadas = enGrupo0();
+        ASSERT_FALSE(esperadas.empty());
+        for (int& cuenta : esperadas) cuenta -= c.Salen;
         O.QuitaNodo(n);
         EXPECT_EQ(O.Alumnos[uno].Grupo, c.Sale ? -1 : 0);
+        EXPECT_EQ(enGrupo0(), esperadas);
     }
 }
 
@@ -516,16 +531,30 @@ TEST_F(RellenoAzar, TheWordsOfTheKeptCodesFollowEveryChangeAndItsUndo) {
     }
 }
 
+// The teachers a subject needs are the most division rows one connection
+// code joins, whatever the code and wherever it comes in the order.
 TEST_F(Relleno, TeachersCountEveryConnectionCodeHoweverHigh) {
-    TEstadoAsig& x = O.EstAsig[X];
-    std::fill(x.Codigos.begin(), x.Codigos.end(), -1);
-    x.Codigos[x.C(0, 0)] = 45;
-    x.Codigos[x.C(1, 2)] = 45;
-    x.Codigos[x.C(1, 1)] = 3;
-    std::fill(O.EstAsig[Y].Codigos.begin(), O.EstAsig[Y].Codigos.end(), -1);
-    O.MayorConexion();
-    EXPECT_EQ(x.MayorConexion, 2);
-    EXPECT_EQ(O.EstAsig[Y].MayorConexion, 1);  // no code at all
+    struct TCaso {
+        const char* Que;
+        std::vector<std::array<int, 3>> Celdas;  // code, division row, group
+        int Mayor;
+    };
+    const TCaso casos[] = {
+        {"a high code", {{45, 0, 0}, {45, 1, 2}, {3, 1, 1}}, 2},
+        {"the lowest code joins the most rows", {{3, 0, 0}, {3, 1, 1}, {45, 1, 2}}, 2},
+        {"code 0", {{0, 0, 1}, {0, 2, 0}}, 2},
+        {"one row in two groups", {{7, 1, 0}, {7, 1, 1}}, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Que);
+        TEstadoAsig& x = O.EstAsig[X];
+        std::fill(x.Codigos.begin(), x.Codigos.end(), -1);
+        for (const auto& [codigo, fila, grupo] : c.Celdas) x.Codigos[x.C(fila, grupo)] = codigo;
+        std::fill(O.EstAsig[Y].Codigos.begin(), O.EstAsig[Y].Codigos.end(), -1);
+        O.MayorConexion();
+        EXPECT_EQ(x.MayorConexion, c.Mayor);
+        EXPECT_EQ(O.EstAsig[Y].MayorConexion, 1);  // no code at all
+    }
 }
 
 TEST(ColocaDirecto, ABlockOfThirteenSubjectsIsPlaced) {
