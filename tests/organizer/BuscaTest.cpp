@@ -238,6 +238,31 @@ TEST_F(Desplazamiento, EachSearchLevelKeepsItsOwnStrategyPositions) {
     EXPECT_EQ(siguiente(O, n, arriba, *auxArriba, false), segundaRef);
 }
 
+// A run places every subject of every student, the one student with the
+// most subjects included, whether its row comes first or last.
+TEST_F(Busqueda, EveryStudentGetsADivisionInEachOfItsSubjects) {
+    for (bool masPrimero : {true, false}) {
+        SCOPED_TRACE(masPrimero ? "the row with more subjects first" : "the row with more subjects last");
+        std::vector<TFilaTipos2> tipos = {Subtipo(TNCBusca, 1, "A", {"W", "X"}),
+                                          Subtipo(TNCBusca, 3, "A", {"X"})};
+        if (!masPrimero) std::swap(tipos[0], tipos[1]);
+        const TDatosOrganizar d =
+            Datos(Curso(TNCBusca, 1, 30),
+                  {Optativa(TNCBusca, "X", 2, 20, 2, 1, 1), Optativa(TNCBusca, "W", 5, 14, 5, 2, 1)}, tipos);
+        TOrganizadorPrueba o;
+        std::vector<validador::TAlumnoColocado> colocacion;
+        ASSERT_TRUE(Organiza(o, d, 1, {}, [&] { colocacion = validador::Toma(o); }));
+        std::map<std::string, int> conDivision;
+        for (const auto& a : colocacion) {
+            EXPECT_EQ(a.Grupo, 0);
+            for (const auto& s : a.Asigs)
+                if (s.Div >= 0) ++conDivision[s.Codigo];
+        }
+        EXPECT_EQ(conDivision, (std::map<std::string, int>{{"W", 1}, {"X", 4}}));
+        for (const auto& f : validador::Comprueba(d, colocacion, {})) ADD_FAILURE() << f;
+    }
+}
+
 TEST_F(Busqueda, StoppingBetweenBatchesKeepsWhatWasPlaced) {
     TVista v;
     TOrganizadorPrueba o(&v);
