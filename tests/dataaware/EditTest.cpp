@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryTestSupport.h"
+#include "dataaware/Wwdbcomb.h"
 #include "dataaware/Wwintl.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwdbedit.h"
@@ -65,6 +66,18 @@ protected:
         Ui().RunUntilIdle();
     }
     TField* FieldOf(const char* Name) { return F->TNotas->FieldByName(Name); }
+    // A calculated text field APODO added to notas, which is opened again.
+    TStringField* AddCalculatedField(bool ReadOnly) {
+        F->TNotas->Close();
+        auto* calc = NewComponent<TStringField>(F);
+        calc->SetFieldName("APODO");
+        calc->SetSize(10);
+        calc->SetFieldKind(fkCalculated);
+        calc->SetReadOnly(ReadOnly);
+        calc->SetDataSet(F->TNotas);
+        F->TNotas->Open();
+        return calc;
+    }
     // An unbound edit inside a grid on the screen, as a grid holds its cell editor.
     TwwDBEdit* NewGridEditor() {
         auto* grid = NewComponent<TStringGrid>(F);
@@ -501,13 +514,7 @@ TEST_F(EditScreen, AnEditMaskTemplateAloneIsStoredAsNoValue) {
 }
 
 TEST_F(EditScreen, ACalculatedFieldCanBeTypedIntoWhenItsDataSetCanChange) {
-    F->TNotas->Close();
-    auto* calc = NewComponent<TStringField>(F);
-    calc->SetFieldName("APODO");
-    calc->SetSize(10);
-    calc->SetFieldKind(fkCalculated);
-    calc->SetDataSet(F->TNotas);
-    F->TNotas->Open();
+    TStringField* calc = AddCalculatedField(false);
     auto* edit = NewComponent<TwwDBEdit>(F);
     edit->SetParent(F);
     edit->SetBounds(8, 140, 100, 24);
@@ -518,6 +525,34 @@ TEST_F(EditScreen, ACalculatedFieldCanBeTypedIntoWhenItsDataSetCanChange) {
     Keys("z");
     EXPECT_EQ(F->TNotas->State(), dsEdit);
     EXPECT_EQ(edit->Text(), "z");
+}
+
+// A combo box over a calculated field steps to the next item with the Down
+// key while the field may be changed, putting the data set in edit mode as
+// a typed key does; one made read-only keeps its text and leaves the data
+// set browsing.
+TEST_F(EditScreen, TheDownKeyInACalculatedFieldsComboFollowsTheFieldsReadOnly) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "changeable");
+        TStringField* calc = AddCalculatedField(readOnly);
+        auto* combo = NewComponent<TwwDBComboBox>(F);
+        combo->SetParent(F);
+        combo->SetBounds(8, 140, 100, 24);
+        combo->SetStyle(csDropDownList);
+        combo->Items()->Add("uno");
+        combo->Items()->Add("dos");
+        combo->SetDataSource(F->ENombre->DataSource());
+        combo->SetDataField("APODO");
+        Focus(combo);
+        Keys("{Down}");
+        EXPECT_EQ(F->TNotas->State(), readOnly ? dsBrowse : dsEdit);
+        EXPECT_EQ(combo->Text(), readOnly ? "" : "uno");
+        F->TNotas->Cancel();
+        combo->Free();
+        F->TNotas->Close();
+        calc->Free();
+        F->TNotas->Open();
+    }
 }
 
 TEST_F(EditScreen, ATransparentFrameIsSeeThroughOnlyWhileUnfocused) {
