@@ -632,6 +632,34 @@ TEST_F(LookupCombo, RefusingANewTextRestoresTheValueAndFiresNoCloseUp) {
     EXPECT_EQ(combo->MouseHook(), nullptr);
 }
 
+// Leaving the combo with its list closed asks OnTextNotFound about a typed
+// text the lookup table lacks, and a refusal brings the value back; a text
+// cleared away is no text to ask about.
+TEST_F(LookupCombo, LeavingWithTheListClosedAsksAboutATypedTextOnly) {
+    struct TCase {
+        const char* Keys;
+        std::vector<AnsiString> Offered;
+    };
+    for (const TCase& c : {TCase{"zz", {"zz"}}, TCase{"{Del}", {}}}) {
+        SCOPED_TRACE(c.Keys);
+        TTestLookupCombo* combo = NewCombo(10, 10);
+        std::vector<AnsiString> offered;
+        combo->OnTextNotFound = [&](TObject*, TDataSet*, const AnsiString& Text, bool& Accept) {
+            offered.push_back(Text);
+            Accept = false;
+        };
+        ShowBound(combo);
+        combo->SelectAll();
+        Keys(c.Keys);
+        ASSERT_FALSE(combo->ListVisible());
+        Other->SetFocus();
+        Idle();
+        EXPECT_EQ(offered, c.Offered);
+        if (!c.Offered.empty()) EXPECT_EQ(combo->Text(), "Historia");
+        combo->Free();
+    }
+}
+
 // The drop-down grid belongs to a lookup combo; no other owner makes one.
 TEST_F(LookupCombo, ADropDownGridWantsALookupComboAsOwner) {
     EXPECT_THROW(NewComponent<TwwPopupGrid>(Dialog), EInvalidCast);
