@@ -244,6 +244,12 @@ TEST(GridModel, SizingTheLastColumnOfAGroupResizesTheGroupInProportion) {
     ASSERT_EQ(N.MinWidth(), 18);
     N.Run();
     EXPECT_EQ(N.Widths, (std::vector<int>{11, 50, 18, 30, 286}));
+
+    // A member shown at no width is no hidden one (-1): it takes its share
+    // by its base as above.
+    TwwSpread Z = GroupSizedAtColumnThree({0, 50, 30, 60, 40}, {11, 50, 0, 90, 40}, {"", "", "G", "G", ""});
+    Z.Run();
+    EXPECT_EQ(Z.Widths, (std::vector<int>{11, 50, 39, 81, 214}));
 }
 
 TEST(GridModel, HiddenColumnsStayHiddenAndAGroupOfNothingSharesNothing) {
