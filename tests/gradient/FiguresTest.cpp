@@ -190,6 +190,8 @@ TEST(TeeFigures, APieSliceDrawsItsSidesAndTheRunsOfItsCurvedSideThatFaceTheViewe
     const TCase Cases[] = {
         {"upper right quarter", 0, Pi / 2, {4, 12}},
         {"lower half", Pi, 2 * Pi, {21, 40}},
+        // Its last point alone turns back: the run ends one point before it.
+        {"lower half and a little past", Pi, 2 * Pi + 0.15, {22, 40}},
         {"left half", Pi / 2, 3 * Pi / 2, {4, 21, 0}},
         {"from the top round to the top", Pi / 2, 5 * Pi / 2, {4, 33, 0}},
         {"from the bottom round to the bottom", 3 * Pi / 2, 7 * Pi / 2, {4, 33, 0, 0}},
