@@ -470,6 +470,24 @@ TEST_F(RvControl, ACutCellShowsItsTextAsAHintUntilThreeSecondsPass) {
     EXPECT_TRUE(showing()) << "back after a move in both directions";
 }
 
+// The hover hints run on a trigger of the view's controller; a view that
+// leaves it, or goes, takes its trigger out of the pool, the first one the
+// pool handed out included.
+TEST_F(RvControl, AViewTakesItsHoverTriggerAlongWhenItLeavesItsController) {
+    ASSERT_EQ(Ctl->TimerPool()->TriggerCount(), 0);
+    RV->SetController(Ctl);
+    Show();
+    Run();
+    ASSERT_EQ(Ctl->TimerPool()->TriggerCount(), 1);
+    RV->SetController(nullptr);
+    EXPECT_EQ(Ctl->TimerPool()->TriggerCount(), 0);
+    RV->SetController(Ctl);
+    ASSERT_EQ(Ctl->TimerPool()->TriggerCount(), 1);
+    RV->Free();
+    RV = nullptr;
+    EXPECT_EQ(Ctl->TimerPool()->TriggerCount(), 0);
+}
+
 // The hint of a cut group line is the group's text as drawn but for the
 // count of its items, which the line shows after it.
 TEST_F(RvControl, AGroupLinesHintIsItsTextWithoutTheCount) {
