@@ -3,10 +3,12 @@
 // cells that may not be toggled.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "GridFixture.h"
 #include "dataaware/Wwdatsrc.h"
+#include "dataaware/Wwintl.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwcheckbox.h"
 #include "platform/db/Fields.h"
@@ -54,6 +56,35 @@ protected:
 };
 
 }  // namespace
+
+// With the X-mark style a checked cell shows two crossed diagonals, each
+// three pixels thick, in the 10-pixel box centred in the cell (within the
+// frame's two pixels on each side); an unchecked cell shows an empty box.
+TEST_F(GridCheckBox, TheXMarkStyleCrossesACheckedBoxAndLeavesAnUncheckedOneEmpty) {
+    const TwwCheckBoxInGridStyle was = DefaultIntl->CheckBoxInGridStyle();
+    DefaultIntl->SetCheckBoxInGridStyle(cbStyleXmark);
+    GoTo(1, "NOMBRE");
+    G->Invalidate();
+    Idle();
+    auto inside = [&](int Row) {
+        const TRect R = CellOf(G, Activo, Row);
+        const int L = (R.Left + R.Right - 10) / 2, T = (R.Top + R.Bottom - 10) / 2;
+        std::vector<std::string> Rows;
+        for (int Y = 1; Y < 10; ++Y) {
+            std::string Line;
+            for (int X = 1; X < 10; ++X) Line += Px(G, L + X, T + Y) == 0 ? '#' : '.';
+            Rows.push_back(Line);
+        }
+        return Rows;
+    };
+    const std::vector<std::string> Crossed = {
+        ".........", ".##...##.", ".###.###.", "..#####..", "...###...",
+        "..#####..", ".###.###.", ".##...##.", ".........",
+    };
+    EXPECT_EQ(inside(3), Crossed) << "Eva: S";
+    EXPECT_EQ(inside(2), std::vector<std::string>(9, ".........")) << "Luis: N";
+    DefaultIntl->SetCheckBoxInGridStyle(was);
+}
 
 // A double click on a check box cell toggles it, in the first row as in any
 // other, and writes the other value; a single click only moves to the cell.
