@@ -519,3 +519,51 @@ TEST_F(DBControlsTest, TheImageShowsItsBitmapAtItsSizeOrStretchedOverTheControl)
         EXPECT_EQ(At(39, 39), Stretch ? 0xFF0000u : 0xFFFFFFu);
     }
 }
+
+// A grid's bitmap column draws the field's picture in its cells; "Fit Height"
+// scales it to the row's height and keeps its shape, so a square picture
+// shows as a square at the cell's left, however wide the column. The
+// picture is read from its plain bytes or behind the 8 bytes of a graphic
+// field's own header alike; a record without one shows none.
+TEST_F(DBControlsTest, AGridsBitmapColumnFitsThePictureToTheRowsHeight) {
+    TBitmap Red(4, 4);
+    Red.Canvas()->Brush()->SetColor(clRed);
+    Red.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    TMemoryStream Bmp;
+    Red.SaveToStream(Bmp);
+    const AnsiString Plain(static_cast<const char*>(Bmp.Memory()), static_cast<size_t>(Bmp.Size()));
+    AnsiString Header("\x01\x00\x00\x01", 4);
+    for (int Shift = 0; Shift < 32; Shift += 8) Header += static_cast<char>((Plain.size() >> Shift) & 0xFF);
+    Table->Close();
+    Table->ControlType()->Add("FOTO;Bitmap;Fit Height");
+    Table->Open();
+    TwwDBGrid* Grid = GridOver(Source, {"N\t4\tN\tF", "FOTO\t20\tFoto\tF"}, 80);
+    Frm->Show();
+    const int Foto = GridColOf(Grid, "FOTO");
+    for (const AnsiString& Bytes : {Plain, Header + Plain}) {
+        SCOPED_TRACE(Bytes.size());
+        Table->First();
+        Table->Edit();
+        Table->FieldByName("FOTO")->SetAsString(Bytes);
+        Table->Post();
+        Grid->Invalidate();
+        Idle();
+        auto RedRun = [&](int Row, bool Across) {
+            const TRect Cell = CellOf(Grid, Foto, Row);
+            int N = 0;
+            if (Across) {
+                for (int X = Cell.Left; X < Cell.Right; ++X)
+                    N += Px(Grid, X, (Cell.Top + Cell.Bottom) / 2) == 0xFF0000u;
+            } else {
+                for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) N += Px(Grid, Cell.Left + 2, Y) == 0xFF0000u;
+            }
+            return N;
+        };
+        const TRect Cell = CellOf(Grid, Foto, 1);
+        const int High = RedRun(1, false), Wide = RedRun(1, true);
+        EXPECT_GE(High, Cell.Height() - 1) << "the row's height";
+        EXPECT_EQ(Wide, High + 1) << "square, its last line under the row's line";
+        EXPECT_LT(Wide, Cell.Width() / 2);
+        EXPECT_EQ(RedRun(2, true), 0) << "the second record has no picture";
+    }
+}
