@@ -352,6 +352,25 @@ TEST_F(OvcSplitter, APositionReadBeforeASizeLeavesTheFraction) {
     EXPECT_EQ(s->Position(), 60) << "scaled by the fraction it kept";
 }
 
+// A position set in code before the splitter has its window is kept as the
+// fraction of the splitter's size too, which the bar keeps when the splitter
+// is sized later.
+TEST_F(OvcSplitter, APositionSetBeforeTheWindowBecomesTheFraction) {
+    TForm* F = NewPlainForm("F");
+    auto* s = NewComponent<TOvcSplitter>(F);
+    s->SetBounds(10, 10, 200, 100);
+    s->SetParent(F);
+    ASSERT_FALSE(s->HandleAllocated());
+    s->SetPosition(80);
+    EXPECT_EQ(s->Position(), 80);
+    EXPECT_DOUBLE_EQ(s->Fraction(), 0.4);
+    F->Show();
+    Ui.RunUntilIdle();
+    s->SetBounds(10, 10, 400, 100);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(s->Position(), 160);
+}
+
 // A bar set at 0 or before the left edge, before the splitter has its window,
 // stands at 1 as it does afterwards; the panes are laid out from there.
 TEST_F(OvcSplitter, ABarSetBeforeTheEdgeStandsAtOne) {
