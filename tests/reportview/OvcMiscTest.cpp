@@ -23,6 +23,8 @@ TEST(OvcMisc, WordsOfAText) {
     EXPECT_EQ(WordPosition(3, text, delimiters), 0);
     EXPECT_EQ(WordCount("", delimiters), 0);
     EXPECT_EQ(WordCount(" , ", delimiters), 0);
+    EXPECT_EQ(WordCount("uno dos,tres", delimiters), 3) << "each word once, however long";
+    EXPECT_EQ(WordCount("a b", delimiters), 2) << "words of one letter";
     EXPECT_EQ(ExtractWord(1, "Grid1.Columns[0]", TCharSet(".")), "Grid1");
 }
 
