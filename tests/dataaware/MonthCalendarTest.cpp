@@ -228,6 +228,12 @@ TEST_F(MonthCalendar, BoldDaysReachTheDayStateMasks) {
     SendMessage(Form->Handle(), WM_NOTIFY, 0, PointerToLParam(&n));
     ASSERT_NE(n.prgDayState, nullptr);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(n.prgDayState[i], i < 14 ? 1u : 0u) << i;
+    // Each mask is its own month's, past December too: the day that numbers its month is bold.
+    Cal->OnCalcBoldDay = [](TObject*, TDateTime, int Month, int Day, int, bool& Accept) {
+        Accept = Day == Month;
+    };
+    SendMessage(Form->Handle(), WM_NOTIFY, 0, PointerToLParam(&n));
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(n.prgDayState[i], 1u << ((10 + i) % 12)) << i;
 }
 
 TEST_F(MonthCalendar, TheMonthMenuMovesToTheChosenMonth) {
