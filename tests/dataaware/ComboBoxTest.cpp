@@ -118,6 +118,23 @@ INSTANTIATE_TEST_SUITE_P(Lines, ComboMapping,
                              // Without either flag the text is the value.
                              TMapCase{false, false, "madrid", "madrid", "BIO", "BIO"}));
 
+// A text cleared away and left chooses no item: back in the combo, Down
+// starts again from the first item, not after the one chosen before.
+TEST_F(ComboBox, AClearedTextLeftChoosesNoItemAndDownStartsAtTheFirst) {
+    SetLines(Combo, {"uno", "dos", "tres"});
+    Combo->SetItemIndex(1);
+    Ui->RunUntilIdle();
+    ASSERT_EQ(Combo->Text(), "dos");
+    Combo->SelectAll();
+    Keys("{Del}");
+    Other->SetFocus();
+    Ui->RunUntilIdle();
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    Combo->SetFocus();
+    Keys("{Down}");
+    EXPECT_EQ(Combo->Text(), "uno");
+}
+
 TEST_F(ComboBox, TheListShowsDisplayPartsWithMapListAndValuesWithout) {
     SetLines(Combo, Cities);
     Combo->SetMapList(true);
