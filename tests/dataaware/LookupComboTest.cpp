@@ -655,7 +655,9 @@ TEST_F(LookupCombo, LeavingWithTheListClosedAsksAboutATypedTextOnly) {
         Other->SetFocus();
         Idle();
         EXPECT_EQ(offered, c.Offered);
-        if (!c.Offered.empty()) EXPECT_EQ(combo->Text(), "Historia");
+        if (!c.Offered.empty()) {
+            EXPECT_EQ(combo->Text(), "Historia");
+        }
         combo->Free();
     }
 }
