@@ -2,6 +2,7 @@
 // record callbacks, as cursors apply them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -298,7 +299,7 @@ void Put32(std::string& S, size_t At, uint32_t V) {
 
 // Post-order, each node in the next slot counting down from the last; the
 // root ends in slot 0. Header: version, total size, node count, node start,
-// literal start; 1000 bytes of literal room.
+// literal start; 1000 bytes of literal room, or as many as the literals take.
 std::string Block(const PExpr& Root) {
     const int n = CountNodes(*Root);
     std::string nodes(size_t(14 * n), '\0'), literals;
@@ -339,7 +340,7 @@ std::string Block(const PExpr& Root) {
     Put16(block, 6, 10);
     Put16(block, 8, uint32_t(10 + nodes.size()));
     block += nodes + literals;
-    block.resize(10 + nodes.size() + 1000, '\0');
+    block.resize(10 + nodes.size() + std::max<size_t>(literals.size(), 1000), '\0');
     return block;
 }
 
@@ -502,5 +503,29 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
         } catch (const EDBEngineError& e) {
             EXPECT_EQ(e.ErrorCode(), c.code) << c.what << ": " << e.Message();
         }
+    }
+}
+
+// A block whose nodes nest deeper than the engine follows is refused, down
+// either operand of a node; one that reaches the deepest level still filters.
+TEST_F(DbfFilters, FilterBlocksNestedTooDeepAreRefused) {
+    // Ors of NOMBRE = "x" around NOMBRE = "Juan", each taking the one before
+    // as its first or second operand: the innermost comparison's operands lie
+    // Ors + 1 levels under the root.
+    const auto nest = [](int Ors, bool Second) {
+        PExpr e = Bin(Eq, Fld("NOMBRE"), Str("Juan"));
+        for (int i = 0; i < Ors; ++i) {
+            PExpr other = Bin(Eq, Fld("NOMBRE"), Str("x"));
+            e = Second ? Bin(Or, other, e) : Bin(Or, e, other);
+        }
+        return Block(e);
+    };
+    for (bool second : {false, true}) {
+        const std::string deepest = nest(255, second), past = nest(256, second);
+        EXPECT_EQ(Matching(DbfCompileFilterBlock(*T, deepest.data(), deepest.size())), (std::vector<int>{1}))
+            << "nested as second operand: " << second;
+        EXPECT_EQ(Code(Outcome([&] { DbfCompileFilterBlock(*T, past.data(), past.size()); })),
+                  std::to_string(dbeFilterSyntax))
+            << "nested as second operand: " << second;
     }
 }
