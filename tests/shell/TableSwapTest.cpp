@@ -763,3 +763,45 @@ TEST_F(TableSwap, ASwapWhoseUndoingFailsTooIsSettledAtTheNextOpening) {
     EXPECT_EQ(Contenido(), Antiguo);
     EXPECT_EQ(Ficheros(), FicherosAntiguos);
 }
+
+// An import into a folder that holds none of the school's tables sets
+// nothing of the user's aside. When a move of its new tables fails and the
+// machine stops before they go out again, the next opening takes them out,
+// and tells the user the folder is as it was (and then that it is no data
+// folder, as before the import).
+TEST_F(TableSwap, AnUndoneImportIntoAFolderWithoutTablesIsToldAtTheNextOpening) {
+    const auto sinTablas = [&] {
+        PreparaViejo();
+        std::set<std::string> escolares;
+        for (const auto& t : TablasEscolares()) escolares.insert(LowerCase(std::string(t.Nombre)));
+        for (const auto& e : fs::directory_iterator(Maquina(Viejo)))
+            if (escolares.count(LowerCase(e.path().stem().string()))) fs::remove(e.path());
+    };
+    sinTablas();
+    const std::set<std::string> antes = Ficheros();
+    TFaultyFiles cuenta;
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    ASSERT_EQ(Cambio(cuenta, "rename", "~anteriores"), 0) << "nothing was set aside";
+    // The third new file's move fails; the machine stops once the mark says
+    // "undo", before the first new file goes out again.
+    const int fallido = Renombres(cuenta, Cambio(cuenta, "rename", "~importando/alum.mdx")) + 1;
+    sinTablas();
+    TFaultyFiles conFallo;
+    conFallo.FailRename = fallido;
+    Importa(conFallo);
+    const int donde = Renombre(conFallo, fallido);
+    sinTablas();
+    TFaultyFiles f;
+    f.FailRename = fallido;
+    f.StopAt = donde + 2;
+    Importa(f);
+    ASSERT_NE(Ficheros(), antes) << "two new files are in the folder";
+
+    const size_t dichos = Dialogs.Texts().size();
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "viejo", PreguntaConversion), TApertura::Rechazada);
+    const std::vector<AnsiString> textos = Dialogs.Texts();
+    ASSERT_EQ(textos.size(), dichos + 2);
+    EXPECT_NE(textos[dichos].find(Deshecho), std::string::npos) << textos[dichos];
+    EXPECT_EQ(textos[dichos + 1].rfind("Formato de datos desconocido", 0), 0u) << textos[dichos + 1];
+    EXPECT_EQ(Ficheros(), antes);
+}
