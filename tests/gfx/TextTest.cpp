@@ -165,12 +165,14 @@ TEST(Text, ClippingKeepsTextInsideItsRectangleUnlessNoClip) {
 // are those that do not place the text (the right one of left-aligned text,
 // the left one of right-aligned text, the bottom one of text at the top and
 // the top one of text at the bottom), opaque or transparent, with and without
-// an underlined prefix and a line break.
+// an underlined prefix and a line break, and in an underlined or struck-out
+// font, whose line runs the whole advance of the text past its last glyph.
 TEST(Text, ClippingCutsAtTheRectangleToThePixel) {
     struct TCase {
         const char* Text;
         uint32_t Flags;
         int Mode;
+        TFontStyles Style = {};
     } cases[] = {
         {"Ejemplo jq", DT_LEFT | DT_SINGLELINE, TRANSPARENT},
         {"jEjemplo", DT_RIGHT | DT_SINGLELINE, TRANSPARENT},
@@ -180,10 +182,13 @@ TEST(Text, ClippingCutsAtTheRectangleToThePixel) {
         {"&Eme", DT_LEFT | DT_SINGLELINE, TRANSPARENT},
         {"jW\r\nqy", DT_LEFT, TRANSPARENT},
         {"Ejemplo jq", DT_LEFT | DT_SINGLELINE | DT_BOTTOM, TRANSPARENT},
+        {"Ejemplo l", DT_LEFT | DT_SINGLELINE, TRANSPARENT, {fsStrikeOut}},
+        {"Ejemplo l", DT_LEFT | DT_SINGLELINE, TRANSPARENT, {fsUnderline}},
     };
     const TRect Base(20, 20, 180, 70);
     for (const TCase& c : cases) {
         TTextFixture probe;
+        probe.C.Font()->SetStyle(c.Style);
         const TRect Calc = probe.Calc(c.Text, c.Flags, Base);
         const int X0 = (c.Flags & DT_RIGHT) ? Base.Right - Calc.Width() : Base.Left;
         const int Y0 = (c.Flags & DT_BOTTOM) ? Base.Bottom - Calc.Height() : Base.Top;
@@ -196,6 +201,7 @@ TEST(Text, ClippingCutsAtTheRectangleToThePixel) {
                 else R.Bottom = Y0 + Calc.Height() + D;
                 TTextFixture clipped, whole;
                 for (TTextFixture* f : {&clipped, &whole}) {
+                    f->C.Font()->SetStyle(c.Style);
                     f->C.SetBkMode(c.Mode);
                     f->C.SetBkColor(clYellow);
                 }
