@@ -200,11 +200,6 @@ TEST_F(RecordViewTest, EachFieldGetsTheControlOfItsKind) {
     }
 }
 
-// Clamping and the work area: a field wider than the screen makes a form
-// as wide as the work area allows and is cut to the room
-// (rvoShortenEditBox); rvoConsistentEditWidth widens a short field to it;
-// a record taller than the work area gives a form 12 pixels lower than it
-// (and a horizontal scroll bar higher when its controls are wider).
 // A selected line may stop after any of its parts: the field alone, or
 // without the read-only flag, gives an edit the user may type in.
 TEST_F(RecordViewTest, ASelectedLineMayStopAfterAnyPart) {
@@ -240,6 +235,11 @@ TEST_F(RecordViewTest, TheFormGoesWhereItsPositionSaysOrCentred) {
     }
 }
 
+// Clamping and the work area: a field wider than the screen makes a form
+// as wide as the work area allows and is cut to the room
+// (rvoShortenEditBox); rvoConsistentEditWidth widens a short field to it;
+// a record taller than the work area gives a form 12 pixels lower than it
+// (and a horizontal scroll bar higher when its controls are wider).
 TEST_F(RecordViewTest, WidthsAreClampedAndTheFormStaysInTheWorkArea) {
     Dialog->Selected()->Add("NOMBRE\t300\tNombre\tF");
     Dialog->Selected()->Add("ABREV\t4\tAbrev\tF");

@@ -197,18 +197,21 @@ TEST_F(EscrituraPorMarca, AWriteBackOfTheCoursesLastStudentAfterAPackNeverReache
 // stays as that program left it.
 TEST_F(EscrituraPorMarca, AWriteBackWritesOnlyTheFieldsItChanged) {
     const std::string dbf = EscuelaNueva();
-    std::string bytes = ReadBytes(dbf);
-    ASSERT_GT(bytes.size(), 32u);
-    auto numero = [&](size_t At) { return size_t(uint8_t(bytes[At])) | size_t(uint8_t(bytes[At + 1])) << 8; };
-    const size_t cabecera = numero(8), registro = numero(10);
     // Each field's place and width in a record, after its deletion flag.
     std::map<std::string, std::pair<size_t, size_t>> campos;
-    for (size_t d = 32, at = 1; d + 32 <= cabecera && bytes[d] != '\x0D'; d += 32) {
-        const size_t ancho = uint8_t(bytes[d + 16]);
-        campos[bytes.substr(d, 11).c_str()] = {at, ancho};
-        at += ancho;
+    size_t registro = 0;
+    {
+        const auto tabla = TDbfTable::Open(dbf, dbfReadOnly);
+        registro = size_t(tabla->RecordLength());
+        for (const char* nombre : {"REPITE", "ANULAR", "GRUPO"}) {
+            const int i = tabla->FieldIndex(nombre);
+            ASSERT_GE(i, 0) << nombre;
+            campos[nombre] = {size_t(tabla->Field(i).Offset), size_t(tabla->Field(i).Length)};
+        }
     }
-    ASSERT_TRUE(campos.count("REPITE") && campos.count("ANULAR") && campos.count("GRUPO"));
+    std::string bytes = ReadBytes(dbf);
+    ASSERT_GT(bytes.size(), 32u);
+    const size_t cabecera = size_t(uint8_t(bytes[8])) | size_t(uint8_t(bytes[9])) << 8;
     for (const char* logico : {"REPITE", "ANULAR"}) {
         char& b = bytes[cabecera + campos[logico].first];
         b = b == 'T' ? 'Y' : 'N';
