@@ -465,6 +465,26 @@ TEST_F(DataLinkWindow, ALowerLinkOfTwoKeepsTheActiveRecordInItsWindow) {
     EXPECT_EQ(Rows(tall), (TNames{"1", "2", "3", "4", "5"}));
 }
 
+// A link taken off its source and put back (a grid given another source
+// and then this one again) shows the rows a link new to the source shows,
+// the record where it was in the window: nothing of its former window.
+TEST_F(DataLinkWindow, ALinkPutBackShowsTheWindowOfANewLink) {
+    TScrollLink tall, grid, fresh;
+    tall.SetDataSource(Source);
+    tall.SetBufferCount(5);
+    grid.SetDataSource(Source);
+    grid.SetBufferCount(2);
+    Table->Open();
+    Table->Next();
+    grid.SetDataSource(nullptr);
+    grid.SetDataSource(Source);
+    fresh.SetBufferCount(2);
+    fresh.SetDataSource(Source);
+    EXPECT_EQ(Rows(fresh), (TNames{"1", "2"}));
+    EXPECT_EQ(Rows(grid), Rows(fresh));
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+}
+
 // While a key is being set the links see one row, the key's.
 TEST_F(DataLinkWindow, WhileAKeyIsSetTheLinksSeeOneRow) {
     TScrollLink grid;
