@@ -45,6 +45,9 @@ TEST(PictureValidator, MasksOfTheLanguage) {
         {"*#", "1", false, prComplete, "1"},
         {"*#", "1234567890", false, prComplete, "1234567890"},
         {"{A,B}X", "bx", false, prComplete, "BX"},
+        // A group is owed at the end of the text unless one of its alternatives may match nothing.
+        {"#{A,B}", "1", false, prIncomplete, "1"},
+        {"#{A,B,[C]}", "1", false, prComplete, "1"},
         {";*#", "*5", false, prComplete, "*5"},
         {"*3#", "12", false, prIncomplete, "12"},
         {"*3#", "123", false, prComplete, "123"},
