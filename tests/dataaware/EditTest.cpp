@@ -392,6 +392,23 @@ TSurface RightAligned(TWinControl* Edit, TColor Ink, const AnsiString& Text) {
 
 }  // namespace
 
+// A borderless edit is one of several lines, but a password one stays of
+// one line, and so shows its password character and never its text.
+TEST_F(EditScreen, ABorderlessPasswordEditShowsOnlyItsCharacter) {
+    auto* edit = NewComponent<TwwDBEdit>(F);
+    edit->SetAutoSize(false);
+    edit->SetBounds(8, 140, 120, 16);  // of one line's height
+    edit->SetBorderStyle(bsNone);
+    edit->SetPasswordChar('*');
+    edit->SetParent(F);
+    edit->SetText("ab");
+    Ui().RunUntilIdle();
+    const TSurface secret = ClientPicture(F, edit);
+    edit->SetText("**");
+    Ui().RunUntilIdle();
+    EXPECT_TRUE(SamePixels(secret, ClientPicture(F, edit)));
+}
+
 TEST_F(EditScreen, AnUnfocusedNumberIsPaintedRightAligned) {
     Focus(F->ENombre);
     const int width = F->ENota->ClientWidth();
