@@ -189,6 +189,8 @@ TEST_F(OvcCalculator, EachButtonShowsItsCaption) {
         {cbTape, "CT"}, {cbBack, "Back"}, {cbClearEntry, "CE"}, {cbClear, "C"}, {cbMemClear, "MC"},
         {cbAdd, "+"},   {cb7, "7"}};
     for (const auto& [Button, Caption] : Cases) EXPECT_EQ(K->ButtonInfo(Button).Caption, Caption) << Caption;
+    for (int Digit = 0; Digit <= 9; ++Digit)
+        EXPECT_EQ(K->ButtonInfo(TOvcCalculatorButton(cb0 + Digit)).Caption, AnsiString(1, char('0' + Digit)));
 }
 
 TEST_F(OvcCalculator, KeysAndTheClipboard) {
