@@ -482,6 +482,8 @@ TEST_F(GridData, ControlTypeLinesDecidePaintingByTheLastAndTheControlByTheFirst)
         {{"NOTA;CheckBox;T;F", "NOTA;CustomEdit;ENota;F"}, "CustomEdit", "ENota;F", ENota},
         {{"NOTA;CustomEdit;ENota;F", "NOTA;CheckBox;T;F"}, "CheckBox", "T;F", ENota},
         {{"NOTA;CustomEdit;Nadie;F", "NOTA;CustomEdit;ENota;F"}, "CustomEdit", "ENota;F", nullptr},
+        // A name with a dot: the part after it, among the data set's owner's components.
+        {{"NOTA;CustomEdit;Datos.ENota;F"}, "CustomEdit", "Datos.ENota;F", ENota},
         {{"HORAS;CustomEdit;ENota;F"}, "", "", nullptr},
         {{"NOTA;CustomEdit"}, "CustomEdit", "", nullptr},
     };
