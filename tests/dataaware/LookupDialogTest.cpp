@@ -443,6 +443,19 @@ TEST_F(LookupForm, PickingAnotherIndexReordersAndSearchesByItsField) {
     });
 }
 
+// Over the table's own fields (as a lookup combo's dialog is by default)
+// the field of the table's index comes first and is the one searched.
+TEST_F(LookupForm, OverTheTablesFieldsTheSearchGoesByTheIndexsField) {
+    Subjects->SetIndexName("NOMBREI");
+    TwwLookupDialogSettings S = Basic();
+    S.UseTFields = true;
+    Run(S, [&](TwwLookupDlg* D) {
+        EXPECT_EQ(D->wwIncrementalSearch1->SearchField(), "NOMBRE");
+        EXPECT_EQ(Subjects->FieldByName("NOMBRE")->Index(), 0);
+        Ui().Key(VK_ESCAPE);
+    });
+}
+
 TEST_F(LookupForm, TheStatusHeaderShowsTheTableAndTheRecordPosition) {
     Subjects->SetIndexName("CODIGO");
     Subjects->First();
