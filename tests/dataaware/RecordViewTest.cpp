@@ -533,11 +533,12 @@ TEST_F(RecordViewTest, TheFocusedFieldsLabelIsFramedOnAllFourSides) {
         return Count;
     };
     const int W = Label->Width(), H = Label->Height();
-    EXPECT_GT(GreyDots(0, 0, 1, 0, W), 0) << "top";
-    EXPECT_GT(GreyDots(0, H - 1, 1, 0, W), 0) << "bottom";
+    // A dotted line has every other pixel of its side grey.
+    EXPECT_GE(GreyDots(0, 0, 1, 0, W), W / 2 - 1) << "top";
+    EXPECT_GE(GreyDots(0, H - 1, 1, 0, W), W / 2 - 1) << "bottom";
     // The sides between the corners, which the top and bottom lines reach.
-    EXPECT_GT(GreyDots(0, 1, 0, 1, H - 2), 0) << "left";
-    EXPECT_GT(GreyDots(W - 1, 1, 0, 1, H - 2), 0) << "right";
+    EXPECT_GE(GreyDots(0, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "left";
+    EXPECT_GE(GreyDots(W - 1, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "right";
 }
 
 // Another program (python3-dbf, Perl XBase) changes the row while its note
