@@ -343,6 +343,28 @@ TEST_F(DateTimePicker, BackspaceClearsAndEscapeRevertsToTheValueOnEntry) {
     EXPECT_FALSE(Picker->IsBlank());
 }
 
+// The calendar's button shows beside a date, alone or with a time, as the
+// picker is painted; never beside a time alone, nor with ShowButton off.
+TEST_F(DateTimePicker, TheCalendarButtonShowsUnlessTheTimeIsEditedAlone) {
+    const struct {
+        TwwDTEditDataType Kind;
+        bool ShowButton, Shown;
+    } cases[] = {
+        {wwDTEdtDate, true, true},
+        {wwDTEdtDateTime, true, true},
+        {wwDTEdtTime, true, false},
+        {wwDTEdtDate, false, false},
+    };
+    for (const auto& c : cases) {
+        Picker->SetUnboundDataType(c.Kind);
+        Picker->SetShowButton(c.ShowButton);
+        Picker->Invalidate();
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Picker->ButtonHolder()->Visible(), c.Shown)
+            << static_cast<int>(c.Kind) << " " << c.ShowButton;
+    }
+}
+
 TEST_F(DateTimePicker, TheGeneralFormatShowsTheTimeOnlyWhenThereIsOne) {
     Start(wwDTEdtDateTime, "", Ymd(2024, 3, 14));
     EXPECT_EQ(Picker->Text(), "14/03/2024");
