@@ -510,6 +510,14 @@ TEST_F(EditScreen, KeysGoToTheGridThatHostsTheEdit) {
     Keys("{PgDn}");
     EXPECT_TRUE(grid->Focused()) << "PgDn is the grid's";
     EXPECT_EQ(gridKeys.back(), VK_NEXT);
+    // A grid that takes Tab takes it from its editor too; the letters stay the editor's.
+    grid->SetOptions(grid->Options() + TGridOptions{goTabs});
+    edit->SetText("");
+    Focus(edit);
+    Keys("y");
+    EXPECT_EQ(edit->Text(), "y");
+    Keys("{Tab}");
+    EXPECT_EQ(gridKeys.back(), VK_TAB);
 }
 
 TEST_F(EditScreen, AnEditMaskTemplateAloneIsStoredAsNoValue) {
