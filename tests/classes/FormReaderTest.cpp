@@ -197,6 +197,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
          "EReadError: f.zfm, line 3: Property Frame is read-only"},
         {"end\nobject G: TFmRoot\n", "EReadError: f.zfm, line 3: End of file expected, found 'object'"},
         {"  object B: TFmControl\n    Left = 12abc\n  end\n", "EReadError: f.zfm, line 3: Invalid number"},
+        {"  object B: TFmControl\n    Precise = 1.0E99999\n  end\n",
+         "EReadError: f.zfm, line 3: Invalid number 1.0E99999"},
         {"  object B: TFmControl\n    Letter = ''\n  end\n",
          "EReadError: f.zfm, line 3: Invalid value for property Letter, found a text"},
         {"  object B: TFmControl\n    Left.Size = 1\n  end\n",

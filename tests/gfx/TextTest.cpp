@@ -126,6 +126,12 @@ TEST(Text, EllipsisShortensTheLineToTheWidth) {
     TRect p = f.Calc("C:\\QTEMP\\datos\\alumnos.dbf", DT_SINGLELINE | DT_PATH_ELLIPSIS,
                      {0, 0, f.C.TextWidth("C:\\...\\alumnos.dbf"), 20});
     EXPECT_LE(p.Width(), f.C.TextWidth("C:\\...\\alumnos.dbf"));
+    // The folders keep every letter that fits: a rectangle just as wide as
+    // the shortened path shows all of it.
+    const int fits = f.C.TextWidth("C:\\QTEMP\\dat...\\alumnos.dbf");
+    EXPECT_EQ(
+        f.Calc("C:\\QTEMP\\datos\\alumnos.dbf", DT_SINGLELINE | DT_PATH_ELLIPSIS, {0, 0, fits, 20}).Width(),
+        fits);
 }
 
 TEST(Text, DrawingStaysInsideTheCalculatedRectangle) {

@@ -183,6 +183,7 @@ TEST_F(FormatTest, DisplayFormatsAndTheirSections) {
         {"0.0E+00#0", 12345, "1,2E+04#0"},  // places after the exponent are text
         {"'Total: '0", 5, "Total: 5"},
         {"\"x\"#,##0", 1234, "x1.234"},
+        {"\"a;b\"0", 5, "a;b5"},  // a ";" in quotes divides no sections, first character or not
         {"#,##0.00 \x80", 3, "3,00 \x80"},
         {accounts, 1234.5, "1.234,50"},
         {accounts, -1234.5, "(1.234,50)"},

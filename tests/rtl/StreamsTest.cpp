@@ -133,6 +133,10 @@ TEST(Streams, MemoryStreamBoundsAndErrors) {
     m.Clear();
     EXPECT_EQ(m.Size(), 0);
     EXPECT_EQ(m.Capacity(), 0);
+    // A cleared stream is written again from its start.
+    EXPECT_EQ(m.Position(), 0);
+    m.WriteString("ok");
+    EXPECT_EQ(m.DataString(), "ok");
 }
 
 TEST(Streams, StepStreamGrowsInWholeSteps) {

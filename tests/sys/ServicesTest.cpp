@@ -5,6 +5,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Regional.h"
 #include "platform/sys/Clipboard.h"
+#include "platform/sys/Dialogs.h"
 #include "platform/sys/Help.h"
 #include "platform/sys/OsInfo.h"
 #include "platform/sys/Shell.h"
@@ -121,6 +122,17 @@ TEST(Services, BeepsAndHelpRequestsAreRecorded) {
     EXPECT_EQ(help.Requests()[0].HelpFile, "REZUDURAR3.HLP");
     EXPECT_EQ(help.Requests()[0].Command, HELP_CONTEXT);
     EXPECT_EQ(help.Requests()[0].Data, 2003u);
+}
+
+// Without a help viewer a request for help tells the user so, and closing
+// the viewer (as the program does when it ends) asks nothing of the user.
+TEST(Services, WithoutAViewerHelpSaysItIsNotAvailable) {
+    TScriptedDialogs dialogs;
+    const std::vector<AnsiString> notice{"La ayuda no est\xE1 disponible en este sistema."};
+    EXPECT_FALSE(WinHelp(0, "REZUDURAR3.HLP", HELP_CONTEXT, 2003));
+    EXPECT_EQ(dialogs.Texts(), notice);
+    EXPECT_FALSE(WinHelp(0, "REZUDURAR3.HLP", HELP_QUIT, 0));
+    EXPECT_EQ(dialogs.Texts(), notice);
 }
 
 TEST(Services, ShellOpensOnlyWebAndMailAddresses) {

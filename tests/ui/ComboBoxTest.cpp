@@ -276,6 +276,20 @@ TEST_F(ComboBoxTest, ComboMessagesFindSizeAndPlaceTheList) {
     EXPECT_EQ(L.Bottom, C.Top);
 }
 
+// A drop-down list gives its chosen item's text into the room the caller
+// names, the closing null counted, and nothing at all into no room.
+TEST_F(ComboBoxTest, TheTextOfADropDownListFillsOnlyTheRoomGiven) {
+    Combo->SetStyle(csDropDownList);
+    Combo->SetItemIndex(2);
+    Form->Show();
+    char room[8] = "#######";
+    EXPECT_EQ(SendMessage(Combo->Handle(), WM_GETTEXT, 0, PointerToLParam(room)), 0);
+    EXPECT_STREQ(room, "#######");
+    EXPECT_EQ(SendMessage(Combo->Handle(), WM_GETTEXT, 4, PointerToLParam(room)), 3);
+    EXPECT_STREQ(room, "Mad");
+    EXPECT_STREQ(room + 4, "###");
+}
+
 TEST_F(ComboBoxTest, OwnerDrawnItemsAndFieldAreTheControlsToDraw) {
     Combo->SetStyle(csOwnerDrawVariable);
     Combo->SetItemHeight(18);

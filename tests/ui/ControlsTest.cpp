@@ -172,6 +172,24 @@ TEST_F(FormTest, AlignPlacesTopBottomLeftRightThenClientAndFollowsResizes) {
     EXPECT_EQ(Top2->Top(), 0) << "a hidden control gives up its place";
 }
 
+// A windowless control hears of its new size as a windowed one does,
+// whether code sizes it or its parent's alignment does.
+TEST_F(FormTest, AWindowlessControlHearsOfItsNewSize) {
+    TForm* F = NewPlainForm("F", 300, 200);
+    auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 200, 100));
+    auto* S = Make<TTestShape>(F, P, "S", Bounds(10, 10, 20, 20));
+    int Resized = 0;
+    S->OnResize = [&](TObject*) { ++Resized; };
+    S->SetBounds(10, 10, 30, 40);
+    EXPECT_EQ(Resized, 1);
+    S->SetAlign(alClient);
+    EXPECT_EQ(S->BoundsRect(), Bounds(0, 0, 200, 100));
+    EXPECT_EQ(Resized, 2);
+    P->SetBounds(0, 0, 250, 120);
+    EXPECT_EQ(S->BoundsRect(), Bounds(0, 0, 250, 120));
+    EXPECT_EQ(Resized, 3);
+}
+
 TEST_F(FormTest, AControlAnchoredToNeitherSideKeepsItsPlaceAgainstTheMiddle) {
     struct TCase {
         TAnchors Anchors;

@@ -458,6 +458,37 @@ TEST_F(GridTest, ScrollBarsMoveTheViewAndThumbTrackingOnlyWhenAsked) {
     EXPECT_EQ(G->Row(), 1) << "the bar moves the view, not the current cell";
 }
 
+// Keys that scroll the view move the bars' thumbs with it: each bar's
+// position counts the scrolling columns or rows left of or above the view.
+TEST_F(GridTest, TheScrollBarsFollowTheViewTheKeysMove) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(10);
+    G->SetRowCount(20);
+    G->SetScrollBars(ssBoth);
+    ShowAndFocus(G);
+    Keys({{VK_NEXT}, {VK_NEXT}, {VK_RIGHT, {ssCtrl}}});
+    ASSERT_GT(G->TopRow(), 1);
+    ASSERT_GT(G->LeftCol(), 1);
+    EXPECT_EQ(GetScrollPos(G->Handle(), SB_VERT), G->TopRow() - 1);
+    EXPECT_EQ(GetScrollPos(G->Handle(), SB_HORZ), G->LeftCol() - 1);
+    Keys({{VK_HOME, {ssCtrl}}});
+    EXPECT_EQ(GetScrollPos(G->Handle(), SB_VERT), 0);
+    EXPECT_EQ(GetScrollPos(G->Handle(), SB_HORZ), 0);
+}
+
+// A grid keeps one column and one row at least; its fixed ones give way.
+TEST_F(GridTest, AGridKeepsOneColumnAndOneRowAtLeast) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(0);
+    G->SetRowCount(-3);
+    EXPECT_EQ(G->ColCount(), 1);
+    EXPECT_EQ(G->RowCount(), 1);
+    EXPECT_EQ(G->FixedCols(), 0);
+    EXPECT_EQ(G->FixedRows(), 0);
+    ShowAndFocus(G);
+    EXPECT_EQ(G->CellRect(0, 0), TRect(0, 0, 64, 24));
+}
+
 TEST_F(GridTest, TheWheelMovesTheCurrentRow) {
     TStringGrid* G = NewGrid();
     ShowAndFocus(G);
@@ -1184,6 +1215,21 @@ TEST_F(GridTest, WithTheEditorAlwaysShownArrowsLeaveItOnlyAtTheEdgeOfTheText) {
     EXPECT_EQ(G->Col(), 3) << "a text selected whole has the caret at both edges";
     Keys({{VK_LEFT}, {VK_LEFT}});
     EXPECT_EQ(G->Col(), 1);
+}
+
+// An editor always shown moves with the current cell while another
+// control has the focus, and leaves the focus where it is.
+TEST_F(GridTest, TheAlwaysShownEditorMovesWithoutTakingTheFocus) {
+    TStringGrid* G = AlwaysShownEditorOn("abcd");
+    TEdit* Other = Make<TEdit>(Form, Form, "Other", Bounds(10, 200, 100, 0));
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(Other->Focused());
+    G->SetCol(3);
+    Ui.RunUntilIdle();
+    ASSERT_NE(G->InplaceEditor(), nullptr);
+    EXPECT_EQ(G->InplaceEditor()->Left(), G->CellRect(3, 1).Left) << "the editor moved";
+    EXPECT_TRUE(Other->Focused());
 }
 
 TEST_F(GridTest, EnterInTheAlwaysShownEditorSelectsTheWholeTextOrPutsTheCaretAtItsEnd) {

@@ -348,6 +348,18 @@ TEST_F(WindowManagerTest, TranslateMessageTypesTheCharacterOfTheKey) {
     }
 }
 
+// A key number maps to the character on its key, unshifted, and a letter
+// to its capital, A to Z both included (an editor tells the keys it takes
+// by that character).
+TEST_F(WindowManagerTest, MapVirtualKeyGivesTheCharacterOnTheKey) {
+    const std::pair<WORD, char> Cases[] = {{'A', 'A'},    {'M', 'M'},       {'Z', 'Z'},
+                                           {'0', '0'},    {'9', '9'},       {VK_OEM_MINUS, '-'},
+                                           {VK_ADD, '+'}, {VK_DIVIDE, '/'}, {VK_F1, 0}};
+    for (const auto& [Key, Char] : Cases)
+        EXPECT_EQ(MapVirtualKey(Key, MAPVK_VK_TO_CHAR), static_cast<UINT>(static_cast<unsigned char>(Char)))
+            << "key " << Key;
+}
+
 TEST_F(WindowManagerTest, KeyStateFollowsTheMessagesTheThreadTakes) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
     SetFocus(A);
