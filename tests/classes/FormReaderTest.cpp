@@ -199,6 +199,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
         {"  object B: TFmControl\n    Left = 12abc\n  end\n", "EReadError: f.zfm, line 3: Invalid number"},
         {"  object B: TFmControl\n    Precise = 1.0E99999\n  end\n",
          "EReadError: f.zfm, line 3: Invalid number 1.0E99999"},
+        {"  object B: TFmControl\n    Left = $\n  end\n",
+         "EReadError: f.zfm, line 3: Hexadecimal digits expected"},
         {"  object B: TFmControl\n    Letter = ''\n  end\n",
          "EReadError: f.zfm, line 3: Invalid value for property Letter, found a text"},
         {"  object B: TFmControl\n    Left.Size = 1\n  end\n",
@@ -414,6 +416,7 @@ TEST(FormReader, NumbersAndTextsInEveryWrittenForm) {
     };
     const Case cases[] = {
         {"$FF", "Left", "255"},
+        {"$F", "Left", "15"},
         {"-2147483648", "Left", "-2147483648"},
         {"+7", "Left", "7"},
         {"-$10", "Left", "-16"},

@@ -647,6 +647,17 @@ TEST(PixelEffects, FlipsMirrorEveryColumnAndRowOfOddAndEvenSizes) {
     }
 }
 
+// Inverting a picture of three bytes a pixel takes every channel to its
+// complement.
+TEST(PixelEffects, InvertComplementsEachOfTheThreeChannels) {
+    TSurface s(2, 1, TSurfaceFormat::Bgr24);
+    s.SetPixel(0, 0, 0x123456);
+    s.SetPixel(1, 0, 0xFF00A0);
+    PixelEffects::Invert(s);
+    EXPECT_EQ(s.GetPixel(0, 0), 0xEDCBA9u);
+    EXPECT_EQ(s.GetPixel(1, 0), 0x00FF5Fu);
+}
+
 // The header other readers take at its fixed offsets: the file size, the
 // pixel offset, the image size, 96 pixels per inch (3780 a metre) and the
 // number of colours used, 0 for a full table.

@@ -334,6 +334,22 @@ TEST(Canvas, AnisotropicMirrorMapsLogicalLeftToDeviceRight) {
     EXPECT_EQ(f.Changed(), Box(15, 0, 18, 4));
 }
 
+// A scaled mode taken after another keeps the extents; the text mode goes
+// back to one logical unit a pixel, and a scaled mode after it starts there.
+TEST(Canvas, MapModesKeepTheirExtentsButTheTextModeUndoesThem) {
+    TSurfaceFixture f;
+    TCanvas& c = f.C();
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowExt({2, 2});
+    c.SetViewportExt({1, 1});
+    c.SetMapMode(MM_ISOTROPIC);
+    EXPECT_EQ(c.LPtoDP(TPoint(4, 6)), TPoint(2, 3));
+    c.SetMapMode(MM_TEXT);
+    EXPECT_EQ(c.LPtoDP(TPoint(4, 6)), TPoint(4, 6));
+    c.SetMapMode(MM_ANISOTROPIC);
+    EXPECT_EQ(c.LPtoDP(TPoint(4, 6)), TPoint(4, 6));
+}
+
 TEST(Canvas, FocusRectangleInvertsEveryOtherFramePixelAndUndoesItself) {
     TSurfaceFixture f(10, 8);
     f.C().DrawFocusRect({1, 1, 9, 7});
@@ -403,6 +419,29 @@ TEST(Canvas, AWidePenIsCentredOnTheRectangleEdgeWithItsOddPixelOutsideRightAndBo
         for (auto [x, y] : Box(c.Outer.Left, c.Outer.Top, c.Outer.Right, c.Outer.Bottom)) {
             bool in = x >= inner.Left && x < inner.Right && y >= inner.Top && y < inner.Bottom;
             EXPECT_EQ(f.At(x, y), in ? 0xFF0000u : 0u) << c.Width << ": " << x << "," << y;
+        }
+    }
+}
+
+// A line drawn with a wide pen of odd width, round or square ended, is as
+// wide on each side of its path and reaches as far past each of its ends.
+TEST(Canvas, AnOddWidePenLineIsSymmetricAboutItsPath) {
+    for (TPenCap cap : {pcRound, pcSquare}) {
+        TSurfaceFixture f(32, 24);
+        f.C().Pen()->SetWidth(5);
+        f.C().Pen()->SetCap(cap);
+        f.C().MoveTo(10, 10);
+        f.C().LineTo(20, 10);
+        const TPixels painted = f.Changed();
+        ASSERT_FALSE(painted.empty());
+        EXPECT_TRUE(painted.count({8, 10}) && painted.count({22, 10}) && painted.count({15, 8}) &&
+                    painted.count({15, 12}))
+            << "half the width past each end and each side, cap " << int(cap);
+        for (auto [x, y] : painted) {
+            EXPECT_TRUE(painted.count({30 - x, y}))
+                << x << "," << y << " has no mirror across, cap " << int(cap);
+            EXPECT_TRUE(painted.count({x, 20 - y}))
+                << x << "," << y << " has no mirror below, cap " << int(cap);
         }
     }
 }

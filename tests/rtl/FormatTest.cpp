@@ -128,6 +128,8 @@ TEST_F(FormatTest, FloatToStrFFormats) {
         {0.00012, ffExponent, 3, 0, "1,20E-4"},
         {1e20, ffGeneral, 15, 2, "1E20"},
         {1.5e-7, ffGeneral, 15, 3, "1,5E-007"},
+        {12345.678, ffExponent, 4, 6, "1,235E+0004"},  // four exponent digits at most
+        {1.5e-7, ffGeneral, 15, 9, "1,5E-0007"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStrF(c.Value, c.Fmt, c.Precision, c.Digits), c.Expected)

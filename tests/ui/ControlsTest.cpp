@@ -190,6 +190,20 @@ TEST_F(FormTest, AWindowlessControlHearsOfItsNewSize) {
     EXPECT_EQ(Resized, 3);
 }
 
+// A form made larger while it shows paints its new area: its picture grows
+// with it.
+TEST_F(FormTest, AFormMadeLargerPaintsItsNewArea) {
+    TForm* F = NewPlainForm("F", 200, 100);
+    F->SetColor(clRed);
+    F->Show();
+    Ui.RunUntilIdle();
+    F->SetBounds(F->Left(), F->Top(), 300, 150);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Ui.Picture(F).Width(), 300);
+    EXPECT_EQ(Ui.Picture(F).Height(), 150);
+    EXPECT_EQ(PixelOf(Ui, F, 250, 120), PixelOfColor(clRed));
+}
+
 TEST_F(FormTest, AControlAnchoredToNeitherSideKeepsItsPlaceAgainstTheMiddle) {
     struct TCase {
         TAnchors Anchors;

@@ -70,6 +70,30 @@ TEST_F(FocusTest, CannotFocusWhatIsHiddenOrDisabled) {
     EXPECT_EQ(F->ActiveControl(), nullptr) << "hiding the panel takes the focus away from its edit";
 }
 
+// Among controls that take no arrow keys, the arrows move the focus: right
+// and down to the next, left and up to the one before. The form takes
+// such a key whole: the control it leaves hears nothing of it.
+TEST_F(FormTest, ArrowsMoveTheFocusAmongControlsThatTakeNoArrows) {
+    TForm* F = NewPlainForm("Main");
+    auto* B1 = Make<TTestButton>(F, F, "B1", Bounds(0, 0, 75, 25));
+    auto* B2 = Make<TTestButton>(F, F, "B2", Bounds(0, 30, 75, 25));
+    auto* B3 = Make<TTestButton>(F, F, "B3", Bounds(0, 60, 75, 25));
+    std::vector<WORD> Heard;
+    for (TTestButton* B : {B1, B2, B3})
+        B->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { Heard.push_back(Key); };
+    F->Show();
+    Ui.RunUntilIdle();
+    B2->SetFocus();
+    const std::pair<WORD, TTestButton*> Steps[] = {
+        {VK_DOWN, B3}, {VK_UP, B2}, {VK_RIGHT, B3}, {VK_LEFT, B2}, {VK_LEFT, B1}};
+    for (auto [Key, Then] : Steps) {
+        Ui.Key(Key);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Screen->ActiveControl(), Then) << "key " << Key;
+    }
+    EXPECT_TRUE(Heard.empty());
+}
+
 TEST_F(FormTest, TabAndShiftTabFollowTheTabOrderAndSkipWhatCannotTakeTheFocus) {
     TForm* F = NewPlainForm("Main");
     auto* E1 = Make<TTestEdit>(F, F, "E1", Bounds(0, 0, 50, 20));

@@ -158,6 +158,17 @@ TEST_F(BitBtnTest, OkAndCancelKindsAnswerReturnAndEscape) {
     EXPECT_EQ(Dialog->ShowModal(), mrCancel);
 }
 
+// The close kind's picture is a teal door in a frame one pixel thin.
+TEST_F(BitBtnTest, TheCloseKindsDoorHasAThinFrame) {
+    auto* B = Make<TBitBtn>(Dialog, Dialog, "Close", Bounds(10, 50, 75, 25));
+    B->SetKind(bkClose);
+    const TSurface& G = B->Glyph()->Surface();
+    EXPECT_EQ(G.GetPixel(5, 3), 0x000000u) << "the frame";
+    EXPECT_EQ(G.GetPixel(13, 3), 0x000000u);
+    EXPECT_EQ(G.GetPixel(6, 3), 0x008080u) << "the door just inside it";
+    EXPECT_EQ(G.GetPixel(12, 14), 0x008080u);
+}
+
 TEST_F(BitBtnTest, CloseAndHelpKindsActOnTheFormAndTheHelp) {
     auto* Close = Make<TBitBtn>(Dialog, Dialog, "Close", Bounds(10, 50, 75, 25));
     Close->SetKind(bkClose);

@@ -392,6 +392,8 @@ TEST(RichDocument, AParagraphFormatIsSharedOnlyWhenEveryParagraphOfTheRangeHasIt
     EXPECT_EQ(d.ParaFormat(0, 7, &mask).Alignment, raLeft);
     EXPECT_EQ(mask & pmAlignment, 0u);
     EXPECT_EQ(mask & pmStartIndent, static_cast<uint32_t>(pmStartIndent));
+    EXPECT_EQ(mask, static_cast<uint32_t>(pmAllPara) & ~static_cast<uint32_t>(pmAlignment))
+        << "every other attribute is shared";
     d.ParaFormat(6, 7, &mask);
     EXPECT_EQ(mask, static_cast<uint32_t>(pmAllPara));
 }
