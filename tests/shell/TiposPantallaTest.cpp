@@ -55,6 +55,31 @@ protected:
         return {FilasDe(Carpeta, "tipos"),    FilasDe(Carpeta, "tipgrup"), FilasDe(Carpeta, "tipos2"),
                 FilasDe(Carpeta, "tipgrup2"), FilasDe(Carpeta, "conex"),   rejilla};
     }
+    // What a move dialog showed: its title, what it moves and how many
+    // students it offered.
+    struct TDialogo {
+        std::string Titulo, Que;
+        int Ofrecidos = -1;
+    };
+    // The dialog a move button opens, and what it is told to do there.
+    void Traslado(TControl* Boton, std::function<void(TTrasladarForm*)> Hace, TDialogo& Visto) {
+        Pulsa(Boton);
+        Luego([&](TCustomForm* D) {
+            auto* d = static_cast<TTrasladarForm*>(D);
+            Visto = TDialogo{d->Caption(), d->LabTipo->Caption(), d->SENumero->Value()};
+            Hace(d);
+        });
+        Ui.RunUntilIdle();
+        ASSERT_EQ(Ui.StepsLeft(), 0u) << "the button opened no dialog";
+    }
+    void Cancela(TTrasladarForm* D) { Ui.Click(D, "BCancelar"); }
+    // Into group A the number of students given.
+    void AlGrupoA(TTrasladarForm* D, const char* Alumnos) {
+        D->SENumero->SetText(Alumnos);
+        Ui.Click(D->EdGrupo);
+        Ui.Type("A");
+        Ui.Click(D, "BOK");
+    }
 };
 
 // The distinct texts of a field, with the sum of NALUM over each.
@@ -249,22 +274,7 @@ TEST_F(TiposPantalla, AMoveCancelledOrDoneLeavesItsViewOnItsLine) {
     TTiposForm* T = AbreTipos();
     ASSERT_NE(T, nullptr);
     CalculaTipos(T);
-    struct TDialogo {
-        std::string Titulo, Que;
-        int Ofrecidos = -1;
-    };
-    // The dialog a move button opens, and what it is told to do there.
-    auto Traslado = [&](TControl* Boton, std::function<void(TTrasladarForm*)> Hace, TDialogo& Visto) {
-        Pulsa(Boton);
-        Luego([&](TCustomForm* D) {
-            auto* d = static_cast<TTrasladarForm*>(D);
-            Visto = TDialogo{d->Caption(), d->LabTipo->Caption(), d->SENumero->Value()};
-            Hace(d);
-        });
-        Ui.RunUntilIdle();
-        ASSERT_EQ(Ui.StepsLeft(), 0u) << "the button opened no dialog";
-    };
-    auto cancela = [&](TTrasladarForm* D) { Ui.Click(D, "BCancelar"); };
+    auto cancela = [&](TTrasladarForm* D) { Cancela(D); };
 
     PulsaLinea(T->ODBRVTipos, LineaConAlumnos(T->ODBRVTipos));
     TDialogo primero, segundo, tercero;
@@ -272,14 +282,7 @@ TEST_F(TiposPantalla, AMoveCancelledOrDoneLeavesItsViewOnItsLine) {
     ASSERT_EQ(primero.Titulo, "Trasladar Tipo a Grupo");
     ASSERT_GT(primero.Ofrecidos, 1);
     ASSERT_NO_FATAL_FAILURE(Traslado(
-        T->BTrasladarAbajo,
-        [&](TTrasladarForm* D) {
-            D->SENumero->SetText("1");
-            Ui.Click(D->EdGrupo);
-            Ui.Type("A");
-            Ui.Click(D, "BOK");
-        },
-        segundo));
+        T->BTrasladarAbajo, [&](TTrasladarForm* D) { AlGrupoA(D, "1"); }, segundo));
     EXPECT_EQ(segundo.Que, primero.Que) << "the type that was focused";
     EXPECT_EQ(segundo.Ofrecidos, primero.Ofrecidos);
     ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarAbajo, cancela, tercero));
@@ -298,6 +301,36 @@ TEST_F(TiposPantalla, AMoveCancelledOrDoneLeavesItsViewOnItsLine) {
     EXPECT_EQ(otraVez.Titulo, grupo.Titulo);
     EXPECT_EQ(otraVez.Que, grupo.Que);
     EXPECT_EQ(otraVez.Ofrecidos, grupo.Ofrecidos);
+    EXPECT_TRUE(Mensajes.empty());
+}
+
+// The same from a line below the first: the view, rebuilt after the move,
+// stands again on the line of the group that holds the type, not on its
+// first line, where another type would be moved next.
+TEST_F(TiposPantalla, AMoveFromALowerLineLeavesItsViewOnThatLine) {
+    TTiposForm* T = AbreTipos();
+    ASSERT_NE(T, nullptr);
+    CalculaTipos(T);
+    TOvcDbReportView* V = T->ODBRVTipos;
+    // The first line below the first line with students whose group has
+    // more than one student.
+    int linea = LineaConAlumnos(V) + 1;
+    while (linea < V->Engine().GetLines() &&
+           StrToIntDef(Trim(V->DoGetGroupString(1, V->Engine().GetGroupRef(linea))), 0) < 2)
+        ++linea;
+    ASSERT_LT(linea, V->Engine().GetLines()) << "the sample has such a group";
+    PulsaLinea(V, linea);
+    auto cancela = [&](TTrasladarForm* D) { Cancela(D); };
+    TDialogo primero, segundo, tercero;
+    ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarAbajo, cancela, primero));
+    EXPECT_EQ(V->ListBox()->ItemIndex(), linea) << "after a cancelled move";
+    ASSERT_GT(primero.Ofrecidos, 1) << "one student moved leaves the type in its group";
+    ASSERT_NO_FATAL_FAILURE(Traslado(
+        T->BTrasladarAbajo, [&](TTrasladarForm* D) { AlGrupoA(D, "1"); }, segundo));
+    EXPECT_EQ(V->ListBox()->ItemIndex(), linea) << "after a move done";
+    ASSERT_NO_FATAL_FAILURE(Traslado(T->BTrasladarAbajo, cancela, tercero));
+    EXPECT_EQ(tercero.Que, primero.Que) << "the type that was focused";
+    EXPECT_EQ(tercero.Ofrecidos, primero.Ofrecidos - 1);
     EXPECT_TRUE(Mensajes.empty());
 }
 
