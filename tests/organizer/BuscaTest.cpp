@@ -492,7 +492,8 @@ TEST_F(Busqueda, AFailedNodeArrayFailsItsTryCleanlyAndEndsTheRunAfterTheBatch) {
     const escuela::TEscuela e = escuela::Genera({90, 3, 8, 3, false, 3});
     for (int cual : {1, 4, 40}) {
         TMensajes m;
-        TOrganizadorPrueba o;
+        TVista v;
+        TOrganizadorPrueba o(&v);
         TVigilante vig;
         vig.Engancha(o);
         int llamadas = 0;
@@ -507,6 +508,15 @@ TEST_F(Busqueda, AFailedNodeArrayFailsItsTryCleanlyAndEndsTheRunAfterTheBatch) {
         EXPECT_EQ(m.Texts(), std::vector<AnsiString>{"MEMORIA INSUFICIENTE EN CREA ARBOL 1"});
         EXPECT_EQ(vig.Distintos, 0);
         EXPECT_GT(sinGrupo, 0);  // the run ended early
+        // The batch the failure hit is placed by the tries after the failed
+        // one: the run does not call it impossible to place, and a failure
+        // in the first batch's first try leaves that batch placed.
+        for (const auto& t : v.Textos) EXPECT_EQ(t.find("NO PUEDO COLOCAR"), AnsiString::npos) << t;
+        if (cual == 1) {
+            EXPECT_GT(std::count_if(colocacion.begin(), colocacion.end(),
+                                    [](const validador::TAlumnoColocado& a) { return a.Grupo >= 0; }),
+                      0);
+        }
         for (const auto& f : validador::Todo(e.Datos, colocacion, *r, false)) ADD_FAILURE() << f;
     }
 }
