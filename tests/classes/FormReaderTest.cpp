@@ -545,6 +545,15 @@ TEST(FormReader, LegacyNamesAreReadAndDropped) {
     TTestForm form;
     form.Read("object F: TFmRoot\n  object B: TFmControl\n    Margins.AllowZoom = True\n  end\nend\n");
     EXPECT_EQ(form.Write(), "object F: TFmRoot\n  object B: TFmControl\n    Left = 0\n  end\nend\n");
+    // Whatever kind of value it holds, and the properties after it are read.
+    for (const char* value :
+         {"(1 'a' (2))", "[fkLeft, fkTop]", "<\n      item\n        Width = 3\n      end>", "{4D5A}"}) {
+        SCOPED_TRACE(value);
+        TTestForm other;
+        other.Read(AnsiString("object F: TFmRoot\n  object B: TFmControl\n    Margins.AllowZoom = ") + value +
+                   "\n    Left = 7\n  end\nend\n");
+        EXPECT_EQ(other.Write(), "object F: TFmRoot\n  object B: TFmControl\n    Left = 7\n  end\nend\n");
+    }
 }
 
 TEST(FormReader, NestingBeyondAnyRealFormIsRefused) {

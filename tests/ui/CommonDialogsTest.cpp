@@ -32,6 +32,19 @@ protected:
         for (size_t I = 0; I < E->Text().size(); ++I) PlayKeys(Ui, "{Back}");
         Ui.Type(Text);
     }
+    // Types the three parts of a colour into the colour dialog D.
+    void TypeColourParts(TForm* D, const char* Red, const char* Green, const char* Blue) {
+        for (auto [Name, Text] : {std::pair{"Red", Red}, {"Green", Green}, {"Blue", Blue}}) {
+            Ui.RunUntilIdle();
+            Retype(D, Name, Text);
+        }
+    }
+    static std::vector<AnsiString> CustomColours(TColorDialog& Dialog) {
+        std::vector<AnsiString> Custom;
+        for (int I = 0; I < Dialog.CustomColors()->Count(); ++I)
+            Custom.push_back(Dialog.CustomColors()->Get(I));
+        return Custom;
+    }
     TPrinterOverride UsePrinter{std::make_unique<TRecordingPrinter>(300)};
 };
 
@@ -264,11 +277,7 @@ TEST_F(CommonDialogTest, TheColourDialogAnswersThePartsTypedAndTheCustomColoursA
         for (const char* Name : {"Red", "Green", "Blue"})
             Parts += static_cast<TEdit*>(Ui.Find(D, Name))->Text() + " ";
         Ui.Click(D, "AddCustom");
-        for (auto [Name, Text] :
-             {std::pair<const char*, const char*>{"Red", "0"}, {"Green", "128"}, {"Blue", "300"}}) {
-            Ui.RunUntilIdle();
-            Retype(D, Name, Text);
-        }
+        TypeColourParts(D, "0", "128", "300");
         Ui.Click(D, "AddCustom");
         Ui.Click(D, "OK");
     });
@@ -277,9 +286,28 @@ TEST_F(CommonDialogTest, TheColourDialogAnswersThePartsTypedAndTheCustomColoursA
     EXPECT_EQ(Dialog.Color(), RGB(0, 128, 255));
     std::vector<AnsiString> Expected = {"ColorA=00FFFF", "ColorB=FF8000", "ColorC=123456"};
     for (char Slot = 'D'; Slot <= 'P'; ++Slot) Expected.push_back(AnsiString("Color") + Slot + "=FFFFFF");
-    std::vector<AnsiString> Custom;
-    for (int I = 0; I < Dialog.CustomColors()->Count(); ++I) Custom.push_back(Dialog.CustomColors()->Get(I));
-    EXPECT_EQ(Custom, Expected);
+    EXPECT_EQ(CustomColours(Dialog), Expected);
+}
+
+// Sixteen colours added fill the sixteen custom slots in turn; the
+// seventeenth goes to the first slot again.
+TEST_F(CommonDialogTest, TheCustomColoursAddedGoRoundAllSixteenSlots) {
+    TColorDialog Dialog(nullptr);
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Ui.Click(D, "Basic9");  // yellow
+        for (int I = 0; I < 16; ++I) {
+            Ui.RunUntilIdle();
+            Ui.Click(D, "AddCustom");
+        }
+        TypeColourParts(D, "0", "128", "255");
+        Ui.Click(D, "AddCustom");
+        Ui.Click(D, "OK");
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    std::vector<AnsiString> Expected = {"ColorA=FF8000"};
+    for (char Slot = 'B'; Slot <= 'P'; ++Slot) Expected.push_back(AnsiString("Color") + Slot + "=00FFFF");
+    EXPECT_EQ(CustomColours(Dialog), Expected);
 }
 
 // --- open and save ---

@@ -84,6 +84,12 @@ protected:
         Ui.RunUntilIdle();
     }
     uint32_t Pixel(int X, int Y) { return PixelOf(Ui, Form, X, Y); }
+    // The pixels of column X of the grid, top down.
+    std::vector<uint32_t> PixelColumn(int X, int Height = 125) {
+        std::vector<uint32_t> Out;
+        for (int Y = 0; Y < Height; ++Y) Out.push_back(Pixel(X, Y));
+        return Out;
+    }
     TForm* Form = nullptr;
 };
 
@@ -652,15 +658,10 @@ TEST_F(GridTest, TheSizingLineIsDrawnWhileDraggingAndGoneAfter) {
     TStringGrid* G = NewGrid();
     G->SetOptions(G->Options() + TGridOptions{goColSizing});
     ShowAndFocus(G);
-    auto Column = [&](int X) {
-        std::vector<uint32_t> Out;
-        for (int Y = 0; Y < 125; ++Y) Out.push_back(Pixel(X, Y));
-        return Out;
-    };
-    std::vector<uint32_t> Before = Column(100);
+    std::vector<uint32_t> Before = PixelColumn(100);
     Press(130, 10);
     MoveMouse(101, 10);  // the line stands at x = 100
-    std::vector<uint32_t> During = Column(100);
+    std::vector<uint32_t> During = PixelColumn(100);
     int Changed = 0;
     for (size_t I = 0; I < Before.size(); ++I) Changed += Before[I] != During[I];
     EXPECT_GT(Changed, 30) << "a dotted line down the grid";
@@ -669,6 +670,23 @@ TEST_F(GridTest, TheSizingLineIsDrawnWhileDraggingAndGoneAfter) {
     EXPECT_EQ(G->ColWidths(1), 35);
     EXPECT_EQ(Pixel(100, 37), PixelOfColor(clSilver)) << "cell (1, 1) ends at 99, its line at 100";
     EXPECT_EQ(Pixel(101, 37), PixelOfColor(clWindow)) << "and no trace of the sizing line after it";
+}
+
+// A sizing drag cancelled (another window takes the mouse) takes its line
+// away and leaves the column as it was.
+TEST_F(GridTest, ACancelledSizingDragLeavesNoLineAndNoNewWidth) {
+    TStringGrid* G = NewGrid();
+    G->SetOptions(G->Options() + TGridOptions{goColSizing});
+    ShowAndFocus(G);
+    const std::vector<uint32_t> Before = PixelColumn(100);
+    Press(130, 10);
+    MoveMouse(101, 10);
+    ASSERT_NE(PixelColumn(100), Before) << "the line shows while dragging";
+    SendMessage(G->Handle(), WM_CANCELMODE, 0, 0);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(PixelColumn(100), Before);
+    Release(101, 10);
+    EXPECT_EQ(G->ColWidths(1), 64);
 }
 
 TEST_F(GridTest, DraggingATitleMovesTheColumnWithItsCells) {
