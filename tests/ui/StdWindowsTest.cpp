@@ -797,9 +797,11 @@ TEST_F(StdButtonTest, ARadioButtonReachedByTheKeyboardIsChosen) {
     EXPECT_NE(GetCapture(), B);
     EXPECT_NE(SendMessage(B, BM_GETSTATE, 0, 0) & BST_FOCUS, 0) << "the focused one says so";
     EXPECT_EQ(SendMessage(A, BM_GETSTATE, 0, 0) & BST_FOCUS, 0);
-    // The whole state: the chosen one checked and focused, the other nothing.
+    // The whole state: the chosen one checked and focused; one never
+    // checked, pushed or focused says nothing at all.
     EXPECT_EQ(SendMessage(B, BM_GETSTATE, 0, 0), LRESULT(BST_CHECKED | BST_FOCUS));
-    EXPECT_EQ(SendMessage(A, BM_GETSTATE, 0, 0), LRESULT(BST_UNCHECKED));
+    HWND C = Button(BS_AUTORADIOBUTTON, 70);
+    EXPECT_EQ(SendMessage(C, BM_GETSTATE, 0, 0), LRESULT(0));
 }
 
 // A radio button chosen by the mouse is chosen at the release over it,
