@@ -399,6 +399,7 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
         {"HORAS > BCD 1.90", Bin(Gt, Fld("HORAS"), Const(8, bcdNineteen)), {1, 2}},
         {"FECHA = day 45306", Bin(Eq, Fld("FECHA"), Flt(45306)), {1}},  // a date against a number
         {"FECHA > day 44900", Bin(Gt, Fld("FECHA"), Flt(44900)), {1, 2}},
+        {"day 44900 < FECHA", Bin(Lt, Flt(44900), Fld("FECHA")), {1, 2}},  // the number first
         {"REPITE > FALSE", Bin(Gt, Fld("REPITE"), Const(4, Bytes<uint16_t>(0))), {1, 4}},
         {"REPITE < TRUE", Bin(Lt, Fld("REPITE"), Const(4, Bytes<uint16_t>(1))), {2, 3, 5, 6}},
     };
