@@ -289,11 +289,15 @@ TEST_F(FormTest, StayOnTopFormsStayAboveTheOthers) {
 }
 
 TEST_F(FormTest, ScreenCentredFormsPlaceThemselvesWhenShown) {
-    TForm* F = NewPlainForm("F", 200, 100);
-    F->SetPosition(poScreenCenter);
-    F->Show();
-    EXPECT_EQ(F->Left(), (1024 - 200) / 2);
-    EXPECT_EQ(F->Top(), (768 - 100) / 2);
+    // Centred on its owner, a form whose owner is no form centres on the screen.
+    for (TPosition Position : {poScreenCenter, poOwnerFormCenter}) {
+        TForm* F = NewPlainForm("F", 200, 100);
+        F->SetPosition(Position);
+        F->Show();
+        EXPECT_EQ(F->Left(), (1024 - 200) / 2) << int(Position);
+        EXPECT_EQ(F->Top(), (768 - 100) / 2) << int(Position);
+        F->Free();
+    }
 }
 
 TEST_F(FormTest, ABorderedFormGivesItsFrameAndCaptionTheirSpace) {
