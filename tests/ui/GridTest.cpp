@@ -1170,7 +1170,7 @@ TEST_F(GridTest, TheEditorTakesLimitAndMaskFromTheGridAndChangesNothingTheGridRe
     G->Mask = "";
     G->Value = "abc";
     Keys({{VK_F2}});
-    Ui.Type("zz");
+    Ui.Type("z z");
     Keys({{VK_BACK}, {VK_DELETE}});
     E->Perform(WM_PASTE);
     E->Perform(WM_CUT);
