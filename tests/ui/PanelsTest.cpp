@@ -173,6 +173,14 @@ TEST_F(Panels, AScrollBoxScrollsChildrenThatReachBeyondIt) {
     S->ScrollInView(Far);
     EXPECT_EQ(Far->Top() + Far->Height(), S->ClientHeight());
     EXPECT_EQ(Far->Left() + Far->Width(), S->ClientWidth());
+    // Turned off, automatic scrolling takes its bars away: the children go
+    // back where they were put, or no bar would ever bring them back.
+    S->SetAutoScroll(false);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Far->Top(), 200);
+    EXPECT_EQ(Far->Left(), 150);
+    EXPECT_EQ(S->ScrollPos().y, 0);
+    EXPECT_FALSE(S->VertScrollBar()->IsScrollBarVisible());
 }
 
 // Without automatic scrolling a bar shows from the range it is given; a
