@@ -7,6 +7,7 @@
 
 #include "FormTestSupport.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/win/Display.h"
 #include "platform/win/StdWindows.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -107,6 +108,22 @@ TEST_F(ComboBoxTest, F4DropsTheListAndEscapeTakesItBackUnchanged) {
     EXPECT_EQ(Combo->Heard,
               (std::vector<std::string>{"DROPDOWN", "SELCHANGE", "SELCHANGE", "SELCHANGE", "SELENDCANCEL",
                                         "CLOSEUP", "DROPDOWN", "SELCHANGE", "SELENDOK", "CLOSEUP"}));
+}
+
+// The dropped list paints with the combo box's own colour, as its edit does.
+TEST_F(ComboBoxTest, TheDroppedListWearsTheComboBoxsColour) {
+    Combo->SetStyle(csDropDownList);
+    Combo->SetColor(clAqua);
+    Combo->SetItemIndex(0);
+    Show();
+    Keys("{F4}");
+    ASSERT_TRUE(Combo->DroppedDown());
+    TRect R;
+    SendMessage(Combo->ListHandle(), LB_GETITEMRECT, 4, PointerToLParam(&R));
+    const TSurface* List = WindowSurface(Combo->ListHandle());
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(List->GetPixel(R.Right - 4, R.Top + R.Height() / 2), PixelOfColor(clAqua))
+        << "an item that is not chosen, right of its text";
 }
 
 TEST_F(ComboBoxTest, TheMouseChoosesAnItemOfTheDroppedList) {
