@@ -335,8 +335,17 @@ TEST_F(FileDialogTest, TheFilterChoosesTheFilesListedAndTheChoiceComesBackWhole)
     Dialog.SetInitialDir("C:\\docs");
     Dialog.SetOptions({ofFileMustExist});
     std::vector<AnsiString> First, Second;
+    int OkOff = -1, CancelOff = -1;
     Ui.Then([&] {
         TForm* D = Screen->ActiveForm();
+        // Each button stands level with the box of its row: twice the
+        // middles apart, so that half a pixel counts.
+        auto Middles = [&](const char* Button, const char* Box) {
+            const TControl *B = Ui.Find(D, Button), *X = Ui.Find(D, Box);
+            return (2 * B->Top() + B->Height()) - (2 * X->Top() + X->Height());
+        };
+        OkOff = Middles("OK", "FileName");
+        CancelOff = Middles("Cancel", "FileType");
         First = Listed(D);
         auto* Type = static_cast<TComboBox*>(Ui.Find(D, "FileType"));
         Type->SetItemIndex(1);
@@ -352,6 +361,8 @@ TEST_F(FileDialogTest, TheFilterChoosesTheFilesListedAndTheChoiceComesBackWhole)
         Ui.Click(D, "OK");
     });
     ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(OkOff, 0) << "the OK button beside the name";
+    EXPECT_EQ(CancelOff, 0) << "Cancel beside the type";
     EXPECT_EQ(First, (std::vector<AnsiString>{"[..]", "[sub]", "a.rtf"}));
     EXPECT_EQ(Second, (std::vector<AnsiString>{"[..]", "[sub]", "b.txt"}));
     EXPECT_TRUE(SameText(Dialog.FileName(), "C:\\docs\\b.txt")) << Dialog.FileName();
