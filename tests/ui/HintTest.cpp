@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "FormTestSupport.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/HintWindow.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/win/Display.h"
 
 namespace {
 
@@ -219,6 +221,42 @@ TEST_F(Hints, AHintWindowShowsAtItsScreenRectangleKeptOnTheScreenAndGoesWithRele
     EXPECT_EQ(W->BoundsRect(), Bounds(Screen->Width() - 120, Screen->Height() - 18, 120, 18));
     W->ReleaseHandle();
     EXPECT_FALSE(W->HandleAllocated());
+}
+
+// The text stands 2 pixels in from the left and the top of the client
+// area, as the height asked for it allows: the same text drawn on a bitmap
+// at that place gives the hint's pixels one for one, descenders and all.
+TEST_F(Hints, TheHintsTextStandsTwoPixelsIn) {
+    auto* W = NewComponent<THintWindow>(F);
+    const AnsiString Text = "gjpqy \xC1ngel";
+    const TRect Need = W->CalcHintRect(300, Text, nullptr);
+    W->SetColor(clInfoBk);
+    W->ActivateHint(Bounds(50, 60, Need.Width(), Need.Height()), Text);
+    Ui.RunUntilIdle();
+    const TSurface* Shown = WindowSurface(W->Handle());
+    ASSERT_NE(Shown, nullptr);
+    const TRect Client = W->ClientRect();
+    TBitmap Same(Client.Width(), Client.Height());
+    TCanvas* C = Same.Canvas();
+    C->Brush()->SetColor(clInfoBk);
+    C->FillRect(Client);
+    C->Font()->Assign(W->Font());
+    C->Font()->SetColor(clInfoText);
+    C->Brush()->SetStyle(bsClear);
+    TRect At = Client;
+    At.Left += 2;
+    At.Top += 2;
+    C->DrawText(Text, At, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+    const TPoint Origin(W->ClientOrigin().x - W->Left(), W->ClientOrigin().y - W->Top());
+    int Differ = 0, Ink = 0;
+    for (int Y = 0; Y < Client.Height(); ++Y)
+        for (int X = 0; X < Client.Width(); ++X) {
+            const uint32_t Want = ColorRefToPixel(ColorToRGB(C->Pixel(X, Y)));
+            Differ += Shown->GetPixel(Origin.x + X, Origin.y + Y) != Want;
+            Ink += Want != PixelOfColor(clInfoBk);
+        }
+    EXPECT_GT(Ink, 0);
+    EXPECT_EQ(Differ, 0);
 }
 
 }  // namespace
