@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -179,6 +181,23 @@ TEST_F(FilesTest, TempFilesAreMadeWithThePrefix) {
     EXPECT_FALSE(FileExists(named));  // a given number only names the file
     EXPECT_EQ(GetTempFileName("C:\\NOHAY", "_WW", 0, named), 0u);
     EXPECT_EQ(GetTempPath().back(), '\\');
+}
+
+// With every number of a prefix taken, nothing is made: the call says so,
+// and no file is left behind under a number that means "none".
+TEST_F(FilesTest, ATempFileWhoseEveryNumberIsTakenIsNotMade) {
+    const fs::path Folder = DriveC / "LLENO";
+    fs::create_directories(Folder);
+    char Name[16];
+    for (unsigned N = 1; N <= 0xFFFF; ++N) {
+        std::snprintf(Name, sizeof Name, "_WW%X.TMP", N);
+        std::ofstream(Folder / Name);
+    }
+    AnsiString Named = "antes";
+    EXPECT_EQ(GetTempFileName("C:\\LLENO", "_WW", 0, Named), 0u);
+    size_t Files = 0;
+    for (const auto& E : fs::directory_iterator(Folder)) Files += E.is_regular_file();
+    EXPECT_EQ(Files, 0xFFFFu);
 }
 
 TEST_F(FilesTest, FileStreamsOpenByWindowsNames) {
