@@ -684,8 +684,11 @@ TwwDBNavigator::~TwwDBNavigator() {
 
 void TwwDBNavigator::DescribeProperties(TPropertyTable& T) {
     using C = TwwDBNavigator;
-    TControl::PublishStandard(T, {"Align", "Anchors", "Constraints", "BevelInner", "BevelOuter", "Color",
-                                  "Enabled", "Font", "ParentShowHint", "Visible", "OnResize"});
+    TControl::PublishStandard(T, {"Align", "Anchors", "Constraints", "Color", "Enabled", "Font",
+                                  "ParentShowHint", "Visible", "OnResize"});
+    // The panel's bevels, both none on a navigator.
+    T.Property("BevelInner", &C::BevelInner, &C::SetBevelInner).Default(bvNone);
+    T.Property("BevelOuter", &C::BevelOuter, &C::SetBevelOuter).Default(bvNone);
     T.Property("AutosizeStyle", &C::AutosizeStyle, &C::SetAutosizeStyle).Default(asSizeNavigator);
     T.Property("DataSource", &C::DataSource, &C::SetDataSource);
     T.Property("DisableThemes", &C::DisableThemes, &C::SetDisableThemes).Default(false);

@@ -15,6 +15,7 @@
 #include "dataaware/wwSpeedButton.h"
 #include "dataaware/wwhelpers.h"
 #include "dataaware/wwidlg.h"
+#include "platform/classes/Filer.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/ui/ActnList.h"
@@ -307,6 +308,46 @@ TEST_F(NavigatorTest, AHeldButtonRepeatsOnTheClock) {
     EXPECT_EQ(Table->State(), dsBrowse);
     Release(Insert);
     EXPECT_EQ(Table->State(), dsInsert);
+}
+
+// A navigator comes back from its form text as it was set: its repeat
+// delays (the usual ones, 500 ms then every 100 ms, are left out of the
+// text, any other is written, also one a millisecond away from them) and
+// its bevels (none, as a navigator starts, is left out).
+TEST_F(NavigatorTest, ANavigatorComesBackFromItsFormTextAsSet) {
+    const struct {
+        int InitialDelay, Interval;
+        TPanelBevel Inner, Outer;
+    } Cases[] = {{500, 100, bvNone, bvNone},   {501, 100, bvNone, bvNone},   {499, 100, bvNone, bvNone},
+                 {500, 101, bvNone, bvNone},   {500, 99, bvNone, bvNone},    {250, 40, bvNone, bvNone},
+                 {500, 100, bvRaised, bvNone}, {500, 100, bvNone, bvLowered}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.InitialDelay) + " " + std::to_string(Case.Interval) + " " +
+                     std::to_string(Case.Inner) + " " + std::to_string(Case.Outer));
+        auto* Holder = TForm::CreateNew(Application);
+        auto* N = NewComponent<TwwDBNavigator>(Holder);
+        N->SetName("Nav");
+        N->SetParent(Holder);
+        N->RepeatInterval()->SetInitialDelay(Case.InitialDelay);
+        N->RepeatInterval()->SetInterval(Case.Interval);
+        N->SetBevelInner(Case.Inner);
+        N->SetBevelOuter(Case.Outer);
+        const AnsiString Text = WriteComponentToText(Holder);
+        EXPECT_EQ(Text.find("InitialDelay") == AnsiString::npos, Case.InitialDelay == 500) << Text;
+        EXPECT_EQ(Text.find(".Interval") == AnsiString::npos, Case.Interval == 100) << Text;
+        EXPECT_EQ(Text.find("BevelInner") == AnsiString::npos, Case.Inner == bvNone) << Text;
+        EXPECT_EQ(Text.find("BevelOuter") == AnsiString::npos, Case.Outer == bvNone) << Text;
+        auto* Back = TForm::CreateNew(Application);
+        ReadComponentFromText(Back, Text);
+        auto* Read = dynamic_cast<TwwDBNavigator*>(Back->FindComponent("Nav"));
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->RepeatInterval()->InitialDelay(), Case.InitialDelay);
+        EXPECT_EQ(Read->RepeatInterval()->Interval(), Case.Interval);
+        EXPECT_EQ(Read->BevelInner(), Case.Inner);
+        EXPECT_EQ(Read->BevelOuter(), Case.Outer);
+        Holder->Free();
+        Back->Free();
+    }
 }
 
 // Delete asks first with the default options; Cancel keeps the record; without
