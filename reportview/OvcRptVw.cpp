@@ -345,7 +345,9 @@ void TOvcRVOptions::DescribeProperties(TPropertyTable& T) {
     T.Property("ListAutoRowHeight", &O::ListAutoRowHeight, &O::SetListAutoRowHeight).Default(true);
     T.Property("ListBorderStyle", &O::ListBorderStyle, &O::SetListBorderStyle).Default(bsSingle);
     T.Property("ListColor", &O::ListColor, &O::SetListColor).OfType(ColorTypeInfo()).Default(clWindow);
-    T.Property("ListRowHeight", &O::ListRowHeight, &O::SetListRowHeight).Default(18);
+    // 18 is the height a view's text leaves out, but the list starts with
+    // rows of 17: a fixed height of 18 is written, or it would come back 17.
+    T.Property("ListRowHeight", &O::ListRowHeight, &O::SetListRowHeight).Stored(&O::ListRowHeightStored);
     T.Property("ListSelectColor", &O::ListSelectColor, &O::SetListSelectColor);
     T.Property("WheelDelta", &O::WheelDelta, &O::SetWheelDelta).Default(3);
 }
@@ -371,6 +373,7 @@ bool TOvcRVOptions::ListAutoRowHeight() const { return FOwner->ListBox()->AutoRo
 void TOvcRVOptions::SetListAutoRowHeight(bool V) { FOwner->ListBox()->SetAutoRowHeight(V); }
 int32_t TOvcRVOptions::ListRowHeight() const { return FOwner->ListBox()->RowHeight(); }
 void TOvcRVOptions::SetListRowHeight(int32_t V) { FOwner->ListBox()->SetRowHeight(V); }
+bool TOvcRVOptions::ListRowHeightStored() const { return ListRowHeight() != 18 || !ListAutoRowHeight(); }
 TBorderStyle TOvcRVOptions::ListBorderStyle() const { return FOwner->ListBox()->BorderStyle(); }
 void TOvcRVOptions::SetListBorderStyle(TBorderStyle V) { FOwner->ListBox()->SetBorderStyle(V); }
 TColor TOvcRVOptions::ListColor() const { return FOwner->ListBox()->Color(); }

@@ -186,6 +186,7 @@ public:
     void SetListAutoRowHeight(bool Value);
     int32_t ListRowHeight() const;
     void SetListRowHeight(int32_t Value);
+    bool ListRowHeightStored() const;
     TBorderStyle ListBorderStyle() const;
     void SetListBorderStyle(TBorderStyle Value);
     TColor ListColor() const;

@@ -177,6 +177,41 @@ TEST_F(RvData, AFormsDataIsReadOnceTheFieldsAreKnown) {
     EXPECT_EQ(w->Engine().GetLines(), 2);
 }
 
+// A view of rows of a fixed height comes back from its form text with rows
+// of that height, the height the list starts with and those beside it alike,
+// and 18, the height a view's text otherwise leaves out. A text of fixed
+// rows without a height (as stored forms may hold) keeps the list's own 17.
+TEST_F(RvData, AFixedRowHeightComesBackFromTheFormText) {
+    auto ReadBack = [&](const AnsiString& Text) {
+        TForm* G = TForm::CreateNew(Application);
+        ReadComponentFromText(G, Text, "data view");
+        auto* Read = static_cast<TOvcDataReportView*>(G->FindComponent("DV"));
+        EXPECT_NE(Read, nullptr);
+        std::pair<bool, int> R{true, 0};
+        if (Read) R = {Read->Options()->ListAutoRowHeight(), Read->Options()->ListRowHeight()};
+        G->Free();
+        return R;
+    };
+    AnsiString Text;
+    for (int Height : {16, 17, 18, 19, 20}) {
+        SCOPED_TRACE(Height);
+        TForm* Written = NewPlainForm("Written", 300, 200);
+        NewComponent<TOvcController>(Written);
+        auto* W = NewComponent<TOvcDataReportView>(Written);
+        W->SetName("DV");
+        W->SetParent(Written);
+        W->Options()->SetListAutoRowHeight(false);
+        W->Options()->SetListRowHeight(Height);
+        Text = WriteComponentToText(Written);
+        Written->Free();
+        EXPECT_EQ(ReadBack(Text), std::make_pair(false, Height)) << Text;
+    }
+    const size_t At = Text.find("Options.ListRowHeight = 20");
+    ASSERT_NE(At, AnsiString::npos) << Text;
+    Text.erase(At, Text.find('\n', At) + 1 - At);
+    EXPECT_EQ(ReadBack(Text), std::make_pair(false, 17)) << Text;
+}
+
 TEST_F(RvData, TheViewAnswersFromItsItems) {
     AddField("A", dtString);
     AddField("N", dtFloat, "0.0");
