@@ -17,6 +17,7 @@
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -538,4 +539,32 @@ TEST_F(GridControls, BackspaceOnTheCellReachesTheEdit) {
     EXPECT_EQ(T()->State(), dsEdit);
     Keys("{Tab}");
     EXPECT_EQ(Value("NOMBRE"), "");
+}
+
+// The edit stands over the current cell only while the grid has the focus:
+// a grid that stands on the edit's column without the focus shows the
+// painted copy there, the edit coming up when the grid is entered and going
+// again when the focus leaves for another control, each repaint after that
+// leaving it hidden.
+TEST_F(GridControls, TheEditStandsOverItsCellOnlyWhileTheGridHasTheFocus) {
+    auto* Other = NewComponent<TEdit>(F);
+    Other->SetParent(F);
+    Other->SetBounds(400, 250, 100, 21);
+    GoTo(1, "ABREV");
+    Other->SetFocus();
+    Idle();
+    ASSERT_TRUE(Other->Focused());
+    GoTo(2, "NOMBRE");
+    G()->Invalidate();
+    Idle();
+    EXPECT_FALSE(F->ENombre->Visible()) << "the grid has not the focus";
+    G()->SetFocus();
+    Idle();
+    EXPECT_TRUE(F->ENombre->Visible());
+    EXPECT_EQ(F->ENombre->BoundsRect().Top, G()->CellRect(ColOf("NOMBRE"), 2).Top);
+    Other->SetFocus();
+    G()->Invalidate();
+    Idle();
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_FALSE(F->ENombre->Visible()) << "the focus left the grid";
 }
