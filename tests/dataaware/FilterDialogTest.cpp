@@ -181,6 +181,24 @@ TEST_F(FilterDialogTest, TheCallbackKeepsTheRecordsOfTheCriteria) {
     EXPECT_EQ(Kept(), (std::set<int>{1, 2, 3, 4, 5}));
 }
 
+// A criterion a program names by the title the dialog's selected fields
+// give a field (the line "NOMBRE;Alumno") is written in the filter
+// expression with that field's name; one named by a field's own name, whose
+// line has no title, with that name.
+TEST_F(FilterDialogTest, ACriterionNamedByItsSelectedFieldsTitleIsWrittenWithTheFieldsName) {
+    Dialog->SelectedFields()->Add("N");
+    Dialog->SelectedFields()->Add("NOMBRE;Alumno");
+    auto Titled = [](TwwFieldInfo Info, const char* Title) {
+        Info.FieldName = "";
+        Info.DisplayName = Title;
+        return Info;
+    };
+    Dialog->FieldInfo() = {Titled(Value("", "An", fdMatchStart, true), "Alumno"),
+                           Titled(Value("", "3", fdMatchExact), "N")};
+    EXPECT_EQ(FilterLines(), (std::vector<std::string>{"([NOMBRE]='An*')", " and", "([N]=3)"}));
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
 // A range compares the value of each record with its bounds: a text range
 // takes in both of its bounds, and a record without a mark or a date is kept
 // only by a range without bounds, never by one with a single bound.
