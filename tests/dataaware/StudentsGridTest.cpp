@@ -257,6 +257,27 @@ TEST_F(StudentsGrid, ThePadStripRightOfTheLastColumn) {
     }
 }
 
+// Without row lines or without column lines, the right edge of the last
+// column runs through the whole title row in the titles' line colour, from
+// the grid's top pixel down, whatever the strip right of it shows.
+TEST_F(StudentsGrid, TheLastColumnsTitleEdgeRunsFromTheTopPixel) {
+    const TwwDBGridOptions Both = G()->Options();
+    ASSERT_TRUE(Both.Contains(dgRowLines) && Both.Contains(dgColLines));
+    const uint32_t Edge = RgbOf(G()->LineColors()->FixedColor());
+    for (TwwDBGridOption Without : {dgRowLines, dgColLines})
+        for (TwwPadColumnStyle Style : {pcsPadHeaderAndData, pcsPadHeader, pcsPlain}) {
+            G()->SetOptions(Both - TwwDBGridOptions{Without});
+            G()->SetPadColumnStyle(Style);
+            G()->SetLeftCol(G()->ColCount() - 1);
+            Idle();
+            const TRect Last = G()->CellRect(G()->ColCount() - 1, 0);
+            for (int Y : {0, 1, Last.Bottom / 2})
+                EXPECT_EQ(Px(G(), Last.Right, Y), Edge)
+                    << "without option " << int(Without) << ", style " << int(Style) << ", y " << Y;
+        }
+    G()->SetOptions(Both);
+}
+
 // The text of the titles, group header, cells and check boxes, against one
 // picture; the grid painted through a bitmap canvas gives the same pixels.
 TEST_F(StudentsGrid, LooksAsItsPictureInBothPaintStyles) {
