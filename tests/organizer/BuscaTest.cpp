@@ -23,6 +23,20 @@ TDatosOrganizar UnTipo(int Alumnos) {
                  {Subtipo(TNCBusca, Alumnos, "A", {"W", "X"})});
 }
 
+// A batch of NAlum students like Alumno: its type, course, option and subjects.
+TNodo NodoDe(TOrganizadorPrueba& O, int Alumno, int NAlum) {
+    TNodo n;
+    n.Slots.resize(O.NumAsigs + 1);
+    O.IniciaNodo(n);
+    const TPlazaAlumno& p = O.Alumnos[Alumno];
+    n.Tipo = p.Tipo;
+    n.NAlum = NAlum;
+    n.Curso = p.Curso;
+    n.Opcion = p.Opcion;
+    for (int m = 0; m < O.NumAsigs; ++m) n.Slots[m].Asig = p.Asigs[m].Asig;
+    return n;
+}
+
 TEST_F(Busqueda, BatchesAreCutByTheRunTheGroupAndTheSubjects) {
     TOrganizadorPrueba o;
     ASSERT_TRUE(Prepara(o, UnTipo(25)));
@@ -160,6 +174,57 @@ TEST_F(Desplazamiento, ANodeNeverDisplacesStudentsOfItsOwnType) {
     EXPECT_TRUE(O.Instantanea() == antes);
 }
 
+// X and Y share an option block and have one teacher each, so one connection
+// may reach one division of each. Group 0 holds three students of X's
+// division 0, in connection 0; group 1, full, three of X's division 1 and one
+// of Y's only division, both in connection 0 too. A student of Y takes group
+// 0 once X's students there go out: connection 0 then joins Y's division to
+// X's division 1 alone. The code X's students kept in group 0 before they
+// went out must not count against it, or the student would go to group 1 and
+// push out the students there instead.
+TEST_F(Busqueda, ADisplacementThatFreesABlockMatesTeacherTakesItsGroup) {
+    TOrganizadorPrueba o;
+    ASSERT_TRUE(
+        Prepara(o, Datos(Curso(TNCBusca, 2, 4),
+                         {Optativa(TNCBusca, "X", 2, 10, 1, 1, 2), Optativa(TNCBusca, "Y", 1, 10, 1, 1, 2)},
+                         {Subtipo(TNCBusca, 3, "A", {"X"}), Subtipo(TNCBusca, 1, "A", {"Y"}),
+                          Subtipo(TNCBusca, 3, "B", {"X"}), Subtipo(TNCBusca, 1, "B", {"Y"})})));
+    ASSERT_EQ(o.Memo.Asignaturas[0].Asig, "X");
+    o.AlumnoActual = 0;
+    auto alumno = [&](char Opcion, int Asig) {
+        for (int i = 0; i < o.NumAlumnos; ++i)
+            if (o.Alumnos[i].Opcion == Opcion && o.Alumnos[i].Asigs[0].Asig == Asig) return i;
+        return -1;
+    };
+    auto nodo = [&](int Alumno, int NAlum) { return NodoDe(o, Alumno, NAlum); };
+    auto coloca = [&](int Alumno, int NAlum, int Grupo, int Div) {
+        TNodo n = nodo(Alumno, NAlum);
+        n.GrupoNuevo = Grupo;
+        n.Slots[0].Div = Div;
+        n.Slots[0].Con = 0;
+        o.ColocaNodo(n);
+    };
+    const int xA = alumno('A', 0), yA = alumno('A', 1), xB = alumno('B', 0), yB = alumno('B', 1);
+    ASSERT_TRUE(xA >= 0 && yA >= 0 && xB >= 0 && yB >= 0);
+    coloca(xA, 3, 0, 0);
+    coloca(xB, 3, 1, 1);
+    coloca(yB, 1, 1, 0);
+
+    // the direct try first, as the search makes it: group 1 is full, and in
+    // group 0 connection 0 would reach both divisions of X
+    auto aux = o.CreaArbol(201);
+    TSecuencia directo;
+    TNodo b = nodo(yA, 1);
+    ASSERT_LT(o.SecuenciaBusqueda(b, 1, 1, 1, 0, *aux, true, directo), 0);
+    TPosicionEstrategia pos;
+    EXPECT_EQ(o.DesplazaTipo(b, 1, 1, 1, *aux, true, pos), 1);
+    EXPECT_EQ(b.GrupoNuevo, 0);
+    EXPECT_EQ((*aux)[0].Tipo, o.Alumnos[xA].Tipo);
+    EXPECT_EQ((*aux)[0].NAlum, 3);
+    EXPECT_EQ(b.Slots[0].Div, 0);
+    EXPECT_EQ(b.Slots[0].Con, 0);
+}
+
 // A search level holds 200 displaced batches. A candidate whose students
 // make more takes out the first 200 and leaves the others where they are:
 // the level below places again every batch it was given, and the array
@@ -172,18 +237,7 @@ TEST_F(Busqueda, ADisplacementTakesOutNoMoreBatchesThanALevelHolds) {
                  {Optativa(TNCBusca, "X", 15, 30, 15, 1, 1), Optativa(TNCBusca, "Y", 15, 30, 15, 2, 1)},
                  {Subtipo(TNCBusca, 210, "A", {"X", "Y"}), Subtipo(TNCBusca, 1, "A", {"X"})})));
     o.AlumnoActual = 0;
-    auto nodo = [&](int Alumno, int NAlum) {
-        TNodo n;
-        n.Slots.resize(o.NumAsigs + 1);
-        o.IniciaNodo(n);
-        const TPlazaAlumno& p = o.Alumnos[Alumno];
-        n.Tipo = p.Tipo;
-        n.NAlum = NAlum;
-        n.Curso = p.Curso;
-        n.Opcion = p.Opcion;
-        for (int m = 0; m < o.NumAsigs; ++m) n.Slots[m].Asig = p.Asigs[m].Asig;
-        return n;
-    };
+    auto nodo = [&](int Alumno, int NAlum) { return NodoDe(o, Alumno, NAlum); };
     int solo = -1, grande = -1;
     for (int i = 0; i < o.NumAlumnos; ++i) (o.Alumnos[i].Tipo == 2 ? solo : grande) = i;
     ASSERT_GE(solo, 0);
