@@ -10,11 +10,13 @@
 #include "organizer/EditoresTipos.h"
 #include "organizer/MotorTipos.h"
 #include "organizer/TablasTipos.h"
+#include "platform/db/DbfTable.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
 #include "shell/SchoolTables.h"
 #include "tests/organizer/TiposEscuela.h"
 #include "tests/organizer/TiposFilasPrueba.h"
+#include "tests/support/OutsideTools.h"
 
 using namespace tipos_prueba;
 
@@ -183,6 +185,35 @@ TEST_F(TiposMotor, ComputedTypesAreClassifiedAndStoredAtTheMerge) {
     EXPECT_EQ(Subtipos("tipos"), tipos);
     EXPECT_EQ(TiposEnGrupo("tipgrup"), tipgrup);
     EXPECT_TRUE(Motor.Cerrado());
+}
+
+// Another dBase program that writes the subjects' table anew while the folder
+// is open, its hours now text (Perl XBase writes a new file, without the mark
+// our header carries): counting again reads every row of it through its
+// fields and finds the same subtypes and counted subjects.
+TEST_F(TiposMotor, ASubjectsTableWrittenAnewWithTheHoursAsTextCountsAsBefore) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("perl-xbase"), "perl-xbase");
+    AbreYCalcula();
+    auto sinNumeros = [&] {
+        std::vector<TFilaSubtipo> r;
+        for (const auto& s : Subtipos("tipos2")) r.push_back(SinNumero(s));
+        return r;
+    };
+    const auto antes = sinNumeros();
+    ASSERT_FALSE(antes.empty());
+    std::string dijo;
+    ASSERT_EQ(OtherWriterChangesLayout("perl-xbase", TDbfTable::Find((Carpeta() / "asigcur").string()),
+                                       {"retype:HORAS C 4"}, dijo),
+              0)
+        << dijo;
+
+    Dialogos.Then(IDYES);
+    Motor.RecuentaTipos(PreguntaBorrarTipos);
+    CompruebaInvariantes(15);
+    EXPECT_EQ(sinNumeros(), antes);
+    const auto& optativas = Motor.Listas().AsigCuentaOptativas.Codigos();
+    EXPECT_EQ(std::set<AnsiString>(optativas.begin(), optativas.end()),
+              (std::set<AnsiString>{"FRA", "ALE", "TEC", "MUS"}));
 }
 
 // The screen's options take effect on the stored texts: "Mostrar comunes"
