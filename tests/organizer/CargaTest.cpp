@@ -197,6 +197,11 @@ TEST_F(Carga, WorkingStructuresAccountTheLoadedPlacements) {
     EXPECT_EQ(fra.Celdas[fra.C(2, 0)], 3);
     EXPECT_EQ(fra.FilasDiv, (std::vector<int>{3, 3, 3}));
     EXPECT_EQ(fra.DivLibres, 1);
+    // group 0's class without division has the subject in the group: at
+    // split 0, a newcomer of group 0 may not open a division of its own
+    EXPECT_EQ(fra.FilasConAlumnos, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(O.GrupoEnDivision(0, 0, 0, 0));
+    EXPECT_TRUE(O.GrupoEnDivision(0, 0, 0, 1));
     int sinGrupo = 0;
     for (int i = 0; i < O.NumAlumnos; ++i) sinGrupo += O.Alumnos[i].Grupo < 0;
     EXPECT_EQ(sinGrupo, 4 + 8);
