@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 #include "tests/organizer/Apoyo.h"
 #include "tests/organizer/EscuelaSintetica.h"
@@ -483,6 +484,25 @@ TEST_F(RellenoAzar, TheFillMarksWhatAPlainCellByCellFillMarks) {
 // it last took them. Kept codes changed and undone at random, subjects taken
 // again or not, working cells written: the words always say what the codes
 // say, and the rows a connection reaches are those of the plain fill.
+// A run makes billions of connection checks at most, but the stamps of the
+// sweeps are counted in 32 bits: when the count wraps, the rows stamped
+// before must not pass for rows the new sweep reached.
+TEST_F(RellenoAzar, TheRowsAConnectionReachesStayRightWhenTheSweepCountWraps) {
+    O.SelloRelleno = std::numeric_limits<uint32_t>::max() - 2;
+    for (int prueba = 0; prueba < 12; ++prueba) {
+        SCOPED_TRACE(prueba);
+        for (int s = 0; s < Asignaturas; ++s)
+            for (auto& c : O.EstAsig[s].CodigosTrabajo) c = Azar.Prob(50) ? -1 : Azar.Entre(2);
+        const int s = Azar.Entre(Asignaturas);
+        const TEstadoAsig& e = O.EstAsig[s];
+        const int r = Azar.Entre(e.Divisiones), g = Azar.Entre(e.Grupos);
+        const int codigo = Azar.Entre(2);
+        O.EstAsig[s].CodigosTrabajo[e.C(r, g)] = codigo;
+        CompruebaAlcance(s, r, g, codigo);
+    }
+    EXPECT_LT(O.SelloRelleno, 100u);
+}
+
 TEST_F(RellenoAzar, TheWordsOfTheKeptCodesFollowEveryChangeAndItsUndo) {
     for (int s = 0; s < Asignaturas; ++s)
         for (auto& c : O.EstAsig[s].Codigos) c = Azar.Prob(40) ? -1 : Azar.Entre(3);
