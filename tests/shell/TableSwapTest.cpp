@@ -144,6 +144,25 @@ protected:
         }
     }
 
+    // The same import with the Fallido-th rename failing, on a machine that
+    // stops at its Parada-th change.
+    void ImportaHastaParar(int Fallido, int Parada) {
+        TFaultyFiles f;
+        f.FailRename = Fallido;
+        f.StopAt = Parada;
+        Importa(f);
+    }
+
+    // The import into the old folder with its Fallido-th rename failing (F
+    // records it), which leaves the old tables; the number of that change.
+    int ImportaConFallo(int Fallido, TFaultyFiles& F) {
+        F.FailRename = Fallido;
+        PreparaViejo();
+        Importa(F);
+        EXPECT_EQ(Contenido(), Antiguo);
+        return Renombre(F, Fallido);
+    }
+
     // What the import into Carpeta raised ("" when it did not).
     static AnsiString Rechazo(TFaultyFiles& F, const AnsiString& Carpeta = Viejo) {
         try {
@@ -304,11 +323,7 @@ TEST_F(TableSwap, AStopWhileAFailedSwapIsUndoneIsUndoneAtTheNextOpening) {
     // A move fails while the new files come in...
     const int fallido = cuenta.Renames - 10;
     TFaultyFiles conFallo;
-    conFallo.FailRename = fallido;
-    PreparaViejo();
-    Importa(conFallo);
-    ASSERT_EQ(Contenido(), Antiguo);
-    const int donde = Renombre(conFallo, fallido);
+    const int donde = ImportaConFallo(fallido, conFallo);
     const int ultimo = UltimoRenombre(conFallo);
 
     // ... and the machine stops at any change of the way back.
@@ -331,6 +346,32 @@ TEST_F(TableSwap, AStopWhileAFailedSwapIsUndoneIsUndoneAtTheNextOpening) {
         for (const auto& t : textos)
             EXPECT_NE(t.find(anulada ? Deshecho : Terminado), std::string::npos) << t;
     }
+}
+
+// The first old table's move aside fails: the import is undone before any
+// table of the folder left its place, and the machine stops once the mark
+// says "undo". The next opening clears what the import left without a
+// word: there is nothing of the user's to put back.
+TEST_F(TableSwap, AnImportUndoneBeforeAnyOldTableWentAsideIsSettledWithoutAWord) {
+    TFaultyFiles cuenta;
+    PreparaViejo();
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    int fallido = 0;  // the move aside of the first old table
+    for (const std::string& l : cuenta.Log) {
+        if (l.rfind("rename", 0) != 0) continue;
+        ++fallido;
+        if (l.find('~') == std::string::npos) break;
+    }
+    ASSERT_LT(fallido, cuenta.Renames);
+    TFaultyFiles conFallo;
+    const int donde = ImportaConFallo(fallido, conFallo);
+    PreparaViejo();
+    ImportaHastaParar(fallido, donde + 2);
+
+    const std::vector<AnsiString> textos = Abre();
+    EXPECT_TRUE(textos.empty()) << textos.front();
+    EXPECT_EQ(Contenido(), Antiguo);
+    EXPECT_EQ(Ficheros(), FicherosAntiguos);
 }
 
 TEST_F(TableSwap, ANewImportFinishesAHalfDoneSwapBeforeItsOwn) {
@@ -791,10 +832,7 @@ TEST_F(TableSwap, AnUndoneImportIntoAFolderWithoutTablesIsToldAtTheNextOpening) 
     Importa(conFallo);
     const int donde = Renombre(conFallo, fallido);
     sinTablas();
-    TFaultyFiles f;
-    f.FailRename = fallido;
-    f.StopAt = donde + 2;
-    Importa(f);
+    ImportaHastaParar(fallido, donde + 2);
     ASSERT_NE(Ficheros(), antes) << "two new files are in the folder";
 
     const size_t dichos = Dialogs.Texts().size();
