@@ -105,6 +105,38 @@ TEST_F(Table, UseIndexForFieldsPicksTheTagOfTheList) {
     EXPECT_EQ(Alum->IndexName(), "NOTAD");
 }
 
+// A detail keeps its link fields at the head of any index it is sorted by.
+// One whose index holds fewer fields than it has links (its master not open
+// yet, so nothing has asked for the range) cannot say which index to take:
+// asked to sort by a field, it says so and stays as it was.
+TEST_F(Table, ADetailWhoseIndexLacksItsLinkFieldsRefusesToSortByAField) {
+    TwwTable* master = NewWwTable("alum");
+    auto* source = NewComponent<TDataSource>(Form);
+    source->SetDataSet(master);
+    struct Case {
+        const char* Index;
+        const char* MasterFields;
+    } cases[] = {
+        {"", "TNC"},           // no index at all
+        {"TNC", "TNC;ABREV"},  // one field, two links
+    };
+    for (const Case& c : cases) {
+        Alum->Close();
+        Alum->SetIndexName(c.Index);
+        Alum->SetMasterSource(source);
+        Alum->SetMasterFields(c.MasterFields);
+        Alum->Open();
+        try {
+            Alum->SetIndexForFields("NOMBRE");
+            ADD_FAILURE() << "sorted with links " << c.MasterFields;
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(e.Message().find("out of range"), AnsiString::npos) << e.Message();
+        }
+        EXPECT_EQ(Alum->IndexName(), AnsiString(c.Index)) << c.MasterFields;
+        EXPECT_EQ(Alum->RecordCount(), 5) << c.MasterFields;
+    }
+}
+
 TEST_F(Table, SampleTablesSortByTheScreensColumns) {
     // The sample school's data folder, as the record screens open it.
     Alum->Free();
