@@ -79,6 +79,19 @@ TEST_F(FieldAccess, ValuesRoundTripThroughTheFilePerKind) {
     }
 }
 
+// A note's value, as a copy of the row or a lookup takes it, is its text;
+// a row without a note gives no value.
+TEST_F(FieldAccess, ANotesValueIsItsTextAndARowWithoutOneGivesNone) {
+    TTable* reader =
+        WriteAndReread([](TTable* t) { t->FieldByName("MEM")->SetAsString("linea 1\r\nlinea 2"); });
+    const TVariant value = reader->FieldByName("MEM")->Value();
+    ASSERT_FALSE(value.IsNull());
+    EXPECT_EQ(value.AsString(), "linea 1\r\nlinea 2");
+    reader->Free();
+    reader = WriteAndReread([](TTable*) {});
+    EXPECT_TRUE(reader->FieldByName("MEM")->Value().IsNull());
+}
+
 TEST_F(FieldAccess, EmptyNumbersAndLogicalsReadAsZeroAndFalse) {
     TTable* reader = WriteAndReread([](TTable*) {});
     EXPECT_EQ(reader->FieldByName("NUM")->AsFloat(), 0);
