@@ -642,6 +642,27 @@ TEST(DbfJournalInput, AJournalWhoseTablesAreGoneGoesAtAnyOpeningOfItsFolder) {
     EXPECT_EQ(Told(dir.Path()), "");
 }
 
+// A hot journal of another table of the folder waits for that table's own
+// opening: the opening of alum leaves the journal, and the other table's
+// half batch, as they are, and tells nothing; the other table's opening
+// puts its batch back.
+TEST(DbfJournalInput, AJournalOfAnotherTableWaitsForThatTablesOpening) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    MakeStudents(dir / "otra", 30);
+    const std::string otra = dir / "otra.dbf";
+    const std::string half = ReadBytes(otra);
+    const std::string name = PutJournal(dir, "otra", {PutsBackFirstRecord(otra, "otra.dbf", "OTRO")});
+    EXPECT_EQ(OpensAlum(dir), "ok");
+    EXPECT_TRUE(FileExists(dir / name)) << "the journal stays";
+    EXPECT_TRUE(ReadBytes(otra) == half);
+    EXPECT_EQ(Told(dir.Path()), "");
+    TDbfTable::Open(dir / "otra", dbfReadOnly);
+    EXPECT_FALSE(FileExists(dir / name));
+    const size_t header = uint8_t(half[8]) | uint8_t(half[9]) << 8;
+    EXPECT_EQ(ReadBytes(otra).substr(header, 4), "OTRO") << "the record is put back";
+}
+
 // A table a half batch's journal names is renamed or deleted only once the
 // batch is put back, as an opening would: the journal names its tables by
 // name, so a renamed one would keep the batch's half for good, and its
