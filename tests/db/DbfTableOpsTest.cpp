@@ -382,6 +382,25 @@ TEST(DbfTableFiles, EmptyingKeepsTheStructureAndTags) {
     EXPECT_EQ(again->TagCount(), 1);
 }
 
+// A batch that empties the table (as the placing does with its groups)
+// counts no row from there on: the rows it appends after are the table's
+// only rows, in the batch and once it is written.
+TEST(DbfTableFiles, ABatchThatEmptiesTheTableKeepsOnlyTheRowsItAppendsAfter) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "e", MemoFields, MemoTags);
+    auto t = TDbfTable::Open(dir / "e");
+    for (int i = 0; i < 3; ++i) AppendRow(*t, {{"N", std::to_string(i + 1)}, {"TEXT", "before"}});
+    t->BeginHold(true);
+    t->Empty();
+    EXPECT_EQ(t->PhysicalCount(), 0u);
+    EXPECT_EQ(Snapshot(*t), std::vector<std::string>{});
+    AppendRow(*t, {{"N", "9"}, {"TEXT", "after"}});
+    EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:9|after"}));
+    t->EndHold();
+    t.reset();
+    EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "e")), (std::vector<std::string>{"1:9|after"}));
+}
+
 TEST(DbfTableFiles, RenameAndDeleteTakeAllThreeFiles) {
     TTempFolder dir;
     TDbfTable::Create(dir / "cursosb", MemoFields, MemoTags);
