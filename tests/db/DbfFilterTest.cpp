@@ -122,6 +122,13 @@ TEST_F(DbfFilters, TextExpressionsSelectTheRowsTheProgramExpects) {
         EXPECT_EQ(Matching(DbfCompileFilter(*T, c.expression)), c.rows) << c.expression;
 }
 
+// A number that begins with a nine reads as any other number.
+TEST_F(DbfFilters, ANumberThatBeginsWithANineIsANumber) {
+    for (const char* expression : {"N < 9", "9 > N", "N < 95"})
+        EXPECT_EQ(Matching(DbfCompileFilter(*T, expression)), (std::vector<int>{1, 2, 3, 4, 5, 6}))
+            << expression;
+}
+
 // "5 < N" asks for N > 5: with the constant first, the comparison is turned.
 TEST_F(DbfFilters, AConstantOnTheLeftMirrorsTheComparison) {
     struct Case {
