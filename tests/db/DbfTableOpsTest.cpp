@@ -401,6 +401,29 @@ TEST(DbfTableFiles, ABatchThatEmptiesTheTableKeepsOnlyTheRowsItAppendsAfter) {
     EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "e")), (std::vector<std::string>{"1:9|after"}));
 }
 
+// A batch that changes every row of a large table (megabytes of rows, as a
+// school's students) is written whole.
+TEST(DbfTableFiles, ABatchThatChangesMegabytesOfRowsIsWrittenWhole) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "big", {{"N", 'N', 6, 0}, {"NOMBRE", 'C', 250, 0}}, {});
+    const uint32_t rows = 6000;
+    auto t = TDbfTable::Open(dir / "big");
+    t->BeginHold(true);
+    for (uint32_t r = 1; r <= rows; ++r) AppendRow(*t, {{"N", std::to_string(r)}, {"NOMBRE", "A"}});
+    t->EndHold();
+    t->BeginHold(true);
+    for (uint32_t r = 1; r <= rows; ++r) {
+        const std::vector<char> row = RecordOf(*t, r);
+        t->Update(r, WithText(*t, row, "NOMBRE", "B").data(), row.data());
+    }
+    t->EndHold();
+    t.reset();
+    std::vector<std::string> expected;
+    for (uint32_t r = 1; r <= rows; ++r)
+        expected.push_back(std::to_string(r) + ":" + std::to_string(r) + "|B");
+    EXPECT_TRUE(Snapshot(*TDbfTable::Open(dir / "big")) == expected);
+}
+
 TEST(DbfTableFiles, RenameAndDeleteTakeAllThreeFiles) {
     TTempFolder dir;
     TDbfTable::Create(dir / "cursosb", MemoFields, MemoTags);
