@@ -208,6 +208,15 @@ TEST(Numbers, RandomFollowsTheSeedOnly) {
     EXPECT_EQ(Random(0), 0);
 }
 
+// The generator is the class library's: a picture effect or a shuffle made
+// from a seed comes out as the other programs make it from the same seed, and
+// a seed of 0 (the value it starts with) gives a run of numbers, never 0 alone.
+TEST(Numbers, RandomGivesTheClassLibrarysSequenceFromASeed) {
+    SetRandSeed(0);
+    const int Expected[8] = {0, 3, 86, 20, 27, 67, 31, 16};
+    for (int v : Expected) EXPECT_EQ(Random(100), v);
+}
+
 TEST(Numbers, FloatErrorsRaiseInsteadOfInfinity) {
     EXPECT_THROW(FloatDivide(1, 0), EZeroDivide);
     EXPECT_THROW(FloatDivide(0, 0), EInvalidOp);
