@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,22 @@ TEST(EditLayout, ARowTakesWhatFitsToThePixelAndBreaksAfterItsLastBlank) {
         std::vector<int> Starts;
         for (const TEditLine& L : LayoutEditLines(C.Text, true, 50, Measure)) Starts.push_back(L.Start);
         EXPECT_EQ(Starts, C.Starts) << C.Text;
+    }
+}
+
+// A memo narrower than one character still wraps: each row takes one
+// character, and the layout ends (the measure gives up long before a hang).
+TEST(EditLayout, ARowNarrowerThanACharacterTakesOneCharacter) {
+    int Calls = 0;
+    auto Measure = [&Calls](std::string_view S) {
+        if (++Calls > 1000) throw std::runtime_error("the layout does not end");
+        return static_cast<int>(S.size()) * 10;
+    };
+    std::vector<TEditLine> Lines = LayoutEditLines("abc", true, 5, Measure);
+    ASSERT_GE(Lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Lines[static_cast<size_t>(i)].Start, i);
+        EXPECT_EQ(Lines[static_cast<size_t>(i)].End, i + 1);
     }
 }
 
