@@ -755,6 +755,8 @@ TEST(Text, CalcRectBreaksAndShortensExactlyAtTheWidth) {
          DT_WORDBREAK | DT_EDITCONTROL, 1, std::max({w("a"), w("b"), w("c")}), 3 * h},
         {"a text that fits exactly keeps its end", "Zelmor", DT_SINGLELINE | DT_END_ELLIPSIS, w("Zelmor"),
          w("Zelmor"), h},
+        {"a shortened text keeps every letter that fits exactly with its dots", "Asignaturas",
+         DT_SINGLELINE | DT_END_ELLIPSIS, w("Asig..."), w("Asig..."), h},
     };
     for (const TCase& c : cases) {
         TRect r = f.Calc(c.Text, c.Flags, {0, 0, c.Limit, 0});
