@@ -225,6 +225,17 @@ TEST(RichDocument, WordsAtTheEdgesOfTheirRangeReadAsOtherWritersMeanThem) {
     }
 }
 
+// The document's own group holds its formatting: what follows its closing
+// brace (a second document pasted after it) starts from the defaults again.
+TEST(RichDocument, TheDocumentsGroupEndsItsFormatting) {
+    TRichDocument d = ReadRtf("{\\rtf1\\b a}c");
+    ASSERT_EQ(d.Text(), "ac");
+    const TRichParagraph& p = d.Paragraph(0);
+    ASSERT_EQ(p.Runs.size(), 2u);
+    EXPECT_TRUE(p.Runs[0].Format.Bold);
+    EXPECT_FALSE(p.Runs[1].Format.Bold);
+}
+
 // Groups nested past the deepest the reader keeps are read in the format
 // of the group around them, and their ends close them alone: the text after
 // them is in the format of the group they stood in.
