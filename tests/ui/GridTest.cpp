@@ -482,6 +482,25 @@ TEST_F(GridTest, TheScrollBarsFollowTheViewTheKeysMove) {
     EXPECT_EQ(GetScrollPos(G->Handle(), SB_HORZ), 0);
 }
 
+// Moving right along the last row shown whole scrolls the columns alone: the
+// rows stay where they are, even when a short row above the view would fit
+// in the space below it.
+TEST_F(GridTest, MovingAlongTheLastWholeRowLeavesTheRowsWhereTheyAre) {
+    TStringGrid* G = NewGrid(300, 140);
+    G->SetColCount(10);
+    G->SetRowCount(20);
+    G->SetRowHeights(1, 5);
+    ShowAndFocus(G);
+    G->SetTopRow(2);
+    G->SetRow(5);
+    ASSERT_EQ(G->TopRow(), 2);
+    ASSERT_EQ(G->Row(), 5);
+    ASSERT_EQ(G->VisibleRowCount(), 4) << "rows 2 to 5 show whole";
+    Keys({{VK_RIGHT}, {VK_RIGHT}, {VK_RIGHT}, {VK_RIGHT}, {VK_RIGHT}});
+    ASSERT_GT(G->LeftCol(), 1);
+    EXPECT_EQ(G->TopRow(), 2);
+}
+
 // A grid keeps one column and one row at least; its fixed ones give way.
 TEST_F(GridTest, AGridKeepsOneColumnAndOneRowAtLeast) {
     TStringGrid* G = NewGrid();
