@@ -267,6 +267,20 @@ TEST_F(ListBoxTest, SpaceTogglesTheCaretItemOfAMultipleSelection) {
     EXPECT_FALSE(List->Selected(0));
 }
 
+// A list not shown yet answers which item is selected from what it keeps,
+// and gives the same answer once its window holds the items.
+TEST_F(ListBoxTest, TheSelectedItemIsKnownBeforeTheListIsShown) {
+    Fill({"a", "b", "c"});
+    List->SetItemIndex(1);
+    ASSERT_FALSE(List->HandleAllocated());
+    for (bool Shown : {false, true}) {
+        if (Shown) Focus();
+        EXPECT_FALSE(List->Selected(0)) << Shown;
+        EXPECT_TRUE(List->Selected(1)) << Shown;
+        EXPECT_FALSE(List->Selected(2)) << Shown;
+    }
+}
+
 TEST_F(ListBoxTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheControl) {
     List->SetStyle(lbOwnerDrawVariable);
     Fill({"one", "two", "three"});
