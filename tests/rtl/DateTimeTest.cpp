@@ -211,6 +211,8 @@ TEST_F(DateTimeTest, FormatDateTimeTokens) {
     EXPECT_EQ(FormatDateTime("c", EncodeDate(2024, 3, 6) + EncodeTime(0, 0, 0, 7)), "06/03/2024 0:00:00")
         << "seven milliseconds are a time of day";
     EXPECT_EQ(FormatDateTime("h am/pm", EncodeDate(2024, 3, 6)), "12 am");
+    EXPECT_EQ(FormatDateTime("h am/pm", EncodeDate(2024, 3, 6) + EncodeTime(12, 30, 0, 0)), "12 pm")
+        << "noon is twelve, not nought";
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy", -1.25), "29/12/1899");
     EXPECT_EQ(DateToStr(v), "06/03/2024");
     EXPECT_EQ(TimeToStr(v), "14:05:09");
