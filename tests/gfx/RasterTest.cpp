@@ -184,6 +184,20 @@ TEST(Canvas, DottedPenAlternatesRunsOfThreePixels) {
     for (int x = 0; x < 30; ++x) EXPECT_EQ(f.At(x, 1) == 0, (x / 3) % 2 == 0) << x;
 }
 
+// A wide pen's dashes and gaps grow with its width, as its ends do.
+TEST(Canvas, AWideDashedPenStretchesItsDashesByItsWidth) {
+    TSurfaceFixture f(100, 8);
+    f.C().Pen()->SetStyle(psDash);
+    f.C().Pen()->SetWidth(2);
+    f.C().SetBkMode(TRANSPARENT);
+    f.C().MoveTo(0, 3);
+    f.C().LineTo(90, 3);
+    // Each step stamps two pixels; a step is on while its place in the style,
+    // counted in widths, falls in the 18-unit dash of the 24-unit pattern.
+    auto On = [](int Step) { return Step >= 0 && (Step / 2) % 24 < 18; };
+    for (int x = 0; x < 88; ++x) EXPECT_EQ(f.At(x, 3) == 0, On(x) || On(x - 1)) << x;
+}
+
 TEST(Canvas, EveryPenModeFollowsItsTruthTable) {
     // Pen bits 1100 and screen bits 1010 in every nibble: the result nibble is the mode's table.
     for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
