@@ -3,8 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx/CanvasImpl.h"
 #include "platform/gfx/Graphics.h"
@@ -16,6 +18,29 @@ bool AllWhite(const TSurface& S, TRect R) {
         for (int X = R.Left; X < R.Right; ++X)
             if ((S.GetPixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) return false;
     return true;
+}
+
+// The runs as a document shows them on a white page of the test page's size,
+// pixel by pixel in rows (0x00RRGGBB).
+std::vector<uint32_t> ShownOnWhite(const TTextLayer& Runs) {
+    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 240, 80);
+    cairo_t* Cr = cairo_create(Image);
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_paint(Cr);
+    ShowTextRuns(Cr, Runs);
+    cairo_destroy(Cr);
+    cairo_surface_flush(Image);
+    const unsigned char* Data = cairo_image_surface_get_data(Image);
+    const int Stride = cairo_image_surface_get_stride(Image);
+    std::vector<uint32_t> Pixels(size_t(240 * 80));
+    for (int Y = 0; Y < 80; ++Y)
+        for (int X = 0; X < 240; ++X) {
+            uint32_t Px;
+            std::memcpy(&Px, Data + size_t(Y) * size_t(Stride) + size_t(X) * 4, 4);
+            Pixels[size_t(Y * 240 + X)] = Px & 0xFFFFFF;
+        }
+    cairo_surface_destroy(Image);
+    return Pixels;
 }
 
 struct TPage {
@@ -99,27 +124,54 @@ TEST(TextLayer, ShownRunsKeepTheirColour) {
     P.Canvas.Font()->SetColor(clRed);
     P.Canvas.TextOut(10, 5, "MWM");
     ASSERT_EQ(P.Layer.size(), 1u);
-    cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 240, 80);
-    cairo_t* Cr = cairo_create(Image);
-    cairo_set_source_rgb(Cr, 1, 1, 1);
-    cairo_paint(Cr);
-    ShowTextRuns(Cr, P.Layer);
-    cairo_destroy(Cr);
-    cairo_surface_flush(Image);
-    const unsigned char* Data = cairo_image_surface_get_data(Image);
-    const int Stride = cairo_image_surface_get_stride(Image);
+    const std::vector<uint32_t> Shown = ShownOnWhite(P.Layer);
     int Inked = 0;
     for (int Y = 0; Y < 80; ++Y)
         for (int X = 0; X < 240; ++X) {
-            uint32_t Px;
-            std::memcpy(&Px, Data + size_t(Y) * size_t(Stride) + size_t(X) * 4, 4);
+            const uint32_t Px = Shown[size_t(Y * 240 + X)];
             const int R = int((Px >> 16) & 0xFF), G = int((Px >> 8) & 0xFF), B = int(Px & 0xFF);
             EXPECT_GE(R, 250) << X << "," << Y;
             EXPECT_LE(std::abs(B - G), 2) << X << "," << Y;
             Inked += G < 64;
         }
-    cairo_surface_destroy(Image);
     EXPECT_GT(Inked, 0);
+}
+
+// A listing printed to a document keeps its text as text, and a name too
+// long for its column is drawn in the column's rectangle: the document must
+// cut it at that rectangle as the screen does, on every side, or it runs into
+// the next column and the row above.
+TEST(TextLayer, TextInARectangleIsShownCutAtItsEdges) {
+    const TRect Cut(24, 12, 70, 26);
+    auto Shown = [&](bool Clipped) {
+        TPage P;
+        P.Canvas.Brush()->SetStyle(bsClear);
+        if (Clipped) P.Canvas.TextRect(Cut, 20, 5, "Wolfgang");
+        else P.Canvas.TextOut(20, 5, "Wolfgang");
+        return ShownOnWhite(P.Layer);
+    };
+    const std::vector<uint32_t> Clipped = Shown(true), Whole = Shown(false);
+    // The whole text's ink reaches past every edge of the rectangle.
+    TRect Ink(240, 80, 0, 0);
+    int InkInside = 0, Wrong = 0;
+    for (int Y = 0; Y < 80; ++Y)
+        for (int X = 0; X < 240; ++X) {
+            const size_t At = size_t(Y * 240 + X);
+            const bool Inside = PtInRect(Cut, {X, Y});
+            if (Whole[At] != 0xFFFFFF) {
+                Ink = TRect(std::min(Ink.Left, X), std::min(Ink.Top, Y), std::max(Ink.Right, X + 1),
+                            std::max(Ink.Bottom, Y + 1));
+                InkInside += Inside;
+            }
+            Wrong += Clipped[At] != (Inside ? Whole[At] : 0xFFFFFFu);
+        }
+    EXPECT_EQ(Wrong, 0)
+        << "pixels that differ from the whole text inside the rectangle or are not white outside";
+    EXPECT_GT(InkInside, 0);
+    EXPECT_LT(Ink.Left, Cut.Left);
+    EXPECT_LT(Ink.Top, Cut.Top);
+    EXPECT_GT(Ink.Right, Cut.Right);
+    EXPECT_GT(Ink.Bottom, Cut.Bottom);
 }
 
 }  // namespace
