@@ -227,6 +227,51 @@ TEST(Text, ClippingCutsAtTheRectangleToThePixel) {
     }
 }
 
+// The opaque cell behind a line reaches above its small letters. Drawn into a
+// rectangle that cuts the cell but none of the letters (a grid row's text
+// pushed up against the row above), the background stops at the rectangle as
+// well: the row above keeps its colour. Opaque may come from a solid brush
+// just given, which the canvas selects only when the text is drawn, or from
+// the mode set directly after a clear brush.
+TEST(Text, OpaqueCellIsCutAtTheRectangleWhereNoLetterReaches) {
+    struct TCase {
+        const char* What;
+        std::function<void(TCanvas&)> Set;
+    } cases[] = {
+        {"a solid brush given after the transparent mode",
+         [](TCanvas& c) {
+             c.SetBkMode(TRANSPARENT);
+             c.Brush()->SetColor(clYellow);
+         }},
+        {"the opaque mode set after a clear brush",
+         [](TCanvas& c) {
+             c.Brush()->SetStyle(bsClear);
+             c.SetBkMode(OPAQUE);
+             c.SetBkColor(clYellow);
+         }},
+    };
+    TTextFixture probe;
+    const int W = probe.C.TextWidth("ocaso"), H = probe.Tm.tmHeight;
+    // The line's cell is (20, 10) to (20 + W, 10 + H); the rectangle cuts its top two rows.
+    const TRect R(15, 12, 20 + W + 5, 10 + H);
+    for (const TCase& c : cases) {
+        TTextFixture clipped, whole;
+        for (TTextFixture* f : {&clipped, &whole}) c.Set(f->C);
+        TRect A = R, B = R;
+        clipped.C.DrawText("ocaso", A, DT_BOTTOM | DT_SINGLELINE);
+        whole.C.DrawText("ocaso", B, DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
+        ASSERT_EQ(whole.Bmp.Surface().GetPixel(20, 10), 0xFFFF00u) << c.What << ": the cell reaches above";
+        int Wrong = 0;
+        for (int y = 0; y < clipped.Bmp.Height(); ++y)
+            for (int x = 0; x < clipped.Bmp.Width(); ++x) {
+                const uint32_t Want = PtInRect(R, {x, y}) ? whole.Bmp.Surface().GetPixel(x, y) : 0xFFFFFFu;
+                Wrong += clipped.Bmp.Surface().GetPixel(x, y) != Want;
+            }
+        EXPECT_EQ(Wrong, 0) << c.What;
+        EXPECT_EQ(clipped.Bmp.Surface().GetPixel(20, 12), 0xFFFF00u) << c.What << ": the cell inside";
+    }
+}
+
 TEST(Text, OpaqueBackgroundFillsTheTextCell) {
     TTextFixture f;
     f.C.SetBkMode(OPAQUE);
