@@ -618,6 +618,53 @@ TEST(CanvasText, DirectColoursHoldUntilTheFontOrBrushChanges) {
     }
 }
 
+// Opaque text sits on the colour of what was set last: a brush given after
+// SetBkColor puts its own colour behind the text, a SetBkColor after the brush
+// holds over it, and a text drawn in between changes neither. A grid that
+// paints a selected row with a brush and a highlighted cell with SetBkColor
+// relies on both, with every call that draws text.
+TEST(CanvasText, OpaqueTextSitsOnTheBackgroundSetLast) {
+    enum TCall { Out, Ext, Draw, Rect };
+    struct TCase {
+        const char* Name;
+        std::function<void(TCanvas&)> Set;
+        TColor Back;
+    } cases[] = {
+        {"SetBkColor after the brush",
+         [](TCanvas& c) {
+             c.Brush()->SetColor(clYellow);
+             c.SetBkColor(clSilver);
+         },
+         clSilver},
+        {"the brush after SetBkColor",
+         [](TCanvas& c) {
+             c.SetBkColor(clSilver);
+             c.Brush()->SetColor(clYellow);
+         },
+         clYellow},
+        {"the brush, a text drawn with it, and another",
+         [](TCanvas& c) {
+             c.SetBkColor(clSilver);
+             c.Brush()->SetColor(clYellow);
+             TRect r{3, 4, 100, 30};
+             c.DrawText("Hola", r, DT_SINGLELINE | DT_NOPREFIX);
+         },
+         clYellow},
+    };
+    for (const TCase& c : cases)
+        for (TCall call : {Out, Ext, Draw, Rect}) {
+            TCellFixture f;
+            c.Set(f.C);
+            TRect r = f.Cell(3, 4, "Hola");
+            if (call == Out) f.C.TextOut(3, 4, "Hola");
+            else if (call == Ext) f.C.ExtTextOut(3, 4, 0, nullptr, "Hola");
+            else if (call == Draw) f.C.DrawText("Hola", r, DT_SINGLELINE | DT_NOPREFIX);
+            else f.C.TextRect(r, 3, 4, "Hola");
+            EXPECT_TRUE(f.Shows(f.Cell(3, 4, "Hola"), Px(clWindowText), Px(c.Back)))
+                << c.Name << ", call " << call;
+        }
+}
+
 TEST(CanvasText, ColourReadersSeeTheSelectedFontAndBrush) {
     TCellFixture f;
     f.C.SetTextColor(clBlue);
