@@ -120,6 +120,52 @@ TEST(FormData, ColourCursorAndCharsetNamesRoundTripThroughFormText) {
     EXPECT_THROW(ReadComponentFromText(&other, Form("  Color = clNoSuchColour\n")), EReadError);
 }
 
+// A screen whose form says "Cursor = crHandPoint" must show the hand, and the
+// code compares cursors by number (crHourGlass is -11 to every caller). So each
+// name a form may hold reads as the library's number, that number written in a
+// form reads the same, and a form saved again names it as it was named.
+TEST(FormData, EveryCursorNameStandsForItsNumberInFormText) {
+    struct TCase {
+        const char* Name;
+        int Number;
+    } cases[] = {
+        {"crNone", -1},     {"crArrow", -2},    {"crCross", -3},     {"crIBeam", -4},    {"crSizeNESW", -6},
+        {"crSizeNS", -7},   {"crSizeNWSE", -8}, {"crSizeWE", -9},    {"crUpArrow", -10}, {"crHourGlass", -11},
+        {"crDrag", -12},    {"crNoDrop", -13},  {"crHSplit", -14},   {"crVSplit", -15},  {"crMultiDrag", -16},
+        {"crSQLWait", -17}, {"crNo", -18},      {"crAppStart", -19}, {"crHelp", -20},    {"crHandPoint", -21},
+        {"crSizeAll", -22},
+    };
+    // What a form written from the holder says of its cursor; empty when nothing.
+    auto writtenCursor = [](TGfxHolder& Holder) {
+        const std::string text = WriteComponentToText(&Holder);
+        const size_t at = text.find("  Cursor = ");
+        return at == std::string::npos ? std::string() : text.substr(at + 11, text.find('\n', at) - at - 11);
+    };
+    for (const TCase& c : cases) {
+        TGfxHolder byName(nullptr);
+        ReadComponentFromText(&byName, Form("  Cursor = " + std::string(c.Name) + "\n"));
+        EXPECT_EQ(byName.Cursor(), c.Number) << c.Name;
+        EXPECT_EQ(writtenCursor(byName), c.Name);
+        TGfxHolder byNumber(nullptr);
+        ReadComponentFromText(&byNumber, Form("  Cursor = " + std::to_string(c.Number) + "\n"));
+        EXPECT_EQ(byNumber.Cursor(), c.Number) << c.Name;
+        EXPECT_EQ(writtenCursor(byNumber), c.Name);
+    }
+    // crDefault is 0, the default, which a form leaves out.
+    TGfxHolder holder(nullptr);
+    holder.SetCursor(crHourGlass);
+    ReadComponentFromText(&holder, Form("  Cursor = crDefault\n"));
+    EXPECT_EQ(holder.Cursor(), 0);
+    EXPECT_EQ(writtenCursor(holder), "");
+    // A cursor the program adds (1) and a gap in the list (-5) have no name:
+    // they stay numbers.
+    for (int number : {1, -5}) {
+        ReadComponentFromText(&holder, Form("  Cursor = " + std::to_string(number) + "\n"));
+        EXPECT_EQ(holder.Cursor(), number);
+        EXPECT_EQ(writtenCursor(holder), std::to_string(number));
+    }
+}
+
 TEST(FormData, GlyphAndPictureDataRoundTripThroughFormText) {
     TGfxHolder holder(nullptr);
     holder.SetName("Holder");
