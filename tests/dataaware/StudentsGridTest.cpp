@@ -752,6 +752,38 @@ TEST_F(StudentsGrid, AColumnDragNeverSplitsAGroup) {
     }
 }
 
+// A title dragged to the grid's left edge and held there brings the columns
+// scrolled out back into view, one column each tick of the drag's timer
+// (every 100 ms), until the first scrolling column shows; reaching the edge
+// alone scrolls nothing.
+TEST_F(StudentsGrid, ATitleHeldAtTheLeftEdgeScrollsOneColumnPerTick) {
+    G()->SetLeftCol(ColOf("OPCION"));
+    Idle();
+    auto FirstShown = [this] { return std::string(G()->GetColumnFieldName(G()->LeftCol())); };
+    ASSERT_EQ(FirstShown(), "OPCION");
+    const TRect From = G()->CellRect(ColOf("GRUPO"), 0);
+    const int Y = From.Bottom - 4;
+    const TPoint Start = G()->ClientToScreen(TPoint((From.Left + From.Right) / 2, Y));
+    const TPoint Edge = G()->ClientToScreen(TPoint(0, Y));
+    std::vector<std::string> Seen;
+    InputMouseMove(Start);
+    InputMouseButton(0, true, Start);
+    Ui().Then([Start] { InputMouseMove(TPoint(Start.x - 20, Start.y)); });
+    Ui().Then([Edge] { InputMouseMove(Edge); });
+    for (int Tick = 0; Tick < 4; ++Tick)
+        Ui().Then([&] {
+            Seen.push_back(FirstShown());
+            Clock.Advance(100);
+        });
+    Ui().Then([&] {
+        Seen.push_back(FirstShown());
+        InputMouseButton(0, false, Edge);
+    });
+    Idle();
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"OPCION", "NOMBRE", "EXPED", "ANULAR", "ANULAR"}));
+}
+
 // Columns hidden with -1 are passed over by Tab, Enter, the arrows, the
 // selection and clicks.
 TEST_F(StudentsGrid, TabEnterAndArrowsPassOverHiddenColumns) {
