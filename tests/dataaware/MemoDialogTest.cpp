@@ -467,6 +467,70 @@ TEST_F(MemoCells, EscapeInTheTextCancels) {
     Memo->Free();
 }
 
+// Tab walks the window from OK to Cancel and on to the text (through the
+// panel of user buttons and its buttons, when they show), and Shift+Tab
+// walks back from Cancel to OK and on to the text; in the text Tab types a
+// tab and stays there.
+TEST_F(MemoCells, TabWalksFromOKToCancelToTheText) {
+    struct TCase {
+        const char* Name;
+        bool UserButtons;
+        std::vector<std::string> Forward;
+    };
+    const std::vector<TCase> Cases = {
+        {"plain", false, {"OK", "Cancel", "text", "text"}},
+        {"with user buttons",
+         true,
+         {"OK", "Cancel", "UserButtonPanel", "UserButton1", "UserButton2", "text", "text"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Memo = NewComponent<TwwMemoDialog>(Frm);
+        Memo->Lines()->Add("uno");
+        if (C.UserButtons) {
+            Memo->SetUserButton1Caption("Fecha");
+            Memo->SetUserButton2Caption("Firma");
+        }
+        std::vector<std::string> Forward, Back;
+        auto Focused = [] {
+            TwwMemoDlg* D = Dialog();
+            TWinControl* A = D ? D->ActiveControl() : nullptr;
+            if (!A) return std::string("(none)");
+            if (A == D->OKBtn) return std::string("OK");
+            if (A == D->CancelBtn) return std::string("Cancel");
+            if (A == D->Memo) return std::string("text");
+            return std::string(A->Name());
+        };
+        // Each key runs once the window waits again; what has the focus then is noted.
+        auto Walk = [&](std::vector<std::string>& Seen, size_t Keys, TShiftState Shift) {
+            for (size_t K = 0; K < Keys; ++K)
+                Ui().Then([&, Shift] {
+                    Seen.push_back(Focused());
+                    Ui().Key(VK_TAB, Shift);
+                });
+            Ui().Then([&] { Seen.push_back(Focused()); });
+        };
+        // A change first: OK waits for one.
+        Ui().Then([] {
+            ASSERT_NE(Dialog(), nullptr);
+            Dialog()->Memo->SetFocus();
+            Ui().Key(VK_END, TShiftState{ssCtrl});
+            Ui().Type("s");
+        });
+        Ui().Then([] { Dialog()->OKBtn->SetFocus(); });
+        Walk(Forward, C.Forward.size() - 1, {});
+        Ui().Then([] { Dialog()->CancelBtn->SetFocus(); });
+        Walk(Back, 2, TShiftState{ssShift});
+        Ui().Then([] { Ui().Click(Dialog()->OKBtn); });
+        EXPECT_TRUE(Memo->Execute());
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_EQ(Forward, C.Forward);
+        EXPECT_EQ(Back, (std::vector<std::string>{"Cancel", "OK", "text"}));
+        EXPECT_EQ(Memo->Lines()->Text(), "uno\r\ns\t\r\n") << "the tab typed where the text had the caret";
+        Memo->Free();
+    }
+}
+
 // The cells of a memo show "(Memo)" unless mGridShow, and nothing in an
 // empty table; a rich-text cell shows the plain text of its rich text, and a
 // text that does not begin with "{\rtf" (one shorter than 5 bytes too) as it is.
