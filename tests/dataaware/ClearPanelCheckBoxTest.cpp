@@ -1,7 +1,8 @@
 // The transparent panel and group box over a coloured form (and the group
-// box on a grid, where it stays opaque), and the data-aware check box on a
-// form of its own over a small table: field values mapped to its states,
-// the grayed state, the value written back when it is clicked, and its glyph.
+// box on a grid, where it stays opaque), the transparent radio group on the
+// group box, and the data-aware check box on a form of its own over a small
+// table: field values mapped to its states, the grayed state, the value
+// written back when it is clicked, and its glyph.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,7 +13,9 @@
 #include "dataaware/wwcheckbox.h"
 #include "dataaware/wwclearbuttongroup.h"
 #include "dataaware/wwclearpanel.h"
+#include "dataaware/wwradiogroup.h"
 #include "platform/db/Fields.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/win/Display.h"
 #include "platform/win/WindowManager.h"
 #include "tests/support/ui/ScreenSession.h"
@@ -154,6 +157,52 @@ TEST_F(ClearPanelCheckBox, TransparentFramesGoOuterBevelBorderInnerBevel) {
                                               PxOf(C, 40, H - 4), PxOf(C, 40, H - 5)};
         EXPECT_EQ(Bottom, (std::vector<uint32_t>{Light, Red, Red, Dark, Yellow}));
     }
+}
+
+// A transparent radio group shows the form through its items, but for the
+// item that has the focus: that one fills its face with the group's colour,
+// so the user sees where the keys go. The window is painted anew after each
+// move of the focus, as when it is uncovered.
+TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
+    auto* Edit = NewComponent<TEdit>(Fm);
+    Edit->SetBounds(200, 10, 80, 20);
+    Edit->SetParent(Fm);
+    auto* Group = NewComponent<TwwRadioGroup>(Fm);
+    Group->SetBounds(10, 10, 160, 90);
+    Group->SetColor(clAqua);
+    Group->SetTransparent(true);
+    static_cast<TControl*>(Group)->SetParent(Fm);
+    for (const char* Item : {"Uno", "Dos", "Tres"}) Group->Items()->Add(Item);
+    Fm->Show();
+    Edit->SetFocus();
+    Idle();
+    ASSERT_EQ(Group->ButtonCount(), 3);
+    // A point of each item's face right of its caption, the window painted anew.
+    auto Faces = [&] {
+        RedrawWindow(Fm->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Idle();
+        std::vector<uint32_t> Seen;
+        for (int I = 0; I < Group->ButtonCount(); ++I) {
+            TControl* B = Group->Buttons(I);
+            Seen.push_back(PxOf(B, B->Width() - 6, B->Height() / 2));
+        }
+        return Seen;
+    };
+    const uint32_t Yellow = RgbOf(clYellow), Aqua = RgbOf(clAqua);
+    EXPECT_EQ(Faces(), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "the focus in the edit";
+    const std::vector<std::vector<uint32_t>> Expected = {
+        {Aqua, Yellow, Yellow}, {Yellow, Aqua, Yellow}, {Yellow, Yellow, Aqua}};
+    for (int Focus : {1, 2, 0}) {
+        SCOPED_TRACE(Focus);
+        Ui().Click(Group->Buttons(Focus));
+        Idle();
+        ASSERT_TRUE(Group->Buttons(Focus)->Focused());
+        EXPECT_EQ(Faces(), Expected[static_cast<size_t>(Focus)]);
+        EXPECT_EQ(PxOf(Group, Group->Width() / 2, Group->Height() - 4), Yellow) << "the group itself";
+    }
+    Ui().Click(Edit);
+    Idle();
+    EXPECT_EQ(Faces(), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "the focus back in the edit";
 }
 
 // Each value of the field gives its state: the items of ValueChecked and
