@@ -199,6 +199,25 @@ TEST_F(Import, AnExistingFolderIsReplacedOnlyOnTheUsersWordAndKeepsItsOtherFiles
     EXPECT_FALSE(std::filesystem::exists(Maquina(Nuevo) / "~importando"));
 }
 
+// A folder of the user's own inside the data folder is no table, whatever
+// its name: the import neither moves it aside nor removes it with the old
+// tables, and what it holds stays there.
+TEST_F(Import, AFolderOfTheUsersNamedLikeATableFileStaysWhereItIsWithWhatItHolds) {
+    Escribe(IntercambioMinimo());
+    std::filesystem::create_directories(Maquina(Nuevo));
+    CreaTablasNuevas(Nuevo);
+    Anade(Nuevo, "alum", {{{"EXPED", "viejo"}}});
+    const std::filesystem::path suya = Maquina(Nuevo) / "alum.dbt";
+    std::filesystem::create_directories(suya);
+    std::ofstream(suya / "notas.txt") << "notas";
+
+    Dialogs.Then(IDOK, "nuevo").Then(IDOK);
+    EXPECT_TRUE(Importa(PideNombreCarpeta()));
+    EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), std::vector<std::string>{"1001"});
+    EXPECT_TRUE(std::filesystem::is_directory(suya));
+    EXPECT_TRUE(std::filesystem::exists(suya / "notas.txt"));
+}
+
 TEST_F(Import, CancellingTheNameBoxImportsIntoNuevaCarpeta) {
     Escribe(IntercambioMinimo());
     Dialogs.Then(IDCANCEL);
