@@ -247,10 +247,19 @@ void TCustomEdit::SetOEMConvert(bool Value) {
 void TCustomEdit::SetPasswordChar(char Value) {
     if (FPasswordChar == Value) return;
     FPasswordChar = Value;
-    if (HandleAllocated()) {
-        Perform(EM_SETPASSWORDCHAR, static_cast<unsigned char>(Value));
-        Invalidate();
+    if (!HandleAllocated()) return;
+    // An edit of several lines shows its text in clear whatever its
+    // password character, and a kind of edit may keep to one line only
+    // while it has one: where the window's kind no longer fits, it is made
+    // anew, so that a password set at run time hides the text at once.
+    TCreateParams Params;
+    CreateParams(Params);
+    if ((Params.Style ^ static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE))) & ES_MULTILINE) {
+        RecreateWnd();
+        return;
     }
+    Perform(EM_SETPASSWORDCHAR, static_cast<unsigned char>(Value));
+    Invalidate();
 }
 
 void TCustomEdit::SetReadOnly(bool Value) {

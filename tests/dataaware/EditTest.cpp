@@ -390,23 +390,52 @@ TSurface RightAligned(TWinControl* Edit, TColor Ink, const AnsiString& Text) {
     return TextOver(Edit, clWindow, Ink, Edit->ClientWidth() - 3 - TextWidthIn(Edit, Text), 1, Text);
 }
 
+// A borderless edit of one line's height on the form, with its password
+// character given before its window is made.
+TwwDBEdit* NewBorderlessEdit(TForm* Form, char Password) {
+    auto* edit = NewComponent<TwwDBEdit>(Form);
+    edit->SetAutoSize(false);
+    edit->SetBounds(8, 140, 120, 16);
+    edit->SetBorderStyle(bsNone);
+    edit->SetPasswordChar(Password);
+    edit->SetParent(Form);
+    return edit;
+}
+
 }  // namespace
 
 // A borderless edit is one of several lines, but a password one stays of
 // one line, and so shows its password character and never its text.
 TEST_F(EditScreen, ABorderlessPasswordEditShowsOnlyItsCharacter) {
-    auto* edit = NewComponent<TwwDBEdit>(F);
-    edit->SetAutoSize(false);
-    edit->SetBounds(8, 140, 120, 16);  // of one line's height
-    edit->SetBorderStyle(bsNone);
-    edit->SetPasswordChar('*');
-    edit->SetParent(F);
+    auto* edit = NewBorderlessEdit(F, '*');
     edit->SetText("ab");
     Ui().RunUntilIdle();
     const TSurface secret = ClientPicture(F, edit);
     edit->SetText("**");
     Ui().RunUntilIdle();
     EXPECT_TRUE(SamePixels(secret, ClientPicture(F, edit)));
+}
+
+// The same password character given once the edit shows its text: the
+// text is hidden at once, and kept; taken away, the text shows again.
+TEST_F(EditScreen, ABorderlessEditHidesItsTextOnceGivenAPasswordCharacter) {
+    auto* edit = NewBorderlessEdit(F, '\0');
+    edit->SetText("ab");
+    Ui().RunUntilIdle();
+    const TSurface clear = ClientPicture(F, edit);
+
+    edit->SetPasswordChar('*');
+    Ui().RunUntilIdle();
+    const TSurface hidden = ClientPicture(F, edit);
+    EXPECT_EQ(edit->Text(), "ab");
+    edit->SetText("**");
+    Ui().RunUntilIdle();
+    EXPECT_TRUE(SamePixels(hidden, ClientPicture(F, edit)));
+
+    edit->SetText("ab");
+    edit->SetPasswordChar('\0');
+    Ui().RunUntilIdle();
+    EXPECT_TRUE(SamePixels(clear, ClientPicture(F, edit)));
 }
 
 TEST_F(EditScreen, AnUnfocusedNumberIsPaintedRightAligned) {
