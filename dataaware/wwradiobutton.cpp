@@ -369,7 +369,10 @@ void TwwCustomRadioButton::WMLButtonDown(TMessage& Message) {
 void TwwCustomRadioButton::WMKillFocus(TMessage& Message) {
     TRadioButton::WMKillFocus(Message);
     if (IsTransparent()) {
-        if (ParentHasTransparentStyle(this)) InvalidateParts(true, FShowFocusRect, FFrame->IsEffective());
+        // Focused, the item filled its face: without the focus, what lies
+        // under all of it shows through again, focus mark included.
+        if (ParentHasTransparentStyle(this) && FAlwaysTransparent)
+            InvalidateParts(true, FShowFocusRect, FFrame->IsEffective());
         else InvalidateUnderControl(this, true);
     }
     Invalidate();

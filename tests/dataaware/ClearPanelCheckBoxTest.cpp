@@ -161,8 +161,8 @@ TEST_F(ClearPanelCheckBox, TransparentFramesGoOuterBevelBorderInnerBevel) {
 
 // A transparent radio group shows the form through its items, but for the
 // item that has the focus: that one fills its face with the group's colour,
-// so the user sees where the keys go. The window is painted anew after each
-// move of the focus, as when it is uncovered.
+// so the user sees where the keys go. The item the focus leaves shows the
+// form again at once, and so does the window painted anew (uncovered).
 TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
     auto* Edit = NewComponent<TEdit>(Fm);
     Edit->SetBounds(200, 10, 80, 20);
@@ -177,9 +177,10 @@ TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
     Edit->SetFocus();
     Idle();
     ASSERT_EQ(Group->ButtonCount(), 3);
-    // A point of each item's face right of its caption, the window painted anew.
-    auto Faces = [&] {
-        RedrawWindow(Fm->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // A point of each item's face right of its caption, as the move of the
+    // focus left it or with the window painted anew.
+    auto Faces = [&](bool Anew) {
+        if (Anew) RedrawWindow(Fm->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         Idle();
         std::vector<uint32_t> Seen;
         for (int I = 0; I < Group->ButtonCount(); ++I) {
@@ -189,7 +190,7 @@ TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
         return Seen;
     };
     const uint32_t Yellow = RgbOf(clYellow), Aqua = RgbOf(clAqua);
-    EXPECT_EQ(Faces(), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "the focus in the edit";
+    EXPECT_EQ(Faces(true), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "the focus in the edit";
     const std::vector<std::vector<uint32_t>> Expected = {
         {Aqua, Yellow, Yellow}, {Yellow, Aqua, Yellow}, {Yellow, Yellow, Aqua}};
     for (int Focus : {1, 2, 0}) {
@@ -197,12 +198,15 @@ TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
         Ui().Click(Group->Buttons(Focus));
         Idle();
         ASSERT_TRUE(Group->Buttons(Focus)->Focused());
-        EXPECT_EQ(Faces(), Expected[static_cast<size_t>(Focus)]);
+        EXPECT_EQ(Faces(false), Expected[static_cast<size_t>(Focus)]) << "as the focus moved";
+        EXPECT_EQ(Faces(true), Expected[static_cast<size_t>(Focus)]) << "painted anew";
         EXPECT_EQ(PxOf(Group, Group->Width() / 2, Group->Height() - 4), Yellow) << "the group itself";
     }
     Ui().Click(Edit);
     Idle();
-    EXPECT_EQ(Faces(), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "the focus back in the edit";
+    for (bool Anew : {false, true})
+        EXPECT_EQ(Faces(Anew), (std::vector<uint32_t>{Yellow, Yellow, Yellow}))
+            << "the focus back in the edit";
 }
 
 // Each value of the field gives its state: the items of ValueChecked and
