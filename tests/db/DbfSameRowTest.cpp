@@ -209,10 +209,10 @@ TEST(DbfSameRow, AKeyLandsOnlyOnARecordThatHoldsIt) {
             }
 }
 
-// Digits a double cannot hold: an 18-digit number in a field of 19 is set
-// as given (rounded half away from zero to the field's decimals), and
-// another program's change of its last digits is another row (the post of
-// ours begun before is refused, their digits kept).
+// Digits a double cannot hold (sixteen or more): an 18-digit number in a
+// field of 19 is set as given (rounded half away from zero to the field's
+// decimals), and another program's change of its last digits is another
+// row (the post of ours begun before is refused, their digits kept).
 TEST(DbfSameRow, TheLastDigitsOfALongNumberAreTheRow) {
     struct TCase {
         const char* Text;
@@ -227,6 +227,8 @@ TEST(DbfSameRow, TheLastDigitsOfALongNumberAreTheRow) {
         {"12345678901234.5678", 19, 4, "12345678901234.5678"},
         {"1234567890123456.785", 20, 2, " 1234567890123456.79"},
         {"-1234567890123456.785", 20, 2, "-1234567890123456.79"},
+        {"9007199254740993", 16, 0, "9007199254740993"},  // one digit more than a double holds
+        {"-900719925474099.3", 18, 1, "-900719925474099.3"},
         {"0.125", 6, 2, "  0.12"},  // a double holds it: rounded as it always was
         {"1e3", 6, 0, "  1000"},
     };
@@ -260,6 +262,57 @@ TEST(DbfSameRow, TheLastDigitsOfALongNumberAreTheRow) {
             Outcome([&] { t->Update(1, WithText(*t, asRead, "NOMBRE", "Eva").data(), asRead.data()); });
         EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
         EXPECT_EQ(ReadBytes(t->FileName()), theirs);
+    }
+}
+
+// A number of fifteen significant digits as the program computes it (a
+// double): the field gets that number's digits, the last of them neither
+// rounded off nor lost, whole or with decimals, negative, filling the field
+// to its last byte; the same digits typed go in alike. Read back and set
+// again, as an edit of another field of the row does with every field, it
+// is the same row, and the post keeps the digits in the file.
+TEST(DbfSameRow, AFifteenDigitNumberIsWrittenAsComputed) {
+    struct TCase {
+        double Value;
+        const char* Text;
+        int Length, Decimals;
+        const char* Stored;
+    };
+    const TCase cases[] = {
+        {999999999999999.0, "999999999999999", 15, 0, "999999999999999"},
+        {-999999999999999.0, "-999999999999999", 16, 0, "-999999999999999"},
+        {12345678901234.5, "12345678901234.5", 17, 1, " 12345678901234.5"},
+        {-12345678901234.5, "-12345678901234.5", 17, 1, "-12345678901234.5"},
+        {123456789012.345, "123456789012.345", 16, 3, "123456789012.345"},
+        {-123456789012.345, "-123456789012.345", 17, 3, "-123456789012.345"},
+        {0.123456789012345, "0.123456789012345", 17, 15, "0.123456789012345"},
+        {-0.123456789012345, "-0.123456789012345", 18, 15, "-0.123456789012345"},
+        {1.23456789012345, "1.23456789012345", 17, 15, "1.234567890123450"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "n", {{"V", 'N', c.Length, c.Decimals}, {"NOMBRE", 'C', 10, 0}}, {});
+        auto t = TDbfTable::Open(dir / "n");
+        const TDbfFieldDef& v = t->Field(0);
+        const auto digits = [&](const char* Row) { return std::string(Row + v.Offset, size_t(v.Length)); };
+        std::vector<char> computed(size_t(t->RecordLength())), typed(computed);
+        t->BlankRecord(computed.data());
+        t->BlankRecord(typed.data());
+        t->SetNumber(computed.data(), 0, c.Value);
+        t->SetText(typed.data(), 0, c.Text);
+        EXPECT_EQ(digits(computed.data()), c.Stored);
+        EXPECT_EQ(digits(typed.data()), c.Stored);
+        t->Append(computed.data());
+        const std::vector<char> asRead = RecordOf(*t, 1);
+        EXPECT_EQ(t->GetNumber(asRead.data(), 0), c.Value);
+        std::vector<char> again = asRead;
+        t->SetNumber(again.data(), 0, t->GetNumber(asRead.data(), 0));
+        EXPECT_TRUE(t->SameRow(again.data(), asRead.data())) << "set again as " << digits(again.data());
+        EXPECT_EQ(Outcome([&] { t->Update(1, WithText(*t, again, "NOMBRE", "Eva").data(), asRead.data()); }),
+                  "ok");
+        const size_t at = size_t(t->State().HeaderLength) + size_t(v.Offset);
+        EXPECT_EQ(ReadBytes(t->FileName()).substr(at, size_t(v.Length)), c.Stored);
     }
 }
 
