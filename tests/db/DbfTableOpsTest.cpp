@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <utility>
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfTableState.h"
@@ -359,6 +367,155 @@ TEST(DbfTableFiles, CreateAndRenameLeaveATablePutInTheNameRightBefore) {
                 EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
             }
         }
+}
+
+namespace {
+
+// What the file system of a folder cannot do, as the system answers a
+// program there: the rename that refuses a name already taken (EINVAL, as
+// a FAT stick or many shares answer it), and beside it hard links (EPERM, a
+// FAT stick), and beside those a look at a name that does not follow a
+// link (EACCES, a share that shows the program no more of the folder).
+enum class TLacks { NoReplaceRename, HardLinks, Looks };
+
+sock_filter FilterStatement(uint16_t Code, uint32_t K) { return {Code, 0, 0, K}; }
+sock_filter FilterJump(uint16_t Code, uint32_t K, uint8_t IfTrue, uint8_t IfFalse) {
+    return {Code, IfTrue, IfFalse, K};
+}
+
+// Makes the system answer this process so from now on, for good (run in a
+// child of the test); false where it gives a process no such filter.
+bool FileSystemLacks(TLacks Lacks) {
+#if defined(__x86_64__)
+    const uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    const uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    std::vector<sock_filter> program{FilterStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                                     FilterJump(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+                                     FilterStatement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+                                     FilterStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    const auto refuse = [&](long Call, int Error) {
+        program.push_back(FilterJump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(Call), 0, 1));
+        program.push_back(FilterStatement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | uint32_t(Error)));
+    };
+    refuse(SYS_renameat2, EINVAL);
+    if (Lacks != TLacks::NoReplaceRename) {
+#ifdef SYS_link
+        refuse(SYS_link, EPERM);
+#endif
+        refuse(SYS_linkat, EPERM);
+    }
+    if (Lacks == TLacks::Looks) {
+#ifdef SYS_lstat
+        refuse(SYS_lstat, EACCES);
+#endif
+        // fstatat that does not follow a link (lstat's call); the looks that
+        // follow one (stat), and those at an open file, are still answered.
+        program.push_back(FilterJump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(SYS_newfstatat), 0, 3));
+        program.push_back(FilterStatement(BPF_LD | BPF_W | BPF_ABS,
+                                          uint32_t(offsetof(seccomp_data, args) + 3 * sizeof(uint64_t))));
+        program.push_back(FilterJump(BPF_JMP | BPF_JSET | BPF_K, AT_SYMLINK_NOFOLLOW, 0, 1));
+        program.push_back(FilterStatement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES));
+    }
+    program.push_back(FilterStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{uint16_t(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// The entries of Folder, sorted, one a line: "name: bytes" for a file,
+// "name -> target" for a symbolic link.
+std::string FolderAsItIs(const std::string& Folder) {
+    std::vector<std::string> lines;
+    for (const auto& e : std::filesystem::directory_iterator(Folder)) {
+        const std::string name = e.path().filename().string();
+        lines.push_back(e.is_symlink() ? name + " -> " + std::filesystem::read_symlink(e.path()).string()
+                                       : name + ": " + ReadBytes(e.path()));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+}  // namespace
+
+// A new file moved into the name alum.dbf (DbfRenameNew), or made there
+// (DbfCreateNew), on a file system without the rename that refuses a name
+// already taken: with hard links, without them, and without a look at the
+// name either. It takes the name only where nothing is there; another
+// program's file, a link to a file that is not there, or a file of the name
+// in capitals (the engine finds tables ignoring case) is left as it is, the
+// new file under its own name. A name it cannot look at is not taken for a
+// free one.
+TEST(DbfTableFiles, WithoutTheNoReplaceRenameNothingThereIsReplaced) {
+    struct TThere {
+        const char* What;
+        const char* Name;    // nullptr for nothing
+        const char* LinkTo;  // Name is a symbolic link to it; nullptr: a file that holds "theirs"
+    };
+    const TThere there[] = {
+        {"nothing", nullptr, nullptr},
+        {"another program's file", "alum.dbf", nullptr},
+        {"a link to a file that is not there", "alum.dbf", "gone.dbf"},
+        {"another program's file in capitals", "ALUM.DBF", nullptr},
+    };
+    const std::pair<TLacks, const char*> systems[] = {
+        {TLacks::NoReplaceRename, "no rename that refuses a taken name"},
+        {TLacks::HardLinks, "neither that nor hard links"},
+        {TLacks::Looks, "none of those, nor a look at the name"},
+    };
+    for (const auto& system : systems) {
+        SCOPED_TRACE(system.second);
+        const TLacks lacks = system.first;
+        TTempFolder dir;
+        std::vector<std::string> folders, before;
+        for (size_t i = 0; i < std::size(there); ++i)
+            for (const char* op : {"rename", "create"}) {
+                const std::string folder = dir / (op + std::to_string(i));
+                std::filesystem::create_directory(folder);
+                if (there[i].LinkTo)
+                    std::filesystem::create_symlink(there[i].LinkTo, folder + "/" + there[i].Name);
+                else if (there[i].Name) WriteBytes(folder + "/" + there[i].Name, "theirs");
+                if (*op == 'r') WriteBytes(folder + "/alum.dbf.new", "ours");
+                folders.push_back(folder);
+                before.push_back(FolderAsItIs(folder));
+            }
+        TPeer child([&](TPeer& P) {
+            if (!FileSystemLacks(lacks)) return P.Say("no filter");
+            P.Say("filtered");
+            TDbfFileSystem& fs = TDbfFileSystem::Native();
+            for (size_t i = 0; i < folders.size(); ++i) {
+                std::string said;
+                const std::string outcome = Outcome([&] {
+                    if (i % 2 == 0)
+                        said = DbfRenameNew(fs, folders[i] + "/alum.dbf.new", folders[i] + "/alum.dbf")
+                                   ? "moved"
+                                   : "refused";
+                    else said = DbfCreateNew(fs, folders[i] + "/alum.dbf") ? "made" : "refused";
+                });
+                P.Say(outcome == "ok" ? said : outcome);
+            }
+        });
+        const std::string filtered = child.Hear();
+        if (filtered == "no filter")
+            GTEST_SKIP() << "the system gives this test's process no filter of its calls";
+        ASSERT_EQ(filtered, "filtered");
+        for (size_t i = 0; i < folders.size(); ++i) {
+            const TThere& c = there[i / 2];
+            const bool rename = i % 2 == 0;
+            SCOPED_TRACE(std::string(rename ? "rename, " : "create, ") + c.What);
+            const bool free = !c.Name && !(rename && lacks == TLacks::Looks);
+            EXPECT_EQ(child.Hear(), !free ? "refused" : rename ? "moved" : "made");
+            EXPECT_EQ(FolderAsItIs(folders[i]), !free    ? before[i]
+                                                : rename ? "alum.dbf: ours\n"
+                                                         : "alum.dbf: \n");
+        }
+        EXPECT_EQ(child.Finish(), 0);
+    }
 }
 
 TEST(DbfTableFiles, EmptyingKeepsTheStructureAndTags) {
