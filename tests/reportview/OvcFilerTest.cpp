@@ -258,6 +258,25 @@ TEST_F(OvcFiler, AnEmptyTextIsStoredAndReadLikeAnyOther) {
     EXPECT_EQ(Subject->Caption, "Grupos");
 }
 
+// Loading what was never stored (the first run, or a property added to the
+// list since the settings were saved) leaves each property as the form made
+// it: a number is not zeroed, a text or a font's name not emptied.
+TEST_F(OvcFiler, WhatTheStoreDoesNotHoldKeepsItsValue) {
+    Subject->Caption = "Tipos";
+    Lines({"Subject1.Count", "Subject1.Letter", "Subject1.Ratio", "Subject1.Caption", "Subject1.Font",
+           "Subject1.Views[1].Title", "Subject1.Views[1].Width"});
+    Store->WriteString("View", "Subject1.Count", "3");
+    Filer.LoadObjectsProps(Form, &List);
+    const auto* View = dynamic_cast<TFilerItem*>(Subject->Views->Item(1));
+    EXPECT_EQ(Subject->Count, 3) << "what is stored still loads";
+    EXPECT_EQ(Subject->Letter, 'q');
+    EXPECT_EQ(Subject->Ratio, 1.5);
+    EXPECT_EQ(Subject->Caption, "Tipos");
+    EXPECT_EQ(Subject->Font->Name(), "Arial");
+    EXPECT_EQ(View->Title, "Tipo");
+    EXPECT_EQ(View->Width, 40);
+}
+
 TEST_F(OvcFiler, PropertyListsFindAndIntersect) {
     TOvcPropertyList all(Subject, tkProperties, "");
     EXPECT_NE(all.Find("views[1].width"), nullptr) << "names compare without case";
