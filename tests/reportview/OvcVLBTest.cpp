@@ -204,6 +204,24 @@ TEST_F(Header, TheLastSectionReachesTheEdgeOnlyWhenItComesClose) {
     EXPECT_EQ(H->GetWidth(7), 0);
 }
 
+// A section set from another takes that one's caption and width, and the
+// sections after it move to follow; the other section stays as it was.
+TEST_F(Header, ASectionSetFromAnotherTakesItsCaptionAndWidth) {
+    Sections({75, 75, 75});
+    auto* Other = NewComponent<TOvcButtonHeader>(F);
+    TOvcButtonHeaderSection* From = Other->AddSection();
+    From->SetCaption("Grupo");
+    From->SetWidth(40);
+    H->Sections()->SetItem(1, From);
+    F->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(H->GetSection(1)->Caption(), "Grupo");
+    EXPECT_EQ(H->GetSection(1)->Rect.Right, 115);
+    EXPECT_EQ(H->GetSection(2)->Rect.Left, 115);
+    EXPECT_EQ(From->Width(), 40);
+    EXPECT_EQ(H->GetSectionCount(), 3);
+}
+
 // A single border frames the header, its window made again with the edge,
 // and none takes the frame off.
 TEST_F(Header, ASingleBorderFramesTheHeader) {
