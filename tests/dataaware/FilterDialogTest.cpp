@@ -113,10 +113,21 @@ protected:
         Table->Open();
     }
     // The N of the records the table shows now.
-    std::set<int> Kept() {
+    std::set<int> Kept() { return KeptOf(Table); }
+    static std::set<int> KeptOf(TDataSet* DataSet) {
         std::set<int> Ns;
-        for (Table->First(); !Table->Eof(); Table->Next()) Ns.insert(Table->FieldByName("N")->AsInteger());
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+            Ns.insert(DataSet->FieldByName("N")->AsInteger());
         return Ns;
+    }
+    // A dialog of its own over another table, filtering it the given way.
+    TwwFilterDialog* NewDialogOver(TDataSet* DataSet, TwwDatasetFilterType Kind) {
+        auto* OwnSource = NewComponent<TwwDataSource>(Form);
+        OwnSource->SetDataSet(DataSet);
+        auto* D = NewComponent<TwwFilterDialog>(Form);
+        D->SetDataSource(OwnSource);
+        D->FilterPropertyOptions()->SetDatasetFilterType(Kind);
+        return D;
     }
     std::vector<std::string> FilterLines() {
         TStringList Lines;
@@ -373,11 +384,7 @@ TEST_F(FilterDialogTest, AValueIsCutToItsFieldBeforeItsQuotesAreDoubled) {
     AddRows("codigos",
             {{{"N", "1"}, {"COD", "abc'"}}, {{"N", "2"}, {"COD", "abcd"}}, {{"N", "3"}, {"COD", "a''"}}});
     TwwTable* Codes = NewWwTable("codigos");
-    auto* CodesSource = NewComponent<TwwDataSource>(Form);
-    CodesSource->SetDataSet(Codes);
-    auto* D = NewComponent<TwwFilterDialog>(Form);
-    D->SetDataSource(CodesSource);
-    D->FilterPropertyOptions()->SetDatasetFilterType(fdUseFilterProp);
+    TwwFilterDialog* D = NewDialogOver(Codes, fdUseFilterProp);
     Codes->Open();
     struct TCase {
         const char* Value;
@@ -403,9 +410,41 @@ TEST_F(FilterDialogTest, AValueIsCutToItsFieldBeforeItsQuotesAreDoubled) {
         EXPECT_EQ(Lines.Strings(0), C.Line);
         D->ApplyCriteria({Value("COD", C.Value, C.Match, true)});
         EXPECT_TRUE(Codes->Filtered());
-        std::set<int> Ns;
-        for (Codes->First(); !Codes->Eof(); Codes->Next()) Ns.insert(Codes->FieldByName("N")->AsInteger());
-        EXPECT_EQ(Ns, C.Kept) << Codes->Filter();
+        EXPECT_EQ(KeptOf(Codes), C.Kept) << Codes->Filter();
+    }
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
+// A yes/no field is matched by its value, True or False, whatever words its
+// field shows: the record callback keeps the records the filter expression
+// keeps for the same criterion.
+TEST_F(FilterDialogTest, AYesNoFieldIsMatchedByItsValueWhateverWordsItShows) {
+    CreateTable("activos", {{"N", ftFloat}, {"ACTIVO", ftBoolean}});
+    AddRows("activos", {{{"N", "1"}, {"ACTIVO", "True"}},
+                        {{"N", "2"}, {"ACTIVO", "False"}},
+                        {{"N", "3"}, {"ACTIVO", "True"}}});
+    struct TCase {
+        const char* Value;
+        std::set<int> Kept;
+    };
+    // A table and a dialog of its own for each way of filtering.
+    for (TwwDatasetFilterType Kind : {fdUseOnFilter, fdUseFilterProp}) {
+        TwwTable* Marks = NewWwTable("activos");
+        auto* N = NewComponent<TFloatField>(Form);
+        N->SetFieldName("N");
+        N->SetDataSet(Marks);
+        auto* Active = NewComponent<TBooleanField>(Form);
+        Active->SetFieldName("ACTIVO");
+        Active->SetDisplayValues("S\xED;No");
+        Active->SetDataSet(Marks);
+        TwwFilterDialog* D = NewDialogOver(Marks, Kind);
+        Marks->Open();
+        for (const TCase& C : {TCase{"True", {1, 3}}, TCase{"False", {2}}}) {
+            SCOPED_TRACE(std::string(C.Value) +
+                         (Kind == fdUseOnFilter ? " by the callback" : " by the expression"));
+            D->ApplyCriteria({Value("ACTIVO", C.Value, fdMatchExact)});
+            EXPECT_EQ(KeptOf(Marks), C.Kept) << Marks->Filter();
+        }
     }
     EXPECT_TRUE(Answers.Texts().empty());
 }
