@@ -2,7 +2,10 @@
 // and their children go.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FormTestSupport.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 
 namespace {
@@ -253,5 +256,93 @@ TEST_F(Panels, AHeaderSectionIsSizedByDraggingItsEdge) {
     Ui.RunUntilIdle();
     EXPECT_EQ(H->SectionWidth(0), 130);
 }
+
+// A status panel and a header section keep their text a few pixels in from
+// the panel's or section's left edge, and what is left of their width is the
+// room for the text: a text exactly as wide shows whole, and with one pixel
+// less it ends in "...". The editor's status bar and the lookup dialog's
+// status line show a name that just fits whole only when the room is counted
+// so.
+struct TTextRoomCase {
+    const char* Kind;
+    int Inset;  // from the control's left edge to the text (a header's border included)
+    // The width of the panel or section that the text may not take: its
+    // insets (and the gap after a status panel).
+    int Spare;
+};
+
+class TextRoom : public Panels, public ::testing::WithParamInterface<TTextRoomCase> {
+protected:
+    static constexpr int Top = 10, Height = 21;
+    static constexpr const char* Text = "CURSO TERCERO B";
+    // The control with its text in a panel or section Width wide at the form's left.
+    TControl* Show(int Width) {
+        TControl* C;
+        if (GetParam().Kind == std::string_view("status bar")) {
+            auto* Bar = Make<TStatusBar>(Form, Form, "Bar", Bounds(0, 0, 300, Height));
+            Bar->SetAlign(alNone);
+            Bar->SetBounds(0, Top, 300, Height);
+            TStatusPanel* P = Bar->Panels()->Add();
+            P->SetWidth(Width);
+            P->SetText(Text);
+            Bar->Panels()->Add()->SetWidth(50);
+            C = Bar;
+        } else {
+            auto* H = Make<THeader>(Form, Form, "H", Bounds(0, Top, 300, Height));
+            H->Sections()->Add(Text);
+            H->Sections()->Add("");
+            H->SetSectionWidth(0, Width);
+            C = H;
+        }
+        Form->Show();
+        Ui.RunUntilIdle();
+        return C;
+    }
+    // How many pixels of each column of the first Width are ink, the two
+    // lines of a frame around them left out.
+    static std::vector<int> InkColumns(int Width, int Top, const std::function<bool(int, int)>& IsInk) {
+        std::vector<int> Columns(size_t(Width), 0);
+        for (int X = 2; X < Width - 2; ++X)
+            for (int Y = Top + 2; Y < Top + Height - 2; ++Y) Columns[size_t(X)] += IsInk(X, Y) ? 1 : 0;
+        return Columns;
+    }
+    std::vector<int> ShownColumns(TControl* C, int Width) {
+        const uint32_t Ink = PixelOfColor(C->Font()->Color());
+        return InkColumns(Width, Top, [&](int X, int Y) { return At(X, Y) == Ink; });
+    }
+    // The same columns of the whole text written at the inset.
+    std::vector<int> WholeTextColumns(TControl* C, int Width) {
+        TBitmap B(Width, Height);
+        TCanvas* K = B.Canvas();
+        K->Brush()->SetColor(clWhite);
+        K->FillRect(TRect(0, 0, Width, Height));
+        K->Font()->Assign(C->Font());
+        K->SetBkMode(TRANSPARENT);
+        K->TextOut(GetParam().Inset, 4, Text);
+        const TColor Ink = ColorToRGB(C->Font()->Color());
+        return InkColumns(Width, 0, [&](int X, int Y) { return ColorToRGB(K->Pixels(X, Y)) == Ink; });
+    }
+    int TextWidth(TControl* C) {
+        TBitmap B(1, 1);
+        B.Canvas()->Font()->Assign(C->Font());
+        return B.Canvas()->TextWidth(Text);
+    }
+};
+
+TEST_P(TextRoom, ATextAsWideAsItsRoomShowsWholeFromTheInsetAndOnePixelWiderEndsInDots) {
+    TControl* C = Show(100);
+    const int Fits = TextWidth(C) + GetParam().Spare;
+    C->Free();
+    C = Show(Fits);
+    EXPECT_EQ(ShownColumns(C, Fits), WholeTextColumns(C, Fits)) << "whole, from the inset";
+    C->Free();
+    C = Show(Fits - 1);
+    EXPECT_NE(ShownColumns(C, Fits - 1), WholeTextColumns(C, Fits - 1)) << "one pixel short: the end is dots";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, TextRoom,
+                         ::testing::Values(TTextRoomCase{"status bar", 2, 2 + 2 + 2},
+                                           TTextRoomCase{"header", 1 + 3, 3 + 3}),
+                         [](const auto& Info) { return Info.index == 0 ? "StatusBar" : "Header"; });
 
 }  // namespace
