@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "FormTestSupport.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -309,6 +310,36 @@ TEST_F(ListBoxTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheControl) {
     EXPECT_EQ(List->ItemAtPos(TPoint(5, 26), true), 2);
     EXPECT_EQ(List->ItemAtPos(TPoint(5, 80), true), -1);
     EXPECT_EQ(List->ItemAtPos(TPoint(5, 80), false), 3);
+}
+
+// An owner-drawn list whose owner draws nothing itself shows each item's
+// text two pixels in from the item's left edge: the data-aware combo's
+// drop-down with its history is drawn so, and the longest item, as wide as
+// the list less those two pixels, shows whole to its last column.
+TEST_F(ListBoxTest, AnOwnerDrawnListDrawsItsTextsTwoPixelsInWhenItsOwnerDoesNot) {
+    const std::vector<AnsiString> Texts = {"CURSO", "TERCERO B"};
+    List->SetStyle(lbOwnerDrawFixed);
+    List->SetItemHeight(18);
+    for (const AnsiString& T : Texts) List->Items()->Add(T);
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(List->Font());
+    const int Widest = Measure.Canvas()->TextWidth(Texts[1]);
+    Form->Show();
+    Ui.RunUntilIdle();
+    List->SetWidth(List->Width() - List->ItemRect(0).Width() + 2 + Widest);
+    Ui.RunUntilIdle();
+    const TPoint Origin = Form->ScreenToClient(List->ClientToScreen(TPoint(0, 0)));
+    const uint32_t Ink = PixelOfColor(List->Font()->Color());
+    for (int I = 0; I < 2; ++I) {
+        TRect R = List->ItemRect(I);
+        ASSERT_EQ(R.Width(), 2 + Widest);
+        OffsetRect(R, Origin.x, Origin.y);
+        // The item's outer lines, where the focus frame runs, are left out.
+        const TRect Inner(1, 1, R.Width() - 1, R.Height() - 1);
+        EXPECT_EQ(ShownInkColumns(Ui, Form, R, Inner, Ink),
+                  WrittenInkColumns(List->Font(), Texts[size_t(I)], TPoint(2, 2), R, Inner))
+            << Texts[size_t(I)];
+    }
 }
 
 TEST_F(ListBoxTest, IntegralHeightShowsWholeItemsOnly) {

@@ -2,9 +2,8 @@
 // and their children go.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "FormTestSupport.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 
@@ -298,30 +297,18 @@ protected:
         Ui.RunUntilIdle();
         return C;
     }
-    // How many pixels of each column of the first Width are ink, the two
-    // lines of a frame around them left out.
-    static std::vector<int> InkColumns(int Width, int Top, const std::function<bool(int, int)>& IsInk) {
-        std::vector<int> Columns(size_t(Width), 0);
-        for (int X = 2; X < Width - 2; ++X)
-            for (int Y = Top + 2; Y < Top + Height - 2; ++Y) Columns[size_t(X)] += IsInk(X, Y) ? 1 : 0;
-        return Columns;
-    }
+    // The ink of the first Width columns of the control, and of the whole
+    // text written alone at the inset, the two lines of a frame around them
+    // left out.
     std::vector<int> ShownColumns(TControl* C, int Width) {
-        const uint32_t Ink = PixelOfColor(C->Font()->Color());
-        return InkColumns(Width, Top, [&](int X, int Y) { return At(X, Y) == Ink; });
+        return ShownInkColumns(Ui, Form, TRect(0, Top, Width, Top + Height), Frameless(Width),
+                               PixelOfColor(C->Font()->Color()));
     }
-    // The same columns of the whole text written at the inset.
     std::vector<int> WholeTextColumns(TControl* C, int Width) {
-        TBitmap B(Width, Height);
-        TCanvas* K = B.Canvas();
-        K->Brush()->SetColor(clWhite);
-        K->FillRect(TRect(0, 0, Width, Height));
-        K->Font()->Assign(C->Font());
-        K->SetBkMode(TRANSPARENT);
-        K->TextOut(GetParam().Inset, 4, Text);
-        const TColor Ink = ColorToRGB(C->Font()->Color());
-        return InkColumns(Width, 0, [&](int X, int Y) { return ColorToRGB(K->Pixels(X, Y)) == Ink; });
+        return WrittenInkColumns(C->Font(), Text, TPoint(GetParam().Inset, 4), TRect(0, 0, Width, Height),
+                                 Frameless(Width));
     }
+    static TRect Frameless(int Width) { return TRect(2, 2, Width - 2, Height - 2); }
     int TextWidth(TControl* C) {
         TBitmap B(1, 1);
         B.Canvas()->Font()->Assign(C->Font());
