@@ -20,6 +20,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfTableState.h"
+#include "platform/rtl/Clock.h"
 
 namespace {
 
@@ -770,6 +771,29 @@ TEST(DbfTableFiles, AFlushWritesTheIndexAnewOnlyWhereAKeyChanged) {
         ChangeRowTwo(*t, "N", "7");
     }
     EXPECT_NE(InodeOf(mdxPath), inode) << "a key changed, and only the stamp was written";
+    auto t = TDbfTable::Open(path, dbfReadOnly);
+    EXPECT_TRUE(t->State().MdxTrusted);
+    EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
+}
+
+// An index written on an earlier day (here the last of the year) and kept by
+// a session of the next day that changed no key is still the same index:
+// its dates, in bytes 1..3 and 44..46, are no reason to write it anew. It
+// stays the very file it was, dated that day, and trusted.
+TEST(DbfTableFiles, AnIndexWrittenOnAnEarlierDayIsStillStampedInPlace) {
+    TManualClock clock(EncodeDate(2025, 12, 31) + 0.5, GetTickCount());
+    TClockScope scope(clock);
+    TTempFolder dir;
+    const std::string path = ThreeRowsIndexedByN(dir), mdxPath = path + ".mdx";
+    const uint64_t inode = InodeOf(mdxPath);
+    const std::string lastYear("\x7D\x0C\x1F", 3);  // years since 1900, month, day
+    ASSERT_EQ(ReadBytes(mdxPath).substr(1, 3), lastYear);
+    clock.SetNow(EncodeDate(2026, 1, 1) + 0.5);
+    ChangeRowTwo(*TDbfTable::Open(path), "GRUPO", "B");
+    EXPECT_EQ(InodeOf(mdxPath), inode) << "the index was written anew";
+    const std::string stamped = ReadBytes(mdxPath), newYear("\x7E\x01\x01", 3);
+    EXPECT_EQ(stamped.substr(1, 3), newYear);
+    EXPECT_EQ(stamped.substr(44, 3), newYear);
     auto t = TDbfTable::Open(path, dbfReadOnly);
     EXPECT_TRUE(t->State().MdxTrusted);
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
