@@ -1127,6 +1127,52 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsWhatAnotherProgramWroteOverItsWrit
         }
 }
 
+// A batch on three tables whose write of the last fails, where another
+// program wrote after the batch in both tables written whole (a row
+// appended to the first, a row of the batch's changed in the second): the
+// message names what is left in each, table by table, and tells the user
+// to check both. What one table keeps is a list of its own, so the tables
+// are set apart by "; ".
+TEST(DbfWritesCheckTheFile, ABatchPutBackNamesWhatIsLeftInEachTableApart) {
+    const char* const writer = OtherWriters[0];
+    ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+    TFullDiskFs fs;
+    TThirtyOpen first(&fs), second(first, &fs);
+    MakeThirty(first.Dir, &fs, 30, "alum3");
+    auto third = TDbfTable::Open(first.Dir / "alum3", dbfReadWrite, &fs);
+    fs.Full = third->FileName();
+    std::vector<TDbfTable*> tables{first.T.get(), second.T.get(), third.get()};
+    for (TDbfTable* t : tables) t->BeginHold(true);
+    for (TDbfTable* t : tables) {
+        OurChange(*t, 5, "GRUPO", "B");
+        AppendRow(*t, {{"N", "40"}, {"NOMBRE", "Nuevo"}});
+    }
+    fs.Armed = true;
+    fs.BeforeRefusal = [&] {
+        std::string said;
+        ASSERT_EQ(OtherWriterWrites(writer, first.Dbf, {"append:N=41,EXPED=E1041,NOMBRE=Suyo"}, said), 0)
+            << said;
+        ASSERT_EQ(OtherWriterWrites(writer, second.Dbf, {"update:5:NOMBRE=Suyo Cinco"}, said), 0) << said;
+    };
+    EXPECT_EQ(Outcome([&] { TDbfTable::EndHolds(tables); }),
+              std::to_string(dbeInterrupted) +
+                  " Este proceso no se ha guardado entero (tablas alum, alum2, alum3): no se ha podido "
+                  "escribir la tabla alum3 (no queda espacio en el disco), y otro programa ha escrito "
+                  "despu\xE9s en lo que este proceso ya hab\xED"
+                  "a escrito, que queda como lo dej\xF3 ese programa: en la tabla alum, las filas a\xF1"
+                  "adidas al final; en la tabla alum2, la fila (N 5, EXPED E1005, NOMBRE Alumno 05). Lo "
+                  "dem\xE1s se ha deshecho. Compru\xE9"
+                  "belas antes de seguir.");
+    ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+    fs.Armed = false;
+    EXPECT_EQ(TheirRows(writer, first.Dbf),
+              ThirtyAsMeant(30, [](int, std::string&, std::string&) {}) + "40||Nuevo|\n41|E1041|Suyo|\n");
+    EXPECT_EQ(TheirRows(writer, second.Dbf),
+              ThirtyAsMeant(30, [](int R, std::string& Nombre, std::string& Grupo) {
+                  if (R == 5) Nombre = "Suyo Cinco", Grupo = "B";
+              }));
+}
+
 // A table whose file holds two records past its header's count (another
 // program wrote them and stopped before it wrote its count): they are no
 // rows, for us as for the other dBase programs. A batch over it whose write
