@@ -438,6 +438,44 @@ TEST(DbfMemoFile, ANoteWithoutItsEndMarkIsDamagedOnlyInOurTables) {
     EXPECT_NE(outcome.find("el bloque de memo 1 no tiene final"), std::string::npos) << outcome;
 }
 
+// A row whose note names a block the memo file does not reach, in either
+// layout: the note is damaged when read, naming its block, up to the last
+// block a memo file's pointer can name (4294967295, two terabytes in) and
+// at a block whose place in the file is past four gigabytes (8388609), of
+// which no note of a block near the start is read instead. A number past
+// every block a memo file can have names no note there, and reads empty.
+TEST(DbfMemoFile, ANoteNamingABlockPastTheFilesEndIsDamagedNamingItsBlock) {
+    const struct {
+        const char* Block;  // the row's field, ten digits wide
+        const char* Damage;
+    } cases[] = {
+        {"         2", "el bloque de memo 2 est\xE1 fuera del fichero"},
+        {"   8388609", "el bloque de memo 8388609 est\xE1 fuera del fichero"},
+        {"4294967295", "el bloque de memo 4294967295 est\xE1 fuera del fichero"},
+        {"4294967296", nullptr},
+        {"9999999999", nullptr},
+    };
+    for (const uint8_t version : {0x83, 0x8B})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(version) + ", " + c.Block);
+            TTempFolder dir;
+            WriteForeignNote(dir / "t", version, 512, 512);
+            std::string dbf = ReadBytes(dir / "t.dbf");
+            ASSERT_EQ(dbf.substr(66, 10), "         1");
+            WriteBytes(dir / "t.dbf", dbf.replace(66, 10, c.Block));
+            std::vector<std::string> rows;
+            const std::string outcome =
+                Outcome([&] { rows = Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly)); });
+            if (c.Damage) {
+                EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+                EXPECT_NE(outcome.find(c.Damage), std::string::npos) << outcome;
+            } else {
+                EXPECT_EQ(outcome, "ok");
+                EXPECT_EQ(rows, std::vector<std::string>{"1:"});
+            }
+        }
+}
+
 // A note holding the end-of-text character (26): dBase IV's blocks, which
 // carry their length, take it and give it back; the older layout, where it
 // would end the note, refuses it, the table left as it was.
