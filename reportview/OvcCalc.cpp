@@ -216,9 +216,13 @@ void TOvcCalcColors::EndUpdate() {
 
 void TOvcCalcColors::Assign(TPersistent* Source) {
     if (auto* other = dynamic_cast<TOvcCalcColors*>(Source)) {
+        // The colours and their scheme only: the handler stays this set's,
+        // the one of the calculator that shows them, which they now change.
         FColors = other->FColors;
         FScheme = other->FScheme;
-        OnChange = other->OnChange;
+        FApplying = true;
+        Changed();
+        FApplying = false;
         return;
     }
     TPersistent::Assign(Source);

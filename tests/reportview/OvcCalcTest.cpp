@@ -157,6 +157,26 @@ TEST_F(OvcCalculator, ColourSchemes) {
     EXPECT_EQ(changes, 3);
 }
 
+// A calculator given another's colours takes their colours and scheme, and
+// is told of it; the other calculator's handler stays with it, so that a
+// later change of this one's colours repaints this one, never the other
+// (which may be gone by then).
+TEST_F(OvcCalculator, ColoursTakenFromAnotherStayThisCalculatorsOwn) {
+    auto* Other = NewComponent<TOvcCalculator>(F);
+    Other->Colors()->SetColorScheme(cscalcDark);
+    int mine = 0, theirs = 0;
+    K->Colors()->OnChange = [&](TObject*) { ++mine; };
+    Other->Colors()->OnChange = [&](TObject*) { ++theirs; };
+    K->SetColors(Other->Colors());
+    EXPECT_EQ(K->Colors()->ColorScheme(), cscalcDark);
+    EXPECT_EQ(K->Colors()->Color(TOvcCalcColors::DisplayTextColor), clAqua);
+    EXPECT_EQ(mine, 1);
+    K->Colors()->SetColor(TOvcCalcColors::Display, clYellow);
+    EXPECT_EQ(mine, 2);
+    EXPECT_EQ(theirs, 0);
+    EXPECT_NE(Other->Colors()->Color(TOvcCalcColors::Display), clYellow);
+}
+
 TEST_F(OvcCalculator, ButtonLayoutByFormula) {
     struct Case {
         int Width;
