@@ -277,6 +277,25 @@ TEST_F(OvcFiler, WhatTheStoreDoesNotHoldKeepsItsValue) {
     EXPECT_EQ(View->Width, 40);
 }
 
+// Options saved with the first of their kind ticked (and with every one of
+// them) come back as they were saved: a set is read back element by element,
+// the first one included.
+TEST_F(OvcFiler, ASavedSetComesBackWholeItsFirstOptionIncluded) {
+    const TOvcBaseEFOptions saved[] = {
+        {efoAutoAdvanceChar},
+        {efoAutoAdvanceChar, efoInsertPushes},
+        {efoAutoAdvanceChar, efoAutoAdvanceLeftRight, efoAutoAdvanceUpDown, efoAutoSelect, efoBeepOnError,
+         efoInsertPushes},
+    };
+    for (const TOvcBaseEFOptions& options : saved) {
+        Subject->Options = options;
+        Filer.StoreObjectsProps(Form, Lines({"Subject1.Options"}));
+        Subject->Options = {efoAutoSelect};
+        Filer.LoadObjectsProps(Form, &List);
+        EXPECT_EQ(Subject->Options, options) << Stored("Subject1.Options").c_str();
+    }
+}
+
 TEST_F(OvcFiler, PropertyListsFindAndIntersect) {
     TOvcPropertyList all(Subject, tkProperties, "");
     EXPECT_NE(all.Find("views[1].width"), nullptr) << "names compare without case";
