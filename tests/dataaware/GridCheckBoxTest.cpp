@@ -232,3 +232,36 @@ TEST_F(GridCheckBox, TheCellsCheckBoxTogglesOnlyByItsGlyph) {
     EXPECT_EQ(Box->State(), cbUnchecked);
     EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "N", "S", ""}));
 }
+
+// The cell's check box with the focus shows its caption in the highlight's
+// text colour on the highlight, as the grid's selected cell does: drawing its
+// focus rectangle first leaves the caption readable.
+TEST_F(GridCheckBox, AFocusedCellCheckBoxShowsItsCaptionInTheHighlightsTextColour) {
+    auto* Box = NewComponent<TwwCheckBox>(Fm);
+    Box->SetName("CKActivo");
+    Box->SetCaption("WWWW");
+    Box->SetParent(Fm);
+    Box->SetVisible(false);
+    G->ControlType()->SetText("ACTIVO;CustomEdit;CKActivo\n");
+    G->ApplySelected();
+    GoTo(1, "ACTIVO");
+    ASSERT_EQ(Box->Parent(), G);
+    Box->SetFocus();
+    Idle();
+    ASSERT_TRUE(Box->Focused());
+    TRect Glyph;
+    Box->GetButtonRect(Glyph);
+    TRect Window;
+    GetWindowRect(Fm->Handle(), Window);
+    const TSurface& Picture = Ui().Picture(Fm);
+    int Text = 0, Face = 0;
+    for (int Y = 2; Y < Box->ClientHeight() - 2; ++Y)
+        for (int X = Glyph.Right + 2; X < Box->ClientWidth() - 2; ++X) {
+            const TPoint P = Box->ClientToScreen(TPoint(X, Y));
+            const uint32_t Pixel = Picture.GetPixel(P.x - Window.Left, P.y - Window.Top) & 0xFFFFFFu;
+            Text += Pixel == PixelOfColor(clHighlightText);
+            Face += Pixel == PixelOfColor(clBtnFace);
+        }
+    EXPECT_GT(Text, 0) << "the caption's letters";
+    EXPECT_EQ(Face, 0);
+}
