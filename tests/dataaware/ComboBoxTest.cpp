@@ -499,6 +499,20 @@ TEST_F(ComboBox, DeleteAndBackspaceEditATypedText) {
     EXPECT_EQ(Combo->Text(), "ilba");
 }
 
+// With the list open, Backspace at the end of a typed text takes off its
+// last letter, not the one before it, letter after letter.
+TEST_F(ComboBox, BackspaceWithTheListOpenTakesTheLastLetterOff) {
+    SetLines(Combo, {"Bilbao", "Madrid"});
+    Keys("{F4}madx");
+    ASSERT_TRUE(Combo->ListShowing());
+    ASSERT_EQ(Combo->Text(), "madx");
+    Keys("{Back}");
+    EXPECT_EQ(Combo->Text(), "mad");
+    EXPECT_EQ(Combo->SelStart(), 3);
+    Keys("{Back}{Back}{Back}");
+    EXPECT_EQ(Combo->Text(), "");
+}
+
 TEST_F(ComboBox, AutoDropDownOpensOnTheFirstLetterOnly) {
     SetLines(Combo, {"Bilbao", "Madrid"});
     Combo->SetAutoDropDown(true);
