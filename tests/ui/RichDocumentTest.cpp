@@ -932,3 +932,30 @@ TEST(RichLayout, AWordReachingTheRightEdgeStaysOnItsLine) {
         EXPECT_EQ(L.Lines[1].Start, firstEnd) << width;
     }
 }
+
+// A bulleted paragraph shows its bullet in the room its offset leaves before
+// the text, and the caret before the first character stands after the
+// bullet, where typing goes, never on it.
+TEST(RichLayout, ABulletShowsBeforeTheTextAndTheCaretAfterIt) {
+    TBitmap Bmp(300, 30);
+    TCanvas& C = *Bmp.Canvas();
+    ASSERT_EQ(C.PixelsPerInch(), 96);
+    TRichParagraph P;
+    P.Format.Numbering = rnBullet;
+    P.Format.Offset = 720;  // the text at 48 px
+    P.Runs.push_back(TRichRun{"texto", Char()});
+    const TRichParagraphLayout L = LayoutRichParagraph(C, P, 300);
+    ASSERT_EQ(L.Lines.size(), 1u);
+    EXPECT_EQ(L.Lines[0].Left, 48);
+    EXPECT_EQ(RichCaretX(C, P, L.Lines[0], 0), 48);
+
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(TRect(0, 0, 300, 30));
+    DrawRichParagraph(C, P, L, 0, 0, 0, 30);
+    int Ink = 0;
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 48; ++X)
+            if (Bmp.Surface().GetPixel(X, Y) != 0xFFFFFF) ++Ink;
+    EXPECT_GT(Ink, 0) << "the bullet before the text";
+}
