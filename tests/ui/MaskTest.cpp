@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Down}{Up}", "12/05/1999", 1, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{S+Right}{S+Right}{Del}", "__/05/1999", 0, 1},
         TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{Right}{Right}7", "12/75/1999", 4, 1},
+        // A key held with Alt is no editing key of the mask: it neither moves
+        // the caret nor blanks a character.
+        TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{A+Right}{A+End}", "12/05/1999", 0, 1},
+        TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{Home}{A+Del}", "12/05/1999", 0, 1},
+        TMaskKeys{"99/99/0000;1;_", "12/05/1999", "{End}{A+Back}", "12/05/1999", 10, 0},
         // A space is a character like another where the position takes any.
         TMaskKeys{"cccc;1;_", "", "a b", "a b_", 3, 1},
         // Letters in the case the mask asks for.
