@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -611,6 +612,39 @@ TEST(Backend, TheEnvironmentPicksTheDisplay) {
     for (const auto& C : Cases)
         EXPECT_EQ(ChooseBackend(C.Requested, C.Display), C.Expected)
             << (C.Requested ? C.Requested : "-") << " " << (C.Display ? C.Display : "-");
+}
+
+// An environment variable set for a scope, put back as it was after it.
+class TEnvironmentVariable {
+public:
+    TEnvironmentVariable(const char* Name, const char* Value) : FName(Name) {
+        if (const char* Old = std::getenv(Name)) FOld = Old;
+        ::setenv(Name, Value, 1);
+    }
+    ~TEnvironmentVariable() {
+        if (FOld) ::setenv(FName, FOld->c_str(), 1);
+        else ::unsetenv(FName);
+    }
+    TEnvironmentVariable(const TEnvironmentVariable&) = delete;
+    TEnvironmentVariable& operator=(const TEnvironmentVariable&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+// The X display asked for where none can be opened is refused with a
+// message the caller can show, and no display is installed in its place.
+TEST(Backend, AnXDisplayThatCannotBeOpenedIsRefused) {
+    ASSERT_FALSE(DisplayInstalled());
+    TEnvironmentVariable Backend("ZELMOR_BACKEND", "x11"), Display("DISPLAY", "no-such-server");
+    try {
+        InstallBackend();
+        ADD_FAILURE() << "an X display that cannot be opened was installed";
+    } catch (const EInvalidOperation& E) {
+        EXPECT_EQ(E.Message(), "Cannot open the X display");
+    }
+    EXPECT_FALSE(DisplayInstalled());
 }
 
 // The off-screen display gives the system metrics its size at once, and
