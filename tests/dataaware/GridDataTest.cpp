@@ -810,6 +810,34 @@ TEST_F(GridData, AFreedGridLeavesTheHookToAFocusedOne) {
     EXPECT_FALSE(TwwCustomDBGrid::KeyboardHookInstalled());
 }
 
+// A grid placed in a window that is none of our forms (through its
+// ParentWindow) takes its focus from the system's: it has it while the grid or
+// its cell editor holds the keys, not while a window beside it does; a grid
+// that has no window yet has no focus, and the question makes it none.
+TEST_F(GridData, AGridOutsideAFormHasTheFocusWhileItOrItsEditorHoldsTheKeys) {
+    Open();
+    auto* Hosted = NewComponent<TwwDBGrid>(Fm);
+    Hosted->SetUseTFields(false);
+    Hosted->Selected()->SetText("NOMBRE\t12\tNombre\tF\n");
+    Hosted->SetDataSource(S);
+    EXPECT_FALSE(Hosted->HasFocus());
+    EXPECT_FALSE(Hosted->HandleAllocated());
+    Hosted->SetParentWindow(Fm->Handle());
+    Hosted->SetBounds(0, 0, 300, 150);
+    ASSERT_EQ(GetParentForm(Hosted), nullptr);
+    ::SetFocus(Hosted->Handle());
+    Idle();
+    EXPECT_TRUE(Hosted->HasFocus());
+    Hosted->SetEditorMode(true);
+    Idle();
+    ASSERT_NE(Hosted->InplaceEditor(), nullptr);
+    ASSERT_EQ(::GetFocus(), Hosted->InplaceEditor()->Handle());
+    EXPECT_TRUE(Hosted->HasFocus());
+    ::SetFocus(G->Handle());
+    Idle();
+    EXPECT_FALSE(Hosted->HasFocus());
+}
+
 // Shrunk to its rows, a grid without column lines keeps room for a
 // horizontal scroll bar only when its columns are wider than it: as wide
 // as they are, it shows no bar and keeps no band for one.
