@@ -10,6 +10,7 @@
 #include "platform/dbctrls/DBCtrls.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/StringList.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Grids.h"
 #include "tests/support/OutsideTools.h"
@@ -409,6 +410,27 @@ TEST_F(DBControlsTest, AFieldPutsTheFocusOnTheFirstOfItsControlsThatTakesIt) {
     Idle();
     EXPECT_TRUE(Visible->Focused());
     EXPECT_EQ(Frm->ActiveControl(), Visible);
+}
+
+// A post refused because a value does not match its field's picture mask
+// puts the focus on that field's edit, wherever the user was typing, so that
+// the correction is typed where it belongs; the record stays in edit.
+TEST_F(DBControlsTest, APostRefusedByAPictureMaskFocusesTheEditOfTheField) {
+    auto* Typing = Bound<TwwDBEdit>("TEXTO", 0, 0, 100, 20);
+    auto* Masked = Bound<TwwDBEdit>("OTRO", 0, 30, 100, 20);
+    TStringList Masks;
+    Masks.Add("OTRO\t###\tF\tF");
+    Table->SetPictureMasks(&Masks);
+    Frm->Show();
+    Idle();
+    Focus(Typing, 0);
+    Table->Edit();
+    Table->FieldByName("OTRO")->SetAsString("ab");
+    EXPECT_THROW(Table->Post(), EDatabaseError);
+    Idle();
+    EXPECT_TRUE(Masked->Focused());
+    EXPECT_EQ(Frm->ActiveControl(), Masked);
+    EXPECT_EQ(Table->State(), dsEdit);
 }
 
 // The check box shows each value of its field: the texts of ValueChecked
