@@ -132,6 +132,41 @@ TEST_F(RecordRules, TheLineClipboardMovesLinesBetweenTablesOfOneStructure) {
     EXPECT_EQ(otras->RecordCount(), 1);
 }
 
+// The clipboard keeps every number in 20 characters with four decimals:
+// room for 15 digits before the point. A table another program wrote may
+// hold more in a field of its own (an account number of 19 digits), and
+// the cut of such a line is refused once the clipboard's file has been made
+// anew for it. The clipboard then holds again the line it held, which
+// "Recuperar" brings back, and the row refused stays in its table.
+TEST_F(RecordRules, ACutTheClipboardRefusesGivesItBackTheLineItHeld) {
+    EscribeDbf(AnsiString(Datos) + "\\cuentas.dbf", {{"N", 'N', 6}, {"NOMBRE", 'C', 10}, {"CUENTA", 'N', 19}},
+               {{"1", "Uno", "5"}, {"2", "Dos", "12345678901234567"}});
+    TTable* cuentas = TablaDePantalla("cuentas");
+    Estado->SetTablaActual(cuentas);
+    cuentas->First();
+    SuprimeLinea(*Estado);
+    ASSERT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), std::vector<std::string>{"Uno"});
+
+    ASSERT_EQ(cuentas->FieldByName("NOMBRE")->AsString(), "Dos");
+    try {
+        SuprimeLinea(*Estado);
+        ADD_FAILURE() << "the clipboard took a number it has no room for";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(
+            E.Message().rfind("No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf", 0),
+            0u)
+            << E.Message();
+        EXPECT_NE(E.Message().find("CUENTA"), std::string::npos) << E.Message();
+    }
+    EXPECT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), std::vector<std::string>{"Uno"})
+        << "the clipboard holds the line it held";
+    EXPECT_EQ(Columna(NombreBaseDatos, "cuentas", "NOMBRE"), std::vector<std::string>{"Dos"});
+
+    RecuperaLinea(*Estado);
+    // The row refused went back as a new row; the line brought back follows it.
+    EXPECT_EQ(Columna(NombreBaseDatos, "cuentas", "NOMBRE"), (std::vector<std::string>{"Dos", "Uno"}));
+}
+
 // Two tables whose fields match in number and in size but not in kind (a
 // text of three characters and a date take four bytes each): a line cut
 // from either never goes into the other, and the table is left as it was.
