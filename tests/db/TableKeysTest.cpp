@@ -206,6 +206,43 @@ TEST_F(TableKeys, LocateAndLookup) {
     EXPECT_FALSE(Table->Locate("NOMBRE", "Ana", {}));
 }
 
+// A name another program stored with leading blanks is another name: a search
+// for "Ana" lands on the row that holds "Ana", in any order, and only the
+// blanks typed find the other row.
+TEST_F(TableKeys, LocateTakesLeadingBlanksAsPartOfTheText) {
+    CreateTable("gente", {{"NOMBRE", ftString, 12}, {"N", ftFloat}},
+                {{"NOMBRE", "NOMBRE"}, {"NOMBRED", "NOMBRE", {ixDescending}}});
+    AddRows("gente", {{{"NOMBRE", "  Ana"}, {"N", "1"}},
+                      {{"NOMBRE", " Anabel"}, {"N", "2"}},
+                      {{"NOMBRE", "Ana"}, {"N", "3"}},
+                      {{"NOMBRE", "Anabel"}, {"N", "4"}}});
+    TTable* table = NewTable("gente");
+    table->Open();
+    struct TCase {
+        const char* Value;
+        TLocateOptions Options;
+        int N;
+    };
+    const TCase cases[] = {
+        {"Ana", {}, 3},
+        {"ANA", {loCaseInsensitive}, 3},
+        {"Anab", {loPartialKey}, 4},
+        {"  Ana", {}, 1},
+        {" anab", {loPartialKey, loCaseInsensitive}, 2},
+    };
+    for (const char* index : {"", "NOMBRE", "NOMBRED"}) {
+        table->SetIndexName(index);
+        for (const TCase& c : cases) {
+            const std::string what = std::string(index) + " '" + c.Value + "'";
+            table->First();
+            ASSERT_TRUE(table->Locate("NOMBRE", c.Value, c.Options)) << what;
+            EXPECT_EQ(table->FieldByName("N")->AsInteger(), c.N) << what;
+            EXPECT_EQ(VarToStr(table->Lookup("NOMBRE", c.Value, "N")), c.Options.Empty() ? IntToStr(c.N) : "")
+                << what;
+        }
+    }
+}
+
 TEST_F(TableKeys, FiltersAsProgramsWriteThem) {
     struct TCase {
         const char* Filter;
