@@ -22,6 +22,11 @@ protected:
         for (const AnsiString& v : Values) out += (out.empty() ? "" : ",") + v;
         return out;
     }
+    static void AddRow(TTable* Table, const char* Field, const char* Value) {
+        Table->Append();
+        Table->FieldByName(Field)->SetAsString(Value);
+        Table->Post();
+    }
 };
 
 }  // namespace
@@ -228,4 +233,40 @@ TEST_F(TableSharing, AReaderWaitsForABatchAWhileAndNamesTheTableInUse) {
     alumnos->Open();
     EXPECT_EQ(Column(alumnos, "NOMBRE"),
               (std::vector<AnsiString>{"Ana", "Eva", "Juan", "Luis", "Pedro", "Xavi"}));
+}
+
+// A batch takes its tables in the order of their files' names, whatever
+// letter case the program names them in: two programs that take the same
+// tables meet them in the same order. Refused while another program writes
+// them all, it names the first of them, not the one the program spelled first.
+TEST_F(TableSharing, ABatchTakesItsTablesInTheOrderOfTheirFilesWhateverTheCaseOfTheirNames) {
+    CreateTable("cursos", {{"TNC", ftString, 4}}, {{"TNC", "TNC"}});
+    AddRows("cursos", {{{"TNC", "M1A"}}});
+    TPeer other([&](TPeer& P) {
+        TTable* cursos = NewTable("cursos");
+        TTable* alumnos = NewTable("alumnos", "NOMBRE");
+        cursos->Open();
+        alumnos->Open();
+        // Its write sessions on both stay open.
+        AddRow(cursos, "TNC", "M2A");
+        AddRow(alumnos, "NOMBRE", "Alba");
+        P.Say("writing both");
+        P.Hear();
+        cursos->Close();
+        alumnos->Close();
+    });
+    ASSERT_EQ(other.Hear(), "writing both");
+    for (const auto& names :
+         {std::vector<AnsiString>{"Cursos", "alumnos"}, std::vector<AnsiString>{"alumnos", "cursos"}}) {
+        SCOPED_TRACE(names[0] + "," + names[1]);
+        try {
+            TTableHold lote("Zelmor", names);
+            ADD_FAILURE() << "the batch was not refused";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), dbeInUse);
+            EXPECT_EQ(e.Message(), "La tabla alumnos est\xE1 siendo usada por otro usuario");
+        }
+    }
+    other.Say("done");
+    EXPECT_EQ(other.Finish(), 0);
 }
