@@ -177,6 +177,11 @@ TEST_F(TiposMotor, ComputedTypesAreClassifiedAndStoredAtTheMerge) {
     for (const auto& s : t2) trabajo.push_back(SinNumero(s));
     EXPECT_EQ(delCurso, trabajo);
 
+    // The merge closes the engine: it hands out no lists of a course whose
+    // work is stored, as the organizer's load would read its optional
+    // subjects from them.
+    EXPECT_EQ(Motor.Listas(), TListasTipos{});
+
     // Closing again (the close box, then leaving the step) changes nothing,
     // and is no lost work to warn about.
     const auto tipos = Subtipos("tipos");
