@@ -654,6 +654,25 @@ TEST_F(TiposMotor, ACountedSubjectNoSubtypeCarriesIsNoCountedSubject) {
     EXPECT_EQ(Conjunto(l.AsigCuentaOptativas), (std::set<AnsiString>{"FRA", "ALE", "TEC", "MUS"}));
 }
 
+// Two subtypes another program typed into the working copy, the later one
+// under the lower number: the screen lists them by number, and the next
+// opening of the course, after the merge, lists them in that same order.
+TEST_F(TiposMotor, SubtypesTypedOutOfOrderKeepTheScreensOrderAtTheNextOpening) {
+    AbreYCalcula();
+    const auto n = Motor.NuevosN(2);
+    AnadeSubtipos("tipos2", {Sub(std::max(n.at(0), n.at(1)), 2, "C", false, {"LEN", "MUS"}),
+                             Sub(std::min(n.at(0), n.at(1)), 3, "C", false, {"LEN", "TEC"})});
+    Motor.MezclaTrabajo();
+    TMotorTipos otra(Base, Curso);
+    otra.Abre();
+    std::map<int, int> tecleadas;  // N -> NALUM of the typed rows
+    for (const auto& s : Subtipos("tipos2"))
+        if (s.OPCION == "C") tecleadas[s.N] = s.NALUM;
+    std::vector<int> enPantalla;
+    for (const auto& [numero, alumnos] : tecleadas) enPantalla.push_back(alumnos);
+    EXPECT_EQ(enPantalla, (std::vector<int>{3, 2}));
+}
+
 // Rows another program typed into the working copy, one with the number of
 // a row of the course the copy took from the stored table and one with no
 // number: each is stored as a row of its own under a free number, and the
