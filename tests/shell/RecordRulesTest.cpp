@@ -34,6 +34,24 @@ protected:
         t->Open();
         return t;
     }
+    // A line cut from either table (each of one row) never goes into the
+    // other: the clipboard tells it apart, and both tables end empty.
+    void NingunaLineaCruza(TTable* Una, TTable* Otra) {
+        for (auto [de, a] : {std::pair{Una, Otra}, std::pair{Otra, Una}}) {
+            SCOPED_TRACE(de->TableName());
+            Estado->SetTablaActual(de);
+            de->First();
+            SuprimeLinea(*Estado);
+            ASSERT_TRUE(Estado->RecuperaActivo);
+            Estado->SetTablaActual(a);
+            EXPECT_TRUE(DepositoDistinto(*Estado));
+            const int antes = a->RecordCount();
+            RecuperaLinea(*Estado);
+            EXPECT_EQ(a->RecordCount(), antes);
+        }
+        EXPECT_EQ(Cuenta(NombreBaseDatos, Una->TableName()), 0);
+        EXPECT_EQ(Cuenta(NombreBaseDatos, Otra->TableName()), 0);
+    }
     static std::vector<TFilaIntercambio> Alumnos() {
         return {{{"NOMBRE", "Zamora"},
                  {"TNC", "DESO4"},
@@ -177,20 +195,19 @@ TEST_F(RecordRules, TheClipboardTakesNoLineIntoFieldsOfAnotherKindOfTheSameSize)
     TTable* letras = TablaDePantalla("letras");
     TTable* fechas = TablaDePantalla("fechas");
     ASSERT_EQ(letras->FieldByName("ABREV")->DataSize(), fechas->FieldByName("ALTA")->DataSize());
-    for (auto [de, a] : {std::pair{letras, fechas}, std::pair{fechas, letras}}) {
-        SCOPED_TRACE(de->TableName());
-        Estado->SetTablaActual(de);
-        de->First();
-        SuprimeLinea(*Estado);
-        ASSERT_TRUE(Estado->RecuperaActivo);
-        Estado->SetTablaActual(a);
-        EXPECT_TRUE(DepositoDistinto(*Estado));
-        const int antes = a->RecordCount();
-        RecuperaLinea(*Estado);
-        EXPECT_EQ(a->RecordCount(), antes);
-    }
-    EXPECT_EQ(Cuenta(NombreBaseDatos, "letras"), 0);
-    EXPECT_EQ(Cuenta(NombreBaseDatos, "fechas"), 0);
+    NingunaLineaCruza(letras, fechas);
+}
+
+// Two tables alike but for a last field the one has and the other lacks: a
+// line cut from either never goes into the other (the field the shorter one
+// lacks would be lost, or left blank in the longer one).
+TEST_F(RecordRules, TheClipboardTakesNoLineIntoATableWithAFieldMoreOrLess) {
+    CreaTablaLibre(NombreBaseDatos, "cortas", {{"N", ftInteger, 0}, {"ABREV", ftString, 3}},
+                   {{{"N", 1}, {"ABREV", "AAA"}}});
+    CreaTablaLibre(NombreBaseDatos, "largas",
+                   {{"N", ftInteger, 0}, {"ABREV", ftString, 3}, {"NOMBRE", ftString, 10}},
+                   {{{"N", 1}, {"ABREV", "BBB"}, {"NOMBRE", "Uno"}}});
+    NingunaLineaCruza(TablaDePantalla("cortas"), TablaDePantalla("largas"));
 }
 
 TEST_F(RecordRules, TheGridMenuForgetsATableFreedWithItsScreen) {
