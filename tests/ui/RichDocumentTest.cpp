@@ -959,3 +959,37 @@ TEST(RichLayout, ABulletShowsBeforeTheTextAndTheCaretAfterIt) {
             if (Bmp.Surface().GetPixel(X, Y) != 0xFFFFFF) ++Ink;
     EXPECT_GT(Ink, 0) << "the bullet before the text";
 }
+
+// A page that begins inside the break between two paragraphs (after the
+// paragraph's last character, on its carriage return or its line feed)
+// begins with the next paragraph: the paragraph before is not printed again,
+// and the next page begins where it would after a page begun on that
+// paragraph.
+TEST(RichLayout, APageBegunInsideAParagraphBreakBeginsWithTheNextParagraph) {
+    TBitmap Bmp(200, 40);
+    TCanvas& C = *Bmp.Canvas();
+    const TRichDocument D = Doc({Para({TRichRun{"uno", Char()}}), Para({TRichRun{"segundo", Char()}}),
+                                 Para({TRichRun{"tres", Char()}})});
+    const int Second = D.ParagraphStart(1), Third = D.ParagraphStart(2);
+    ASSERT_EQ(Second, 5);
+    // The page holds one line: one paragraph.
+    const int LineH = LayoutRichParagraph(C, D.Paragraph(1), 200).Lines.at(0).Height;
+    const TRect Page(0, 0, 200, LineH);
+    auto pageFrom = [&](int First, int& Next) {
+        C.Brush()->SetStyle(bsSolid);
+        C.Brush()->SetColor(clWhite);
+        C.FillRect(TRect(0, 0, 200, 40));
+        Next = FormatRichRange(C, D, First, Page, true);
+        std::vector<uint32_t> Pixels;
+        for (int Y = 0; Y < 40; ++Y)
+            for (int X = 0; X < 200; ++X) Pixels.push_back(Bmp.Surface().GetPixel(X, Y));
+        return Pixels;
+    };
+    int Next = 0;
+    const std::vector<uint32_t> Expected = pageFrom(Second, Next);
+    ASSERT_EQ(Next, Third);
+    for (int First : {Second - 2, Second - 1}) {
+        EXPECT_TRUE(pageFrom(First, Next) == Expected) << "the page drawn from " << First;
+        EXPECT_EQ(Next, Third) << First;
+    }
+}
