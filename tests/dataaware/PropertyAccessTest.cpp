@@ -4,11 +4,14 @@
 
 #include "LibraryTestSupport.h"
 #include "dataaware/Wwdatsrc.h"
+#include "dataaware/Wwdbgrid.h"
 #include "dataaware/Wwintl.h"
 #include "dataaware/Wwkeycb.h"
 #include "dataaware/Wwquery.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwhelpers.h"
+#include "dataaware/wwradiogroup.h"
+#include "platform/classes/Filer.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/StringList.h"
@@ -45,6 +48,22 @@ private:
     bool FFromDataSet = true;
 };
 ZELMOR_IMPLEMENT_CLASS(TLinesEdit, TCustomEdit)
+
+// A form whose file names handlers of its controls' events: each handler
+// notes its own name.
+class THandlersForm : public TForm {
+    ZELMOR_CLASS(THandlersForm, TForm)
+public:
+    using TForm::TForm;
+    static void DescribeProperties(TPropertyTable& T) {
+        T.Handler("TurnoChange", &THandlersForm::TurnoChange);
+        T.Handler("RejillaDitto", &THandlersForm::RejillaDitto);
+    }
+    void TurnoChange(TObject*) { Heard.push_back("TurnoChange"); }
+    void RejillaDitto(TObject*, TDataSet*, TField*, AnsiString&, bool&) { Heard.push_back("RejillaDitto"); }
+    std::vector<AnsiString> Heard;
+};
+ZELMOR_IMPLEMENT_CLASS(THandlersForm, TForm)
 
 class PropertyAccess : public DataAwareFixture {
 protected:
@@ -247,5 +266,31 @@ TEST_F(PropertyAccess, ControlTypeLines) {
     EXPECT_TRUE(IsRichTextField(Alum->FieldByName("OBS"), false) == false);
     DropMissingFieldEntries(Alum, nullptr, nullptr, Alum->ControlType());
     EXPECT_EQ(Alum->ControlType()->Count(), 3);
+}
+// A form file that names a handler of the radio group's OnChange or of the
+// grid's OnDitto loads, and the event reaches the form's method: a screen
+// built on these controls reacts to a new choice and to the ditto keys.
+TEST_F(PropertyAccess, AFormFileNamesTheHandlersOfTheControlsEvents) {
+    auto* Sheet = TForm::CreateNew<THandlersForm>(Application);
+    ASSERT_NO_THROW(ReadComponentFromText(Sheet, "object Hoja: THandlersForm\n"
+                                                 "  object Turno: TwwRadioGroup\n"
+                                                 "    Items.Strings = ('Ma'#241'ana' 'Tarde')\n"
+                                                 "    OnChange = TurnoChange\n"
+                                                 "  end\n"
+                                                 "  object Rejilla: TwwDBGrid\n"
+                                                 "    OnDitto = RejillaDitto\n"
+                                                 "  end\n"
+                                                 "end\n"));
+    auto* Turno = dynamic_cast<TwwRadioGroup*>(Sheet->FindComponent("Turno"));
+    auto* Rejilla = dynamic_cast<TwwDBGrid*>(Sheet->FindComponent("Rejilla"));
+    ASSERT_NE(Turno, nullptr);
+    ASSERT_NE(Rejilla, nullptr);
+    Turno->SetValue("Tarde");
+    ASSERT_TRUE(Assigned(Rejilla->OnDitto));
+    AnsiString Value = "7";
+    bool Allow = true;
+    Rejilla->OnDitto(Rejilla, nullptr, nullptr, Value, Allow);
+    EXPECT_EQ(Sheet->Heard, (std::vector<AnsiString>{"TurnoChange", "RejillaDitto"}));
+    Sheet->Free();
 }
 }  // namespace
