@@ -8,6 +8,7 @@
 #include "LibraryTestSupport.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwfilterexpr.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 #include "platform/sys/Dialogs.h"
@@ -217,6 +218,38 @@ TEST_F(FilterParser, BlocksKeepWhatTheEnginesTextFilterKeeps) {
     for (const Case& c : cases) EXPECT_EQ(Kept(c.WwFilter), KeptByEngine(c.Engine)) << c.WwFilter;
     // Arithmetic, which the text filter has no words for: a number is no truth.
     EXPECT_EQ(Kept("(PRICE)*(2)"), TNames{});
+}
+
+// A field read as a BCD number is compared with a decimal constant of the
+// same kind: the constant's digits, sign and decimals decide which records
+// the filtered table shows.
+TEST_F(FilterParser, ADecimalFieldIsFilteredByItsDigitsSignAndDecimals) {
+    CreateTable("importes", {{"NOMBRE", ftString, 10}, {"IMPORTE", ftBCD, 2}}, {{"NOMBRE", "NOMBRE"}});
+    AddRows("importes", {{{"NOMBRE", "Ana"}, {"IMPORTE", "9,5"}},
+                         {{"NOMBRE", "Bea"}, {"IMPORTE", "2,25"}},
+                         {{"NOMBRE", "Carlos"}, {"IMPORTE", "-3,75"}},
+                         {{"NOMBRE", "Dora"}, {"IMPORTE", "12"}}});
+    TwwTable* Importes = NewWwTable("importes", "NOMBRE");
+    DeclareField<TStringField>(Importes, "NOMBRE", 10);
+    DeclareField<TBCDField>(Importes, "IMPORTE", 2);
+    Importes->Open();
+    ASSERT_EQ(Importes->FieldByName("IMPORTE")->DataType(), ftBCD);
+    const struct {
+        const char* WwFilter;
+        TNames Kept;
+    } Cases[] = {
+        {"IMPORTE > 2,5", {"Ana", "Dora"}},
+        {"IMPORTE >= 2,25", {"Ana", "Bea", "Dora"}},
+        {"IMPORTE = 12", {"Dora"}},
+        {"IMPORTE < -2", {"Carlos"}},
+        {"IMPORTE <> 9,5", {"Bea", "Carlos", "Dora"}},
+    };
+    for (const auto& C : Cases) {
+        TStringList Lines;
+        Lines.Add(C.WwFilter);
+        Importes->SetwwFilter(&Lines);
+        EXPECT_EQ(Column(Importes, "NOMBRE"), C.Kept) << C.WwFilter;
+    }
 }
 
 TEST_F(FilterParser, LongExpressionsAndTheirLimits) {

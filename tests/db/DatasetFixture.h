@@ -56,6 +56,16 @@ protected:
     // ACTIVO L; tags N, NOMBRE, TNC, and NOTAD (NOTA descending). Numbers:
     // the kind of N and NOTA (ftSmallint for a width python3-dbf takes).
     void MakeStudents(TFieldType Numbers = ftFloat);
+    // A field of class F that the form declares on DataSet before it opens;
+    // Size (a text's length, a BCD number's decimals) when not 0.
+    template <class F>
+    F* DeclareField(TDataSet* DataSet, const AnsiString& Name, int Size = 0) {
+        auto* Field = NewComponent<F>(Form);
+        Field->SetFieldName(Name);
+        if (Size) Field->SetSize(Size);
+        Field->SetDataSet(DataSet);
+        return Field;
+    }
 
 private:
     std::optional<TTempMachine> FMachine;
