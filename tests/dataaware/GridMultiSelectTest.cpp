@@ -130,6 +130,32 @@ TEST_F(GridMultiSelect, HandlersCanRefuse) {
     EXPECT_EQ(SelectedNumbers(), (std::vector<int>{2, 5, 6, 7, 8}));
 }
 
+// UnselectRecordRange drops the selected records from one bookmark to the
+// other, both ends included; the others stay. A Shift range goes through it,
+// so that the range ends holding the records in it that OnMultiSelectRecord
+// accepts now: one it held before and the handler now refuses leaves it.
+TEST_F(GridMultiSelect, UnselectingARangeDropsTheRecordsBetweenItsEnds) {
+    auto MarkOf = [&](int N) {
+        T->First();
+        T->MoveBy(N - 1);
+        return T->GetBookmark();
+    };
+    Press(2);
+    Press(8, {ssShift});
+    ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+    G->UnselectRecordRange(MarkOf(4), MarkOf(6));
+    EXPECT_EQ(SelectedNumbers(), (std::vector<int>{2, 3, 7, 8}));
+
+    Press(2);
+    Press(5, {ssShift});
+    ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 3, 4, 5}));
+    G->OnMultiSelectRecord = [&](TwwDBGrid*, bool Selecting, bool& Accept) {
+        if (Selecting && T->FieldByName("N")->AsInteger() == 3) Accept = false;
+    };
+    Press(1, {ssShift});
+    EXPECT_EQ(SelectedNumbers(), (std::vector<int>{1, 2, 4, 5}));
+}
+
 // Selected rows are painted in the highlight colour with the selection's
 // indicator images; the others in the grid's colour. Closing and opening
 // the data set forgets the selection.
