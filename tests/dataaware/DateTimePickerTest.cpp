@@ -918,6 +918,29 @@ TEST_F(DateTimePickerSeeThrough, TheMouseLeavingAFlatButtonRepaintsWhatLiesUnder
     EXPECT_FALSE(pending.Intersects(under)) << "a focused editor is opaque";
 }
 
+// What the form repaints is the button's place on it, to the pixel, with a
+// single border round the editor (which moves its client area, and so the
+// button, two pixels in) and without one: no column of stale pixels is left
+// beside the button, no column of the editor's own beside it repainted.
+TEST_F(DateTimePickerSeeThrough, TheRepaintUnderAFlatButtonIsTheButtonsPlaceWithAnyBorder) {
+    Picker->ButtonEffects()->SetFlat(true);
+    for (TBorderStyle Style : {bsSingle, bsNone}) {
+        SCOPED_TRACE(Style == bsSingle ? "single border" : "no border");
+        Picker->SetBorderStyle(Style);
+        Ui.RunUntilIdle();
+        ASSERT_EQ(HasBorderStyleSingle(Picker), Style == bsSingle);
+        const TPoint Origin = Form->ScreenToClient(Picker->ClientOrigin());
+        TRect Under = Picker->ButtonHolder()->BoundsRect();
+        OffsetRect(Under, Origin.x, Origin.y);
+        TRegion Pending;
+        GetUpdateRgn(Form->Handle(), Pending, false);
+        ASSERT_TRUE(Pending.Empty());
+        Picker->ButtonHolder()->Perform(CM_MOUSELEAVE, 0, 0);
+        GetUpdateRgn(Form->Handle(), Pending, false);
+        EXPECT_EQ(Pending.Box(), Under);
+    }
+}
+
 // ---------------------------------------------------------------- form files
 
 namespace {
