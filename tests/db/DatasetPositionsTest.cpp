@@ -162,3 +162,24 @@ TEST_F(DatasetPositions, FieldsAreFoundByNameAsTheListWouldFindThem) {
     EXPECT_EQ(table->FindField("tnc"), nullptr);
     EXPECT_EQ(table->FindField("n"), n);
 }
+
+TEST_F(DatasetPositions, NextAfterPriorRanIntoTheFirstRowGoesOnToTheSecond) {
+    // A data set with no control on it holds a single row: a Prior that ran
+    // into the top leaves its cursor before the first row, and the Next
+    // that follows must go on from the row shown, not show it again.
+    for (const char* index : {"", "NOMBRE"}) {
+        TTable* table = NewTable("alumnos", index);
+        table->Open();
+        table->Next();
+        const int second = table->FieldByName("N")->AsInteger();
+        table->Prior();
+        const int first = table->FieldByName("N")->AsInteger();
+        table->Prior();
+        ASSERT_TRUE(table->Bof()) << index;
+        ASSERT_EQ(table->FieldByName("N")->AsInteger(), first) << index;
+        table->Next();
+        EXPECT_FALSE(table->Bof()) << index;
+        EXPECT_EQ(table->FieldByName("N")->AsInteger(), second) << index;
+        table->Close();
+    }
+}
