@@ -2561,3 +2561,25 @@ TEST(DbfWritesCheckTheFile, AnAppendCutShortByTheShareGoesInOnceWhenMadeAgain) {
         EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
     }
 }
+
+// A batch on two tables whose write of the second fails, while another
+// program changes the first one's layout: the first table can no longer be
+// taken in, and a read of a row the batch had written says so, in place of
+// showing the batch's change that was never kept.
+TEST(DbfWritesCheckTheFile, ARowOfABatchPutBackOnATableRelaidMeanwhileIsNotShown) {
+    TFullDiskFs fs;
+    TThirtyOpen first(&fs), second(first, &fs);
+    fs.Full = second.Dbf;
+    std::vector<TDbfTable*> tables{first.T.get(), second.T.get()};
+    for (TDbfTable* t : tables) t->BeginHold(true);
+    for (TDbfTable* t : tables) OurChange(*t, 5, "GRUPO", "B");
+    fs.Armed = true;
+    fs.BeforeRefusal = [&] {
+        const char version = ReadBytes(first.Dbf)[0];
+        WriteInPlace(first.Dbf, 0, std::string(1, char(version ^ 0x80)));
+    };
+    EXPECT_EQ(Code(Outcome([&] { TDbfTable::EndHolds(tables); })), std::to_string(dbeIO));
+    ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+    fs.Armed = false;
+    EXPECT_EQ(Code(Outcome([&] { RecordOf(*first.T, 5); })), std::to_string(dbeRelaid));
+}
