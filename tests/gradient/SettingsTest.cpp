@@ -9,6 +9,7 @@
 
 #include "gradient/TeCanvas.h"
 #include "gradient/TeeConst.h"
+#include "gradient/TeeProcs.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Properties.h"
 #include "platform/rtl/Regional.h"
@@ -37,6 +38,8 @@ public:
             "Brush", [](H& S) { return S.Brush.get(); }, [](H& S, TChartBrush* V) { S.Brush->Assign(V); });
         T.PropertyOf<H>(
             "View", [](H& S) { return S.View.get(); }, [](H& S, TView3DOptions* V) { S.View->Assign(V); });
+        T.PropertyOf<H>(
+            "Shape", [](H& S) { return S.Shape.get(); }, [](H& S, TTeeShape* V) { S.Shape->Assign(V); });
     }
     std::vector<std::string> Log;
     TNotifyEvent Note = [this](TObject* Sender) { Log.push_back(Sender->ClassName()); };
@@ -46,6 +49,7 @@ public:
     std::unique_ptr<TChartAxisPen> Axis = std::make_unique<TChartAxisPen>(Note);
     std::unique_ptr<TChartBrush> Brush = std::make_unique<TChartBrush>(Note);
     std::unique_ptr<TView3DOptions> View = std::make_unique<TView3DOptions>(nullptr);
+    std::unique_ptr<TTeeShape> Shape = std::make_unique<TTeeShape>(nullptr);
 };
 ZELMOR_IMPLEMENT_COMPONENT(TSettingsHolder, TComponent)
 
@@ -73,9 +77,11 @@ TEST(TeeSettings, ANewObjectStoresNothingAndAChangedOneStoresWhatChanged) {
     H.Dotted->SetStyle(psSolid);
     H.Hidden->SetVisible(true);
     H.View->SetZoom(150);
+    H.Shape->SetTransparent(true);
     std::string Text = Written(&H);
-    for (const char* Line : {"Font.Height = -12", "Font.InterCharSize = 1", "Font.Shadow.HorizSize = 2",
-                             "Dotted.Style = psSolid", "Hidden.Visible = True", "View.Zoom = 150"})
+    for (const char* Line :
+         {"Font.Height = -12", "Font.InterCharSize = 1", "Font.Shadow.HorizSize = 2",
+          "Dotted.Style = psSolid", "Hidden.Visible = True", "View.Zoom = 150", "Shape.Transparent = True"})
         EXPECT_NE(Text.find(Line), std::string::npos) << Line << " in\n" << Text;
     for (const char* Left : {"Font.Name", "Font.Color", "Dotted.Color", "Axis.Width"})
         EXPECT_EQ(Text.find(Left), std::string::npos) << Left << " in\n" << Text;
@@ -88,6 +94,7 @@ TEST(TeeSettings, ANewObjectStoresNothingAndAChangedOneStoresWhatChanged) {
     EXPECT_EQ(Back.Dotted->Style(), psSolid);
     EXPECT_TRUE(Back.Hidden->Visible());
     EXPECT_EQ(Back.View->Zoom(), 150);
+    EXPECT_TRUE(Back.Shape->Transparent()) << "a see-through shape comes back see-through";
 }
 
 TEST(TeeSettings, ChangesReachTheOwnerOnlyWhenAValueChanges) {
