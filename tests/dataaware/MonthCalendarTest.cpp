@@ -390,3 +390,15 @@ TEST_F(MonthCalendar, NoMouseMoveIsToldOverDaysOutsideTheLimits) {
     Ui.RunUntilIdle();
     EXPECT_EQ(days, std::vector<int>{16});
 }
+
+// With multi-selection, Shift and the right arrow stretch the range up to
+// the maximum day and no further: the days after it are not the user's to pick.
+TEST_F(MonthCalendar, ShiftAndTheRightArrowStretchARangeNoFurtherThanTheMaximumDay) {
+    Cal->SetOptions(TwwMonthOptions{mdoDayState, mdoMultiSelect});
+    Cal->SetMaxDate(Ymd(2003, 6, 20));
+    Ui.RunUntilIdle();
+    Click(Where(Ymd(2003, 6, 18)));
+    Keys("{S+Right}{S+Right}{S+Right}{S+Right}");
+    EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 18), Ymd(2003, 6, 20)));
+    EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 20));
+}
