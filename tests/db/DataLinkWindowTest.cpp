@@ -144,7 +144,8 @@ TEST_F(DataLinkWindow, ResizingTheWindowKeepsTheActiveRecord) {
 // last one after an append, in a window of one row (no grid) or of a few;
 // after an insert, the row it was made at, in its place in the window, even
 // where the new row pushed that row out of a full window (a form of single
-// fields, a grid's last line).
+// fields, a grid's last line). A row inserted once the user has moved past
+// the last one (Eof) is cancelled as an append: back on the last row.
 TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
     struct TCase {
         int Buffers;
@@ -152,6 +153,7 @@ TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
         TNames Rows;
         AnsiString Current;
         int Active;
+        bool PastLast = false;  // an insert made at Eof
     } cases[] = {
         {1, true, {"5"}, "5", 0},
         {3, true, {"3", "4", "5"}, "5", 2},
@@ -159,9 +161,12 @@ TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
         {1, false, {"3"}, "3", 0},
         {3, false, {"1", "2", "3"}, "3", 2},
         {4, false, {"1", "2", "3", "4"}, "3", 2},
+        {10, false, {"1", "2", "3", "4", "5"}, "5", 4, true},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Buffers) + (c.Append ? " rows, append" : " rows, insert"));
+        SCOPED_TRACE(std::to_string(c.Buffers) + (c.Append     ? " rows, append"
+                                                  : c.PastLast ? " rows, insert at Eof"
+                                                               : " rows, insert"));
         TScrollLink grid;
         grid.SetDataSource(Source);
         grid.SetBufferCount(c.Buffers);
@@ -169,6 +174,11 @@ TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
         if (c.Append) {
             Table->Last();
             Table->Append();
+        } else if (c.PastLast) {
+            Table->Last();
+            Table->Next();
+            ASSERT_TRUE(Table->Eof());
+            Table->Insert();
         } else {
             Table->MoveBy(2);
             Table->Insert();
