@@ -102,6 +102,23 @@ TEST(Strings, IntegerConversions) {
     EXPECT_EQ(IntToStr(-12), "-12");
 }
 
+// Val's code is the place of the first character it could not take: with a
+// sign, blanks or a hex prefix and no digit after them, that is the place right
+// after them, so a caller's message points at the missing number.
+TEST(Strings, ValPointsAtTheMissingDigitsAfterASignOrPrefix) {
+    struct Case {
+        const char* text;
+        int code;
+    } cases[] = {{"", 1}, {"-", 2}, {"  +", 4}, {"$", 2}, {"0x", 3}, {" - 5", 3}, {"   ", 4}};
+    for (const Case& c : cases) {
+        int64_t v = 99;
+        int code = 0;
+        Val(c.text, v, code);
+        EXPECT_EQ(code, c.code) << '"' << c.text << '"';
+        EXPECT_EQ(v, 0) << '"' << c.text << '"';
+    }
+}
+
 TEST(Strings, QuotingDoublesTheQuote) {
     EXPECT_EQ(QuotedStr("O'Neil"), "'O''Neil'");
     EXPECT_EQ(AnsiDequotedStr("'O''Neil'", '\''), "O'Neil");
