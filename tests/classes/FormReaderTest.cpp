@@ -330,6 +330,28 @@ TEST(FormReader, ClassNotFoundHandlerMaySupplyAClass) {
     EXPECT_EQ(form.Find<TFmControl>("B")->Caption, "viejo");
 }
 
+// A class registered as a component whose factory makes something else (a
+// library's slip) ends the read with an error naming the class and the line;
+// what the factory made is freed, never used as a component.
+TEST(FormReader, AFactoryThatMakesNoComponentIsRefused) {
+    static int freed = 0;
+    struct TNotAComponent : TObject {
+        ~TNotAComponent() override { ++freed; }
+    };
+    static const TClassInfo oddClass{"TOddSource", &TFmSource::StaticClassInfo(),
+                                     [](TObject*) -> TObject* { return new TNotAComponent; }, nullptr};
+    freed = 0;
+    TTestForm form;
+    TReader reader("object F: TFmRoot\n  object S: TOddSource\n  end\nend\n", "f.zfm");
+    reader.OnFindComponentClass = [](TReader*, const AnsiString&, const TClassInfo*& Class) {
+        Class = &oddClass;
+    };
+    EXPECT_EQ(ErrorOf([&] { reader.ReadRootComponent(form.Root()); }),
+              "EReadError: f.zfm, line 2: The factory of TOddSource made no component");
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(form.Root()->ComponentCount(), 0);
+}
+
 TEST(FormReader, ReferencesReachFramesTheFormItselfAndOtherForms) {
     TTestForm other;
     other.Read("object Form2: TFmRoot\n  object View1: TFmSource\n  end\nend\n");
