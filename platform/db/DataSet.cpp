@@ -1155,13 +1155,14 @@ void TDataSet::Cancel() {
     if (wasInsert) {
         // Take the new buffer out. After an insert the window goes back to
         // the row it was made at, in the new row's place (the row itself may
-        // have left a full window); after an append, to the buffer's
-        // neighbour (the last record in a window of one).
+        // have left a full window), past the last row (Eof) as anywhere
+        // else; after an append, to the buffer's neighbour (the last record
+        // in a window of one).
         bool appended = FEOF;
         std::rotate(FBuffers.begin() + FActiveRecord, FBuffers.begin() + FActiveRecord + 1,
                     FBuffers.begin() + FRecordCount);
         --FRecordCount;
-        if (!appended && FInsertedAt != 0) {
+        if (FInsertedAt != 0) {
             anchor = FInsertedAt;
             data = FInsertedAtData;
         } else if (FRecordCount > 0) {

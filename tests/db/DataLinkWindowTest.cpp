@@ -145,7 +145,8 @@ TEST_F(DataLinkWindow, ResizingTheWindowKeepsTheActiveRecord) {
 // after an insert, the row it was made at, in its place in the window, even
 // where the new row pushed that row out of a full window (a form of single
 // fields, a grid's last line). A row inserted once the user has moved past
-// the last one (Eof) is cancelled as an append: back on the last row.
+// the last one (Eof) is made at the last row, and its cancel goes back there,
+// in a full window too.
 TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
     struct TCase {
         int Buffers;
@@ -162,6 +163,10 @@ TEST_F(DataLinkWindow, ACancelledNewRowLeavesTheWindowOnTheRowBeforeIt) {
         {3, false, {"1", "2", "3"}, "3", 2},
         {4, false, {"1", "2", "3", "4"}, "3", 2},
         {10, false, {"1", "2", "3", "4", "5"}, "5", 4, true},
+        // A full window: the new row pushed the last row out of it.
+        {2, false, {"4", "5"}, "5", 1, true},
+        {3, false, {"3", "4", "5"}, "5", 2, true},
+        {1, false, {"5"}, "5", 0, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Buffers) + (c.Append     ? " rows, append"
