@@ -210,6 +210,29 @@ TEST_F(OvcCaret, APairShowsTheLookOfItsMode) {
     EXPECT_EQ(pair.CaretType(), ins);
 }
 
+// One look may serve both modes: the other mode's look given to a mode is
+// taken, shown at once in that mode and kept through a change of mode, and
+// held once for each use.
+TEST_F(OvcCaret, APairTakesTheOtherModesLookForBothModes) {
+    for (const bool Insert : {true, false}) {
+        SCOPED_TRACE(Insert ? "insert look given the overtype look" : "overtype look given the insert look");
+        TOvcCaretPair pair(F);
+        pair.SetInsMode(Insert);
+        TOvcCaret* other = Insert ? pair.OvrCaretType() : pair.InsCaretType();
+        const TOvcCaretShape shape = other->Shape();
+        ASSERT_NE(shape, pair.CaretType()->Shape());
+        if (Insert) pair.SetInsCaretType(other);
+        else pair.SetOvrCaretType(other);
+        EXPECT_EQ(pair.InsCaretType(), other);
+        EXPECT_EQ(pair.OvrCaretType(), other);
+        EXPECT_EQ(pair.CaretType(), other);
+        EXPECT_EQ(pair.CaretType()->Shape(), shape);
+        EXPECT_EQ(other->RefCount(), 3) << "the insert look, the overtype look and the current one";
+        pair.SetInsMode(!Insert);
+        EXPECT_EQ(pair.CaretType(), other);
+    }
+}
+
 TEST_F(OvcCaret, GreyAndPictureCaretsTurnThePixelsUnderThem) {
     HWND wnd = F->Handle();
     ASSERT_TRUE(CreateGrayCaret(wnd, 4, 6));
