@@ -16,6 +16,7 @@
 #include "dataaware/wwdbedit.h"
 #include "dataaware/wwgridmodel.h"
 #include "dataaware/wwpaintoptions.h"
+#include "platform/classes/Filer.h"
 #include "platform/db/Fields.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/ImageList.h"
@@ -908,6 +909,53 @@ TEST_F(GridData, AColumnLineCrossesTheRowLines) {
     } Cases[] = {{X, Y - 3, Shadow},    {X + 1, Y - 3, Highlight}, {X, Y, Shadow},
                  {X + 1, Y, Highlight}, {X - 4, Y, Shadow},        {X + 5, Y, Shadow}};
     for (const Case& C : Cases) EXPECT_EQ(Px(G, C.X, C.Y), C.Rgb) << C.X - X << "," << C.Y - Y;
+}
+
+// The four line colours are kept in the grid's form file, each under its own
+// name: a form read back colours its lines as they were set, and colours left
+// as they come are not written.
+TEST_F(GridData, TheLineColoursComeBackFromTheFormFileEachInItsPlace) {
+    struct TColours {
+        TColor Data, Highlight, Shadow, Fixed;
+        bool operator==(const TColours&) const = default;
+    };
+    const TColours Defaults{clSilver, clBtnHighlight, clBtnShadow, clBlack};
+    struct TCase {
+        const char* Name;
+        TColours Set;
+    } Cases[] = {
+        {"as they come", Defaults},
+        {"data line", {clRed, clBtnHighlight, clBtnShadow, clBlack}},
+        {"highlight", {clSilver, clLime, clBtnShadow, clBlack}},
+        {"shadow", {clSilver, clBtnHighlight, clBlue, clBlack}},
+        {"fixed lines", {clSilver, clBtnHighlight, clBtnShadow, clFuchsia}},
+        {"all four", {clRed, clLime, clBlue, clFuchsia}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Holder = NewPlainForm("Rejillas", 300, 200);
+        auto* Grid = NewComponent<TwwDBGrid>(Holder);
+        Grid->SetName("Rejilla");
+        Grid->SetParent(Holder);
+        TwwGridLineColors* L = Grid->LineColors();
+        L->SetDataColor(C.Set.Data);
+        L->SetHighlightColor(C.Set.Highlight);
+        L->SetShadowColor(C.Set.Shadow);
+        L->SetFixedColor(C.Set.Fixed);
+        const AnsiString Text = WriteComponentToText(Holder);
+        EXPECT_EQ(Text.find("LineColors.") == AnsiString::npos, C.Set == Defaults) << Text;
+        TForm* Back = NewPlainForm("RejillasLeidas", 300, 200);
+        ReadComponentFromText(Back, Text);
+        auto* Read = dynamic_cast<TwwDBGrid*>(Back->FindComponent("Rejilla"));
+        ASSERT_NE(Read, nullptr);
+        TwwGridLineColors* Got = Read->LineColors();
+        EXPECT_EQ(Got->DataColor(), C.Set.Data);
+        EXPECT_EQ(Got->HighlightColor(), C.Set.Highlight);
+        EXPECT_EQ(Got->ShadowColor(), C.Set.Shadow);
+        EXPECT_EQ(Got->FixedColor(), C.Set.Fixed);
+        Holder->Free();
+        Back->Free();
+    }
 }
 
 // A title click is a press and a release on the same title: a release over
