@@ -307,4 +307,27 @@ TEST_F(RichEditFrame, TheControllersFrameIsTakenAndTheFrameIsKeptInTheForm) {
     EXPECT_EQ(Read->Frame()->NonFocusBorders(), (TwwEditFrameEnabledSet{efLeftBorder, efBottomBorder}));
 }
 
+// The controller a rich edit names is kept in the form: read back, the edit
+// names the form's own controller and is on its list.
+TEST_F(RichEditFrame, TheControllerItNamesComesBackWithTheForm) {
+    TForm* Sheet = OtherForm("Hoja");
+    auto* Marcos = NewComponent<TwwController>(Sheet);
+    Marcos->SetName("Marcos");
+    auto* Rico = NewComponent<TwwDBRichEdit>(Sheet);
+    Rico->SetName("Rico");
+    Rico->SetParent(Sheet);
+    Rico->SetController(Marcos);
+    const AnsiString Form = WriteComponentToText(Sheet);
+    EXPECT_NE(Form.find("Controller = Marcos"), AnsiString::npos) << Form;
+
+    TForm* Again = OtherForm("Again");
+    ReadComponentFromText(Again, Form);
+    auto* Read = dynamic_cast<TwwDBRichEdit*>(Again->FindComponent("Rico"));
+    auto* ReadMarcos = dynamic_cast<TwwController*>(Again->FindComponent("Marcos"));
+    ASSERT_NE(Read, nullptr);
+    ASSERT_NE(ReadMarcos, nullptr);
+    EXPECT_EQ(Read->Controller(), ReadMarcos);
+    EXPECT_EQ(ReadMarcos->ControlList()->IndexOf(Read), 0);
+}
+
 }  // namespace
