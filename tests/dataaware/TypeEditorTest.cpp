@@ -349,6 +349,54 @@ TEST_F(TypeEditor, OkAlsoCopiesTheSecondKeyField) {
     Holder->Free();
 }
 
+// On a lookup field of the edited table, a combo with no Selected lines
+// opens the form on the field's result column (the subject's name), not on
+// the code it looks up, and keeps that column as its Selected line.
+TEST_F(TypeEditor, OnALookupFieldTheFormShowsTheResultColumn) {
+    CreateTable("materias", {{"CODE", ftString, 5}, {"NAME", ftString, 20}}, {{"CODE", "CODE"}});
+    AddRows("materias", {{{"CODE", "LCL"}, {"NAME", "Lengua"}}, {{"CODE", "MAT"}, {"NAME", "Matematicas"}}});
+    CreateTable("eleccion", {{"ASIG", ftString, 5}});
+    AddRows("eleccion", {{{"ASIG", "MAT"}}});
+    TwwTable* Names = NewWwTable("materias", "CODE");
+    Names->Open();
+    TwwTable* Chosen = NewWwTable("eleccion");
+    DeclareField<TStringField>(Chosen, "ASIG", 5);
+    auto* Name = DeclareField<TStringField>(Chosen, "NOMBRE", 20);
+    Name->SetFieldKind(fkLookup);
+    Name->SetKeyFields("ASIG");
+    Name->SetLookupDataSet(Names);
+    Name->SetLookupKeyFields("CODE");
+    Name->SetLookupResultField("NAME");
+    Chosen->Open();
+    TwwTable* Offers = NewWwTable("materias", "CODE");
+    Offers->Open();
+    auto* Source = NewComponent<TwwDataSource>(Form);
+    Source->SetDataSet(Chosen);
+    auto* Holder = TForm::CreateNew(Application);
+    auto* C = NewComponent<TwwDBLookupComboDlg>(Holder);
+    C->SetParent(Holder);
+    C->SetLookupTable(Offers);
+    C->SetLookupField("CODE");
+    C->SetDataSource(Source);
+    C->SetDataField("NOMBRE");
+    Holder->Show();
+    C->SetFocus();
+    Idle();
+    ASSERT_EQ(C->Selected()->Count(), 0);
+    AnsiString Column = "not shown";
+    Ui().Then([&] {
+        Column = Dialog()->wwDBGrid1->GetColumnFieldName(1);
+        Ui().Key(VK_ESCAPE);
+    });
+    C->DropDown();
+    Idle();
+    EXPECT_EQ(Column, "NAME");
+    ASSERT_EQ(C->Selected()->Count(), 1);
+    EXPECT_EQ(C->Selected()->Strings(0), "NAME\t20\tNAME");
+    EXPECT_EQ(Chosen->FieldByName("ASIG")->AsString(), "MAT") << "Escape writes nothing";
+    Holder->Free();
+}
+
 // With ShowMatchText the combo shows the match it found past what was typed,
 // and only the typed part, before the selection, reaches the form; without
 // it, or without AutoDropDown, the form gets the whole text or nothing.
