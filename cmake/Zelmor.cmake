@@ -123,13 +123,19 @@ function(zelmor_test area)
   # command counts the tests that skipped.
   add_test(NAME ${area}
     COMMAND test_${area} --gtest_brief=1 --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${area}.xml)
-  set_tests_properties(${area} PROPERTIES ENVIRONMENT "${ZELMOR_TEST_ENVIRONMENT}" LABELS unit)
+  set_tests_properties(${area} PROPERTIES ENVIRONMENT "${ZELMOR_TEST_ENVIRONMENT}" LABELS unit
+    TIMEOUT ${ZELMOR_TEST_TIMEOUT})
 endfunction()
 
 # What the tests and benchmarks run with: the off-screen display, and the
 # sanitizers stop at the first fault.
 set(ZELMOR_TEST_ENVIRONMENT
   "ZELMOR_BACKEND=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# A test program that runs this long has hung (a search that no longer ends
+# loops for ever): it fails instead of holding the run. The slowest, the
+# sanitizer build's engine benchmark, takes about 6 minutes on one core.
+set(ZELMOR_TEST_TIMEOUT 3000)
 
 # What the fuzz targets and their probe run with: a report of undefined
 # behaviour shows its stack (the fuzz build makes every report end the run).
@@ -147,7 +153,8 @@ function(zelmor_bench name)
   target_compile_definitions(bench_${name} PRIVATE ZELMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ZELMOR_TESTS)
     add_test(NAME bench_${name} COMMAND bench_${name} --benchmark_min_time=0.000001 --benchmark_repetitions=2)
-    set_tests_properties(bench_${name} PROPERTIES ENVIRONMENT "${ZELMOR_TEST_ENVIRONMENT}" LABELS bench)
+    set_tests_properties(bench_${name} PROPERTIES ENVIRONMENT "${ZELMOR_TEST_ENVIRONMENT}" LABELS bench
+      TIMEOUT ${ZELMOR_TEST_TIMEOUT})
   endif()
 endfunction()
 
