@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "FormTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -468,6 +469,44 @@ TEST_F(FileDialogTest, AllFilesAndTypedMasksListWhatTheyTakeAndSavingTakesANewNa
     ASSERT_TRUE(Save.Execute());
     EXPECT_EQ(Ui.StepsLeft(), 0u) << "no refusal";
     EXPECT_TRUE(SameText(Save.FileName(), "C:\\docs\\nuevo.txt")) << Save.FileName();
+}
+
+// A file dialog placed on a form keeps its settings in the form file: read
+// back, it opens as it was set, under its own title in place of the
+// standard "Abrir" / "Guardar como".
+TEST_F(FileDialogTest, ADialogReadFromItsFormFileOpensUnderItsTitleWithItsSettings) {
+    TForm* Holder = NewPlainForm("Documentos");
+    auto* Save = NewComponent<TSaveDialog>(Holder);
+    Save->SetName("GuardaInforme");
+    Save->SetTitle("Guardar el informe");
+    Save->SetDefaultExt("txt");
+    Save->SetFileName("C:\\docs\\b.txt");
+    Save->SetFilter(Filter);
+    Save->SetFilterIndex(2);
+    Save->SetInitialDir("C:\\docs\\sub");
+    Save->SetOptions({ofOverwritePrompt, ofFileMustExist});
+    const AnsiString Text = WriteComponentToText(Holder);
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    auto* Read = dynamic_cast<TSaveDialog*>(Back->FindComponent("GuardaInforme"));
+    ASSERT_NE(Read, nullptr) << Text;
+    EXPECT_EQ(Read->Title(), "Guardar el informe") << Text;
+    EXPECT_EQ(Read->DefaultExt(), "txt");
+    EXPECT_EQ(Read->FileName(), "C:\\docs\\b.txt");
+    EXPECT_EQ(Read->Filter(), Filter);
+    EXPECT_EQ(Read->FilterIndex(), 2);
+    EXPECT_EQ(Read->InitialDir(), "C:\\docs\\sub");
+    EXPECT_EQ(Read->Options(), (TOpenOptions{ofOverwritePrompt, ofFileMustExist}));
+    AnsiString Caption, Folder;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Caption = D->Caption();
+        Folder = Ui.Find(D, "Folder")->Caption();
+        Ui.Click(D, "Cancel");
+    });
+    EXPECT_FALSE(Read->Execute());
+    EXPECT_EQ(Caption, "Guardar el informe");
+    EXPECT_EQ(Folder, "C:\\docs") << "the folder of the file named";
 }
 
 // --- page setup ---
