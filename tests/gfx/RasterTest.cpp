@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "platform/gfx/Bitmap.h"
@@ -787,6 +788,16 @@ TEST(Canvas, CopyRectUsesTheCopyMode) {
     EXPECT_EQ(f.At(1, 0), 0x3C3C3Cu);
 }
 
+// The two triangles of the path tests filled on a 20 x 20 surface: one at
+// the top left corner, 8 pixels along each side, and one of 4 at (10, 10).
+TPixels TwoTrianglesFilled() {
+    TPixels s;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x + y < 8 || (x >= 10 && y >= 10 && x + y < 24)) s.insert({x, y});
+    return s;
+}
+
 TEST(Canvas, AMoveInAPathStartsANewFigure) {
     // Two open triangles: each is closed for the fill on its own.
     TSurfaceFixture f(20, 20);
@@ -801,11 +812,37 @@ TEST(Canvas, AMoveInAPathStartsANewFigure) {
     c.LineTo(10, 14);
     c.EndPath();
     c.FillPath();
-    TPixels expected;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            if (x + y < 8 || (x >= 10 && y >= 10 && x + y < 24)) expected.insert({x, y});
-    EXPECT_EQ(f.Changed(), expected);
+    EXPECT_EQ(f.Changed(), TwoTrianglesFilled());
+}
+
+// Polygons drawn between BeginPath and EndPath are closed figures of the
+// path, each of them, the last one too: the fill shows them all.
+TEST(Canvas, EveryPolygonInAPathIsFilledWithIt) {
+    const TPoint Points[] = {{0, 0}, {8, 0}, {0, 8}, {10, 10}, {14, 10}, {10, 14}};
+    const int Counts[] = {3, 3};
+    const std::span<const TPoint> All(Points);
+    const struct {
+        const char* Name;
+        std::function<void(TCanvas&)> Draw;
+    } Cases[] = {
+        {"as one polygon pair", [&](TCanvas& c) { c.PolyPolygon(All, Counts); }},
+        {"as two polygons",
+         [&](TCanvas& c) {
+             c.Polygon(All.first(3));
+             c.Polygon(All.subspan(3));
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSurfaceFixture f(20, 20);
+        TCanvas& c = f.C();
+        c.Brush()->SetColor(clBlack);
+        c.BeginPath();
+        C.Draw(c);
+        c.EndPath();
+        c.FillPath();
+        EXPECT_EQ(f.Changed(), TwoTrianglesFilled());
+    }
 }
 
 TEST(Canvas, AMirroredArcKeepsItsLogicalQuarter) {
