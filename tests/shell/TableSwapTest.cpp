@@ -128,10 +128,11 @@ protected:
         return f;
     }
 
-    // Opens the folder as the next run of the program would; gives what the user is told.
-    std::vector<AnsiString> Abre() {
+    // Opens the folder as the next run of the program would (through Fs
+    // when given); gives what the user is told.
+    std::vector<AnsiString> Abre(TDbfFileSystem* Fs = nullptr) {
         size_t antes = Dialogs.Asked().size();
-        EXPECT_EQ(SeleccionaCarpeta(*Estado, "viejo", PreguntaConversion), TApertura::Actual);
+        EXPECT_EQ(SeleccionaCarpeta(*Estado, "viejo", PreguntaConversion, Fs), TApertura::Actual);
         std::vector<AnsiString> textos = Dialogs.Texts();
         textos.erase(textos.begin(), textos.begin() + long(antes));
         return textos;
@@ -314,6 +315,36 @@ TEST_F(TableSwap, AStopAtAnyChangeIsSettledWholeAtTheNextOpening) {
         }
         for (const auto& t : textos) EXPECT_NE(t.find(Terminado), std::string::npos) << t;
     }
+}
+
+// A swap stopped once its new set was complete is finished at the next
+// opening even when an old table set aside will not go yet (held by another
+// program, a share that refuses the removal): the folder opens with its new
+// tables, and the opening after removes what was left, without a word.
+TEST_F(TableSwap, AnOldTableThatCannotBeRemovedYetDoesNotStopTheOpeningThatFinishesASwap) {
+    TFaultyFiles cuenta;
+    PreparaViejo();
+    ImportaEnCarpeta(Qtemp, Viejo, &cuenta);
+    const int ultimo = UltimoRenombre(cuenta);
+    ASSERT_GT(ultimo, Cambio(cuenta, "rename", "~completa.new"));
+    PreparaViejo();
+    TFaultyFiles parada;
+    parada.StopAt = ultimo;
+    Importa(parada);
+
+    // The first removal, that of an old table set aside, fails.
+    TFaultyFiles f;
+    f.FailRemove = 1;
+    std::vector<AnsiString> textos = Abre(&f);
+    ASSERT_GT(Cambio(f, "remove"), 0);
+    EXPECT_EQ(Cambio(f, "remove"), Cambio(f, "remove", "~anteriores"));
+    ASSERT_EQ(textos.size(), 1u);
+    EXPECT_NE(textos[0].find(Terminado), std::string::npos) << textos[0];
+    EXPECT_EQ(Contenido(), Nuevo);
+
+    EXPECT_EQ(Abre(), std::vector<AnsiString>{});
+    EXPECT_EQ(Contenido(), Nuevo);
+    EXPECT_EQ(Ficheros(), FicherosNuevos);
 }
 
 TEST_F(TableSwap, AStopWhileAFailedSwapIsUndoneIsUndoneAtTheNextOpening) {
