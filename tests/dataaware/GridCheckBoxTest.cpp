@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GridFixture.h"
@@ -48,6 +49,22 @@ protected:
         G->SetSelectedIndex(GridColOf(G, Field) - G->IndicatorOffset());
         Idle();
     }
+    // Draws the check boxes as X marks until the test ends, repainted with
+    // the given record current.
+    void ShowXmarks(int RecNo) {
+        WasStyle = DefaultIntl->CheckBoxInGridStyle();
+        DefaultIntl->SetCheckBoxInGridStyle(cbStyleXmark);
+        StyleSet = true;
+        GoTo(RecNo, "NOMBRE");
+        G->Invalidate();
+        Idle();
+    }
+    void TearDown() override {
+        if (StyleSet) DefaultIntl->SetCheckBoxInGridStyle(WasStyle);
+        GridFixture::TearDown();
+    }
+    TwwCheckBoxInGridStyle WasStyle{};
+    bool StyleSet = false;
     TForm* Fm = nullptr;
     TwwTable* T = nullptr;
     TwwDataSource* S = nullptr;
@@ -61,11 +78,7 @@ protected:
 // three pixels thick, in the 10-pixel box centred in the cell (within the
 // frame's two pixels on each side); an unchecked cell shows an empty box.
 TEST_F(GridCheckBox, TheXMarkStyleCrossesACheckedBoxAndLeavesAnUncheckedOneEmpty) {
-    const TwwCheckBoxInGridStyle was = DefaultIntl->CheckBoxInGridStyle();
-    DefaultIntl->SetCheckBoxInGridStyle(cbStyleXmark);
-    GoTo(1, "NOMBRE");
-    G->Invalidate();
-    Idle();
+    ShowXmarks(1);
     auto inside = [&](int Row) {
         const TRect R = CellOf(G, Activo, Row);
         const int L = (R.Left + R.Right - 10) / 2, T = (R.Top + R.Bottom - 10) / 2;
@@ -83,7 +96,6 @@ TEST_F(GridCheckBox, TheXMarkStyleCrossesACheckedBoxAndLeavesAnUncheckedOneEmpty
     };
     EXPECT_EQ(inside(3), Crossed) << "Eva: S";
     EXPECT_EQ(inside(2), std::vector<std::string>(9, ".........")) << "Luis: N";
-    DefaultIntl->SetCheckBoxInGridStyle(was);
 }
 
 // A double click on a check box cell toggles it, in the first row as in any
@@ -119,6 +131,32 @@ TEST_F(GridCheckBox, SpaceTogglesButNotWithCtrl) {
     GoTo(4, "ACTIVO");
     Keys("{Space}");
     EXPECT_EQ(Values(), (std::vector<AnsiString>{"S", "S", "S", "S"}));
+}
+
+// The cell shows its box checked whatever the case of the field's text, and
+// a toggle goes by what the cell shows: a record holding "s" unchecks to
+// "N", one holding "n" checks to "S".
+TEST_F(GridCheckBox, AToggleTakesTheFieldsTextInEitherCase) {
+    for (const auto& [RecNo, Value] : {std::pair{1, "s"}, std::pair{2, "n"}}) {
+        T->First();
+        T->MoveBy(RecNo - 1);
+        T->Edit();
+        T->FieldByName("ACTIVO")->SetAsString(Value);
+        T->Post();
+    }
+    ShowXmarks(3);
+    // The crossing of the X mark, in the middle of the cell's box.
+    auto Marked = [&](int Row) {
+        const TRect R = CellOf(G, Activo, Row);
+        return Px(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == 0;
+    };
+    EXPECT_TRUE(Marked(1)) << "s";
+    EXPECT_FALSE(Marked(2)) << "n";
+    GoTo(1, "ACTIVO");
+    Keys("{Space}");
+    GoTo(2, "ACTIVO");
+    Keys("{Space}");
+    EXPECT_EQ(Values(), (std::vector<AnsiString>{"N", "S", "S", ""}));
 }
 
 // A read-only column is not toggled, nor is a cell whose data source does
