@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "GradientTestSupport.h"
 #include "gradient/TeCanvas.h"
@@ -523,6 +526,51 @@ TEST(TeeCanvasTools, TheAbstractCanvasesRaiseTheAbstractError) {
     EXPECT_THROW(Plain.FillRect(TRect()), EAbstractError);
     EXPECT_THROW(Projected.Cube(0, 1, 0, 1, 0, 1, false), EAbstractError);
     EXPECT_THROW(Projected.GetSupportsFullRotation(), EAbstractError);
+}
+
+// The bare 3D canvas draws nothing of its own: each of its drawing calls
+// raises, so that a canvas made on it that leaves one out says so at its
+// first use instead of leaving that part of the picture blank.
+TEST(TeeCanvasTools, EveryDrawingCallOfTheBare3DCanvasRaisesTheAbstractError) {
+    TCanvas3D C;
+    const TPoint P(1, 1), Q(5, 5);
+    const TPoint Four[4] = {P, Q, TPoint(5, 1), TPoint(1, 5)};
+    const TPoint3D Three[3] = {Point3D(0, 0, 0), Point3D(4, 0, 0), Point3D(0, 4, 2)};
+    const TColor Colors[3] = {clRed, clGreen, clBlue};
+    const TRect R(0, 0, 8, 8);
+    const std::vector<std::pair<const char*, std::function<void()>>> Calls = {
+        {"Arrow", [&] { C.Arrow(true, P, Q, 3, 3, 0); }},
+        {"ClipCube", [&] { C.ClipCube(R, 0, 4); }},
+        {"Cone", [&] { C.Cone(true, 0, 0, 8, 8, 0, 4, false, 0); }},
+        {"Cylinder", [&] { C.Cylinder(true, 0, 0, 8, 8, 0, 4, false); }},
+        {"HorizLine3D", [&] { C.HorizLine3D(0, 8, 1, 0); }},
+        {"VertLine3D", [&] { C.VertLine3D(1, 0, 8, 0); }},
+        {"ZLine3D", [&] { C.ZLine3D(1, 1, 0, 4); }},
+        {"EllipseWithZ", [&] { C.EllipseWithZ(0, 0, 8, 8, 0); }},
+        {"FrontPlaneBegin", [&] { C.FrontPlaneBegin(); }},
+        {"FrontPlaneEnd", [&] { C.FrontPlaneEnd(); }},
+        {"LineWithZ", [&] { C.LineWithZ(0, 0, 8, 8, 0); }},
+        {"MoveTo3D", [&] { C.MoveTo3D(0, 0, 0); }},
+        {"LineTo3D", [&] { C.LineTo3D(8, 8, 0); }},
+        {"Pie3D", [&] { C.Pie3D(4, 4, 4, 4, 0, 4, 0, 1, false, true); }},
+        {"Plane3D", [&] { C.Plane3D(P, Q, 0, 4); }},
+        {"PlaneWithZ", [&] { C.PlaneWithZ(Four[0], Four[2], Four[1], Four[3], 0); }},
+        {"PlaneFour3D", [&] { C.PlaneFour3D(Four, 0, 4); }},
+        {"PolygonWithZ", [&] { C.PolygonWithZ(Four, 0); }},
+        {"Pyramid", [&] { C.Pyramid(true, 0, 0, 8, 8, 0, 4, false); }},
+        {"PyramidTrunc", [&] { C.PyramidTrunc(R, 0, 4, 2, 2); }},
+        {"RectangleWithZ", [&] { C.RectangleWithZ(R, 0); }},
+        {"RectangleY", [&] { C.RectangleY(0, 1, 8, 0, 4); }},
+        {"RectangleZ", [&] { C.RectangleZ(1, 0, 8, 0, 4); }},
+        {"RotateLabel3D", [&] { C.RotateLabel3D(1, 1, 0, "A", 90); }},
+        {"Sphere", [&] { C.Sphere(4, 4, 0, 3); }},
+        {"Surface3D", [&] { C.Surface3D(tcsSolid, true, 2, 2, {}); }},
+        {"TextOut3D", [&] { C.TextOut3D(1, 1, 0, "A"); }},
+        {"Triangle3D", [&] { C.Triangle3D(Three, Colors); }},
+        {"TriangleWithZ", [&] { C.TriangleWithZ(P, Q, Four[2], 0); }},
+        {"SetPixel3D", [&] { C.SetPixel3D(1, 1, 0, clRed); }},
+    };
+    for (const auto& [Name, Call] : Calls) EXPECT_THROW(Call(), EAbstractError) << Name;
 }
 
 }  // namespace
