@@ -474,6 +474,30 @@ TEST(MdxTrees, KeysOfAHundredCharactersAreKeptAndLongerOnesRefused) {
     }
 }
 
+// A table whose index cannot hold one of its keys is not made, and the
+// message names the tag and the key as it reads, so that the user sees which
+// of the table's indexes to shorten or split.
+TEST(MdxTrees, AKeyTooLongOrOfMixedKindsIsRefusedNamingTheKey) {
+    TTempFolder dir;
+    const std::vector<TDbfFieldSpec> fields = {
+        {"N", 'N', 6, 0}, {"NOMBRE", 'C', 60, 0}, {"APELLIDOS", 'C', 40, 0}, {"X", 'C', 1, 0}};
+    struct TCase {
+        TDbfIndexSpec Tag;
+        std::string Key;
+    } cases[] = {
+        {{"LONG", "NOMBRE;APELLIDOS;X"}, "NOMBRE+APELLIDOS+X"},
+        {{"MIXTA", "N;NOMBRE"}, "N+NOMBRE"},
+        {{"UP", "UPPER(NOMBRE+APELLIDOS+X)", false, false, true}, "UPPER(NOMBRE+APELLIDOS+X)"},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Tag.Name);
+        EXPECT_EQ(Outcome([&] { TDbfTable::Create(dir / "t", fields, {k.Tag}); }),
+                  std::to_string(dbeBadDefinition) + " \xCDndice " + k.Tag.Name +
+                      ": la clave no cabe en un \xEDndice dBase: " + k.Key);
+        EXPECT_FALSE(FileExists(dir / "t.dbf"));
+    }
+}
+
 // The tag slots form a binary tree by name, which readers that look a tag up
 // by name walk: every tag is found down it, whatever order the tags were
 // made in.
