@@ -1096,3 +1096,49 @@ TEST(Text, ClippedTextStaysInsideTheCanvasClipToo) {
             }
     EXPECT_TRUE(any);
 }
+
+TEST(Text, TheOpaqueAndClipRectanglesHoldUnderAMappingThatRunsBackwards) {
+    // Each mapping puts its logical rectangle on the device rectangle
+    // {60, 20, 100, 50}, turned round: a report laid out upwards or a
+    // right-to-left form still gets its cell filled and its text cut there.
+    const TRect device{60, 20, 100, 50};
+    struct TCase {
+        const char* What;
+        TPoint Org;
+        TSize Ext;
+        TRect Logical;
+    } cases[] = {
+        {"right to left", {200, 0}, {-200, 80}, {100, 20, 140, 50}},
+        {"bottom to top", {0, 80}, {200, -80}, {60, 30, 100, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto mapped = [&](TOpaqueCells& f) {
+            f.C.SetMapMode(MM_ANISOTROPIC);
+            f.C.SetWindowOrg(c.Org);
+            f.C.SetViewportExt({200, 80});
+            f.C.SetWindowExt(c.Ext);
+        };
+        auto onlyInside = [&](const TOpaqueCells& f) {
+            int blue = 0;
+            for (int y = 0; y < f.Bmp.Height(); ++y)
+                for (int x = 0; x < f.Bmp.Width(); ++x)
+                    if (!f.White(x, y)) {
+                        EXPECT_TRUE(PtInRect(device, {x, y})) << x << "," << y;
+                        blue += f.Blue(x, y);
+                    }
+            return blue;
+        };
+        TOpaqueCells opaque;
+        mapped(opaque);
+        opaque.C.ExtTextOut(c.Logical.Left, c.Logical.Top, ETO_OPAQUE, &c.Logical, "", {});
+        EXPECT_EQ(onlyInside(opaque), device.Width() * device.Height());
+
+        // A long opaque line from the middle of the rectangle is cut at its edges.
+        TOpaqueCells clipped;
+        mapped(clipped);
+        const TPoint mid{(c.Logical.Left + c.Logical.Right) / 2, (c.Logical.Top + c.Logical.Bottom) / 2};
+        clipped.C.ExtTextOut(mid.x, mid.y, ETO_CLIPPED, &c.Logical, "WWWWWWWWWWWW", {});
+        EXPECT_GT(onlyInside(clipped), 0);
+    }
+}
