@@ -112,6 +112,23 @@ TEST_F(StdWindowsTest, AnEditAlignsItsTextInTheTextArea) {
     }
 }
 
+// A new edit keeps its text off its frame from the start: its margins are
+// those its font gives, the same as asking for them later, and the first
+// character stands after the left one.
+TEST_F(StdWindowsTest, ANewEditHasTheMarginsOfItsFont) {
+    for (DWORD Style : {DWORD(0), DWORD(ES_MULTILINE)}) {
+        HWND E = Child("EDIT", Style, Bounds(10, 10, 150, 60), "abc");
+        const auto Given = static_cast<uintptr_t>(SendMessage(E, EM_GETMARGINS, 0, 0));
+        EXPECT_GT(LoWord(Given), 0) << Style;
+        TRect R;
+        SendMessage(E, EM_GETRECT, 0, PointerToLParam(&R));
+        EXPECT_EQ(PosPoint(E, 0).x, R.Left + LoWord(Given)) << Style;
+        SendMessage(E, EM_SETMARGINS, EC_USEFONTINFO, 0);
+        EXPECT_EQ(static_cast<uintptr_t>(SendMessage(E, EM_GETMARGINS, 0, 0)), Given) << Style;
+        DestroyWindow(E);
+    }
+}
+
 // A point picks the character boundary nearest to it; a point halfway
 // between two takes the later one. The line of a memo comes in the high word.
 TEST_F(StdWindowsTest, APointTakesTheNearestCharacterBoundary) {
