@@ -21,6 +21,13 @@ protected:
         Lab.Pump();
         Lab.Log.clear();
     }
+    // A white child over the whole top window, painted, for a caret to show on.
+    HWND WhitePage() {
+        HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
+        Lab.PaintWith(A, clWhite);
+        Lab.Pump();
+        return A;
+    }
 };
 
 TEST_F(WindowManagerTest, PaintsParentsBeforeChildrenAndLowerSiblingsFirst) {
@@ -713,9 +720,7 @@ TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip
 }
 
 TEST_F(WindowManagerTest, ShownCaretInvertsItsRectangleAndSurvivesRepaints) {
-    HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
-    Lab.PaintWith(A, clWhite);
-    Lab.Pump();
+    HWND A = WhitePage();
     ASSERT_TRUE(CreateCaret(A, 2, 10));
     SetCaretPos(10, 10);
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu) << "a new caret is hidden";
@@ -732,6 +737,25 @@ TEST_F(WindowManagerTest, ShownCaretInvertsItsRectangleAndSurvivesRepaints) {
     EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0x000000u) << "moved while blinked off, it shows at once";
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
     SetCaretPos(10, 10);
+    DestroyCaret();
+    EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
+}
+
+// A gray caret (an overwrite mark in the report view) flips the pixels under
+// it by gray, so blinking off gives the page back as it was.
+TEST_F(WindowManagerTest, AGrayCaretShowsAsAGrayInversionAndBlinksBackToThePage) {
+    HWND A = WhitePage();
+    ASSERT_TRUE(CreateGrayCaret(A, 2, 10));
+    SetCaretPos(10, 10);
+    ShowCaret(A);
+    EXPECT_EQ(Lab.PixelAt(Top, 11, 19), 0x7F7F7Fu);
+    EXPECT_EQ(Lab.PixelAt(Top, 12, 10), 0xFFFFFFu);
+    Lab.Clock.Advance(GetCaretBlinkTime());
+    Lab.Pump();
+    EXPECT_EQ(Lab.PixelAt(Top, 11, 19), 0xFFFFFFu) << "blinked off";
+    Lab.Clock.Advance(GetCaretBlinkTime());
+    Lab.Pump();
+    EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0x7F7F7Fu) << "and on again";
     DestroyCaret();
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
 }
