@@ -147,6 +147,21 @@ TEST_F(BitBtnTest, AKindsGlyphIsAStripOfItsUpAndDisabledPictures) {
     }
 }
 
+// Choosing the kind a button already has changes nothing: the caption and
+// picture given to it since (a form that reads its kind again) stay.
+TEST_F(BitBtnTest, TheKindItAlreadyHasKeepsItsOwnCaptionAndGlyph) {
+    auto* B = Make<TBitBtn>(Dialog, Dialog, "", Bounds(10, 50, 75, 25));
+    B->SetKind(bkOK);
+    B->SetCaption("Guardar");
+    B->SetGlyph(SolidGlyph(1, 16, clRed).get());
+    B->SetKind(bkOK);
+    EXPECT_EQ(B->Caption(), "Guardar");
+    EXPECT_EQ(B->Glyph()->Width(), 16);
+    EXPECT_EQ(B->Glyph()->Canvas()->Pixel(8, 8), clRed);
+    B->SetKind(bkCancel);
+    EXPECT_EQ(B->Caption(), "Cancel") << "another kind puts its own caption";
+}
+
 TEST_F(BitBtnTest, OkAndCancelKindsAnswerReturnAndEscape) {
     auto* Ok = Make<TBitBtn>(Dialog, Dialog, "Ok", Bounds(10, 50, 75, 25));
     Ok->SetKind(bkOK);
