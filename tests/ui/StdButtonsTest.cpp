@@ -335,6 +335,23 @@ TEST_F(Choices, ARadioGroupLaysOutItsColumnsAndKeepsItsItemIndex) {
     for (int I = 0; I < G->ButtonCount(); ++I) EXPECT_FALSE(G->Buttons(I)->Checked());
 }
 
+// A radio group hands out only the buttons of its items: an index past the
+// last one is a list error naming it, not some control beyond them.
+TEST_F(Choices, ARadioGroupHasNoButtonPastItsLastItem) {
+    auto* G = Make<TRadioGroup>(Form, Form, "G", Bounds(10, 10, 200, 100));
+    for (const char* S : {"Uno", "Dos", "Tres"}) G->Items()->Add(S);
+    ASSERT_EQ(G->ButtonCount(), 3);
+    EXPECT_NE(G->Buttons(2), nullptr);
+    for (int Index : {-1, 3}) {
+        try {
+            G->Buttons(Index);
+            ADD_FAILURE() << Index << " gave a button";
+        } catch (const EListError& E) {
+            EXPECT_NE(E.Message().find("(" + std::to_string(Index) + ")"), AnsiString::npos) << E.Message();
+        }
+    }
+}
+
 TEST_F(Choices, ALabelsAcceleratorFocusesItsControl) {
     auto* L = Make<TLabel>(Form, Form, "L", Bounds(10, 10, 0, 0));
     auto* E = Make<TEdit>(Form, Form, "E", Bounds(100, 10, 100, 0));
