@@ -628,7 +628,7 @@ TEST_F(Import, NamesWiderThanOursAreCutListedAndLeftWholeByTheExport) {
               "campo y texto completo):\n" +
                   lineas + "\nLa lista completa est\xE1 en el fichero " + fichero + ".");
     EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
-    EXPECT_EQ(LineasDelFichero(Maquina(fichero)).size(), 3u);
+    ASSERT_EQ(LineasDelFichero(Maquina(fichero)).size(), 3u);
     EXPECT_EQ(LineasDelFichero(Maquina(fichero))[2], ToUtf8(lineas.substr(lineas.find('\n') + 1)));
 
     EXPECT_EQ(Columna(Nuevo, "alum", "NOMBRE"), (std::vector<std::string>{largo.substr(0, 50), NombreLargo}));
