@@ -199,6 +199,51 @@ TEST(OvcSortedDoubleLinkManager, ErrorsLeaveTheChain) {
     EXPECT_EQ(m.GetNode(1), b.data());
 }
 
+// The first rover at or after position Place, or -1: where a caller resumes a walk.
+int FirstRoverAtOrAfter(TOvcSortedDoubleLinkManager& M, int Place) {
+    for (int j = 0; j < M.RoversInUse(); ++j)
+        if (M.RoverPosition(j) >= Place) return j;
+    return -1;
+}
+
+TEST(OvcSortedDoubleLinkManager, FindNamesTheNeighboursOfAKeyAndTheRoverAfterIt) {
+    auto byValue = [](TOvcDoubleLinkNode A, TOvcDoubleLinkNode B, int) {
+        return int(reinterpret_cast<intptr_t>(NodeData(A)) - reinterpret_cast<intptr_t>(NodeData(B)));
+    };
+    TOvcSortedDoubleLinkManager none(4, 0, nullptr, 0);
+    std::array<void*, 4> probe{Ptr(1)};
+    TOvcDoubleLinkNode prev = nullptr, next = nullptr;
+    int rover = 0;
+    EXPECT_EQ(MessageOfCall([&] { none.Find(probe.data(), prev, next, rover); }), "Compare not assigned");
+    // 10, 20, .. 1000 inserted out of order, so that the rovers are spread over them.
+    std::vector<std::array<void*, 4>> nodes(100);
+    TOvcSortedDoubleLinkManager m(8, 0, byValue, 0);
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i][0] = Ptr(intptr_t(10 * (1 + (i * 37) % 100)));
+    for (auto& n : nodes) m.Insert(n.data());
+    ASSERT_EQ(m.RoversInUse(), 8);
+    auto at = [&](int Position) {
+        return Position < 0 || Position >= m.Count() ? nullptr : m.GetNode(Position);
+    };
+    struct Case {
+        intptr_t Key;
+        int Prev, Next;  // positions, -1 for none
+        int Place;       // the first position whose rover counts
+    } cases[] = {
+        {5, -1, 0, 0},     {10, 0, 0, 1},     {15, 0, 1, 1},       {500, 49, 49, 50},
+        {505, 49, 50, 50}, {995, 98, 99, 99}, {1000, 99, 99, 100}, {1005, 99, -1, 100},
+    };
+    for (const Case& C : cases) {
+        std::array<void*, 4> key{Ptr(C.Key)};
+        prev = next = probe.data();
+        rover = -7;
+        m.Find(key.data(), prev, next, rover);
+        EXPECT_EQ(prev, at(C.Prev)) << C.Key;
+        EXPECT_EQ(next, at(C.Next)) << C.Key;
+        EXPECT_EQ(rover, FirstRoverAtOrAfter(m, C.Place)) << C.Key;
+    }
+    ExpectChainWhole(m);
+}
+
 struct TRecord {
     int Age;
     int Name;
