@@ -257,6 +257,31 @@ TEST_F(OvcEntryField, BoundsAsText) {
               "Invalid date range. Enter a value using 'dd/mm/yyyy' as the format");
 }
 
+// A new whole-number field takes its type's whole range, so that no value the
+// type holds is refused as out of range until the bounds are set.
+TEST_F(OvcEntryField, AWholeNumberFieldStartsWithItsTypesWholeRange) {
+    struct Case {
+        uint8_t Sub;
+        const char *Lo, *Hi;
+    } cases[] = {
+        {fsubLongInt, "-2147483648", "2147483647"},
+        {fsubInteger, "-32768", "32767"},
+        {fsubShortInt, "-128", "127"},
+        {fsubWord, "0", "65535"},
+        {fsubByte, "0", "255"},
+    };
+    for (const Case& c : cases) {
+        auto* f = NewComponent<TTestEntryField>(F);
+        f->SetDataType(fcSimple, c.Sub);
+        f->SetMask("X");
+        f->SetParent(F);
+        f->HandleNeeded();
+        EXPECT_EQ(f->GetRangeLoStr(), c.Lo) << int(c.Sub);
+        EXPECT_EQ(f->GetRangeHiStr(), c.Hi) << int(c.Sub);
+        f->Free();
+    }
+}
+
 TEST_F(OvcEntryField, CompBoundsAreWholeNumbersOfSixtyFourBits) {
     E->SetDataType(fcSimple, fsubComp);
     E->SetMaxLength(20);
