@@ -257,6 +257,26 @@ TEST_F(FilterDialogTest, TheCallbackFindsTheFieldsOfAReopenedTable) {
     EXPECT_EQ(KeptOf(), (std::set<int>{1, 3}));
 }
 
+// Criteria applied by a program are named by the titles the user sees: a
+// title that is a field's display label picks that field, whatever field name
+// the criterion carried, and the dialog keeps the name it found.
+TEST_F(FilterDialogTest, AppliedCriteriaFindTheirFieldByItsDisplayLabel) {
+    Table->FieldByName("NOMBRE")->SetDisplayLabel("Alum~no");
+    struct Case {
+        const char* What;
+        const char* FieldName;
+    } Cases[] = {{"without a field name", ""}, {"with another field's name", "NOTA"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TwwFieldInfo Info = Value(C.FieldName, "an");
+        Info.DisplayName = "Alum no";
+        Dialog->ApplyCriteria({Info});
+        ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
+        EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "NOMBRE");
+        EXPECT_EQ(Kept(), (std::set<int>{1, 3}));
+    }
+}
+
 // OnAcceptFilterRecord decides first; leaving DefaultFiltering on lets the criteria judge.
 TEST_F(FilterDialogTest, TheAcceptEventDecidesFirst) {
     Dialog->OnAcceptFilterRecord = [](TObject*, TDataSet* D, bool& Accept, bool& Default) {
