@@ -833,13 +833,14 @@ TEST_F(DateTimePicker, APasteTakesADateWithinTheLimitsAndDropsOthers) {
 
 namespace {
 
-class DateTimePickerSeeThrough : public DateTimePicker {
+// A yellow editor with a frame, on a form of the button face colour, the focus elsewhere.
+class DateTimePickerFramed : public DateTimePicker {
 protected:
-    DateTimePickerSeeThrough() {
+    explicit DateTimePickerFramed(bool Transparent = false) {
         Form->SetColor(clBtnFace);
         Picker->SetColor(clYellow);
         Picker->Frame()->SetEnabled(true);
-        Picker->Frame()->SetTransparent(true);
+        Picker->Frame()->SetTransparent(Transparent);
         Picker->SetDateTime(Ymd(2024, 3, 14));
         Other->SetFocus();
         Ui.RunUntilIdle();
@@ -851,13 +852,19 @@ protected:
     int PixelsOver(TColor Colour) {
         const uint32_t ink = ColorRefToPixel(ColorToRGB(Colour));
         const TSurface& picture = Ui.Picture(Form);
-        const TPoint at = Form->ScreenToClient(Picker->ClientOrigin());
+        // The picture is of the whole window, its caption and borders included.
+        const TPoint at(Picker->ClientOrigin().x - Form->Left(), Picker->ClientOrigin().y - Form->Top());
         int count = 0;
         for (int y = 0; y < Picker->ClientHeight(); ++y)
             for (int x = 0; x < Picker->ClientWidth(); ++x)
                 count += picture.GetPixel(at.x + x, at.y + y) == ink;
         return count;
     }
+};
+
+class DateTimePickerSeeThrough : public DateTimePickerFramed {
+protected:
+    DateTimePickerSeeThrough() : DateTimePickerFramed(true) {}
 };
 
 }  // namespace
@@ -877,6 +884,21 @@ TEST_F(DateTimePickerSeeThrough, ItIsSeeThroughOnlyWhileUnfocused) {
     Ui.RunUntilIdle();
     EXPECT_TRUE(SeeThrough());
     EXPECT_EQ(PixelsOver(clYellow), 0);
+}
+
+// With an opaque frame the editor shows the frame's colour for unfocused
+// controls while the focus is elsewhere, and its own colour while typed into.
+TEST_F(DateTimePickerFramed, AnOpaqueFrameShowsItsNonFocusColourOnlyWhileUnfocused) {
+    Picker->Frame()->SetNonFocusColor(clAqua);
+    Picker->Invalidate();
+    Ui.RunUntilIdle();
+    ASSERT_FALSE(SeeThrough());
+    EXPECT_GT(PixelsOver(clAqua), 0);
+    EXPECT_EQ(PixelsOver(clYellow), 0);
+    Picker->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_GT(PixelsOver(clYellow), 0);
+    EXPECT_EQ(PixelsOver(clAqua), 0);
 }
 
 TEST_F(DateTimePickerSeeThrough, TheMouseLeavingGivesItsWindowBackTheSeeThroughStyle) {
