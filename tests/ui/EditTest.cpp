@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FormTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/StdCtrls.h"
@@ -128,6 +129,17 @@ TEST_F(EditTest, MaxLengthLimitsTypingAndPastingButNotTheProgram) {
     Edit->SetMaxLength(0);
     EXPECT_EQ(Play(Edit, "", "abcdef").Text, "abcdef") << "no MaxLength, no limit";
     EXPECT_EQ(Edit->Perform(EM_GETLIMITTEXT), EditNoLimit);
+}
+
+// A form file lists only what was changed on an edit: an edit without a limit
+// writes no MaxLength line, one with a limit writes its limit.
+TEST_F(EditTest, AFormWritesMaxLengthOnlyWhenTheEditHasALimit) {
+    AnsiString Plain = WriteComponentToText(Form);
+    EXPECT_EQ(Plain.find("MaxLength"), AnsiString::npos) << Plain;
+    Edit->SetMaxLength(4);
+    AnsiString Limited = WriteComponentToText(Form);
+    EXPECT_NE(Limited.find("MaxLength = 4"), AnsiString::npos) << Limited;
+    EXPECT_EQ(Limited.find("MaxLength = 0"), AnsiString::npos) << "the other edit has no limit\n" << Limited;
 }
 
 TEST_F(EditTest, APasteIntoAOneLineEditTakesTheClipboardsFirstLine) {
