@@ -144,6 +144,25 @@ TEST_F(CommonDialogTest, TheFindDialogStandsWhereItsLeftAndTopSayOnlyWithBoth) {
     EXPECT_EQ(placed(-1, 40), centred);
 }
 
+// A script set up inside another answers only while it lives; once it ends the
+// outer script answers again, and once that ends the dialogs show to the user.
+TEST_F(CommonDialogTest, AnEndedScriptHandsTheDialogsBackToTheOneBeforeIt) {
+    ASSERT_EQ(DialogScript(), nullptr);
+    {
+        TScriptedDialogScript Outer;
+        {
+            TScriptedDialogScript Inner;
+            EXPECT_EQ(DialogScript(), &Inner);
+        }
+        ASSERT_EQ(DialogScript(), &Outer) << "the inner script ended";
+        Outer.Then([](TComponent*) { return false; });
+        TFontDialog Font(nullptr);
+        EXPECT_FALSE(Font.Execute());
+        EXPECT_EQ(Outer.Asked(), std::vector<AnsiString>{"TFontDialog"});
+    }
+    EXPECT_EQ(DialogScript(), nullptr) << "no script left";
+}
+
 TEST_F(CommonDialogTest, AScriptAnswersDialogsWithoutShowingThem) {
     TScriptedDialogScript Script;
     TReplaceDialog Replace(nullptr);
