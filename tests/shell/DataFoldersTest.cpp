@@ -383,13 +383,7 @@ TEST_F(DataFolders, ATableAnotherProgramIsWritingStopsTheOpeningWithNothingDoneT
 // user's earlier copies are never written over.
 TEST_F(DataFolders, EachMendingKeepsItsOwnCopyAndStopsTheOpening) {
     namespace fs = std::filesystem;
-    const AnsiString carpeta = AnsiString(Programa) + "danada";
-    const fs::path maquina = Maquina(carpeta);
-    fs::create_directories(maquina);
-    CreaTablasNuevas(carpeta);
-    std::vector<TFilaIntercambio> alumnos;
-    for (int i = 1; i <= 6; ++i) alumnos.push_back({{"N", i}, {"EXPED", std::to_string(i)}});
-    Anade(carpeta, "alum", alumnos);
+    const fs::path maquina = CarpetaConAlumnos(AnsiString(Programa) + "danada", 6).parent_path();
     auto lee = [](const fs::path& F) {
         std::ifstream in(F, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -430,6 +424,33 @@ TEST_F(DataFolders, EachMendingKeepsItsOwnCopyAndStopsTheOpening) {
     EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion), TApertura::Actual);
     EXPECT_EQ(Dialogs.Asked().size(), avisos);
     EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+// A mending works through the file layer the opening was given (a share's
+// own, a test's), as the setting aside of the former file does: the table's
+// new file is made there and takes the table's name there, so that both
+// steps reach the same files and a layer's refusal stops either.
+TEST_F(DataFolders, AMendingMakesAndNamesTheNewFileThroughTheOpeningsFileLayer) {
+    namespace fs = std::filesystem;
+    const fs::path dbf = CarpetaConAlumnos(AnsiString(Programa) + "danada", 3);
+    fs::resize_file(dbf, fs::file_size(dbf) - 30);
+
+    TFaultyFiles ficheros;
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion, &ficheros), TApertura::Rechazada);
+    EXPECT_NE(Dialogs.Texts().back().find("se han conservado sus 2 filas enteras"), std::string::npos)
+        << Dialogs.Texts().back();
+    // The new file, made aside ("alum.dbf....new"), written and renamed in.
+    std::vector<std::string> nuevo;
+    for (const std::string& cambio : ficheros.Log)
+        if (cambio.find("/alum.dbf.") != std::string::npos && cambio.ends_with(".new"))
+            nuevo.push_back(cambio);
+    ASSERT_GE(nuevo.size(), 3u) << ::testing::PrintToString(ficheros.Log);
+    const std::string aparte = nuevo.front().substr(nuevo.front().find(' ') + 1);
+    EXPECT_EQ(nuevo.front(), "create " + aparte);
+    for (size_t i = 1; i + 1 < nuevo.size(); ++i) EXPECT_EQ(nuevo[i], "write " + aparte);
+    EXPECT_EQ(nuevo.back(), "rename " + aparte);
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "danada", PreguntaConversion), TApertura::Actual);
+    EXPECT_EQ(Columna(NombreBaseDatos, "alum", "EXPED"), (std::vector<std::string>{"1", "2"}));
 }
 
 // Another dBase program that adds a field of its own to the courses'

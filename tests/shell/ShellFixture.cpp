@@ -54,6 +54,16 @@ int ShellFixture::Cuenta(const AnsiString& Base, const AnsiString& Tabla) {
     return OpenTempTable(Base, Tabla)->RecordCount();
 }
 
+std::filesystem::path ShellFixture::CarpetaConAlumnos(const AnsiString& Carpeta, int Alumnos) {
+    const std::filesystem::path maquina = Maquina(Carpeta);
+    std::filesystem::create_directories(maquina);
+    CreaTablasNuevas(Carpeta);
+    std::vector<TFilaIntercambio> alumnos;
+    for (int i = 1; i <= Alumnos; ++i) alumnos.push_back({{"N", i}, {"EXPED", std::to_string(i)}});
+    Anade(Carpeta, "alum", alumnos);
+    return maquina / "alum.dbf";
+}
+
 void ShellFixture::Anade(const AnsiString& Base, const AnsiString& Tabla,
                          const std::vector<TFilaIntercambio>& Filas) {
     TTempTable t = OpenTempTable(Base, Tabla);

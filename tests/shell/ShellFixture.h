@@ -60,6 +60,9 @@ protected:
     // Appends rows (field name to value) to a table of the database.
     static void Anade(const AnsiString& Base, const AnsiString& Tabla,
                       const std::vector<TFilaIntercambio>& Filas);
+    // A new folder of new tables whose alum holds the students numbered
+    // 1 to Alumnos (N and EXPED); gives the machine path of alum's file.
+    static std::filesystem::path CarpetaConAlumnos(const AnsiString& Carpeta, int Alumnos);
     using TCampos = std::vector<std::tuple<const char*, TFieldType, int>>;
     // Creates a table with the given fields, rows and tags (one per field named).
     static void CreaTablaLibre(const AnsiString& Carpeta, const AnsiString& Nombre, const TCampos& Campos,
