@@ -3,6 +3,7 @@
 // cells that may not be toggled.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,17 +55,15 @@ protected:
     void ShowXmarks(int RecNo) {
         WasStyle = DefaultIntl->CheckBoxInGridStyle();
         DefaultIntl->SetCheckBoxInGridStyle(cbStyleXmark);
-        StyleSet = true;
         GoTo(RecNo, "NOMBRE");
         G->Invalidate();
         Idle();
     }
     void TearDown() override {
-        if (StyleSet) DefaultIntl->SetCheckBoxInGridStyle(WasStyle);
+        if (WasStyle) DefaultIntl->SetCheckBoxInGridStyle(*WasStyle);
         GridFixture::TearDown();
     }
-    TwwCheckBoxInGridStyle WasStyle{};
-    bool StyleSet = false;
+    std::optional<TwwCheckBoxInGridStyle> WasStyle;  // set while the X marks show
     TForm* Fm = nullptr;
     TwwTable* T = nullptr;
     TwwDataSource* S = nullptr;
