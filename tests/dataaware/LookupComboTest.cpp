@@ -662,6 +662,37 @@ TEST_F(LookupCombo, LeavingWithTheListClosedAsksAboutATypedTextOnly) {
     }
 }
 
+// A press on another edit closes the open list of a combo holding a text the
+// lookup table lacks, and OnTextNotFound asks about it; the box that asks
+// takes the button's release, so the edit never sees it. The combo lets the
+// edit go: moving the mouse afterwards, button up, drags no selection there.
+TEST_F(LookupCombo, TheQuestionAboutANewTextLeavesNoPressedEditBehind) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    std::vector<AnsiString> offered;
+    combo->OnTextNotFound = [&](TObject*, TDataSet*, const AnsiString& Text, bool& Accept) {
+        offered.push_back(Text);
+        Accept = false;
+    };
+    Other->SetText("Sin asignatura");
+    ShowBound(combo);
+    Keys("{F4}");
+    combo->SelectAll();
+    Keys("zz");
+    Wait(200);
+    ASSERT_TRUE(combo->ListVisible());
+    ASSERT_FALSE(combo->Found());
+    const TPoint pressed = Other->ClientToScreen(TPoint(2, 12));
+    InputMouseMove(pressed);
+    InputMouseButton(0, true, pressed);
+    Idle();
+    ASSERT_EQ(offered, std::vector<AnsiString>{"zz"});
+    ASSERT_TRUE(Other->Focused());
+    Ui().MoveTo(Other->ClientToScreen(TPoint(95, 12)));
+    Idle();
+    EXPECT_EQ(Other->SelLength(), 0);
+    EXPECT_FALSE(Other->ControlState().Contains(csLButtonDown));
+}
+
 // The drop-down grid belongs to a lookup combo; no other owner makes one.
 TEST_F(LookupCombo, ADropDownGridWantsALookupComboAsOwner) {
     EXPECT_THROW(NewComponent<TwwPopupGrid>(Dialog), EInvalidCast);
