@@ -258,6 +258,29 @@ TEST_F(OvcFiler, AnEmptyTextIsStoredAndReadLikeAnyOther) {
     EXPECT_EQ(Subject->Caption, "Grupos");
 }
 
+// One list names the properties of several components of the form, in any
+// order: each component's are stored under its own name and come back to it,
+// not the first component's alone.
+TEST_F(OvcFiler, EachComponentOfTheListKeepsItsOwnProperties) {
+    auto* Second = NewComponent<TFilerSubject>(Form);
+    Second->SetName("Subject2");
+    Second->Count = 9;
+    Second->Caption = "Grupos";
+    Filer.StoreObjectsProps(
+        Form, Lines({"Subject1.Count", "Subject2.Count", "Subject2.Caption", "Subject1.Caption"}));
+    EXPECT_EQ(Stored("Subject1.Count"), "7");
+    EXPECT_EQ(Stored("Subject2.Count"), "9");
+    EXPECT_EQ(Stored("Subject2.Caption"), "Grupos");
+    EXPECT_EQ(Stored("Subject1.Caption"), "Tipos");
+    Subject->Count = 0;
+    Second->Count = 0;
+    Second->Caption = "";
+    Filer.LoadObjectsProps(Form, &List);
+    EXPECT_EQ(Subject->Count, 7);
+    EXPECT_EQ(Second->Count, 9);
+    EXPECT_EQ(Second->Caption, "Grupos");
+}
+
 // Loading what was never stored (the first run, or a property added to the
 // list since the settings were saved) leaves each property as the form made
 // it: a number is not zeroed, a text or a font's name not emptied.
