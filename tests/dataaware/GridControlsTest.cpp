@@ -255,6 +255,30 @@ TEST_F(GridControls, AClickOnAnotherRowsGlyphOpensTheDetailThere) {
     }
 }
 
+// A click on the glyph of a row too near the grid's bottom for the detail to
+// fit under it scrolls the rows up: the record clicked opens its detail
+// whole inside the grid, under that record's row.
+TEST_F(GridControls, AGlyphClickedNearTheBottomScrollsTheDetailIntoTheGrid) {
+    T()->Close();
+    std::vector<std::vector<std::pair<const char*, AnsiString>>> More;
+    for (int I = 0; I < 20; ++I) More.push_back({{"ABREV", "X" + IntToStr(I)}});
+    AddRows("cursoz", More);
+    T()->Open();
+    GoTo(1, "ABREV");
+    const int Abrev = ColOf("ABREV");
+    const int H = G()->DefaultRowHeight();
+    const int Last = G()->TopRow() + G()->VisibleRowCount() - 1;
+    const TRect Clicked = G()->CellRect(Abrev, Last);
+    ASSERT_GT(Clicked.Bottom + F->GridAlumnos->Height(), G()->ClientHeight()) << "the detail would not fit";
+    Ui().Click(G(), TPoint(Clicked.Left + 5, (Clicked.Top + Clicked.Bottom) / 2));
+    Idle();
+    ASSERT_TRUE(F->BDetalle->Checked());
+    EXPECT_EQ(T()->RecNo(), Last);
+    EXPECT_LT(G()->Row(), Last);
+    EXPECT_EQ(F->GridAlumnos->Top(), G()->CellRect(Abrev, G()->Row()).Top + H);
+    EXPECT_LE(F->GridAlumnos->Top() + F->GridAlumnos->Height(), G()->ClientHeight());
+}
+
 // A detail that cannot be placed where it was asked for leaves the master
 // as it was: no detail over its rows, the button unchecked.
 TEST_F(GridControls, AFailedExpansionLeavesTheMasterAsItWas) {
