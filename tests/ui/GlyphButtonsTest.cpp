@@ -3,6 +3,7 @@
 
 #include "FormTestSupport.h"
 #include "platform/ui/Buttons.h"
+#include "platform/win/Display.h"
 #include "tests/support/ui/KeyScript.h"
 
 namespace {
@@ -230,6 +231,39 @@ TEST_F(BitBtnTest, AGlyphStripCountsItsPicturesAndTheDisabledOneIsEtched) {
     uint32_t Grey =
         (uint32_t(GetRValue(Shadow)) << 16) | (uint32_t(GetGValue(Shadow)) << 8) | GetBValue(Shadow);
     EXPECT_EQ(PixelOf(Ui, Dialog, X + 8, Y + 8), Grey) << "the disabled picture is grey";
+}
+
+// The top-left pixel of Color inside the control's box, in form picture
+// coordinates; (-1, -1) when the box shows none.
+TPoint FirstPixelOf(TUiDriver& Ui, TCustomForm* Form, TControl* C, uint32_t Color) {
+    for (int Y = C->Top(); Y < C->Top() + C->Height(); ++Y)
+        for (int X = C->Left(); X < C->Left() + C->Width(); ++X)
+            if (PixelOf(Ui, Form, X, Y) == Color) return TPoint(X, Y);
+    return TPoint(-1, -1);
+}
+
+// Only the mouse held on a button sinks it: its picture moves one pixel
+// right and down and comes back up with the release. Having the focus (the
+// button the user tabbed to) does not sink it.
+TEST_F(BitBtnTest, OnlyAPressSinksThePictureNotTheFocus) {
+    auto* B = Make<TBitBtn>(Dialog, Dialog, "", Bounds(10, 50, 100, 40));
+    B->SetGlyph(SolidGlyph(1, 16, clRed).get());
+    Dialog->Show();
+    Ui.RunUntilIdle();
+    const TPoint Rest = FirstPixelOf(Ui, Dialog, B, 0xFF0000u);
+    ASSERT_NE(Rest, TPoint(-1, -1));
+    B->SetFocus();
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(B->Focused());
+    EXPECT_EQ(FirstPixelOf(Ui, Dialog, B, 0xFF0000u), Rest) << "focused, not pressed";
+    const TPoint At = B->ClientToScreen(TPoint(50, 20));
+    InputMouseMove(At);
+    InputMouseButton(0, true, At);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(FirstPixelOf(Ui, Dialog, B, 0xFF0000u), TPoint(Rest.x + 1, Rest.y + 1)) << "held down";
+    InputMouseButton(0, false, At);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(FirstPixelOf(Ui, Dialog, B, 0xFF0000u), Rest) << "released";
 }
 
 class SpeedButtonTest : public FormTest {
