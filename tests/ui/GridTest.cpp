@@ -464,6 +464,38 @@ TEST_F(GridTest, ScrollBarsMoveTheViewAndThumbTrackingOnlyWhenAsked) {
     EXPECT_EQ(G->Row(), 1) << "the bar moves the view, not the current cell";
 }
 
+// Each bar counts the scrolling cells of its own way: whatever the fixed
+// rows and columns (a data grid without its indicator column, two title
+// rows), the view at the last row and column puts both thumbs at the end of
+// their tracks, and no further position is offered.
+TEST_F(GridTest, EachBarEndsAtTheLastCellWhateverTheFixedCells) {
+    const struct { int FixedCols, FixedRows; } Cases[] = {{0, 1}, {1, 2}, {2, 0}, {1, 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.FixedCols) + " fixed columns, " + std::to_string(C.FixedRows) +
+                     " fixed rows");
+        TStringGrid* G = NewGrid();
+        G->SetColCount(12);
+        G->SetRowCount(20);
+        G->SetFixedCols(C.FixedCols);
+        G->SetFixedRows(C.FixedRows);
+        G->SetScrollBars(ssBoth);
+        ShowAndFocus(G);
+        SendMessage(G->Handle(), WM_VSCROLL, MakeWParam(SB_BOTTOM, 0), 0);
+        SendMessage(G->Handle(), WM_HSCROLL, MakeWParam(SB_RIGHT, 0), 0);
+        ASSERT_EQ(G->TopRow() + G->VisibleRowCount(), G->RowCount());
+        ASSERT_EQ(G->LeftCol() + G->VisibleColCount(), G->ColCount());
+        TScrollInfo V, H;
+        V.fMask = H.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(G->Handle(), SB_VERT, V));
+        ASSERT_TRUE(GetScrollInfo(G->Handle(), SB_HORZ, H));
+        EXPECT_EQ(V.nMax, G->TopRow() - C.FixedRows);
+        EXPECT_EQ(V.nPos, V.nMax);
+        EXPECT_EQ(H.nMax, G->LeftCol() - C.FixedCols);
+        EXPECT_EQ(H.nPos, H.nMax);
+        Form->Free();
+    }
+}
+
 // Keys that scroll the view move the bars' thumbs with it: each bar's
 // position counts the scrolling columns or rows left of or above the view.
 TEST_F(GridTest, TheScrollBarsFollowTheViewTheKeysMove) {
