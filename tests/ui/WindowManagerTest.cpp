@@ -876,6 +876,26 @@ TEST_F(WindowManagerTest, GetWindowTextKeepsWhatTheWindowGave) {
     EXPECT_EQ(Text.size(), 3u);
 }
 
+// A child moved without a redraw (the data-aware grid moves its cell editor
+// so and paints the cells itself) still shows itself whole at its new place:
+// its pixels are not carried along, so it must paint them there.
+TEST_F(WindowManagerTest, AChildMovedWithoutARedrawPaintsItselfAtItsNewPlace) {
+    HWND Child = Lab.Make("child", Top, Bounds(10, 10, 20, 20));
+    Lab.PaintWith(Top, clLime);
+    Lab.PaintWith(Child, clBlue);
+    Lab.Pump();
+    const struct {
+        int X, Width;
+        const char* What;
+    } Moves[] = {{60, 20, "moved"}, {110, 30, "moved and widened"}};
+    for (const auto& M : Moves) {
+        MoveWindow(Child, M.X, 50, M.Width, 20, false);
+        Lab.Pump();
+        EXPECT_EQ(Lab.PixelAt(Top, M.X, 50), 0x0000FFu) << M.What;
+        EXPECT_EQ(Lab.PixelAt(Top, M.X + M.Width - 1, 69), 0x0000FFu) << M.What;
+    }
+}
+
 // A window resized in place hears WM_SIZE but no WM_MOVE.
 TEST_F(WindowManagerTest, ResizingInPlaceIsNoMove) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
