@@ -91,6 +91,21 @@ TEST_F(IniTest, SectionNamesWithBracketsAndSectionsOfOnlyAComment) {
               "[Vac\xEDo]\r\n; se llena al guardar\r\nn=1\r\n[Otra]\r\nx=1\r\n[Curso [A]]\r\ngrupos=3\r\n");
 }
 
+// A file edited by hand indents its headers, keys and comments: the
+// sections and values are found under their names, and an indented comment
+// stays a comment, never a key.
+TEST_F(IniTest, IndentedHeadersKeysAndCommentsReadAsTheyWouldUnindented) {
+    Touch(DriveC / "i.ini", "  [Rejilla] \r\n\tAncho = 80\r\n   ; Alto=no es clave\r\n\t[Otra]\r\n  x=1\r\n");
+    TIniFile ini("C:\\i.ini");
+    TStringList l;
+    ini.ReadSections(l);
+    EXPECT_EQ(Lines(l), (V{"Rejilla", "Otra"}));
+    ini.ReadSection("Rejilla", l);
+    EXPECT_EQ(Lines(l), (V{"Ancho"}));
+    EXPECT_EQ(ini.ReadString("rejilla", "ancho", "?"), "80");
+    EXPECT_EQ(ini.ReadString("Otra", "X", "?"), "1");
+}
+
 TEST_F(IniTest, MemIniFileWritesOnlyOnUpdate) {
     TMemIniFile mem("Prefs.ini");
     mem.WriteString("Grid", "Width", "80");
