@@ -70,6 +70,34 @@ TEST(Strings, LocaleOrderPutsAccentsNextToTheirLetter) {
     EXPECT_GT(CompareText("b", "A"), 0);
 }
 
+// A name with an accented letter is listed among the names of its base letter:
+// the letter weighs as its base (what follows it decides against the base),
+// and the plain letter goes first only where the rest is the same.
+TEST(Strings, LocaleOrderWeighsEveryAccentedLetterAsItsBase) {
+    struct Case {
+        char base;
+        const char* letters;
+    } cases[] = {{'a', "\xE0\xE1\xE2\xE3\xE4\xE5\xAA\xC0\xC1\xC2\xC3\xC4\xC5"},
+                 {'c', "\xE7\xC7"},
+                 {'e', "\xE8\xE9\xEA\xEB\xC8\xC9\xCA\xCB"},
+                 {'i', "\xEC\xED\xEE\xEF\xCC\xCD\xCE\xCF"},
+                 {'o', "\xF2\xF3\xF4\xF5\xF6\xF8\xBA\xD2\xD3\xD4\xD5\xD6\xD8"},
+                 {'u', "\xF9\xFA\xFB\xFC\xD9\xDA\xDB\xDC"},
+                 {'y', "\xFD\xFF\xDD\x9F"},
+                 {'s', "\x9A\x8A"},
+                 {'z', "\x9E\x8E"},
+                 {'d', "\xF0\xD0"},
+                 {'f', "\x83"}};
+    for (const Case& c : cases)
+        for (const char* p = c.letters; *p; ++p) {
+            const AnsiString letter(1, *p), base(1, c.base);
+            const int code = static_cast<unsigned char>(*p);
+            EXPECT_LT(AnsiCompareText(letter + "b", base + "c"), 0) << c.base << " / " << code;
+            EXPECT_GT(AnsiCompareText(letter + "b", base + "a"), 0) << c.base << " / " << code;
+            EXPECT_LT(AnsiCompareText(base, letter), 0) << c.base << " / " << code;
+        }
+}
+
 TEST(Strings, IntegerConversions) {
     EXPECT_EQ(StrToInt(" 42 "), 42);
     EXPECT_EQ(StrToInt("-7"), -7);
