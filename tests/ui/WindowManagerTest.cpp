@@ -896,6 +896,24 @@ TEST_F(WindowManagerTest, AChildMovedWithoutARedrawPaintsItselfAtItsNewPlace) {
     }
 }
 
+// SetWindowText tells its caller whether the window took the text: a window
+// whose procedure refuses it keeps its own, and a handle that names no window
+// any more takes nothing.
+TEST_F(WindowManagerTest, SetWindowTextAnswersWhetherTheWindowTookTheText) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    EXPECT_TRUE(SetWindowText(A, "Grupo 1"));
+    EXPECT_EQ(GetWindowText(A), "Grupo 1");
+    Lab.On(A, [](HWND, UINT M, WPARAM, LPARAM, LRESULT& R) {
+        if (M != WM_SETTEXT) return false;
+        R = 0;
+        return true;
+    });
+    EXPECT_FALSE(SetWindowText(A, "Grupo 2"));
+    EXPECT_EQ(GetWindowText(A), "Grupo 1");
+    DestroyWindow(A);
+    EXPECT_FALSE(SetWindowText(A, "Grupo 3"));
+}
+
 // A window resized in place hears WM_SIZE but no WM_MOVE.
 TEST_F(WindowManagerTest, ResizingInPlaceIsNoMove) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
