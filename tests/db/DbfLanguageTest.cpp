@@ -6,6 +6,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfLanguage.h"
+#include "platform/db/DbfTableState.h"
 #include "tests/support/OutsideTools.h"
 
 // Every mark python3-dbf gives a code page names the same one here. Its
@@ -77,4 +78,30 @@ TEST(DbfLanguage, TheMarkIsReadAndWrittenInTheHeader) {
     // table open for reading takes it too, and the file stays as it is.
     EXPECT_NO_THROW(soloLectura->SetLanguageDriver(0x02));
     EXPECT_EQ(ReadBytes(dir / "ajena.dbf"), despues);
+}
+
+// A code page set on a table of ours goes into the check of its structure
+// with the mark: the header says the table is ours by the same sum a table
+// made with that code page carries, not by the leniency the opening keeps
+// for another program that changes the mark alone. A table with tags and one
+// without, each set twice over one opening.
+TEST(DbfLanguage, AMarkSetOnOurTableIsCheckedWithItsStructure) {
+    struct TCase {
+        const char* Name;
+        std::vector<TDbfIndexSpec> Tags;
+    };
+    for (const TCase& c : {TCase{"sin", {}}, TCase{"con", {{"NOMBRE", "NOMBRE"}}}}) {
+        TTempFolder dir;
+        TDbfTable::Create(dir / c.Name, {{"NOMBRE", 'C', 20, 0}}, c.Tags);
+        auto t = TDbfTable::Open(dir / c.Name);
+        for (const uint8_t mark : {uint8_t(0x02), uint8_t(0x64)}) {
+            t->SetLanguageDriver(mark);
+            const std::string bytes = ReadBytes(dir / (std::string(c.Name) + ".dbf"));
+            const auto* h = reinterpret_cast<const uint8_t*>(bytes.data());
+            ASSERT_EQ(h[29], mark) << c.Name;
+            const std::vector<uint8_t> descriptors(h + 32, h + 64);
+            EXPECT_EQ(DbfGet32(h + 20), DbfParts::StructureChecksum(h, descriptors))
+                << c.Name << " " << int(mark);
+        }
+    }
 }
