@@ -1,5 +1,8 @@
 // Parameters, the statement data sets that refuse to run statements, and the
 // data classes as the libraries reach them: by class name and property name.
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "DatasetFixture.h"
@@ -61,6 +64,49 @@ TEST_F(QueryParams, SetDataAndGetDataUseTheNativeLayouts) {
     double untouched = 42;
     EXPECT_FALSE(empty->GetData(&untouched));
     EXPECT_EQ(untouched, 42);
+}
+
+// A caller hands GetData a variable of the native type, or a place in a
+// record of such values: each value takes the bytes of its own type, in that
+// type's layout, and the bytes after them stay the caller's.
+TEST_F(QueryParams, GetDataWritesEachNativeValueInItsOwnBytesAlone) {
+    using TBytes = std::vector<unsigned char>;
+    auto bytesOf = [](const auto& Value) {
+        TBytes bytes(sizeof(Value));
+        std::memcpy(bytes.data(), &Value, sizeof(Value));
+        return bytes;
+    };
+    struct TCase {
+        TFieldType Type;
+        TVariant Value;
+        TBytes Native;
+    };
+    const std::vector<TCase> cases = {
+        {ftSmallint, -5, bytesOf(int16_t(-5))},
+        {ftWord, 65535, bytesOf(uint16_t(65535))},
+        {ftInteger, 70000, bytesOf(int32_t(70000))},
+        {ftLargeint, int64_t(5000000000), bytesOf(int64_t(5000000000))},
+        {ftFloat, 1.25, bytesOf(1.25)},
+        {ftBoolean, true, bytesOf(int16_t(1))},
+        // Days from 1 January of the year 1, that day counted.
+        {ftDate, TVariant::FromDate(EncodeDate(2020, 2, 29)), bytesOf(int32_t(737484))},
+        // Milliseconds from midnight.
+        {ftTime, TVariant::FromDate(EncodeTime(12, 30, 0, 0)), bytesOf(int32_t(45000000))},
+    };
+    constexpr unsigned char kCallers = 0xAB;
+    for (const auto& c : cases) {
+        TParams params;
+        TParam* param = params.CreateParam(c.Type, "A", ptInput);
+        param->SetValue(c.Value);
+        const AnsiString type = GetEnumName(TypeInfoOf(static_cast<TFieldType*>(nullptr)), c.Type);
+        unsigned char buffer[16];
+        std::memset(buffer, kCallers, sizeof buffer);
+        ASSERT_TRUE(param->GetData(buffer)) << type;
+        const size_t size = c.Native.size();
+        EXPECT_EQ(TBytes(buffer, buffer + size), c.Native) << type;
+        EXPECT_EQ(TBytes(buffer + size, std::end(buffer)), TBytes(sizeof buffer - size, kCallers))
+            << type << ": the bytes after the value";
+    }
 }
 
 TEST_F(QueryParams, AssignFieldTakesNameTypeAndValue) {
