@@ -162,6 +162,32 @@ TEST_F(TableKeys, RangesLimitRowsCountsAndKeys) {
     EXPECT_EQ(Table->RecordCount(), 5);
 }
 
+// A date typed into the key buffer is sought as the date it is: by a search
+// (GotoKey, GotoNearest) and at a range's ends alike.
+TEST_F(TableKeys, DatesTypedIntoTheKeyBufferFindTheirRows) {
+    CreateTable("examenes", {{"NOMBRE", ftString, 10}, {"FECHA", ftDate}}, {{"FECHA", "FECHA"}});
+    AddRows("examenes", {{{"NOMBRE", "Mates"}, {"FECHA", "15/03/2026"}},
+                         {{"NOMBRE", "Lengua"}, {"FECHA", "02/02/2026"}},
+                         {{"NOMBRE", "Historia"}, {"FECHA", "20/06/2026"}},
+                         {{"NOMBRE", "Sin fecha"}}});
+    TTable* exams = NewTable("examenes", "FECHA");
+    exams->Open();
+    auto type = [&](void (TTable::*Start)(), const char* Date) {
+        (exams->*Start)();
+        exams->FieldByName("FECHA")->SetAsString(Date);
+    };
+    type(&TTable::SetKey, "15/03/2026");
+    EXPECT_TRUE(exams->GotoKey());
+    EXPECT_EQ(exams->FieldByName("NOMBRE")->AsString(), "Mates");
+    type(&TTable::SetKey, "01/03/2026");
+    exams->GotoNearest();
+    EXPECT_EQ(exams->FieldByName("NOMBRE")->AsString(), "Mates");
+    type(&TTable::SetRangeStart, "01/02/2026");
+    type(&TTable::SetRangeEnd, "31/03/2026");
+    exams->ApplyRange();
+    EXPECT_EQ(Column(exams, "NOMBRE"), (TNames{"Lengua", "Mates"}));
+}
+
 TEST_F(TableKeys, LocateAndLookup) {
     Table->Last();
     struct TCase {
