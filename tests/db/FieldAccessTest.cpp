@@ -276,6 +276,29 @@ TEST_F(FieldAccess, DeclaredFieldsAreTheWholeListInTheirOwnOrder) {
     EXPECT_EQ(table->FieldCount(), 2);  // declared fields stay
 }
 
+// An open table keeps the fields it opened with: a field joins a table, or
+// leaves it, only while the table is closed, and a refused move leaves the
+// field and the table as they were.
+TEST_F(FieldAccess, FieldsJoinAndLeaveATableOnlyWhileItIsClosed) {
+    MakeStudents();
+    TTable* table = NewTable("alumnos", "N");
+    auto* n = Declare<TFloatField>(table, "N");
+    table->Open();
+    auto* late = NewComponent<TStringField>(Form);
+    late->SetFieldName("NOMBRE");
+    late->SetSize(10);
+    EXPECT_THROW(late->SetDataSet(table), EDatabaseError);
+    EXPECT_EQ(late->DataSet(), nullptr);
+    EXPECT_THROW(n->SetDataSet(nullptr), EDatabaseError);
+    EXPECT_EQ(n->DataSet(), table);
+    ASSERT_EQ(table->FieldCount(), 1);
+    EXPECT_EQ(table->Fields()->Fields(0), n);
+    table->Close();
+    late->SetDataSet(table);
+    table->Open();
+    EXPECT_EQ(late->AsString(), "Luis");
+}
+
 TEST_F(FieldAccess, DeclaredFieldsThatDoNotFitTheFileAreRefused) {
     MakeStudents();
     TTable* table = NewTable("alumnos");
