@@ -211,6 +211,45 @@ TEST(DbfFields, AFieldNumberTheTableLacksIsRefusedNamingIt) {
         }
 }
 
+// A reader or writer of one kind of value refuses a field of another kind,
+// naming it, and a writer leaves the buffer as it was. The memo reader handed
+// a number field that holds the number of the row's note block would show that
+// note as the number's text.
+TEST(DbfFields, AFieldOfAnotherKindIsRefusedNamingIt) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "kinds", AllKinds(), {});
+    auto t = TDbfTable::Open(dir / "kinds");
+    auto buf = RecordOf(*t, AppendRow(*t, {{"NOTES", "nota de la fila"}}));
+    const TDbfFieldDef& notes = t->Field(t->FieldIndex("NOTES"));
+    std::string block(buf.data() + notes.Offset, size_t(notes.Length));
+    block.erase(0, block.find_first_not_of(' '));
+    t->SetText(buf.data(), t->FieldIndex("SMALL"), block);
+    const std::string before(buf.begin(), buf.end());
+    struct TCase {
+        const char* Use;
+        const char* Field;
+        const char* Kind;  // the kind the field is not
+        std::function<void(int)> Call;
+    };
+    const std::vector<TCase> cases{
+        {"GetMemo", "SMALL", "de memo", [&](int F) { t->GetMemo(buf.data(), F); }},
+        {"SetMemo", "NAME", "de memo", [&](int F) { t->SetMemo(buf.data(), F, "nota"); }},
+        {"SetNumber", "NAME", "num\xE9rico", [&](int F) { t->SetNumber(buf.data(), F, 1); }},
+        {"SetBoolean", "BORN", "l\xF3gico", [&](int F) { t->SetBoolean(buf.data(), F, true); }},
+        {"SetDate", "FLAG", "de fecha", [&](int F) { t->SetDate(buf.data(), F, 45000); }},
+    };
+    for (const TCase& c : cases) {
+        try {
+            c.Call(t->FieldIndex(c.Field));
+            ADD_FAILURE() << c.Use << " " << c.Field << ": taken";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), dbeValueRange) << c.Use << " " << c.Field;
+            EXPECT_EQ(e.Message(), std::string("El campo ") + c.Field + " no es " + c.Kind) << c.Use;
+        }
+        EXPECT_EQ(std::string(buf.begin(), buf.end()), before) << c.Use;
+    }
+}
+
 TEST(DbfFields, ForeignSpellingsOfLogicalsAndNumbersAreRead) {
     TTempFolder dir;
     TDbfTable::Create(dir / "foreign", AllKinds(), {});
