@@ -71,6 +71,7 @@ TEST_F(TiposEjemplo, EveryCourseIsComputedDistributedAndPlaced) {
         EXPECT_EQ(Suma("tipos2", tnc), contados) << tnc;
         EXPECT_FALSE(motor.Listas().AsigCuentaOptativas.Codigos().empty()) << tnc;
         auto tipos = LeeSubtipos(*OpenTempTable(Carpeta, "tipos2", "N"));
+        ASSERT_FALSE(tipos.empty()) << tnc;
         for (const auto& s : tipos) EXPECT_FALSE(s.ASIGSCU.empty());
 
         if (!idaYVuelta) {
