@@ -213,21 +213,27 @@ TEST(WwBitmap, DrawingTransparentlyLeavesTheKeyColoursPlace) {
 }
 
 // Where the key colour was, each pixel shows the background pixel under it,
-// wherever the picture is drawn.
+// wherever the picture is drawn and whatever its shape: a wide or a tall
+// picture keeps its own pixels up to its far corner.
 TEST(WwBitmap, DrawingTransparentlyShowsTheBackgroundPixelUnderEachKeyPixel) {
-    auto bitmap = Filled(4, 4, {0, 0xFF, 0});  // lime
-    bitmap->Pixel(1, 1) = Grey(0);
-    bitmap->SetTransparent(true);
-    TBitmap target(8, 8);
+    const struct { int Width, Height; } shapes[] = {{4, 4}, {6, 3}, {3, 6}};
     auto background = [](int X, int Y) { return static_cast<TColor>(RGB(10 * X, 10 * Y, 100)); };
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) target.Canvas()->SetPixel(x, y, background(x, y));
-    target.Canvas()->Draw(2, 3, bitmap.get());
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(target.Canvas()->Pixel(2 + x, 3 + y),
-                      x == 1 && y == 1 ? clBlack : background(2 + x, 3 + y))
-                << x << "," << y;
+    for (const auto& shape : shapes) {
+        auto bitmap = Filled(shape.Width, shape.Height, {0, 0xFF, 0});  // lime
+        bitmap->Pixel(1, 1) = Grey(0);
+        bitmap->Pixel(shape.Width - 1, shape.Height - 1) = Grey(0);
+        bitmap->SetTransparent(true);
+        TBitmap target(10, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) target.Canvas()->SetPixel(x, y, background(x, y));
+        target.Canvas()->Draw(2, 3, bitmap.get());
+        for (int y = 0; y < shape.Height; ++y)
+            for (int x = 0; x < shape.Width; ++x) {
+                const bool black = (x == 1 && y == 1) || (x == shape.Width - 1 && y == shape.Height - 1);
+                EXPECT_EQ(target.Canvas()->Pixel(2 + x, 3 + y), black ? clBlack : background(2 + x, 3 + y))
+                    << shape.Width << "x" << shape.Height << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(WwBitmap, ListenersHearOfChanges) {
