@@ -319,6 +319,27 @@ TEST_F(LookupCombo, TheButtonAndAClickOnAListStyleTextOpenTheList) {
     EXPECT_TRUE(combo->ListVisible());
 }
 
+// The list opens on the field's value wherever the lookup table stands (a
+// form's code or another control on the same table may have moved it): the
+// value's record is the list's current one, in view and marked, though the
+// list shows fewer rows than the table holds.
+TEST_F(LookupCombo, TheListOpensOnTheFieldsValueWhereverTheLookupTableStands) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->SetDropDownCount(3);
+    ShowBound(combo);
+    ASSERT_EQ(combo->Text(), "Historia");
+    Lookup->Last();
+    Idle();
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    EXPECT_EQ(Lookup->FieldByName("CODE")->AsString(), "HIS");
+    TwwPopupGrid* list = combo->LookupList();
+    int marked = -1;
+    for (int row = 0; row < 3; ++row)
+        if (list->IsCellHighlighted(0, row, {})) marked = row;
+    EXPECT_EQ(marked, list->DataLink()->ActiveRecord());
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(LookupCombo, AClickOutsideKeepsTheFoundRecordAndEscapeRestoresTheEntryValue) {
