@@ -54,6 +54,20 @@ protected:
         Alum->SetLookupLinks(links.get());
         Alum->SetIndexName("N");
     }
+    // Opens the students and reads them in "N" order under a filter that
+    // notes, by name, the value it reads of FieldName ("null" for none).
+    std::map<AnsiString, AnsiString> FilterReads(const char* FieldName) {
+        FilterSeen.clear();
+        Alum->SetOnFilter([this, FieldName](TwwTable* Table, bool&) {
+            TParam* value = Table->GetFilterFieldValue(FieldName);
+            AnsiString shown = value->IsNull() ? AnsiString("null") : value->AsString();
+            FilterSeen[Table->GetFilterFieldValue("NOMBRE")->AsString()] = shown;
+        });
+        Alum->Open();
+        Column(Alum, "N");
+        return FilterSeen;
+    }
+    std::map<AnsiString, AnsiString> FilterSeen;
     // The table's stored fields as persistent fields, so calculated ones can join them.
     void DataFields() {
         Alum->FieldDefs()->Update();
@@ -511,20 +525,41 @@ TEST_F(Table, AFilterReadsABlankLookedUpNumberAsNull) {
     AddRows("asig", {{{"CODIGO", "DIB"}, {"NOMBRE", "Dibujo"}}});
     AddRows("alum", {{{"N", "6"}, {"NOMBRE", "Rosa"}, {"ASIG", "DIB"}}});
     LookUpSubject("HORASIG", "HORASIG;Zelmor;asig;HORAS;CODIGO", 10);
-    std::map<AnsiString, AnsiString> seen;
-    Alum->SetOnFilter([&](TwwTable* Table, bool&) {
-        TParam* hours = Table->GetFilterFieldValue("HORASIG");
-        AnsiString shown = hours->IsNull() ? AnsiString("null") : hours->AsString();
-        seen[Table->GetFilterFieldValue("NOMBRE")->AsString()] = shown;
-    });
-    Alum->Open();
-    Column(Alum, "N");
-    EXPECT_EQ(seen, (std::map<AnsiString, AnsiString>{{"luis", "4"},
-                                                      {"Ana", "3"},
-                                                      {"Pedro", "null"},
-                                                      {"Eva", "4"},
-                                                      {"Anabel", "2"},
-                                                      {"Rosa", "null"}}));
+    EXPECT_EQ(FilterReads("HORASIG"), (std::map<AnsiString, AnsiString>{{"luis", "4"},
+                                                                        {"Ana", "3"},
+                                                                        {"Pedro", "null"},
+                                                                        {"Eva", "4"},
+                                                                        {"Anabel", "2"},
+                                                                        {"Rosa", "null"}}));
+}
+
+// A lookup field of the class library (its lookup data set, key and result
+// fields) gives a filter the value it looks up in its own lookup table, a
+// library table or a plain one: the subject's name, null where none matches.
+TEST_F(Table, AFilterReadsAClassLibraryLookupFieldFromItsLookupTable) {
+    for (bool libraryLookup : {true, false}) {
+        SCOPED_TRACE(libraryLookup ? "library lookup table" : "plain lookup table");
+        Alum = NewWwTable("alum", "N");
+        DataFields();
+        TDataSet* subjects = libraryLookup ? static_cast<TDataSet*>(NewWwTable("asig", "CODIGO"))
+                                           : static_cast<TDataSet*>(NewTable("asig", "CODIGO"));
+        subjects->Open();
+        auto* name = NewComponent<TStringField>(Form);
+        name->SetFieldName("ASIGNOM");
+        name->SetSize(30);
+        name->SetFieldKind(fkLookup);
+        name->SetKeyFields("ASIG");
+        name->SetLookupDataSet(subjects);
+        name->SetLookupKeyFields("CODIGO");
+        name->SetLookupResultField("NOMBRE");
+        name->SetDataSet(Alum);
+        EXPECT_EQ(FilterReads("ASIGNOM"), (std::map<AnsiString, AnsiString>{{"luis", "Matem\xE1ticas"},
+                                                                            {"Ana", "Lengua"},
+                                                                            {"Pedro", "null"},
+                                                                            {"Eva", "Matem\xE1ticas"},
+                                                                            {"Anabel", "Historia"}}));
+        Alum->Close();
+    }
 }
 
 TEST_F(Table, MemoReadForFilteringStopsAtTheCapInForce) {
