@@ -19,6 +19,24 @@ TEST(PChar, BoundedCopiesAlwaysEndInAZero) {
     EXPECT_EQ(StrPas(nullptr), "");
 }
 
+// A bounded copy of a text shorter than its bound ends right after the
+// text: what the buffer held before stays out of the result, as it does
+// when the bound cuts the text.
+TEST(PChar, ABoundedCopyEndsAtTheTextItCopied) {
+    struct TCase {
+        const char* Source;
+        size_t MaxLen;
+        const char* Expected;
+    };
+    for (const TCase& C : {TCase{"ab", 7, "ab"}, TCase{"", 7, ""}, TCase{"abcdefghij", 3, "abc"}}) {
+        char buf[8];
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_STREQ(StrPLCopy(buf, C.Source, C.MaxLen), C.Expected) << "StrPLCopy of " << C.Source;
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_STREQ(StrLCopy(buf, C.Source, C.MaxLen), C.Expected) << "StrLCopy of " << C.Source;
+    }
+}
+
 TEST(PChar, SearchesAndComparisons) {
     const char* s = "C:\\QTEMP\\x.dbf";
     EXPECT_EQ(StrScan(s, '\\'), s + 2);
