@@ -205,17 +205,24 @@ TEST_F(RvDb, KeySearchLandsOnTheFirstRecordAtOrAfterTheText) {
     EXPECT_EQ(Lines(), (Texts{"2", "3", "1", "4"}));
     RV->SetFocus();
     Ui.RunUntilIdle();
+    // The table goes to the record found, as a click on its line takes it
+    // there: the controls on the same data show what the view marks (the
+    // search compared rows by moving over them).
+    auto landsOn = [this](int N, const char* Why) {
+        EXPECT_EQ(RV->GetCurrentItem(), Item(N)) << Why;
+        EXPECT_EQ(Table->FieldByName("N")->AsInteger(), N) << Why << ": the table is on the record found";
+    };
     Ui.Type("AC");
     Ui.RunUntilIdle();
-    EXPECT_EQ(RV->GetCurrentItem(), Item(3)) << "case does not count";
+    landsOn(3, "case does not count");
     Clock.Advance(1001);
     Ui.Type("b");
     Ui.RunUntilIdle();
-    EXPECT_EQ(RV->GetCurrentItem(), Item(1));
+    landsOn(1, "b");
     Clock.Advance(1001);
     Ui.Type("c");
     Ui.RunUntilIdle();
-    EXPECT_EQ(RV->GetCurrentItem(), Item(4)) << "the first record after the text";
+    landsOn(4, "the first record after the text");
     EXPECT_EQ(RV->Engine().ItemCount(), 4) << "the probe is gone";
     // On a number column typing moves nothing.
     RV->SetSortColumn(1);
