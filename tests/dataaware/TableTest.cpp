@@ -604,4 +604,35 @@ TEST_F(Table, ResolveALookupOpenedWithoutItsExtension) {
     EXPECT_EQ(key, "MAT");
     EXPECT_EQ(result->AsString(), "Matem\xE1ticas");
 }
+
+// With several lookup lines each calculated field is resolved by its own line
+// (the grid draws a looked-up picture from it), not only the field of the
+// first line.
+TEST_F(Table, EachLookupLineResolvesItsOwnField) {
+    DataFields();
+    for (const char* name : {"ASIGNOM", "HORAS", "SINEXT"}) CalcField(name);
+    auto lookups = StringListOf({"ASIGNOM;Zelmor;asig;NOMBRE;CODIGO", "HORAS;Zelmor;asig;HORAS;CODIGO",
+                                 "SINEXT;Zelmor;asig.dbf;NOMBRE;xx;CODIGO;N"});
+    auto links = StringListOf({"ASIG;CODIGO", "asig;codigo", "ASIG;CODIGO"});
+    Alum->SetLookupFields(lookups.get());
+    Alum->SetLookupLinks(links.get());
+    Alum->SetIndexName("N");
+    Alum->Open();
+    Alum->Next();  // Ana, LEN
+    struct TCase {
+        const char* Field;
+        const char* Result;
+        const char* Shown;
+    };
+    for (const TCase& c : {TCase{"ASIGNOM", "NOMBRE", "Lengua"}, TCase{"HORAS", "HORAS", "3"},
+                           TCase{"SINEXT", "NOMBRE", "Lengua"}}) {
+        AnsiString key;
+        TField* result = nullptr;
+        ASSERT_TRUE(ResolveLookupDisplay(Alum->FieldByName(c.Field), key, result)) << c.Field;
+        EXPECT_EQ(key, "LEN") << c.Field;
+        ASSERT_NE(result, nullptr) << c.Field;
+        EXPECT_EQ(result->FieldName(), c.Result) << c.Field;
+        EXPECT_EQ(result->AsString(), c.Shown) << c.Field;
+    }
+}
 }  // namespace
