@@ -205,3 +205,37 @@ TEST_F(GridDatePicker, F2AndHomeInTheCell) {
     EXPECT_FALSE(Picker()->Focused());
     EXPECT_EQ(G->Col(), GridColOf(G, "NOMBRE"));
 }
+
+// With Ctrl held the arrows belong to the grid wherever the caret stands in
+// the cell (Left and Right with dgAlwaysShowEditor): Ctrl+Left goes to the
+// column before, Ctrl+Down to the last record. Shift with them stays in the
+// editor, on the same cell.
+TEST_F(GridDatePicker, CtrlArrowsGoToTheGridAndShiftArrowsStayInTheCell) {
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
+    Open();
+    struct TCase {
+        WORD Key;
+        TShiftState Shift;
+        const char* Column;  // the grid's column after the key
+        const char* Record;  // the record the table is on after the key
+    };
+    for (const TCase& c :
+         {TCase{VK_LEFT, {ssCtrl}, "NOMBRE", "Ana"}, TCase{VK_LEFT, {ssShift}, "FECHA", "Ana"},
+          TCase{VK_DOWN, {ssCtrl}, "FECHA", "Eva"}, TCase{VK_DOWN, {ssShift}, "FECHA", "Ana"}}) {
+        const std::string which = std::to_string(c.Key) + (c.Shift.Contains(ssCtrl) ? " ctrl" : " shift");
+        T->First();
+        ClickCell(G, GridColOf(G, "NOMBRE"), 1);
+        ClickCell(G, GridColOf(G, "FECHA"), 1);
+        ASSERT_NE(Picker(), nullptr);
+        Picker()->SetFocus();
+        Idle();
+        Ui().Key(VK_F2);
+        Keys("{Right}");  // the caret on the middle part, away from both ends
+        ASSERT_EQ(Picker()->CurrentPart(), 2) << which;
+        Ui().Key(c.Key, c.Shift);
+        Idle();
+        EXPECT_EQ(G->Col(), GridColOf(G, c.Column)) << which;
+        EXPECT_EQ(T->FieldByName("NOMBRE")->AsString(), c.Record) << which;
+        if (c.Shift.Contains(ssShift)) EXPECT_TRUE(Picker()->Focused()) << which;
+    }
+}
