@@ -514,6 +514,43 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
     }
 }
 
+// Every constant type but text has one size: a constant a byte shorter or
+// longer than its type's is refused, never read as the bytes that happen to
+// lie beside it (the block's next literal, or past the block's end).
+TEST_F(DbfFilters, AConstantOfAnotherSizeThanItsTypeIsRefused) {
+    std::string bcdOne(34, '\0');
+    bcdOne[0] = 3;
+    bcdOne[1] = 2;
+    bcdOne[2] = 0x10;
+    const struct {
+        const char* what;
+        const char* field;
+        uint16_t type;
+        std::string value;
+    } constants[] = {
+        {"date", "FECHA", 2, Bytes<int32_t>(45306 + DateDelta)},
+        {"truth value", "REPITE", 4, Bytes<uint16_t>(1)},
+        {"16-bit integer", "TIPO", 5, Bytes<int16_t>(1)},
+        {"32-bit integer", "TIPO", 6, Bytes<int32_t>(1)},
+        {"float", "TIPO", 7, Bytes(1.0)},
+        {"BCD", "TIPO", 8, bcdOne},
+        {"time", "FECHA", 10, Bytes<int32_t>(0)},
+        {"time stamp", "FECHA", 11, Bytes(double(45306 + DateDelta) * 86400000.0)},
+    };
+    for (const auto& c : constants) {
+        const std::string right = Block(Bin(Eq, Fld(c.field), Const(c.type, c.value)));
+        EXPECT_EQ(Outcome([&] { DbfCompileFilterBlock(*T, right.data(), right.size()); }), "ok") << c.what;
+        for (const size_t size : {c.value.size() - 1, c.value.size() + 1}) {
+            std::string value = c.value;
+            value.resize(size, '\x01');
+            const std::string block = Block(Bin(Eq, Fld(c.field), Const(c.type, value)));
+            EXPECT_EQ(Code(Outcome([&] { DbfCompileFilterBlock(*T, block.data(), block.size()); })),
+                      std::to_string(dbeFilterSyntax))
+                << c.what << " of " << size << " bytes";
+        }
+    }
+}
+
 // A block whose nodes nest deeper than the engine follows is refused, down
 // either operand of a node; one that reaches the deepest level still filters.
 TEST_F(DbfFilters, FilterBlocksNestedTooDeepAreRefused) {
