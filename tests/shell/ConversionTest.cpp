@@ -101,6 +101,31 @@ TEST_F(Conversion, StudentCountsGiveGroupsAndLimits) {
     EXPECT_EQ(a[8]["NPROF"], "1");
 }
 
+// A student belongs to the course whose key is his byte for byte, as the
+// course's screens and the organizer take him: a key with a leading blank is
+// another course, and its students must not swell the groups and divisions
+// of the course without it.
+TEST_F(Conversion, StudentsCountOnlyForTheCourseOfTheirExactKey) {
+    CreaTablasNuevas(NombreBaseDatos);
+    std::vector<TFilaIntercambio> alumnos;
+    for (int i = 0; i < 30; ++i) alumnos.push_back({{"TNC", " 1A"}, {"ASIG1", "MAT"}});
+    alumnos.push_back({{"TNC", "1A"}, {"ASIG1", "MAT"}});
+    Anade(NombreBaseDatos, "cursos", {{{"TNC", "1A"}}, {{"TNC", " 1A"}}});
+    Anade(NombreBaseDatos, "asigcur", {{{"TNC", "1A"}, {"ASIG", "MAT"}}, {{"TNC", " 1A"}, {"ASIG", "MAT"}}});
+    Anade(NombreBaseDatos, "alum", alumnos);
+
+    CalculaDivisiones(NombreBaseDatos);
+
+    std::vector<TFilaLeida> c = Filas(NombreBaseDatos, "cursos");
+    std::vector<TFilaLeida> a = Filas(NombreBaseDatos, "asigcur");
+    ASSERT_EQ(c.size(), 2u);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(c[0]["NGRUP"], "1");  // one student
+    EXPECT_EQ(a[0]["NDIV"], "1");
+    EXPECT_EQ(c[1]["NGRUP"], "2");  // thirty students
+    EXPECT_EQ(a[1]["NDIV"], "2");
+}
+
 TEST_F(Conversion, OlderLayoutBecomesTheCurrentOneKeepingEveryRow) {
     CreaCarpetaM2(Datos);
     // Temporary tables left by a conversion that stopped are made anew, or
