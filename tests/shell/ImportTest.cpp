@@ -306,6 +306,16 @@ TEST_F(Import, RefusalsAndFailuresChangeNothingAndSayWhy) {
          "tiene 6 caracteres y Zelmor guarda como mucho 4; un c\xF3"
          "digo no se corta, porque podr\xED"
          "a confundirse con otro."},
+        // A blank before a code is one of its characters: the code would be
+        // written cut all the same.
+        {"a code too long by a blank before it", "nuevo", nullptr,
+         [] {
+             EscribeDbf("C:\\QTEMP\\ASIGCURt.DBF",
+                        {{"NIVEL", 'C', 5}, {"CURSO", 'C', 3}, {"ASIG", 'C', 6}, {"HORAS", 'N', 5, 1}},
+                        {{"BACH", "1", " FILO", "3.0"}});
+         },
+         "En la fila 1 de la tabla de intercambio C:\\QTEMP\\ASIGCURt.DBF, el campo ASIG vale \" FILO\": "
+         "tiene 5 caracteres y Zelmor guarda como mucho 4"},
         {"damaged table", "nuevo", nullptr,
          [] { std::filesystem::resize_file(Maquina(Qtemp) / "ALUMNOST.DBF", 100); },
          "No se puede leer la tabla"},
