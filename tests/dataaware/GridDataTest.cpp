@@ -109,6 +109,17 @@ protected:
         GetScrollInfo(G->Handle(), SB_VERT, Info);
         return Info;
     }
+    // An 8 x 8 yellow tile as the grid's background picture.
+    void UseYellowBackground(TwwBackgroundOptions Options) {
+        YellowTile.SetSize(8, 8);
+        YellowTile.Canvas()->Brush()->SetColor(clYellow);
+        YellowTile.Canvas()->FillRect(TRect(0, 0, 8, 8));
+        YellowPicture.SetGraphic(&YellowTile);
+        G->PaintOptions()->SetBackgroundOptions(Options);
+        G->PaintOptions()->SetBackgroundBitmap(&YellowPicture);
+    }
+    TBitmap YellowTile;
+    TPicture YellowPicture;
     TForm* Fm = nullptr;
     TwwTable* T = nullptr;
     TwwDataSource* S = nullptr;
@@ -687,15 +698,8 @@ TEST_F(GridData, BackspaceOverASelectionChecksTheTextThatResults) {
 // A background picture cleared at run time is gone from the cells at once:
 // the bitmaps blended from it go with it.
 TEST_F(GridData, AClearedBackgroundPictureLeavesNothingBehind) {
-    TBitmap Yellow;
-    Yellow.SetSize(8, 8);
-    Yellow.Canvas()->Brush()->SetColor(clYellow);
-    Yellow.Canvas()->FillRect(TRect(0, 0, 8, 8));
-    TPicture Picture;
-    Picture.SetGraphic(&Yellow);
-    G->PaintOptions()->SetBackgroundOptions({coFillDataCells, coBlendAlternatingRow});
+    UseYellowBackground({coFillDataCells, coBlendAlternatingRow});
     G->PaintOptions()->SetAlternatingRowColor(clAqua);
-    G->PaintOptions()->SetBackgroundBitmap(&Picture);
     Open();
     // Away from the current cell and from the texts.
     const TRect Cell = G->CellRect(3, 2);
@@ -765,6 +769,41 @@ TEST_F(GridData, TheBackgroundPictureIsTiledCentredAndTinted) {
     const std::vector<uint32_t> Row = {At(P->Background(), X - 1, Y + 1), At(P->Background(), X, Y + 1),
                                        At(P->Background(), X + 7, Y + 1), At(P->Background(), X + 8, Y + 1)};
     EXPECT_EQ(Row, (std::vector<uint32_t>{0xFFFFFFu, 0xFFFF00u, 0xFFFF00u, 0xFFFFFFu}));
+}
+
+// With the background picture filling the data cells, the strip right of the
+// last column keeps its style: the title colour over titles and rows, over
+// the titles alone, or the picture throughout; and in each, a highlight line
+// right of the last column's edge down the titles and the rows, so that the
+// picture never runs into the last column unmarked.
+TEST_F(GridData, ThePadStripOverABackgroundPicture) {
+    UseYellowBackground({coFillDataCells});
+    Open();
+    const uint32_t Title = RgbOf(G->GetTitleColor()), Edge = RgbOf(G->LineColors()->HighlightColor());
+    ASSERT_NE(Title, 0xFFFF00u);
+    ASSERT_NE(Edge, 0xFFFF00u);
+    struct Case {
+        TwwPadColumnStyle Style;
+        uint32_t OverTitles, OverRows;
+    } Cases[] = {{pcsPadHeaderAndData, Title, Title},
+                 {pcsPadHeader, Title, 0xFFFF00u},
+                 {pcsPlain, 0xFFFF00u, 0xFFFF00u}};
+    for (const Case& K : Cases) {
+        G->SetPadColumnStyle(K.Style);
+        G->Invalidate();
+        Idle();
+        const TRect Last = G->CellRect(G->ColCount() - 1, 0);
+        ASSERT_LT(Last.Right + 10, G->ClientWidth());
+        const TRect FirstRow = G->CellRect(G->ColCount() - 1, 1), LastRow = G->CellRect(G->ColCount() - 1, 3);
+        for (int Y :
+             {Last.Top + 1, Last.Bottom / 2, (FirstRow.Top + FirstRow.Bottom) / 2, LastRow.Bottom - 1}) {
+            const bool InTitles = Y < Last.Bottom;
+            EXPECT_EQ(Px(G, Last.Right + 1, Y), Edge) << "style " << int(K.Style) << ", y " << Y;
+            for (int X : {Last.Right + 5, G->ClientWidth() - 2})
+                EXPECT_EQ(Px(G, X, Y), InTitles ? K.OverTitles : K.OverRows)
+                    << "style " << int(K.Style) << ", x " << X << ", y " << Y;
+        }
+    }
 }
 
 // Paint options set on the grid as a whole object are copied in full.
