@@ -372,6 +372,40 @@ TEST_F(LookupCombo, AClickOutsideKeepsTheFoundRecordAndEscapeRestoresTheEntryVal
     EXPECT_EQ(Pick->FieldByName("ASIG")->AsString(), entryValue);
 }
 
+// Escape on a combo bound to no field takes back the text and value it had
+// on entry in one change, whether or not a key handler of the form takes the
+// Escape character itself: a change handler never sees the text empty on the
+// way, and the combo never stays empty.
+TEST_F(LookupCombo, EscapeOnAnUnboundComboRestoresTheEntryTextInOneChange) {
+    for (bool Taken : {false, true}) {
+        SCOPED_TRACE(Taken ? "Escape taken by the key handler" : "Escape left to the combo");
+        TTestLookupCombo* combo = NewCombo(10, 10);
+        if (Taken)
+            combo->OnKeyPress = [](TObject*, char& Key) {
+                if (Key == '\x1b') Key = 0;
+            };
+        Dialog->Show();
+        combo->SetFocus();
+        Idle();
+        Keys("{F4}{Down}{Enter}");
+        const AnsiString chosen = combo->Text(), value = combo->LookupValue();
+        ASSERT_FALSE(chosen.empty());
+        Other->SetFocus();
+        combo->SetFocus();
+        Idle();
+        Keys("x");
+        ASSERT_EQ(combo->Text(), "x");
+        std::vector<AnsiString> seen;
+        combo->OnChange = [&](TObject*) { seen.push_back(combo->Text()); };
+        Keys("{Esc}");
+        EXPECT_EQ(combo->Text(), chosen);
+        EXPECT_EQ(combo->LookupValue(), value);
+        EXPECT_EQ(seen, std::vector<AnsiString>{chosen});
+        combo->Free();
+        Idle();
+    }
+}
+
 TEST_F(LookupCombo, AClickInTheListTakesThatRecord) {
     TTestLookupCombo* combo = NewCombo(10, 10);
     int closeUps = 0;
