@@ -83,6 +83,34 @@ TEST_F(Grabacion, LabelsAreWrittenInTheAlphabetsInForceWhenTheDialogCloses) {
     }
 }
 
+// Each label takes its own alphabet: a user who numbers the divisions
+// 1, 2, 3 and the connections a, b, c finds each column written in its own,
+// never one in the other's.
+TEST_F(Grabacion, DivisionsAndConnectionsAreEachWrittenInTheirOwnAlphabet) {
+    struct Caso {
+        TNumeracion Division, Conexion;
+        const char *Div, *Con;
+    } casos[] = {{TNumeracion::N123, TNumeracion::abc, "1", "a"},
+                 {TNumeracion::abc, TNumeracion::N123, "a", "1"},
+                 {TNumeracion::ABC, TNumeracion::abc, "A", "a"}};
+    for (const auto& c : casos) {
+        TDatosOrganizar d = Datos(Curso(TNCGraba, 12, 30), {Optativa(TNCGraba, "X", 2, 30, 2, 1, 1)}, {});
+        d.TipGrup2 = {Colocado(TNCGraba, 2, "J", "", {{"X", "a", "a"}}),
+                      Colocado(TNCGraba, 3, "K", "", {{"X", "a", "a"}})};
+        TOpcionesOrganizar cierre;
+        cierre.Division = c.Division;
+        cierre.Conexion = c.Conexion;
+        TOrganizadorPrueba o;
+        auto r = Organiza(o, d, 2, {}, {}, cierre);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->TipGrup.size(), 2u);
+        for (const auto& t : r->TipGrup) {
+            EXPECT_EQ(t.DIV[0], c.Div) << c.Div << "/" << c.Con;
+            EXPECT_EQ(t.CON[0], c.Con) << c.Div << "/" << c.Con;
+        }
+    }
+}
+
 // The screen hands in the alphabets the user chose in an earlier dialog: the
 // stored labels are read in them, whatever the organizer held before. "a" is
 // group 10 under "1,2,3 ..." and 26 under "A,B,C ...".
