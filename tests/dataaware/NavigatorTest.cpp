@@ -470,6 +470,27 @@ TEST_F(NavigatorTest, SizingTheButtonsSharesTheRoom) {
     EXPECT_EQ(Nav->Height(), 2 + 52);
 }
 
+// A button that ends exactly at the navigator's far edge fits: the navigator
+// keeps the size it was given instead of shrinking to the buttons' line.
+TEST_F(NavigatorTest, AButtonEndingAtTheEdgeLeavesTheNavigatorsSize) {
+    struct Case {
+        TwwNavLayout Layout;
+        int Width, Height;
+    };
+    for (Case C : {Case{nlHorizontal, 50, 40}, Case{nlVertical, 40, 50}}) {
+        auto* N = NewComponent<TwwDBNavigator>(Frm);
+        N->SetParent(Frm);
+        N->SetLayout(C.Layout);
+        N->SetBounds(0, 0, C.Width, C.Height);
+        N->Buttons()->Add(nbsFirst);
+        TwwNavButton* Second = N->Buttons()->Add(nbsNext);
+        const TRect Expected = C.Layout == nlHorizontal ? TRect(25, 0, 50, 25) : TRect(0, 25, 25, 50);
+        ASSERT_EQ(Second->BoundsRect(), Expected) << "layout " << int(C.Layout);
+        EXPECT_EQ(N->Width(), C.Width) << "layout " << int(C.Layout);
+        EXPECT_EQ(N->Height(), C.Height) << "layout " << int(C.Layout);
+    }
+}
+
 // Buttons and the navigator: only navigator buttons go into it, a button
 // without a parent says so, indexes are checked, a renamed navigator
 // renames the buttons named after it, SetVisibleButtons shows and hides.
