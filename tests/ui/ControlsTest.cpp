@@ -173,6 +173,40 @@ TEST_F(FormTest, AlignPlacesTopBottomLeftRightThenClientAndFollowsResizes) {
     EXPECT_EQ(Top2->Top(), 0) << "a hidden control gives up its place";
 }
 
+// A control aligned to an edge may keep another size than the one the
+// alignment gives it (here a bar whose own resize handler keeps it a fifth as
+// thick as it is long): the control that fills the rest starts where the bar
+// really ends, neither under it nor leaving a gap.
+TEST_F(FormTest, TheRestOfAnAlignedParentFollowsTheSizeAnEdgeControlKeeps) {
+    struct {
+        TAlign Edge;
+        TRect Bar, Client, WiderBar, WiderClient;
+    } Cases[] = {
+        {alTop, Bounds(0, 0, 300, 60), Bounds(0, 60, 300, 140), Bounds(0, 0, 400, 80),
+         Bounds(0, 80, 400, 170)},
+        {alLeft, Bounds(0, 0, 40, 200), Bounds(40, 0, 260, 200), Bounds(0, 0, 50, 250),
+         Bounds(50, 0, 350, 250)},
+    };
+    for (const auto& C : Cases) {
+        TForm* F = NewPlainForm("F", 500, 300);
+        auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 300, 200));
+        auto* Client = Make<TTestPanel>(F, P, "Client", Bounds(0, 0, 1, 1));
+        Client->SetAlign(alClient);
+        auto* Bar = Make<TTestPanel>(F, P, "Bar", Bounds(0, 0, 10, 10));
+        Bar->OnResize = [Bar, Edge = C.Edge](TObject*) {
+            if (Edge == alTop) Bar->SetHeight(Bar->Width() / 5);
+            else Bar->SetWidth(Bar->Height() / 5);
+        };
+        Bar->SetAlign(C.Edge);
+        EXPECT_EQ(Bar->BoundsRect(), C.Bar) << int(C.Edge);
+        EXPECT_EQ(Client->BoundsRect(), C.Client) << int(C.Edge);
+        P->SetBounds(0, 0, 400, 250);
+        EXPECT_EQ(Bar->BoundsRect(), C.WiderBar) << int(C.Edge) << " once the parent grows";
+        EXPECT_EQ(Client->BoundsRect(), C.WiderClient) << int(C.Edge) << " once the parent grows";
+        F->Free();
+    }
+}
+
 // A windowless control hears of its new size as a windowed one does,
 // whether code sizes it or its parent's alignment does.
 TEST_F(FormTest, AWindowlessControlHearsOfItsNewSize) {
