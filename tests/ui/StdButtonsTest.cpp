@@ -399,4 +399,36 @@ TEST_F(Choices, ALabelRepaintsAtOnceOnRefresh) {
     EXPECT_EQ(WindowSurface(Form->Handle())->GetPixel(10 + 45, 10 + 15), 0x0000FFu);
 }
 
+// A disabled label shows its caption engraved: the dark copy where the
+// enabled label puts its text, over a light copy one pixel right of it and
+// one pixel below, so that every stroke has a light edge on its right and
+// bottom. The enabled label above it shows where the text's pixels are.
+TEST_F(Choices, ADisabledLabelShowsItsCaptionEngravedWithTheLightCopyOnePixelRightAndBelow) {
+    Form->SetColor(clBtnFace);
+    auto* Shown = Make<TLabel>(Form, Form, "Shown", Bounds(10, 10, 0, 0));
+    auto* Disabled = Make<TLabel>(Form, Form, "Disabled", Bounds(10, 60, 0, 0));
+    for (TLabel* L : {Shown, Disabled}) {
+        L->Font()->SetColor(clBlack);
+        L->SetCaption("Nombre y apellidos");
+    }
+    Disabled->SetEnabled(false);
+    Ui.RunUntilIdle();
+    const TSurface& S = Ui.Picture(Form);
+    const int Dy = Disabled->Top() - Shown->Top();
+    auto IsText = [&](int X, int Y) { return S.GetPixel(X, Y) == 0x000000u; };
+    int TextPixels = 0, Wrong = 0;
+    for (int Y = Shown->Top() - 2; Y < Shown->Top() + Shown->Height() + 2; ++Y)
+        for (int X = Shown->Left() - 2; X < Shown->Left() + Shown->Width() + 2; ++X) {
+            uint32_t Expected = IsText(X, Y)           ? PixelOfColor(clBtnShadow)
+                                : IsText(X - 1, Y - 1) ? PixelOfColor(clBtnHighlight)
+                                                       : PixelOfColor(clBtnFace);
+            TextPixels += IsText(X, Y);
+            if (S.GetPixel(X, Y + Dy) != Expected && Wrong++ == 0)
+                ADD_FAILURE() << "at (" << X << ", " << Y << ") of the text: " << std::hex
+                              << S.GetPixel(X, Y + Dy) << " shown, " << Expected << " expected";
+        }
+    EXPECT_GT(TextPixels, 20) << "the enabled label shows its text";
+    EXPECT_EQ(Wrong, 0);
+}
+
 }  // namespace
