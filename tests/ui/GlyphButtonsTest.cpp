@@ -236,9 +236,10 @@ TEST_F(BitBtnTest, AGlyphStripCountsItsPicturesAndTheDisabledOneIsEtched) {
 // The top-left pixel of Color inside the control's box, in form picture
 // coordinates; (-1, -1) when the box shows none.
 TPoint FirstPixelOf(TUiDriver& Ui, TCustomForm* Form, TControl* C, uint32_t Color) {
+    const TSurface& Picture = Ui.Picture(Form);
     for (int Y = C->Top(); Y < C->Top() + C->Height(); ++Y)
         for (int X = C->Left(); X < C->Left() + C->Width(); ++X)
-            if (PixelOf(Ui, Form, X, Y) == Color) return TPoint(X, Y);
+            if (Picture.GetPixel(X, Y) == Color) return TPoint(X, Y);
     return TPoint(-1, -1);
 }
 
