@@ -1032,6 +1032,27 @@ TEST_F(LookupInGrid, RightTakesTheCompletionAndThenMovesOn) {
     }
 }
 
+// While another column is current the combo is hidden, yet the grid shows
+// each subject cell as the name its code finds in the lookup table (the
+// combo's first Selected column), row by row, not the bare code.
+TEST_F(LookupInGrid, TheHiddenComboShowsEachCodeAsItsSubjectsName) {
+    Pick->Last();
+    Pick->Edit();
+    Pick->FieldByName("ASIG")->SetAsString("ING");
+    Pick->Post();
+    // Bound as the grid binds a combo that publishes its data source and field.
+    Combo->SetDataSource(PickSource);
+    Combo->SetDataField("ASIG");
+    Grid->SetSelectedIndex(2);
+    Idle();
+    ASSERT_FALSE(Combo->Visible());
+    Pick->First();
+    for (const char* shown : {"Historia", "Ingl\xE9s"}) {
+        EXPECT_EQ(Grid->GetCellDisplayText(1), shown) << Pick->FieldByName("ASIG")->AsString();
+        Pick->Next();
+    }
+}
+
 struct TEnterCase {
     bool EnterToTab;
     const char* Column;  // where the grid stands after Enter
