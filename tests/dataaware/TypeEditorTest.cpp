@@ -315,6 +315,46 @@ TEST_F(TypeEditor, GridOptionsRoundTripThroughAFormFile) {
     }
 }
 
+// What a form file sets on the combo is read into it and written back the
+// same, so a screen saved again keeps its settings: the picture the user
+// types against, the frame, the search and the lookup form's own settings.
+TEST_F(TypeEditor, AFormFilesSettingsAreReadAndWrittenBack) {
+    const char* const Lines[] = {"DisableThemes = True",
+                                 "Picture.PictureMaskFromDataSet = False",
+                                 "Picture.PictureMask = '&&&[&]'",
+                                 "Picture.AutoFill = False",
+                                 "Picture.AllowInvalidExit = True",
+                                 "Frame.Enabled = True",
+                                 "LookupField = 'ASIG'",
+                                 "SearchDelay = 300",
+                                 "Style = csDropDownList",
+                                 "ButtonStyle = cbsDownArrow",
+                                 "ButtonWidth = 20",
+                                 "ReadOnly = True",
+                                 "AutoDropDown = True",
+                                 "OrderByDisplay = False",
+                                 "AllowClearKey = True",
+                                 "UseTFields = False",
+                                 "ShowMatchText = True",
+                                 "Caption = 'Materias'",
+                                 "MaxWidth = 300",
+                                 "UserButton1Caption = 'Nueva'",
+                                 "PictureMaskFromField = True"};
+    AnsiString Text = "object Holder: TForm\n  object Combo: TwwDBLookupComboDlg\n";
+    for (const char* Line : Lines) Text += AnsiString("    ") + Line + "\n";
+    Text += "  end\nend\n";
+    auto* Holder = TForm::CreateNew(Application);
+    ReadComponentFromText(Holder, Text);
+    auto* C = dynamic_cast<TwwDBLookupComboDlg*>(Holder->FindComponent("Combo"));
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->GetPicture()->PictureMask(), "&&&[&]");
+    EXPECT_FALSE(C->GetPicture()->AutoFill());
+    EXPECT_TRUE(C->GetPicture()->AllowInvalidExit());
+    const AnsiString Written = WriteComponentToText(Holder);
+    for (const char* Line : Lines) EXPECT_NE(Written.find(Line), AnsiString::npos) << Line << "\n" << Written;
+    Holder->Free();
+}
+
 }  // namespace
 
 // With two lookup fields, OK writes the first into the data field and
