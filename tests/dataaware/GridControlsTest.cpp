@@ -12,6 +12,7 @@
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwcheckbox.h"
 #include "dataaware/wwdbedit.h"
+#include "dataaware/wwradiobutton.h"
 #include "dataaware/wwradiogroup.h"
 #include "forms/GridControls.h"
 #include "platform/db/Fields.h"
@@ -371,6 +372,59 @@ TEST_F(GridControls, ARadioGroupItemWithoutAValueStandsForItsCaption) {
     EXPECT_EQ(RG->Value(), "Noche");
     RG->Items()->Delete(2);
     EXPECT_EQ(RG->ItemIndex(), 1);
+}
+
+// A radio button standing on a grid (as a cell control does) is checked only
+// by a click on its circle or within 3 pixels of it: a click elsewhere on it
+// only brings the focus there, so that a click meant for the cell does not
+// choose. Off a grid, a click anywhere on the button checks it.
+TEST_F(GridControls, ARadioButtonOnAGridIsCheckedOnlyByAClickOnItsCircle) {
+    auto* OnGrid = NewComponent<TwwRadioButton>(F);
+    OnGrid->SetParent(G());
+    auto* OnForm = NewComponent<TwwRadioButton>(F);
+    OnForm->SetParent(F);
+    for (TwwRadioButton* B : {OnGrid, OnForm}) {
+        B->SetBounds(40, 30, 120, 26);
+        B->SetCaption("Diurno");
+        B->Indents()->SetButtonX(10);
+    }
+    // The grid fills the form: the other button goes below it.
+    F->SetClientHeight(G()->Height() + 40);
+    OnForm->SetTop(G()->Height() + 10);
+    Idle();
+    TRect Circle;
+    OnGrid->GetButtonRect(Circle);
+    ASSERT_GE(Circle.Left, 5) << "room left of the circle to click beside it";
+    ASSERT_GE(Circle.Top, 5) << "room above the circle to click beside it";
+    const int MidX = (Circle.Left + Circle.Right) / 2, MidY = (Circle.Top + Circle.Bottom) / 2;
+    struct TCase {
+        const char* Where;
+        TPoint At;
+        bool Checked;
+    };
+    const TCase Cases[] = {
+        {"the circle's middle", TPoint(MidX, MidY), true},
+        {"3 pixels left of the circle", TPoint(Circle.Left - 3, MidY), true},
+        {"3 pixels right of the circle", TPoint(Circle.Right + 2, MidY), true},
+        {"4 pixels left of the circle", TPoint(Circle.Left - 4, MidY), false},
+        {"4 pixels right of the circle", TPoint(Circle.Right + 3, MidY), false},
+        {"3 pixels above the circle", TPoint(MidX, Circle.Top - 3), true},
+        {"4 pixels above the circle", TPoint(MidX, Circle.Top - 4), false},
+        {"on the caption", TPoint(OnGrid->Width() - 10, MidY), false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Where);
+        for (TwwRadioButton* B : {OnGrid, OnForm}) B->SetChecked(false);
+        G()->SetFocus();
+        Idle();
+        Ui().Click(OnGrid, C.At);
+        Idle();
+        EXPECT_EQ(OnGrid->Checked(), C.Checked) << "on the grid";
+        EXPECT_TRUE(OnGrid->Focused()) << "on the grid";
+        Ui().Click(OnForm, C.At);
+        Idle();
+        EXPECT_TRUE(OnForm->Checked()) << "off the grid";
+    }
 }
 
 // A cell control that keeps the focus cannot be hidden: the hiding ends in
