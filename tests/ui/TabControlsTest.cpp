@@ -20,6 +20,29 @@ protected:
     TForm* Form;
 };
 
+// A screen whose form file names the page control's handlers: each handler
+// notes its name and the page the control stands on; the changing one
+// answers Allow.
+class TPagesForm : public TForm {
+    ZELMOR_CLASS(TPagesForm, TForm)
+public:
+    using TForm::TForm;
+    static void DescribeProperties(TPropertyTable& T) {
+        T.Field("Pages", &TPagesForm::Pages);
+        T.Handler("PagesChanging", &TPagesForm::PagesChanging);
+        T.Handler("PagesChange", &TPagesForm::PagesChange);
+    }
+    void PagesChanging(TObject*, bool& A) {
+        Heard.push_back("PagesChanging " + Pages->ActivePage()->Caption());
+        A = Allow;
+    }
+    void PagesChange(TObject*) { Heard.push_back("PagesChange " + Pages->ActivePage()->Caption()); }
+    TPageControl* Pages = nullptr;
+    bool Allow = true;
+    std::vector<AnsiString> Heard;
+};
+ZELMOR_IMPLEMENT_CLASS(TPagesForm, TForm)
+
 }  // namespace
 
 TEST_F(TabControls, APageControlShowsTheChosenPage) {
@@ -93,4 +116,53 @@ TEST_F(TabControls, ATabControlKeepsItsChildrenAndTellsItsChoice) {
     EXPECT_EQ(Tabs->DisplayRect().Top, 2);
     Tabs->Tabs()->Delete(1);
     EXPECT_EQ(Tabs->TabIndex(), 0);
+}
+
+// A form file that names both handlers of a page control (the pages added
+// by the screen): a click on another tab asks the OnChanging one first, on
+// the page still shown, and only then tells OnChange on the new page;
+// refused, the page stays and OnChange is not told.
+TEST_F(TabControls, AFormFilesOnChangingHandlerIsAskedBeforeThePageChanges) {
+    auto* Sheet = TForm::CreateNew<TPagesForm>(Application);
+    ASSERT_NO_THROW(ReadComponentFromText(Sheet, "object Hoja: TPagesForm\n"
+                                                 "  object Pages: TPageControl\n"
+                                                 "    Left = 10\n"
+                                                 "    Top = 10\n"
+                                                 "    Width = 300\n"
+                                                 "    Height = 200\n"
+                                                 "    OnChange = PagesChange\n"
+                                                 "    OnChanging = PagesChanging\n"
+                                                 "  end\n"
+                                                 "end\n"));
+    ASSERT_NE(Sheet->Pages, nullptr);
+    for (const char* Caption : {"Uno", "Dos", "Tres"}) {
+        auto* Page = NewComponent<TTabSheet>(Sheet);
+        Page->SetCaption(Caption);
+        Page->SetPageControl(Sheet->Pages);
+    }
+    Sheet->SetBounds(0, 0, 400, 300);
+    Sheet->Show();
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Sheet->Pages->ActivePageIndex(), 0);
+    struct TStep {
+        const char* Why;
+        bool Allow;
+        int Tab;
+        std::vector<AnsiString> Heard;
+        int Shown;
+    };
+    const TStep Steps[] = {
+        {"allowed", true, 2, {"PagesChanging Uno", "PagesChange Tres"}, 2},
+        {"refused", false, 1, {"PagesChanging Tres"}, 2},
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Why);
+        Sheet->Heard.clear();
+        Sheet->Allow = S.Allow;
+        Ui.Click(CenterOfTab(Sheet->Pages, Sheet->Pages->TabRect(S.Tab)));
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Sheet->Heard, S.Heard);
+        EXPECT_EQ(Sheet->Pages->ActivePageIndex(), S.Shown);
+    }
+    Sheet->Free();
 }
