@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 
+#include "FaultyFiles.h"
 #include "ShellFixture.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Strings.h"
@@ -224,6 +225,27 @@ TEST_F(Import, CancellingTheNameBoxImportsIntoNuevaCarpeta) {
     EXPECT_TRUE(Importa(PideNombreCarpeta()));
     EXPECT_EQ(Estado->CarpetaDatos, "C:\\PROG\\Nueva Carpeta\\");
     EXPECT_EQ(Cuenta(NombreBaseDatos, "alum"), 1);
+}
+
+// An exchange folder on a medium that refuses to be written (a disc, a share
+// the user may only read) imports all the same: the import, its look at the
+// exchange before and after the filling included, only reads those files.
+TEST_F(Import, AnExchangeThatCannotBeWrittenImports) {
+    Escribe(IntercambioMinimo());
+    struct TSoloLectura : TFaultyFiles {
+        std::string Carpeta;
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            if (Writable && Path.rfind(Carpeta, 0) == 0)
+                throw EDBEngineError(dbeIO,
+                                     "No se puede abrir el fichero " + Path + ": " + SystemErrorText(EROFS));
+            return TFaultyFiles::Open(Path, Writable);
+        }
+    } ficheros;
+    ficheros.Carpeta = Maquina(Qtemp).string();
+
+    ImportaEnCarpeta(Qtemp, Nuevo, &ficheros);
+
+    EXPECT_EQ(Columna(Nuevo, "alum", "EXPED"), std::vector<std::string>{"1001"});
 }
 
 namespace {
