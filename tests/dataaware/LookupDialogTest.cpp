@@ -2,7 +2,8 @@
 // components: its size, place and layout by formula with the pinned font,
 // one reference picture, the incremental search on the injected clock, the
 // keys and clicks that close it, the index picker, the status header, the
-// refusals of the dialogs, and GridOptions through a form file.
+// user buttons' handlers, the refusals of the dialogs, and GridOptions
+// through a form file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -606,6 +607,38 @@ TEST_F(LookupDialogs, TheSearchedTableFollowsTheShadowOnlyOnOk) {
     Ui().Then([&] { Ui().Key(VK_RETURN); });
     EXPECT_TRUE(Search->Execute());
     EXPECT_EQ(Code(), "QUI") << "an empty shadow moves nothing";
+}
+
+// Each user button runs the handler given for it, with the form and the
+// table looked up, and leaves the form open: a program that puts "Nuevo" and
+// "Borrar" there must not delete when the user asked for a new row.
+TEST_F(LookupDialogs, EachUserButtonRunsItsOwnHandlerAndLeavesTheFormOpen) {
+    auto* Lookup = NewComponent<TwwLookupDialog>(Form);
+    Lookup->SetLookupTable(Subjects);
+    Lookup->SetUserButton1Caption("Nuevo");
+    Lookup->SetUserButton2Caption("Borrar");
+    TwwLookupDlg* Shown = nullptr;
+    std::vector<AnsiString> Calls;
+    auto Handler = [&](const char* Which) {
+        return [&, Which](TObject* Sender, TDataSet* Table) {
+            EXPECT_EQ(Sender, Shown) << Which;
+            EXPECT_EQ(Table, Subjects) << Which;
+            Calls.push_back(Which);
+        };
+    };
+    Lookup->OnUserButton1Click = Handler("Nuevo");
+    Lookup->OnUserButton2Click = Handler("Borrar");
+    Ui().Then([&] {
+        Shown = Dialog();
+        ASSERT_NE(Shown, nullptr);
+        Ui().Click(Shown->UserButton1);
+        Ui().Click(Shown->UserButton2);
+        Ui().Click(Shown->UserButton1);
+        EXPECT_EQ(Dialog(), Shown) << "the form is still the active one";
+        Ui().Key(VK_ESCAPE);
+    });
+    EXPECT_FALSE(Lookup->Execute());
+    EXPECT_EQ(Calls, (std::vector<AnsiString>{"Nuevo", "Borrar", "Nuevo"}));
 }
 
 // With no lines the grid lists every visible field ("F" read-only flag);
