@@ -1016,6 +1016,26 @@ TEST_F(FilterFormTest, EachFieldOpensOnThePageThatSuitsIt) {
                         {"NOMBRE", true}, {"ACTIVO", true}, {"NOTA", false}, {"FECHA", false}}));
 }
 
+// The summary window on the screen's 96 pixels an inch: the grid 8 pixels in
+// from the form's corner, 464 by 200, with its three columns 120, 140 and 197
+// wide; Cancel centred 9 pixels under the grid and the form ending 8 pixels
+// under Cancel, 489 wide.
+TEST_F(FilterDialogTest, TheSummaryWindowsLayout) {
+    ASSERT_EQ(Screen->PixelsPerInch(), 96);
+    auto* View = TForm::CreateNew<TwwFilterDialogView>(Application);
+    View->Fill(Dialog, {Value("NOMBRE", "an")});
+    TStringGrid* G = View->StringGrid1;
+    EXPECT_EQ(G->BoundsRect(), Bounds(8, 8, 464, 200));
+    EXPECT_EQ((std::vector<int>{G->ColWidths(0), G->ColWidths(1), G->ColWidths(2)}),
+              (std::vector<int>{120, 140, 197}));
+    TControl* Cancel = View->CancelBtn;
+    EXPECT_EQ(Cancel->Top(), 8 + 200 + 9);
+    EXPECT_EQ(Cancel->Left(), (489 - 8 - Cancel->Width()) / 2);
+    EXPECT_EQ(View->ClientHeight(), Cancel->Top() + Cancel->Height() + 8);
+    EXPECT_EQ(View->Width(), 489);
+    View->Free();
+}
+
 // The summary window keeps its own caption unless the texts give one, and
 // shows a row for each criterion under the titles.
 TEST_F(FilterDialogTest, TheSummaryWindowsCaption) {
