@@ -59,6 +59,36 @@ protected:
         G->Invalidate();
         Idle();
     }
+    // Makes SELECTED, a calculated field that always holds "F", the grid's
+    // check box column after NOMBRE, checked by "T"; the grid is a
+    // multi-selection one.
+    void UseSelectedColumn() {
+        T->Close();
+        for (const char* Name : {"NOMBRE", "ACTIVO"}) {
+            auto* F = NewComponent<TStringField>(Fm);
+            F->SetFieldName(Name);
+            F->SetSize(10);
+            F->SetDataSet(T);
+        }
+        auto* Sel = NewComponent<TStringField>(Fm);
+        Sel->SetFieldName("SELECTED");
+        Sel->SetSize(1);
+        Sel->SetCalculated(true);
+        Sel->SetDataSet(T);
+        T->OnCalcFields = [Sel](TDataSet*) { Sel->SetAsString("F"); };
+        G->SetOptions(G->Options() + TwwDBGridOptions{dgMultiSelect});
+        G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nSELECTED\t3\tSel\tF\n");
+        G->ControlType()->SetText("SELECTED;CheckBox;T;F\n");
+        T->Open();
+        G->ApplySelected();
+        Idle();
+    }
+    // With the X marks shown: the crossing of the mark, in the middle of the
+    // cell's box, is there.
+    bool Marked(int Col, int Row) {
+        const TRect R = CellOf(G, Col, Row);
+        return Px(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == 0;
+    }
     void TearDown() override {
         if (WasStyle) DefaultIntl->SetCheckBoxInGridStyle(*WasStyle);
         GridFixture::TearDown();
@@ -144,13 +174,8 @@ TEST_F(GridCheckBox, AToggleTakesTheFieldsTextInEitherCase) {
         T->Post();
     }
     ShowXmarks(3);
-    // The crossing of the X mark, in the middle of the cell's box.
-    auto Marked = [&](int Row) {
-        const TRect R = CellOf(G, Activo, Row);
-        return Px(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == 0;
-    };
-    EXPECT_TRUE(Marked(1)) << "s";
-    EXPECT_FALSE(Marked(2)) << "n";
+    EXPECT_TRUE(Marked(Activo, 1)) << "s";
+    EXPECT_FALSE(Marked(Activo, 2)) << "n";
     GoTo(1, "ACTIVO");
     Keys("{Space}");
     GoTo(2, "ACTIVO");
@@ -194,25 +219,7 @@ TEST_F(GridCheckBox, AReadOnlyColumnOrARecordNotInEditStaysAsItIs) {
 // record's selection: Space selects the record and Space again unselects
 // it, the field itself never edited.
 TEST_F(GridCheckBox, TheSelectedColumnSelectsAndUnselectsTheRecord) {
-    T->Close();
-    for (const char* Name : {"NOMBRE", "ACTIVO"}) {
-        auto* F = NewComponent<TStringField>(Fm);
-        F->SetFieldName(Name);
-        F->SetSize(10);
-        F->SetDataSet(T);
-    }
-    auto* Sel = NewComponent<TStringField>(Fm);
-    Sel->SetFieldName("SELECTED");
-    Sel->SetSize(1);
-    Sel->SetCalculated(true);
-    Sel->SetDataSet(T);
-    T->OnCalcFields = [&](TDataSet*) { Sel->SetAsString("F"); };
-    G->SetOptions(G->Options() + TwwDBGridOptions{dgMultiSelect});
-    G->Selected()->SetText("NOMBRE\t10\tNombre\tF\nSELECTED\t3\tSel\tF\n");
-    G->ControlType()->SetText("SELECTED;CheckBox;T;F\n");
-    T->Open();
-    G->ApplySelected();
-    Idle();
+    UseSelectedColumn();
     GoTo(2, "SELECTED");
     Keys("{Space}");
     EXPECT_EQ(G->SelectedList().size(), 1u);
@@ -220,6 +227,30 @@ TEST_F(GridCheckBox, TheSelectedColumnSelectsAndUnselectsTheRecord) {
     Keys("{Space}");
     EXPECT_EQ(G->SelectedList().size(), 0u);
     EXPECT_EQ(T->State(), dsBrowse);
+}
+
+// The "Selected" column shows each record's box checked while the record is
+// selected, whatever the field holds, and empty on the others: the user sees
+// which rows an action on the selection will take.
+TEST_F(GridCheckBox, TheSelectedColumnShowsTheBoxCheckedOnTheSelectedRecordsOnly) {
+    UseSelectedColumn();
+    const int Sel = GridColOf(G, "SELECTED");
+    auto Marks = [&] {
+        std::vector<bool> M;
+        for (int Row = 1; Row <= 4; ++Row) M.push_back(Marked(Sel, Row));
+        return M;
+    };
+    GoTo(2, "SELECTED");
+    Keys("{Space}");
+    ShowXmarks(3);
+    ASSERT_EQ(G->SelectedList().size(), 1u);
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false, false})) << "Luis selected";
+    GoTo(2, "SELECTED");
+    Keys("{Space}");
+    G->Invalidate();
+    Idle();
+    ASSERT_EQ(G->SelectedList().size(), 0u);
+    EXPECT_EQ(Marks(), std::vector<bool>(4, false)) << "none selected";
 }
 
 // On an empty table a toggle starts a new record with the checked value
