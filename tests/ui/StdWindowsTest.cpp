@@ -255,6 +255,16 @@ TEST_F(StdWindowsTest, LineLengthOfTheSelectionCountsWhatIsNotSelected) {
     EXPECT_EQ(SendMessage(M, EM_LINELENGTH, 9, 0), 4) << "the line of character 9";
 }
 
+// EM_LINEINDEX of -1 is the start of the caret's line; any other number names
+// its line, the first (0) too, wherever the caret stands.
+TEST_F(StdWindowsTest, LineIndexNamesTheLineGivenAndMinusOneTheCaretsLine) {
+    HWND M = Child("EDIT", ES_MULTILINE, Bounds(10, 10, 200, 100), "abcdef\r\nghij\r\nk");
+    SendMessage(M, EM_SETSEL, 10, 10);  // the caret between "i" and "j", on line 1
+    const struct { int Line, Start; } Cases[] = {{-1, 8}, {0, 0}, {1, 8}, {2, 14}, {3, -1}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(SendMessage(M, EM_LINEINDEX, static_cast<WPARAM>(C.Line), 0), C.Start) << "line " << C.Line;
+}
+
 // The parent hears EN_SELCHANGE only after asking for it with the event mask.
 TEST_F(StdWindowsTest, SelectionChangesAreToldOnlyWhenAskedFor) {
     HWND E = Child("EDIT", ES_AUTOHSCROLL, Bounds(10, 10, 200, 24), "abcdef");
