@@ -53,6 +53,37 @@ TEST_F(X11Screen, TheMouseButtonsAndTheWheelComeAsTheUserUsedThem) {
     EXPECT_EQ(L->TopIndex(), 3);
 }
 
+// The server's press puts the button down and its release lets it up, each
+// when it comes: a user holding a button down (to drag, or to see a pressed
+// button) is seen holding it, and a click on a button presses it.
+TEST_F(X11Screen, APressPutsTheButtonDownAndItsReleaseLetsItUp) {
+    TForm* F = NewPlainForm("F", 300, 200);
+    auto* B = Make<TButton>(F, F, "B", Bounds(150, 10, 100, 30));
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    std::vector<std::string> Seen;
+    F->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        Seen.push_back("down " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    F->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        Seen.push_back("up " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    F->Show();
+    Application->ProcessMessages();
+    auto Send = [&](bool Press, int Cx, int Cy) {
+        ASSERT_TRUE(X11SendButton(X(), F->Handle(), Press, 1, Cx, Cy));
+        Application->ProcessMessages();
+    };
+    Send(true, 20, 30);
+    EXPECT_EQ(Seen, std::vector<std::string>{"down 20,30"}) << "down while the button is held";
+    Send(false, 60, 70);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"down 20,30", "up 60,70"}));
+
+    Send(true, 200, 25);
+    Send(false, 200, 25);
+    EXPECT_EQ(Clicks, 1);
+}
+
 // The close box of the window manager's frame closes the form as the
 // program closes it: its close query is asked, and a form that refuses stays.
 TEST_F(X11Screen, TheWindowManagersCloseRequestClosesTheFormAsTheProgramWould) {
