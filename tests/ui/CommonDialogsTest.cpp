@@ -528,6 +528,26 @@ TEST_F(FileDialogTest, ADialogReadFromItsFormFileOpensUnderItsTitleWithItsSettin
     EXPECT_EQ(Folder, "C:\\docs") << "the folder of the file named";
 }
 
+// A dialog's help topic goes into its form file and comes back; a dialog
+// with no topic of its own (0) leaves the line out of the file.
+TEST_F(CommonDialogTest, ADialogsHelpTopicIsKeptInItsFormFileOnlyWhenItHasOne) {
+    TForm* Holder = NewPlainForm("Documentos");
+    NewComponent<TFontDialog>(Holder)->SetName("Letra");
+    auto* Find = NewComponent<TFindDialog>(Holder);
+    Find->SetName("Busca");
+    Find->SetHelpContext(2005);
+    const AnsiString Text = WriteComponentToText(Holder);
+    EXPECT_EQ(Text.find("HelpContext = 0"), AnsiString::npos) << Text;
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    const std::pair<const char*, int> Topics[] = {{"Letra", 0}, {"Busca", 2005}};
+    for (auto [Name, Topic] : Topics) {
+        auto* Read = dynamic_cast<TCommonDialog*>(Back->FindComponent(Name));
+        ASSERT_NE(Read, nullptr) << Name << "\n" << Text;
+        EXPECT_EQ(Read->HelpContext(), Topic) << Name;
+    }
+}
+
 // --- page setup ---
 
 TEST_F(CommonDialogTest, PageSetupShowsMarginsInTheUnitsAndKeepsThemPrintable) {
