@@ -1,6 +1,7 @@
 #include "reportview/OvcDrCbx.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/gfx/FileIcons.h"
@@ -44,7 +45,10 @@ void TOvcDirectoryComboBox::SetDirectory(const AnsiString& Value) {
 }
 
 void TOvcDirectoryComboBox::SetDrive(char Letter) {
-    if (Letter == Drive()) return;
+    // Drive is stored as the folder's first character: for "." (the folder
+    // a new combo starts with) or a network path that is no drive letter,
+    // and reading it back must not turn the folder into ".:\".
+    if (Letter == Drive() || !std::isalpha(static_cast<unsigned char>(Letter))) return;
     SetDirectory(AnsiString(1, Letter) + ":\\");
 }
 

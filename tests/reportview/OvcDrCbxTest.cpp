@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "OvcTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/classes/Properties.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/sys/Files.h"
@@ -89,6 +90,42 @@ TEST_F(OvcFolderCombos, TheChainOfFoldersThenTheSubFolders) {
     EXPECT_EQ(Dirs->Directory(), "C:\\");
     Files->Free();
     EXPECT_EQ(Dirs->FileComboBox(), nullptr);
+}
+
+// A form file keeps the folder: the combo read back from what was written
+// shows the same one, also where the folder's first character, stored as
+// its drive, is no drive letter.
+TEST_F(OvcFolderCombos, AFormFileReadBackShowsTheSameFolder) {
+    const AnsiString Before = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir("C:\\ovc"));
+    struct TCase {
+        const char* Directory;  // set on the combo
+        AnsiString Shown;       // after the form is read back
+    } const Cases[] = {
+        {".", "C:\\ovc"}, {"C:\\ovc\\uno", "C:\\ovc\\uno"}, {"\\\\srv\\datos", "\\\\srv\\datos"}};
+    for (const TCase& Case : Cases) {
+        TForm* Holder = TForm::CreateNew(Application);
+        NewComponent<TOvcController>(Holder)->SetName("Controller");
+        auto* Combo = NewComponent<TOvcDirectoryComboBox>(Holder);
+        Combo->SetName("Dirs");
+        Combo->SetParent(Holder);
+        if (AnsiString(Case.Directory) != ".") Combo->SetDirectory(Case.Directory);
+        const AnsiString Text = WriteComponentToText(Holder);
+        TForm* Again = TForm::CreateNew(Application);
+        ReadComponentFromText(Again, Text);
+        auto* Read = static_cast<TOvcDirectoryComboBox*>(Again->FindComponent("Dirs"));
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->Directory(), Case.Shown) << Case.Directory << "\n" << Text;
+        Again->Free();
+        Holder->Free();
+    }
+    SetCurrentDir(Before);
+    // Set by hand, a character that is no drive letter changes nothing.
+    Dirs->SetDirectory("C:\\ovc\\uno");
+    for (char NoLetter : {'.', '\\', ':', '1'}) {
+        Dirs->SetDrive(NoLetter);
+        EXPECT_EQ(Dirs->Directory(), "C:\\ovc\\uno") << NoLetter;
+    }
 }
 
 // In the dropped list the chain steps in by half a row at each level, from
