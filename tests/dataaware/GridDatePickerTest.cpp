@@ -236,6 +236,8 @@ TEST_F(GridDatePicker, CtrlArrowsGoToTheGridAndShiftArrowsStayInTheCell) {
         Idle();
         EXPECT_EQ(G->Col(), GridColOf(G, c.Column)) << which;
         EXPECT_EQ(T->FieldByName("NOMBRE")->AsString(), c.Record) << which;
-        if (c.Shift.Contains(ssShift)) EXPECT_TRUE(Picker()->Focused()) << which;
+        if (c.Shift.Contains(ssShift)) {
+            EXPECT_TRUE(Picker()->Focused()) << which;
+        }
     }
 }
