@@ -315,6 +315,8 @@ void TwwKeyCombo::DescribeProperties(TPropertyTable& T) {
     using K = TwwKeyCombo;
     PublishEditProperties(T);
     T.Property("DataSource", &K::DataSource, &K::SetDataSource);
+    // The combo's own, not the edit window's flag that it keeps while unbound.
+    T.Property("ReadOnly", &K::ReadOnly, &K::SetReadOnly).Default(false);
     T.Property("ShowAllIndexes", &K::ShowAllIndexes, &K::SetShowAllIndexes).Default(false);
     T.Property("PrimaryKeyName", &K::PrimaryKeyName, &K::SetPrimaryKeyName);
     T.Property("Style", &K::Style, &K::SetStyle).NoDefault();

@@ -131,7 +131,7 @@ TwwNavButton::~TwwNavButton() { StopRepeatTimer(); }
 
 void TwwNavButton::DescribeProperties(TPropertyTable& T) {
     using C = TwwNavButton;
-    TControl::PublishStandard(T, {"Hint", "Visible"});
+    TControl::PublishStandard(T, {"Visible"});
     T.Property("Dialog", &C::Dialog, &C::SetDialog);
     T.PropertyOf<C>(
         "Index", [](C& X) { return X.GetIndex(); }, [](C& X, int V) { X.SetIndex(V); });

@@ -152,13 +152,8 @@ void TOvcCustomListBox::CMFontChanged(TMessage& Message) {
 
 void TOvcListBox::DescribeProperties(TPropertyTable& T) {
     using L = TOvcCustomListBox;
-    TControl::PublishStandard(
-        T, {"Align",          "BorderStyle", "Color",          "Columns",        "Ctl3D",     "Enabled",
-            "ExtendedSelect", "Font",        "IntegralHeight", "ItemHeight",     "Items",     "MultiSelect",
-            "ParentColor",    "ParentCtl3D", "ParentFont",     "ParentShowHint", "PopupMenu", "ShowHint",
-            "Sorted",         "TabOrder",    "TabStop",        "Visible",        "OnClick",   "OnDblClick",
-            "OnEnter",        "OnExit",      "OnKeyDown",      "OnKeyPress",     "OnKeyUp",   "OnMouseDown",
-            "OnMouseMove",    "OnMouseUp"});
+    // The platform list box's own, with their defaults.
+    TListBox::DescribeProperties(T);
     T.Property("About", &L::About, &L::SetAbout);
     T.PropertyOf<L>(
         "Controller", [](L& C) { return C.Controller(); },

@@ -70,6 +70,12 @@ void UnRegisterClass(const TClassInfo& Class) {
     if (it != m.end() && it->second == &Class) m.erase(it);
 }
 
+std::vector<const TClassInfo*> RegisteredClasses() {
+    std::vector<const TClassInfo*> Result;
+    for (const auto& [Name, Class] : Registry().ByName) Result.push_back(Class);
+    return Result;
+}
+
 void TPersistent::Assign(TPersistent* Source) {
     if (Source) {
         Source->AssignTo(this);

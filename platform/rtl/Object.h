@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -117,6 +118,8 @@ const TClassInfo* GetClass(std::string_view Name);
 // Raises EClassNotFound "Class <Name> not found".
 const TClassInfo& FindClass(std::string_view Name);
 void UnRegisterClass(const TClassInfo& Class);
+// Every registered class, in the order of their names.
+std::vector<const TClassInfo*> RegisteredClasses();
 
 class TPersistent : public TObject {
     ZELMOR_CLASS(TPersistent, TObject)

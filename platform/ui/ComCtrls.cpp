@@ -101,8 +101,8 @@ TTabSheet::~TTabSheet() { SetPageControl(nullptr); }
 
 void TTabSheet::DescribeProperties(TPropertyTable& T) {
     using C = TTabSheet;
-    TControl::PublishStandard(T, {"Caption", "Enabled", "Font", "Hint", "ParentFont", "ParentShowHint",
-                                  "ShowHint", "OnEnter", "OnExit", "OnShow"});
+    TControl::PublishStandard(
+        T, {"Caption", "Enabled", "Font", "ParentFont", "ParentShowHint", "ShowHint", "OnEnter", "OnExit"});
     T.Property("TabVisible", &C::TabVisible, &C::SetTabVisible).Default(true);
     T.PropertyOf<C>(
          "PageIndex", [](C& X) { return X.PageIndex(); }, [](C&, int) {})
@@ -274,9 +274,8 @@ TTabControl::~TTabControl() = default;
 
 void TTabControl::DescribeProperties(TPropertyTable& T) {
     using C = TTabControl;
-    TControl::PublishStandard(T,
-                              {"Align", "Anchors", "Enabled", "Font", "Hint", "ParentFont", "ParentShowHint",
-                               "ShowHint", "TabOrder", "TabStop", "Visible", "OnEnter", "OnExit"});
+    TControl::PublishStandard(T, {"Align", "Anchors", "Enabled", "Font", "ParentFont", "ParentShowHint",
+                                  "ShowHint", "TabOrder", "TabStop", "Visible", "OnEnter", "OnExit"});
     T.Property("Tabs", &C::Tabs, &C::SetTabs);
     T.Property("TabIndex", &C::TabIndex, &C::SetTabIndex).Default(-1);
     T.Property("TabPosition", &C::TabPosition, &C::SetTabPosition).Default(tpTop);

@@ -29,7 +29,7 @@ TCSpinButton::~TCSpinButton() { StopRepeat(); }
 void TCSpinButton::DescribeProperties(TPropertyTable& T) {
     TControl::PublishStandard(T, {"Align", "Ctl3D", "DragCursor", "DragMode", "Enabled", "ParentCtl3D",
                                   "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible",
-                                  "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit"});
+                                  "OnEnter", "OnExit"});
     using B = TCSpinButton;
     T.Property("FocusControl", &B::FocusControl, &B::SetFocusControl);
     T.Event("OnDownClick", &B::OnDownClick);

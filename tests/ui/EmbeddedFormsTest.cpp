@@ -5,6 +5,8 @@
 
 #include "FormTestSupport.h"
 #include "forms/TestScreens.h"
+#include "platform/classes/Properties.h"
+#include "reportview/OvcBase.h"
 #include "shell/forms/ShellForms.h"
 #include "tests/support/ui/FormCheck.h"
 
@@ -21,6 +23,48 @@ TEST_F(FormTest, EveryEmbeddedFormLoadsWithEachFieldBoundAndEachHandlerFound) {
     TFormCheck Tests = CheckFormResources(kTestResources);
     EXPECT_THAT(Tests.Problems, IsEmpty());
     EXPECT_EQ(Tests.Forms, 5) << "each form file of tests/ui/forms is looked at";
+}
+
+// A form file may hold a component of any class the program registers, and
+// keeps it: what is written out reads back in and is written out the same,
+// but for the changes below that the classes make on purpose.
+TEST_F(FormTest, EveryRegisteredClassIsWrittenToAFormFileAndReadBack) {
+    TProgramLibraries Libraries;
+    // Parts that another component makes and holds: refused anywhere else.
+    const std::set<std::string> Parts = {
+        "TOvcButtonHeaderSection", "TOvcDataRvField", "TOvcDbRvField", "TOvcRvField", "TOvcRVView",
+        "TOvcRvViewField",         "TOvcSection",     "TwwNavButton"};
+    // What the first load changes, by design. A button read from a form
+    // leaves the tab order unless it is focusable, and its picture count,
+    // 0 when new, reads as the 1 it behaves as. A reporting control writes
+    // the controller it found on its form once it has found it.
+    const std::vector<std::string> Button = {"-TabStop = True", "-NumGlyphs = 0"};
+    const std::vector<std::string> Found = {"+Controller = Controller"};
+    std::map<std::string, std::vector<std::string>> Settles = {{"TfcImageBtn", Button},
+                                                               {"TfcShapeBtn", Button}};
+    for (const char* Class :
+         {"TOvcBorderedEdit", "TOvcBorderedNumberEdit", "TOvcClock", "TOvcComboBox", "TOvcDataReportView",
+          "TOvcDbReportView", "TOvcDirectoryComboBox", "TOvcEdit", "TOvcFileComboBox", "TOvcListBox",
+          "TOvcReportView", "TOvcViewComboBox", "TOvcVirtualListBox"})
+        Settles[Class] = Found;
+    // The reporting library's controls take the controller of their form.
+    const auto Checks =
+        CheckRegisteredClasses([](TForm& Holder) { (new TOvcController(&Holder))->SetName("Controller"); });
+    for (const auto& [Class, Check] : Checks) {
+        if (Parts.contains(Class)) continue;
+        EXPECT_EQ(Check.Problem, "") << Class;
+        // "." reads as the current folder; its own tests read its folder back.
+        if (Class == "TOvcDirectoryComboBox") continue;
+        auto It = Settles.find(Class);
+        EXPECT_EQ(Check.Changed, It == Settles.end() ? std::vector<std::string>{} : It->second) << Class;
+    }
+    for (const std::string& Part : Parts) {
+        EXPECT_NE(Checks.contains(Part) ? Checks.at(Part).Problem : "", "")
+            << Part << " is refused on a form";
+        // Its holder's form file still names its properties.
+        EXPECT_NO_THROW(GetPropertyTable(FindClass(Part))) << Part;
+    }
+    EXPECT_GT(RegisteredClasses().size(), 150u) << "the libraries' classes are registered";
 }
 
 // The screen of Alumnos.zfm with one thing changed at a time.

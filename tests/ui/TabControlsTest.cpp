@@ -118,28 +118,27 @@ TEST_F(TabControls, ATabControlKeepsItsChildrenAndTellsItsChoice) {
     EXPECT_EQ(Tabs->TabIndex(), 0);
 }
 
-// A form file that names both handlers of a page control (the pages added
-// by the screen): a click on another tab asks the OnChanging one first, on
-// the page still shown, and only then tells OnChange on the new page;
-// refused, the page stays and OnChange is not told.
+// A form file that names both handlers of a page control and holds its
+// pages: a click on another tab asks the OnChanging one first, on the page
+// still shown, and only then tells OnChange on the new page; refused, the
+// page stays and OnChange is not told.
 TEST_F(TabControls, AFormFilesOnChangingHandlerIsAskedBeforeThePageChanges) {
     auto* Sheet = TForm::CreateNew<TPagesForm>(Application);
-    ASSERT_NO_THROW(ReadComponentFromText(Sheet, "object Hoja: TPagesForm\n"
-                                                 "  object Pages: TPageControl\n"
-                                                 "    Left = 10\n"
-                                                 "    Top = 10\n"
-                                                 "    Width = 300\n"
-                                                 "    Height = 200\n"
-                                                 "    OnChange = PagesChange\n"
-                                                 "    OnChanging = PagesChanging\n"
-                                                 "  end\n"
-                                                 "end\n"));
+    AnsiString Text = "object Hoja: TPagesForm\n"
+                      "  object Pages: TPageControl\n"
+                      "    Left = 10\n"
+                      "    Top = 10\n"
+                      "    Width = 300\n"
+                      "    Height = 200\n"
+                      "    OnChange = PagesChange\n"
+                      "    OnChanging = PagesChanging\n";
+    for (const char* Caption : {"Uno", "Dos", "Tres"})
+        Text += AnsiString("    object Hoja") + Caption + ": TTabSheet\n      Caption = '" + Caption +
+                "'\n    end\n";
+    Text += "  end\nend\n";
+    ASSERT_NO_THROW(ReadComponentFromText(Sheet, Text));
     ASSERT_NE(Sheet->Pages, nullptr);
-    for (const char* Caption : {"Uno", "Dos", "Tres"}) {
-        auto* Page = NewComponent<TTabSheet>(Sheet);
-        Page->SetCaption(Caption);
-        Page->SetPageControl(Sheet->Pages);
-    }
+    ASSERT_EQ(Sheet->Pages->PageCount(), 3);
     Sheet->SetBounds(0, 0, 400, 300);
     Sheet->Show();
     Ui.RunUntilIdle();
