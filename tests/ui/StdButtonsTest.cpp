@@ -306,6 +306,35 @@ TEST_F(Choices, ArrowsStayAmongTheButtonsOfOneParent) {
     EXPECT_FALSE(B->Checked());
 }
 
+// The arrows go round the radio buttons of a group box, checking each one
+// reached, and never leave the box for a button of the form beside it: a
+// user choosing a shift with the arrows stays on the shifts.
+TEST_F(Choices, ArrowsGoRoundTheButtonsInsideAGroupBox) {
+    auto* G = Make<TGroupBox>(Form, Form, "G", Bounds(10, 10, 200, 100));
+    auto* M = Make<TRadioButton>(Form, G, "M", Bounds(10, 20, 100, 17));
+    auto* T = Make<TRadioButton>(Form, G, "T", Bounds(10, 40, 100, 17));
+    auto* N = Make<TRadioButton>(Form, G, "N", Bounds(10, 60, 100, 17));
+    auto* Ok = Make<TButton>(Form, Form, "Ok", Bounds(220, 10, 75, 25));
+    const struct {
+        TRadioButton* From;
+        const char* Keys;
+        TRadioButton* Then;
+    } Cases[] = {
+        {M, "{Down}", T}, {T, "{Right}", N}, {N, "{Down}", M}, {M, "{Up}", N}, {T, "{Left}", M},
+    };
+    for (const auto& C : Cases) {
+        C.From->SetChecked(true);
+        C.From->SetFocus();
+        PlayKeys(Ui, C.Keys);
+        Ui.RunUntilIdle();
+        const AnsiString Where = C.From->Name() + " " + C.Keys;
+        TWinControl* Focused = Screen->ActiveControl();
+        EXPECT_EQ(Focused ? Focused->Name() : AnsiString("(none)"), C.Then->Name()) << Where;
+        EXPECT_TRUE(C.Then->Checked()) << Where;
+        EXPECT_FALSE(Ok->Focused()) << Where;
+    }
+}
+
 TEST_F(Choices, ARadioGroupLaysOutItsColumnsAndKeepsItsItemIndex) {
     auto* G = Make<TRadioGroup>(Form, Form, "G", Bounds(10, 10, 310, 100));
     G->SetColumns(3);
