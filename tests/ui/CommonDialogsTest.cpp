@@ -330,6 +330,35 @@ TEST_F(CommonDialogTest, TheCustomColoursAddedGoRoundAllSixteenSlots) {
     EXPECT_EQ(CustomColours(Dialog), Expected);
 }
 
+// Each caption of the colour dialog stands clear of the swatches and edits:
+// a caption laid over a row of colours would hide them and take their
+// clicks.
+TEST_F(CommonDialogTest, TheColourDialogsCaptionsCoverNoOtherControl) {
+    TColorDialog Dialog(nullptr);
+    std::vector<AnsiString> Covered;
+    int Labels = 0;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Ui.RunUntilIdle();
+        for (int I = 0; I < D->ControlCount(); ++I) {
+            auto* L = dynamic_cast<TLabel*>(D->Controls(I));
+            if (!L || !L->Visible()) continue;
+            ++Labels;
+            for (int J = 0; J < D->ControlCount(); ++J) {
+                TControl* Other = D->Controls(J);
+                TRect Both;
+                if (Other != L && Other->Visible() &&
+                    IntersectRect(Both, L->BoundsRect(), Other->BoundsRect()))
+                    Covered.push_back(L->Caption() + " over " + Other->Name());
+            }
+        }
+        Ui.Click(D, "Cancel");
+    });
+    EXPECT_FALSE(Dialog.Execute());
+    EXPECT_EQ(Labels, 5) << "the basic and custom colours, and the three parts";
+    EXPECT_EQ(Covered, std::vector<AnsiString>{});
+}
+
 // --- open and save ---
 
 class FileDialogTest : public CommonDialogTest {
