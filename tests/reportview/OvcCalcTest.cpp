@@ -73,6 +73,26 @@ TEST_F(OvcCalculator, DivisionByZeroLocksUntilClear) {
     EXPECT_EQ(K->DisplayStr(), "7");
 }
 
+// C drops the operation waiting for its second operand as well: the sum
+// typed after it is not worked into what was cleared away.
+TEST_F(OvcCalculator, ClearForgetsTheOperationItInterrupted) {
+    struct Case {
+        const char* Name;
+        std::vector<TOvcCalculatorButton> Before;
+    } cases[] = {
+        {"9 - C", {cb9, cbSub}},
+        {"6 x C", {cb6, cbMul}},
+        {"8 / C", {cb8, cbDiv}},
+        {"5 / 0 = (error) C", {cb5, cbDiv, cb0, cbEqual}},
+    };
+    for (const Case& c : cases) {
+        for (TOvcCalculatorButton b : c.Before) K->PressButton(b);
+        Press({cbClear, cb2, cbAdd, cb3, cbEqual});
+        EXPECT_EQ(K->Display(), 5) << c.Name << " 2 + 3 =";
+        K->PressButton(cbClear);
+    }
+}
+
 TEST_F(OvcCalculator, FixedPointEntryAndGeneralFormat) {
     K->SetDecimals(-2);
     K->PressButton(cb1);
