@@ -136,6 +136,24 @@ TEST_F(Carga, ASchoolBeyondTheModelIsRefusedAndNothingRuns) {
     EXPECT_EQ(O.Memo.NumFilas, 600);
 }
 
+// The machine refusing the model's memory ends the run before the dialog,
+// naming the part that failed, and leaves the stored rows as they were: a
+// model only partly there would organize part of the course.
+TEST_F(Carga, AModelTheMachineCannotHoldIsRefusedAndNothingRuns) {
+    for (const char* tag :
+         {"EN MEMOFIJA 1", "EN MEMOFIJA 2", "EN MEMOFIJA 3", "EN MEMOFIJA 4", "EN MEMOFIJA 41"}) {
+        TMensajes m;
+        TOrganizadorPrueba o;
+        o.FalloMemoria = [&](const AnsiString& t) { return t == tag; };
+        bool dialogo = false;
+        auto r = o.EjecutaOrganizar(CursoBasico(), {}, Mira(dialogo));
+        EXPECT_FALSE(r.Filas) << tag;
+        EXPECT_FALSE(dialogo) << tag;
+        EXPECT_EQ(m.Texts(), std::vector<AnsiString>{"MEMORIA INSUFICIENTE " + AnsiString(tag)});
+        EXPECT_FALSE(o.Memo.Reservada()) << tag;
+    }
+}
+
 TEST_F(Carga, ACourseThatCannotBeOrganizedIsRefusedWithItsMessage) {
     struct Caso {
         std::function<void(TDatosOrganizar&)> Cambia;
