@@ -20,10 +20,13 @@ void TTestPanel::DescribeProperties(TPropertyTable& T) {
 void TTestEdit::DescribeProperties(TPropertyTable& T) {
     TControl::PublishStandard(T, {"Color", "Enabled", "TabOrder", "TabStop", "Text", "OnEnter", "OnExit",
                                   "OnKeyDown", "OnKeyPress"});
+    // A new one is in the tab order: a form file names the one left out.
+    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
 }
 
 void TTestButton::DescribeProperties(TPropertyTable& T) {
     TControl::PublishStandard(T, {"Caption", "Enabled", "TabOrder", "TabStop", "OnClick"});
+    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     T.PropertyOf<TTestButton>(
         "ModalResult", [](TTestButton& B) { return B.ModalResult; },
         [](TTestButton& B, int V) { B.ModalResult = V; });
