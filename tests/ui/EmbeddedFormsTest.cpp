@@ -25,6 +25,9 @@ TEST_F(FormTest, EveryEmbeddedFormLoadsWithEachFieldBoundAndEachHandlerFound) {
     EXPECT_EQ(Tests.Forms, 5) << "each form file of tests/ui/forms is looked at";
 }
 
+// The reporting library's controls take the controller of their form.
+void GiveAController(TForm& Holder) { (new TOvcController(&Holder))->SetName("Controller"); }
+
 // A form file may hold a component of any class the program registers, and
 // keeps it: what is written out reads back in and is written out the same,
 // but for the changes below that the classes make on purpose.
@@ -47,9 +50,7 @@ TEST_F(FormTest, EveryRegisteredClassIsWrittenToAFormFileAndReadBack) {
           "TOvcDbReportView", "TOvcDirectoryComboBox", "TOvcEdit", "TOvcFileComboBox", "TOvcListBox",
           "TOvcReportView", "TOvcViewComboBox", "TOvcVirtualListBox"})
         Settles[Class] = Found;
-    // The reporting library's controls take the controller of their form.
-    const auto Checks =
-        CheckRegisteredClasses([](TForm& Holder) { (new TOvcController(&Holder))->SetName("Controller"); });
+    const auto Checks = CheckRegisteredClasses(GiveAController);
     for (const auto& [Class, Check] : Checks) {
         if (Parts.contains(Class)) continue;
         EXPECT_EQ(Check.Problem, "") << Class;
@@ -65,6 +66,137 @@ TEST_F(FormTest, EveryRegisteredClassIsWrittenToAFormFileAndReadBack) {
         EXPECT_NO_THROW(GetPropertyTable(FindClass(Part))) << Part;
     }
     EXPECT_GT(RegisteredClasses().size(), 150u) << "the libraries' classes are registered";
+}
+
+// A property of Class and of every class derived from it.
+struct TPropertyEntry {
+    const char* Class;
+    const char* Property;
+    const char* Why;
+    mutable bool Met = false;
+};
+
+// Whether Class is the class named Name or derives from it; registered or not.
+bool Derives(const TClassInfo* Class, std::string_view Name) {
+    for (; Class; Class = Class->Parent)
+        if (Class->Name == Name) return true;
+    return false;
+}
+
+// Whether Entries name the loss; the entry is then met.
+bool Listed(const std::vector<TPropertyEntry>& Entries, const TPropertyLoss& Loss) {
+    for (const TPropertyEntry& E : Entries)
+        if (Loss.Property == E.Property && Derives(Loss.Class, E.Class)) return E.Met = true;
+    return false;
+}
+
+// A component that a form file holds inside another goes into one, and that
+// one into its own holder, made on the component's form as a user would.
+void PlaceInItsHolder(TComponent& Probe) {
+    const std::pair<const char*, std::vector<const char*>> Holders[] = {
+        {"TField", {"TTable"}},          {"TMenuItem", {"TMainMenu"}},
+        {"TReportBand", {"TReport"}},    {"TReportControl", {"TReport", "TReportBand"}},
+        {"TTabSheet", {"TPageControl"}},
+    };
+    for (const auto& [Class, Chain] : Holders) {
+        if (!Derives(Probe.ClassInfo(), Class)) continue;
+        TComponent* Holder = nullptr;
+        for (const char* Name : Chain) {
+            auto* Next = static_cast<TComponent*>(FindClass(Name).Create(Probe.Owner()));
+            Next->SetName(std::string("Holder") + Name);
+            if (auto* Control = dynamic_cast<TControl*>(Next))
+                Control->SetParent(static_cast<TForm*>(Probe.Owner()));
+            if (Holder) Next->SetParentComponent(Holder);
+            Holder = Next;
+        }
+        Probe.SetParentComponent(Holder);
+    }
+}
+
+// A value a user gives a component's property is what a form file keeps:
+// each simple property of each class, set to a value a new component does
+// not have, holds that value and reads it back from the form file.
+TEST_F(FormTest, EveryPublishedPropertySetOnAComponentIsKeptByItsFormFile) {
+    TProgramLibraries Libraries;
+    // Values a class does not take as they are, on purpose.
+    const std::vector<TPropertyEntry> Settles = {
+        {"TWinControl", "TabOrder", "a lone control's place in the tab order is the only one there is"},
+        {"TCustomEdit", "Height", "an edit that sizes itself takes the height of its font when read"},
+        {"TCustomLabel", "Width", "a label that sizes itself fits its caption when read"},
+        {"TCustomLabel", "Height", "a label that sizes itself fits its caption when read"},
+        {"TfcCustomLabel", "Width", "a label that sizes itself fits its caption when read"},
+        {"TfcCustomLabel", "Height", "a label that sizes itself fits its caption when read"},
+        {"TOvcBaseComboBox", "ItemHeight", "the row height follows the font once the form is read"},
+        {"TSpeedButton", "Down", "a button stays down only in a group"},
+        {"TwwComboButton", "Down", "a button stays down only in a group"},
+        {"TfcCustomBitBtn", "Down", "a button stays down only in a group"},
+        {"TfcCustomBitBtn", "NumGlyphs", "0, a new button's count, behaves as the 1 its form declares"},
+        {"TwwIButton", "Left", "the grid places its indicator button itself"},
+        {"TwwIButton", "Top", "the grid places its indicator button itself"},
+        {"TStatusBar", "Left", "a status bar is aligned to the bottom of its form"},
+        {"TStatusBar", "Top", "a status bar is aligned to the bottom of its form"},
+        {"TStatusBar", "Width", "a status bar is aligned to the bottom of its form"},
+        {"TCustomComboBox", "ItemIndex", "a list without items selects none"},
+        {"TCustomRadioGroup", "ItemIndex", "a group without buttons selects none"},
+        {"TwwCustomRadioGroup", "ItemIndex", "a group without buttons selects none"},
+        {"TTabControl", "TabIndex", "a tab control without tabs selects none"},
+        {"TTabSheet", "PageIndex", "a page control with one sheet has the one page"},
+        {"TTabSheet", "Left", "a sheet fills its page control's page"},
+        {"TTabSheet", "Top", "a sheet fills its page control's page"},
+        {"TTabSheet", "Width", "a sheet fills its page control's page"},
+        {"TTabSheet", "Height", "a sheet fills its page control's page"},
+        {"TField", "Index", "a data set's one field has the first place"},
+        {"TFloatField", "Precision", "a number field keeps 2 to 15 digits"},
+        {"TOvcButtonHeader", "ItemIndex", "a header selects one of the sections it has"},
+        {"TCustomGrid", "Options", "a grid that selects whole rows shows no editor"},
+        {"TOvcComponent", "About", "the library's version, which a form does not change"},
+        {"TOvcCustomControl", "About", "the library's version, which a form does not change"},
+        {"TOvcBaseComboBox", "About", "the library's version, which a form does not change"},
+        {"TOvcCustomEdit", "About", "the library's version, which a form does not change"},
+        {"TOvcCustomListBox", "About", "the library's version, which a form does not change"},
+        {"TOvcTimerPool", "About", "the library's version, which a form does not change"},
+        {"TwwIntl", "LibraryVersion", "the library's version, which a form does not change"},
+        {"TDataSet", "Active", "a data set opens only on a table it can read"},
+        {"TOvcCustomVirtualListBox", "MultiSelect",
+         "a list's selection model is chosen when it is made or read"},
+        {"TOvcClock", "Active", "a clock runs on the controller it finds once the form is read"},
+        {"TOvcCustomReportView", "ActiveView", "a report view shows one of the views it has"},
+        {"TwwDBGrid", "FixedRows", "the fixed rows are fewer than the rows"},
+        {"TOvcDirectoryComboBox", "Drive", "a drive is a letter; any other is the current folder's"},
+    };
+    // Values a form file loses though a user set them.
+    const std::vector<TPropertyEntry> KnownFaults = {
+        {"TfcLabel", "ParentColor", "its Color is written after ParentColor and, read, clears it"},
+        {"TCurrencyField", "Currency", "declared false while a new currency field's is true"},
+        {"TReport", "ParentFont", "declared true while a new report's is false: true is not written"},
+        {"TwwDBDateTimePicker", "ParentCtl3D", "declared true while a new picker's is false"},
+        {"TwwDBRichEdit", "PlainText", "reading the form sets it false again"},
+        {"TwwDBRichEdit", "AutoSize", "declared true while a new rich edit's is false"},
+        {"TwwRecordViewDialog", "NavigatorFlat", "declared false while a new dialog's is true"},
+        {"TOvcViewComboBox", "Style", "declared ocsDropDown while a new view combo is a drop-down list"},
+        // Declared false while new ones are true: false is not written.
+        {"TDBCheckBox", "TabStop", "declared false while new ones are true"},
+        {"TDBImage", "TabStop", "declared false while new ones are true"},
+        {"TDBMemo", "TabStop", "declared false while new ones are true"},
+        {"TDrawGrid", "TabStop", "declared false while new ones are true"},
+        {"TOvcCalculator", "TabStop", "declared false while new ones are true"},
+        {"TOvcComboBox", "TabStop", "declared false while new ones are true"},
+        {"TOvcVirtualListBox", "TabStop", "declared false while new ones are true"},
+        {"TPageControl", "TabStop", "declared false while new ones are true"},
+        {"TTabControl", "TabStop", "declared false while new ones are true"},
+        {"TwwMonthCalendar", "TabStop", "declared false while new ones are true"},
+    };
+    const TPropertySweep Sweep = CheckPublishedProperties(GiveAController, PlaceInItsHolder);
+    EXPECT_THAT(Sweep.Unwritten, IsEmpty())
+        << "a form file holds each of them, in its holder if it needs one";
+    EXPECT_GT(Sweep.Classes, 120);
+    EXPECT_GT(Sweep.Tries, 2500);
+    for (const TPropertyLoss& Loss : Sweep.Losses)
+        if (!Listed(Settles, Loss) && !Listed(KnownFaults, Loss))
+            ADD_FAILURE() << Loss.Class->Name << "." << Loss.Property << ": " << Loss.What;
+    for (const auto* Entries : {&Settles, &KnownFaults})
+        for (const TPropertyEntry& E : *Entries)
+            EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
 }
 
 // The screen of Alumnos.zfm with one thing changed at a time.

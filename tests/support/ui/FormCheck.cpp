@@ -4,6 +4,7 @@
 #include <exception>
 #include <sstream>
 #include <string_view>
+#include <variant>
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/Properties.h"
@@ -57,23 +58,38 @@ std::vector<std::string> LinesNotIn(const std::string& A, const std::string& B, 
     return Result;
 }
 
-TRegisteredClassCheck RoundTrip(const TClassInfo& Class, const std::function<void(TForm&)>& Furnish) {
+// A component of Class, new on a form that Furnish has given what such
+// components need there and named Probe, is handed to Change, written out
+// and read into a second form; Check then sees the text and both forms.
+// What raised on the way, or "".
+std::string ThroughAFormFile(const TClassInfo& Class, const std::function<void(TForm&)>& Furnish,
+                             const std::function<void(TComponent&)>& Change,
+                             const std::function<void(const std::string&, TComponent&, TForm&)>& Check) {
     TForm* Holder = TForm::CreateNew(Application);
     TForm* Again = TForm::CreateNew(Application);
-    TRegisteredClassCheck Check;
-    Check.Problem = WhatWentWrong([&] {
+    const std::string Problem = WhatWentWrong([&] {
         if (Furnish) Furnish(*Holder);
         auto* C = static_cast<TComponent*>(Class.Create(Holder));
         C->SetName("Probe");
         if (auto* Control = dynamic_cast<TControl*>(C)) Control->SetParent(Holder);
+        if (Change) Change(*C);
         const std::string Text = WriteComponentToText(Holder);
         ReadComponentFromText(Again, Text);
-        const std::string Back = WriteComponentToText(Again);
-        Check.Changed = LinesNotIn(Text, Back, "-");
-        for (std::string& Line : LinesNotIn(Back, Text, "+")) Check.Changed.push_back(std::move(Line));
+        if (Check) Check(Text, *C, *Again);
     });
     Again->Free();
     Holder->Free();
+    return Problem;
+}
+
+TRegisteredClassCheck RoundTrip(const TClassInfo& Class, const std::function<void(TForm&)>& Furnish) {
+    TRegisteredClassCheck Check;
+    Check.Problem =
+        ThroughAFormFile(Class, Furnish, {}, [&](const std::string& Text, TComponent&, TForm& Again) {
+            const std::string Back = WriteComponentToText(&Again);
+            Check.Changed = LinesNotIn(Text, Back, "-");
+            for (std::string& Line : LinesNotIn(Back, Text, "+")) Check.Changed.push_back(std::move(Line));
+        });
     return Check;
 }
 }  // namespace
@@ -88,6 +104,129 @@ CheckRegisteredClasses(const std::function<void(TForm&)>& Furnish) {
             !Class->InheritsFrom(&TCustomForm::StaticClassInfo()))
             Check = RoundTrip(*Class, Furnish);
         if (!Check.Problem.empty() || !Check.Changed.empty()) Result[Class->Name] = std::move(Check);
+    }
+    return Result;
+}
+
+namespace {
+// An ordinal value of the property's type as a form file names it.
+std::string OrdinalText(const TTypeInfo& Type, int64_t Value) {
+    switch (Type.Kind) {
+    case tkChar: return "#" + std::to_string(Value);
+    case tkEnumeration: return GetEnumName(Type, Value);
+    case tkSet: return SetToString(Type, static_cast<uint32_t>(Value), true);
+    default: {
+        AnsiString Ident;
+        return IntToIdent(Type, Value, Ident) ? std::string(Ident) : std::to_string(Value);
+    }
+    }
+}
+
+// The property's value in a component, a text quoted.
+std::string ValueText(const TPropInfo& Info, TObject* Instance) {
+    if (tkStrings.Contains(Info.Kind())) return "'" + std::string(Info.GetStr(Instance)) + "'";
+    return OrdinalText(Info.PropType(), Info.GetInt64(Instance));
+}
+
+// Values other than the property's in Instance, as a user could set them:
+// the next number or name, the other elements of a set, a character and a
+// text that a form file must quote, a colour of its own and a named one.
+std::vector<std::variant<int64_t, AnsiString>> OtherValues(const TPropInfo& Info, TObject* Instance) {
+    const TTypeInfo& Type = Info.PropType();
+    switch (Info.Kind()) {
+    case tkString:
+    case tkLString:
+    case tkWString: {
+        // A component's name is an identifier.
+        if (Info.Name() == "Name") return {AnsiString("Renamed")};
+        const AnsiString Text = "L\xEDnea 'dos'";
+        return {Info.GetStr(Instance) == Text ? AnsiString("otra") : Text};
+    }
+    case tkChar: return {Info.GetOrd(Instance) == 0xF1 ? int64_t{'X'} : int64_t{0xF1}};
+    case tkSet: return {~Info.GetOrd(Instance) & Type.MaxValue};
+    case tkEnumeration: {
+        const int64_t Value = Info.GetOrd(Instance);
+        return {Value < Type.MaxValue ? Value + 1 : Type.MinValue};
+    }
+    default: {
+        const int64_t Value = Info.GetInt64(Instance);
+        std::vector<std::variant<int64_t, AnsiString>> Values;
+        AnsiString Ident;
+        for (const TIdentMapEntry& Named : Type.Idents)
+            if (Named.Value != Value && Named.Value >= Type.MinValue && Named.Value <= Type.MaxValue) {
+                Values.push_back(Named.Value);
+                break;
+            }
+        int64_t Plain = Type.Name == "TColor" ? 0x336699 : Value < Type.MaxValue ? Value + 1 : Value - 1;
+        while (Plain != Value && IntToIdent(Type, Plain, Ident) && Plain < Type.MaxValue) ++Plain;
+        Values.push_back(Plain);
+        return Values;
+    }
+    }
+}
+}  // namespace
+
+TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furnish,
+                                        const std::function<void(TComponent&)>& Place) {
+    const TTypeKinds Simple{tkInteger, tkInt64, tkChar, tkEnumeration, tkSet, tkString, tkLString, tkWString};
+    TPropertySweep Result;
+    for (const TClassInfo* Class : RegisteredClasses()) {
+        if (!Class->Factory || !Class->InheritsFrom(&TComponent::StaticClassInfo()) ||
+            Class->InheritsFrom(&TCustomForm::StaticClassInfo()) ||
+            !WhatWentWrong([&] { GetPropertyTable(*Class); }).empty() ||
+            !RoundTrip(*Class, Furnish).Problem.empty())
+            continue;
+        // The values to try, each other than the property's on a new component.
+        std::vector<std::pair<const TPropInfo*, std::variant<int64_t, AnsiString>>> Tries;
+        bool Written = false;
+        ThroughAFormFile(
+            *Class, Furnish,
+            [&](TComponent& C) {
+                if (Place) Place(C);
+                for (const TPropInfo* Info : GetPropList(*Class, Simple))
+                    if (Info->IsWritable())
+                        for (auto& Value : OtherValues(*Info, &C)) Tries.emplace_back(Info, std::move(Value));
+            },
+            [&](const std::string&, TComponent& C, TForm& Again) {
+                Written = Again.FindComponent(C.Name());
+            });
+        if (!Written) {
+            Result.Unwritten.push_back(Class->Name);
+            continue;
+        }
+        ++Result.Classes;
+        for (const auto& Try : Tries) {
+            const TPropInfo* Info = Try.first;
+            const auto& Value = Try.second;
+            std::string Set, Held, Read;
+            std::string Refused;
+            const std::string Problem = ThroughAFormFile(
+                *Class, Furnish,
+                [&](TComponent& C) {
+                    if (Place) Place(C);
+                    Refused = WhatWentWrong([&] {
+                        if (const auto* Text = std::get_if<AnsiString>(&Value)) {
+                            Set = "'" + std::string(*Text) + "'";
+                            Info->SetStr(&C, *Text);
+                        } else {
+                            Set = OrdinalText(Info->PropType(), std::get<int64_t>(Value));
+                            Info->SetInt64(&C, std::get<int64_t>(Value));
+                        }
+                    });
+                    Held = ValueText(*Info, &C);
+                },
+                [&](const std::string&, TComponent& C, TForm& Again) {
+                    TComponent* Back = Again.FindComponent(C.Name());
+                    Read = Back ? ValueText(*Info, Back) : "no component";
+                });
+            std::string What;
+            if (!Refused.empty()) What = "setting it raised " + Refused;
+            else if (!Problem.empty()) What = "set " + Set + ", the form file raised " + Problem;
+            else if (Held != Set || Read != Held)
+                What = "set " + Set + ", holds " + Held + ", reads back " + Read;
+            ++Result.Tries;
+            if (!What.empty()) Result.Losses.push_back({Class, std::string(Info->Name()), What});
+        }
     }
     return Result;
 }

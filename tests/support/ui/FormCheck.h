@@ -11,7 +11,9 @@
 
 #include "resources/ResourceTable.h"
 
+class TComponent;
 class TForm;
+struct TClassInfo;
 
 struct TFormCheck {
     int Forms = 0;                      // the form files looked at
@@ -35,3 +37,24 @@ struct TRegisteredClassCheck {
 // By class name, the classes with a problem or a change.
 std::map<std::string, TRegisteredClassCheck>
 CheckRegisteredClasses(const std::function<void(TForm&)>& Furnish = {});
+
+// Each writable published property of a simple kind (integer, character,
+// enumeration, set, text) of each class that goes through a form file whole
+// as a new component: set to another value than a new component has, the
+// component is written out and read back, and the property must hold what
+// was set and read back the same. Place puts a component that a form file
+// holds only inside another (a field in its data set, a menu item in its
+// menu) into such a holder on the component's form.
+struct TPropertyLoss {
+    const TClassInfo* Class;
+    std::string Property;
+    std::string What;  // "set True, holds False, reads back False", "setting it raised ..."
+};
+struct TPropertySweep {
+    std::vector<TPropertyLoss> Losses;   // one a property and value that did not come back
+    std::vector<std::string> Unwritten;  // classes whose new component the form file did not hold
+    int Classes = 0;                     // the classes swept
+    int Tries = 0;                       // the values set and read back
+};
+TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furnish = {},
+                                        const std::function<void(TComponent&)>& Place = {});
