@@ -17,11 +17,13 @@ TfcCustomLabel::~TfcCustomLabel() = default;
 
 void TfcLabel::DescribeProperties(TPropertyTable& T) {
     using L = TfcCustomLabel;
+    // Before ParentColor: a form file gives the colour first, and a label that
+    // takes its parent's colour then takes it again.
+    T.Property("Color", &TControl::Color, &TControl::SetColor).OfType(ColorTypeInfo()).Default(clWindow);
     TControl::PublishStandard(T, {"Align", "Anchors", "Caption", "Constraints", "DragCursor", "DragMode",
                                   "Enabled", "Font", "ParentColor", "ParentFont", "ParentShowHint",
                                   "PopupMenu", "ShowHint", "Visible", "OnClick", "OnDblClick", "OnMouseDown",
                                   "OnMouseMove", "OnMouseUp"});
-    T.Property("Color", &TControl::Color, &TControl::SetColor).OfType(ColorTypeInfo()).Default(clWindow);
     T.Property("AutoSize", &L::AutoSize, &L::SetAutoSize).Default(true);
     T.Property("FocusControl", &L::FocusControl, &L::SetFocusControl);
     T.Property("TextOptions", &L::TextOptions, &L::SetTextOptions);

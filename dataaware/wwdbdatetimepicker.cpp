@@ -2562,6 +2562,8 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
 void TwwDBDateTimePicker::DescribeProperties(TPropertyTable& T) {
     using P = TwwDBCustomDateTimePicker;
     TCustomEdit::PublishEditProperties(T);
+    // A new picker keeps its own 3D look.
+    T.Property("ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D).Default(false);
     T.Property("DataSource", &P::DataSource, &P::SetDataSource);
     T.Property("DataField", &P::DataField, &P::SetDataField);
     T.Property("ReadOnly", &P::ReadOnly, &P::SetReadOnly).Default(false);

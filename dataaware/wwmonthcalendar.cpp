@@ -199,6 +199,7 @@ void TwwMonthCalendar::DescribeProperties(TPropertyTable& T) {
                         "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu",  "ShowHint",
                         "TabOrder",    "TabStop",    "Visible",        "OnClick",    "OnDblClick",
                         "OnEnter",     "OnExit",     "OnKeyDown",      "OnKeyPress", "OnKeyUp"});
+    TWinControl::PublishTabStopOn(T);
     T.Event("OnCalcBoldDay", &C::OnCalcBoldDay);
     T.Event("OnChange", &C::OnChange);
     T.Event("OnMouseDown", &C::OnMouseDown);

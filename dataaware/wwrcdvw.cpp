@@ -135,7 +135,7 @@ void TwwRecordViewDialog::DescribeProperties(TPropertyTable& T) {
     T.Property("FormPosition", &C::FormPosition, &C::SetFormPosition);
     T.Property("NavigatorButtons", &C::NavigatorButtons, &C::SetNavigatorButtons);
     T.Property("NavigatorVisibleButtons", &C::NavigatorVisibleButtons, &C::SetNavigatorVisibleButtons);
-    T.Property("NavigatorFlat", &C::NavigatorFlat, &C::SetNavigatorFlat).Default(false);
+    T.Property("NavigatorFlat", &C::NavigatorFlat, &C::SetNavigatorFlat).Default(true);
     T.Property("Menu", &C::Menu, &C::SetMenu);
     T.Property("Navigator", &C::Navigator, &C::SetNavigator);
     T.Property("EditFrame", &C::EditFrame, &C::SetEditFrame);

@@ -358,7 +358,15 @@ void TwwCustomRichEdit::DescribeProperties(TPropertyTable& T) {
     T.Property("AutoURLDetect", &C::AutoURLDetect, &C::SetAutoURLDetect).Default(false);
     T.Property("WantNavigationKeys", &C::WantNavigationKeys, &C::SetWantNavigationKeys).Default(false);
     T.Property("Title", &C::Title, &C::SetTitle);
-    T.Property("PlainText", &C::PlainText, &C::SetPlainText).Default(false);
+    // Reading a form switches PlainText while it loads the content; what the
+    // form itself says is noted and put back when the reading ends.
+    T.PropertyOf<C>(
+         "PlainText", [](C& E) { return E.PlainText(); },
+         [](C& E, bool V) {
+             E.SetPlainText(V);
+             E.FPlainTextFromForm = V;
+         })
+        .Default(false);
     T.Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true);
     T.Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(true);
     T.Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false);
@@ -514,6 +522,7 @@ void TwwCustomRichEdit::ReadState(TReader* Reader) {
     // A form that does not name the version is of the first generation.
     FRichEditVersion = 1;
     FContentFromForm = false;
+    FPlainTextFromForm = false;
     SetPlainText(true);
     TCustomRichEdit::ReadState(Reader);
     const bool fromLines = !FContentFromForm;
@@ -524,6 +533,7 @@ void TwwCustomRichEdit::ReadState(TReader* Reader) {
         TLoadingScope loading(this);
         Lines()->LoadFromStream(lines);
     }
+    SetPlainText(FPlainTextFromForm);
 }
 
 void TwwCustomRichEdit::Loaded() {
@@ -1291,6 +1301,8 @@ TwwDBRichEdit::~TwwDBRichEdit() {
 void TwwDBRichEdit::DescribeProperties(TPropertyTable& T) {
     using C = TwwDBRichEdit;
     PublishEditProperties(T);
+    // Unlike an edit, a rich edit does not size itself to its font.
+    T.Property("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize).Default(false);
     // The control's own menu is made with it, not read from the form.
     T.Property("PopupMenu", &C::PopupMenu, &C::SetPopupMenu).Stored(&C::StoresPopupMenu);
     T.Property("Lines", &C::Lines, &C::SetLines).Stored(false);

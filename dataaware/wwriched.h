@@ -475,6 +475,7 @@ protected:
     };
     friend struct TLoadingScope;
     bool FContentFromForm = false;
+    bool FPlainTextFromForm = false;  // PlainText as the form being read says
 
 private:
     void SetPopupCaptions();

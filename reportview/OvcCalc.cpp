@@ -956,6 +956,7 @@ void TOvcCalculator::DescribeProperties(TPropertyTable& T) {
                                   "ShowHint",    "TabOrder",    "TabStop",    "Visible",        "OnClick",
                                   "OnEnter",     "OnExit",      "OnKeyDown",  "OnKeyPress",     "OnKeyUp",
                                   "OnMouseDown", "OnMouseMove", "OnMouseUp"});
+    TWinControl::PublishTabStopOn(T);
     T.Property("About", &K::About, &K::SetAbout);
     T.Property("BorderStyle", &K::BorderStyle, &K::SetBorderStyle).Default(bsNone);
     T.Property("Colors", &K::Colors, &K::SetColors);

@@ -632,6 +632,7 @@ void TOvcComboBox::DescribeProperties(TPropertyTable& T) {
                                   "ShowHint",   "TabOrder",   "TabStop",     "Visible",        "OnClick",
                                   "OnDblClick", "OnEnter",    "OnExit",      "OnKeyDown",      "OnKeyPress",
                                   "OnKeyUp"});
+    TWinControl::PublishTabStopOn(T);
     T.Event("OnChange", &TCustomComboBox::OnChange);
     T.Event("OnDropDown", &TCustomComboBox::OnDropDown);
     T.Property("AutoSearch", &B::AutoSearch, &B::SetAutoSearch).Default(true);

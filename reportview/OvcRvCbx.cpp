@@ -4,6 +4,8 @@ ZELMOR_IMPLEMENT_COMPONENT(TOvcViewComboBox, TOvcComboBox)
 
 void TOvcViewComboBox::DescribeProperties(TPropertyTable& T) {
     using C = TOvcViewComboBox;
+    // A new view combo is a drop-down list.
+    T.Property("Style", &TOvcBaseComboBox::OcbStyle, &TOvcBaseComboBox::SetOcbStyle).Default(ocsDropDownList);
     T.Property("ReportView", &C::ReportView, &C::SetReportView);
 }
 

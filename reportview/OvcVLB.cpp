@@ -825,6 +825,7 @@ void TOvcVirtualListBox::DescribeProperties(TPropertyTable& T) {
                                   "TabStop",     "Visible",     "OnClick",    "OnDblClick", "OnEnter",
                                   "OnExit",      "OnKeyDown",   "OnKeyPress", "OnKeyUp",    "OnMouseDown",
                                   "OnMouseMove", "OnMouseUp"});
+    TWinControl::PublishTabStopOn(T);
     T.Property("Controller", &V::Controller, &V::SetController);
     T.Property("AutoRowHeight", &V::AutoRowHeight, &V::SetAutoRowHeight).Default(true);
     T.Property("BorderStyle", &V::BorderStyle, &V::SetBorderStyle).Default(bsSingle);

@@ -698,6 +698,10 @@ TCurrencyField::TCurrencyField(TComponent* AOwner) : TFloatField(AOwner) {
     SetCurrency(true);
 }
 
+void TCurrencyField::DescribeProperties(TPropertyTable& T) {
+    T.Property("Currency", &TFloatField::Currency, &TFloatField::SetCurrency).Default(true);
+}
+
 TBCDField::TBCDField(TComponent* AOwner) : TFloatField(AOwner) {
     SetDataType(ftBCD);
     TField::SetSize(4);

@@ -403,6 +403,7 @@ class TCurrencyField : public TFloatField {
 
 public:
     explicit TCurrencyField(TComponent* AOwner);
+    static void DescribeProperties(TPropertyTable& T);
 };
 
 // Size is the number of decimals.

@@ -51,6 +51,7 @@ void TDBMemo::DescribeProperties(TPropertyTable& T) {
     TControl::PublishStandard(T, {"Align", "Anchors", "Color", "Enabled", "Font", "ParentFont", "ShowHint",
                                   "TabOrder", "TabStop", "Visible", "OnEnter", "OnExit", "OnKeyDown",
                                   "OnKeyPress"});
+    TWinControl::PublishTabStopOn(T);
     T.Event("OnChange", &C::OnChange);
     T.Property("DataSource", &C::DataSource, &C::SetDataSource);
     T.Property("DataField", &C::DataField, &C::SetDataField);
@@ -157,6 +158,7 @@ void TDBCheckBox::DescribeProperties(TPropertyTable& T) {
     T.Property("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed).Default(false);
     TControl::PublishStandard(T, {"Caption", "Color", "Enabled", "Font", "ParentFont", "ShowHint", "TabOrder",
                                   "TabStop", "Visible", "OnClick", "OnEnter", "OnExit"});
+    TWinControl::PublishTabStopOn(T);
     T.Property("DataSource", &C::DataSource, &C::SetDataSource);
     T.Property("DataField", &C::DataField, &C::SetDataField);
     T.Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(false);
@@ -247,6 +249,7 @@ void TDBImage::DescribeProperties(TPropertyTable& T) {
     using C = TDBImage;
     TControl::PublishStandard(T, {"Align", "Anchors", "Color", "Enabled", "ShowHint", "TabOrder", "TabStop",
                                   "Visible", "OnClick", "OnEnter", "OnExit"});
+    TWinControl::PublishTabStopOn(T);
     T.Property("DataSource", &C::DataSource, &C::SetDataSource);
     T.Property("DataField", &C::DataField, &C::SetDataField);
     T.Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(false);

@@ -275,6 +275,8 @@ void TReport::BeforeDestruction() {
 }
 
 void TReport::DescribeProperties(TPropertyTable& T) {
+    // A report has no parent whose font it could take: it starts with its own.
+    T.Property("ParentFont", &TReportComponent::ParentFont, &TReportComponent::SetParentFont).Default(false);
     T.Property("DataSet", &TReport::DataSet, &TReport::SetDataSet);
     T.Property("PaperWidth", &TReport::PaperWidth, &TReport::SetPaperWidth).Default(210.0);
     T.Property("PaperHeight", &TReport::PaperHeight, &TReport::SetPaperHeight).Default(297.0);

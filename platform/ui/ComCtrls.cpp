@@ -155,6 +155,7 @@ void TPageControl::DescribeProperties(TPropertyTable& T) {
     using C = TPageControl;
     TControl::PublishStandard(T, {"Align", "Anchors", "Enabled", "Font", "ParentFont", "ParentShowHint",
                                   "ShowHint", "TabOrder", "TabStop", "Visible", "OnEnter", "OnExit"});
+    TWinControl::PublishTabStopOn(T);
     T.Property("ActivePage", &C::ActivePage, &C::SetActivePage);
     T.Property("TabPosition", &C::TabPosition, &C::SetTabPosition).Default(tpTop);
     T.Event("OnChange", &C::OnChange);
@@ -276,6 +277,7 @@ void TTabControl::DescribeProperties(TPropertyTable& T) {
     using C = TTabControl;
     TControl::PublishStandard(T, {"Align", "Anchors", "Enabled", "Font", "ParentFont", "ParentShowHint",
                                   "ShowHint", "TabOrder", "TabStop", "Visible", "OnEnter", "OnExit"});
+    TWinControl::PublishTabStopOn(T);
     T.Property("Tabs", &C::Tabs, &C::SetTabs);
     T.Property("TabIndex", &C::TabIndex, &C::SetTabIndex).Default(-1);
     T.Property("TabPosition", &C::TabPosition, &C::SetTabPosition).Default(tpTop);

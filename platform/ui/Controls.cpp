@@ -1029,6 +1029,10 @@ void TControl::PublishStandard(TPropertyTable& T, std::initializer_list<const ch
 // TWinControl
 // ---------------------------------------------------------------------------
 
+void TWinControl::PublishTabStopOn(TPropertyTable& T) {
+    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+}
+
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
     FBrush = new TBrush();
     FBrush->SetColor(FColor);

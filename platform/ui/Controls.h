@@ -504,6 +504,9 @@ class TWinControl : public TControl {
     friend class TCustomForm;
 
 public:
+    // TabStop, on unless a form file says otherwise: for the controls that
+    // are made in the tab order, so that one a form file takes out stays out.
+    static void PublishTabStopOn(TPropertyTable& T);
     explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;
     void BeforeDestruction() override;

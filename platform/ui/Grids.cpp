@@ -1543,6 +1543,7 @@ void TDrawGrid::DescribeProperties(TPropertyTable& T) {
                                "ShowHint",   "TabOrder",    "TabStop",     "Visible",        "OnClick",
                                "OnDblClick", "OnEnter",     "OnExit",      "OnKeyDown",      "OnKeyPress",
                                "OnKeyUp",    "OnMouseDown", "OnMouseMove", "OnMouseUp",      "OnMouseWheel"});
+    TWinControl::PublishTabStopOn(T);
     using C = TDrawGrid;
     T.Event("OnDrawCell", &C::OnDrawCell);
     T.Event("OnSelectCell", &C::OnSelectCell);

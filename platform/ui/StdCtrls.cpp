@@ -446,7 +446,7 @@ void TCustomEdit::PublishEditProperties(TPropertyTable& T) {
             "ParentFont", "ParentShowHint", "PopupMenu",   "ShowHint",       "TabOrder",    "TabStop",
             "Visible",    "OnClick",        "OnDblClick",  "OnEnter",        "OnExit",      "OnKeyDown",
             "OnKeyPress", "OnKeyUp",        "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
-    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    TWinControl::PublishTabStopOn(T);
     T.Property("AutoSelect", &E::AutoSelect, &E::SetAutoSelect).Default(true);
     T.Property("AutoSize", &E::AutoSize, &E::SetAutoSize).Default(true);
     T.Property("BorderStyle", &E::BorderStyle, &E::SetBorderStyle).Default(bsSingle);
@@ -820,7 +820,7 @@ void TButton::DescribeProperties(TPropertyTable& T) {
                                "ParentShowHint", "PopupMenu", "ShowHint",    "TabOrder",       "TabStop",
                                "Visible",        "OnClick",   "OnEnter",     "OnExit",         "OnKeyDown",
                                "OnKeyPress",     "OnKeyUp",   "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
-    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    TWinControl::PublishTabStopOn(T);
     T.Property("Cancel", &B::Cancel, &B::SetCancel).Default(false);
     T.Property("Default", &B::Default, &B::SetDefault).Default(false);
     T.Property("ModalResult", &B::ModalResult, &B::SetModalResult).Default(0);
@@ -896,7 +896,7 @@ void TCheckBox::DescribeProperties(TPropertyTable& T) {
             "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu",   "ShowHint",       "TabOrder",
             "TabStop",     "Visible",    "OnClick",        "OnEnter",     "OnExit",         "OnKeyDown",
             "OnKeyPress",  "OnKeyUp",    "OnMouseDown",    "OnMouseMove", "OnMouseUp"});
-    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    TWinControl::PublishTabStopOn(T);
     T.Property("Alignment", &C::Alignment, &C::SetAlignment).Default(taRightJustify);
     T.Property("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed).Default(false);
     T.PropertyOf<C>(
@@ -1508,7 +1508,7 @@ void TListBox::DescribeProperties(TPropertyTable& T) {
             "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu",   "ShowHint",       "TabOrder",
             "TabStop",     "Visible",    "OnClick",        "OnDblClick",  "OnEnter",        "OnExit",
             "OnKeyDown",   "OnKeyPress", "OnKeyUp",        "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
-    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    TWinControl::PublishTabStopOn(T);
     T.Property("BorderStyle", &L::BorderStyle, &L::SetBorderStyle).Default(bsSingle);
     T.Property("ExtendedSelect", &L::ExtendedSelect, &L::SetExtendedSelect).Default(true);
     T.Property("IntegralHeight", &L::IntegralHeight, &L::SetIntegralHeight).Default(false);
@@ -1808,7 +1808,7 @@ void TComboBox::DescribeProperties(TPropertyTable& T) {
             "ParentFont", "ParentShowHint", "PopupMenu",  "ShowHint",       "TabOrder",    "TabStop",
             "Visible",    "OnClick",        "OnDblClick", "OnEnter",        "OnExit",      "OnKeyDown",
             "OnKeyPress", "OnKeyUp"});
-    T.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    TWinControl::PublishTabStopOn(T);
     T.Property("DropDownCount", &C::DropDownCount, &C::SetDropDownCount).Default(8);
     T.Property("ItemHeight", &C::ItemHeight, &C::SetItemHeight);
     T.Property("MaxLength", &C::MaxLength, &C::SetMaxLength).Default(0);

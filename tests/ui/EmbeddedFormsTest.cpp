@@ -164,39 +164,16 @@ TEST_F(FormTest, EveryPublishedPropertySetOnAComponentIsKeptByItsFormFile) {
         {"TwwDBGrid", "FixedRows", "the fixed rows are fewer than the rows"},
         {"TOvcDirectoryComboBox", "Drive", "a drive is a letter; any other is the current folder's"},
     };
-    // Values a form file loses though a user set them.
-    const std::vector<TPropertyEntry> KnownFaults = {
-        {"TfcLabel", "ParentColor", "its Color is written after ParentColor and, read, clears it"},
-        {"TCurrencyField", "Currency", "declared false while a new currency field's is true"},
-        {"TReport", "ParentFont", "declared true while a new report's is false: true is not written"},
-        {"TwwDBDateTimePicker", "ParentCtl3D", "declared true while a new picker's is false"},
-        {"TwwDBRichEdit", "PlainText", "reading the form sets it false again"},
-        {"TwwDBRichEdit", "AutoSize", "declared true while a new rich edit's is false"},
-        {"TwwRecordViewDialog", "NavigatorFlat", "declared false while a new dialog's is true"},
-        {"TOvcViewComboBox", "Style", "declared ocsDropDown while a new view combo is a drop-down list"},
-        // Declared false while new ones are true: false is not written.
-        {"TDBCheckBox", "TabStop", "declared false while new ones are true"},
-        {"TDBImage", "TabStop", "declared false while new ones are true"},
-        {"TDBMemo", "TabStop", "declared false while new ones are true"},
-        {"TDrawGrid", "TabStop", "declared false while new ones are true"},
-        {"TOvcCalculator", "TabStop", "declared false while new ones are true"},
-        {"TOvcComboBox", "TabStop", "declared false while new ones are true"},
-        {"TOvcVirtualListBox", "TabStop", "declared false while new ones are true"},
-        {"TPageControl", "TabStop", "declared false while new ones are true"},
-        {"TTabControl", "TabStop", "declared false while new ones are true"},
-        {"TwwMonthCalendar", "TabStop", "declared false while new ones are true"},
-    };
     const TPropertySweep Sweep = CheckPublishedProperties(GiveAController, PlaceInItsHolder);
     EXPECT_THAT(Sweep.Unwritten, IsEmpty())
         << "a form file holds each of them, in its holder if it needs one";
     EXPECT_GT(Sweep.Classes, 120);
     EXPECT_GT(Sweep.Tries, 2500);
     for (const TPropertyLoss& Loss : Sweep.Losses)
-        if (!Listed(Settles, Loss) && !Listed(KnownFaults, Loss))
+        if (!Listed(Settles, Loss))
             ADD_FAILURE() << Loss.Class->Name << "." << Loss.Property << ": " << Loss.What;
-    for (const auto* Entries : {&Settles, &KnownFaults})
-        for (const TPropertyEntry& E : *Entries)
-            EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
+    for (const TPropertyEntry& E : Settles)
+        EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
 }
 
 // The screen of Alumnos.zfm with one thing changed at a time.
