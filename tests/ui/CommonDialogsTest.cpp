@@ -280,6 +280,35 @@ TEST_F(CommonDialogTest, TheFontDialogOpensOnTheFontGivenAndTakesSizesWithinTheL
     EXPECT_EQ(Dialog.Font()->Style(), (TFontStyles{fsItalic, fsStrikeOut}));
 }
 
+// With its effects shown, every control of the font dialog lies whole inside
+// its client area: the colour list at the bottom and the buttons at the
+// right edge are the first a form too small would cut off.
+TEST_F(CommonDialogTest, TheFontDialogShowsEachOfItsControlsWhole) {
+    TFontDialog Dialog(nullptr);
+    Dialog.SetOptions({fdEffects});
+    std::vector<AnsiString> Cut;
+    int Shown = 0;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Ui.RunUntilIdle();
+        const TRect Client = D->ClientRect();
+        for (int I = 0; I < D->ControlCount(); ++I) {
+            TControl* C = D->Controls(I);
+            if (!C->Visible()) continue;
+            ++Shown;
+            const TRect B = C->BoundsRect();
+            if (B.Left < Client.Left || B.Top < Client.Top || B.Right > Client.Right ||
+                B.Bottom > Client.Bottom)
+                Cut.push_back(C->Name().empty() ? C->Caption() : C->Name());
+        }
+        Ui.Click(D, "Cancel");
+    });
+    EXPECT_FALSE(Dialog.Execute());
+    EXPECT_EQ(Shown, 14)
+        << "the face, style and size with their captions, both effects, the colour and the buttons";
+    EXPECT_EQ(Cut, std::vector<AnsiString>{});
+}
+
 // --- colour ---
 
 // A basic colour shows as its parts; parts typed make the colour, one out
