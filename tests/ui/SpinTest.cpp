@@ -192,4 +192,46 @@ end
     EXPECT_EQ(S->ComponentCount(), 1) << "only the button of its own";
 }
 
+// A spin button of its own, set up in a form file, comes back as it was
+// set: read from the file and again from the file written from it.
+TEST_F(SpinTest, AFormFileKeepsASpinButtonsSettings) {
+    const char* Text = R"(object F: TForm
+  object Flechas: TCSpinButton
+    DragMode = dmAutomatic
+    Enabled = False
+    FocusControl = Cantidad
+    ParentShowHint = False
+    ShowHint = True
+    TabOrder = 1
+    TabStop = True
+    Visible = False
+  end
+  object Cantidad: TEdit
+    TabOrder = 0
+  end
+end
+)";
+    auto Check = [this](TForm* Read) {
+        auto* B = static_cast<TCSpinButton*>(Ui.Find(Read, "Flechas"));
+        EXPECT_FALSE(B->Enabled());
+        EXPECT_FALSE(B->Visible());
+        EXPECT_TRUE(B->TabStop());
+        EXPECT_TRUE(B->ShowHint());
+        EXPECT_EQ(B->DragMode(), dmAutomatic);
+        EXPECT_EQ(B->FocusControl(), Ui.Find(Read, "Cantidad"));
+    };
+    TForm* Read = TForm::CreateNew(Application);
+    ASSERT_NO_THROW(ReadComponentFromText(Read, Text));
+    {
+        SCOPED_TRACE("read from the file");
+        Check(Read);
+    }
+    TForm* Again = TForm::CreateNew(Application);
+    ASSERT_NO_THROW(ReadComponentFromText(Again, WriteComponentToText(Read)));
+    {
+        SCOPED_TRACE("read from the file written");
+        Check(Again);
+    }
+}
+
 }  // namespace
