@@ -250,6 +250,39 @@ TEST_F(ModalTest, AScriptThatRunsOutStopsTheLoopInsteadOfHanging) {
     EXPECT_FALSE(D->FormState().Contains(fsModal));
 }
 
+// A modal form opened from a modal form hands the focus back to the one that
+// opened it when it closes, and the form under both stays as it was: the
+// dialog that opened it goes on as the focused form without its OnActivate
+// running again, and the main form, never left for it, is not told it was.
+TEST_F(ModalTest, ANestedModalFormHandsTheFocusBackToTheFormThatOpenedIt) {
+    TForm* Main = NewPlainForm("Main");
+    TForm* Inner = NewPlainForm("Inner", 200, 100);
+    Inner->SetLeft(300);
+    std::vector<AnsiString> Seen;
+    for (TForm* F : {Main, D, Inner}) {
+        F->OnActivate = [&Seen, F](TObject*) { Seen.push_back(F->Name() + " activated"); };
+        F->OnDeactivate = [&Seen, F](TObject*) { Seen.push_back(F->Name() + " deactivated"); };
+    }
+    Main->Show();
+    Ui.RunUntilIdle();
+    TCustomForm* FocusedAfterInner = nullptr;
+    Ui.Then([&] {
+        Ui.Then([&] { Inner->SetModalResult(mrOk); });
+        Seen.push_back("Inner opens");
+        Inner->ShowModal();
+        Seen.push_back("Inner closed");
+        Ui.RunUntilIdle();
+        FocusedAfterInner = Screen->FocusedForm();
+        Ui.Click(Ok);
+    });
+    EXPECT_EQ(D->ShowModal(), mrOk);
+    EXPECT_EQ(FocusedAfterInner, D);
+    EXPECT_EQ(Screen->FocusedForm(), Main);
+    EXPECT_EQ(Seen,
+              (std::vector<AnsiString>{"Main activated", "Dlg activated", "Inner opens", "Inner activated",
+                                       "Inner deactivated", "Inner closed", "Dlg deactivated"}));
+}
+
 // --- activation ---
 
 TEST_F(FormTest, OnActivateFiresAtEveryActivation) {
