@@ -437,6 +437,45 @@ TEST_F(RvControl, AWiderViewPaintsItsLinesToTheNewEdge) {
     EXPECT_EQ(AtFormPoint(RV->ListBox()->ClientWidth() - 3), Selected);
 }
 
+// A group's total stands at the height of its items' values in the column
+// below it, whatever the line height: the digits line up down the column.
+TEST_F(RvControl, AGroupsTotalStandsAtTheHeightOfItsItemsValues) {
+    AddRows("a1 a2", {4, 3});  // G:a totals 7 over the values 4 and 3
+    // The group's text ends before the totals' column.
+    AddView("T", "Totales", {{"X", true}, {"Y", false, false, 160}, {"N", false, true}})
+        ->SetShowGroupTotals(true);
+    Show();
+    RV->SetActiveView("T");
+    RV->ExpandAll(true);
+    RV->Options()->SetListAutoRowHeight(false);
+    TOvcRVListBox* lb = RV->ListBox();
+    const uint32_t text = PixelOfColor(lb->Font()->Color());
+    TOvcRVHeader* h = RV->Header();
+    const int left = h->GetSection(0)->Width() + h->GetSection(1)->Width(),
+              right = left + h->GetSection(2)->Width();
+    // The first and last rows of the line that hold the text's colour in the totals' column.
+    auto InkRows = [&](int Line) {
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 0; y < lb->RowHeight(); ++y)
+            for (int x = left; x < right; ++x) {
+                const TPoint p = F->ScreenToClient(lb->ClientToScreen(TPoint(x, Line * lb->RowHeight() + y)));
+                if (PixelAt(F, p.x, p.y) != text) continue;
+                if (rows.first < 0) rows.first = y;
+                rows.second = y;
+            }
+        return rows;
+    };
+    for (int height : {17, 18, 19, 20}) {
+        RV->Options()->SetListRowHeight(height);
+        lb->SetItemIndex(-1);
+        Run();
+        ASSERT_EQ(Lines(), (Texts{"G:a+", "I:a1", "I:a2"}));
+        const std::pair<int, int> total = InkRows(0), value = InkRows(1);
+        ASSERT_GE(value.first, 0) << height;
+        EXPECT_EQ(total, value) << height;
+    }
+}
+
 TEST_F(RvControl, ACutCellShowsItsTextAsAHintUntilThreeSecondsPass) {
     auto rows = AddRows("a1");
     rows[0]->Y = "un texto bastante largo para la columna";
