@@ -46,6 +46,12 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         EscribeIntercambio(IntercambioMinimo(), Qtemp);
+        CarpetaEnUso();
+    }
+
+    // The folder in use, made anew: its tables with one student of its own.
+    void CarpetaEnUso() {
+        fs::remove_all(Maquina(EnUso));
         fs::create_directories(Maquina(EnUso));
         CreaTablasNuevas(EnUso);
         Anade(EnUso, "alum", {{{"EXPED", "antiguo"}}});
@@ -279,6 +285,51 @@ TEST_F(ImportTwoPrograms, AnExchangeTableWrittenMeanwhileRefusesTheImportAndName
 
         EXPECT_TRUE(escrito);
         EXPECT_EQ(FicherosYBytes(Maquina(EnUso)), antes);
+        EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
+    }
+}
+
+// Any exchange table the import reads, not the students' alone, that another
+// program adds a row to between the import's look and its filling refuses the
+// import, naming that table: the subjects, courses or teachers would otherwise
+// come in with a row the check never saw, beside students checked against the
+// table as it was.
+TEST_F(ImportTwoPrograms, EachExchangeTableWrittenMeanwhileRefusesTheImportAndNamesIt) {
+    const struct {
+        const char* Tabla;
+        TFilaIntercambio Fila;
+        const char* Fichero;
+    } casos[] = {
+        {"AsigNomt", {{"NOMBRE", "Lengua"}, {"COD", "LEN"}}, "C:\\QTEMP\\AsigNomt.DBF"},
+        {"Cursost",
+         {{"ABREV", "3ES"}, {"TURNO", "D"}, {"NIVEL", "ESO"}, {"CURSO", "3"}},
+         "C:\\QTEMP\\CURSOSt.DBF"},
+        {"Asigcurt", {{"NIVEL", "ESO"}, {"CURSO", "4"}, {"ASIG", "LEN"}}, "C:\\QTEMP\\ASIGCURt.DBF"},
+        {"proft", {{"ABREV", "JLP"}}, "C:\\QTEMP\\PROFT.DBF"},
+        {"alumnost",
+         {{"EXPED", "2002"}, {"TURNO", "D"}, {"NIVEL", "ESO"}, {"CURSO", "4"}},
+         "C:\\QTEMP\\ALUMNOST.DBF"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Tabla);
+        fs::remove_all(Maquina(Qtemp));
+        EscribeIntercambio(IntercambioMinimo(), Qtemp);
+        CarpetaEnUso();
+        const auto antes = FicherosYBytes(Maquina(EnUso));
+        TAlReservar ficheros;
+        bool escrito = false;
+        ficheros.Hook = [&] {
+            Anade(Qtemp, caso.Tabla, {caso.Fila});
+            escrito = true;
+        };
+
+        EXPECT_EQ(LoQuePasa([&] { ImportaEnCarpeta(Qtemp, EnUso, &ficheros); }),
+                  std::string("La tabla de intercambio ") + caso.Fichero +
+                      " ha cambiado mientras se importaba: otro programa la estaba escribiendo. Vuelva a "
+                      "importar cuando haya terminado.");
+
+        EXPECT_TRUE(escrito);
+        EXPECT_TRUE(FicherosYBytes(Maquina(EnUso)) == antes) << "the folder's tables changed";
         EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
     }
 }
