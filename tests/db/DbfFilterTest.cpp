@@ -224,6 +224,52 @@ TEST_F(DbfFilters, CursorFiltersCombineAndCanBeSwitched) {
     EXPECT_THROW(c.First(), EDatabaseError);
 }
 
+// A screen counts its rows, then the user filters them (or takes a filter
+// off): the count, the place of a record and the record at a place follow
+// the filters as they are now, in record order and along an index, never
+// the rows the cursor counted before the change.
+TEST_F(DbfFilters, CountsAndPlacesFollowAFilterChangedAfterTheCursorCounted) {
+    const std::vector<uint32_t> all{1, 2, 3, 4, 5, 6}, firstYear{1, 2, 4};
+    enum TChange { Added, SwitchedOn, SwitchedOff, Removed };
+    const struct {
+        const char* What;
+        TChange Change;
+        std::vector<uint32_t> Before, After;
+    } cases[] = {
+        {"a filter added", Added, all, firstYear},
+        {"a filter switched on", SwitchedOn, all, firstYear},
+        {"a filter switched off", SwitchedOff, firstYear, all},
+        {"a filter removed", Removed, firstYear, all},
+    };
+    for (const auto& c : cases)
+        for (int order : {-1, T->FindTag("NOMBRE")}) {
+            SCOPED_TRACE(std::string(c.What) + (order < 0 ? ", record order" : ", along NOMBRE"));
+            TDbfCursor cursor(T);
+            cursor.SetOrder(order);
+            auto course = [&] { return TDbfFilter::AsRecordFilter(DbfCompileFilter(*T, "TNC='1ESO1'")); };
+            const int handle = c.Change == Added ? 0 : cursor.AddFilter(course(), c.Change != SwitchedOn);
+            ASSERT_EQ(cursor.RecordCount(), c.Before.size());
+            ASSERT_TRUE(cursor.First());
+            ASSERT_EQ(cursor.SequenceNumber(), 1u);
+            switch (c.Change) {
+            case Added: cursor.AddFilter(course()); break;
+            case SwitchedOn: cursor.SetFilterActive(handle, true); break;
+            case SwitchedOff: cursor.SetFilterActive(handle, false); break;
+            case Removed: cursor.RemoveFilter(handle); break;
+            }
+            const std::vector<uint32_t> walk = Walk(cursor);
+            std::vector<uint32_t> sorted = walk;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, c.After);
+            EXPECT_EQ(cursor.RecordCount(), walk.size());
+            for (size_t i = 0; i < walk.size(); ++i) {
+                ASSERT_TRUE(cursor.GotoSequenceNumber(uint32_t(i + 1)));
+                EXPECT_EQ(cursor.RecNo(), walk[i]) << "place " << i + 1;
+                EXPECT_EQ(cursor.SequenceNumber(), i + 1) << "record " << walk[i];
+            }
+        }
+}
+
 // A memo field may point at a memo that holds no text (another program
 // emptied it in place): IS NULL finds it blank, as it finds a blank field.
 TEST_F(DbfFilters, AMemoThatHoldsNoTextIsNull) {
