@@ -757,6 +757,34 @@ TEST_F(MemoPost, APostOfANoteAnotherProgramWroteAgainInItsBlocksIsRefused) {
     }
 }
 
+// The same when the user began a new row and dropped it (an insert, or an
+// append, cancelled) before the note was shown, and the table was read anew
+// (a move to the first row) before the edit: the window's buffer that held
+// the new row showed the note, and the post still began from the note as
+// shown, so it is refused and the other program's note stays.
+TEST_F(MemoPost, ANoteShownAfterACancelledNewRowIsTheOneThePostBeganFrom) {
+    for (const bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "an insert cancelled" : "an append cancelled");
+        TearDown();
+        SetUp();
+        CreateTable("notas", {{"N", ftSmallint}, {"NOMBRE", ftString, 10}, {"NOTA", ftMemo}});
+        AddRows("notas", {{{"N", "1"}, {"NOMBRE", "Ana"}, {"NOTA", "primera"}}});
+        const std::string dbt = (Data / "notas.dbt").string(), dbf = (Data / "notas.dbf").string();
+        TTable* t = NewTable("notas");
+        t->Open();
+        if (insert) t->Insert();
+        else t->Append();
+        t->Cancel();                                               // the window shows the row again
+        EXPECT_EQ(t->FieldByName("NOTA")->AsString(), "primera");  // the note shown
+        WriteNoteAgainInItsBlocks(dbt);
+        t->First();  // reads the table anew
+        t->Edit();
+        const std::string rows = RecordBytes(dbf);
+        PostOfOurNoteIsRefused(*t, dbf, rows);
+        t->Free();
+    }
+}
+
 // Another program points the row's note elsewhere, in the tick of our last
 // look: at a block past the memo file's end, whose note cannot be read, or
 // at a block number no memo file has, whose low 32 bits name the note's own
