@@ -17,6 +17,17 @@ protected:
     TPoint CenterOfTab(TControl* Owner, TRect Tab) {
         return Owner->ClientToScreen(TPoint((Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2));
     }
+    // The pages "Uno", "Dos" and "Tres" of the page control, in that order.
+    std::vector<TTabSheet*> AddSheets(TPageControl* Pages) {
+        std::vector<TTabSheet*> Sheets;
+        for (const char* Caption : {"Uno", "Dos", "Tres"}) {
+            auto* S = NewComponent<TTabSheet>(Form);
+            S->SetCaption(Caption);
+            S->SetPageControl(Pages);
+            Sheets.push_back(S);
+        }
+        return Sheets;
+    }
     TForm* Form;
 };
 
@@ -47,13 +58,7 @@ ZELMOR_IMPLEMENT_CLASS(TPagesForm, TForm)
 
 TEST_F(TabControls, APageControlShowsTheChosenPage) {
     auto* Pages = Make<TPageControl>(Form, Form, "Pages", Bounds(10, 10, 300, 200));
-    std::vector<TTabSheet*> Sheets;
-    for (const char* Caption : {"Uno", "Dos", "Tres"}) {
-        auto* S = NewComponent<TTabSheet>(Form);
-        S->SetCaption(Caption);
-        S->SetPageControl(Pages);
-        Sheets.push_back(S);
-    }
+    std::vector<TTabSheet*> Sheets = AddSheets(Pages);
     Form->Show();
     Ui.RunUntilIdle();
     EXPECT_EQ(Pages->PageCount(), 3);
@@ -87,6 +92,23 @@ TEST_F(TabControls, APageControlShowsTheChosenPage) {
     Sheets[1]->Free();
     EXPECT_EQ(Pages->PageCount(), 2);
     EXPECT_EQ(Pages->ActivePage(), Sheets[0]);
+}
+
+// A page whose tab is hidden has no place in the row: the tab of each page
+// after it is the one drawn for it, and a click there chooses that page.
+TEST_F(TabControls, ATabAfterAHiddenOneChoosesItsOwnPage) {
+    auto* Pages = Make<TPageControl>(Form, Form, "Pages", Bounds(10, 10, 300, 200));
+    std::vector<TTabSheet*> Sheets = AddSheets(Pages);
+    Sheets[0]->SetTabVisible(false);
+    Form->Show();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Pages->TabRect(0), TRect()) << "a hidden tab has no rectangle";
+    for (int Page : {1, 2, 1}) {
+        SCOPED_TRACE(Page);
+        Ui.Click(CenterOfTab(Pages, Pages->TabRect(Page)));
+        Ui.RunUntilIdle();
+        ASSERT_EQ(Pages->ActivePage(), Sheets[size_t(Page)]);
+    }
 }
 
 TEST_F(TabControls, ATabControlKeepsItsChildrenAndTellsItsChoice) {
