@@ -937,6 +937,27 @@ TEST_F(WindowManagerTest, RegisteredMessagesAreOnePerNameWhateverTheCase) {
         << "libraries keep the number for good";
 }
 
+// A window class is known by its name whatever the case, taken away too: a
+// control class that asks for other class styles takes its class away under
+// the name it was made with and registers it again with the new ones.
+TEST_F(WindowManagerTest, WindowClassesAreOnePerNameWhateverTheCase) {
+    TWndClass C;
+    C.Name = "LabPlain";
+    C.Style = 0;
+    ASSERT_TRUE(RegisterWindowClass(C));
+    C.Style = CS_DBLCLKS;
+    EXPECT_FALSE(RegisterWindowClass(C)) << "the name is taken";
+    TWndClass Found;
+    ASSERT_TRUE(GetWindowClassInfo("LABPLAIN", Found));
+    EXPECT_EQ(Found.Style, 0u);
+    EXPECT_TRUE(UnregisterWindowClass("labplain"));
+    EXPECT_FALSE(GetWindowClassInfo("LabPlain", Found));
+    EXPECT_FALSE(UnregisterWindowClass("LabPlain")) << "gone already";
+    ASSERT_TRUE(RegisterWindowClass(C));
+    ASSERT_TRUE(GetWindowClassInfo("labPLAIN", Found));
+    EXPECT_EQ(Found.Style, static_cast<UINT>(CS_DBLCLKS));
+}
+
 TEST_F(WindowManagerTest, HiddenUtilityWindowsTakeMessagesAndTimers) {
     int Timers = 0, Users = 0;
     HWND H = AllocateHWnd([&](HWND W, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
