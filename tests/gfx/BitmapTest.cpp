@@ -452,6 +452,30 @@ TEST(Bitmap, FilesAreNamedAsTheProgramNamesThem) {
     EXPECT_EQ(p.Width(), 3);
 }
 
+// A picture saves the file of the graphic it holds, as that graphic saves
+// it itself, so that the file opens anywhere the graphic's own would; an
+// empty picture writes nothing.
+TEST(Bitmap, APictureSavesItsGraphicsOwnFileAndAnEmptyOneNothing) {
+    TBitmap Red(3, 2);
+    Red.Canvas()->SetPixel(2, 1, clRed);
+    TMetafile Drawing;
+    { TMetafileCanvas c(&Drawing, nullptr); }
+    for (TGraphic* G : std::initializer_list<TGraphic*>{&Red, &Drawing}) {
+        SCOPED_TRACE(G->ClassName().c_str());
+        TStringStream Own;
+        G->SaveToStream(Own);
+        TPicture p;
+        p.SetGraphic(G);
+        TStringStream Saved;
+        p.SaveToStream(Saved);
+        EXPECT_EQ(Saved.DataString(), Own.DataString());
+    }
+    TPicture Empty;
+    TStringStream Nothing;
+    Empty.SaveToStream(Nothing);
+    EXPECT_EQ(Nothing.DataString(), "");
+}
+
 // A damaged picture file is refused in words the user reads, saying what is
 // wrong with it, and the picture that was there stays.
 TEST(Bitmap, ADamagedPictureFileIsRefusedInSpanish) {
