@@ -368,6 +368,64 @@ TEST(DbfMemoFile, ALevel4BlockShorterThanItsHeadIsDamaged) {
     }
 }
 
+namespace {
+
+// The operating system's files, where another program cuts the memo file
+// to CutTo bytes right after we take its size, once a note's first block
+// has been read: the rest of the note, which the size said was there, is no
+// longer in the file when we read it.
+class TMemoCutWhileReadFs : public TNativeFsLayer {
+public:
+    explicit TMemoCutWhileReadFs(uint64_t CutTo) : FCutTo(CutTo) {}
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        auto inner = TNativeFsLayer::Open(Path, Writable);
+        if (std::filesystem::path(Path).extension() != ".dbt") return inner;
+        return std::make_unique<TFile>(std::move(inner), FCutTo);
+    }
+
+private:
+    class TFile : public TForwardingFile {
+    public:
+        TFile(std::unique_ptr<TDbfFile> Inner, uint64_t CutTo)
+            : TForwardingFile(std::move(Inner)), FCutTo(CutTo) {}
+        size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+            FNoteRead = FNoteRead || Offset >= 512;
+            return TForwardingFile::Read(Offset, Buffer, Count);
+        }
+        uint64_t Size() override {
+            const uint64_t size = TForwardingFile::Size();
+            if (FNoteRead && !FCut) {
+                FCut = true;
+                std::filesystem::resize_file(Path(), FCutTo);
+            }
+            return size;
+        }
+
+    private:
+        uint64_t FCutTo;
+        bool FNoteRead = false, FCut = false;
+    };
+    uint64_t FCutTo;
+};
+
+}  // namespace
+
+// A dBase IV note longer than its first read whose memo file another
+// program cuts while we read it: the note is damaged, naming its block,
+// never shown with its missing end read as NULs.
+TEST(DbfMemoFile, ALevel4NoteCutWhileItIsReadIsDamaged) {
+    TTempFolder dir;
+    const std::string text(700, 'n');
+    WriteForeignNote(dir / "t", 0x8B, 512, 512, text);
+    TMemoCutWhileReadFs fs(512 + 8 + 600);
+    std::vector<std::string> rows;
+    const std::string outcome =
+        Outcome([&] { rows = Snapshot(*TDbfTable::Open(dir / "t", dbfReadOnly, &fs)); });
+    EXPECT_EQ(Code(outcome), std::to_string(dbeDamaged)) << outcome;
+    EXPECT_NE(outcome.find("el bloque de memo 1 est\xE1 cortado"), std::string::npos) << outcome;
+    EXPECT_TRUE(rows.empty());
+}
+
 // A dBase IV table of another program with no rows and no memo file yet:
 // the memo file made for its first note says in its header the 512-byte
 // blocks it is written in, and the note, in a dBase IV block, reads back.
