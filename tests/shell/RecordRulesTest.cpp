@@ -2,7 +2,11 @@
 // the course key, the students' bulk commands, the classes of a course's
 // subjects and the application state they use.
 #include "shell/RecordRules.h"
+
+#include <functional>
+
 #include "ShellFixture.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
@@ -274,6 +278,36 @@ TEST_F(RecordRules, BulkCommandsTouchOnlyTheCoursesStudents) {
     EXPECT_EQ(Columna(NombreBaseDatos, "alum", "GRUPO"), (V{"", "", "B", "", ""}));
     EXPECT_EQ(Columna(NombreBaseDatos, "alum", "DIV5"), (V{"", "", "", "", ""}));
     EXPECT_EQ(Columna(NombreBaseDatos, "alum", "ASIG5"), (V{"", "", "", "MAT", ""}));
+}
+
+// The students' screen is left alone while a bulk command walks its rows:
+// its controls never go into editing for one student after another nor
+// follow the walk, and are told once, at the end, on the first student.
+TEST_F(RecordRules, BulkCommandsTellTheScreenOnceAtTheEnd) {
+    Anade(NombreBaseDatos, "alum", Alumnos());
+    TTable* alum = TablaDePantalla("alum", "DESO4");
+    auto* fuente = NewComponent<TDataSource>(Pantalla);
+    fuente->SetDataSet(alum);
+    std::vector<std::string> avisos;
+    fuente->OnStateChange = [&](TObject*) {
+        avisos.push_back(fuente->State() == dsBrowse ? "browse" : "other");
+    };
+    fuente->OnDataChange = [&](TObject*, TField* Campo) {
+        avisos.push_back(Campo ? "field" : "data " + std::string(alum->FieldByName("NOMBRE")->AsString()));
+    };
+    const std::pair<const char*, std::function<void()>> ordenes[] = {
+        {"clear groups and divisions", [&] { LimpiaGruposYDivisiones(*alum); }},
+        {"clear annulled", [&] { LimpiaAnular(*alum); }},
+        {"invert annulled", [&] { InvierteAnular(*alum); }},
+        {"annul a subject's students", [&] { AnulaConAsignatura(*alum, "MAT"); }},
+    };
+    for (const auto& [que, orden] : ordenes) {
+        SCOPED_TRACE(que);
+        alum->Last();
+        avisos.clear();
+        orden();
+        EXPECT_EQ(avisos, (std::vector<std::string>{"data Zamora"}));
+    }
 }
 
 namespace {
