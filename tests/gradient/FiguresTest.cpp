@@ -160,6 +160,14 @@ TEST(TeeFigures, APyramidShowsTheTrianglesTheViewerSees) {
               (TPoints{Project(K, {{40, 160, 0}})[0], Apex[0], Project(K, {{120, 160, 0}})[0]}));
     EXPECT_EQ(K.Figures[1].Points,
               (TPoints{Project(K, {{120, 160, 0}})[0], Apex[0], Project(K, {{120, 160, 80}})[0]}));
+    // The lying one points right: its front triangle, then its top one, both
+    // from the front top corner of its base at the left.
+    K.Figures.clear();
+    K.Pyramid(false, 40, 40, 160, 120, 0, 80, false);
+    ASSERT_EQ(K.Figures.size(), 2u);
+    TPoints Lying = Project(K, {{160, 80, 40}, {40, 40, 0}, {40, 120, 0}, {40, 40, 80}});
+    EXPECT_EQ(K.Figures[0].Points, (TPoints{Lying[1], Lying[0], Lying[2]})) << "the front triangle";
+    EXPECT_EQ(K.Figures[1].Points, (TPoints{Lying[1], Lying[0], Lying[3]})) << "the top triangle";
 }
 
 TEST(TeeFigures, ATruncatedPyramidDrawsItsSixFacesBackToFront) {
