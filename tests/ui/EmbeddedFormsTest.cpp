@@ -114,8 +114,9 @@ void PlaceInItsHolder(TComponent& Probe) {
 }
 
 // A value a user gives a component's property is what a form file keeps:
-// each simple property of each class, set to a value a new component does
-// not have, holds that value and reads it back from the form file.
+// each simple property of each class, and of the font, frame and options it
+// owns, set to a value a new component does not have, holds that value and
+// reads it back from the form file.
 TEST_F(FormTest, EveryPublishedPropertySetOnAComponentIsKeptByItsFormFile) {
     TProgramLibraries Libraries;
     // Values a class does not take as they are, on purpose.
@@ -163,16 +164,33 @@ TEST_F(FormTest, EveryPublishedPropertySetOnAComponentIsKeptByItsFormFile) {
         {"TOvcCustomReportView", "ActiveView", "a report view shows one of the views it has"},
         {"TwwDBGrid", "FixedRows", "the fixed rows are fewer than the rows"},
         {"TOvcDirectoryComboBox", "Drive", "a drive is a letter; any other is the current folder's"},
+        {"TWinControl", "LabelInfo.OffsetX",
+         "the offsets place an attached label; without one they are not kept"},
+        {"TWinControl", "LabelInfo.OffsetY",
+         "the offsets place an attached label; without one they are not kept"},
+        {"TOvcCustomSlider", "Min", "the least value stays below the greatest"},
+        {"TOvcCustomSlider", "Position",
+         "a position is a whole number of steps between the least and the greatest"},
+        {"TwwDBCustomDateTimePicker", "Date", "the date is the day alone; the time of day is Time"},
+        {"TwwDBCustomDateTimePicker", "Time", "the time is the time of day alone; the day is Date"},
+        {"TwwMonthCalendar", "Date", "the date is the day alone; the time of day is Time"},
+        {"TwwMonthCalendar", "Time", "the time is the time of day alone; the day is Date"},
     };
+    // Values a form file still loses or corrupts, each to be mended.
+    const std::vector<TPropertyEntry> KnownFaults = {};  // none at present
     const TPropertySweep Sweep = CheckPublishedProperties(GiveAController, PlaceInItsHolder);
     EXPECT_THAT(Sweep.Unwritten, IsEmpty())
         << "a form file holds each of them, in its holder if it needs one";
     EXPECT_GT(Sweep.Classes, 120);
-    EXPECT_GT(Sweep.Tries, 2500);
+    EXPECT_GT(Sweep.Tries, 4500);
+    EXPECT_GT(Sweep.PartTries, 1500) << "the fonts, frames and options a component owns are set too";
+    EXPECT_GT(Sweep.RealTries, 60) << "real numbers are set too";
     for (const TPropertyLoss& Loss : Sweep.Losses)
-        if (!Listed(Settles, Loss))
+        if (!Listed(Settles, Loss) && !Listed(KnownFaults, Loss))
             ADD_FAILURE() << Loss.Class->Name << "." << Loss.Property << ": " << Loss.What;
     for (const TPropertyEntry& E : Settles)
+        EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
+    for (const TPropertyEntry& E : KnownFaults)
         EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
 }
 

@@ -1,11 +1,13 @@
 #include "tests/support/ui/FormCheck.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <sstream>
 #include <string_view>
 #include <variant>
 
+#include "platform/classes/Collection.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Properties.h"
 #include "platform/classes/Resources.h"
@@ -109,6 +111,9 @@ CheckRegisteredClasses(const std::function<void(TForm&)>& Furnish) {
 }
 
 namespace {
+// A value a user could give a property: a number, a text or a real number.
+using TValue = std::variant<int64_t, AnsiString, long double>;
+
 // An ordinal value of the property's type as a form file names it.
 std::string OrdinalText(const TTypeInfo& Type, int64_t Value) {
     switch (Type.Kind) {
@@ -122,16 +127,31 @@ std::string OrdinalText(const TTypeInfo& Type, int64_t Value) {
     }
 }
 
-// The property's value in a component, a text quoted.
+// A real number as close as the property's type holds it, in its shortest
+// text: a double set 0.1 holds "0.1", though not the long double 0.1.
+std::string FloatText(const TTypeInfo& Type, long double Value) {
+    char Buffer[64];
+    std::to_chars_result End;
+    if (Type.FloatType == ftSingle)
+        End = std::to_chars(Buffer, Buffer + sizeof Buffer, static_cast<float>(Value));
+    else if (Type.FloatType == ftExtended) End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    else End = std::to_chars(Buffer, Buffer + sizeof Buffer, static_cast<double>(Value));
+    return std::string(Buffer, End.ptr);
+}
+
+// The property's value in an object, a text quoted.
 std::string ValueText(const TPropInfo& Info, TObject* Instance) {
+    if (!Instance) return "no object";
     if (tkStrings.Contains(Info.Kind())) return "'" + std::string(Info.GetStr(Instance)) + "'";
+    if (Info.Kind() == tkFloat) return FloatText(Info.PropType(), Info.GetFloat(Instance));
     return OrdinalText(Info.PropType(), Info.GetInt64(Instance));
 }
 
 // Values other than the property's in Instance, as a user could set them:
 // the next number or name, the other elements of a set, a character and a
-// text that a form file must quote, a colour of its own and a named one.
-std::vector<std::variant<int64_t, AnsiString>> OtherValues(const TPropInfo& Info, TObject* Instance) {
+// text that a form file must quote, a colour of its own and a named one, a
+// real number that binary holds exactly and one with a fraction it does not.
+std::vector<TValue> OtherValues(const TPropInfo& Info, TObject* Instance) {
     const TTypeInfo& Type = Info.PropType();
     switch (Info.Kind()) {
     case tkString:
@@ -148,9 +168,16 @@ std::vector<std::variant<int64_t, AnsiString>> OtherValues(const TPropInfo& Info
         const int64_t Value = Info.GetOrd(Instance);
         return {Value < Type.MaxValue ? Value + 1 : Type.MinValue};
     }
+    case tkFloat: {
+        const std::string Value = ValueText(Info, Instance);
+        std::vector<TValue> Values;
+        for (long double Other : {2.5L, 1234.5678L})
+            if (FloatText(Type, Other) != Value) Values.push_back(Other);
+        return Values;
+    }
     default: {
         const int64_t Value = Info.GetInt64(Instance);
-        std::vector<std::variant<int64_t, AnsiString>> Values;
+        std::vector<TValue> Values;
         AnsiString Ident;
         for (const TIdentMapEntry& Named : Type.Idents)
             if (Named.Value != Value && Named.Value >= Type.MinValue && Named.Value <= Type.MaxValue) {
@@ -164,11 +191,60 @@ std::vector<std::variant<int64_t, AnsiString>> OtherValues(const TPropInfo& Info
     }
     }
 }
+
+// A property reached from a component through the objects it owns and a
+// form file writes as part of it ("Font.Size"): the class properties that
+// lead there, then the property itself, and a value to set it to.
+struct TPropertyTry {
+    std::vector<const TPropInfo*> Steps;
+    const TPropInfo* Info;
+    TValue Value;
+
+    std::string Path() const {
+        std::string Result;
+        for (const TPropInfo* Step : Steps) Result += std::string(Step->Name()) + ".";
+        return Result + std::string(Info->Name());
+    }
+    // The object of Component that has the property; null when a step holds none.
+    TObject* Holder(TComponent& Component) const {
+        TObject* Instance = &Component;
+        for (const TPropInfo* Step : Steps)
+            if (Instance) Instance = Step->GetObject(Instance);
+        return Instance;
+    }
+};
+
+// The objects a component owns that a form file writes property by property
+// (its font, its frame, its picture's options): not another component, which
+// it names, nor a collection, which it writes item by item.
+bool IsOwnPart(TObject* Object) {
+    return dynamic_cast<TPersistent*>(Object) && !dynamic_cast<TComponent*>(Object) &&
+           !dynamic_cast<TCollection*>(Object);
+}
+
+// The tries of each writable simple property of Instance and, Levels deep,
+// of the objects it owns.
+void CollectTries(TObject* Instance, std::vector<const TPropInfo*>& Steps, int Levels,
+                  std::vector<TPropertyTry>& Tries) {
+    const TTypeKinds Simple{tkInteger, tkInt64,  tkChar,    tkEnumeration, tkSet,
+                            tkFloat,   tkString, tkLString, tkWString};
+    for (const TPropInfo* Info : GetPropList(Instance, Simple + TTypeKinds{tkClass})) {
+        if (Info->Kind() == tkClass) {
+            TObject* Part = Info->GetObject(Instance);
+            if (Levels == 0 || !IsOwnPart(Part)) continue;
+            Steps.push_back(Info);
+            CollectTries(Part, Steps, Levels - 1, Tries);
+            Steps.pop_back();
+        } else if (Info->IsWritable()) {
+            for (TValue& Value : OtherValues(*Info, Instance))
+                Tries.push_back({Steps, Info, std::move(Value)});
+        }
+    }
+}
 }  // namespace
 
 TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furnish,
                                         const std::function<void(TComponent&)>& Place) {
-    const TTypeKinds Simple{tkInteger, tkInt64, tkChar, tkEnumeration, tkSet, tkString, tkLString, tkWString};
     TPropertySweep Result;
     for (const TClassInfo* Class : RegisteredClasses()) {
         if (!Class->Factory || !Class->InheritsFrom(&TComponent::StaticClassInfo()) ||
@@ -177,15 +253,14 @@ TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furni
             !RoundTrip(*Class, Furnish).Problem.empty())
             continue;
         // The values to try, each other than the property's on a new component.
-        std::vector<std::pair<const TPropInfo*, std::variant<int64_t, AnsiString>>> Tries;
+        std::vector<TPropertyTry> Tries;
         bool Written = false;
         ThroughAFormFile(
             *Class, Furnish,
             [&](TComponent& C) {
                 if (Place) Place(C);
-                for (const TPropInfo* Info : GetPropList(*Class, Simple))
-                    if (Info->IsWritable())
-                        for (auto& Value : OtherValues(*Info, &C)) Tries.emplace_back(Info, std::move(Value));
+                std::vector<const TPropInfo*> Steps;
+                CollectTries(&C, Steps, 2, Tries);
             },
             [&](const std::string&, TComponent& C, TForm& Again) {
                 Written = Again.FindComponent(C.Name());
@@ -195,29 +270,32 @@ TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furni
             continue;
         }
         ++Result.Classes;
-        for (const auto& Try : Tries) {
-            const TPropInfo* Info = Try.first;
-            const auto& Value = Try.second;
+        for (const TPropertyTry& Try : Tries) {
+            const TPropInfo* Info = Try.Info;
             std::string Set, Held, Read;
             std::string Refused;
             const std::string Problem = ThroughAFormFile(
                 *Class, Furnish,
                 [&](TComponent& C) {
                     if (Place) Place(C);
+                    TObject* Holder = Try.Holder(C);
                     Refused = WhatWentWrong([&] {
-                        if (const auto* Text = std::get_if<AnsiString>(&Value)) {
+                        if (const auto* Text = std::get_if<AnsiString>(&Try.Value)) {
                             Set = "'" + std::string(*Text) + "'";
-                            Info->SetStr(&C, *Text);
+                            Info->SetStr(Holder, *Text);
+                        } else if (const auto* Real = std::get_if<long double>(&Try.Value)) {
+                            Set = FloatText(Info->PropType(), *Real);
+                            Info->SetFloat(Holder, *Real);
                         } else {
-                            Set = OrdinalText(Info->PropType(), std::get<int64_t>(Value));
-                            Info->SetInt64(&C, std::get<int64_t>(Value));
+                            Set = OrdinalText(Info->PropType(), std::get<int64_t>(Try.Value));
+                            Info->SetInt64(Holder, std::get<int64_t>(Try.Value));
                         }
                     });
-                    Held = ValueText(*Info, &C);
+                    Held = ValueText(*Info, Try.Holder(C));
                 },
                 [&](const std::string&, TComponent& C, TForm& Again) {
                     TComponent* Back = Again.FindComponent(C.Name());
-                    Read = Back ? ValueText(*Info, Back) : "no component";
+                    Read = Back ? ValueText(*Info, Try.Holder(*Back)) : "no component";
                 });
             std::string What;
             if (!Refused.empty()) What = "setting it raised " + Refused;
@@ -225,7 +303,9 @@ TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furni
             else if (Held != Set || Read != Held)
                 What = "set " + Set + ", holds " + Held + ", reads back " + Read;
             ++Result.Tries;
-            if (!What.empty()) Result.Losses.push_back({Class, std::string(Info->Name()), What});
+            if (!Try.Steps.empty()) ++Result.PartTries;
+            if (Info->Kind() == tkFloat) ++Result.RealTries;
+            if (!What.empty()) Result.Losses.push_back({Class, Try.Path(), What});
         }
     }
     return Result;

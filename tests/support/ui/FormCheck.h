@@ -39,22 +39,26 @@ std::map<std::string, TRegisteredClassCheck>
 CheckRegisteredClasses(const std::function<void(TForm&)>& Furnish = {});
 
 // Each writable published property of a simple kind (integer, character,
-// enumeration, set, text) of each class that goes through a form file whole
-// as a new component: set to another value than a new component has, the
-// component is written out and read back, and the property must hold what
-// was set and read back the same. Place puts a component that a form file
+// enumeration, set, real number, text) of each class that goes through a
+// form file whole as a new component, and of the objects such a component
+// owns and its form file writes with it, two levels deep ("Font.Size"): set
+// to another value than a new component has, the component is written out
+// and read back, and the property must hold what was set and read back the
+// same. Place puts a component that a form file
 // holds only inside another (a field in its data set, a menu item in its
 // menu) into such a holder on the component's form.
 struct TPropertyLoss {
     const TClassInfo* Class;
-    std::string Property;
-    std::string What;  // "set True, holds False, reads back False", "setting it raised ..."
+    std::string Property;  // "Caption", or "Font.Size" through the objects the component owns
+    std::string What;      // "set True, holds False, reads back False", "setting it raised ..."
 };
 struct TPropertySweep {
     std::vector<TPropertyLoss> Losses;   // one a property and value that did not come back
     std::vector<std::string> Unwritten;  // classes whose new component the form file did not hold
     int Classes = 0;                     // the classes swept
     int Tries = 0;                       // the values set and read back
+    int PartTries = 0;                   // of them, in the objects a component owns
+    int RealTries = 0;                   // of them, real numbers
 };
 TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furnish = {},
                                         const std::function<void(TComponent&)>& Place = {});
