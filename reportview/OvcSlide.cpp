@@ -310,8 +310,9 @@ void TOvcSlider::DescribeProperties(TPropertyTable& T) {
     T.Property("Max", &S::Max, &S::SetRangeHi).NoDefault();
     T.Property("Min", &S::Min, &S::SetRangeLo).NoDefault();
     T.Property("Orientation", &S::Orientation, &S::SetOrientation).NoDefault();
-    T.Property("Position", &S::Position, &S::SetPosition).NoDefault();
+    // The step before the position: a position read is snapped to the step in force.
     T.Property("Step", &S::Step, &S::SetStep).NoDefault();
+    T.Property("Position", &S::Position, &S::SetPosition).NoDefault();
     T.PropertyOf<S>(
         "LabelInfo", [](S& C) { return C.LabelInfo(); }, [](S& C, TOvcLabelInfo* I) { C.SetLabelInfo(I); });
     T.Property("About", &S::About, &S::SetAbout);

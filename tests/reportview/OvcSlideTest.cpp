@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "OvcTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcSlide.h"
@@ -121,6 +122,38 @@ TEST_F(OvcSlider, PositionsAreMultiplesOfTheStep) {
     S->SetOrientation(TOvcSliderOrientation::soVertical);
     EXPECT_EQ(S->Width(), 20);
     EXPECT_EQ(S->Height(), 150);
+}
+
+// A slider read back from the form file written from it stands where it
+// stood, also between whole numbers and away from the default range.
+TEST_F(OvcSlider, AFormFileKeepsTheRangeStepAndPosition) {
+    struct TCase {
+        double Min, Max, Step, Position;
+    } const Cases[] = {{0, 10, 2.5, 7.5}, {0, 10, 0.5, 0.5}, {20, 40, 0.25, 33.75}, {-10, -2, 2, -4}};
+    for (const TCase& C : Cases) {
+        TForm* Holder = TForm::CreateNew(Application);
+        NewComponent<TOvcController>(Holder)->SetName("Controller");
+        auto* Slider = NewComponent<TOvcSlider>(Holder);
+        Slider->SetName("Barra");
+        Slider->SetParent(Holder);
+        Slider->SetRangeLo(C.Min < Slider->Max() ? C.Min : Slider->Min());
+        Slider->SetRangeHi(C.Max);
+        Slider->SetRangeLo(C.Min);
+        Slider->SetStep(C.Step);
+        Slider->SetPosition(C.Position);
+        ASSERT_EQ(Slider->Position(), C.Position);
+        const AnsiString Text = WriteComponentToText(Holder);
+        TForm* Again = TForm::CreateNew(Application);
+        ReadComponentFromText(Again, Text);
+        auto* Read = static_cast<TOvcSlider*>(Again->FindComponent("Barra"));
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->Min(), C.Min);
+        EXPECT_EQ(Read->Max(), C.Max);
+        EXPECT_EQ(Read->Step(), C.Step);
+        EXPECT_EQ(Read->Position(), C.Position) << Text;
+        Again->Free();
+        Holder->Free();
+    }
 }
 
 TEST_F(OvcSlider, KeysWheelAndDragging) {
