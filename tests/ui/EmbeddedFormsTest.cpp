@@ -176,8 +176,6 @@ TEST_F(FormTest, EveryPublishedPropertySetOnAComponentIsKeptByItsFormFile) {
         {"TwwMonthCalendar", "Date", "the date is the day alone; the time of day is Time"},
         {"TwwMonthCalendar", "Time", "the time is the time of day alone; the day is Date"},
     };
-    // Values a form file still loses or corrupts, each to be mended.
-    const std::vector<TPropertyEntry> KnownFaults = {};  // none at present
     const TPropertySweep Sweep = CheckPublishedProperties(GiveAController, PlaceInItsHolder);
     EXPECT_THAT(Sweep.Unwritten, IsEmpty())
         << "a form file holds each of them, in its holder if it needs one";
@@ -186,11 +184,9 @@ TEST_F(FormTest, EveryPublishedPropertySetOnAComponentIsKeptByItsFormFile) {
     EXPECT_GT(Sweep.PartTries, 1500) << "the fonts, frames and options a component owns are set too";
     EXPECT_GT(Sweep.RealTries, 60) << "real numbers are set too";
     for (const TPropertyLoss& Loss : Sweep.Losses)
-        if (!Listed(Settles, Loss) && !Listed(KnownFaults, Loss))
+        if (!Listed(Settles, Loss))
             ADD_FAILURE() << Loss.Class->Name << "." << Loss.Property << ": " << Loss.What;
     for (const TPropertyEntry& E : Settles)
-        EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
-    for (const TPropertyEntry& E : KnownFaults)
         EXPECT_TRUE(E.Met) << E.Class << "." << E.Property << " keeps its value now: remove its entry";
 }
 
