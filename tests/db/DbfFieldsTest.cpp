@@ -347,6 +347,8 @@ TEST(DbfFields, BadDefinitionsCreateNothing) {
         {"numbers joined", {{"A", 'N', 5, 0}, {"B", 'C', 5, 0}}, {{"AB", "A;B"}}},
         {"long key", {{"A", 'C', 200, 0}}, {{"A", "A"}}},
         {"index name twice", {{"A", 'C', 5, 0}}, {{"A", "A"}, {"a", "A", true}}},
+        // Tag names are kept upper-case, so a lower-case first one still clashes.
+        {"index name twice, lower first", {{"A", 'C', 5, 0}}, {{"a", "A"}, {"A", "A", true}}},
     };
     for (const Case& c : cases) {
         try {
