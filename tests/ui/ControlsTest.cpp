@@ -719,6 +719,20 @@ TEST_F(FormTest, AControlDeletedWithoutFreeStillLeavesItsParentAndWindow) {
     Ui.RunUntilIdle();  // and painting the panel touches neither
 }
 
+// A loop over a parent's children counts them with ControlCount and reads each
+// with Controls: the windowless ones come first, then the windowed, and an index
+// one past the end is refused rather than read from beyond the list.
+TEST_F(FormTest, ChildrenAreNumberedWindowlessFirstAndAnIndexPastTheEndIsRefused) {
+    TForm* F = NewPlainForm("F");
+    auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 100, 100));
+    auto* E = Make<TTestEdit>(F, P, "E", Bounds(0, 0, 50, 20));
+    auto* S = Make<TTestShape>(F, P, "S", Bounds(60, 0, 20, 20));
+    ASSERT_EQ(P->ControlCount(), 2);
+    EXPECT_EQ(P->Controls(0), S);
+    EXPECT_EQ(P->Controls(1), E);
+    for (int Index : {-1, 2, 3}) EXPECT_THROW(P->Controls(Index), EListError) << Index;
+}
+
 }  // namespace
 
 namespace {
