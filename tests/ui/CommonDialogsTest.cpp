@@ -23,6 +23,15 @@
 
 namespace {
 
+// Writes the dialogs placed on a form to its form file and reads that file into
+// a new form, as the program does when it opens the screen again.
+TForm* ThroughFormFile(TForm* Holder, AnsiString& Text) {
+    Text = WriteComponentToText(Holder);
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    return Back;
+}
+
 class CommonDialogTest : public FormTest {
 protected:
     // Puts Text in place of what the edit of that name holds, by keys.
@@ -562,9 +571,8 @@ TEST_F(FileDialogTest, ADialogReadFromItsFormFileOpensUnderItsTitleWithItsSettin
     Save->SetFilterIndex(2);
     Save->SetInitialDir("C:\\docs\\sub");
     Save->SetOptions({ofOverwritePrompt, ofFileMustExist});
-    const AnsiString Text = WriteComponentToText(Holder);
-    TForm* Back = TForm::CreateNew(Application);
-    ReadComponentFromText(Back, Text);
+    AnsiString Text;
+    TForm* Back = ThroughFormFile(Holder, Text);
     auto* Read = dynamic_cast<TSaveDialog*>(Back->FindComponent("GuardaInforme"));
     ASSERT_NE(Read, nullptr) << Text;
     EXPECT_EQ(Read->Title(), "Guardar el informe") << Text;
@@ -594,16 +602,38 @@ TEST_F(CommonDialogTest, ADialogsHelpTopicIsKeptInItsFormFileOnlyWhenItHasOne) {
     auto* Find = NewComponent<TFindDialog>(Holder);
     Find->SetName("Busca");
     Find->SetHelpContext(2005);
-    const AnsiString Text = WriteComponentToText(Holder);
+    AnsiString Text;
+    TForm* Back = ThroughFormFile(Holder, Text);
     EXPECT_EQ(Text.find("HelpContext = 0"), AnsiString::npos) << Text;
-    TForm* Back = TForm::CreateNew(Application);
-    ReadComponentFromText(Back, Text);
     const std::pair<const char*, int> Topics[] = {{"Letra", 0}, {"Busca", 2005}};
     for (auto [Name, Topic] : Topics) {
         auto* Read = dynamic_cast<TCommonDialog*>(Back->FindComponent(Name));
         ASSERT_NE(Read, nullptr) << Name << "\n" << Text;
         EXPECT_EQ(Read->HelpContext(), Topic) << Name;
     }
+}
+
+// A replace dialog placed on a form keeps what it searches for, what it puts
+// in its place, its options and its place on the screen in the form file, so
+// the screen that holds it opens the dialog as the user left it.
+TEST_F(CommonDialogTest, AReplaceDialogReadFromItsFormFileKeepsItsTextsOptionsAndPlace) {
+    TForm* Holder = NewPlainForm("Documentos");
+    auto* Replace = NewComponent<TReplaceDialog>(Holder);
+    Replace->SetName("Cambia");
+    Replace->SetFindText("Mu\xF1oz");
+    Replace->SetReplaceText("Mart\xEDn");
+    Replace->SetOptions({frMatchCase, frWholeWord});
+    Replace->SetLeft(40);
+    Replace->SetTop(25);
+    AnsiString Text;
+    TForm* Back = ThroughFormFile(Holder, Text);
+    auto* Read = dynamic_cast<TReplaceDialog*>(Back->FindComponent("Cambia"));
+    ASSERT_NE(Read, nullptr) << Text;
+    EXPECT_EQ(Read->FindText(), "Mu\xF1oz") << Text;
+    EXPECT_EQ(Read->ReplaceText(), "Mart\xEDn") << Text;
+    EXPECT_EQ(Read->Options(), (TFindOptions{frMatchCase, frWholeWord})) << Text;
+    EXPECT_EQ(Read->Left(), 40) << Text;
+    EXPECT_EQ(Read->Top(), 25) << Text;
 }
 
 // --- page setup ---
