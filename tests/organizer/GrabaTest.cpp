@@ -176,6 +176,26 @@ TEST_F(Grabacion, AClassSeveralRowsHoldGetsAConnectionOfItsOwn) {
     EXPECT_EQ(vacias, 2 * SlotsFila - 3);
 }
 
+// Three rows of one group share a class: the third row joins the number the
+// first two got, so the timetable keeps all three in one class.
+TEST_F(Grabacion, AClassThreeRowsHoldIsOneConnectionInEveryRow) {
+    const TDatosOrganizar d =
+        Datos(Curso(TNCGraba, 1, 30),
+              {Optativa(TNCGraba, "X", 1, 30, 1, 1, 1), Optativa(TNCGraba, "Y", 1, 30, 1, 2, 1),
+               Optativa(TNCGraba, "Z", 1, 30, 1, 3, 1)},
+              {Subtipo(TNCGraba, 3, "A", {"X", "Y"}), Subtipo(TNCGraba, 2, "A", {"X", "Z"}),
+               Subtipo(TNCGraba, 1, "A", {"X"})});
+    auto r = Organiza(O, d, 1);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->TipGrup.size(), 3u);
+    std::set<AnsiString> conexionesDeX;
+    for (const TFilaTipGrup& t : r->TipGrup)
+        for (int k = 0; k < SlotsFila; ++k)
+            if (t.ASIG[k] == "X") conexionesDeX.insert(t.CON[k]);
+    EXPECT_EQ(conexionesDeX.size(), 1u);
+    EXPECT_EQ(conexionesDeX.count(""), 0u);
+}
+
 // Rows of twenty subjects, all a row holds: every one of them, the last
 // too, is written back with the connection its class got.
 TEST_F(Grabacion, RowsOfTwentySubjectsAreWrittenBackWhole) {
