@@ -257,6 +257,28 @@ TEST_F(StudentsGrid, ThePadStripRightOfTheLastColumn) {
     }
 }
 
+// The footer fills the bottom of the grid: a line of the grid's font and 6
+// pixels when no height is set, else the height set; the rows end above it.
+TEST_F(StudentsGrid, TheFooterTakesItsHeightAtTheBottom) {
+    const int Bottom = G()->ClientHeight();
+    TBitmap B;
+    B.SetSize(1, 1);
+    B.Canvas()->Font()->Assign(G()->Font());
+    const int Line = B.Canvas()->TextHeight("W");
+    G()->SetOptions(G()->Options() + TwwDBGridOptions{dgShowFooter});
+    const uint32_t Face = RgbOf(clBtnFace);
+    for (int Height : {0, 30}) {
+        G()->SetFooterHeight(Height);
+        Idle();
+        const int Top = Bottom - (Height > 0 ? Height : Line + 6);
+        EXPECT_EQ(G()->ClientHeight(), Top) << Height;
+        const int X = G()->CellRect(2, 1).Left + 5;
+        EXPECT_NE(Px(G(), X, Top - 1), Face) << Height;
+        EXPECT_EQ(Px(G(), X, Top), Face) << Height;
+        EXPECT_EQ(Px(G(), X, Bottom - 2), Face) << Height;
+    }
+}
+
 // Without row lines or without column lines, the right edge of the last
 // column runs through the whole title row in the titles' line colour, from
 // the grid's top pixel down, whatever the strip right of it shows.
