@@ -96,6 +96,33 @@ TEST_F(Intl, TheMainWindowsComponentFillsDefaultIntl) {
     EXPECT_EQ(DefaultIntl->Navigator()->ConfirmDeleteMessage(), "Borrar registro?");
 }
 
+// Whether a search on an ADO data set finds a value by Locate is kept in the
+// form file of the settings component under ADO: turned off it is written
+// there and comes back off, and connected it reaches DefaultIntl.
+TEST_F(Intl, TheADOLocateSettingComesBackFromItsFormFile) {
+    auto* holder = TForm::CreateNew(Application);
+    auto* placed = NewComponent<TwwIntl>(holder);
+    placed->SetName("wwIntl1");
+    EXPECT_EQ(WriteComponentToText(holder).find("UseLocateWhenFindingValue"), std::string::npos)
+        << "the default is not stored";
+    placed->ADO()->SetUseLocateWhenFindingValue(false);
+    const AnsiString text = WriteComponentToText(holder);
+    EXPECT_NE(text.find("ADO.UseLocateWhenFindingValue = False"), std::string::npos) << text;
+    placed->ADO()->SetUseLocateWhenFindingValue(true);
+    placed->SetConnected(true);
+    ASSERT_TRUE(DefaultIntl->ADO()->UseLocateWhenFindingValue());
+
+    auto* back = TForm::CreateNew(Application);
+    ReadComponentFromText(back, text);
+    auto* read = dynamic_cast<TwwIntl*>(back->FindComponent("wwIntl1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->ADO()->UseLocateWhenFindingValue()) << text;
+    read->SetConnected(true);
+    EXPECT_FALSE(DefaultIntl->ADO()->UseLocateWhenFindingValue());
+    back->Free();
+    holder->Free();
+}
+
 TEST_F(Intl, CopyRules) {
     auto* placed = NewComponent<TwwIntl>(nullptr);
     placed->SetCheckBoxInGridStyle(cbStyleCheckmark);
