@@ -735,6 +735,22 @@ TEST_F(DateTimePickerBound, APostWhileDigitsWaitStoresOnlyWhatTheyStandFor) {
     }
 }
 
+// The record brought up to date without a post (a program reads its values
+// before saving) takes the value the waiting digits stand for, and that value
+// waits no more: the click back into the editor and the post keep it.
+TEST_F(DateTimePickerBound, ARecordUpdatedWhileDigitsWaitTakesTheirValueOnce) {
+    TField* field = Table->FieldByName("FECHA");
+    Keys("{Esc}{Right}{Right}19");
+    ASSERT_TRUE(Picker->DigitsPending());
+    Table->UpdateRecord();
+    EXPECT_EQ(field->AsDateTime(), EncodeDate(2019, 1, 2));
+    EXPECT_EQ(Picker->PendingValue(), 0);
+    ClickOnce(Ui(), Clock, Picker);
+    EXPECT_EQ(Picker->Text(), "02/01/2019");
+    Table->Post();
+    EXPECT_EQ(field->AsDateTime(), EncodeDate(2019, 1, 2));
+}
+
 // F4 opens the calendar and F4 closes it: with no other day chosen there,
 // the record is not put into editing.
 TEST_F(DateTimePickerBound, F4OpenAndClosedLeavesTheRecordAsItWas) {
