@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "OvcTestSupport.h"
-#include "platform/classes/Filer.h"
 #include "platform/classes/Properties.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/sys/Files.h"
@@ -17,6 +16,7 @@
 #include "reportview/OvcDrCbx.h"
 #include "reportview/OvcMisc.h"
 #include "tests/support/TempMachine.h"
+#include "tests/support/ui/FormCheck.h"
 
 namespace {
 
@@ -110,9 +110,8 @@ TEST_F(OvcFolderCombos, AFormFileReadBackShowsTheSameFolder) {
         Combo->SetName("Dirs");
         Combo->SetParent(Holder);
         if (AnsiString(Case.Directory) != ".") Combo->SetDirectory(Case.Directory);
-        const AnsiString Text = WriteComponentToText(Holder);
-        TForm* Again = TForm::CreateNew(Application);
-        ReadComponentFromText(Again, Text);
+        AnsiString Text;
+        TForm* Again = ThroughFormFile(Holder, Text);
         auto* Read = static_cast<TOvcDirectoryComboBox*>(Again->FindComponent("Dirs"));
         ASSERT_NE(Read, nullptr);
         EXPECT_EQ(Read->Directory(), Case.Shown) << Case.Directory << "\n" << Text;

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "OvcTestSupport.h"
-#include "platform/classes/Filer.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcSlide.h"
+#include "tests/support/ui/FormCheck.h"
 
 namespace {
 
@@ -142,9 +142,8 @@ TEST_F(OvcSlider, AFormFileKeepsTheRangeStepAndPosition) {
         Slider->SetStep(C.Step);
         Slider->SetPosition(C.Position);
         ASSERT_EQ(Slider->Position(), C.Position);
-        const AnsiString Text = WriteComponentToText(Holder);
-        TForm* Again = TForm::CreateNew(Application);
-        ReadComponentFromText(Again, Text);
+        AnsiString Text;
+        TForm* Again = ThroughFormFile(Holder, Text);
         auto* Read = static_cast<TOvcSlider*>(Again->FindComponent("Barra"));
         ASSERT_NE(Read, nullptr);
         EXPECT_EQ(Read->Min(), C.Min);

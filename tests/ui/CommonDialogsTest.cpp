@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "FormTestSupport.h"
-#include "platform/classes/Filer.h"
 #include "platform/gfx/Printers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -19,18 +18,10 @@
 #include "platform/ui/PageSetupDialog.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/TempMachine.h"
+#include "tests/support/ui/FormCheck.h"
 #include "tests/support/ui/KeyScript.h"
 
 namespace {
-
-// Writes the dialogs placed on a form to its form file and reads that file into
-// a new form, as the program does when it opens the screen again.
-TForm* ThroughFormFile(TForm* Holder, AnsiString& Text) {
-    Text = WriteComponentToText(Holder);
-    TForm* Back = TForm::CreateNew(Application);
-    ReadComponentFromText(Back, Text);
-    return Back;
-}
 
 class CommonDialogTest : public FormTest {
 protected:

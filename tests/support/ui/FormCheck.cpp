@@ -60,6 +60,12 @@ std::vector<std::string> LinesNotIn(const std::string& A, const std::string& B, 
     return Result;
 }
 
+// A class whose objects a form file holds as components of a form.
+bool IsFormComponentClass(const TClassInfo& Class) {
+    return Class.Factory && Class.InheritsFrom(&TComponent::StaticClassInfo()) &&
+           !Class.InheritsFrom(&TCustomForm::StaticClassInfo());
+}
+
 // A component of Class, new on a form that Furnish has given what such
 // components need there and named Probe, is handed to Change, written out
 // and read into a second form; Check then sees the text and both forms.
@@ -102,9 +108,7 @@ CheckRegisteredClasses(const std::function<void(TForm&)>& Furnish) {
     for (const TClassInfo* Class : RegisteredClasses()) {
         TRegisteredClassCheck Check;
         Check.Problem = WhatWentWrong([&] { GetPropertyTable(*Class); });
-        if (Check.Problem.empty() && Class->Factory && Class->InheritsFrom(&TComponent::StaticClassInfo()) &&
-            !Class->InheritsFrom(&TCustomForm::StaticClassInfo()))
-            Check = RoundTrip(*Class, Furnish);
+        if (Check.Problem.empty() && IsFormComponentClass(*Class)) Check = RoundTrip(*Class, Furnish);
         if (!Check.Problem.empty() || !Check.Changed.empty()) Result[Class->Name] = std::move(Check);
     }
     return Result;
@@ -247,9 +251,7 @@ TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furni
                                         const std::function<void(TComponent&)>& Place) {
     TPropertySweep Result;
     for (const TClassInfo* Class : RegisteredClasses()) {
-        if (!Class->Factory || !Class->InheritsFrom(&TComponent::StaticClassInfo()) ||
-            Class->InheritsFrom(&TCustomForm::StaticClassInfo()) ||
-            !WhatWentWrong([&] { GetPropertyTable(*Class); }).empty() ||
+        if (!IsFormComponentClass(*Class) || !WhatWentWrong([&] { GetPropertyTable(*Class); }).empty() ||
             !RoundTrip(*Class, Furnish).Problem.empty())
             continue;
         // The values to try, each other than the property's on a new component.
@@ -309,6 +311,13 @@ TPropertySweep CheckPublishedProperties(const std::function<void(TForm&)>& Furni
         }
     }
     return Result;
+}
+
+TForm* ThroughFormFile(TComponent* Holder, AnsiString& Text) {
+    Text = WriteComponentToText(Holder);
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    return Back;
 }
 
 TFormCheck CheckFormResources(const ZelmorResourceEntry* Table) {

@@ -12,7 +12,15 @@
 #include "resources/ResourceTable.h"
 
 class TComponent;
+#include "platform/rtl/AnsiString.h"
+
+class TComponent;
 class TForm;
+
+// Writes the components on Holder to its form file and reads that file into
+// a new form of the application, as the program does when it opens the
+// screen again; Text gets what was written. The caller frees the new form.
+TForm* ThroughFormFile(TComponent* Holder, AnsiString& Text);
 struct TClassInfo;
 
 struct TFormCheck {
