@@ -11,6 +11,7 @@
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwhelpers.h"
 #include "dataaware/wwradiogroup.h"
+#include "dataaware/wwstorep.h"
 #include "platform/classes/Filer.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Lists.h"
@@ -114,6 +115,27 @@ TEST_F(PropertyAccess, FixedAnswersForAbsentProperties) {
     EXPECT_TRUE(HasBorderStyleSingle(edit));
     EXPECT_TRUE(SetBorderStyleProp(edit, false));
     EXPECT_FALSE(HasBorderStyleSingle(edit));
+}
+
+// A query's and a stored procedure's parameters are found by name, and an
+// assignment by name copies names and values into the data set's own list;
+// a data set without parameters takes none and says so.
+TEST_F(PropertyAccess, ParametersFoundAndAssignedByName) {
+    TParams Given;
+    Given.CreateParam(ftString, "Curso", ptInput)->SetAsString("1\xBA ESO");
+    Given.CreateParam(ftInteger, "Grupo", ptInput)->SetAsInteger(3);
+    auto* query = NewComponent<TwwQuery>(Form);
+    auto* proc = NewComponent<TwwStoredProc>(Form);
+    const std::pair<TDataSet*, TParams*> Cases[] = {{query, query->Params()}, {proc, proc->Params()}};
+    for (const auto& [DataSet, Own] : Cases) {
+        SCOPED_TRACE(DataSet->ClassName());
+        EXPECT_EQ(GetParamsProp(DataSet), Own);
+        EXPECT_TRUE(AssignParamsProp(DataSet, &Given));
+        ASSERT_EQ(Own->Count(), 2);
+        EXPECT_EQ(Own->ParamByName("Curso")->AsString(), "1\xBA ESO");
+        EXPECT_EQ(Own->ParamByName("Grupo")->AsInteger(), 3);
+    }
+    EXPECT_FALSE(AssignParamsProp(Alum, &Given));
 }
 
 TEST_F(PropertyAccess, DataSourceAndFieldOnlyForWindowedControls) {
