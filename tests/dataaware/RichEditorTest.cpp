@@ -287,6 +287,36 @@ TEST_F(RichEditor, AReadOnlyCallerShowsNoBarsAndEscapeCloses) {
     EXPECT_TRUE(Answers.Texts().empty());
 }
 
+// A read-only caller's window is still for reading: Select All, Copy and
+// Find stay on in the Edit menu, and Select All from the keyboard selects
+// the whole text; only the commands that change the text are off.
+TEST_F(RichEditor, AReadOnlyCallersEditMenuStillSelectsCopiesAndFinds) {
+    Bind("TEXTO");
+    Edit->SetReadOnly(true);
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        TwwCustomRichEdit* R = F->RichEdit1;
+        R->SetFocus();
+        R->SetSelStart(0);
+        R->SetSelLength(4);
+        F->UpdateControls();
+        struct TCase {
+            TMenuItem* Item;
+            bool Enabled;
+        };
+        for (const TCase& C :
+             {TCase{F->SelectAll1, true}, TCase{F->Copy1, true}, TCase{F->Find1, true}, TCase{F->Cut1, false},
+              TCase{F->Clear1, false}, TCase{F->Paste1, false}, TCase{F->Replace1, false}}) {
+            SCOPED_TRACE(C.Item->Name());
+            EXPECT_EQ(C.Item->Enabled(), C.Enabled);
+        }
+        PlayKeys(Ui(), "{A+E}l");
+        Idle();
+        EXPECT_EQ(R->SelLength(), 10) << "Select All";
+        Ui().Key(VK_ESCAPE);
+    }));
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
 TEST_F(RichEditor, TheParagraphAndTabDialogsWorkOnTheEditorsText) {
     Bind("TEXTO");
     EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
