@@ -1142,3 +1142,19 @@ TEST(Text, TheOpaqueAndClipRectanglesHoldUnderAMappingThatRunsBackwards) {
         EXPECT_GT(onlyInside(clipped), 0);
     }
 }
+
+// The widest character a font reports is sought over the whole code page: a
+// field sized by it holds any one character a user types, the per-mille sign,
+// the dash and the ligatures beyond the plain letters included.
+TEST(Text, TheWidestCharacterCountsTheLettersAndSignsBeyondPlainAscii) {
+    TBitmap bmp(10, 10);
+    TCanvas& c = *bmp.Canvas();
+    for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+        c.Font()->SetName(name);
+        c.Font()->SetHeight(-40);
+        TTextMetric tm;
+        c.GetTextMetrics(tm);
+        for (const char* wide : {"W", "M", "@", "\x89", "\x97", "\xC6", "\x8C", "\xBE"})
+            EXPECT_GE(tm.tmMaxCharWidth, c.TextWidth(wide)) << name << " " << int(uint8_t(wide[0]));
+    }
+}
