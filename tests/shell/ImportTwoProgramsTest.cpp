@@ -333,3 +333,38 @@ TEST_F(ImportTwoPrograms, EachExchangeTableWrittenMeanwhileRefusesTheImportAndNa
         EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
     }
 }
+
+// An exchange whose teachers' table keeps the names in memo fields (another
+// dBase program made it so): that program rewrites a teacher's name in its
+// memo block, where it fits, between the import's look and its filling. The
+// data file is untouched, yet the import is refused as for any other write:
+// it would otherwise bring in the name the look never saw.
+TEST_F(ImportTwoPrograms, ANameRewrittenInAnExchangeMemoFileMeanwhileRefusesTheImport) {
+    CreaTablaLibre(Qtemp, "PROFT.DBF", {{"ABREV", ftString, 4}, {"NOMBRE", ftMemo, 0}, {"DEPART", ftMemo, 0}},
+                   {{{"ABREV", "MGR"},
+                     {"NOMBRE", "Garc\xED"
+                                "a Ruiz, Mar\xED"
+                                "a"},
+                     {"DEPART", "Matem\xE1ticas"}}});
+    std::string memo;
+    for (const auto& e : fs::directory_iterator(Maquina(Qtemp)))
+        if (AnsiSameText(e.path().filename().string(), "PROFT.DBT")) memo = e.path().string();
+    ASSERT_FALSE(memo.empty()) << "the teachers' table has no memo file";
+    const size_t donde = ReadBytes(memo).find("Garc\xED"
+                                              "a");
+    ASSERT_NE(donde, std::string::npos);
+    const std::string dbf = ReadBytes(TDbfTable::Find((Maquina(Qtemp) / "proft").string()));
+    const auto antes = FicherosYBytes(Maquina(EnUso));
+    TAlReservar ficheros;
+    ficheros.Hook = [&] { TDbfFileSystem::Native().Open(memo, true)->Write(donde, "Gomez", 5); };
+
+    EXPECT_EQ(LoQuePasa([&] { ImportaEnCarpeta(Qtemp, EnUso, &ficheros); }),
+              "La tabla de intercambio C:\\QTEMP\\PROFT.DBF ha cambiado mientras se importaba: otro programa "
+              "la estaba escribiendo. Vuelva a importar cuando haya terminado.");
+
+    EXPECT_FALSE(ficheros.Hook) << "the other program's write never landed";
+    EXPECT_EQ(ReadBytes(TDbfTable::Find((Maquina(Qtemp) / "proft").string())), dbf)
+        << "only the memo was written";
+    EXPECT_TRUE(FicherosYBytes(Maquina(EnUso)) == antes) << "the folder's tables changed";
+    EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
+}
