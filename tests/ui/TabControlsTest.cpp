@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FormTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 
