@@ -593,8 +593,12 @@ void TCustomForm::SetFocus() {
     if (!FActive) {
         if (!FVisible || !FEnabled) throw EInvalidOperation("Cannot focus a disabled or invisible window");
         SetWindowFocus();
-    } else {
+    } else if (Parent()) {
         TScrollingWinControl::SetFocus();
+    } else {
+        // An active window holds the focus already: it goes back to the
+        // form's active control (a form is never its own active control).
+        SetWindowFocus();
     }
 }
 

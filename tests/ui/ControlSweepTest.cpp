@@ -45,24 +45,7 @@ bool Matches(const TListedNote& L, const std::string& Class, const std::string& 
 
 // Faults in the code, listed so that the sweep passes while they stand; each
 // says what the user sees.
-const std::vector<TListedNote> KnownFaults = {
-    // Enter in a radio group hands the focus to the group's parent; with the
-    // group straight on a form that parent is the form, which refuses to be
-    // its own active control: each Enter shows the user an error box, and
-    // the focus stays in the group.
-    // dataaware/wwradiogroup.cpp, TwwCustomRadioGroup::KeyDown.
-    {"TwwRadioGroup", "", "key {Enter}", "EInvalidOperation: Cannot focus a disabled or invisible window",
-     "Enter in a radio group on a form shows an error box"},
-    // A new virtual list box counts the most items it can hold; scrolled to
-    // its end and then made taller, its top row plus its rows overflow an int
-    // (reportview/OvcVLB.cpp, TOvcCustomVirtualListBox::WMSize): undefined
-    // behaviour, which the sanitizers stop on; what the box shows then is
-    // the compiler's choice.
-    {"TOvcVirtualListBox", "", "size 24x3000", "",
-     "a virtual list box at its end made taller overflows its top index", true},
-    {"TOvcVirtualListBox", "", "size 200x80", "",
-     "a virtual list box at its end made taller overflows its top index", true},
-};
+const std::vector<TListedNote> KnownFaults = {};
 
 // Behaviour on purpose, the modal windows a step opens among it.
 const std::vector<TListedNote> ByDesign = {

@@ -70,6 +70,23 @@ TEST_F(FocusTest, CannotFocusWhatIsHiddenOrDisabled) {
     EXPECT_EQ(F->ActiveControl(), nullptr) << "hiding the panel takes the focus away from its edit";
 }
 
+// A control that hands the focus to its parent (a radio group on Enter) may
+// stand straight on the form: the active form keeps the focus on its active
+// control, with no error and no exit or enter on the way.
+TEST_F(FocusTest, FocusingTheActiveFormKeepsItsActiveControl) {
+    F->Show();
+    Ui.RunUntilIdle();
+    B2->SetFocus();
+    EventLog().clear();
+    EXPECT_NO_THROW(F->SetFocus());
+    EXPECT_TRUE(B2->Focused());
+    EXPECT_EQ(F->ActiveControl(), B2);
+    for (const std::string& E : EventLog()) {
+        EXPECT_EQ(E.find("Exit"), std::string::npos) << E;
+        EXPECT_EQ(E.find("KILLFOCUS"), std::string::npos) << E;
+    }
+}
+
 // Among controls that take no arrow keys, the arrows move the focus: right
 // and down to the next, left and up to the one before. The form takes
 // such a key whole: the control it leaves hears nothing of it.
