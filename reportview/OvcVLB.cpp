@@ -146,9 +146,9 @@ void TOvcCustomVirtualListBox::SetNumItems(int32_t Value) {
     FHDelta = 0;
     if (!IsLoadingComponent(this)) {
         if (FItemIndex > FLastIndex) FItemIndex = -1;
-        if (FNumItems < FTopIndex + FRows) ForceTopIndex(std::max(0, FLastIndex), true);
+        if (FNumItems < vlbRowsEnd()) ForceTopIndex(std::max(0, FLastIndex), true);
         else ForceTopIndex(FTopIndex, false);
-        if (FTopIndex + FRows > std::min(old, Value) || old == 0 || Value == 0) Invalidate();
+        if (vlbRowsEnd() > std::min(old, Value) || old == 0 || Value == 0) Invalidate();
     }
     vlbInitScrollInfo();
 }
@@ -261,7 +261,7 @@ void TOvcCustomVirtualListBox::SetItemIndex(int32_t Value) {
     FItemIndex = Value;
     if (!ComponentState().Contains(csDesigning) && Value != -1) {
         if (Value < FTopIndex) SetTopIndex(Value);
-        else if (Value >= FTopIndex + FRows) SetTopIndex(Value - FRows + 1);
+        else if (Value >= vlbRowsEnd()) SetTopIndex(Value - FRows + 1);
         DoOnSelect(Value, true);
     }
     InvalidateItem(FFocusedIndex);
@@ -315,7 +315,7 @@ int32_t TOvcCustomVirtualListBox::ItemAtPos(TPoint Pos, bool Existing) {
 }
 
 void TOvcCustomVirtualListBox::InvalidateItem(int32_t Index) {
-    if (!HandleAllocated() || Index < FTopIndex || Index >= FTopIndex + FRows + 1) return;
+    if (!HandleAllocated() || Index < FTopIndex || Index >= vlbRowsEnd() + 1) return;
     int top = (FShowHeader ? FRowHeight : 0) + (Index - FTopIndex) * FRowHeight;
     TRect r(0, top, ClientWidth(), top + FRowHeight);
     InvalidateRect(Handle(), &r, false);
@@ -346,7 +346,7 @@ void TOvcCustomVirtualListBox::DeleteItemsAt(int32_t Count, int32_t Index) {
     else if (saved >= Index + Count) FItemIndex = saved - Count;
     else FItemIndex = saved;
     if (FItemIndex >= 0) FFocusedIndex = FItemIndex;
-    if (FNumItems < FTopIndex + FRows) ForceTopIndex(std::max(0, FLastIndex), true);
+    if (FNumItems < vlbRowsEnd()) ForceTopIndex(std::max(0, FLastIndex), true);
     if (FTopIndex > std::max(0, FLastIndex)) FTopIndex = std::max(0, FLastIndex - FRows + 1);
     vlbInitScrollInfo();
     if (FUpdateCount == 0) Invalidate();
@@ -451,7 +451,7 @@ void TOvcCustomVirtualListBox::Paint() {
 }
 
 void TOvcCustomVirtualListBox::vlbDrawFocusRectPrim(int32_t Index) {
-    if (!Focused() || Index < FTopIndex || Index >= FTopIndex + FRows || Index > FLastIndex) return;
+    if (!Focused() || Index < FTopIndex || Index >= vlbRowsEnd() || Index > FLastIndex) return;
     int top = (FShowHeader ? FRowHeight : 0) + (Index - FTopIndex) * FRowHeight;
     Canvas()->DrawFocusRect(TRect(0, top, ClientWidth(), top + FRowHeight));
 }
@@ -633,7 +633,7 @@ void TOvcCustomVirtualListBox::WMSize(TMessage& Message) {
         vlbCalcFontFields();
         vlbAdjustIntegralHeight();
         vlbInitScrollInfo();
-        if (FNumItems > 0 && FTopIndex + FRows > FNumItems) {
+        if (FNumItems > 0 && vlbRowsEnd() > FNumItems) {
             FTopIndex = std::max(0, FNumItems - FRows);
             vlbSetVScrollPos();
         }

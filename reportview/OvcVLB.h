@@ -142,6 +142,9 @@ protected:
     TRect ListRect();
     void vlbAdjustIntegralHeight();
     void vlbInitScrollInfo();
+    // The index just past the last row shown, in 64 bits: a box counts up to
+    // the most items an int holds, and its top row plus its rows may pass it.
+    int64_t vlbRowsEnd() const { return int64_t(FTopIndex) + FRows; }
     void vlbSetVScrollPos();
     void vlbSetHScrollPos();
     // Repaints the visible rows Lines (by index) whose selection state differs from Before.

@@ -177,6 +177,27 @@ TEST_F(VLB, AScrollBarPageKeepsOneRowOfTheOldPage) {
     EXPECT_EQ(L->TopIndex(), 21);
 }
 
+// A box scrolled to its end and made taller shows more of the items
+// before the end, its last item on its last row; also a box that counts
+// the most items it can hold, as a new one does.
+TEST_F(VLB, ABoxAtItsEndMadeTallerFillsItsRowsFromTheEnd) {
+    for (int32_t items : {50, int32_t(TOvcVirtualListBox::MaxItems)}) {
+        SCOPED_TRACE(items);
+        L->SetBounds(10, 10, 200, 170);
+        L->SetNumItems(items);
+        F->Show();
+        Ui.RunUntilIdle();
+        L->SetFocus();
+        Ui.Key(VK_END);
+        Ui.RunUntilIdle();
+        ASSERT_EQ(L->ItemIndex(), items - 1);
+        L->SetBounds(10, 10, 200, 170 + 17 * 5);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(L->TopIndex(), items - L->Rows());
+        EXPECT_EQ(L->ItemAtPos(TPoint(5, (L->Rows() - 1) * 17 + 2), true), items - 1);
+    }
+}
+
 class Header : public OvcFormTest {
 protected:
     Header() {
