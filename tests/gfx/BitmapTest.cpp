@@ -614,6 +614,51 @@ TEST(ImageList, DisabledImageIsEmbossedFromItsMask) {
     EXPECT_EQ(dest.Surface().GetPixel(1, 1), 0x123456u);
 }
 
+// An image replaced in place takes the new picture, its mask colour
+// transparent, and keeps its index; an index past either end of the list, or
+// no picture, is refused and every image stays as it was.
+TEST(ImageList, ReplacingTakesOnlyAnImageOfTheList) {
+    TBitmap strip(4, 1);
+    strip.Surface().Fill(0x0000FF);
+    TImageList list(nullptr, 2, 1);
+    ASSERT_EQ(list.AddMasked(&strip, clNone), 0);
+    TBitmap glyph(2, 1);
+    glyph.Surface().SetPixel(0, 0, 0xFFFFFF);
+    glyph.Surface().SetPixel(1, 0, 0x00FF00);
+    list.ReplaceMasked(1, &glyph, clWhite);
+    ASSERT_EQ(list.Count(), 2);
+    TBitmap mask;
+    ASSERT_TRUE(list.GetMask(1, &mask));
+    EXPECT_EQ(mask.Surface().GetPixel(0, 0), 0xFFFFFFu) << "white is transparent";
+    EXPECT_EQ(mask.Surface().GetPixel(1, 0), 0u);
+    int Changes = 0;
+    list.OnChange = [&](TObject*) { ++Changes; };
+    struct {
+        const char* Name;
+        std::function<void()> Call;
+    } const Refused[] = {
+        {"masked, before the first", [&] { list.ReplaceMasked(-1, &glyph, clWhite); }},
+        {"masked, past the last", [&] { list.ReplaceMasked(2, &glyph, clWhite); }},
+        {"masked, no picture", [&] { list.ReplaceMasked(0, nullptr, clWhite); }},
+        {"with a mask, before the first", [&] { list.Replace(-1, &glyph, nullptr); }},
+        {"with a mask, past the last", [&] { list.Replace(2, &glyph, nullptr); }},
+        {"with a mask, no picture", [&] { list.Replace(0, nullptr, nullptr); }},
+    };
+    for (const auto& C : Refused) {
+        EXPECT_THROW(C.Call(), EInvalidOperation) << C.Name;
+        EXPECT_EQ(list.Count(), 2) << C.Name;
+    }
+    EXPECT_EQ(Changes, 0);
+    TBitmap drawn(4, 1);
+    drawn.Surface().Fill(0x808080);
+    list.Draw(drawn.Canvas(), 0, 0, 0);
+    list.Draw(drawn.Canvas(), 2, 0, 1);
+    EXPECT_EQ(drawn.Surface().GetPixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(drawn.Surface().GetPixel(1, 0), 0x0000FFu);
+    EXPECT_EQ(drawn.Surface().GetPixel(2, 0), 0x808080u);
+    EXPECT_EQ(drawn.Surface().GetPixel(3, 0), 0x00FF00u);
+}
+
 TEST(Bitmap, AMaskIsWhiteWhereThePictureHasTheTransparentColour) {
     TBitmap b(3, 1);
     b.Surface().SetPixel(0, 0, 0xFF00FF);
