@@ -83,6 +83,13 @@ protected:
         for (const TKey& K : List) Ui.Key(K.Key, K.Shift);
         Ui.RunUntilIdle();
     }
+    // A handler of OnColumnMoved or OnRowMoved that writes each move into
+    // Moves as "from>to".
+    static TMovedEvent RecordMoves(std::vector<std::string>& Moves) {
+        return [&Moves](TObject*, int From, int To) {
+            Moves.push_back(std::to_string(From) + ">" + std::to_string(To));
+        };
+    }
     uint32_t Pixel(int X, int Y) { return PixelOf(Ui, Form, X, Y); }
     // The pixels of column X of the grid, top down.
     std::vector<uint32_t> PixelColumn(int X, int Height = 125) {
@@ -776,6 +783,36 @@ TEST_F(GridTest, ATitleLandsOnTheColumnTheEdgeCutsAndItsMarkStartsAtItsOwnLeftEd
     Release(290, 10);
     EXPECT_EQ(Moves, (std::vector<std::string>{"1>4"}));
     EXPECT_EQ(Pixel(65, 50), left) << "the band gone";
+}
+
+// A fixed cell dragged down marks where its row would land with a band
+// across the grid: at the pressed row's top edge while the mouse stays on
+// it, at the bottom edge of the row under the mouse once it is further
+// down, and nowhere once the row has landed.
+TEST_F(GridTest, ARowDraggedDownIsMarkedAtTheEdgeItWouldTake) {
+    TStringGrid* G = NewGrid();
+    G->SetOptions(G->Options() + TGridOptions{goRowMoving});
+    std::vector<std::string> Moves;
+    G->OnRowMoved = RecordMoves(Moves);
+    ShowAndFocus(G);
+    // Row 1 spans 25..48, row 3 spans 75..98; a band covers the edge's line
+    // and a pixel on either side of it. The pixels looked at are in column 3,
+    // away from the current cell, which moves with its row.
+    const std::vector<uint32_t> Before = PixelColumn(230);
+    auto Banded = [&] {
+        std::vector<int> Rows;
+        const std::vector<uint32_t> Now = PixelColumn(230);
+        for (size_t Y = 0; Y < Now.size(); ++Y)
+            if (Now[Y] != Before[Y]) Rows.push_back(static_cast<int>(Y));
+        return Rows;
+    };
+    Press(10, 30);  // the fixed cell of row 1
+    EXPECT_EQ(Banded(), (std::vector<int>{24, 25, 26})) << "at row 1's top edge";
+    MoveMouse(10, 80);  // row 3
+    EXPECT_EQ(Banded(), (std::vector<int>{98, 99, 100})) << "at row 3's bottom edge";
+    Release(10, 80);
+    EXPECT_EQ(Moves, (std::vector<std::string>{"1>3"}));
+    EXPECT_EQ(Banded(), std::vector<int>{}) << "the band gone";
 }
 
 // A grid line belongs to the cell before it: the pixel right after the line
