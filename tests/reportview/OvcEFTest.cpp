@@ -599,6 +599,29 @@ TEST_F(OvcEntryField, KeysBecomeCommandsThroughTheController) {
     EXPECT_EQ(beeps.Beeps().size(), 2u) << "no beep without efoBeepOnError";
 }
 
+// A key that the user's own table binds to a command of theirs is told to
+// the field's user-command event alone: the field's editing never sees it,
+// so the text and its selection stay as the user left them.
+TEST_F(OvcEntryField, AUserCommandGoesToItsEventAndLeavesTheTextAlone) {
+    C->EntryCommands()->AddCommand("Default", VK_F2, 0, 0, 0, ccUserFirst + 1);
+    std::vector<uint16_t> told;
+    E->OnUserCommand = [&](TObject* Sender, uint16_t Command) {
+        EXPECT_EQ(Sender, E);
+        told.push_back(Command);
+    };
+    E->SetFocus();
+    Ui.RunUntilIdle();
+    SendMessage(E->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
+    E->SetSelection(1, 4);
+    E->Commands.clear();
+    Keys(VK_F2);
+    EXPECT_EQ(told, std::vector<uint16_t>{ccUserFirst + 1});
+    EXPECT_TRUE(E->Commands.empty()) << "the field's editing gets nothing to act on";
+    EXPECT_EQ(E->GetEditString(), "hello");
+    EXPECT_EQ(E->GetSelStart(), 1);
+    EXPECT_EQ(E->GetSelLength(), 3);
+}
+
 TEST_F(OvcEntryField, ClipboardAndEditMessages) {
     E->SetFocus();
     Ui.RunUntilIdle();
