@@ -371,6 +371,31 @@ TEST_F(RvControl, ViewFieldsFollowTheirFieldsNameAndWidth) {
     EXPECT_TRUE(copy->GetViewField(2)->ComputeTotals()) << "the copy sums N as the view does";
 }
 
+// A view copied from another report view keeps its own names and its
+// fields' where this report has none of them; a name this report has
+// already gets "_1" (the copy within one report view, above).
+TEST_F(RvControl, AViewCopiedFromAnotherReportKeepsTheNamesThatAreFree) {
+    auto* other = NewComponent<TOvcReportView>(F);
+    other->SetName("Other");
+    for (const char* name : {"X", "Y"}) static_cast<TOvcRvField*>(other->Fields()->Add())->SetName(name);
+    auto* source = static_cast<TOvcRVView*>(other->Views()->Add());
+    source->SetName("Q");
+    for (const char* name : {"X", "Y"}) {
+        auto* field = static_cast<TOvcRvViewField*>(source->ViewFields()->Add());
+        field->SetName(std::string("Q_") + name);
+        field->SetFieldName(name);
+    }
+    source->GetViewField(1)->SetName("G_Y");  // the name of a field of this report's view G
+
+    auto* copy = static_cast<TOvcRVView*>(RV->Views()->Add());
+    copy->Assign(source);
+    EXPECT_EQ(copy->Name(), "Q");
+    ASSERT_EQ(copy->ViewFields()->Count(), 2);
+    EXPECT_EQ(copy->GetViewField(0)->Name(), "Q_X");
+    EXPECT_EQ(copy->GetViewField(1)->Name(), "G_Y_1");
+    EXPECT_EQ(copy->GetViewField(1)->FieldName(), "Y");
+}
+
 TEST_F(RvControl, TitlesAndViewsTellThePickers) {
     std::vector<TRvChangeEvent> told;
     int selects = 0;
