@@ -589,3 +589,38 @@ TEST_F(DBControlsTest, AGridsBitmapColumnFitsThePictureToTheRowsHeight) {
         EXPECT_EQ(RedRun(2, true), 0) << "the second record has no picture";
     }
 }
+
+// A picture that "Fit Height" narrows to two pixels or less at the row's
+// height shows nothing: a sliver of colour beside the text would read as a
+// mark in the cell. Three pixels and more show.
+TEST_F(DBControlsTest, AGridsBitmapColumnShowsNoSliverOfAPictureTooNarrowForTheRow) {
+    Table->Close();
+    Table->ControlType()->Add("FOTO;Bitmap;Fit Height");
+    Table->Open();
+    TwwDBGrid* Grid = GridOver(Source, {"N\t4\tN\tF", "FOTO\t20\tFoto\tF"}, 80);
+    Frm->Show();
+    Idle();
+    const int Foto = GridColOf(Grid, "FOTO");
+    const TRect Cell = CellOf(Grid, Foto, 1);
+    // Each picture is as tall as the row, so it keeps its own width.
+    for (const int Width : {1, 2, 4}) {
+        SCOPED_TRACE(Width);
+        TBitmap Red(Width, Cell.Height());
+        Red.Canvas()->Brush()->SetColor(clRed);
+        Red.Canvas()->FillRect(TRect(0, 0, Width, Cell.Height()));
+        TMemoryStream Bmp;
+        Red.SaveToStream(Bmp);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName("FOTO")->SetAsString(
+            AnsiString(static_cast<const char*>(Bmp.Memory()), static_cast<size_t>(Bmp.Size())));
+        Table->Post();
+        Grid->Invalidate();
+        Idle();
+        int Shown = 0;
+        for (int X = Cell.Left; X < Cell.Right; ++X)
+            Shown += Px(Grid, X, (Cell.Top + Cell.Bottom) / 2) == 0xFF0000u;
+        if (Width > 2) EXPECT_GE(Shown, 3);
+        else EXPECT_EQ(Shown, 0);
+    }
+}
