@@ -2583,3 +2583,31 @@ TEST(DbfWritesCheckTheFile, ARowOfABatchPutBackOnATableRelaidMeanwhileIsNotShown
     fs.Armed = false;
     EXPECT_EQ(Code(Outcome([&] { RecordOf(*first.T, 5); })), std::to_string(dbeRelaid));
 }
+
+// A program that takes no locks marks a row deleted in place, or rewrites a
+// name, in our tick, after every row was read: once our tick is over the
+// rows shown are the file's. The deletion mark is in no order's key and no
+// count of deleted rows was made, so only the rows the view holds tell it.
+TEST(DbfWritesCheckTheFile, ARowChangedInPlaceInOurTickIsShownAsTheFileHoldsIt) {
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "row 3 deleted" : "row 3 renamed");
+        TThirtyOpen open;
+        const std::string header = ReadBytes(open.Dbf).substr(0, 12);
+        const auto* h = reinterpret_cast<const uint8_t*>(header.data());
+        const uint64_t third = DbfGet16(h + 8) + 2 * uint64_t(DbfGet16(h + 10));
+        std::string bytes = "*";
+        if (!deleted) {
+            const std::vector<char> renamed =
+                WithText(*open.T, RecordOf(*open.T, 3), "NOMBRE", "Zubiri Otra");
+            bytes.assign(renamed.begin(), renamed.end());
+        }
+        InOurTick(open.Dbf, [&] { WriteInPlace(open.Dbf, third, bytes); });
+        OurTickEnds();
+        std::string meant = ThirtyAsMeant(30, [&](int Row, std::string& Nombre, std::string&) {
+            if (Row == 3 && !deleted) Nombre = "Zubiri Otra";
+        });
+        const std::string row3 = "3|E1003|Alumno 03|\n";
+        if (deleted) meant.erase(meant.find(row3), row3.size());
+        EXPECT_EQ(OurRows(*open.T), meant);
+    }
+}
