@@ -699,6 +699,24 @@ TEST(DbfWritesCheckTheFile, AFieldRetypedOrRescaledAloneRefusesEveryWrite) {
     }
 }
 
+// After another program retyped a field in place, a change is refused
+// saying it was not kept, and a read of a row the view no longer holds says
+// only that the table changed: the user is never told a mere read lost a
+// change.
+TEST(DbfWritesCheckTheFile, ARelaidTableSaysAChangeWasNotKeptOnlyWhenOneWasRefused) {
+    TThirtyOpen open(nullptr, 3000);
+    auto& t = open.T;
+    t->State().Cache.SetBudget(0);  // as few pages as it keeps
+    const uint64_t descriptor = 32 + 32 * uint64_t(t->FieldIndex("GRUPO"));
+    InOurTick(open.Dbf, [&] { WriteInPlace(open.Dbf, descriptor + 11, "N"); });
+    const std::string said = std::to_string(dbeRelaid) +
+                             " Otro programa ha cambiado los campos de la tabla alum mientras estaba abierta";
+    const std::string reopen = " Ci\xE9rrela y vuelva a abrirla.";
+    EXPECT_EQ(Outcome([&] { OurChange(*t, 12, "NOMBRE", "X"); }),
+              said + ": el cambio no se ha guardado." + reopen);
+    EXPECT_EQ(Outcome([&] { RecordOf(*t, 2500); }), said + "." + reopen);
+}
+
 // --- batches ---
 
 // A batch changes students 10 and 13; another program renames student 11 in
