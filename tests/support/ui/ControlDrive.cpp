@@ -74,6 +74,10 @@ TPoint ScreenPoint(TControl& Control, const TNamedPoint& Point) {
     return Control.ClientToScreen(Point.At(R.Width(), R.Height()));
 }
 
+TDriveStep KeyStep(const std::string& Name, const std::string& Script) {
+    return {Name, [Script](TUiDriver& Ui, TForm&, TControl&) { PlayKeys(Ui, Script); }, true};
+}
+
 std::vector<TDriveStep> Steps() {
     std::vector<TDriveStep> Result;
     // Moving, editing, dropping down, the clipboard, and typing: Windows-1252
@@ -84,8 +88,7 @@ std::vector<TDriveStep> Steps() {
           "{C+X}",   "{C+Z}",   "{Del}", "{Back}",  "{Ins}",  "{Space}",  "a",      "Z",      "7",
           "0",       "\xF1",    "\xE1",  "{Enter}", "{C+V}",  "{Esc}"}) {
         const std::string Script = Keys;
-        Result.push_back(
-            {"key " + Script, [Script](TUiDriver& Ui, TForm&, TControl&) { PlayKeys(Ui, Script); }, true});
+        Result.push_back(KeyStep("key " + Script, Script));
     }
     for (const TNamedPoint& P : kPoints) {
         Result.push_back({std::string("click ") + P.Name,
@@ -119,8 +122,7 @@ std::vector<TDriveStep> Steps() {
                           }});
         Result.push_back({Name + " click",
                           [](TUiDriver& Ui, TForm&, TControl& C) { Ui.Click(ScreenPoint(C, kPoints[4])); }});
-        Result.push_back({Name + " key {End}{Down}x",
-                          [](TUiDriver& Ui, TForm&, TControl&) { PlayKeys(Ui, "{End}{Down}x"); }, true});
+        Result.push_back(KeyStep(Name + " key {End}{Down}x", "{End}{Down}x"));
     }
     return Result;
 }
@@ -134,7 +136,8 @@ std::vector<std::string> DriveStepNames() {
 }
 
 std::vector<TDriveNote> DriveControl(TUiDriver& Ui, TForm& Form, TControl& Control,
-                                     const std::function<bool(const std::string&)>& Skip) {
+                                     const std::function<bool(const std::string&)>& Skip,
+                                     const std::vector<TTypedStep>& Typed) {
     auto State = std::make_unique<TDriveState>();
     Running = State.get();
     const TExceptionEvent Before = Application->OnException;
@@ -143,7 +146,16 @@ std::vector<TDriveNote> DriveControl(TUiDriver& Ui, TForm& Form, TControl& Contr
         State->Note(DataSet ? TDriveNoteKind::DataSetMessage : TDriveNoteKind::Raised,
                     std::string(E.ClassName()) + ": " + E.Message());
     };
-    for (const TDriveStep& S : Steps()) {
+    std::vector<TDriveStep> All = Steps();
+    for (const TTypedStep& T : Typed)
+        All.push_back({"type " + T.Keys,
+                       [&T](TUiDriver& Ui, TForm&, TControl&) {
+                           PlayKeys(Ui, T.Keys);
+                           Ui.RunUntilIdle();
+                           if (T.Then) T.Then();
+                       },
+                       true});
+    for (const TDriveStep& S : All) {
         if (Skip && Skip(S.Name)) continue;
         State->Step = S.Name;
         State->Ended = 0;

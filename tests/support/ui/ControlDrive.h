@@ -31,11 +31,21 @@ struct TDriveNote {
 // The names of the steps DriveControl runs, in order.
 std::vector<std::string> DriveStepNames();
 
+// Keys a test types after the common steps, as a step of their own ("type
+// <Keys>"), and what it does once the queue has taken them (leaving the row,
+// say); what that raises is noted as the step's.
+struct TTypedStep {
+    std::string Keys;
+    std::function<void()> Then;
+};
+
 // Drives Control, already on Form (shown, the only form the test made): each
-// step of DriveStepNames that Skip does not name. The control takes the focus
-// again before each key where it can. Form stays; the notes are answered.
+// step of DriveStepNames that Skip does not name, then each of Typed. The
+// control takes the focus again before each key where it can. Form stays;
+// the notes are answered.
 std::vector<TDriveNote> DriveControl(TUiDriver& Ui, TForm& Form, TControl& Control,
-                                     const std::function<bool(const std::string& Step)>& Skip = {});
+                                     const std::function<bool(const std::string& Step)>& Skip = {},
+                                     const std::vector<TTypedStep>& Typed = {});
 
 // The classes a form can hold as a visual control: registered, made by
 // name, descendants of TControl and not forms themselves.
