@@ -183,6 +183,31 @@ TEST(ClipboardPictures, TheMetafilesClassicCopyCarriesItsSizeAndPastesAlone) {
     EXPECT_THROW(Short.Assign(Clipboard()), EClipboardException);
 }
 
+// A picture copied when no memory is left for it is refused with the
+// message the user reads, not copied in part; the clipboard is let go, so
+// the next copy, once memory is back, is taken.
+TEST(ClipboardPictures, APictureWithNoMemoryLeftIsRefusedAndTheClipboardStaysUsable) {
+    struct TLimit {
+        TLimit() { SetGlobalAllocLimit(16); }
+        ~TLimit() { SetGlobalAllocLimit(SIZE_MAX); }
+    };
+    TBitmap B(5, 3);
+    B.Canvas()->SetPixel(4, 2, clRed);
+    try {
+        TLimit Limit;
+        Clipboard()->Assign(&B);
+        ADD_FAILURE() << "the copy was taken with no memory for it";
+    } catch (const EOutOfMemory& E) {
+        EXPECT_EQ(E.Message(), "No hay memoria para el portapapeles");
+    }
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+
+    Clipboard()->Assign(&B);
+    TBitmap Back;
+    Back.Assign(Clipboard());
+    EXPECT_EQ(Back.Surface().GetPixel(4, 2), 0xFF0000u);
+}
+
 TEST(PngBytes, ASurfaceGoesThroughPngBytesUnchanged) {
     TSurface S(7, 3);
     S.SetPixel(6, 2, 0x123456);
