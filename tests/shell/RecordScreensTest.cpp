@@ -590,7 +590,8 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
     const struct {
         const char* Que;
         std::function<void()> Falla, Suelta;
-        const char* Dice;  // the start of the box's text
+        const char* Dice;     // the start of the box's text
+        bool Entero = false;  // Dice is the whole of it: the table's name ends it
     } casos[] = {
         {"python3-dbf deleted an earlier student and packed",
          [&] {
@@ -608,7 +609,8 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
          [&] { Pide("suelta"); },
          "No se ha suprimido la l\xEDnea: no se ha podido guardar en Deposito.dbf, donde se guarda la "
          "l\xEDnea suprimida para recuperarla (La tabla Deposito est\xE1 siendo usada por otro usuario)."
-         " La fila sigue en la tabla alum."},
+         " La fila sigue en la tabla alum.",
+         true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Que);
@@ -643,7 +645,8 @@ TEST_F(RecordScreens, ACutThatFailsLeavesTheClipboardAndTheTableAsTheyWere) {
         Teclas("{C+S}");
         const std::vector<AnsiString> textos = cajas.Texts();
         ASSERT_EQ(textos.size(), vistas + 1) << "one box";
-        EXPECT_EQ(textos.back().rfind(c.Dice, 0), 0u) << textos.back();
+        if (c.Entero) EXPECT_EQ(textos.back(), c.Dice);
+        else EXPECT_EQ(textos.back().rfind(c.Dice, 0), 0u) << textos.back();
         EXPECT_EQ(Columna(Ejemplo, "Deposito", "EXPED"), std::vector<std::string>{a})
             << "the clipboard holds the line moved before";
         EXPECT_EQ(FilasDelAlumno(Ejemplo, b), filaB) << "the student stays, as he was";
