@@ -1245,6 +1245,32 @@ TEST_F(Export, ATextCutIsToldWithTheRowItWentInto) {
     EXPECT_NE(fila["YYY"], fila["ZZZ"]);
 }
 
+// A text goes into an exchange field of another name (our long code of a
+// subject into CODLARGO): it is measured against the field it goes into,
+// so one longer than that field is written cut and named, and one that
+// just fills it is neither.
+TEST_F(Export, ATextIsCutToTheFieldItGoesIntoWhateverOurFieldIsCalled) {
+    CreaTablaLibre(Qtemp, "AsigNomt.DBF",
+                   {{"NOMBRE", ftString, 40}, {"COD", ftString, 4}, {"CODLARGO", ftString, 5}});
+    OpenTempTable(NombreBaseDatos, "nomasg")->EmptyTable();
+    Anade(NombreBaseDatos, "nomasg",
+          {{{"N", 1},
+            {"ABREV", "FIL"},
+            {"ABREV8", "FILOSOF"},
+            {"NOMBRE", "Filosof\xED"
+                       "a"}},
+           {{"N", 2}, {"ABREV", "LAT"}, {"ABREV8", "LATIN"}, {"NOMBRE", "Lat\xEDn"}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> cortados;
+    for (const auto& c : r.Cortados)
+        cortados.push_back(c.Fichero + " " + c.Campo + " " + std::to_string(c.Ancho) + " " + c.Texto);
+    EXPECT_EQ(cortados, std::vector<std::string>{"AsigNomt.DBF CODLARGO 5 FILOSOF"});
+    EXPECT_EQ(Columna(Qtemp, "AsigNomt", "CODLARGO"), (std::vector<std::string>{"FILOS", "LATIN"}));
+}
+
 // A row of ours without its number (another program added it) is named by
 // its first three texts that are not blank.
 TEST_F(Export, ARowWithoutItsNumberIsNamedByItsFirstThreeTexts) {
