@@ -1422,6 +1422,41 @@ TEST_F(GridData, TabAndShiftTabWrapToTheNeighbourRecords) {
     }
 }
 
+// Shift+Tab from the first column of the first record has no record before
+// it to go to: the cell stays where it is, in the same record, unedited.
+TEST_F(GridData, ShiftTabFromTheFirstCellOfTheFirstRecordStaysThere) {
+    Open();
+    GoTo(1, "NOMBRE");
+    Keys("{S+Tab}");
+    EXPECT_EQ(T->RecNo(), 1);
+    EXPECT_EQ(G->SelectedField()->FieldName(), "NOMBRE");
+    EXPECT_EQ(T->State(), dsBrowse);
+}
+
+// Tab from the last column of the last record of a grid that may not add a
+// record (read-only, or without the insert key option) has nowhere to go:
+// the cell stays in that column, no record added.
+TEST_F(GridData, TabFromTheLastCellOfTheLastRecordStaysWhereNoRecordMayBeAdded) {
+    const TwwDBGridKeyOptions Both{dgAllowInsert, dgAllowDelete};
+    struct {
+        const char* How;
+        bool ReadOnly;
+        TwwDBGridKeyOptions KeyOptions;
+    } Cases[] = {{"read-only", true, Both}, {"no insert key", false, {dgAllowDelete}}};
+    Open();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.How);
+        G->SetReadOnly(C.ReadOnly);
+        G->SetKeyOptions(C.KeyOptions);
+        GoTo(3, "FECHA");
+        Keys("{Tab}");
+        EXPECT_EQ(T->RecNo(), 3);
+        EXPECT_EQ(G->SelectedField()->FieldName(), "FECHA");
+        EXPECT_EQ(T->State(), dsBrowse);
+        EXPECT_EQ(T->RecordCount(), 3);
+    }
+}
+
 }  // namespace
 
 // With dgFixedResizable the fixed data column is sized by dragging its
