@@ -386,6 +386,38 @@ TEST_F(MemoCells, TheWindowPlacesItselfAndItsUserButtons) {
     }
 }
 
+// The window's buttons show their captions in the dialogs' face, 8-point
+// MS Sans Serif in the style the library's settings give dialogs, whatever
+// font the dialog component gives the text.
+TEST_F(MemoCells, TheButtonsShowInTheDialogsFaceAndTheTextInItsOwnFont) {
+    auto* Memo = NewComponent<TwwMemoDialog>(Frm);
+    Memo->Lines()->Add("uno");
+    Memo->Font()->SetName("Courier New");
+    Memo->Font()->SetSize(12);
+    Memo->SetUserButton1Caption("Fecha");
+    Memo->SetUserButton2Caption("Firma");
+    const TFontStyles DialogStyle = DefaultIntl ? DefaultIntl->DialogFontStyle() : TFontStyles{fsBold};
+    Ui().Then([&] {
+        TwwMemoDlg* D = Dialog();
+        ASSERT_NE(D, nullptr);
+        EXPECT_EQ(D->Memo->Font()->Name(), "Courier New");
+        EXPECT_EQ(D->Memo->Font()->Size(), 12);
+        const std::pair<const char*, TControl*> Buttons[] = {
+            {"OK", D->OKBtn}, {"Cancel", D->CancelBtn}, {"Fecha", D->UserButton1}, {"Firma", D->UserButton2}};
+        for (const auto& [Caption, B] : Buttons) {
+            SCOPED_TRACE(Caption);
+            const TFont* Font = B->Font();
+            EXPECT_EQ(Font->Name(), "MS Sans Serif");
+            EXPECT_EQ(Font->Size(), 8);
+            EXPECT_TRUE(Font->Style() == DialogStyle);
+        }
+        Ui().Click(D->CancelBtn);
+    });
+    EXPECT_FALSE(Memo->Execute());
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+    Memo->Free();
+}
+
 // Inside a window of 400 by 300 the text takes 380 by 223 at (6, 6) (the
 // height less two frames of 3, a caption of 18 and 53), the buttons of 77
 // stand 17 under it: OK and Cancel at the right, a view-only OK alone at the
