@@ -3709,8 +3709,17 @@ void TwwCustomDBGrid::TabMove(bool Forward) {
                 return;
             }
             TDataSet* DS = FDataLink->DataSet();
-            if (DS->Bof() && FDataLink->ActiveRecord() == 0 && DS->State() != dsInsert) return;
+            const bool AtTop = FDataLink->ActiveRecord() == 0;
+            if (DS->Bof() && AtTop && DS->State() != dsInsert) return;
+            TBookmark Before = DS->GetBookmark();
+            TDataSetState StateBefore = DS->State();
             MoveToPriorRecord();
+            // Nothing before the first record (the data set learns it stands
+            // at its beginning only now, when a user came up to it): the move
+            // ends there, as when it knew it before.
+            if (AtTop && DS->Bof() && DS->State() == StateBefore && DS->GetBookmark() == Before &&
+                StateBefore != dsInsert)
+                return;
             RecordChanged = true;
             C = Count;
             continue;

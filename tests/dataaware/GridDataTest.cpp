@@ -1423,14 +1423,31 @@ TEST_F(GridData, TabAndShiftTabWrapToTheNeighbourRecords) {
 }
 
 // Shift+Tab from the first column of the first record has no record before
-// it to go to: the cell stays where it is, in the same record, unedited.
+// it to go to: the cell stays where it is, in the same record, unedited,
+// however the user came to that record (the data set learns it stands at
+// its beginning only when a move back finds nothing). From the second
+// record it goes on to the last column of the first.
 TEST_F(GridData, ShiftTabFromTheFirstCellOfTheFirstRecordStaysThere) {
+    struct {
+        const char* How;
+        int From;
+        const char* Keys;
+    } Cases[] = {{"opened on it", 1, ""}, {"up from the second", 2, "{Up}"}, {"up twice", 3, "{Up}{Up}"}};
     Open();
-    GoTo(1, "NOMBRE");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.How);
+        GoTo(C.From, "NOMBRE");
+        Keys(C.Keys);
+        ASSERT_EQ(T->RecNo(), 1);
+        Keys("{S+Tab}");
+        EXPECT_EQ(T->RecNo(), 1);
+        EXPECT_EQ(G->SelectedField()->FieldName(), "NOMBRE");
+        EXPECT_EQ(T->State(), dsBrowse);
+    }
+    GoTo(2, "NOMBRE");
     Keys("{S+Tab}");
     EXPECT_EQ(T->RecNo(), 1);
-    EXPECT_EQ(G->SelectedField()->FieldName(), "NOMBRE");
-    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(G->SelectedField()->FieldName(), "FECHA");
 }
 
 // Tab from the last column of the last record of a grid that may not add a
