@@ -162,6 +162,30 @@ TEST_F(TableKeys, RangesLimitRowsCountsAndKeys) {
     EXPECT_EQ(Table->RecordCount(), 5);
 }
 
+// A range goes with the table's closing: the table opened again shows every
+// row, and a cancel of the range it no longer has (as a search that narrows
+// its table cancels one before each key) leaves the records and the
+// controls on them as they are, with no notice to repaint.
+TEST_F(TableKeys, ARangeEndsWithTheClosingAndItsCancelAfterReopeningChangesNothing) {
+    Table->SetIndexName("TNC");
+    Table->SetRange({"M1A"}, {"M1A"});
+    ASSERT_EQ(Table->RecordCount(), 3);
+    Table->Close();
+    Table->Open();
+    EXPECT_EQ(Table->RecordCount(), 5);
+    Table->Next();
+    auto* source = NewComponent<TDataSource>(Form);
+    source->SetDataSet(Table);
+    std::vector<std::string> log;
+    TRecordingLink link(log);
+    link.SetDataSource(source);
+    log.clear();
+    Table->CancelRange();
+    EXPECT_EQ(log, (std::vector<std::string>{"CheckBrowseMode"}));
+    EXPECT_EQ(Name(), "Pedro");
+    link.SetDataSource(nullptr);
+}
+
 // A date typed into the key buffer is sought as the date it is: by a search
 // (GotoKey, GotoNearest) and at a range's ends alike.
 TEST_F(TableKeys, DatesTypedIntoTheKeyBufferFindTheirRows) {
