@@ -163,6 +163,32 @@ TEST_F(DatasetState, FilterChangeGoesToTheFirstMatchingRow) {
     EXPECT_EQ(Table->RecordCount(), 3);
 }
 
+// A filter setting given the value it has already (a filter dialog applied
+// again unchanged) leaves the user on the row they stood on, with nothing
+// read again and no notice to the controls.
+TEST_F(DatasetState, AFilterSettingGivenItsOwnValueLeavesTheRecordWhereItIs) {
+    struct TCase {
+        const char* What;
+        bool Filtered;
+        std::function<void()> Set;
+        const char* Stays;
+    };
+    std::vector<TCase> cases = {
+        {"the same filter text", true, [&] { Table->SetFilter("TNC='M1A'"); }, "Eva"},
+        {"filtered again", true, [&] { Table->SetFiltered(true); }, "Eva"},
+        {"the same options", true, [&] { Table->SetFilterOptions(Table->FilterOptions()); }, "Eva"},
+        {"unfiltered again", false, [&] { Table->SetFiltered(false); }, "Juan"},
+    };
+    Table->SetFilter("TNC='M1A'");
+    Table->Open();
+    for (const TCase& c : cases) {
+        Table->SetFiltered(c.Filtered);
+        Table->Last();
+        EXPECT_EQ(Run(c.Set), TLog{}) << c.What;
+        EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), c.Stays) << c.What;
+    }
+}
+
 TEST_F(DatasetState, DisabledControlsHearOneChangeAtTheLastEnable) {
     Table->Open();
     TLog log = Run([&] {
