@@ -9,6 +9,8 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
+#include "platform/db/DbfTableState.h"
+#include "platform/db/MdxFile.h"
 
 namespace {
 
@@ -429,6 +431,21 @@ void SetCount(std::string& Bytes, uint32_t Count) {
     for (int i = 0; i < 4; ++i) Bytes[size_t(4 + i)] = char(Count >> (8 * i));
 }
 
+// A table of 3000 rows in no order of any of its three tags, written whole
+// with its index (larger than the engine reads into memory at once).
+void MakeThousandsOfRows(const std::string& Path) {
+    TDbfTable::Create(Path, {{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"COUNT", 'N', 6, 0}},
+                      {{"N", "N"}, {"NAME", "NAME"}, {"COUNT", "COUNT", true}});
+    auto t = TDbfTable::Open(Path);
+    t->BeginHold(true);
+    for (int i = 1; i <= 3000; ++i)
+        AppendRow(*t, {{"N", std::to_string((i * 7919) % 3001)},
+                       {"NAME", "Nombre " + std::to_string((i * 31) % 977)},
+                       {"COUNT", std::to_string(i % 13)}});
+    t->EndHold();
+    t->Flush();
+}
+
 }  // namespace
 
 TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
@@ -512,18 +529,7 @@ TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
             SCOPED_TRACE(std::string(c.Name) + (heldOpen ? ", the table held open" : ", opened afresh"));
             TTempFolder dir;
             const std::string path = dir / "ord";
-            TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"COUNT", 'N', 6, 0}},
-                              {{"N", "N"}, {"NAME", "NAME"}, {"COUNT", "COUNT", true}});
-            {
-                auto t = TDbfTable::Open(path);
-                t->BeginHold(true);
-                for (int i = 1; i <= 3000; ++i)
-                    AppendRow(*t, {{"N", std::to_string((i * 7919) % 3001)},
-                                   {"NAME", "Nombre " + std::to_string((i * 31) % 977)},
-                                   {"COUNT", std::to_string(i % 13)}});
-                t->EndHold();
-                t->Flush();
-            }
+            MakeThousandsOfRows(path);
             std::shared_ptr<TDbfTable> t;
             if (heldOpen) {
                 // One order in use; the others still to load from the index.
@@ -551,6 +557,40 @@ TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
             t = TDbfTable::Open(path, dbfReadOnly);
             EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
         }
+    }
+}
+
+// An index another program removes or damages while the table is open, its
+// rows left as they were: a tag not used yet, whose keys were to come from
+// that index, is made from the rows when it is first wanted, and every
+// student is listed in its order.
+TEST(DbfOrdersFromALaggingIndex, AnIndexGoneOrUnreadableAfterTheOpeningIsMadeFromTheRows) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+        {"removed", [](const std::string& Mdx) { std::remove(Mdx.c_str()); }},
+        {"cut inside its header",
+         [](const std::string& Mdx) { WriteBytes(Mdx, ReadBytes(Mdx).substr(0, 100)); }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        TTempFolder dir;
+        const std::string path = dir / "ord";
+        MakeThousandsOfRows(path);
+        ASSERT_GT(ReadBytes(path + ".mdx").size(), TMdxReader::WholeBytes);
+        OurTickEnds();
+        auto t = TDbfTable::Open(path, dbfReadOnly);
+        {
+            TDbfCursor c(t);
+            c.SetOrder(t->FindTag("NAME"));
+            ASSERT_EQ(Walk(c).size(), 3000u);
+        }
+        ASSERT_TRUE(t->State().MdxTrusted);
+        damage(path + ".mdx");
+        for (const char* tag : {"N", "COUNT"}) {
+            TDbfCursor c(t);
+            c.SetOrder(t->FindTag(tag));
+            EXPECT_EQ(Walk(c).size(), 3000u) << tag;
+        }
+        EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
     }
 }
 
