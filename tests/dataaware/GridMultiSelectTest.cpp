@@ -25,10 +25,7 @@ protected:
     void SetUp() override {
         GridFixture::SetUp();
         CreateTable("sel", {{"N", ftInteger}, {"NOMBRE", ftString, 10}});
-        std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
-        for (int I = 1; I <= 10; ++I)
-            Rows.push_back({{"N", IntToStr(I)}, {"NOMBRE", "Alumno " + IntToStr(I)}});
-        AddRows("sel", Rows);
+        AddTenRows("sel");
         Fm = NewPlainForm("SelectForm", 400, 300);
         T = NewComponent<TwwTable>(Fm);
         T->SetDatabaseName("Zelmor");
@@ -45,6 +42,13 @@ protected:
         G->SetDataSource(S);
         T->Open();
         ShowWithGrid(Fm, G);
+    }
+    // Records 1 to 10, each with its number and a name.
+    void AddTenRows(const AnsiString& Table) {
+        std::vector<std::vector<std::pair<const char*, AnsiString>>> Rows;
+        for (int I = 1; I <= 10; ++I)
+            Rows.push_back({{"N", IntToStr(I)}, {"NOMBRE", "Alumno " + IntToStr(I)}});
+        AddRows(Table, Rows);
     }
     // A press on record N's name cell, with Shift or Ctrl held as asked.
     void Press(int N, TShiftState Shift = {}) {
@@ -261,6 +265,38 @@ TEST_F(GridMultiSelect, SelectedRowsArePaintedInEveryDataColumn) {
         EXPECT_EQ(Background(2, 4), RgbOf(clHighlight));
         for (int Col : {1, 2}) EXPECT_EQ(Background(Col, 3), RgbOf(G->Color())) << Col;
     }
+}
+
+// The selection put into the order of a newly chosen index (as the export of
+// the selected records does) lists them in that order, and the grid still
+// marks exactly those records: the search behind the marks follows the new
+// order instead of the one it was built in.
+TEST_F(GridMultiSelect, SortingIntoAnotherOrderKeepsTheMarksOnTheSelectedRecords) {
+    T->Close();
+    CreateTable("selo", {{"N", ftInteger}, {"NOMBRE", ftString, 10}},
+                {{"N", "N"}, {"ND", "N", {ixDescending}}});
+    AddTenRows("selo");
+    T->SetTableName("selo");
+    T->SetIndexName("N");
+    T->Open();
+    Idle();
+    Press(2);
+    Press(5, {ssCtrl});
+    Press(8, {ssCtrl});
+    ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 5, 8}));
+
+    T->SetIndexName("ND");
+    G->SortSelectedBookmarks();
+    std::vector<int> Listed;
+    for (const TBookmark& B : G->SelectedList()) {
+        T->GotoBookmark(B);
+        Listed.push_back(T->FieldByName("N")->AsInteger());
+    }
+    EXPECT_EQ(Listed, (std::vector<int>{8, 5, 2}));
+    std::vector<int> Marked;
+    for (T->First(); !T->Eof(); T->Next())
+        if (G->IsBookmarkSelected()) Marked.push_back(T->FieldByName("N")->AsInteger());
+    EXPECT_EQ(Marked, (std::vector<int>{8, 5, 2}));
 }
 
 }  // namespace
