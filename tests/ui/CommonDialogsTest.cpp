@@ -740,4 +740,53 @@ TEST_F(CommonDialogTest, PageSetupMeasuresThePaperAsItLiesAndAScriptKeepsMargins
     EXPECT_EQ(Dialog.MarginBottom(), 250);
 }
 
+// Margins are weighed against the paper the user picks in the box, not the
+// one the dialog opened on: a larger sheet takes margins the old one could
+// not, and a smaller one refuses margins the old one took.
+TEST_F(CommonDialogTest, PageSetupWeighsTheMarginsAgainstThePaperJustPicked) {
+    const struct {
+        const char* What;
+        int OpenedOn, Picked;  // paper codes: 8 A3 (11.69 x 16.54 in), 11 A5 (5.83 x 8.27 in)
+        const char *Left, *Right, *Top, *Bottom;
+        bool Accepted;
+    } Cases[] = {
+        {"A5 to A3, 10 in of 16.54 down", 11, 8, "1", "1", "5", "5", true},
+        {"A5 to A3, 8 in of 11.69 across", 11, 8, "4", "4", "1", "1", true},
+        {"A3 to A5, 8.5 in of 8.27 down", 8, 11, "1", "1", "4", "4.5", false},
+        {"A3 to A5, 6 in of 5.83 across", 8, 11, "3", "3", "1", "1", false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TPageSetupDialog Dialog(nullptr);  // inches
+        Dialog.SetPaperCode(C.OpenedOn);
+        Dialog.SetOrientation(poPortrait);
+        Ui.Then([&] {
+            TForm* D = Screen->ActiveForm();
+            const auto& Sizes = PaperSizes();
+            const auto Picked = std::find_if(Sizes.begin(), Sizes.end(),
+                                             [&](const TPaperSize& P) { return P.Code == C.Picked; });
+            static_cast<TComboBox*>(Ui.Find(D, "Paper"))
+                ->SetItemIndex(static_cast<int>(Picked - Sizes.begin()));
+            Retype(D, "LeftMargin", C.Left);
+            Retype(D, "RightMargin", C.Right);
+            Retype(D, "TopMargin", C.Top);
+            Retype(D, "BottomMargin", C.Bottom);
+            Ui.Click(D, "OK");
+        });
+        AnsiString Refusal;
+        if (!C.Accepted) {
+            Ui.Then([&] {
+                TForm* Box = Screen->ActiveForm();
+                Refusal = Ui.Find(Box, "Message")->Caption();
+                Ui.Click(Box, "OK");
+            });
+            Ui.Then([&] { Ui.Click(Screen->ActiveForm(), "Cancel"); });
+        }
+        EXPECT_EQ(Dialog.Execute(), C.Accepted);
+        ASSERT_EQ(Ui.StepsLeft(), 0u) << "the margins were taken";
+        EXPECT_EQ(Refusal, C.Accepted ? "" : "Los m\xE1rgenes no dejan sitio en el papel.");
+        EXPECT_EQ(Dialog.PaperCode(), C.Accepted ? C.Picked : C.OpenedOn);
+    }
+}
+
 }  // namespace
