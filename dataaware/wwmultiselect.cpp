@@ -5,6 +5,7 @@
 #include "dataaware/Wwdbgrid.h"
 #include "dataaware/wwhelpers.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
 
 namespace {
 
@@ -18,14 +19,26 @@ bool Before(TDataSet* DS, const TBookmark& A, const TBookmark& B) {
 }
 bool After(TDataSet* DS, const TBookmark& A, const TBookmark& B) { return CompareBookmarksOf(DS, A, B) == 1; }
 
+// The order a data set compares its bookmarks in: a table's index.
+AnsiString OrderOf(TDataSet* DS) {
+    const auto* Table = dynamic_cast<TTable*>(DS);
+    return Table ? Table->IndexName() + ";" + Table->IndexFieldNames() : AnsiString();
+}
+
 }  // namespace
+
+bool TwwMultiSelection::SortedFor(TDataSet* DS) {
+    if (FSortedValid && OrderOf(DS) != FSortedOrder) FSortedValid = false;
+    return FSortedValid;
+}
 
 bool TwwMultiSelection::Contains(TDataSet* DS, const TBookmark& Mark) {
     if (List.empty() || Mark.empty()) return false;
-    if (!FSortedValid) {
+    if (!SortedFor(DS)) {
         FSorted = List;
         std::sort(FSorted.begin(), FSorted.end(),
                   [DS](const TBookmark& A, const TBookmark& B) { return Before(DS, A, B); });
+        FSortedOrder = OrderOf(DS);
         FSortedValid = true;
     }
     const auto It =
@@ -36,7 +49,7 @@ bool TwwMultiSelection::Contains(TDataSet* DS, const TBookmark& Mark) {
 
 void TwwMultiSelection::Add(TDataSet* DS, const TBookmark& Mark) {
     List.push_back(Mark);
-    if (!FSortedValid) return;
+    if (!SortedFor(DS)) return;
     const auto It =
         std::lower_bound(FSorted.begin(), FSorted.end(), Mark,
                          [DS](const TBookmark& A, const TBookmark& B) { return Before(DS, A, B); });
@@ -46,7 +59,7 @@ void TwwMultiSelection::Add(TDataSet* DS, const TBookmark& Mark) {
 void TwwMultiSelection::RemoveAt(TDataSet* DS, size_t Index) {
     const TBookmark Mark = List[Index];
     List.erase(List.begin() + static_cast<std::ptrdiff_t>(Index));
-    if (!FSortedValid) return;
+    if (!SortedFor(DS)) return;
     auto It = std::lower_bound(FSorted.begin(), FSorted.end(), Mark,
                                [DS](const TBookmark& A, const TBookmark& B) { return Before(DS, A, B); });
     while (It != FSorted.end() && *It != Mark && SameRecord(DS, *It, Mark)) ++It;

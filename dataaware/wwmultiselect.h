@@ -43,6 +43,10 @@ struct TwwMultiSelection {
     bool Contains(TDataSet* DataSet, const TBookmark& Mark);
 
 private:
+    // Whether the sorted copy holds for the order DataSet compares in now:
+    // a table put into another index compares its bookmarks another way.
+    bool SortedFor(TDataSet* DataSet);
     std::vector<TBookmark> FSorted;
+    AnsiString FSortedOrder;  // the table's index when the copy was sorted
     bool FSortedValid = false;
 };

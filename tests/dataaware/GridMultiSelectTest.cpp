@@ -299,4 +299,33 @@ TEST_F(GridMultiSelect, SortingIntoAnotherOrderKeepsTheMarksOnTheSelectedRecords
     EXPECT_EQ(Marked, (std::vector<int>{8, 5, 2}));
 }
 
+// The table put into another index while records are selected keeps them
+// selected: each is still marked, and a Ctrl+click on one unselects it
+// instead of selecting it a second time.
+TEST_F(GridMultiSelect, AnotherIndexChosenKeepsTheSelectedRecordsMarked) {
+    T->Close();
+    CreateTable("selo", {{"N", ftInteger}, {"NOMBRE", ftString, 10}},
+                {{"N", "N"}, {"ND", "N", {ixDescending}}});
+    AddTenRows("selo");
+    T->SetTableName("selo");
+    T->SetIndexName("N");
+    T->Open();
+    Idle();
+    Press(2);
+    Press(5, {ssCtrl});
+    Press(8, {ssCtrl});
+    ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 5, 8}));
+
+    T->SetIndexName("ND");
+    Idle();
+    std::vector<int> Marked;
+    for (T->First(); !T->Eof(); T->Next())
+        if (G->IsBookmarkSelected()) Marked.push_back(T->FieldByName("N")->AsInteger());
+    EXPECT_EQ(Marked, (std::vector<int>{8, 5, 2}));
+    T->First();
+    Idle();
+    Press(3, {ssCtrl});  // the eighth record, in the third row now
+    EXPECT_EQ(G->SelectedList().size(), 2u);
+}
+
 }  // namespace
