@@ -16,6 +16,22 @@ protected:
         Table->Open();
     }
     AnsiString Name() const { return Table->FieldByName("NOMBRE")->AsString(); }
+    // Makes the students the detail of a table of courses, by course, and
+    // returns the master's data source.
+    TDataSource* FollowCourses() {
+        CreateTable("cursos", {{"TNC", ftString, 4}}, {{"TNC", "TNC"}});
+        AddRows("cursos", {{{"TNC", "M1A"}}, {{"TNC", "M1B"}}, {{"TNC", "M9Z"}}});
+        TTable* master = NewTable("cursos", "TNC");
+        auto* source = NewComponent<TDataSource>(Form);
+        source->SetDataSet(master);
+        master->Open();
+        Table->Close();
+        Table->SetIndexName("TNC");
+        Table->SetMasterSource(source);
+        Table->SetMasterFields("TNC");
+        Table->Open();
+        return source;
+    }
 };
 
 TEST_F(TableKeys, OrdersByTagsAndFieldLists) {
@@ -417,17 +433,7 @@ TEST_F(TableKeys, GotoCurrentFollowsAnotherTableObject) {
 }
 
 TEST_F(TableKeys, DetailFollowsItsMaster) {
-    CreateTable("cursos", {{"TNC", ftString, 4}}, {{"TNC", "TNC"}});
-    AddRows("cursos", {{{"TNC", "M1A"}}, {{"TNC", "M1B"}}, {{"TNC", "M9Z"}}});
-    TTable* master = NewTable("cursos", "TNC");
-    auto* source = NewComponent<TDataSource>(Form);
-    source->SetDataSet(master);
-    master->Open();
-    Table->Close();
-    Table->SetIndexName("TNC");
-    Table->SetMasterSource(source);
-    Table->SetMasterFields("TNC");
-    Table->Open();
+    TDataSet* master = FollowCourses()->DataSet();
     EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Luis", "Pedro", "Eva"}));
     master->Next();
     EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Ana"}));
@@ -436,6 +442,16 @@ TEST_F(TableKeys, DetailFollowsItsMaster) {
     Table->Append();  // a new detail row starts with its master's key
     EXPECT_EQ(Table->FieldByName("TNC")->AsString(), "M9Z");
     Table->Cancel();
+}
+
+TEST_F(TableKeys, FreeingTheMastersSourceUnlinksTheDetail) {
+    TDataSource* source = FollowCourses();
+    source->DataSet()->Last();  // a course without students
+    EXPECT_TRUE(Table->IsEmpty());
+    delete source;
+    // The detail forgets the source that is gone and stops narrowing to it.
+    EXPECT_EQ(Table->MasterSource(), nullptr);
+    EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Luis", "Pedro", "Eva", "Ana", "Juan"}));
 }
 // The index for a list of fields is one whose fields begin with that list,
 // in either direction, of the asked regard to case; an expression is no list
