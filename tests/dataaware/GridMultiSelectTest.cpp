@@ -60,6 +60,29 @@ protected:
         Idle();
     }
     // The numbers of the selected records, in data-set order.
+    // The records 2, 5 and 8 of a table of ten with an ascending and a
+    // descending index on N, selected along the ascending one.
+    void SelectThreeAlongN() {
+        T->Close();
+        CreateTable("selo", {{"N", ftInteger}, {"NOMBRE", ftString, 10}},
+                    {{"N", "N"}, {"ND", "N", {ixDescending}}});
+        AddTenRows("selo");
+        T->SetTableName("selo");
+        T->SetIndexName("N");
+        T->Open();
+        Idle();
+        Press(2);
+        Press(5, {ssCtrl});
+        Press(8, {ssCtrl});
+        ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 5, 8}));
+    }
+    // The numbers of the records the grid marks as selected, in data-set order.
+    std::vector<int> MarkedNumbers() {
+        std::vector<int> Marked;
+        for (T->First(); !T->Eof(); T->Next())
+            if (G->IsBookmarkSelected()) Marked.push_back(T->FieldByName("N")->AsInteger());
+        return Marked;
+    }
     std::vector<int> SelectedNumbers() {
         std::vector<int> Numbers;
         const TBookmark Here = T->GetBookmark();
@@ -272,18 +295,7 @@ TEST_F(GridMultiSelect, SelectedRowsArePaintedInEveryDataColumn) {
 // marks exactly those records: the search behind the marks follows the new
 // order instead of the one it was built in.
 TEST_F(GridMultiSelect, SortingIntoAnotherOrderKeepsTheMarksOnTheSelectedRecords) {
-    T->Close();
-    CreateTable("selo", {{"N", ftInteger}, {"NOMBRE", ftString, 10}},
-                {{"N", "N"}, {"ND", "N", {ixDescending}}});
-    AddTenRows("selo");
-    T->SetTableName("selo");
-    T->SetIndexName("N");
-    T->Open();
-    Idle();
-    Press(2);
-    Press(5, {ssCtrl});
-    Press(8, {ssCtrl});
-    ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 5, 8}));
+    SelectThreeAlongN();
 
     T->SetIndexName("ND");
     G->SortSelectedBookmarks();
@@ -293,35 +305,18 @@ TEST_F(GridMultiSelect, SortingIntoAnotherOrderKeepsTheMarksOnTheSelectedRecords
         Listed.push_back(T->FieldByName("N")->AsInteger());
     }
     EXPECT_EQ(Listed, (std::vector<int>{8, 5, 2}));
-    std::vector<int> Marked;
-    for (T->First(); !T->Eof(); T->Next())
-        if (G->IsBookmarkSelected()) Marked.push_back(T->FieldByName("N")->AsInteger());
-    EXPECT_EQ(Marked, (std::vector<int>{8, 5, 2}));
+    EXPECT_EQ(MarkedNumbers(), (std::vector<int>{8, 5, 2}));
 }
 
 // The table put into another index while records are selected keeps them
 // selected: each is still marked, and a Ctrl+click on one unselects it
 // instead of selecting it a second time.
 TEST_F(GridMultiSelect, AnotherIndexChosenKeepsTheSelectedRecordsMarked) {
-    T->Close();
-    CreateTable("selo", {{"N", ftInteger}, {"NOMBRE", ftString, 10}},
-                {{"N", "N"}, {"ND", "N", {ixDescending}}});
-    AddTenRows("selo");
-    T->SetTableName("selo");
-    T->SetIndexName("N");
-    T->Open();
-    Idle();
-    Press(2);
-    Press(5, {ssCtrl});
-    Press(8, {ssCtrl});
-    ASSERT_EQ(SelectedNumbers(), (std::vector<int>{2, 5, 8}));
+    SelectThreeAlongN();
 
     T->SetIndexName("ND");
     Idle();
-    std::vector<int> Marked;
-    for (T->First(); !T->Eof(); T->Next())
-        if (G->IsBookmarkSelected()) Marked.push_back(T->FieldByName("N")->AsInteger());
-    EXPECT_EQ(Marked, (std::vector<int>{8, 5, 2}));
+    EXPECT_EQ(MarkedNumbers(), (std::vector<int>{8, 5, 2}));
     T->First();
     Idle();
     Press(3, {ssCtrl});  // the eighth record, in the third row now
