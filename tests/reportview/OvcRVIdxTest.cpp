@@ -507,6 +507,24 @@ TEST(RvEngine, EmptyingTheItemsKeepsTheSortTheShownIndexFollows) {
     EXPECT_EQ(h.Engine.SortColumn(), 1);
 }
 
+// The count a group line shows is of the rows under it at every depth: an
+// outer group adds up its subgroups' rows, and the whole view counts them all.
+TEST(RvEngine, AGroupCountsTheRowsOfItsSubgroups) {
+    Host h;
+    StandardViews(h);
+    AddAll(h, MakeRows(h, "b1 a2 a1 a1.x a1.y"));
+    h.Engine.SetActiveIndexerView("GG");
+    h.Engine.ExpandAll(true);
+    ASSERT_EQ(h.Lines(), (Lines{"G:a+", "G:a/1+", "I:a1", "I:a1.x", "I:a1.y", "G:a/2+", "I:a2", "G:b+",
+                                "G:b/1+", "I:b1"}));
+    struct {
+        int Line, Rows;
+    } cases[] = {{0, 4}, {1, 3}, {5, 1}, {7, 1}, {8, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(h.Engine.Count(h.Engine.GetElementAtLine(c.Line)), c.Rows) << c.Line;
+    EXPECT_EQ(h.Engine.Count(h.Engine.GetTotalRef()), 5);
+}
+
 TEST(RvEngine, SelectionFollowsTheGroupsOnTheItemsPath) {
     Host h;
     StandardViews(h);
