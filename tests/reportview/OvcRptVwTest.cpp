@@ -351,6 +351,29 @@ TEST_F(RvControl, ViewsAndWidthsGoThroughAStore) {
     EXPECT_EQ(s["F.RV.G"]["2"], "77");
 }
 
+// A header border the user drags sizes the column for good: the view field
+// takes the width (the view shown again keeps it) and the footer's total
+// under the column moves with it.
+TEST_F(RvControl, ADraggedHeaderBorderSizesTheColumnForGood) {
+    AddRows("a1 b2");
+    static_cast<TOvcRVView*>(RV->FindView("G"))->SetShowFooter(true);
+    Show();
+    RV->SetActiveView("G");
+    TOvcRVHeader* h = RV->Header();
+    ASSERT_TRUE(RV->FooterPanel()->Visible());
+    const int edge = h->GetSection(0)->Width() + h->GetSection(1)->Width(),
+              wide = h->GetSection(1)->Width() + 30;
+    SendMessage(h->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(edge, 5));
+    SendMessage(h->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(edge + 30, 5));
+    SendMessage(h->Handle(), WM_LBUTTONUP, 0, MakeLParam(edge + 30, 5));
+    ASSERT_EQ(h->GetSection(1)->Width(), wide);
+    EXPECT_EQ(RV->ActiveViewObject()->GetViewField(1)->GetWidth(), wide);
+    EXPECT_EQ(RV->Footer()->GetSection(1)->Width(), wide);
+    RV->SetActiveView("P");
+    RV->SetActiveView("G");
+    EXPECT_EQ(h->GetSection(1)->Width(), wide) << "the view shown again";
+}
+
 TEST_F(RvControl, ViewFieldsFollowTheirFieldsNameAndWidth) {
     Show();
     RV->SetActiveView("G");
