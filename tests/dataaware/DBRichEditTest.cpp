@@ -1096,7 +1096,9 @@ TEST_F(RichPrinting, HeaderAndFooterFollowTheirEvents) {
         Pages.push_back(Page);
         DoDefault = false;
     };
-    Edit->OnPrintFooter = [&](TObject*, TRect, int, AnsiString& L, AnsiString& C, AnsiString&, bool&) {
+    TRect FooterRect;
+    Edit->OnPrintFooter = [&](TObject*, TRect R, int, AnsiString& L, AnsiString& C, AnsiString&, bool&) {
+        FooterRect = R;
         EXPECT_EQ(C, "Centro");
         L = "Cambiado";
     };
@@ -1106,6 +1108,11 @@ TEST_F(RichPrinting, HeaderAndFooterFollowTheirEvents) {
     // From the left margin (1 inch less the offset), half an inch less the
     // offset down, to the text's top.
     EXPECT_EQ(HeaderRect, TRect(75, 25, 827 - 100 - 25, 75));
+    // The footer's band spans the same margins; it ends where its text does,
+    // half an inch above the paper's bottom (less the offset, as above).
+    EXPECT_EQ(FooterRect.Left, HeaderRect.Left);
+    EXPECT_EQ(FooterRect.Right, HeaderRect.Right);
+    EXPECT_EQ(FooterRect.Bottom, 1169 - 50 - 25);
     EXPECT_FALSE(Ink(Page, TRect(0, 0, 827, 95))) << "DoDefault false: no header";
     EXPECT_TRUE(Ink(Page, TRect(100, 1169 - 100, 300, 1169 - 50)))
         << "the footer's left text set by the event";
