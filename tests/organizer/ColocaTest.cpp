@@ -577,6 +577,42 @@ TEST_F(Relleno, TeachersCountEveryConnectionCodeHoweverHigh) {
     }
 }
 
+// "No colocados" keeps the classes already placed: when two divisions of a
+// subject sit in one connection and the subject has fewer teachers than
+// that, no placing can help, and the run stops with its message before it
+// moves a student. Every subject of the course is looked at, the first and
+// the last alike.
+TEST(Profesores, PlacedDivisionsInOneConnectionNeedATeacherEach) {
+    struct TCaso {
+        int Asig;  // the subject whose two divisions share the connection
+        int NProf;
+        bool Rehusa;
+    };
+    const TCaso casos[] = {{0, 1, true}, {2, 1, true}, {0, 2, false}, {2, 2, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "subject " << c.Asig << ", " << c.NProf << " teachers");
+        TDatosOrganizar d =
+            Datos(Curso(TNCColoca, 2, 30),
+                  {Optativa(TNCColoca, "X", 2, 30, 2, 1, 1), Optativa(TNCColoca, "Y", 2, 30, 2, 2, 1),
+                   Optativa(TNCColoca, "Z", 2, 30, 2, 3, 1)},
+                  {Subtipo(TNCColoca, 3, "A", {"X"})});
+        d.AsigCur[static_cast<size_t>(c.Asig)].NPROF = c.NProf;
+        const char* asig = c.Asig == 0 ? "X" : "Z";
+        d.TipGrup2 = {Colocado(TNCColoca, 2, "A", "A", {{asig, "a", "a"}}),
+                      Colocado(TNCColoca, 2, "A", "A", {{asig, "b", "a"}})};
+        TMensajes m;
+        TOrganizadorPrueba o;
+        int sinGrupo = -1;
+        Ejecuta(o, d, static_cast<int>(TModoOrganizar::NoColocados), {},
+                [&] { sinGrupo = o.AlumnosSinGrupo(); });
+        const std::vector<AnsiString> rehusa = {
+            "Imposible generar. Se necesitan demasiados profesores en alguna asignatura"};
+        EXPECT_EQ(m.Texts(), c.Rehusa ? rehusa : std::vector<AnsiString>{});
+        // refused, the three students of the new subtype wait; else they are placed
+        EXPECT_EQ(sinGrupo, c.Rehusa ? 3 : 0);
+    }
+}
+
 TEST(ColocaDirecto, ABlockOfThirteenSubjectsIsPlaced) {
     TDatosOrganizar d;
     d.TNCSeleccionado = TNCColoca;
