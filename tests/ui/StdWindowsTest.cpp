@@ -92,20 +92,24 @@ protected:
 // --- the edit ---
 
 // The text stands at the left, in the middle or against the right of the
-// text area, the caret after it still inside.
+// text area, the caret after it still inside. A password edit places what
+// it shows, its stars, not the wider letters under them: the stars of a
+// right-aligned password end against the right side as any text does.
 TEST_F(StdWindowsTest, AnEditAlignsItsTextInTheTextArea) {
     struct TCase {
         DWORD Style;
         const char* Name;
     };
-    for (const TCase& C : {TCase{0, "left"}, TCase{ES_CENTER, "centre"}, TCase{ES_RIGHT, "right"}}) {
-        HWND E = Child("EDIT", C.Style, Bounds(10, 10, 150, 24), "abc");
+    for (const TCase& C : {TCase{0, "left"}, TCase{ES_CENTER, "centre"}, TCase{ES_RIGHT, "right"},
+                           TCase{ES_PASSWORD | ES_CENTER, "password, centre"},
+                           TCase{ES_PASSWORD | ES_RIGHT, "password, right"}}) {
+        HWND E = Child("EDIT", C.Style, Bounds(10, 10, 150, 24), "WWW");
         const TRect A = TextArea(E);
         const int Left = PosPoint(E, 0).x, Right = PosPoint(E, 3).x, W = Right - Left;
         ASSERT_GT(W, 0);
-        const int Expected = C.Style == ES_RIGHT    ? A.Right - 1 - W
-                             : C.Style == ES_CENTER ? A.Left + (A.Width() - W) / 2
-                                                    : A.Left;
+        const int Expected = C.Style & ES_RIGHT    ? A.Right - 1 - W
+                             : C.Style & ES_CENTER ? A.Left + (A.Width() - W) / 2
+                                                   : A.Left;
         EXPECT_EQ(Left, Expected) << C.Name;
         EXPECT_LT(Right, A.Right) << C.Name;
         DestroyWindow(E);
