@@ -484,6 +484,55 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeTheRowsCountedSince) {
               std::string::npos);
 }
 
+// A table the batch emptied, to which another program then added one row
+// or several, each counted: its rows come back before all of theirs, and
+// the user is told how many of that program's rows now follow them.
+TEST(DbfJournalInput, AnEmptiedTableToldHowManyRowsAnotherProgramAddedSince) {
+    const struct {
+        uint32_t Added;
+        const char* Told;
+    } cases[] = {
+        {1, "delante de la que otro programa a\xF1"
+            "adi\xF3 despu\xE9s."},
+        {2, "delante de las 2 que otro programa a\xF1"
+            "adi\xF3 despu\xE9s."},
+        {3, "delante de las 3 que otro programa a\xF1"
+            "adi\xF3 despu\xE9s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Added);
+        TTempFolder dir;
+        const auto [dbf, written, header, length] = MakeAlum(dir);
+        TCraftedTable t = CountPutBack(dbf, written.substr(4, 4), std::string(4, '\0'));
+        // Emptied (kind 4): the batch left the end mark alone there.
+        t.DbfUndo.Regions.push_back({header, 1 | 4, written.substr(header), {TDbfSum::Of("\x1A")}, {}});
+        std::string added;
+        for (uint32_t i = 0; i < c.Added; ++i) {
+            std::string row = written.substr(header + i * length, length);
+            row[1] = 'Z';
+            added += row;
+        }
+        std::string theirs = written.substr(0, header) + added + "\x1A";
+        const uint8_t count[4] = {uint8_t(c.Added), 0, 0, 0};
+        theirs.replace(4, 4, reinterpret_cast<const char*>(count), 4);
+        WriteBytes(dbf, theirs);
+        const std::string name = PutJournal(dir, "alum", {t});
+        EXPECT_EQ(Outcome([&] { EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")).size(), 30u + c.Added); }),
+                  "ok");
+        std::string expected = written.substr(0, header + 30 * length) + added + "\x1A";
+        const uint8_t total[4] = {uint8_t(30 + c.Added), 0, 0, 0};
+        expected.replace(4, 4, reinterpret_cast<const char*>(total), 4);
+        EXPECT_TRUE(ReadBytes(dbf) == expected);
+        EXPECT_FALSE(FileExists(dir / name));
+        const std::string told = Told(dir.Path());
+        EXPECT_NE(told.find(std::string("en la tabla alum, las filas que ten\xED"
+                                        "a antes de vaciarla, que vuelven a estar ") +
+                            c.Told),
+                  std::string::npos)
+            << told;
+    }
+}
+
 // A table the batch emptied whose file holds, past its count of no rows,
 // records that count does not take and that are not what the batch left
 // (its own rows cut short, or rows another program removed by lowering the
