@@ -52,6 +52,7 @@ TEST_F(ClipboardTest, TextRoundTripsAndRegisteredFormatsKeepTheirNumber) {
 
     ASSERT_TRUE(OpenClipboard(7));
     EXPECT_FALSE(OpenClipboard(8));  // one opener at a time
+    EXPECT_TRUE(OpenClipboard(7));   // the opener may open it again, as a nested helper does
     EmptyClipboard();
     HGLOBAL t = TextBlock("<b>x</b>");
     EXPECT_NE(SetClipboardData(CF_TEXT, TextBlock("x")), nullptr);
