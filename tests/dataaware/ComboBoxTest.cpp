@@ -317,6 +317,33 @@ TEST_F(ComboBox, AHistoryItemJoinsTheListOnce) {
     EXPECT_EQ(ListRows(), (Rows{"Bilbao", "Zamora"}));
 }
 
+// The recent block needs the history and its MRU switch both on: with only
+// one of them a sorted combo's list stays a plain sorted list, the history's
+// texts in their alphabetical place.
+TEST_F(ComboBox, WithoutBothHistorySwitchesASortedListStaysPlainAndSorted) {
+    struct TCase {
+        bool Enabled, MRU;
+        Rows Expected;
+    };
+    for (const TCase& c :
+         {TCase{true, false, {"Avila", "Bilbao", "Zamora"}}, TCase{false, true, {"Bilbao", "Zamora"}}}) {
+        Combo = NewCombo(10, 50);
+        Combo->SetSorted(true);
+        SetLines(Combo, {"Zamora", "Bilbao"});
+        TwwHistoryList* history = Combo->HistoryList();
+        history->SetEnabled(c.Enabled);
+        history->SetMRUEnabled(c.MRU);
+        history->Entries()->Add("Avila");
+        Combo->SetFocus();
+        Keys("{F4}");
+        ASSERT_TRUE(Combo->ListShowing()) << c.Enabled << c.MRU;
+        EXPECT_EQ(Combo->MRUCount(), 0) << c.Enabled << c.MRU;
+        EXPECT_EQ(ListRows(), c.Expected) << c.Enabled << c.MRU;
+        EXPECT_EQ(Combo->PopupList()->Style(), lbStandard) << c.Enabled << c.MRU;
+        Keys("{Esc}");
+    }
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(ComboBox, UpAndDownStepTheItemsWhileClosed) {
