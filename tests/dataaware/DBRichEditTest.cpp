@@ -965,6 +965,23 @@ TEST_F(DBRichEdit, ThePopupMenusFindOpensTheDialogThatTheKeysAnswer) {
     Edit->ReplaceDialog()->CloseDialog();
 }
 
+// The search always runs on from the caret and wraps round, so the find
+// dialog offers no up/down choice that it would ignore; its case and
+// whole-word boxes are there.
+TEST_F(DBRichEdit, TheFindDialogAsksNoDirection) {
+    Frm->Show();
+    Edit->Lines()->SetText("Una casa");
+    ASSERT_TRUE(Edit->ExecuteFindDialog());
+    TForm* F = Edit->FindDialog()->Form();
+    ASSERT_NE(F, nullptr);
+    for (const char* Name : {"Direction", "MatchCase", "WholeWord"}) {
+        auto* C = dynamic_cast<TControl*>(F->FindComponent(Name));
+        ASSERT_NE(C, nullptr) << Name;
+        EXPECT_EQ(C->Visible(), std::string_view(Name) != "Direction") << Name;
+    }
+    Edit->FindDialog()->CloseDialog();
+}
+
 TEST_F(DBRichEdit, TheFontDialogAppliesToTheSelection) {
     Frm->Show();
     Edit->Lines()->SetText("Hola mundo");
