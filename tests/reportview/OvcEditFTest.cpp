@@ -9,7 +9,15 @@
 
 namespace {
 
-class OvcEdit : public OvcFormTest {};
+class OvcEdit : public OvcFormTest {
+protected:
+    // A new edit of Owner's, shown on Form.
+    static TOvcEdit* NewEditOn(TComponent* Owner, TForm* Form) {
+        auto* e = NewComponent<TOvcEdit>(Owner);
+        e->SetParent(Form);
+        return e;
+    }
+};
 
 TEST_F(OvcEdit, TheLabelFollowsTheEdit) {
     TForm* F =
@@ -45,16 +53,28 @@ TEST_F(OvcEdit, TheLabelFollowsTheEdit) {
 
 TEST_F(OvcEdit, AnEditNeedsAController) {
     TForm* bare = NewPlainForm("Bare", 100, 100);
-    auto* e = NewComponent<TOvcEdit>(bare);
-    e->SetParent(bare);
+    auto* e = NewEditOn(bare, bare);
     EXPECT_THROW(e->HandleNeeded(), ENoControllerAssigned);
     auto* controller = NewComponent<TOvcController>(bare);
-    auto* found = NewComponent<TOvcEdit>(bare);
-    found->SetParent(bare);
+    auto* found = NewEditOn(bare, bare);
     found->HandleNeeded();
     EXPECT_EQ(found->Controller(), controller);
     controller->Free();
     EXPECT_EQ(found->Controller(), nullptr) << "a freed controller is let go";
+}
+
+// An edit owned elsewhere (made at run time by another owner) but shown on a
+// form takes that form's controller, and still lets it go when it is freed:
+// the controller is no sibling that its owner's notice would reach.
+TEST_F(OvcEdit, AnEditOwnedElsewhereLetsGoTheControllerItFound) {
+    TForm* shown = NewPlainForm("Shown", 100, 100);
+    TForm* owner = NewPlainForm("Owner", 100, 100);
+    auto* controller = NewComponent<TOvcController>(shown);
+    auto* e = NewEditOn(owner, shown);
+    e->HandleNeeded();
+    ASSERT_EQ(e->Controller(), controller);
+    controller->Free();
+    EXPECT_EQ(e->Controller(), nullptr);
 }
 
 }  // namespace
