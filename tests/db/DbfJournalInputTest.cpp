@@ -439,6 +439,36 @@ TEST(DbfJournalInput, AnEmptiedTableGetsItsRowsBackBeforeARowAddedSince) {
     }
 }
 
+// A table the batch emptied and filled anew, with notes of its own written
+// over the old rows' memo blocks, killed at its end, to which another dBase
+// program then added a row with a note: the old rows cannot come back,
+// since their notes' blocks now hold the batch's texts, and they would show
+// another row's note. The table stays as that program left it, every row
+// with its own note, and the user is told.
+TEST(DbfJournalInput, AnEmptiedTableWhoseMemoFileGotAnotherProgramsNoteKeepsItsRows) {
+    const TBatchStates& states = BatchStates();
+    for (const char* writer : OtherWriters) {
+        ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
+        SCOPED_TRACE(writer);
+        TTempFolder dir;
+        TStoppingFs fs;
+        CrashBatch(dir.Path(), fs, states.JournalGone);
+        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+        OtherWriterWritesNow(writer, dir / "conex.dbf", {"append:A=suyo,NOTA=suya"});
+        std::string rows;
+        EXPECT_EQ(Outcome([&] { rows = RowsOfTheBatch(dir.Path()); }), "ok");
+        EXPECT_NE(rows.find("conex:\n1:x1|de nuevo x1\n2:x2|de nuevo x2\n3:x3|de nuevo x3\n4:suyo|suya\n"),
+                  std::string::npos)
+            << rows;
+        EXPECT_NE(Told(dir.Path())
+                      .find("en la tabla conex, las filas a\xF1"
+                            "adidas al final y los memos a\xF1"
+                            "adidos al final."),
+                  std::string::npos)
+            << Told(dir.Path());
+    }
+}
+
 // A journal whose emptying of a table begins past its header (no batch of
 // ours empties a table but from its first record) puts back no rows
 // before another program's: what that program wrote there since stays,
