@@ -163,6 +163,28 @@ TEST_F(MonthCalWindow, TheTitleHasItsButtonsMonthAndYear) {
     EXPECT_EQ(Hit(w, TPoint(5, MonthH() + 3)), MCHT_TODAYLINK);
 }
 
+// Today is the clock's day until the program sets another (a school year
+// planned ahead) and again once it clears it. Asked for it, the calendar
+// fills in the day and answers that it did, so its caller may trust the date;
+// the today line below the days selects that same day.
+TEST_F(MonthCalWindow, TodayIsTheClocksDayUntilAnotherIsSetAndTheCalendarTellsIt) {
+    HWND w = MakeCalendar(0);
+    auto today = [&] {
+        TSystemTime t;
+        EXPECT_NE(SendMessage(w, MCM_GETTODAY, 0, PointerToLParam(&t)), 0)
+            << "the calendar filled in the day";
+        return SystemTimeToDateTime(t);
+    };
+    EXPECT_EQ(today(), EncodeDate(2024, 3, 14));
+    TSystemTime planned = St(EncodeDate(2024, 9, 9));
+    SendMessage(w, MCM_SETTODAY, 0, PointerToLParam(&planned));
+    EXPECT_EQ(today(), EncodeDate(2024, 9, 9));
+    Click(w, TPoint(5, MonthH() + 3));
+    EXPECT_EQ(Selected, EncodeDate(2024, 9, 9)) << "the today line selects the day set";
+    SendMessage(w, MCM_SETTODAY, 0, 0);
+    EXPECT_EQ(today(), EncodeDate(2024, 3, 14)) << "cleared, the clock's day again";
+}
+
 TEST_F(MonthCalWindow, ClicksButtonsAndKeysSelectWithinTheLimitsAndTellTheParent) {
     HWND w = MakeCalendar(0);
     const TSystemTime range[2] = {St(EncodeDate(2024, 3, 5)), St(EncodeDate(2024, 4, 20))};
