@@ -1701,12 +1701,20 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         default: break;
         }
         C->SetBounds(L, T, W, H);
-        // The control may have kept another size (constraints): the rest follows what it took.
+        // The control may have kept another size (constraints, or a handler
+        // that keeps its proportions): one on the bottom or right edge stays
+        // against that edge with the size it took, and the rest follows.
         switch (A) {
         case alTop: Rect.Top += C->Height(); break;
-        case alBottom: Rect.Bottom -= C->Height(); break;
+        case alBottom:
+            if (C->Height() != H) C->SetTop(Rect.Bottom - C->Height());
+            Rect.Bottom -= C->Height();
+            break;
         case alLeft: Rect.Left += C->Width(); break;
-        case alRight: Rect.Right -= C->Width(); break;
+        case alRight:
+            if (C->Width() != W) C->SetLeft(Rect.Right - C->Width());
+            Rect.Right -= C->Width();
+            break;
         default: break;
         }
     };

@@ -186,6 +186,12 @@ TEST_F(FormTest, TheRestOfAnAlignedParentFollowsTheSizeAnEdgeControlKeeps) {
          Bounds(0, 80, 400, 170)},
         {alLeft, Bounds(0, 0, 40, 200), Bounds(40, 0, 260, 200), Bounds(0, 0, 50, 250),
          Bounds(50, 0, 350, 250)},
+        // On the bottom and right edges the bar stays against its edge with
+        // the size it took, not hanging past it nor leaving a strip.
+        {alBottom, Bounds(0, 140, 300, 60), Bounds(0, 0, 300, 140), Bounds(0, 170, 400, 80),
+         Bounds(0, 0, 400, 170)},
+        {alRight, Bounds(260, 0, 40, 200), Bounds(0, 0, 260, 200), Bounds(350, 0, 50, 250),
+         Bounds(0, 0, 350, 250)},
     };
     for (const auto& C : Cases) {
         TForm* F = NewPlainForm("F", 500, 300);
@@ -194,7 +200,7 @@ TEST_F(FormTest, TheRestOfAnAlignedParentFollowsTheSizeAnEdgeControlKeeps) {
         Client->SetAlign(alClient);
         auto* Bar = Make<TTestPanel>(F, P, "Bar", Bounds(0, 0, 10, 10));
         Bar->OnResize = [Bar, Edge = C.Edge](TObject*) {
-            if (Edge == alTop) Bar->SetHeight(Bar->Width() / 5);
+            if (Edge == alTop || Edge == alBottom) Bar->SetHeight(Bar->Width() / 5);
             else Bar->SetWidth(Bar->Height() / 5);
         };
         Bar->SetAlign(C.Edge);
