@@ -1,18 +1,18 @@
 // Every screen a user reaches, swept as ScreenSweep sweeps it, while a
-// colleague's dBase tool (python3-dbf, which takes no locks) writes the
-// table the screen shows between the controls the user drives, and between
-// the steps of a control on the table's rows: it rewrites the text fields of
-// a row the screen shows, appends a row of its own, marks a row deleted,
-// and once per screen packs the table, so that the rows move up under the
-// screen; a write in place keeps the file's size and time, so that only the
-// compare of each change of ours with the file can meet it. Nothing
-// crashes or hangs, what reaches the user is a message in the program's
-// words (that another program changed the row is one), the other program's
-// work is kept (each row it appended is still in the file, a value it
-// rewrote holds unless the user began an edit from it and wrote that row,
-// never the old value written back over it), no row the screen wrote goes
-// with the other program's writes, and afterwards every table reads whole,
-// each value one its field holds, with no journal left.
+// colleague's dBase tools (python3-dbf and Perl XBase, taking turns; neither
+// takes locks) write the table the screen shows between the controls the
+// user drives, and between the steps of a control on the table's rows: they
+// rewrite the text fields of a row the screen shows, append a row of their
+// own, mark a row deleted, and once per screen pack the table, so that the
+// rows move up under the screen; a write in place keeps the file's size and
+// time, so that only the compare of each change of ours with the file can
+// meet it. Nothing crashes or hangs, what reaches the user is a message in
+// the program's words (that another program changed the row is one), the
+// other program's work is kept (each row it appended is still in the file,
+// a value it rewrote holds unless the user began an edit from it and wrote
+// that row, never the old value written back over it), no row the screen
+// wrote goes with the other program's writes, and afterwards every table
+// reads whole, each value one its field holds, with no journal left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,23 +317,25 @@ protected:
         // the compare of each change of ours with the file stands in its way.
         std::string Dijo;
         int Salida = 0;
-        auto Escribe = [&] { Salida = OtherWriterWrites("python3-dbf", Dbf.string(), {Paso}, Dijo); };
+        // The two tools take turns, each kind of write by either over the screens.
+        const std::string Escritor = OtherWriters[(Turno + Turno / 4) % 2];
+        auto Escribe = [&] { Salida = OtherWriterWrites(Escritor, Dbf.string(), {Paso}, Dijo); };
         if (Paso.starts_with("update:") || Paso.starts_with("delete:")) InOurTick(Dbf.string(), Escribe);
         else Escribe();
-        if (Salida != 0) Nota(Clase, Control, Paso, "the other program could not write: " + Dijo);
+        if (Salida != 0) Nota(Clase, Control, Paso, Escritor + " could not write: " + Dijo);
         const TFicheroDbf Despues(Dbf);
         Tras = Despues.Vivas();
         if (Paso.starts_with("append:")) {
             const int R = Despues.Filas - 1;
             if (R >= 0 && Despues.Valor(R, Tabla->Marca) == Numerada('Z', Turno))
                 Anadidas.push_back({Numerada('Z', Turno)});
-            else Nota(Clase, Control, Paso, "the other program's row is not the table's last");
+            else Nota(Clase, Control, Paso, Escritor + "'s row is not the table's last");
         }
         for (const std::string& N : Nuestras)
             if (!Tras.contains(N) && !(Tocado >= 0 && F.Registro(Tocado) == N))
                 Nota(Clase, Control, Paso, std::string("lost: a row the screen wrote into ") + Tabla->Tabla);
         Nuestras = Menos(Nuestras, Menos(Nuestras, Tras));
-        Vistos.push_back(Clase + ", after " + Control + ": the other program's " + Paso);
+        Vistos.push_back(Clase + ", after " + Control + ": " + Escritor + "'s " + Paso);
     }
 
     // Every data set of the open forms on the table tells the sweep the
@@ -374,6 +376,7 @@ protected:
 
 TEST_P(SharedScreenSweep, EveryControlBearsACarelessUserWhileAnotherProgramWritesItsTable) {
     ZELMOR_NEED_TOOL(!PythonWith("dbf").empty(), "python3-dbf");
+    ZELMOR_NEED_TOOL(PerlHasXBase(), "Perl XBase");
     const TPantallaBarrida& P = GetParam();
     for (const TTablaAjena& T : kTablas)
         if (T.Pantalla == std::string(P.Clase)) Tabla = &T;
