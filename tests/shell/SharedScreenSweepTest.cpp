@@ -260,13 +260,14 @@ protected:
     }
 
     // The other program writes the table once: the kind of its write
-    // goes round append, rewrite, delete and, once a screen, pack.
-    void OtroEscribe(const std::string& Clase, const std::string& Control) {
+    // goes round append, rewrite, delete and, once a screen, pack (at once
+    // when Empaqueta).
+    void OtroEscribe(const std::string& Clase, const std::string& Control, bool Empaqueta = false) {
         const TFicheroDbf F(Dbf);
         const int Turno = Escrituras++;
         std::string Paso;
         int Tocado = -1;  // the record the write changes
-        switch (Turno % 4) {
+        switch (Empaqueta ? 3 : Turno % 4) {
         case 1:
             // Every text field of the row the other program can fill with a
             // value of its own: whichever the user types into, a change of
@@ -371,6 +372,8 @@ protected:
         MiraTrasNosotros(Clase, Control);
         const int Cada = (Total + kEscrituras - 1) / kEscrituras;
         if (Turno % Cada == 0) OtroEscribe(Clase, Control);
+        // A screen of few controls meets the pack after its last.
+        if (Turno == Total - 1 && !Empaquetada) OtroEscribe(Clase, Control, true);
     }
 };
 
@@ -391,7 +394,7 @@ TEST_P(SharedScreenSweep, EveryControlBearsACarelessUserWhileAnotherProgramWrite
             Nota(P.Clase, "the files", "", std::string("lost: a row the screen wrote into ") + Tabla->Tabla);
     RecordProperty("OutsideWrites", Escrituras);
     RecordProperty("DataSetsWatched", Vigiladas);
-    EXPECT_GE(Escrituras, 1);
+    EXPECT_TRUE(Empaquetada) << "no pack met the screen";
     CompruebaFinal(P.Clase);
 }
 
