@@ -1221,6 +1221,29 @@ TEST_F(Export, WhatATableOfADosCodePageLeavesOutIsToldOnce) {
     EXPECT_EQ(repetidos, std::vector<std::string>{"900 2"});
 }
 
+// A row left out is named by its number and, when it has one, its name:
+// a teacher whose name is blank is "prof, fila 4", with no empty brackets
+// after it for the user to puzzle over.
+TEST_F(Export, ARowLeftOutWithoutANameIsNamedByItsNumberAlone) {
+    EscribeDbf("C:\\QTEMP\\PROFT.DBF", {{"ABREV", 'C', 3}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+               {{"JLP", "Antiguo", "Antiguo"}});
+    Anade(NombreBaseDatos, "prof",
+          {{{"N", 3}, {"ABREV", "ABCD"}, {"NOMBRE", "Sanz, Rosa"}},
+           {{"N", 4}, {"ABREV", "WXYZ"}},
+           {{"N", 5}, {"ABREV", "QRST"}, {"NOMBRE", "   "}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> fuera;
+    for (const auto& c : r.NoCaben) fuera.push_back(c.Codigo + " " + c.Fila);
+    EXPECT_EQ(fuera, (std::vector<std::string>{"ABCD prof, fila 3 (Sanz, Rosa)", "WXYZ prof, fila 4",
+                                               "QRST prof, fila 5"}));
+    EXPECT_NE(MensajeExportar(r).find("PROFT.DBF, ABREV (3 caracteres): \"WXYZ\" (prof, fila 4)\n"),
+              std::string::npos)
+        << MensajeExportar(r);
+}
+
 // Each text written cut is told with the row it went into, whatever rows
 // are written after it.
 TEST_F(Export, ATextCutIsToldWithTheRowItWentInto) {
