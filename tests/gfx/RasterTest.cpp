@@ -365,6 +365,45 @@ TEST(Canvas, MapModesKeepTheirExtentsButTheTextModeUndoesThem) {
     EXPECT_EQ(c.LPtoDP(TPoint(4, 6)), TPoint(4, 6));
 }
 
+// Code that draws into a canvas its caller has already scaled (a panel
+// printed into a page) saves the extents it replaces and puts them back
+// afterwards: each setter answers the extent it replaced, its own one, so
+// the caller's drawing after it lands where it did before. A refused
+// extent (0 across) answers the one that stays.
+TEST(Canvas, ExtentSettersAnswerTheExtentTheyReplaceSoACallerCanPutItBack) {
+    struct Case {
+        int Mode;
+        TSize Window, Viewport;
+    };
+    const Case cases[] = {
+        {MM_ANISOTROPIC, {2, 2}, {1, 1}},
+        {MM_ANISOTROPIC, {-20, 4}, {20, 4}},
+        {MM_ISOTROPIC, {1, 3}, {4, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Mode);
+        TSurfaceFixture f;
+        TCanvas& c = f.C();
+        c.SetMapMode(k.Mode);
+        c.SetWindowExt(k.Window);
+        c.SetViewportExt(k.Viewport);
+        const TPoint before = c.LPtoDP(TPoint(6, -4));
+
+        EXPECT_EQ(c.SetWindowExt({0, 5}), k.Window);
+        EXPECT_EQ(c.SetViewportExt({5, 0}), k.Viewport);
+        TSize oldWindow = c.SetWindowExt({7, 3});
+        TSize oldViewport = c.SetViewportExt({5, 9});
+        EXPECT_EQ(oldWindow, k.Window);
+        EXPECT_EQ(oldViewport, k.Viewport);
+        EXPECT_EQ(c.SetWindowExt(oldWindow), (TSize{7, 3}));
+        EXPECT_EQ(c.SetViewportExt(oldViewport), (TSize{5, 9}));
+
+        EXPECT_EQ(c.GetWindowExt(), k.Window);
+        EXPECT_EQ(c.GetViewportExt(), k.Viewport);
+        EXPECT_EQ(c.LPtoDP(TPoint(6, -4)), before);
+    }
+}
+
 TEST(Canvas, FocusRectangleInvertsEveryOtherFramePixelAndUndoesItself) {
     TSurfaceFixture f(10, 8);
     f.C().DrawFocusRect({1, 1, 9, 7});
