@@ -382,6 +382,23 @@ TEST(Bmp, ReadsOnlyItsOwnBytesOfAStream) {
     EXPECT_TRUE(SamePicture(second, ReadBmp(s, int64_t(1) << 40).Pixels));
 }
 
+// A stream may be left past its end (a seek beyond the data, a blob cut
+// shorter than its holder thought): reading a picture there finds no
+// bytes, whatever size the caller claims, and is refused as no picture,
+// the error every caller turns into its own message, with the stream left
+// where it was.
+TEST(Bmp, AStreamLeftPastItsEndHoldsNoPicture) {
+    std::string file = BmpFile(Picture(3, 2, {0x112233, 0x445566}), 24);
+    const int64_t past = int64_t(file.size()) + 5;
+    for (int64_t size : {int64_t(-1), int64_t(0), int64_t(40), int64_t(1) << 40}) {
+        SCOPED_TRACE(size);
+        TStringStream s(file);
+        s.SetPosition(past);
+        EXPECT_THROW(ReadBmp(s, size), EInvalidGraphic);
+        EXPECT_EQ(s.Position(), past);
+    }
+}
+
 TEST(Bitmap, TheDeviceOfABitmapReportsTheDepthOfItsFormat) {
     struct TCase {
         TPixelFormat Format;
