@@ -89,6 +89,21 @@ protected:
         const TRect R = CellOf(G, Col, Row);
         return Px(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == 0;
     }
+    // A check box of the form, named CKActivo, made ACTIVO's cell control
+    // once Prepare has set it up, with the first record's ACTIVO cell
+    // current: the box then shows inside the grid.
+    template <typename F>
+    TwwCheckBox* ActivoCellCheckBox(F Prepare) {
+        auto* Box = NewComponent<TwwCheckBox>(Fm);
+        Box->SetName("CKActivo");
+        Prepare(Box);
+        Box->SetParent(Fm);
+        Box->SetVisible(false);
+        G->ControlType()->SetText("ACTIVO;CustomEdit;CKActivo\n");
+        G->ApplySelected();
+        GoTo(1, "ACTIVO");
+        return Box;
+    }
     void TearDown() override {
         if (WasStyle) DefaultIntl->SetCheckBoxInGridStyle(*WasStyle);
         GridFixture::TearDown();
@@ -277,16 +292,11 @@ TEST_F(GridCheckBox, OnAnEmptyTableAToggleInsertsOnlyWhereInsertsAreAllowed) {
 // glyph toggles it and the record, a click in the cell beside the glyph
 // does not.
 TEST_F(GridCheckBox, TheCellsCheckBoxTogglesOnlyByItsGlyph) {
-    auto* Box = NewComponent<TwwCheckBox>(Fm);
-    Box->SetName("CKActivo");
-    Box->SetValueChecked("S");
-    Box->SetValueUnchecked("N");
-    Box->SetParent(Fm);
-    Box->SetBounds(0, 180, 60, 20);
-    Box->SetVisible(false);
-    G->ControlType()->SetText("ACTIVO;CustomEdit;CKActivo\n");
-    G->ApplySelected();
-    GoTo(1, "ACTIVO");
+    auto* Box = ActivoCellCheckBox([](TwwCheckBox* B) {
+        B->SetValueChecked("S");
+        B->SetValueUnchecked("N");
+        B->SetBounds(0, 180, 60, 20);
+    });
     ASSERT_EQ(Box->Parent(), G);
     ASSERT_TRUE(Box->Visible());
     TRect Glyph;
@@ -305,14 +315,7 @@ TEST_F(GridCheckBox, TheCellsCheckBoxTogglesOnlyByItsGlyph) {
 // text colour on the highlight, as the grid's selected cell does: drawing its
 // focus rectangle first leaves the caption readable.
 TEST_F(GridCheckBox, AFocusedCellCheckBoxShowsItsCaptionInTheHighlightsTextColour) {
-    auto* Box = NewComponent<TwwCheckBox>(Fm);
-    Box->SetName("CKActivo");
-    Box->SetCaption("WWWW");
-    Box->SetParent(Fm);
-    Box->SetVisible(false);
-    G->ControlType()->SetText("ACTIVO;CustomEdit;CKActivo\n");
-    G->ApplySelected();
-    GoTo(1, "ACTIVO");
+    auto* Box = ActivoCellCheckBox([](TwwCheckBox* B) { B->SetCaption("WWWW"); });
     ASSERT_EQ(Box->Parent(), G);
     Box->SetFocus();
     Idle();
@@ -332,4 +335,23 @@ TEST_F(GridCheckBox, AFocusedCellCheckBoxShowsItsCaptionInTheHighlightsTextColou
         }
     EXPECT_GT(Text, 0) << "the caption's letters";
     EXPECT_EQ(Face, 0);
+}
+
+// While the grid has the focus, the check box that serves as its current
+// cell's control paints its face in the highlight, as the grid's own
+// current cell looks: the user sees which cell the keys reach.
+TEST_F(GridCheckBox, TheCellsCheckBoxOfAFocusedGridShowsOnTheHighlight) {
+    auto* Box = ActivoCellCheckBox([](TwwCheckBox*) {});
+    ASSERT_EQ(Box->Parent(), G);
+    ASSERT_TRUE(G->GridFocused());
+    TRect Glyph;
+    Box->GetButtonRect(Glyph);
+    auto At = [&](int X, int Y) {
+        const TPoint P = G->ScreenToClient(Box->ClientToScreen(TPoint(X, Y)));
+        return Px(G, P.x, P.y);
+    };
+    const int W = Box->ClientWidth(), H = Box->ClientHeight();
+    const uint32_t Highlight = PixelOfColor(clHighlight);
+    EXPECT_EQ(At(Glyph.Right + 3, H / 2), Highlight) << "the face beside the glyph";
+    EXPECT_EQ(At(W - 4, 3), Highlight) << "the face beside the glyph";
 }
