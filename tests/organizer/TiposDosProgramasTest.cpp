@@ -21,7 +21,11 @@ using namespace tipos_prueba;
 
 namespace {
 
-const AnsiString Ocupado = TextoTrabajoOcupado;
+// What the other program's user reads, spelled out: taken from the
+// program's own text, a word run into the next would pass unseen.
+const AnsiString Ocupado =
+    "Otro programa est\xE1 organizando los grupos o colocando a los alumnos de un curso en esta carpeta "
+    "de datos.";
 
 class TiposDosProgramas : public TiposEscuela {
 protected:
