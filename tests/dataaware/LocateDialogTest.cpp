@@ -196,3 +196,28 @@ TEST_F(LocateDialogTest, ALabelNamesItsDataFieldBeforeACalculatedOne) {
     EXPECT_EQ(LocateFieldNameOf(Other, "Nombre"), "NOMBRE");
     EXPECT_EQ(LocateFieldNameOf(Other, "Solo"), "SOLO");
 }
+
+// A program that changes the form in OnInitDialog (a caption, a control
+// hidden) reaches its controls by their names, as a form file names them.
+TEST_F(LocateDialogTest, OnInitDialogFindsEachControlByItsName) {
+    Dialog->OnInitDialog = [&](TwwLocateDlg* D) {
+        const std::pair<const char*, TComponent*> Named[] = {
+            {"FieldValueGroup", D->FieldValueGroup},
+            {"SearchValue", D->SearchValue},
+            {"SearchTypeGroup", D->SearchTypeGroup},
+            {"CaseSensitiveCheckBox", D->CaseSensitiveCheckBox},
+            {"Panel1", D->Panel1},
+            {"ExactMatchBtn", D->ExactMatchBtn},
+            {"PartialMatchStartBtn", D->PartialMatchStartBtn},
+            {"PartialMatchAnyBtn", D->PartialMatchAnyBtn},
+            {"FieldsGroup", D->FieldsGroup},
+            {"FieldNameComboBox", D->FieldNameComboBox},
+            {"FirstButton", D->FirstButton},
+            {"NextButton", D->NextButton},
+        };
+        for (const auto& [Name, Control] : Named) EXPECT_EQ(D->FindComponent(Name), Control) << Name;
+    };
+    Ui().Then([&] { ClickOn(Dlg()->CancelBtn); });
+    EXPECT_FALSE(Dialog->Execute());
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
