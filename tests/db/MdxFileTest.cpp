@@ -498,6 +498,35 @@ TEST(MdxTrees, AKeyTooLongOrOfMixedKindsIsRefusedNamingTheKey) {
     }
 }
 
+// A key expression with a part that cannot be a key (a field the table lacks,
+// a memo, UPPER of a number, a function keys do not take), first or later, is
+// refused for that part, whatever follows it: the table is not made with a
+// key of the rest, and the message says what to change.
+TEST(MdxTrees, AKeyExpressionIsRefusedForAPartThatCannotBeAKey) {
+    const std::vector<TDbfFieldSpec> fields = {
+        {"N", 'N', 6, 0}, {"NOMBRE", 'C', 20, 0}, {"NOTA", 'M', 10, 0}};
+    struct TCase {
+        const char* Expression;
+        std::string Why;
+    } cases[] = {
+        {"NOSUCH", "no hay campo NOSUCH para la clave"},
+        {"NOSUCH+NOMBRE", "no hay campo NOSUCH para la clave"},
+        {"NOMBRE+NOSUCH", "no hay campo NOSUCH para la clave"},
+        {"UPPER(NOTA)+NOMBRE", "un campo de memo no puede ser clave de un \xEDndice: NOTA"},
+        {"UPPER(N)+NOMBRE", "UPPER necesita un campo de caracteres: N"},
+        {"LEFT(NOMBRE)", "las claves no admiten la funci\xF3n LEFT"},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Expression);
+        TTempFolder dir;  // each case on a folder of its own
+        EXPECT_EQ(Outcome([&] {
+                      TDbfTable::Create(dir / "t", fields, {{"K", k.Expression, false, false, true}});
+                  }),
+                  std::to_string(dbeBadDefinition) + " \xCDndice K: " + k.Why);
+        EXPECT_FALSE(FileExists(dir / "t.dbf"));
+    }
+}
+
 // The tag slots form a binary tree by name, which readers that look a tag up
 // by name walk: every tag is found down it, whatever order the tags were
 // made in.
