@@ -620,3 +620,40 @@ TEST_F(DbfFilters, FilterBlocksNestedTooDeepAreRefused) {
             << "nested as second operand: " << second;
     }
 }
+
+// Another writer's character field wider than 255 (its high length byte in
+// the decimals byte): a filter on it reads the field's whole width, so rows
+// whose texts differ only far into the field are told apart, as its writer
+// and the grid show them.
+TEST(DbfForeignFilters, AFilterReadsAWideFieldToItsEnd) {
+    TTempFolder dir;
+    const std::string shared(260, 'a');
+    std::string dbf = ForeignHeader(0x03, 3, 2, 1 + 300 + 4);
+    dbf += ForeignField("WIDE", 'C', 300 & 0xFF, 300 >> 8) + ForeignField("N", 'N', 4, 0);
+    dbf += '\r';
+    for (const auto& [text, n] : {std::pair<std::string, const char*>{shared + "uno", "   1"},
+                                  {shared + "dos", "   2"},
+                                  {"b", "   3"}})
+        dbf += " " + text + std::string(300 - text.size(), ' ') + n;
+    dbf += '\x1A';
+    WriteBytes(dir / "wide.dbf", dbf);
+    auto t = TDbfTable::Open(dir / "wide", dbfReadOnly);
+    ASSERT_EQ(t->Field(0).Length, 300);
+    struct Case {
+        std::string expression;
+        std::vector<int> rows;
+    } cases[] = {
+        {"WIDE = '" + shared + "uno'", {1}},
+        {"WIDE <> '" + shared + "uno'", {2, 3}},
+        {"WIDE > '" + shared + "e'", {1, 3}},
+        {"WIDE = '" + shared + "d*'", {2}},
+    };
+    for (const Case& c : cases) {
+        TDbfCursor cursor(t);
+        cursor.AddFilter(TDbfFilter::AsRecordFilter(DbfCompileFilter(*t, c.expression)));
+        std::vector<int> ns;
+        for (bool on = cursor.First(); on; on = cursor.Next())
+            ns.push_back(int(t->GetNumber(cursor.Record(), 1)));
+        EXPECT_EQ(ns, c.rows) << c.expression.substr(0, 7) << "..." << c.expression.substr(260);
+    }
+}
