@@ -560,6 +560,91 @@ TEST(DbfOrdersFromALaggingIndex, AreBroughtToTheRowsAsTheyAreNow) {
     }
 }
 
+namespace {
+
+// The operating system's files, where a read of a .dbf's records that starts
+// at or past CutAt finds the file ended there, once: another program's copy
+// of the table over it, half way at that moment.
+class TCutOnceFs : public TNativeFsLayer {
+public:
+    uint64_t CutAt = UINT64_MAX;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        class TFile : public TForwardingFile {
+        public:
+            TFile(std::unique_ptr<TDbfFile> Inner, uint64_t& CutAt)
+                : TForwardingFile(std::move(Inner)), FCutAt(CutAt) {}
+            size_t Read(uint64_t Offset, void* Buffer, size_t Count) override {
+                if (Offset < FCutAt || Count < 65536) return TForwardingFile::Read(Offset, Buffer, Count);
+                FCutAt = UINT64_MAX;
+                return 0;
+            }
+
+        private:
+            uint64_t& FCutAt;
+        };
+        auto file = Native().Open(Path, Writable);
+        if (!Path.ends_with(".dbf")) return file;
+        return std::make_unique<TFile>(std::move(file), CutAt);
+    }
+};
+
+}  // namespace
+
+// Another program rewrites the names of thousands of rows while our order by
+// name is in use, and our reading of the rows finds the file cut short half
+// way (its copy was not done): whatever that look makes of it, the next one
+// lists every row in the order of the names the rows hold now, none where
+// the names of before put it.
+TEST(DbfOrdersFromALaggingIndex, ALookCutShortWhileTakingInManyChangedKeysLeavesNoOrderHalfMade) {
+    TTempFolder dir;
+    const std::string path = dir / "big";
+    const uint32_t rows = 6000;
+    auto name = [](char Letter, uint32_t I) {
+        std::string digits = std::to_string(I);
+        return Letter + std::string(6 - digits.size(), '0') + digits;
+    };
+    TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}, {"PAD", 'C', 240, 0}},
+                      {{"NAME", "NAME"}});
+    {
+        auto t = TDbfTable::Open(path);
+        t->BeginHold(true);
+        for (uint32_t i = 1; i <= rows; ++i)
+            AppendRow(*t, {{"N", std::to_string(i)}, {"NAME", name('A', i)}});
+        t->EndHold();
+        t->Flush();
+    }
+    OurTickEnds();
+    TCutOnceFs fs;
+    auto t = TDbfTable::Open(path, dbfReadOnly, &fs);
+    {
+        TDbfCursor c(t);
+        c.SetOrder(t->OrderForFields("NAME"));
+        ASSERT_EQ(Walk(c).size(), rows);
+    }
+    // Every name rewritten, so that the order by name runs backwards.
+    std::string b = ReadBytes(path + ".dbf");
+    for (uint32_t r = 1; r <= rows; ++r) Poke(b, r, 7, name('B', rows - r));
+    WriteBytes(path + ".dbf", b);
+    OurTickEnds();
+    // Cut past the rows of a few runs of reading, more than the moves an
+    // order takes one by one.
+    const uint64_t header = uint64_t(t->State().HeaderLength), length = uint64_t(t->RecordLength());
+    fs.CutAt = header + uint64_t(rows * 3 / 4) * length;
+    Outcome([&] {
+        TDbfCursor c(t);
+        c.SetOrder(t->OrderForFields("NAME"));
+        c.First();
+    });
+    ASSERT_EQ(fs.CutAt, UINT64_MAX);  // the reading was cut
+    TDbfCursor c(t);
+    c.SetOrder(t->OrderForFields("NAME"));
+    const std::vector<uint32_t> walked = Walk(c);
+    ASSERT_EQ(walked.size(), rows);
+    EXPECT_EQ(walked.front(), rows);
+    EXPECT_EQ(walked.back(), 1u);
+    EXPECT_EQ(CheckOrdersAgainstSort(*t), std::vector<std::string>{});
+}
+
 // An index another program removes or damages while the table is open, its
 // rows left as they were: a tag not used yet, whose keys were to come from
 // that index, is made from the rows when it is first wanted, and every
