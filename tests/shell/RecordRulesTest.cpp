@@ -350,6 +350,11 @@ TEST_F(RecordRules, SubjectsAreClassedFromTheStudentsWhoAreNotAnnulled) {
          {{"mat", 1}, {"ing", 2}},
          // The key search for a row is exact: MAT and ING get rows of their own.
          {"ING 1 1", "MAT 2 3", "ing 1 2", "mat 2 1"}},
+        {"subjects in a student's twentieth place count: GRI is common, LAT optional",
+         {{{"TNC", "DESO4"}, {"ASIG1", "MAT"}, {"ASIG20", "GRI"}},
+          {{"TNC", "DESO4"}, {"ASIG1", "GRI"}, {"ASIG2", "MAT"}, {"ASIG20", "LAT"}}},
+         {{"MAT", 1}},
+         {"GRI 2 2", "LAT 1 1", "MAT 2 1"}},
         {"every student annulled: nothing is in use",
          {Alumno({"MAT", "ING"}, true), Alumno({"MAT"}, true)},
          {{"MAT", 1}, {"ING", 2}},
