@@ -189,6 +189,42 @@ TEST_F(RecordRules, ACutTheClipboardRefusesGivesItBackTheLineItHeld) {
     EXPECT_EQ(Columna(NombreBaseDatos, "cuentas", "NOMBRE"), (std::vector<std::string>{"Dos", "Uno"}));
 }
 
+// A cut whose row is already deleted when the clipboard refuses it (a number
+// it has no room for), and whose table then refuses the row back too (here
+// a table that takes no new row): the row exists nowhere but in the message,
+// which names every value it had, a blank field between them included, so
+// that the user can type it again.
+TEST_F(RecordRules, ARowNeitherTheClipboardNorItsTableTakesBackIsNamedWhole) {
+    EscribeDbf(AnsiString(Datos) + "\\cuentas.dbf",
+               {{"N", 'N', 6}, {"NOMBRE", 'C', 10}, {"NOTA", 'N', 3}, {"CUENTA", 'N', 19}},
+               {{"2", "Dos", "", "12345678901234567"}});
+    TTable* cuentas = TablaDePantalla("cuentas");
+    cuentas->BeforePost = [](TDataSet*) { DatabaseError("El disco est\xE1 lleno"); };
+    Estado->SetTablaActual(cuentas);
+    cuentas->First();
+    try {
+        SuprimeLinea(*Estado);
+        ADD_FAILURE() << "the row went somewhere";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message().rfind("Se ha borrado la fila de la tabla cuentas, pero no se ha podido guardar "
+                                    "en Deposito.dbf",
+                                    0),
+                  0u)
+            << E.Message();
+        // The blank NOTA is left out; CUENTA, after it, is named all the same.
+        EXPECT_NE(E.Message().find(" ni devolver a su tabla (El disco est\xE1 lleno). Sus valores eran: "
+                                   "N \xAB"
+                                   "2\xBB, NOMBRE \xAB"
+                                   "Dos\xBB, CUENTA \xAB"),
+                  std::string::npos)
+            << E.Message();
+        const std::string fin = "\xBB. Escr\xED"
+                                "bala de nuevo.";
+        EXPECT_EQ(E.Message().substr(E.Message().size() - fin.size()), fin) << E.Message();
+    }
+    EXPECT_TRUE(Columna(NombreBaseDatos, "cuentas", "NOMBRE").empty());
+}
+
 // Two tables whose fields match in number and in size but not in kind (a
 // text of three characters and a date take four bytes each): a line cut
 // from either never goes into the other, and the table is left as it was.
