@@ -40,6 +40,22 @@ protected:
             Retype(D, Name, Text);
         }
     }
+    // The visible controls on Parent that do not lie whole inside its client
+    // area, by name (by caption when they have none); Shown counts the visible ones.
+    static std::vector<AnsiString> CutOff(TWinControl* Parent, int& Shown) {
+        std::vector<AnsiString> Cut;
+        const TRect Client = Parent->ClientRect();
+        for (int I = 0; I < Parent->ControlCount(); ++I) {
+            TControl* C = Parent->Controls(I);
+            if (!C->Visible()) continue;
+            ++Shown;
+            const TRect B = C->BoundsRect();
+            if (B.Left < Client.Left || B.Top < Client.Top || B.Right > Client.Right ||
+                B.Bottom > Client.Bottom)
+                Cut.push_back(C->Name().empty() ? C->Caption() : C->Name());
+        }
+        return Cut;
+    }
     static std::vector<AnsiString> CustomColours(TColorDialog& Dialog) {
         std::vector<AnsiString> Custom;
         for (int I = 0; I < Dialog.CustomColors()->Count(); ++I)
@@ -142,6 +158,35 @@ TEST_F(CommonDialogTest, TheFindDialogStandsWhereItsLeftAndTopSayOnlyWithBoth) {
     EXPECT_EQ(placed(30, 40), TPoint(30, 40));
     EXPECT_EQ(placed(30, -1), centred);
     EXPECT_EQ(placed(-1, 40), centred);
+}
+
+// Every control of the find and the replace dialogs lies whole inside the
+// dialog, the direction's buttons inside their box: a dialog too small would
+// cut off the lowest option and the direction, or the buttons at its right.
+TEST_F(CommonDialogTest, TheFindAndReplaceDialogsShowEachOfTheirControlsWhole) {
+    TFindDialog Find(nullptr);
+    TReplaceDialog Replace(nullptr);
+    const struct {
+        TFindDialog* Dialog;
+        int Shown;
+    } Cases[] = {
+        {&Find, 9},      // the text with its caption, the two options, the direction with its two
+                         // buttons, find next and cancel
+        {&Replace, 10},  // the two texts with their captions, the two options and four buttons
+    };
+    for (const auto& C : Cases) {
+        ASSERT_TRUE(C.Dialog->Execute());
+        Ui.RunUntilIdle();
+        TForm* D = C.Dialog->Form();
+        int Shown = 0;
+        std::vector<AnsiString> Cut = CutOff(D, Shown);
+        auto* Direction = static_cast<TWinControl*>(Ui.Find(D, "Direction"));
+        if (Direction->Visible())
+            for (const AnsiString& Name : CutOff(Direction, Shown)) Cut.push_back(Name);
+        EXPECT_EQ(Shown, C.Shown) << D->Caption();
+        EXPECT_EQ(Cut, std::vector<AnsiString>{}) << D->Caption();
+        C.Dialog->CloseDialog();
+    }
 }
 
 // A script set up inside another answers only while it lives; once it ends the
@@ -291,16 +336,7 @@ TEST_F(CommonDialogTest, TheFontDialogShowsEachOfItsControlsWhole) {
     Ui.Then([&] {
         TForm* D = Screen->ActiveForm();
         Ui.RunUntilIdle();
-        const TRect Client = D->ClientRect();
-        for (int I = 0; I < D->ControlCount(); ++I) {
-            TControl* C = D->Controls(I);
-            if (!C->Visible()) continue;
-            ++Shown;
-            const TRect B = C->BoundsRect();
-            if (B.Left < Client.Left || B.Top < Client.Top || B.Right > Client.Right ||
-                B.Bottom > Client.Bottom)
-                Cut.push_back(C->Name().empty() ? C->Caption() : C->Name());
-        }
+        Cut = CutOff(D, Shown);
         Ui.Click(D, "Cancel");
     });
     EXPECT_FALSE(Dialog.Execute());
