@@ -19,6 +19,7 @@
 #include "rtl/LinesOf.h"
 #include "shell/AppState.h"
 #include "shell/DataFolders.h"
+#include "shell/SchoolTables.h"
 #include "shell/forms/Controla.h"
 #include "shell/forms/Datos.h"
 #include "shell/forms/Espera.h"
