@@ -65,6 +65,7 @@ const std::vector<TNotaListada> kAPropositoEnCadaBarrido = {
 }  // namespace
 
 std::vector<const std::vector<TNotaListada>*> TBarridoPantallas::Listas() const {
+    if (!GuionEntero) return {&FFaults, &FDesign};
     return {&FFaults, &FDesign, &kAPropositoEnCadaBarrido};
 }
 
@@ -157,7 +158,7 @@ void TBarridoPantallas::Barre(TCustomForm* Pantalla, bool Modal) {
             return Salto;
         };
         const int X = C->Left(), Y = C->Top(), Ancho = C->Width(), Alto = C->Height();
-        const auto Notas = DriveControl(Ui, *Forma, *C, Salta);
+        const auto Notas = Conduce(*Forma, *C, Salta);
         Salta("");
         // Back in its place, so that the next control's clicks land where the screen has it.
         C->SetBounds(X, Y, Ancho, Alto);
@@ -178,6 +179,11 @@ void TBarridoPantallas::Barre(TCustomForm* Pantalla, bool Modal) {
         }
         TrasControl(Clase, Nombre, Turno++, static_cast<int>(Lista.size()));
     }
+}
+
+std::vector<TDriveNote> TBarridoPantallas::Conduce(TForm& Forma, TControl& Control,
+                                                   const std::function<bool(const std::string&)>& Salta) {
+    return DriveControl(Ui, Forma, Control, Salta);
 }
 
 void TBarridoPantallas::BarrePantalla(const TPantallaBarrida& P) {

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TiposFixture.h"
+#include "tests/support/ui/ControlDrive.h"
 
 class TControl;
 class TCustomForm;
@@ -66,6 +68,10 @@ protected:
         : FFaults(Faults), FDesign(Design) {}
 
     int Controles = 0;
+    // The careless user's whole script runs on every control, so that what
+    // every sweep meets on purpose is met; a sweep that drives another script
+    // (Conduce) clears it.
+    bool GuionEntero = true;
     // What reached the user, each as the drive met it: the message, or the
     // modal window a step opened and the drive cancelled.
     std::vector<std::string> Vistos;
@@ -85,6 +91,11 @@ protected:
     // the screen's controls (from 0) and how many the screen has.
     virtual void TrasControl(const std::string& /*Clase*/, const std::string& /*Control*/, int /*Turno*/,
                              int /*Total*/) {}
+    // The drive of one control of the screen, Salta told each step's name
+    // first (it skips the steps it answers true for, as DriveControl's
+    // Skip): by default the careless user's whole script.
+    virtual std::vector<TDriveNote> Conduce(TForm& Forma, TControl& Control,
+                                            const std::function<bool(const std::string&)>& Salta);
 
     // The sample school open, P's screen opened as the program opens it,
     // every control of it driven, the screen closed and the program left,

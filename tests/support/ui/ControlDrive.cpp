@@ -148,7 +148,7 @@ std::vector<TDriveNote> DriveControl(TUiDriver& Ui, TForm& Form, TControl& Contr
     };
     std::vector<TDriveStep> All = Steps();
     for (const TTypedStep& T : Typed)
-        All.push_back({"type " + T.Keys,
+        All.push_back({T.Name.empty() ? "type " + T.Keys : T.Name,
                        [&T](TUiDriver& Ui, TForm&, TControl&) {
                            PlayKeys(Ui, T.Keys);
                            Ui.RunUntilIdle();

@@ -37,6 +37,7 @@ std::vector<std::string> DriveStepNames();
 struct TTypedStep {
     std::string Keys;
     std::function<void()> Then;
+    std::string Name = {};  // the step's name where "type <Keys>" would not tell it
 };
 
 // Drives Control, already on Form (shown, the only form the test made): each

@@ -27,6 +27,8 @@ public:
     // A step runs when a loop has nothing to do (inside ShowModal, say).
     void Then(std::function<void()> Step);
     size_t StepsLeft() const { return FSteps.size(); }
+    // Forgets the steps left: those a script kept for a loop that never came.
+    void DropSteps() { FSteps.clear(); }
 
     // --- input (queued; it runs when the loop takes it) ---
     void KeyDown(WORD Key);
