@@ -1,6 +1,8 @@
 #include "shell/RecordRules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,12 +65,31 @@ struct TLinea {
     std::vector<TVariant> Valores;
 };
 
+// A field's value as the row holds it. A number of more digits than a
+// double keeps (an account number of another program's) goes as the digits
+// its column holds, so that the row put back or the message that names it
+// has every one of them.
+TVariant ValorDe(TDataSet& Tabla, TField* f) {
+    TVariant v = f->Value();
+    if (f->FieldKind() != fkData || FieldCategory(f->DataType()) != TFieldCategory::Number || f->IsNull())
+        return v;
+    const double n = f->AsFloat();
+    if (std::fabs(n) < 1e15) return v;
+    std::string_view texto = Tabla.GetPlainText(f);
+    while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
+    if (texto.empty() || texto.find_first_not_of("+-.0123456789") != std::string_view::npos) return v;
+    // A column of binary numbers that happens to hold digits is no such text.
+    const double leido = std::strtod(std::string(texto).c_str(), nullptr);
+    if (!(std::fabs(leido - n) <= std::fabs(n) * 1e-9)) return v;
+    return TVariant(AnsiString(texto));
+}
+
 TLinea LineaDe(TDataSet& Tabla, bool ConValores) {
     TLinea l;
     for (int i = 0; i < Tabla.FieldCount(); ++i) {
         TField* f = Tabla.Fields()->Fields(i);
         l.Campos.push_back({f->FieldName(), f->DataType(), f->DataType() == ftString ? f->Size() : 0});
-        if (ConValores) l.Valores.push_back(f->Value());
+        if (ConValores) l.Valores.push_back(ValorDe(Tabla, f));
     }
     return l;
 }

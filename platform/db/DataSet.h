@@ -290,6 +290,11 @@ public:
     // The fields are the data set's children in form files.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
+    // The bytes of a data field's column in the active record, the engine's
+    // padding cut ("" when there is no record): a text field's text, a
+    // number column's digits as the file holds them.
+    std::string_view GetPlainText(const TField* Field) const;
+
 protected:
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -366,9 +371,6 @@ protected:
 
     // Field data through the active buffer.
     bool GetFieldData(const TField* Field, TFieldData& Data) const;
-    // The text of a text field on a character column in the active buffer,
-    // read straight from the record's bytes ("" when there is no record).
-    std::string_view GetPlainText(const TField* Field) const;
     static bool PlainTextOf(const TRecordBuffer& Buffer, size_t RecordLength, const TField* Field,
                             std::string_view& Text);
     virtual void SetFieldData(TField* Field, TFieldData& Data);

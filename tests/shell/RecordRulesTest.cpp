@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "shell/AppState.h"
 #include "shell/SchoolTables.h"
+#include "tests/support/FileBytes.h"
 
 namespace {}
 
@@ -183,6 +184,10 @@ TEST_F(RecordRules, ACutTheClipboardRefusesGivesItBackTheLineItHeld) {
     EXPECT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), std::vector<std::string>{"Uno"})
         << "the clipboard holds the line it held";
     EXPECT_EQ(Columna(NombreBaseDatos, "cuentas", "NOMBRE"), std::vector<std::string>{"Dos"});
+    // The row went back with every digit of its number, more than a double keeps.
+    EXPECT_NE(ReadBytes(Maquina(AnsiString(Datos) + "\\cuentas.dbf"))
+                  .find(std::string(" ") + "     2" + "Dos       " + "  12345678901234567"),
+              std::string::npos);
 
     RecuperaLinea(*Estado);
     // The row refused went back as a new row; the line brought back follows it.
@@ -216,6 +221,11 @@ TEST_F(RecordRules, ARowNeitherTheClipboardNorItsTableTakesBackIsNamedWhole) {
                                    "N \xAB"
                                    "2\xBB, NOMBRE \xAB"
                                    "Dos\xBB, CUENTA \xAB"),
+                  std::string::npos)
+            << E.Message();
+        // Every digit of the number, more than a double keeps, for the user to type again.
+        EXPECT_NE(E.Message().find("CUENTA \xAB"
+                                   "12345678901234567\xBB"),
                   std::string::npos)
             << E.Message();
         const std::string fin = "\xBB. Escr\xED"
