@@ -615,7 +615,8 @@ double TFloatField::GetAsFloat() const {
 void TFloatField::DoSetAsFloat(double Value) { StoreNumber(Value, {}); }
 
 void TFloatField::StoreNumber(double Value, const AnsiString& Digits) {
-    if (!std::isfinite(Value)) RangeError(Value, FMinValue, FMaxValue);
+    // Infinity or no number at all (1e400 typed) is no value a field holds.
+    if (!std::isfinite(Value)) ConvertError(FloatToStr(Value), TConvertKind::Number);
     if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
         RangeError(Value, FMinValue, FMaxValue);
     TFieldData data;
@@ -671,7 +672,7 @@ void TFloatField::DoSetAsString(const AnsiString& Value) {
     AnsiString text = Trim(Value);
     if (text.empty()) return Clear();
     double number = 0;
-    if (!TextToFloat(text, number)) ConvertError(text, TConvertKind::Number);
+    if (!TextToFloat(text, number) || !std::isfinite(number)) ConvertError(text, TConvertKind::Number);
     // The digits as typed go into the field: a double keeps only some 15.
     StoreNumber(number, PlainDigits(text));
 }

@@ -290,6 +290,17 @@ bool TryStrToInt(std::string_view S, int& Value) {
     return true;
 }
 
+bool IsControlByte(char C) {
+    const auto B = static_cast<unsigned char>(C);
+    return B < 0x20 || B == 0x7F || B == 0x81 || B == 0x8D || B == 0x8F || B == 0x90 || B == 0x9D;
+}
+
+AnsiString OneLineOfPaste(std::string_view Pasted) {
+    AnsiString Line(Pasted.substr(0, std::min(Pasted.size(), Pasted.find_first_of("\r\n"))));
+    Line.erase(std::remove_if(Line.begin(), Line.end(), IsControlByte), Line.end());
+    return Line;
+}
+
 AnsiString NotValidText(std::string_view Text, TConvertKind Kind) {
     const char* what = "";
     switch (Kind) {
@@ -300,7 +311,12 @@ AnsiString NotValidText(std::string_view Text, TConvertKind Kind) {
     case TConvertKind::Time: what = "una hora v\xE1lida"; break;
     case TConvertKind::DateTime: what = "una fecha y hora v\xE1lida"; break;
     }
-    return "\xAB" + AnsiString(Text) + "\xBB no es " + what;
+    // A text pasted by mistake may be thousands of characters long: the
+    // message names it by its start, so that it fits a message box.
+    constexpr size_t Shown = 60;
+    const AnsiString named =
+        Text.size() <= Shown ? AnsiString(Text) : AnsiString(Text.substr(0, Shown - 1)) + "\x85";
+    return "\xAB" + named + "\xBB no es " + what;
 }
 
 void RaiseNotValid(std::string_view Text, TConvertKind Kind) {

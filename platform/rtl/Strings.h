@@ -84,6 +84,14 @@ enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 AnsiString StringReplace(std::string_view S, std::string_view OldPattern, std::string_view NewPattern,
                          unsigned Flags);
 
+// What a one-line edit takes of a pasted text: its first line, without the
+// control bytes no key types into it (a tab, the dBase end mark 0x1A, and
+// the five bytes Windows-1252 leaves unassigned, which other dBase readers
+// refuse).
+AnsiString OneLineOfPaste(std::string_view Pasted);
+// A byte no key types: a control character or an unassigned byte.
+bool IsControlByte(char C);
+
 // --- the edges: Windows-1252 <-> UTF-8 ---
 // Every byte maps to a code point (the five holes of Windows-1252 to U+0081 ...),
 // so ToUtf8 and FromUtf8 round-trip any byte string. Code points with no

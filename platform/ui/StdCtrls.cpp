@@ -344,7 +344,7 @@ AnsiString TCustomEdit::TextAfterPaste() const {
     const AnsiString T = Text();
     if (RefusesChanges() || !ClipboardHasText()) return T;
     AnsiString Pasted = ClipboardGetText();
-    if (PastesFirstLine()) Pasted.resize(std::min(Pasted.size(), Pasted.find_first_of("\r\n")));
+    if (PastesFirstLine()) Pasted = OneLineOfPaste(Pasted);
     if (FCharCase == ecUpperCase) Pasted = AnsiUpperCase(Pasted);
     else if (FCharCase == ecLowerCase) Pasted = AnsiLowerCase(Pasted);
     size_t S, E;

@@ -450,9 +450,7 @@ void Paste(TEditWindow& E) {
     if (E.ReadOnly() || !ClipboardHasText()) return;
     AnsiString S = ClipboardGetText();
     if (!E.Multi()) {
-        // A one-line edit takes the clipboard's first line.
-        size_t Break = S.find_first_of("\r\n");
-        if (Break != AnsiString::npos) S.resize(Break);
+        S = OneLineOfPaste(S);
     }
     InsertText(E, S, TEditModel::chOther);
 }
@@ -563,7 +561,7 @@ void CharTyped(TEditWindow& E, unsigned char C) {
         return;
     default: break;
     }
-    if (C < 0x20 || E.ReadOnly()) return;
+    if (IsControlByte(static_cast<char>(C)) || E.ReadOnly()) return;
     if ((E.Style() & ES_NUMBER) && !(C >= '0' && C <= '9')) {
         MessageBeep(0);
         return;

@@ -134,6 +134,13 @@ TEST_F(FieldAccess, BadTextsAreRefusedInTheUsersWordsAndChangeNothing) {
         {table->FieldByName("NUM"), [](TField* f) { f->SetAsString("1,5,2"); },
          "\xAB"
          "1,5,2\xBB no es un n\xFAmero v\xE1lido para el campo NUM"},
+        // A number no double holds is no number: named as typed, with no range.
+        {table->FieldByName("NUM"), [](TField* f) { f->SetAsString("1e400"); },
+         "\xAB"
+         "1e400\xBB no es un n\xFAmero v\xE1lido para el campo NUM"},
+        // A text pasted by mistake is named by its start.
+        {table->FieldByName("NUM"), [](TField* f) { f->SetAsString(std::string(70000, '7') + "x"); },
+         "\xAB" + std::string(59, '7') + "\x85\xBB no es un n\xFAmero v\xE1lido para el campo NUM"},
         {small, [](TField* f) { f->SetAsString("x"); },
          "\xABx\xBB no es un n\xFAmero entero v\xE1lido para el campo SMALL"},
         {small, [](TField* f) { f->SetAsString("40000"); },

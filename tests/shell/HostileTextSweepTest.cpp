@@ -48,38 +48,23 @@ namespace fs = std::filesystem;
 namespace sweep_hostile {
 namespace {
 
-constexpr const char* kInfinito =
-    "\"1e400\" typed or pasted into a number cell is read as infinity, and TFloatField::StoreNumber "
-    "(platform/db/Fields.cpp:618) refuses it with the range of a field that has none: the user reads "
-    "\"INF no es un valor v\xE1lido para el campo HORAS: ha de estar entre 0 y 0\", a number never typed "
-    "and a range no value fits";
-constexpr const char* kMensajeLargo =
-    "a number cell's editor takes pasted text of any length (70,000 bytes) and the refusal "
-    "(TField::ConvertError, platform/db/Fields.cpp:379) quotes it whole: the user gets a box of some 70,000 "
-    "characters, once for each key that leaves the cell";
 constexpr const char* kIlegibleParaOtros =
-    "bytes 0x81 0x8D 0x8F 0x90 0x9D, which Windows-1252 does not define, typed or pasted into a cell, "
-    "go into the character field as they are (TDbfTable::SetText, platform/db/DbfFieldValues.cpp:125; "
-    "the edit's WM_CHAR and WM_PASTE, platform/win/EditWindow.cpp:566 and 451, keep every byte from 0x20 "
-    "up): python3-dbf then refuses the whole table (UnicodeDecodeError), so a colleague's dBase tool can "
-    "no longer read it";
+    "bytes 0x81 0x8D 0x8F 0x90 0x9D, which Windows-1252 does not define, typed or pasted into a grid's cell, "
+    "go into the character field as they are: the cell's editor is a borderless edit, multi-line for its "
+    "formatting rectangle, and a multi-line edit keeps every byte (a one-line edit drops them, "
+    "OneLineOfPaste in platform/rtl/Strings.cpp); python3-dbf then refuses the whole table "
+    "(UnicodeDecodeError), so a colleague's dBase tool can no longer read it";
 
 // Faults in the code, listed so that the sweep passes while they stand; each
 // says what the user sees.
 const std::vector<TNotaListada> KnownFaults = {
-    {"TCursosForm", "DBGridCursos", "type 1e400", "a range of one value", kInfinito},
-    {"TAsigCurForm", "", "type 1e400", "a range of one value", kInfinito},
-    {"TEdiTiposForm2", "wwDBGridTipGrup", "type 1e400", "a range of one value", kInfinito},
-    {"TAsigCurForm", "", "type ", " characters long", kMensajeLargo},
-    {"TEdiTiposForm2", "wwDBGridTipGrup", "type ", " characters long", kMensajeLargo},
     {"TNomAsgForm", "the files", "python3-dbf reads", "UnicodeDecodeError", kIlegibleParaOtros},
     {"TProfesForm", "the files", "python3-dbf reads", "UnicodeDecodeError", kIlegibleParaOtros},
     {"TAulasForm", "the files", "python3-dbf reads", "UnicodeDecodeError", kIlegibleParaOtros},
     {"TProfesForm", "the files", "", "prof.dbf: record 13, ABREV: byte 0x1A",
      "the dBase end-of-file mark 0x1A pasted (Ctrl+V) into the teachers' grid goes into the character field "
-     "ABREV: a one-line edit's paste (platform/win/EditWindow.cpp:451-457) drops only what follows a line "
-     "break and keeps every other control byte, and the engine stores it "
-     "(platform/db/DbfFieldValues.cpp:125); "
+     "ABREV: the grid's cell editor, a borderless multi-line edit, cuts a paste at its first line "
+     "(dataaware/wwdbedit.cpp, WMPaste) but keeps every other control byte, and the engine stores it; "
      "a dBase program that reads 0x1A as the file's end stops at that row"},
 };
 

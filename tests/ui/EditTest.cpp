@@ -146,7 +146,12 @@ TEST_F(EditTest, APasteIntoAOneLineEditTakesTheClipboardsFirstLine) {
     struct {
         const char* Clipboard;
         const char* Expected;
-    } Cases[] = {{"uno\r\ndos", "xuno"}, {"uno\ndos", "xuno"}, {"\r\ndos", "x"}};
+    } Cases[] = {{"uno\r\ndos", "xuno"},
+                 {"uno\ndos", "xuno"},
+                 {"\r\ndos", "x"},
+                 // no control byte that no key types: a tab, the dBase end mark,
+                 // the bytes Windows-1252 leaves unassigned
+                 {"u\tn\x1Ao\x01\x7F\x81\x8D\x8F\x90\x9D\xF1", "xuno\xF1"}};
     for (const auto& C : Cases) {
         ClipboardSetText(C.Clipboard);
         EXPECT_EQ(Play(Edit, "x", "{End}{C+V}"),
