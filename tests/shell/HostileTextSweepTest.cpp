@@ -417,7 +417,10 @@ protected:
         auto Dentro = [](const std::string& Fichero, const std::string& Carpeta) {
             return Fichero == Carpeta || Fichero.starts_with(Carpeta + "/");
         };
-        for (const auto& [Fichero, Como] : Listado(Maquina.Root())) {
+        for (const auto& Entrada : Listado(Maquina.Root())) {
+            // Named, not bound: a lambda below takes the file's name.
+            const std::string& Fichero = Entrada.first;
+            const auto& Como = Entrada.second;
             if (Dentro(Fichero, Escuela().string()) || (Antes.count(Fichero) && Antes.at(Fichero) == Como))
                 continue;
             if (std::any_of(CarpetasNuevas.begin(), CarpetasNuevas.end(),
