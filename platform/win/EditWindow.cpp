@@ -449,9 +449,7 @@ void Clear(TEditWindow& E) {
 void Paste(TEditWindow& E) {
     if (E.ReadOnly() || !ClipboardHasText()) return;
     AnsiString S = ClipboardGetText();
-    if (!E.Multi()) {
-        S = OneLineOfPaste(S);
-    }
+    if (!E.Multi()) S = OneLineOfPaste(S);  // a one-line edit takes the first line, no control bytes
     InsertText(E, S, TEditModel::chOther);
 }
 

@@ -40,6 +40,7 @@
 #include "platform/win/Display.h"
 #include "shell/DataFolders.h"
 #include "shell/forms/Controla.h"
+#include "tests/support/DbfValues.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -201,31 +202,18 @@ std::set<std::string> BytesDeLineaAjenos(const std::string& Dbf) {
     std::set<std::string> Vistos;
     if (Dbf.size() < 32) return Vistos;
     auto U8 = [&](size_t I) { return static_cast<uint8_t>(Dbf[I]); };
-    const uint32_t Filas = U8(4) | U8(5) << 8 | U8(6) << 16 | static_cast<uint32_t>(U8(7)) << 24;
-    const size_t Cabecera = U8(8) | U8(9) << 8, Largo = U8(10) | U8(11) << 8;
-    struct TCampo {
-        std::string Nombre;
-        char Tipo;
-        size_t Desde, Ancho;
-    };
-    std::vector<TCampo> Campos;
-    size_t Desde = 1;
-    for (size_t D = 32; D + 32 <= Cabecera && D < Dbf.size() && U8(D) != 0x0D; D += 32) {
-        const size_t Ancho = U8(D + 16);
-        Campos.push_back({std::string(Dbf.c_str() + D), Dbf[D + 11], Desde, Ancho});
-        Desde += Ancho;
-    }
-    for (uint32_t R = 0; R < Filas; ++R) {
+    const TDbfLayout L = DbfLayoutOf(Dbf);
+    const size_t Cabecera = L.HeaderSize, Largo = L.RecordSize;
+    for (size_t R = 0; R < L.Count; ++R) {
         const size_t Fila = Cabecera + R * Largo;
         if (Fila + Largo > Dbf.size()) break;
-        for (const TCampo& Campo : Campos) {
-            if (Campo.Tipo != 'C') continue;
-            for (size_t I = 0; I < Campo.Ancho; ++I) {
-                const uint8_t B = U8(Fila + Campo.Desde + I);
+        for (const TDbfLayout::TStored& Campo : L.Fields) {
+            if (Campo.Type != 'C') continue;
+            for (size_t I = 0; I < Campo.Width; ++I) {
+                const uint8_t B = U8(Fila + Campo.At + I);
                 if (B == 0x00 || B == 0x0A || B == 0x0D || B == 0x1A) {
-                    Vistos.insert("record " + std::to_string(R + 1) + ", " + Campo.Nombre + ": byte " +
-                                  Hex(B) + " in \"" + Legible(Dbf.substr(Fila + Campo.Desde, Campo.Ancho)) +
-                                  "\"");
+                    Vistos.insert("record " + std::to_string(R + 1) + ", " + Campo.Name + ": byte " + Hex(B) +
+                                  " in \"" + Legible(Dbf.substr(Fila + Campo.At, Campo.Width)) + "\"");
                     break;
                 }
             }

@@ -27,6 +27,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/DbfValues.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OutsideTools.h"
 
@@ -98,19 +99,15 @@ struct TFicheroDbf {
     std::map<std::string, char> Tipos;                  // name: its dBase type letter
 
     explicit TFicheroDbf(const fs::path& Dbf) : Bytes(ReadBytes(Dbf)) {
-        if (Bytes.size() < 32) return;
-        auto U = [&](int At) { return static_cast<unsigned char>(Bytes[At]); };
-        Filas = U(4) | U(5) << 8 | U(6) << 16 | U(7) << 24;
-        Cabecera = U(8) | U(9) << 8;
-        Largo = U(10) | U(11) << 8;
-        int Desde = 1;
-        for (size_t D = 32; D + 32 <= Bytes.size() && Bytes[D] != '\x0D'; D += 32) {
-            std::string Nombre = Bytes.substr(D, 11);
-            Nombre.resize(Nombre.find('\0') == std::string::npos ? 11 : Nombre.find('\0'));
+        const TDbfLayout L = DbfLayoutOf(Bytes);
+        Filas = static_cast<int>(L.Count);
+        Cabecera = static_cast<int>(L.HeaderSize);
+        Largo = static_cast<int>(L.RecordSize);
+        for (const TDbfLayout::TStored& F : L.Fields) {
+            std::string Nombre = F.Name;
             std::transform(Nombre.begin(), Nombre.end(), Nombre.begin(), ::tolower);
-            Campos[Nombre] = {Desde, U(D + 16)};
-            Tipos[Nombre] = Bytes[D + 11];
-            Desde += U(D + 16);
+            Campos[Nombre] = {static_cast<int>(F.At), static_cast<int>(F.Width)};
+            Tipos[Nombre] = F.Type;
         }
         // Records the count names but the file does not hold are no rows.
         if (Largo > 0) Filas = std::min<int>(Filas, (static_cast<int>(Bytes.size()) - Cabecera) / Largo);

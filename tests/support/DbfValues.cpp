@@ -53,28 +53,32 @@ std::string UnfitBytes(char Type, int Decimals, std::string_view Bytes) {
 
 }  // namespace
 
+TDbfLayout DbfLayoutOf(const std::string& Dbf) {
+    TDbfLayout L;
+    if (Dbf.size() < 32) return L;
+    auto U16 = [&](size_t At) {
+        return static_cast<unsigned char>(Dbf[At]) | static_cast<unsigned char>(Dbf[At + 1]) << 8;
+    };
+    L.Count = U16(4) | size_t(U16(6)) << 16;
+    L.HeaderSize = U16(8);
+    L.RecordSize = U16(10);
+    for (size_t At = 32, Offset = 1; At + 32 <= L.HeaderSize && At < Dbf.size() && Dbf[At] != '\r';
+         At += 32) {
+        const size_t Width = static_cast<unsigned char>(Dbf[At + 16]);
+        L.Fields.push_back({Dbf.substr(At, Dbf.find('\0', At) - At).substr(0, 11), Dbf[At + 11], Offset,
+                            Width, static_cast<unsigned char>(Dbf[At + 17])});
+        Offset += Width;
+    }
+    return L;
+}
+
 // Every stored value of the table's file that its field cannot hold, and a
 // row gone, each as "record R, FIELD: what".
 std::vector<std::string> UnfitValues(const std::string& Dbf, int RowsBefore) {
     std::vector<std::string> Found;
-    auto U16 = [&](size_t At) {
-        return static_cast<unsigned char>(Dbf[At]) | static_cast<unsigned char>(Dbf[At + 1]) << 8;
-    };
     if (Dbf.size() < 32) return {"the file has no header"};
-    const size_t Count = U16(4) | U16(6) << 16, HeaderSize = U16(8), RecordSize = U16(10);
-    struct TStored {
-        std::string Name;
-        char Type;
-        size_t At, Width;
-        int Decimals;
-    };
-    std::vector<TStored> Fields;
-    for (size_t At = 32, Offset = 1; At + 32 <= HeaderSize && Dbf[At] != '\r'; At += 32) {
-        const size_t Width = static_cast<unsigned char>(Dbf[At + 16]);
-        Fields.push_back({Dbf.substr(At, Dbf.find('\0', At) - At).substr(0, 11), Dbf[At + 11], Offset, Width,
-                          static_cast<unsigned char>(Dbf[At + 17])});
-        Offset += Width;
-    }
+    const TDbfLayout Layout = DbfLayoutOf(Dbf);
+    const size_t Count = Layout.Count, HeaderSize = Layout.HeaderSize, RecordSize = Layout.RecordSize;
     if (Count < static_cast<size_t>(RowsBefore))
         Found.push_back("the table holds " + std::to_string(Count) + " rows");
     for (size_t R = 0; R < Count; ++R) {
@@ -84,7 +88,7 @@ std::vector<std::string> UnfitValues(const std::string& Dbf, int RowsBefore) {
             break;
         }
         if (Dbf[Start] != ' ') Found.push_back("record " + std::to_string(R + 1) + " is deleted");
-        for (const TStored& F : Fields) {
+        for (const TDbfLayout::TStored& F : Layout.Fields) {
             const std::string_view Bytes = std::string_view(Dbf).substr(Start + F.At, F.Width);
             const std::string What = UnfitBytes(F.Type, F.Decimals, Bytes);
             if (!What.empty())

@@ -6,6 +6,22 @@
 #include <string>
 #include <vector>
 
+// What a table's file (its bytes) says of itself: the rows its header
+// counts, where they start and how long each is, and each field with its
+// place in the record (from 1, past the deletion flag). Empty for a file
+// shorter than a header.
+struct TDbfLayout {
+    struct TStored {
+        std::string Name;  // as the header holds it
+        char Type;
+        size_t At, Width;
+        int Decimals;
+    };
+    size_t Count = 0, HeaderSize = 0, RecordSize = 0;
+    std::vector<TStored> Fields;
+};
+TDbfLayout DbfLayoutOf(const std::string& Dbf);
+
 // Every stored value of the table's file (its bytes) that its field cannot
 // hold (a number with letters or too many decimals, a day the calendar
 // lacks, a logical of another letter, a memo block that is no number), a
