@@ -358,6 +358,9 @@ protected:
     void KeyUp(WORD& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void WMSetFocus(TMessage& Message) override;
+    // A cell whose words wrap is truly multi-line and keeps a pasted text's
+    // lines; any other cell takes the first line.
+    bool PastesFirstLine() const override { return !FWordWrap; }
     void WMPaste(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
 

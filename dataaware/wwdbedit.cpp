@@ -1055,20 +1055,9 @@ void TwwDBCustomEdit::WMPaste(TMessage& Message) {
     }
     if (IsEditBlocked()) return;
     PrepareEditTo(TextAfterPaste());
-    // A borderless edit is multi-line for its formatting rectangle only: it
-    // takes the first line of what is pasted.
-    AnsiString clip;
-    bool cut = false;
-    if (IsBorderlessOneLine()) {
-        clip = ClipboardGetText();
-        size_t cr = clip.find('\r');
-        if (cr != AnsiString::npos) {
-            ClipboardSetText(clip.substr(0, cr));
-            cut = true;
-        }
-    }
+    // A borderless edit, multi-line for its formatting rectangle only, takes
+    // the first line of what is pasted (PastesFirstLine).
     TwwCustomMaskEdit::WMPaste(Message);
-    if (cut && ClipboardGetText() != clip) ClipboardSetText(clip);
     SetModifiedState(true);
     ApplyAutoFill();
     if (SelStart() == 0)

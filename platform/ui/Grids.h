@@ -442,6 +442,9 @@ protected:
     void WMCut(TMessage& Message) override;
     void WMClear(TMessage& Message) override;
     void WMSetFocus(TMessage& Message) override;
+    // The editor is multi-line for its formatting rectangle only: a cell
+    // holds one line, and a paste gives it the clipboard's first line.
+    bool PastesFirstLine() const override { return true; }
 
 private:
     void InternalMove(const TRect& Loc, bool Redraw);

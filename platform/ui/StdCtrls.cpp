@@ -363,6 +363,18 @@ bool TCustomEdit::PastesFirstLine() const {
     return !HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE);
 }
 
+// The window of a one-line edit cleans a paste itself; a window made
+// multi-line for its formatting rectangle alone is given the cleaned line.
+void TCustomEdit::WMPaste(TMessage& Message) {
+    if (!HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE) || !PastesFirstLine()) {
+        TWinControl::WMPaste(Message);
+        return;
+    }
+    if (ReadOnly() || !ClipboardHasText()) return;
+    const AnsiString Line = OneLineOfPaste(ClipboardGetText());
+    SendMessage(FHandle, EM_REPLACESEL, 1, PointerToLParam(Line.c_str()));
+}
+
 AnsiString TCustomEdit::TextAfterCut() const { return PasswordChar() != 0 ? Text() : TextAfterClear(); }
 
 AnsiString TCustomEdit::TextAfterClear() const {

@@ -124,8 +124,11 @@ protected:
     // edit. A data-aware edit, read-only until its record is edited, answers
     // for its data, so that the text a refused edit would have left is known.
     virtual bool RefusesChanges() const { return ReadOnly(); }
-    // Whether a paste takes only the clipboard's first line: a one-line edit.
+    // Whether a paste takes only the clipboard's first line, without its
+    // control bytes: a one-line edit, or an edit multi-line only for its
+    // formatting rectangle that says so here.
     virtual bool PastesFirstLine() const;
+    void WMPaste(TMessage& Message) override;
 
 private:
     void SendToWindow(UINT Msg);

@@ -4,6 +4,8 @@
 // pixel by pixel against what the rules compute.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "LibraryTestSupport.h"
 #include "dataaware/Wwdbcomb.h"
 #include "dataaware/Wwintl.h"
@@ -315,6 +317,18 @@ TEST_F(EditScreen, ABorderlessEditTakesTheFirstLineOfAPaste) {
     EXPECT_EQ(F->ELinea->Text(), "uno");
     EXPECT_EQ(ClipboardGetText(), "uno\r\ndos") << "the clipboard as it was";
     EXPECT_TRUE(F->ELinea->Modified());
+    // A bare line feed ends the line too, and no control byte comes in: not
+    // the dBase end mark, nor a byte Windows-1252 leaves unassigned.
+    const std::pair<const char*, const char*> Cases[] = {{"tres\ncuatro", "tres"},
+                                                         {"t\tr\x1A\x81\x7F"
+                                                          "es\xF1\r\nx",
+                                                          "tres\xF1"}};
+    for (const auto& [Clip, Expected] : Cases) {
+        ClipboardSetText(Clip);
+        F->ELinea->SetText("");
+        Keys("{C+V}");
+        EXPECT_EQ(F->ELinea->Text(), Expected) << Clip;
+    }
 }
 
 TEST_F(EditScreen, ReturnInAFramedEditGoesToTheDefaultButton) {

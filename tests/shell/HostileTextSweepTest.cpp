@@ -49,25 +49,9 @@ namespace fs = std::filesystem;
 namespace sweep_hostile {
 namespace {
 
-constexpr const char* kIlegibleParaOtros =
-    "bytes 0x81 0x8D 0x8F 0x90 0x9D, which Windows-1252 does not define, typed or pasted into a grid's cell, "
-    "go into the character field as they are: the cell's editor is a borderless edit, multi-line for its "
-    "formatting rectangle, and a multi-line edit keeps every byte (a one-line edit drops them, "
-    "OneLineOfPaste in platform/rtl/Strings.cpp); python3-dbf then refuses the whole table "
-    "(UnicodeDecodeError), so a colleague's dBase tool can no longer read it";
-
 // Faults in the code, listed so that the sweep passes while they stand; each
 // says what the user sees.
-const std::vector<TNotaListada> KnownFaults = {
-    {"TNomAsgForm", "the files", "python3-dbf reads", "UnicodeDecodeError", kIlegibleParaOtros},
-    {"TProfesForm", "the files", "python3-dbf reads", "UnicodeDecodeError", kIlegibleParaOtros},
-    {"TAulasForm", "the files", "python3-dbf reads", "UnicodeDecodeError", kIlegibleParaOtros},
-    {"TProfesForm", "the files", "", "prof.dbf: record 13, ABREV: byte 0x1A",
-     "the dBase end-of-file mark 0x1A pasted (Ctrl+V) into the teachers' grid goes into the character field "
-     "ABREV: the grid's cell editor, a borderless multi-line edit, cuts a paste at its first line "
-     "(dataaware/wwdbedit.cpp, WMPaste) but keeps every other control byte, and the engine stores it; "
-     "a dBase program that reads 0x1A as the file's end stops at that row"},
-};
+const std::vector<TNotaListada> KnownFaults = {};
 
 // Behaviour on purpose, beside what every sweep meets. What the sweep meets
 // on purpose and needs no entry, as it reaches the user in clear words or

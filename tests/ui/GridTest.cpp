@@ -15,6 +15,7 @@
 
 #include "FormTestSupport.h"
 #include "platform/classes/Filer.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Grids.h"
 #include "platform/win/Display.h"
 #include "platform/win/MessageQueue.h"
@@ -1220,6 +1221,29 @@ TEST_F(GridTest, ClickingTheCurrentCellOpensTheEditorThere) {
     Release(150, 60);
     ASSERT_TRUE(G->EditorMode());
     EXPECT_EQ(G->InplaceEditor()->Text(), "x");
+}
+
+// The editor is multi-line only to place its text in the cell: a cell holds
+// one line, without the control bytes no key types.
+TEST_F(GridTest, APasteIntoTheEditorGivesTheCellTheClipboardsFirstLineAndNoControlBytes) {
+    TStringGrid* G = EditableGrid(1, 1, "Mat");
+    const std::vector<TKey> Pastes[] = {{{'V', TShiftState{ssCtrl}}}, {{VK_INSERT, TShiftState{ssShift}}}};
+    for (const auto& Paste : Pastes) {
+        G->SetCells(1, 1, "Mat");
+        ClipboardSetText("e\tm\x1A\x81\x7F\xE1s\r\nsegunda l\xEDnea");
+        Keys({{VK_F2}});
+        Keys(Paste);
+        EXPECT_EQ(G->InplaceEditor()->Text(), "Matem\xE1s");
+        Keys({{'Z', TShiftState{ssCtrl}}});
+        EXPECT_EQ(G->InplaceEditor()->Text(), "Mat") << "the paste is undone as one change";
+        Keys(Paste);
+        Keys({{VK_RETURN}});
+        EXPECT_EQ(G->Cells(1, 1), "Matem\xE1s");
+    }
+    ClipboardSetText("linea\nsiguiente");
+    Keys({{VK_F2}});
+    Keys({{'V', TShiftState{ssCtrl}}});
+    EXPECT_EQ(G->InplaceEditor()->Text(), "Matem\xE1slinea") << "a bare line feed ends the line too";
 }
 
 // A grid whose edit hooks answer from a table of its own.
