@@ -154,6 +154,32 @@ TEST_F(GradientShapes, AnInvisibleOrTransparentShapeDrawsNothing) {
     EXPECT_EQ(Copy.Transparency(), 40) << "transparency is not copied";
 }
 
+// A shape whose brush holds a picture fills with the picture, and a shape
+// copied from it (or given its brush) fills with the same picture, not with
+// its own colour.
+TEST_F(GradientShapes, ACopiedShapeFillsWithTheOriginalsBrushPicture) {
+    TDraw3D* P = NewPanel();
+    TBitmap Picture(8, 8);
+    Picture.Canvas()->Brush()->SetColor(clBlue);
+    Picture.Canvas()->FillRect(TRect(0, 0, 8, 8));
+    TTeeShape S(P);
+    S.ShapeBounds = TRect(50, 40, 150, 110);
+    S.SetShadowSize(0);
+    S.SetColor(clYellow);
+    S.Brush()->Image()->SetGraphic(&Picture);
+    EXPECT_EQ(BitmapPixel(*Drawn(P, S), 100, 75), Pixel(clBlue)) << "the original";
+    for (const bool WholeShape : {true, false}) {
+        SCOPED_TRACE(WholeShape ? "the shape copied" : "its brush given");
+        TTeeShape Copy(P);
+        Copy.ShapeBounds = S.ShapeBounds;
+        Copy.SetShadowSize(0);
+        Copy.SetColor(clYellow);
+        if (WholeShape) Copy.Assign(&S);
+        else Copy.SetBrush(S.Brush());
+        EXPECT_EQ(BitmapPixel(*Drawn(P, Copy), 100, 75), Pixel(clBlue));
+    }
+}
+
 TEST(TeeBlend, TheBlendMixesEachChannelOfTheSnapshotWithTheNewPicture) {
     TCanvasBench Bench(40, 30);
     TTeeCanvas3D& C = Bench.Canvas;
