@@ -714,3 +714,34 @@ TEST_F(RecordViewTest, HideReadOnlyLeavesOutEveryReadOnlyField) {
         Idle();
     }
 }
+
+// Tab and Shift+Tab go round the fields alone: OK and Cancel (Ctrl+Enter,
+// Escape or a click) take no turn, so tabbing past the last field comes
+// back to the first, and back from the first to the last: a space typed
+// after a Tab goes into a field, never presses a button.
+TEST_F(RecordViewTest, TabGoesRoundTheFieldsPassingOverOKAndCancel) {
+    for (const char* Line : {"NOMBRE\t20\tNombre\tF", "ABREV\t4\tAbrev\tF"}) Dialog->Selected()->Add(Line);
+    const std::vector<AnsiString> Round = {"ABREV", "NOMBRE", "ABREV"};
+    for (const bool Back : {false, true}) {
+        SCOPED_TRACE(Back ? "Shift+Tab" : "Tab");
+        std::vector<AnsiString> Reached;
+        Ui().Then([&] {
+            auto* First = dynamic_cast<TWinControl*>(ControlOf("NOMBRE"));
+            EXPECT_NE(First, nullptr);
+            if (First) First->SetFocus();
+            Idle();
+            for (size_t i = 0; First && i < Round.size(); ++i) {
+                Ui().Key(VK_TAB, Back ? TShiftState{ssShift} : TShiftState{});
+                Idle();
+                TWinControl* Active = Dialog->Form()->ActiveControl();
+                Reached.push_back(!Active                            ? AnsiString("(none)")
+                                  : GetDataFieldProp(Active).empty() ? Active->ClassName()
+                                                                     : GetDataFieldProp(Active));
+            }
+            Dialog->CancelAndClose();
+        });
+        Dialog->Execute();
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_EQ(Reached, Round);
+    }
+}
