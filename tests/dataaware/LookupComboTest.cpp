@@ -1072,6 +1072,31 @@ TEST_P(LookupEnterInGrid, EnterGivesTheGridTheFocusAndMovesOnlyUnderEnterToTab) 
 INSTANTIATE_TEST_SUITE_P(Cases, LookupEnterInGrid,
                          ::testing::Values(TEnterCase{false, "ASIG"}, TEnterCase{true, "NOTA"}));
 
+// Escape with the list closed throws the typed text away: on a grid's cell
+// the grid takes the focus back, on the same cell, while a combo on a form
+// keeps it, for the user to type again.
+TEST_F(LookupInGrid, EscapeWithTheListClosedLeavesTheCellButNotAFormsCombo) {
+    // Bound as the grid binds a combo that publishes its data source and field.
+    Combo->SetDataSource(PickSource);
+    Combo->SetDataField("ASIG");
+    Keys("m");
+    ASSERT_TRUE(Combo->Focused());
+    ASSERT_FALSE(Combo->ListVisible());
+    Keys("{Esc}");
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(CurrentColumn(), "ASIG");
+    EXPECT_EQ(Pick->FieldByName("ASIG")->AsString(), "HIS");
+
+    TTestLookupCombo* OnForm = NewCombo(10, 10);
+    ShowBound(OnForm);
+    Keys("m");
+    ASSERT_TRUE(OnForm->Focused());
+    ASSERT_FALSE(OnForm->ListVisible());
+    Keys("{Esc}");
+    EXPECT_TRUE(OnForm->Focused());
+    EXPECT_EQ(OnForm->Text(), "Historia");
+}
+
 // ---------------------------------------------------------------- school size
 
 class SchoolLookup : public LookupCombo {
