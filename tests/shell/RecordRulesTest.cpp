@@ -274,6 +274,35 @@ TEST_F(RecordRules, TheGridMenuForgetsATableFreedWithItsScreen) {
     EXPECT_TRUE(Estado->RecuperaActivo);
 }
 
+// A screen closes its table before it goes (and keeps it closed when it
+// could not show its data), while its grid is still the grid menu's. The
+// menu's commands then leave that table alone: no error reaches the user,
+// and the clipboard keeps the line it held, which comes back once the
+// table is open again.
+TEST_F(RecordRules, TheGridMenuLeavesATableClosedUnderItAlone) {
+    Anade(NombreBaseDatos, "aulas", {{{"N", 1}, {"ABREV", "A1"}}, {{"N", 2}, {"ABREV", "A2"}}});
+    TTable* aulas = TablaDePantalla("aulas");
+    Estado->SetTablaActual(aulas);
+    aulas->First();
+    SuprimeLinea(*Estado);
+    ASSERT_EQ(Columna(NombreBaseDatos, "aulas", "ABREV"), std::vector<std::string>{"A2"});
+    aulas->Close();
+    const struct {
+        const char* Orden;
+        void (*Hace)(TAppState&);
+    } ordenes[] = {{"Insertar", InsertaLinea}, {"Suprimir", SuprimeLinea}, {"Recuperar", RecuperaLinea}};
+    for (const auto& o : ordenes) {
+        SCOPED_TRACE(o.Orden);
+        EXPECT_NO_THROW(o.Hace(*Estado));
+        EXPECT_FALSE(aulas->Active());
+        EXPECT_TRUE(Estado->RecuperaActivo);
+        EXPECT_EQ(Columna(NombreBaseDatos, "aulas", "ABREV"), std::vector<std::string>{"A2"});
+    }
+    aulas->Open();
+    RecuperaLinea(*Estado);
+    EXPECT_EQ(Columna(NombreBaseDatos, "aulas", "ABREV"), (std::vector<std::string>{"A2", "A1"}));
+}
+
 TEST_F(RecordRules, CourseKeyIsBuiltOnPostAndTheCurrentRowIsSelectedOnClose) {
     TTable* cursos = TablaDePantalla("cursos");
     cursos->BeforePost = [](TDataSet* d) { PonClaveCurso(*d); };
