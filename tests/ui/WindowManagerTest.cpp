@@ -696,6 +696,48 @@ TEST_F(WindowManagerTest, ADraggedThumbTakesTheNearestPosition) {
     }
 }
 
+// A thumb taken where it stands, part way down its track, moves by the
+// pixels dragged, on a horizontal bar as on a vertical one: it does not jump
+// by the arrow before the track nor back to the track's start.
+TEST_F(WindowManagerTest, AThumbDraggedFromPartWayMovesByThePixelsDraggedOnEitherBar) {
+    struct {
+        int Bar;
+        TRect Place;
+        TPoint Press;  // on the thumb, in the window: 16-pixel arrow, 10 positions in, 5 more
+        TPoint Step;   // the drag
+        int Position;
+    } const Cases[] = {
+        {SB_VERT, Bounds(0, 0, 100, 116), TPoint(92, 16 + 10 + 5), TPoint(0, 7), 17},
+        {SB_HORZ, Bounds(0, 0, 116, 100), TPoint(16 + 10 + 5, 92), TPoint(7, 0), 17},
+        {SB_VERT, Bounds(0, 0, 100, 116), TPoint(92, 16 + 10 + 5), TPoint(0, -4), 6},
+        {SB_HORZ, Bounds(0, 0, 116, 100), TPoint(16 + 10 + 5, 92), TPoint(-4, 0), 6},
+    };
+    for (const auto& C : Cases) {
+        HWND A = Lab.Make("a", Top, C.Place);
+        const UINT Msg = C.Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+        std::vector<int> Dropped;
+        Lab.On(A, [&](HWND, UINT M, WPARAM WP, LPARAM, LRESULT&) {
+            if (M == Msg && LoWord(WP) == SB_THUMBPOSITION) Dropped.push_back(HiWord(WP));
+            return false;
+        });
+        TScrollInfo Info;
+        Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        Info.nMax = 83;  // 84 lines, 42 a page: a 42-pixel thumb, one pixel a position
+        Info.nPage = 42;
+        Info.nPos = 10;
+        SetScrollInfo(A, C.Bar, Info, true);
+        const TPoint From(100 + C.Press.x, 50 + C.Press.y);
+        const TPoint To(From.x + C.Step.x, From.y + C.Step.y);
+        InputMouseButton(0, true, From);
+        InputMouseMove(To);
+        InputMouseButton(0, false, To);
+        Lab.Pump();
+        EXPECT_EQ(Dropped, std::vector<int>{C.Position})
+            << (C.Bar == SB_VERT ? "vertical" : "horizontal") << " by " << C.Step.x + C.Step.y;
+        DestroyWindow(A);
+    }
+}
+
 TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
     Lab.On(A, [](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) {
