@@ -363,16 +363,28 @@ bool TCustomEdit::PastesFirstLine() const {
     return !HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE);
 }
 
+bool TCustomEdit::OneLineInMultiLineWindow() const {
+    return HandleAllocated() && (GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE) && PastesFirstLine();
+}
+
 // The window of a one-line edit cleans a paste itself; a window made
 // multi-line for its formatting rectangle alone is given the cleaned line.
 void TCustomEdit::WMPaste(TMessage& Message) {
-    if (!HandleAllocated() || !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE) || !PastesFirstLine()) {
+    if (!OneLineInMultiLineWindow()) {
         TWinControl::WMPaste(Message);
         return;
     }
     if (ReadOnly() || !ClipboardHasText()) return;
     const AnsiString Line = OneLineOfPaste(ClipboardGetText());
     SendMessage(FHandle, EM_REPLACESEL, 1, PointerToLParam(Line.c_str()));
+}
+
+// Nor does such a window take a line break from Enter or Ctrl+Enter.
+void TCustomEdit::WMChar(TMessage& Message) {
+    if (DoKeyPress(Message)) return;
+    const auto C = Message.CharCode();
+    if ((C == '\r' || C == '\n') && OneLineInMultiLineWindow()) return;
+    DefaultHandler(Message);
 }
 
 AnsiString TCustomEdit::TextAfterCut() const { return PasswordChar() != 0 ? Text() : TextAfterClear(); }

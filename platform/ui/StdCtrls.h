@@ -129,8 +129,12 @@ protected:
     // formatting rectangle that says so here.
     virtual bool PastesFirstLine() const;
     void WMPaste(TMessage& Message) override;
+    void WMChar(TMessage& Message) override;
 
 private:
+    // A window multi-line for its formatting rectangle alone, whose edit
+    // holds one line (PastesFirstLine).
+    bool OneLineInMultiLineWindow() const;
     void SendToWindow(UINT Msg);
     // The selection in T, within it.
     void Selection(const AnsiString& T, size_t& Start, size_t& End) const;

@@ -23,6 +23,7 @@
 #include "platform/gfx/Types.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/Menus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WindowManager.h"
@@ -604,6 +605,26 @@ TEST_F(GridData, AValueTheFieldRefusesIsToldOnceWhateverKeyEndsTheCell) {
         T->Next();
         EXPECT_DOUBLE_EQ(Field("NOTA")->AsFloat(), 7.0);
     }
+}
+
+// A cell of a text field holds one line, as the field does: neither a
+// line feed typed nor a paste puts a line break into it, and a paste brings no
+// control byte (the dBase end mark here, or one Windows-1252 leaves
+// unassigned, which other dBase readers refuse).
+TEST_F(GridData, ACellOfATextFieldTakesOneLineFromTheKeysAndFromAPaste) {
+    Open();
+    GoTo(2, "NOMBRE");
+    ClipboardSetText("d\x1A\x81\te\r\nsegunda l\xEDnea");
+    Keys("ab");
+    InputKey(VK_OEM_102, true, '\n');  // a line feed, as Ctrl+Enter types it
+    InputKey(VK_OEM_102, false);
+    Keys("c{C+V}");
+    EXPECT_EQ(G->InplaceEditor()->Text(), "abcde");
+    Keys("{Tab}");
+    T->CheckBrowseMode();
+    T->First();
+    T->Next();
+    EXPECT_EQ(Field("NOMBRE")->AsString(), "abcde");
 }
 
 // A text wider than its cell: in a cell one line high the editor keeps it

@@ -1244,6 +1244,12 @@ TEST_F(GridTest, APasteIntoTheEditorGivesTheCellTheClipboardsFirstLineAndNoContr
     Keys({{VK_F2}});
     Keys({{'V', TShiftState{ssCtrl}}});
     EXPECT_EQ(G->InplaceEditor()->Text(), "Matem\xE1slinea") << "a bare line feed ends the line too";
+    // Nor does a key break the line: Ctrl+Enter, or a line feed typed.
+    Keys({{VK_RETURN, TShiftState{ssCtrl}}});
+    InputKey(VK_OEM_102, true, '\n');
+    InputKey(VK_OEM_102, false);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(G->InplaceEditor()->Text(), "Matem\xE1slinea");
 }
 
 // A grid whose edit hooks answer from a table of its own.
