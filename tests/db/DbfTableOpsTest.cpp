@@ -370,6 +370,33 @@ TEST(DbfTableFiles, CreateAndRenameLeaveATablePutInTheNameRightBefore) {
         }
 }
 
+// CreateNew over a table that is there says so (dbeTableExists) whatever
+// that table is doing: open in this program, or claimed (the hold of a
+// program of ours that is writing it, here or on another machine). The
+// opening of a folder takes that answer for "another program made the
+// table since the look" and goes on with it; any other answer would reach
+// the user as an error of a table nobody asked to make.
+TEST(DbfTableFiles, CreateNewSaysATableIsThereWhileItIsOpenOrClaimed) {
+    for (const char* held : {"open here", "claimed"}) {
+        SCOPED_TRACE(held);
+        TTempFolder dir;
+        const std::vector<std::string> theirs = TheirTable(dir, "alum");
+        std::shared_ptr<TDbfTable> open;
+        std::unique_ptr<TDbfFile> claim;
+        if (std::string(held) == "claimed") claim = TDbfTable::Claim(dir / "alum");
+        else open = TDbfTable::Open(dir / "alum");
+
+        EXPECT_EQ(ErrorOf([&] {
+                      TDbfTable::CreateNew(dir / "alum", {{"NAME", 'C', 5, 0}}, {});
+                  }),
+                  dbeTableExists);
+        open.reset();
+        claim.reset();
+        EXPECT_EQ(Files(dir), theirs);
+        EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "alum")), (std::vector<std::string>{"1:7|theirs"}));
+    }
+}
+
 namespace {
 
 // What the file system of a folder cannot do, as the system answers a
