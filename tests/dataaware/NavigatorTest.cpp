@@ -63,6 +63,19 @@ protected:
         GetWindowRect(Frm->Handle(), Window);
         return PixelOf(Ui(), Frm, S.x - Window.Left, S.y - Window.Top) & 0xFFFFFFu;
     }
+    // The box of a colour's pixels in the control: left, top, right, bottom (inclusive).
+    TRect InkOf(TControl* C, TColor Color) {
+        TRect Box(C->Width(), C->Height(), -1, -1);
+        for (int Y = 0; Y < C->Height(); ++Y)
+            for (int X = 0; X < C->Width(); ++X)
+                if (PixelAt(C, X, Y) == RgbOf(Color)) {
+                    Box.Left = std::min<int>(Box.Left, X);
+                    Box.Top = std::min<int>(Box.Top, Y);
+                    Box.Right = std::max<int>(Box.Right, X);
+                    Box.Bottom = std::max<int>(Box.Bottom, Y);
+                }
+        return Box;
+    }
     // The mouse comes over the button first, then the left button goes down on it.
     void Press(TControl* C) {
         InputMouseMove(ScreenPointOf(C, TPoint(12, 12)));
@@ -671,19 +684,6 @@ TEST_F(NavigatorTest, ASpeedButtonDraggedOffIsNotPressed) {
 // pixel right and down, and in the shade colour over it: the colours a
 // button is given.
 TEST_F(NavigatorTest, ASpeedButtonsCaptionUnderThePictureAndDisabled) {
-    // The box of a colour's pixels in the control: left, top, right, bottom (inclusive).
-    auto InkOf = [&](TControl* C, TColor Color) {
-        TRect Box(C->Width(), C->Height(), -1, -1);
-        for (int Y = 0; Y < C->Height(); ++Y)
-            for (int X = 0; X < C->Width(); ++X)
-                if (PixelAt(C, X, Y) == RgbOf(Color)) {
-                    Box.Left = std::min<int>(Box.Left, X);
-                    Box.Top = std::min<int>(Box.Top, Y);
-                    Box.Right = std::max<int>(Box.Right, X);
-                    Box.Bottom = std::max<int>(Box.Bottom, Y);
-                }
-        return Box;
-    };
     auto* B = NewComponent<TwwSpeedButton>(Frm);
     B->SetParent(Frm);
     B->SetBounds(100, 40, 60, 50);
@@ -713,6 +713,33 @@ TEST_F(NavigatorTest, ASpeedButtonsCaptionUnderThePictureAndDisabled) {
     ASSERT_GE(Light.Right, Light.Left);
     EXPECT_EQ(Light.Right, Shade.Right + 1);
     EXPECT_EQ(Light.Bottom, Shade.Bottom + 1);
+}
+
+// A speed button's caption without a picture stands in the middle of the
+// button's height, with or without a margin: a taller button shows it lower
+// by half the height it gained, and no further left or right.
+TEST_F(NavigatorTest, ASpeedButtonsCaptionStaysInTheMiddleOfItsHeight) {
+    for (int Margin : {-1, 0, 3}) {
+        SCOPED_TRACE(Margin);
+        TRect Ink[2];
+        for (int Taller : {0, 1}) {
+            auto* B = NewComponent<TwwSpeedButton>(Frm);
+            B->SetParent(Frm);
+            B->SetBounds(100 + 80 * Taller, 40, 60, 40 + 20 * Taller);
+            B->SetMargin(Margin);
+            B->SetCaption("Ir");
+            B->SetShowText(true);
+            B->Font()->SetColor(clRed);
+            Frm->Show();
+            Idle();
+            Ink[Taller] = InkOf(B, clRed);
+            ASSERT_GE(Ink[Taller].Right, Ink[Taller].Left) << "no caption drawn";
+            B->Free();
+        }
+        EXPECT_EQ(Ink[1].Top, Ink[0].Top + 10);
+        EXPECT_EQ(Ink[1].Bottom, Ink[0].Bottom + 10);
+        EXPECT_EQ(Ink[1].Left, Ink[0].Left);
+    }
 }
 
 // A speed button given an action takes the action's picture when the
