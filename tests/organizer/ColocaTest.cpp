@@ -440,6 +440,18 @@ struct RellenoAzar : TPrueba {
             ASSERT_EQ(et.SelloCuenta == O.SelloRelleno ? et.Alcanzadas : 0, filas) << "subject " << t;
         }
     }
+    // A new connection of one of two codes at a random cell, on random
+    // codes; of the subject given, or of one at random.
+    void AlcanceAlAzar(int Asig = -1) {
+        for (int s = 0; s < Asignaturas; ++s)
+            for (auto& c : O.EstAsig[s].CodigosTrabajo) c = Azar.Prob(50) ? -1 : Azar.Entre(2);
+        const int s = Asig >= 0 ? Asig : Azar.Entre(Asignaturas);
+        const TEstadoAsig& e = O.EstAsig[s];
+        const int r = Azar.Entre(e.Divisiones), g = Azar.Entre(e.Grupos);
+        const int codigo = Azar.Entre(2);
+        O.EstAsig[s].CodigosTrabajo[e.C(r, g)] = codigo;
+        CompruebaAlcance(s, r, g, codigo);
+    }
     TOrganizadorPrueba O;
     int Asignaturas = 0;
     escuela::TAzar Azar{77};
@@ -491,16 +503,32 @@ TEST_F(RellenoAzar, TheRowsAConnectionReachesStayRightWhenTheSweepCountWraps) {
     O.SelloRelleno = std::numeric_limits<uint32_t>::max() - 2;
     for (int prueba = 0; prueba < 12; ++prueba) {
         SCOPED_TRACE(prueba);
-        for (int s = 0; s < Asignaturas; ++s)
-            for (auto& c : O.EstAsig[s].CodigosTrabajo) c = Azar.Prob(50) ? -1 : Azar.Entre(2);
-        const int s = Azar.Entre(Asignaturas);
-        const TEstadoAsig& e = O.EstAsig[s];
-        const int r = Azar.Entre(e.Divisiones), g = Azar.Entre(e.Grupos);
-        const int codigo = Azar.Entre(2);
-        O.EstAsig[s].CodigosTrabajo[e.C(r, g)] = codigo;
-        CompruebaAlcance(s, r, g, codigo);
+        AlcanceAlAzar();
     }
     EXPECT_LT(O.SelloRelleno, 100u);
+}
+
+// The rows a sweep reaches in a subject are counted under the sweep's stamp.
+// A run's first sweeps stamp their counts 1, 2...; once the count wraps, the
+// sweeps take those stamps again, and the count of a subject no sweep has
+// reached since must not pass for the new sweep's, nor be added to it: the
+// pair rule would refuse a connection for teachers it does not need, or let
+// through one that needs more.
+TEST_F(RellenoAzar, TheRowCountsOfARunsFirstSweepsDoNotCountForTheSweepsAfterTheCountWraps) {
+    const int deUno = 0, deOtro = Asignaturas - 1;
+    ASSERT_NE(O.Memo.Asignaturas[deUno].BlOpt, O.Memo.Asignaturas[deOtro].BlOpt);
+    AlcanceAlAzar(deOtro);  // stamp 1
+    AlcanceAlAzar(deUno);   // stamp 2
+    ASSERT_EQ(O.SelloRelleno, 2u);
+    ASSERT_GT(O.EstAsig[deOtro].Alcanzadas, 0);
+    ASSERT_GT(O.EstAsig[deUno].Alcanzadas, 0);
+    O.SelloRelleno = std::numeric_limits<uint32_t>::max();  // the next sweep wraps
+    // Stamp 1 again, in the block counted under it; then stamp 2, which
+    // leaves alone the block counted under it.
+    for (int prueba = 0; prueba < 2; ++prueba) {
+        SCOPED_TRACE(prueba);
+        AlcanceAlAzar(deOtro);
+    }
 }
 
 TEST_F(RellenoAzar, TheWordsOfTheKeptCodesFollowEveryChangeAndItsUndo) {
