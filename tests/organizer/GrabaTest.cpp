@@ -50,6 +50,35 @@ TEST_F(Grabacion, EqualStudentsOfAGroupBecomeOneRowAndAWholeGroupClassHasNoDivis
     EXPECT_EQ(t.CON[0], "");
 }
 
+// Students who take none of the counted subjects still get a group, and
+// their row is written with its subjects from the first column on, every
+// one of a full row of them: a gap or a subject fewer would be another
+// student's choice in the tables and on the lists.
+TEST_F(Grabacion, ARowWithoutCountedSubjectsIsWrittenFromItsFirstColumnWithAllItsSubjects) {
+    std::vector<TFilaAsigCur> asigs = {Optativa(TNCGraba, "X", 1, 30, 1, 1, 1)};
+    std::vector<AnsiString> comunes;
+    for (int k = 0; k < SlotsFila; ++k) {
+        comunes.push_back(AnsiString(k < 9 ? "C0" : "C") + IntToStr(k + 1));
+        asigs.push_back(Comun(comunes.back()));
+    }
+    for (const size_t cuantas : {size_t(1), size_t(SlotsFila)}) {
+        SCOPED_TRACE(cuantas);
+        TFilaTipos2 sinContadas = Subtipo(TNCGraba, 1, "B", {});
+        for (size_t k = 0; k < cuantas; ++k) sinContadas.ASIG[k] = comunes[k];
+        TDatosOrganizar d =
+            Datos(Curso(TNCGraba, 1, 30), asigs, {Subtipo(TNCGraba, 2, "A", {"X"}), sinContadas});
+        TOrganizadorPrueba o;
+        auto r = Organiza(o, d, 1);
+        ASSERT_TRUE(r);
+        const TFilaTipGrup* sin = nullptr;
+        for (const auto& t : r->TipGrup)
+            if (t.OPCION == "B") sin = &t;
+        ASSERT_NE(sin, nullptr);
+        EXPECT_EQ(sin->GRUPO, "A");
+        for (int k = 0; k < SlotsFila; ++k) EXPECT_EQ(sin->ASIG[k], k < int(cuantas) ? comunes[k] : "") << k;
+    }
+}
+
 TEST_F(Grabacion, ARunThatPlacesNobodyRewritesTheSubtypesOnly) {
     TDatosOrganizar d = Datos(Curso(TNCGraba, 2, 30), {Optativa(TNCGraba, "Q", 1, 30, 1, 1, 0)},
                               {Subtipo(TNCGraba, 3, "A", {"Q"}), Subtipo(TNCGraba, 2, "B", {"Q"}),
