@@ -794,6 +794,20 @@ TEST_F(StdButtonTest, AutomaticCheckBoxesStepThroughTheirStates) {
     }
 }
 
+// A grey box its owner turns into a two-state automatic one is not checked,
+// so the user's next click checks it, as it does any box not checked, and
+// the one after clears it.
+TEST_F(StdButtonTest, AGreyBoxMadeTwoStateIsCheckedByTheNextClick) {
+    HWND B = Button(BS_AUTO3STATE);
+    SendMessage(B, BM_SETCHECK, BST_INDETERMINATE, 0);
+    SendMessage(B, BM_SETSTYLE, BS_AUTOCHECKBOX, 1);
+    ASSERT_EQ(Check(B), BST_INDETERMINATE) << "still grey until clicked";
+    Click(B, TPoint(5, 5));
+    EXPECT_EQ(Check(B), BST_CHECKED);
+    Click(B, TPoint(5, 5));
+    EXPECT_EQ(Check(B), BST_UNCHECKED);
+}
+
 // A click on an automatic radio button checks it and unchecks the other
 // automatic ones of its parent; a plain radio button keeps its state.
 TEST_F(StdButtonTest, AnAutomaticRadioButtonUnchecksItsAutomaticSiblings) {
