@@ -761,6 +761,46 @@ TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip
     EXPECT_EQ(Update, TRect(0, 80, 100, 100));
 }
 
+// A window wider than it is tall (a grid's rows, a memo's lines) scrolled
+// either way shows every pixel it kept where the scroll put it, with its
+// neighbours along the row: each row of the picture moves whole.
+TEST_F(WindowManagerTest, ScrollWindowMovesEveryRowOfAWideWindowWhole) {
+    // Each block of 6 columns of each row has its own colour.
+    const auto Colour = [](int X, int Y) { return static_cast<uint32_t>((Y * 4) << 16 | (X / 6 * 8) << 8); };
+    const int W = 180, H = 60;
+    struct TCase {
+        int Dx, Dy;
+    };
+    for (const TCase& C : {TCase{0, -20}, TCase{-30, 0}}) {
+        HWND A = Lab.Make("a", Top, Bounds(0, 0, W, H));
+        Lab.On(A, [&](HWND Wnd, UINT M, WPARAM, LPARAM, LRESULT& R) {
+            if (M != WM_PAINT) return false;
+            TPaintStruct PS;
+            HDC DC = BeginPaint(Wnd, PS);
+            TBrush B;
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; X += 6) {
+                    const uint32_t P = Colour(X, Y);
+                    B.SetColor(RGB(P >> 16, (P >> 8) & 0xFF, 0));
+                    DC->FillRect(TRect(X, Y, X + 6, Y + 1), B);
+                }
+            EndPaint(Wnd, PS);
+            R = 0;
+            return true;
+        });
+        Lab.Pump();
+        ASSERT_EQ(Lab.PixelAt(Top, W - 1, H - 1), Colour(W - 1, H - 1));
+        ScrollWindow(A, C.Dx, C.Dy, nullptr, nullptr);
+        int Wrong = 0;
+        for (int Y = 0; Y < H + C.Dy; ++Y)
+            for (int X = 0; X < W + C.Dx; ++X)
+                if (Lab.PixelAt(Top, X, Y) != Colour(X - C.Dx, Y - C.Dy) && Wrong++ < 5)
+                    ADD_FAILURE() << "by " << C.Dx << "," << C.Dy << ": pixel " << X << "," << Y;
+        EXPECT_EQ(Wrong, 0) << "by " << C.Dx << "," << C.Dy;
+        DestroyWindow(A);
+    }
+}
+
 TEST_F(WindowManagerTest, ShownCaretInvertsItsRectangleAndSurvivesRepaints) {
     HWND A = WhitePage();
     ASSERT_TRUE(CreateCaret(A, 2, 10));
