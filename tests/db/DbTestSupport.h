@@ -56,6 +56,19 @@ public:
     std::vector<std::string> List(const std::string& Folder) override { return Native().List(Folder); }
 };
 
+// A folder that cannot be written (a read-only share, a disc): every file
+// opens for reading alone, and one asked for writing is refused, as the
+// system refuses it there (the tests run as a user whom file modes do not
+// stop).
+class TReadOnlyFs : public TNativeFsLayer {
+public:
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        if (Writable) throw EDBEngineError(dbeIO, "No se puede abrir el fichero: solo lectura");
+        return Native().Open(Path, false);
+    }
+    bool IsWritable(const std::string&) override { return false; }
+};
+
 // A file of a test's layer: every call passed on to the file it wraps; the
 // layer's file derives from it and changes only what it is about.
 class TForwardingFile : public TDbfFile {

@@ -802,14 +802,7 @@ TEST(DbfJournalInput, APutBackThatCannotBeWrittenStopsTheOpeningNamingTheJournal
 // A folder that cannot be written: a hot journal's batch is not put back,
 // and the opening shows the tables as the batch left them and says so.
 TEST(DbfJournalInput, AHalfBatchInAFolderThatCannotBeWrittenIsTold) {
-    class TReadOnlyFs : public TNativeFsLayer {
-    public:
-        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
-            if (Writable) throw EDBEngineError(dbeIO, "No se puede abrir el fichero: solo lectura");
-            return Native().Open(Path, false);
-        }
-        bool IsWritable(const std::string&) override { return false; }
-    } readOnly;
+    TReadOnlyFs readOnly;
     TTempFolder dir;
     const std::map<std::string, std::string> half = CrashAtTheJournalsRemoval(dir.Path());
     EXPECT_EQ(Snapshot(*TDbfTable::Open(dir / "tipos", dbfReadOnly, &readOnly)).size(), 61u);

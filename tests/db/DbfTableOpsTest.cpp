@@ -331,6 +331,7 @@ TEST(DbfTableFiles, CreateNewLeavesATableThereAsItIs) {
     }
 }
 
+
 // A create that replaces the table its look finds, where it finds none,
 // and a rename, take the name of the new .dbf only where no file of that
 // name is, in any letter case: a table another program copies into it
@@ -892,6 +893,24 @@ TEST(DbfTableFiles, AnIndexThatCannotBeReadBackIsWrittenWhole) {
     auto again = TDbfTable::Open(path, dbfReadOnly);
     EXPECT_TRUE(again->State().MdxTrusted);
     EXPECT_EQ(again->CheckTags(), std::vector<AnsiString>{});
+}
+
+// A table on a medium that cannot be written (a read-only share, a disc) has
+// its index checked all the same: the check only reads the index file, so a
+// sound index shows no problem there, and a stale one is told as stale, not
+// as a file that cannot be opened.
+TEST(DbfTableFiles, TheIndexOfATableThatCannotBeWrittenIsCheckedByReadingIt) {
+    TReadOnlyFs readOnly;
+    TTempFolder dir;
+    const std::string path = ThreeRowsIndexedByN(dir);
+    EXPECT_EQ(TDbfTable::Open(path, dbfReadOnly, &readOnly)->CheckTags(), std::vector<AnsiString>{});
+
+    // Another program appends a row and leaves the index as it was.
+    const std::string mdx = ReadBytes(path + ".mdx");
+    AppendRow(*TDbfTable::Open(path), {{"N", "4"}, {"GRUPO", "A"}});
+    WriteBytes(path + ".mdx", mdx);
+    EXPECT_EQ(TDbfTable::Open(path, dbfReadOnly, &readOnly)->CheckTags(),
+              (std::vector<AnsiString>{"the index file is stale", "tag N: 3 entries for 4 records"}));
 }
 
 namespace {
