@@ -331,6 +331,30 @@ TEST(DbfTableFiles, CreateNewLeavesATableThereAsItIs) {
     }
 }
 
+// Another program of ours may take the .dbf CreateNew has just made (its
+// own Create replacing what it finds there) before the new file's write
+// lock is ours: CreateNew then says the table is in use and writes nothing
+// over the other program's bytes.
+TEST(DbfTableFiles, CreateNewWritesNothingIntoAFileAnotherProgramLockedFirst) {
+    class TTakenAtOnceFs : public TNativeFsLayer {
+    public:
+        std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+            class TLockedElsewhere : public TForwardingFile {
+            public:
+                using TForwardingFile::TForwardingFile;
+                bool Lock(int Slot, TDbfLockKind Kind) override {
+                    return Kind != dbfLockExclusive && TForwardingFile::Lock(Slot, Kind);
+                }
+            };
+            auto made = TNativeFsLayer::CreateNew(Path);
+            if (made) made->Write(0, "theirs", 6);
+            return made ? std::make_unique<TLockedElsewhere>(std::move(made)) : nullptr;
+        }
+    } fs;
+    TTempFolder dir;
+    EXPECT_EQ(ErrorOf([&] { TDbfTable::CreateNew(dir / "alum", MemoFields, MemoTags, &fs); }), dbeInUse);
+    EXPECT_EQ(ReadBytes(dir / "alum.dbf"), "theirs");
+}
 
 // A create that replaces the table its look finds, where it finds none,
 // and a rename, take the name of the new .dbf only where no file of that
