@@ -304,6 +304,24 @@ TEST_F(MonthCalendar, TheYearMenuMovesToTheChosenYear) {
     EXPECT_EQ(Shown(), Ymd(1995, 6, 12));
 }
 
+// A year menu closed with Esc swallows the next click on the year only
+// until the user opens the month menu: after that, the year opens its menu again.
+TEST_F(MonthCalendar, TheYearMenuOpensAgainAfterTheMonthMenu) {
+    const TPoint year = Cal->ClientToScreen(Where(0, MCHT_TITLEYEAR));
+    Ui.Click(year);
+    PlayKeys(Ui, "{Esc}");
+    Ui.RunUntilIdle();
+    Ui.Click(Cal->ClientToScreen(Where(0, MCHT_TITLEMONTH)));
+    PlayKeys(Ui, "{Esc}");
+    Ui.RunUntilIdle();
+    ASSERT_EQ(DateOf(Cal->Date()), Ymd(2003, 6, 12));
+    Ui.Click(year);
+    PlayKeys(Ui, "{Down}{Down}{Down}{Down}{Down}{Down}{Enter}");  // 1990 ... 1995
+    Ui.RunUntilIdle();
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(1995, 6, 12));
+    EXPECT_FALSE(Cal->IsMenuShowing());
+}
+
 // With multi-selection: Shift and an arrow move the far end of the range
 // from the date; Page Up and Page Down do nothing on a range of several
 // days; a click tells OnChange only when the selection really changed.
