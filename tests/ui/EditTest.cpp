@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         TEditKeyCase{"one two  three", "{End}{C+Left}", {"one two  three", 9, 0}},
         TEditKeyCase{"one two  three", "{End}{Left}{C+Left}{C+Left}", {"one two  three", 4, 0}},
         TEditKeyCase{"one two", "{Home}{C+S+Right}", {"one two", 0, 4}},
+        // Ctrl+Left inside the first word goes to the text's first character.
+        TEditKeyCase{"one two", "{End}{C+Left}{C+Left}", {"one two", 0, 0}},
+        TEditKeyCase{"one two", "{Home}{Right}{Right}{C+S+Left}", {"one two", 0, 2}},
         // Undo takes a run of typing back at once; a second Undo brings it again.
         TEditKeyCase{"abc", "{End}de{C+Z}", {"abc", 3, 0}},
         TEditKeyCase{"abc", "{End}de{C+Z}{C+Z}", {"abcde", 3, 2}},
