@@ -823,6 +823,33 @@ TEST_F(WindowManagerTest, ShownCaretInvertsItsRectangleAndSurvivesRepaints) {
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
 }
 
+// A control hides its caret while it draws or moves it; each hide takes one
+// show, and until then neither a move, a repaint nor the blink brings it back.
+TEST_F(WindowManagerTest, AHiddenCaretStaysOffThePageUntilShownAsOftenAsHidden) {
+    HWND A = WhitePage();
+    ASSERT_TRUE(CreateCaret(A, 2, 10));
+    SetCaretPos(10, 10);
+    ShowCaret(A);
+    ASSERT_EQ(Lab.PixelAt(Top, 10, 10), 0x000000u);
+    HideCaret(A);
+    EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFFFFu);
+    SetCaretPos(30, 10);
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0xFFFFFFu) << "moved while hidden";
+    InvalidateRect(A, nullptr, true);
+    UpdateWindow(A);
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0xFFFFFFu) << "repainted while hidden";
+    Lab.Clock.Advance(GetCaretBlinkTime());
+    Lab.Pump();
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0xFFFFFFu) << "no blink while hidden";
+    HideCaret(A);
+    ShowCaret(A);
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0xFFFFFFu) << "hidden twice, shown once";
+    ShowCaret(A);
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0x000000u);
+    DestroyCaret();
+    EXPECT_EQ(Lab.PixelAt(Top, 30, 10), 0xFFFFFFu);
+}
+
 // A gray caret (an overwrite mark in the report view) flips the pixels under
 // it by gray, so blinking off gives the page back as it was.
 TEST_F(WindowManagerTest, AGrayCaretShowsAsAGrayInversionAndBlinksBackToThePage) {
