@@ -6,6 +6,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -52,6 +53,28 @@ TEST_F(Panels, APanelDrawsItsBevelsAndBorderFromTheOutsideIn) {
     auto* Child = Make<TPanel>(Form, P, "Child", Bounds(0, 0, 10, 10));
     Child->SetAlign(alClient);
     EXPECT_EQ(Child->BoundsRect(), TRect(7, 7, 93, 53));
+}
+
+// Turning a framed panel flat changes its frame at once, and the edits on it
+// that follow their parent go flat with it.
+TEST_F(Panels, ASingleBorderedPanelMadeFlatTakesAPlainBorderAndItsChildrenFollow) {
+    auto* P = Make<TPanel>(Form, Form, "P", Bounds(10, 10, 200, 80));
+    P->SetBorderStyle(bsSingle);
+    auto* E = Make<TEdit>(Form, P, "E", Bounds(10, 10, 100, 0));
+    Form->Show();
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(GetWindowLong(P->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    ASSERT_TRUE(E->Ctl3D());
+    P->SetCtl3D(false);
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(GetWindowLong(P->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_TRUE(GetWindowLong(P->Handle(), GWL_STYLE) & WS_BORDER);
+    EXPECT_FALSE(E->Ctl3D()) << "an edit that follows its parent's look";
+    P->SetCtl3D(true);
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(GetWindowLong(P->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_FALSE(GetWindowLong(P->Handle(), GWL_STYLE) & WS_BORDER);
+    EXPECT_TRUE(E->Ctl3D());
 }
 
 TEST_F(Panels, APanelAtANegativeLeftShowsItsVisiblePart) {
