@@ -566,3 +566,43 @@ TEST_F(ListadoAsignaturas, ManySubjectsAreCutToTheColumn) {
     EXPECT_EQ(AsignaturasListado(*alum), todas.substr(0, AnchoAsignaturasListado));
     ListadoMostrarAsig = mostrar;
 }
+
+// A subject counts wherever the student holds it, the last slot included:
+// the listing of that subject (and division) takes the student, and the
+// subjects column shows it.
+TEST_F(ListadoAsignaturas, ASubjectInAnySlotIsListedAndShown) {
+    fs::create_directories(Maquina(Datos));
+    CreaTablasNuevas(Datos);
+    const std::vector<AnsiString> asig = Numerados("ASIG", HuecosAsignatura);
+    const std::vector<AnsiString> div = Numerados("DIV", HuecosAsignatura);
+    std::vector<TFilaIntercambio> filas;
+    for (size_t i = 0; i < asig.size(); ++i) {
+        TFilaIntercambio fila;
+        fila[asig[i]] = "Q" + IntToStr(int(i + 1));
+        fila[div[i]] = "2";
+        filas.push_back(fila);
+    }
+    Anade(Datos, "alum", filas);
+
+    const bool mostrar = ListadoMostrarAsig;
+    const AnsiString grupo = ListadoGrupo, asignatura = ListadoAsig, division = ListadoDiv;
+    ListadoMostrarAsig = true;
+    ListadoGrupo.clear();
+    TTempTable alum = OpenTempTable(Datos, "alum");
+    size_t i = 0;
+    for (alum->First(); !alum->Eof(); alum->Next(), ++i) {
+        const AnsiString propia = "Q" + IntToStr(int(i + 1));
+        SCOPED_TRACE(asig[i]);
+        EXPECT_EQ(AsignaturasListado(*alum), propia);
+        ListadoAsig = propia;
+        ListadoDiv = "2";
+        EXPECT_TRUE(AlumnoEnListado(*alum));
+        ListadoDiv = "1";
+        EXPECT_FALSE(AlumnoEnListado(*alum));
+    }
+    EXPECT_EQ(i, asig.size());
+    ListadoMostrarAsig = mostrar;
+    ListadoGrupo = grupo;
+    ListadoAsig = asignatura;
+    ListadoDiv = division;
+}
