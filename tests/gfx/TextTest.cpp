@@ -357,6 +357,22 @@ TEST(Text, AlignmentMovesTheReferencePoint) {
     EXPECT_EQ(f.Bmp.Surface().GetPixel(100 - w, 40 - f.Tm.tmAscent - 1), 0xFFFFFFu);
 }
 
+TEST(Text, DrawTextLeavesTheCallersAlignmentInPlace) {
+    // A form paints a caption with DrawText between two right-aligned
+    // columns of figures; the second column must still end at its point.
+    TTextFixture f;
+    f.C.SetBkMode(OPAQUE);
+    f.C.SetBkColor(clBlue);
+    EXPECT_EQ(f.C.SetTextAlign(TA_RIGHT | TA_BASELINE), uint32_t(TA_LEFT | TA_TOP));
+    TRect r{0, 60, 100, 90};
+    f.C.DrawText("Zelmor", r, DT_SINGLELINE);
+    EXPECT_EQ(f.C.GetTextAlign(), uint32_t(TA_RIGHT | TA_BASELINE));
+    int w = f.C.TextWidth("Zelmor");
+    f.C.TextOut(150, 40, "Zelmor");
+    EXPECT_NE(f.Bmp.Surface().GetPixel(150 - w, 40 - f.Tm.tmAscent), 0xFFFFFFu);
+    EXPECT_EQ(f.Bmp.Surface().GetPixel(150, 40), 0xFFFFFFu);
+}
+
 TEST(Text, TabbedExtentCountsFromTheStops) {
     TTextFixture f;
     int stops[] = {50, 120};
