@@ -146,6 +146,28 @@ TEST_F(MenuTest, TheMouseChoosesAnItemAndAClickElsewhereLeaves) {
     EXPECT_EQ(Clicked.size(), 1u);
 }
 
+TEST_F(MenuTest, TheMenuIsAsWideAsItsWidestCaptionWhereverItStands) {
+    Screen1->Show();
+    auto Width = [this] {
+        int W = 0;
+        Ui.Then([&] {
+            TRect R;
+            GetWindowRect(GetCapture(), R);
+            W = R.Width();
+            PlayKeys(Ui, "{Esc}");
+        });
+        Menu->Popup(20, 20);
+        Ui.RunUntilIdle();
+        return W;
+    };
+    const int Before = Width();
+    // A short item last must not cut the longer captions above it.
+    Item("&Ir", scNone);
+    EXPECT_EQ(Width(), Before);
+    Inserta->SetCaption("&Insertar l\xEDnea debajo de la l\xEDnea marcada");
+    EXPECT_GT(Width(), Before) << "the first item's longer caption widens the menu";
+}
+
 TEST_F(MenuTest, ShortCutsWorkWhileAControlNamingTheMenuHasTheFocus) {
     Screen1->Show();
     Grid->SetFocus();
