@@ -21,6 +21,7 @@
 #include "DbTestSupport.h"
 #include "platform/db/DbfTableState.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 
 namespace {
 
@@ -730,7 +731,9 @@ TEST(DbfTableFiles, AnAppendedRowIsLiveAndARowDeletedTwiceCountsOnce) {
 }
 
 // Other programs show a table's last change by the date in header bytes 1-3
-// (years since 1900, month, day): every write of the count dates it today.
+// (years since 1900, month, day): every write of the count dates it today,
+// by the program's clock (which these tests move on past the machine's, so
+// that near midnight the two may name different days).
 TEST(DbfTableFiles, AWriteOfTheCountDatesTheHeaderToday) {
     TTempFolder dir;
     TDbfTable::Create(dir / "dated", {{"N", 'N', 6, 0}}, {});
@@ -738,10 +741,9 @@ TEST(DbfTableFiles, AWriteOfTheCountDatesTheHeaderToday) {
     bytes.replace(1, 3, std::string("\x5F\x01\x02", 3));  // 2 January 1995
     WriteBytes(dir / "dated.dbf", bytes);
     auto today = [] {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return std::string{char(local.tm_year), char(local.tm_mon + 1), char(local.tm_mday)};
+        int y, m, d;
+        DecodeDate(Date(), y, m, d);
+        return std::string{char(y - 1900), char(m), char(d)};
     };
     const std::string before = today();
     {
