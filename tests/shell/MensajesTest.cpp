@@ -192,6 +192,26 @@ TEST_F(Mensajes, AChangeToATableWhoseFileMayNotBeWrittenNamesTheTable) {
     }
 }
 
+// The program opens some tables by their file name ("Deposito.dbf"); the
+// refusal still names the table as the user knows it, without the extension.
+TEST_F(Mensajes, AChangeRefusedOnATableOpenedByItsFileNameNamesTheTableWithoutExtension) {
+    const AnsiString carpeta = AnsiString(Programa) + "datos";
+    fs::create_directories(Maquina(carpeta));
+    CreaTablasNuevas(carpeta);
+    Anade(carpeta, "alum", {{{"N", 5}, {"EXPED", "1"}}});
+    TFicheroSoloLectura soloLectura(Maquina(carpeta) / "alum.dbf");
+    if (!soloLectura.Hecho()) GTEST_SKIP() << "running as root where a file cannot be made immutable";
+    TTempTable alum = OpenTempTable(carpeta, "alum.dbf");
+    ASSERT_FALSE(alum->CanModify());
+    try {
+        RenumeraN(*alum, "N");
+        ADD_FAILURE() << "renumbered a table that may not be written";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), "No se puede modificar la tabla alum: su fichero " + carpeta +
+                                   "\\alum.dbf es de solo lectura.");
+    }
+}
+
 // A disk that fills while the import writes the new tables (a size limit on
 // files stands for it, in a process of its own): the user learns which file
 // could not be written, and why, never the folder the import writes them in
