@@ -1076,3 +1076,17 @@ TEST(DbfSideFiles, EveryOpeningSweepsWhatChangedSinceTheLastOne) {
     TDbfTable::Open(dir / "t");
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
 }
+
+// The name this program gives its own side file tells the sweep of another
+// program who wrote it: this process's number and its identity, so the file
+// stays while this process runs and goes once the number is another's.
+TEST(DbfSideFiles, TheNameOfOurOwnSideFileTellsThisProcessAndItsIdentity) {
+    const std::string name = std::filesystem::path(DbfParts::SidePath("t.mdx")).filename().string();
+    ASSERT_TRUE(name.starts_with("t.mdx.") && name.ends_with(".new")) << name;
+    long pid = 0;
+    uint64_t writer = 0;
+    DbfParts::SideFileWriter(name.substr(6, name.size() - 6 - 4), pid, writer);
+    EXPECT_EQ(pid, long(::getpid())) << name;
+    EXPECT_EQ(writer, DbfParts::OwnProcessIdentity()) << name;
+    EXPECT_NE(writer, 0u) << name;
+}
