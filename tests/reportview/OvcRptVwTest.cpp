@@ -485,6 +485,23 @@ TEST_F(RvControl, AWiderViewPaintsItsLinesToTheNewEdge) {
     EXPECT_EQ(AtFormPoint(RV->ListBox()->ClientWidth() - 3), Selected);
 }
 
+// Below its last line the body is filled with the view's colour: the group
+// colour in a grouped view, the list colour in a plain one.
+TEST_F(RvControl, BelowTheLastLineTheBodyShowsTheViewsFillColour) {
+    AddRows("a1 a2");
+    RV->SetGroupColor(clYellow);
+    RV->Options()->SetListColor(clAqua);
+    Show();
+    TOvcRVListBox* lb = RV->ListBox();
+    for (const char* view : {"G", "P"}) {
+        RV->SetActiveView(view);
+        Run();
+        ASSERT_LT(int(Lines().size()) * lb->RowHeight(), lb->ClientHeight() - 2) << view;
+        const TPoint p = F->ScreenToClient(lb->ClientToScreen(TPoint(5, lb->ClientHeight() - 2)));
+        EXPECT_EQ(PixelAt(F, p.x, p.y), PixelOfColor(view[0] == 'G' ? clYellow : clAqua)) << view;
+    }
+}
+
 // A group's total stands at the height of its items' values in the column
 // below it, whatever the line height: the digits line up down the column.
 TEST_F(RvControl, AGroupsTotalStandsAtTheHeightOfItsItemsValues) {
