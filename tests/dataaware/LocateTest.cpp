@@ -143,6 +143,25 @@ TEST_F(Locate, LocateFieldValueStaysOnAMatchingRecord) {
     EXPECT_EQ(Table->BusyCount(), 0);
 }
 
+// The current record is compared by its stored value, not by what the field
+// shows: a number shown with a display format still keeps the record where it
+// is when it holds the value sought, even when an earlier record holds it too.
+TEST_F(Locate, LocateFieldValueStaysOnAMatchingNumberShownFormatted) {
+    AddRows("busca", {{{"NOMBRE", "Otro"}, {"COD", "C6"}, {"NOTA", "2"}}});  // C4's NOTA as well
+    Table->Close();
+    Table->Open();
+    static_cast<TNumericField*>(Table->FieldByName("NOTA"))->SetDisplayFormat("0.00");
+    Table->SetIndexName("COD");
+    Table->Last();
+    ASSERT_EQ(Cod(), "C6");
+    ASSERT_EQ(Table->FieldByName("NOTA")->DisplayText(), "2,00");
+    std::vector<AnsiString> scrolls;
+    Table->AfterScroll = [&](TDataSet*) { scrolls.push_back(Cod()); };
+    EXPECT_TRUE(LocateFieldValue(Table, "2", "NOTA", false, mtExactMatch));
+    EXPECT_EQ(Cod(), "C6");
+    EXPECT_TRUE(scrolls.empty());
+}
+
 TEST_F(Locate, IncrementalIndexSearch) {
     Table->SetIndexName("NOMBREI");
     EXPECT_TRUE(IncrementalIndexSearch(Table, "aB", 0));  // a value in another letter case
