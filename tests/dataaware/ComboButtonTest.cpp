@@ -131,6 +131,25 @@ TEST_F(ComboButtonTest, ButtonsOfOneImageSizeShareAnImageList) {
     EXPECT_EQ(SharedGlyphCache(), nullptr) << "the last glyph object takes the cache with it";
 }
 
+// A glyph given a transparent colour of its own shows through where that
+// colour is, whatever colour its bottom-left pixel has: that pixel is drawn.
+TEST_F(ComboButtonTest, AGlyphsOwnTransparentColourIsTheOneLeftOut) {
+    TwwComboButton* button = NewButton();
+    auto strip = Strip(1, 10);
+    strip->Canvas()->SetPixel(0, 9, clRed);
+    strip->SetTransparentColor(clFuchsia);
+    button->SetGlyph(strip.get());
+    const TSurface s = Shown(button);
+    int fuchsia = 0, red = 0;
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            fuchsia += s.GetPixel(x, y) == PixelOfColor(clFuchsia);
+            red += s.GetPixel(x, y) == PixelOfColor(clRed);
+        }
+    EXPECT_EQ(fuchsia, 0);
+    EXPECT_EQ(red, 1);
+}
+
 TEST_F(ComboButtonTest, AReleaseOnTheBottomRowClicksButOneOnTheRightColumnDoesNot) {
     TwwComboButton* button = NewButton();
     int clicks = 0;
