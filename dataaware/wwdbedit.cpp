@@ -12,7 +12,6 @@
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
 #include "platform/rtl/Regional.h"
-#include "platform/sys/Clipboard.h"
 #include "platform/sys/Dialogs.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/ActnList.h"
