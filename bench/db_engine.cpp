@@ -42,9 +42,11 @@
 //   NOMBRE cost at a million rows at most twice what they cost at 10,000,
 //   each timed over the same number of changes at both sizes.
 //   DataSetPost/Spread is the post whose new name lands where the screen
-//   has read nothing yet: its window's rows come from all over the file, at
-//   a million rows one read of the file each (the table is larger than the
-//   record cache), at 10,000 from the cache.
+//   has shown nothing yet: its window's rows come from all over the file,
+//   from the record cache that the screen's count of the rows filled (its
+//   budget, an eighth of the machine's memory, holds the million rows on a
+//   machine of 2 GB or more), not from the order's copy, which a post starts
+//   over and a window's rows do not fill.
 // - DataSetPost/AfterOther and DataSetRefusedPost: the first post after
 //   another program's write elsewhere in the table, and a refused post,
 //   cost no more than opening the table afresh after such a write

@@ -4,8 +4,18 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/db/DbfInternal.h"
+
+size_t TDbfRecordCache::DefaultBudget() {
+    static const size_t budget = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+        const size_t memory = pages > 0 && size > 0 ? size_t(pages) * size_t(size) : 0;
+        return std::clamp<size_t>(memory / 8, size_t(32) << 20, size_t(1) << 30);
+    }();
+    return budget;
+}
 
 void TDbfRecordCache::Shape(uint64_t HeaderLength, uint32_t RecordLength) {
     Drop();
@@ -200,24 +210,39 @@ void TDbfRecordCache::Wrote(uint64_t Offset, const char* Data, size_t Count) {
 
 void TDbfAlongCopy::Keep(size_t At, size_t Count, const char* Bytes, uint64_t Generation, uint64_t Version,
                          uint32_t RecordLength, size_t Budget) {
+    if (size_t(RecordLength) * Count > Budget) {
+        if (FBytes) Release();
+        return;
+    }
     if (Generation != FGeneration || Version != FVersion || RecordLength != FRecordLength ||
-        FHeld.size() != Count) {
-        if (size_t(RecordLength) * Count > Budget) {
-            Release();
-            return;
+        Count != FCount) {
+        // A start-over clears only the positions held, unless they are many:
+        // a write starts the copy over, and a flag cleared for every position
+        // of a large table would cost each write more than the walk it helps.
+        if (FHeld.size() == Count && FSet.size() <= Count / 8) {
+            for (const size_t at : FSet) FHeld[at] = 0;
+        } else {
+            std::vector<uint8_t>().swap(FHeld);
         }
-        // Only the records held are ever read: the bytes are not cleared first.
-        if (FCapacity < size_t(RecordLength) * Count) {
-            FBytes.reset(new char[size_t(RecordLength) * Count]);
-            FCapacity = size_t(RecordLength) * Count;
-        }
-        FHeld.assign(Count, 0);
+        FSet.clear();
+        FSeen = 0;
         FGeneration = Generation;
         FVersion = Version;
         FRecordLength = RecordLength;
+        FCount = Count;
     }
-    if (At >= Count) return;
+    // The rows a screen reads around the place it goes to come from the
+    // record cache as fast: only a walk that goes on past a window's rows
+    // is worth a copy.
+    if (++FSeen <= WindowRows || At >= Count) return;
+    if (FHeld.size() != Count) FHeld.assign(Count, 0);
+    // Only the records held are ever read: the bytes are not cleared first.
+    if (FCapacity < size_t(RecordLength) * Count) {
+        FBytes.reset(new char[size_t(RecordLength) * Count]);
+        FCapacity = size_t(RecordLength) * Count;
+    }
     std::memcpy(FBytes.get() + At * RecordLength, Bytes, RecordLength);
+    if (!FHeld[At]) FSet.push_back(At);
     FHeld[At] = 1;
 }
 
@@ -225,6 +250,9 @@ void TDbfAlongCopy::Release() {
     FBytes.reset();
     FCapacity = 0;
     std::vector<uint8_t>().swap(FHeld);
+    std::vector<size_t>().swap(FSet);
     FGeneration = FVersion = 0;
     FRecordLength = 0;
+    FCount = 0;
+    FSeen = 0;
 }

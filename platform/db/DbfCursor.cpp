@@ -124,12 +124,27 @@ struct TDbfCursor::TImpl {
     // next batch in a tight loop, which the processor runs with many memory
     // fetches at once; the walk then finds them at hand. A walk in record
     // order needs none of it: the memory streams.
+    // A walk that starts where the last one did not end (a screen's window
+    // read around the place it went to) touches at once the records up to
+    // the batch after its first multiple of Batch.
     static constexpr size_t Batch = 16;
     unsigned TouchSum = 0;
+    size_t LastAt = SIZE_MAX;  // where the last step of a walk was
     void TouchAhead(const TDbfOrdering& O, size_t At, bool Forward) {
-        if (At % Batch != 0) return;
-        const size_t from = Forward ? At + Batch : (At >= 2 * Batch ? At - 2 * Batch : 0);
-        const size_t to = std::min(Forward ? At + 2 * Batch : (At >= Batch ? At - Batch : 0), O.Order.size());
+        const bool goesOn = LastAt != SIZE_MAX && (Forward ? LastAt + 1 == At : At + 1 == LastAt);
+        LastAt = At;
+        size_t from, to;
+        if (At % Batch == 0) {
+            from = Forward ? At + Batch : (At >= 2 * Batch ? At - 2 * Batch : 0);
+            to = Forward ? At + 2 * Batch : (At >= Batch ? At - Batch : 0);
+        } else if (!goesOn) {
+            const size_t mark = At - At % Batch;  // the multiple of Batch at or below At
+            from = Forward ? At + 1 : (mark >= Batch ? mark - Batch : 0);
+            to = Forward ? mark + 2 * Batch : At;
+        } else {
+            return;
+        }
+        to = std::min(to, O.Order.size());
         const uint64_t generation = S->Cache.Generation();
         for (size_t i = from; i < to; ++i)
             if (!O.Copy.Holds(i, generation, O.Version)) TouchSum += S->Cache.Touch(O.Order[i]);

@@ -144,14 +144,20 @@ public:
     // a copy larger than Budget bytes is not kept.
     void Keep(size_t At, size_t Count, const char* Bytes, uint64_t Generation, uint64_t Version,
               uint32_t RecordLength, size_t Budget);
+    // Records a walk reads after a start-over before the copy takes any:
+    // more than a screen's window of rows.
+    static constexpr size_t WindowRows = 128;
     void Release();
 
 private:
     std::unique_ptr<char[]> FBytes;  // FCapacity bytes, those of the records held set
     size_t FCapacity = 0;
     std::vector<uint8_t> FHeld;  // by position: the bytes are there
+    std::vector<size_t> FSet;    // the positions held, in the order taken
     uint64_t FGeneration = 0, FVersion = 0;
     uint32_t FRecordLength = 0;
+    size_t FCount = 0;  // positions of the order
+    size_t FSeen = 0;   // records offered since the copy started over
 };
 
 // --- memory in the processor's pages ---
@@ -357,13 +363,17 @@ private:
 // page alone, unless the misses come one page after the other (a scan in
 // record order, either way): then each read takes a longer run, up to
 // RunPages pages, so a scan costs few reads. The pages of a table are kept up
-// to BudgetBytes, which holds every row of a large school many times over;
-// past it the pages that went longest unread make room (clock order).
+// to a budget of an eighth of the machine's memory, from 32 MB (every row of
+// a large school many times over) to 1 GB (a table of a million long rows):
+// a screen's window of a large table, read again after each change, then
+// comes from memory instead of a read of the file for each of its rows.
+// Past the budget the pages that went longest unread make room (clock
+// order).
 class TDbfRecordCache {
 public:
     static constexpr size_t PageBytes = 4096;
     static constexpr size_t RunPages = 16;
-    static constexpr size_t BudgetBytes = size_t(32) << 20;
+    static size_t DefaultBudget();
 
     // Record RecNo (1-based) of a file whose records start at HeaderLength:
     // its bytes in the cache, valid until the next call; null when the file
@@ -449,7 +459,7 @@ private:
     uint32_t FPerPage = 1;  // records in a page
     size_t FPageBytes = 0;  // bytes of a page in the file
     size_t FMaxPages = 0;
-    size_t FBudget = BudgetBytes;
+    size_t FBudget = DefaultBudget();
     std::vector<TEntry> FEntries;  // by page number
     std::vector<TSlot> FSlots;
     size_t FHand = 0;

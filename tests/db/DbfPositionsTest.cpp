@@ -282,6 +282,58 @@ TEST_F(DbfPositions, WalksAlongAnOrderHandOutTheRecordAsItStandsThroughRoundsOfC
     expectWalksRead("emptied and filled again");
 }
 
+// A walk over part of an order (as a screen pages through it) holds few of
+// the order's records; a change to one of them, and the same walk again,
+// hands out the record as changed, from either end and whether the change
+// was ours or another program's.
+TEST_F(DbfPositions, APartialWalkAfterAChangeHandsOutTheRowAsChanged) {
+    for (int i = 0; i < 3000; ++i) Table->Append(RandomRow(*Table, Random).data());
+    const size_t grp = size_t(Table->Field(Table->FieldIndex("GRP")).Offset);
+    for (const bool ours : {true, false})
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(std::string(ours ? "our change" : "another program's change") +
+                         (forward ? ", from the first row" : ", from the last row"));
+            auto walk = [&](size_t Steps) {
+                std::vector<uint32_t> seen;
+                TDbfCursor c(Table);
+                c.SetOrder(0);
+                for (bool on = forward ? c.First() : c.Last(); on && seen.size() < Steps;
+                     on = forward ? c.Next() : c.Prior())
+                    seen.push_back(c.RecNo());
+                return seen;
+            };
+            const std::vector<uint32_t> first = walk(300);
+            ASSERT_EQ(first.size(), 300u);
+            // A row well past a screen's window of the walk's start.
+            const uint32_t changed = first[250];
+            std::vector<char> row(size_t(Table->RecordLength()));
+            Table->Read(changed, row.data());
+            const char mark = row[grp] == 'Z' ? 'Y' : 'Z';
+            row[grp] = mark;
+            if (ours) {
+                Table->Update(changed, row.data());
+            } else {
+                // The byte changed in place in our tick, as a program that
+                // keeps the file's time and size would change it.
+                std::string bytes = ReadBytes(Table->FileName());
+                const size_t header = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
+                bytes[header + size_t(changed - 1) * row.size() + grp] = mark;
+                WriteBytes(Table->FileName(), bytes);
+                OurTickEnds();
+            }
+            TDbfCursor c(Table);
+            c.SetOrder(0);
+            size_t steps = 0;
+            for (bool on = forward ? c.First() : c.Last(); on && steps < 300; on = forward ? c.Next() : c.Prior()) {
+                ++steps;
+                if (c.RecNo() == changed) {
+                    EXPECT_EQ(c.Record()[grp], mark) << "record " << changed;
+                }
+            }
+            ASSERT_EQ(steps, 300u);
+        }
+}
+
 // --- the record cache ---
 
 namespace {
