@@ -92,24 +92,14 @@ AnsiString StateName(TDataSetState State) {
 // ---------------------------------------------------------------- recording link
 
 void TRecordingLink::Hook(TDataSet* DataSet, TDataSource* Source, std::vector<std::string>& Log) {
-    auto note = [&Log](const char* Name) { return [&Log, Name](TDataSet*) { Log.push_back(Name); }; };
-    DataSet->BeforeOpen = note("BeforeOpen");
-    DataSet->AfterOpen = note("AfterOpen");
-    DataSet->BeforeClose = note("BeforeClose");
-    DataSet->AfterClose = note("AfterClose");
-    DataSet->BeforeInsert = note("BeforeInsert");
-    DataSet->AfterInsert = note("AfterInsert");
-    DataSet->BeforeEdit = note("BeforeEdit");
-    DataSet->AfterEdit = note("AfterEdit");
-    DataSet->BeforePost = note("BeforePost");
-    DataSet->AfterPost = note("AfterPost");
-    DataSet->BeforeCancel = note("BeforeCancel");
-    DataSet->AfterCancel = note("AfterCancel");
-    DataSet->BeforeDelete = note("BeforeDelete");
-    DataSet->AfterDelete = note("AfterDelete");
-    DataSet->BeforeScroll = note("BeforeScroll");
-    DataSet->AfterScroll = note("AfterScroll");
-    DataSet->OnNewRecord = note("OnNewRecord");
+    // Bound by their names, as a form file binds its handlers: each name
+    // must reach the event it names.
+    for (const char* name : {"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose", "BeforeInsert", "AfterInsert",
+                             "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeCancel", "AfterCancel",
+                             "BeforeDelete", "AfterDelete", "BeforeScroll", "AfterScroll", "OnNewRecord"})
+        SetMethodProp(DataSet, name,
+                      TMethod::Bind<void(TDataSet*)>(AnsiString("Note") + name,
+                                                     [&Log, name](TDataSet*) { Log.push_back(name); }));
     Source->OnStateChange = [&Log, Source](TObject*) {
         Log.push_back("State " + StateName(Source->State()));
     };
