@@ -94,9 +94,10 @@ AnsiString StateName(TDataSetState State) {
 void TRecordingLink::Hook(TDataSet* DataSet, TDataSource* Source, std::vector<std::string>& Log) {
     // Bound by their names, as a form file binds its handlers: each name
     // must reach the event it names.
-    for (const char* name : {"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose", "BeforeInsert", "AfterInsert",
-                             "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeCancel", "AfterCancel",
-                             "BeforeDelete", "AfterDelete", "BeforeScroll", "AfterScroll", "OnNewRecord"})
+    for (const char* name :
+         {"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose", "BeforeInsert", "AfterInsert", "BeforeEdit",
+          "AfterEdit", "BeforePost", "AfterPost", "BeforeCancel", "AfterCancel", "BeforeDelete",
+          "AfterDelete", "BeforeScroll", "AfterScroll", "OnNewRecord"})
         SetMethodProp(DataSet, name,
                       TMethod::Bind<void(TDataSet*)>(AnsiString("Note") + name,
                                                      [&Log, name](TDataSet*) { Log.push_back(name); }));

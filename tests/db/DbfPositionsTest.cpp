@@ -324,7 +324,8 @@ TEST_F(DbfPositions, APartialWalkAfterAChangeHandsOutTheRowAsChanged) {
             TDbfCursor c(Table);
             c.SetOrder(0);
             size_t steps = 0;
-            for (bool on = forward ? c.First() : c.Last(); on && steps < 300; on = forward ? c.Next() : c.Prior()) {
+            for (bool on = forward ? c.First() : c.Last(); on && steps < 300;
+                 on = forward ? c.Next() : c.Prior()) {
                 ++steps;
                 if (c.RecNo() == changed) {
                     EXPECT_EQ(c.Record()[grp], mark) << "record " << changed;
