@@ -124,10 +124,13 @@ struct TDbfCursor::TImpl {
     // next batch in a tight loop, which the processor runs with many memory
     // fetches at once; the walk then finds them at hand. A walk in record
     // order needs none of it: the memory streams.
-    // A walk that starts where the last one did not end (a screen's window
-    // read around the place it went to) touches at once the records up to
-    // the batch after its first multiple of Batch.
+    // In an order too long for the processor's caches, a walk that starts
+    // where the last one did not end (a screen's window read around the
+    // place it went to) touches at once the records up to the batch after
+    // its first multiple of Batch; in a shorter one its records are at hand,
+    // and a short walk would pay for records it never reads.
     static constexpr size_t Batch = 16;
+    static constexpr size_t LongOrder = 65536;
     unsigned TouchSum = 0;
     size_t LastAt = SIZE_MAX;  // where the last step of a walk was
     void TouchAhead(const TDbfOrdering& O, size_t At, bool Forward) {
@@ -137,7 +140,7 @@ struct TDbfCursor::TImpl {
         if (At % Batch == 0) {
             from = Forward ? At + Batch : (At >= 2 * Batch ? At - 2 * Batch : 0);
             to = Forward ? At + 2 * Batch : (At >= Batch ? At - Batch : 0);
-        } else if (!goesOn) {
+        } else if (!goesOn && O.Order.size() > LongOrder) {
             const size_t mark = At - At % Batch;  // the multiple of Batch at or below At
             from = Forward ? At + 1 : (mark >= Batch ? mark - Batch : 0);
             to = Forward ? mark + 2 * Batch : At;
