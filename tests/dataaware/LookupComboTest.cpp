@@ -270,6 +270,25 @@ TEST_F(LookupCombo, WithoutABorderTheEditIsMultiLineAndTheButtonStandsHigher) {
     EXPECT_TRUE(dynamic_cast<TwwLookupComboButton*>(combo->Button()));
 }
 
+// A borderless combo that wraps or hides its text is multi-line in full, yet
+// Enter with the list closed never puts a line break into its text, even
+// where the combo stands tall enough to show a second line.
+TEST_F(LookupCombo, EnterWithTheListClosedAddsNoLineBreakToAMultiLineCombo) {
+    for (const bool wrap : {true, false}) {
+        TTestLookupCombo* combo = NewCombo(10, wrap ? 10 : 80);
+        combo->SetBorderStyle(bsNone);
+        combo->SetAutoSize(false);
+        combo->SetHeight(60);
+        if (wrap) combo->SetWordWrap(true);
+        else combo->SetPasswordChar('*');
+        ShowBound(combo);
+        combo->SelectAll();
+        Keys("h{Enter}");
+        EXPECT_FALSE(combo->ListVisible()) << wrap;
+        EXPECT_EQ(combo->Text(), "h") << wrap;
+    }
+}
+
 // An unfocused combo whose display field is right-aligned shows the text
 // flush right, just left of the button; focused, it shows it where it types.
 TEST_F(LookupCombo, ARightAlignedDisplayFieldIsPaintedBesideTheButton) {
