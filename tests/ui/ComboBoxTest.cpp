@@ -261,6 +261,19 @@ TEST_F(ComboBoxTest, ItemsIgnoreCaseSortAndOutliveTheWindow) {
     EXPECT_EQ(Combo->Text(), "Murcia");
 }
 
+// Emptying the text of either kind leaves no item chosen, not the first one.
+TEST_F(ComboBoxTest, AnEmptyTextChoosesNoItem) {
+    for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+        Combo->SetStyle(Style);
+        Form->Show();
+        Combo->SetItemIndex(2);
+        ASSERT_EQ(Combo->Text(), "Madrid");
+        Combo->SetText("");
+        EXPECT_EQ(Combo->ItemIndex(), -1) << Style;
+        EXPECT_EQ(Combo->Text(), "") << Style;
+    }
+}
+
 TEST_F(ComboBoxTest, ComboMessagesFindSizeAndPlaceTheList) {
     Combo->SetDropDownCount(3);
     Form->Show();
