@@ -342,6 +342,27 @@ TEST_F(DatasetState, ChangesThroughAnotherTableObjectShowAfterARefresh) {
     EXPECT_EQ(Table->State(), dsBrowse);
 }
 
+// A row begun in an empty table and dropped while another table object
+// appended rows: the window shows the table as it is now, on its last row, as
+// after an append.
+TEST_F(DatasetState, CancellingAnInsertIntoAnEmptyTableStandsOnTheRowsOthersAddedMeanwhile) {
+    CreateTable("vacia", {{"N", ftFloat}});
+    TTable* empty = NewTable("vacia");
+    empty->Open();
+    empty->Insert();
+    TTable* worker = NewTable("vacia");
+    worker->Open();
+    for (int n : {1, 2, 3}) {
+        worker->Append();
+        worker->FieldByName("N")->SetAsInteger(n);
+        worker->Post();
+    }
+    empty->Cancel();
+    EXPECT_EQ(empty->State(), dsBrowse);
+    EXPECT_EQ(empty->FieldByName("N")->AsInteger(), 3);
+    EXPECT_EQ(Column(empty, "N"), (std::vector<AnsiString>{"1", "2", "3"}));
+}
+
 TEST_F(DatasetState, BulkEditOfAFilteredCourseVisitsEachRowOnce) {
     Table->SetFilter("TNC='M1A'");
     Table->SetFiltered(true);
