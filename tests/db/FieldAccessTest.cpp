@@ -103,6 +103,21 @@ TEST_F(FieldAccess, EmptyNumbersAndLogicalsReadAsZeroAndFalse) {
     EXPECT_EQ(reader->FieldByName("MEM")->DisplayText(), "(Memo)");
 }
 
+// A number read as an integer is rounded to the nearest one, halves to the
+// even one, as the old runtime's Round does; it is not cut towards zero.
+TEST_F(FieldAccess, ANumberReadAsAnIntegerIsRoundedHalvesToEven) {
+    TTable* table = NewTable("kinds");
+    table->Open();
+    table->Append();
+    TField* num = table->FieldByName("NUM");
+    const std::pair<double, int> cases[] = {{2.7, 3}, {-2.7, -3}, {2.5, 2}, {3.5, 4}, {-3.5, -4}, {3.25, 3}};
+    for (const auto& [value, expected] : cases) {
+        num->SetAsFloat(value);
+        EXPECT_EQ(num->AsInteger(), expected) << value;
+    }
+    table->Cancel();
+}
+
 // A text that is no value of its field's kind, and a number outside the
 // kind's range, are refused in the words the user is shown, naming the text
 // and the field; the field keeps its value. Through the fields the files
