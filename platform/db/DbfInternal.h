@@ -124,8 +124,9 @@ bool DbfSameFileKey(const TDbfKeyDef& Def, const uint8_t* A, const uint8_t* B);
 // streams. The copy keeps the records in the order's sequence as walks read
 // them, so the next walk along the same order streams too. It holds for one
 // generation of the record cache and one version of the order: a write, an
-// emptying of the cache or a move in the order makes it start over, and the
-// walk after that fills it again.
+// emptying of the cache or a move in the order makes it start over, and a
+// walk after that which goes on past a screen's window of rows fills it
+// again.
 class TDbfAlongCopy {
 public:
     // The record at position At of the order, if the copy holds it for
