@@ -338,6 +338,24 @@ TEST_F(LookupCombo, TheButtonAndAClickOnAListStyleTextOpenTheList) {
     EXPECT_TRUE(combo->ListVisible());
 }
 
+// Closing the list of a combo that is itself hidden takes the list off the
+// screen and leaves its showing state false too, the combo still hidden.
+TEST_F(LookupCombo, ClosingTheListOfAHiddenComboLeavesTheListNotShowing) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    ShowBound(combo);
+    Ui().Click(combo->Button());
+    Idle();
+    ASSERT_TRUE(combo->ListVisible());
+    ASSERT_TRUE(combo->LookupList()->Showing());
+    combo->SetVisible(false);
+    combo->CloseUp(true);
+    Idle();
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_FALSE(combo->LookupList()->Showing());
+    EXPECT_FALSE(IsWindowVisible(combo->LookupList()->Handle()));
+    EXPECT_FALSE(combo->Visible()) << "the combo stays hidden";
+}
+
 // The list opens on the field's value wherever the lookup table stands (a
 // form's code or another control on the same table may have moved it): the
 // value's record is the list's current one, in view and marked, though the
