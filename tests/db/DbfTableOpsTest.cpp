@@ -730,6 +730,33 @@ TEST(DbfTableFiles, AnAppendedRowIsLiveAndARowDeletedTwiceCountsOnce) {
     EXPECT_EQ(ReadBytes(dir / "d.dbf").substr(65, 4 * 7), "      1*     2*     3      4");
 }
 
+// A record number the table does not hold (none is 0, none lies past the
+// count) is a bad key, named in the message; the rows either side are read.
+TEST(DbfTableFiles, ARecordNumberOutsideTheTableIsReadAsABadKey) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "d", {{"N", 'N', 6, 0}}, {});
+    auto t = TDbfTable::Open(dir / "d");
+    AppendRow(*t, {{"N", "1"}});
+    AppendRow(*t, {{"N", "2"}});
+    std::vector<char> row = Row(*t, {{"N", "9"}});
+    for (uint32_t r : {0u, 3u}) {
+        std::string message;
+        int code = 0;
+        try {
+            t->Read(r, row.data());
+        } catch (const EDBEngineError& e) {
+            code = e.ErrorCode();
+            message = e.Message().c_str();
+        }
+        EXPECT_EQ(code, dbeBadKey) << r;
+        EXPECT_NE(message.find("registro " + std::to_string(r) + " "), std::string::npos) << message;
+    }
+    t->Read(1, row.data());
+    EXPECT_EQ(std::string(row.data(), row.size()), " " + std::string(5, ' ') + "1");
+    t->Read(2, row.data());
+    EXPECT_EQ(std::string(row.data(), row.size()), " " + std::string(5, ' ') + "2");
+}
+
 // Other programs show a table's last change by the date in header bytes 1-3
 // (years since 1900, month, day): every write of the count dates it today,
 // by the program's clock (which these tests move on past the machine's, so
