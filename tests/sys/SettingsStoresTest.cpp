@@ -243,6 +243,24 @@ TEST_F(RegistryTest, EmptyValuesAreKeptBetweenRuns) {
     }
 }
 
+// Lines ahead of the file's first key belong to no key: they are passed over,
+// and the file is written back without them.
+TEST_F(RegistryTest, LinesBeforeTheFirstKeyAreDropped) {
+    Touch(User / "registry.ini",
+          "Suelto=s:x\r\n@=s:y\r\n[HKEY_CURRENT_USER\\\\Software\\\\Zelmor]\r\nNota=s:z\r\n");
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Zelmor", false));
+        TStringList names;
+        r.GetValueNames(names);
+        EXPECT_EQ(Lines(names), V{"Nota"});
+        r.WriteString("Otra", "w");
+    }
+    EXPECT_EQ(Contents(User / "registry.ini"),
+              "[HKEY_CURRENT_USER]\r\n[HKEY_CURRENT_USER\\\\Software]\r\n"
+              "[HKEY_CURRENT_USER\\\\Software\\\\Zelmor]\r\nNota=s:z\r\nOtra=s:w\r\n");
+}
+
 // What a caller allocates for a value: a text with its terminating zero, an
 // integer's four bytes, binary data as long as it is; a buffer of exactly
 // that size takes it.
