@@ -5,6 +5,7 @@
 #include "FormTestSupport.h"
 #include "platform/classes/Filer.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timers.h"
 
 namespace {
@@ -54,6 +55,24 @@ TEST_F(FormTest, ATimerReadWithItsFormRuns) {
     Clock.Advance(200);
     Ui.RunUntilIdle();
     EXPECT_EQ(Ticks, 1);
+}
+
+// An edit's flat look is kept in the form text: a form read back draws its
+// edits as they were laid out, not raised.
+TEST_F(FormTest, AnEditsFlatLookIsWrittenAndReadBack) {
+    RegisterUiClasses();
+    TForm* F = NewPlainForm("Datos");
+    TCustomEdit* Edits[] = {Make<TEdit>(F, F, "Nombre", Bounds(5, 5, 100, 21)),
+                            Make<TMemo>(F, F, "Notas", Bounds(5, 30, 100, 60))};
+    for (TCustomEdit* E : Edits) E->SetCtl3D(false);
+    AnsiString Text = WriteComponentToText(F);
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    for (const char* Name : {"Nombre", "Notas"}) {
+        auto* E = dynamic_cast<TCustomEdit*>(Back->FindComponent(Name));
+        ASSERT_NE(E, nullptr) << Name;
+        EXPECT_FALSE(E->Ctl3D()) << Name << "\n" << Text;
+    }
 }
 
 }  // namespace
