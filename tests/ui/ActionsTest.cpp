@@ -191,4 +191,40 @@ TEST_F(Actions, AListWritesItsActionsInsideItselfAndReadsThemBack) {
         << text;
 }
 
+// A form whose file names an action's two handlers; each notes its name.
+class TActionsForm : public TForm {
+    ZELMOR_CLASS(TActionsForm, TForm)
+public:
+    using TForm::TForm;
+    static void DescribeProperties(TPropertyTable& T) {
+        T.Handler("AbrirExecute", &TActionsForm::AbrirExecute);
+        T.Handler("AbrirUpdate", &TActionsForm::AbrirUpdate);
+    }
+    void AbrirExecute(TObject*) { Heard.push_back("AbrirExecute"); }
+    void AbrirUpdate(TObject*) { Heard.push_back("AbrirUpdate"); }
+    std::vector<std::string> Heard;
+};
+ZELMOR_IMPLEMENT_CLASS(TActionsForm, TForm)
+
+// Each handler the form file names goes to its own event: the refresh runs
+// before the run, and both are written back under their own names.
+TEST_F(Actions, AFormFilesHandlersGoToTheirOwnEvents) {
+    auto* G = TForm::CreateNew<TActionsForm>(Application);
+    const char* action = "  object A: TAction\n"
+                         "    OnExecute = AbrirExecute\n"
+                         "    OnUpdate = AbrirUpdate\n"
+                         "  end\n";
+    ASSERT_NO_THROW(ReadComponentFromText(G, std::string("object G: TActionsForm\n") + action + "end\n"));
+    auto* read = dynamic_cast<TAction*>(G->FindComponent("A"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->Update());
+    EXPECT_EQ(G->Heard, (std::vector<std::string>{"AbrirUpdate"}));
+    G->Heard.clear();
+    EXPECT_TRUE(read->Execute());
+    EXPECT_EQ(G->Heard, (std::vector<std::string>{"AbrirUpdate", "AbrirExecute"}));
+    AnsiString text = WriteComponentToText(G);
+    EXPECT_NE(text.find(action), AnsiString::npos) << text;
+    G->Free();
+}
+
 }  // namespace
