@@ -21,6 +21,7 @@
 #include "dataaware/wwframe.h"
 #include "dataaware/wwrcdvw.h"
 #include "dataaware/wwriched.h"
+#include "platform/classes/Filer.h"
 #include "platform/db/Fields.h"
 #include "platform/ui/Menus.h"
 #include "platform/win/WindowManager.h"
@@ -744,4 +745,48 @@ TEST_F(RecordViewTest, TabGoesRoundTheFieldsPassingOverOKAndCancel) {
         EXPECT_EQ(Ui().StepsLeft(), 0u);
         EXPECT_EQ(Reached, Round);
     }
+}
+
+// The spacing of each layout is its own in a form file: what is written for
+// the horizontal layout is read back into the horizontal layout, and the
+// vertical one keeps its own numbers.
+TEST_F(RecordViewTest, AFormFileKeepsEachLayoutsSpacingApart) {
+    TForm* Sheet = TForm::CreateNew(Application);
+    auto* Ficha = NewComponent<TwwRecordViewDialog>(Sheet);
+    Ficha->SetName("Ficha");
+    Ficha->EditSpacing()->VerticalView()->SetBetweenRow(3);
+    Ficha->EditSpacing()->HorizontalView()->SetBetweenRow(9);
+    Ficha->EditSpacing()->HorizontalView()->SetLabelIndent(4);
+    const std::string Text = WriteComponentToText(Sheet);
+    EXPECT_NE(Text.find("EditSpacing.HorizontalView.BetweenRow = 9"), std::string::npos) << Text;
+    TForm* Again = TForm::CreateNew(Application);
+    ASSERT_NO_THROW(ReadComponentFromText(Again, Text, "record view form"));
+    auto* Read = dynamic_cast<TwwRecordViewDialog*>(Again->FindComponent("Ficha"));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->EditSpacing()->VerticalView()->BetweenRow(), 3);
+    EXPECT_EQ(Read->EditSpacing()->VerticalView()->BetweenLabelEdit(), 5);
+    EXPECT_EQ(Read->EditSpacing()->HorizontalView()->BetweenRow(), 9);
+    EXPECT_EQ(Read->EditSpacing()->HorizontalView()->LabelIndent(), 4);
+    Again->Free();
+    Sheet->Free();
+}
+
+// The form shows in the dialog's Font, and the dialog keeps the font it was
+// given.
+TEST_F(RecordViewTest, TheFormTakesTheDialogsFont) {
+    Dialog->Font()->SetName("Arial");
+    Dialog->Font()->SetSize(14);
+    Dialog->Font()->SetStyle({fsBold});
+    Dialog->Selected()->Add("NOMBRE\t20\tNombre\tF");
+    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
+    ASSERT_TRUE(Dialog->Execute());
+    Idle();
+    ASSERT_NE(Dialog->Form(), nullptr);
+    for (TFont* Font : {Dialog->Form()->Font(), Dialog->Font()}) {
+        EXPECT_EQ(Font->Name(), "Arial");
+        EXPECT_EQ(Font->Size(), 14);
+        EXPECT_EQ(Font->Style(), TFontStyles{fsBold});
+    }
+    Dialog->Form()->Close();
+    Idle();
 }
