@@ -199,6 +199,26 @@ TEST(WwBitmap, CopiesAndStreamsKeepThePixels) {
     }
 }
 
+// A copy of a palette picture keeps the palette: saved, it gives the same
+// depth and colour table as the picture it was copied from.
+TEST(WwBitmap, ACopyOfAPalettePictureSavesItsColourTable) {
+    const std::vector<uint32_t> Table = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    TBitmap plain(4, 2);
+    plain.SetPixelFormat(pf8bit);
+    plain.SetColorTable(Table);
+    TwwBitmap source;
+    source.Assign(&plain);
+    TwwBitmap copy;
+    copy.Assign(&source);
+    TMemoryStream stream;
+    copy.SaveToStream(stream);
+    stream.SetPosition(0);
+    TBitmap loaded;
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.PixelFormat(), pf8bit);
+    EXPECT_EQ(loaded.ColorTable(), Table);
+}
+
 TEST(WwBitmap, DrawingTransparentlyLeavesTheKeyColoursPlace) {
     auto bitmap = Filled(4, 4, {0, 0xFF, 0});  // lime
     bitmap->Pixel(1, 1) = Grey(0);
