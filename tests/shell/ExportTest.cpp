@@ -1151,6 +1151,26 @@ TEST_F(Export, ASubjectRowIsFoundByTheCoursesWholeLevelAndYear) {
     for (auto& f : Filas(Qtemp, "Cursost")) EXPECT_NE(f["NIVEL"], "ESO12");
 }
 
+// Every subject row of asigcur goes out, the table's first as much as its
+// last: a course's subjects are the exchange's rows of its level and year.
+TEST_F(Export, EverySubjectRowOfTheCourseGoesOutFromTheFirstToTheLast) {
+    OpenTempTable(NombreBaseDatos, "asigcur")->EmptyTable();
+    Anade(NombreBaseDatos, "asigcur",
+          {{{"TNC", "DBACH1"}, {"ASIG", "MAT"}, {"HORAS", 3.0}},
+           {{"TNC", "DBACH1"}, {"ASIG", "LAT"}, {"HORAS", 4.0}},
+           {{"TNC", "NBACH1"}, {"ASIG", "ING"}, {"HORAS", 1.5}}});
+
+    const TResultadoExportar r = Exporta();
+
+    ASSERT_EQ(r.Fin, TFinExportar::Hecha) << MensajeExportar(r);
+    std::vector<std::string> filas;
+    for (auto& f : Filas(Qtemp, "Asigcurt"))
+        filas.push_back(f["NIVEL"] + "|" + f["CURSO"] + "|" + f["ASIG"] + "|" + f["HORAS"]);
+    std::sort(filas.begin(), filas.end());
+    EXPECT_EQ(filas, (std::vector<std::string>{"BACH|1|FIL|3", "BACH|1|GRI|2", "BACH|1|ING|1,5",
+                                               "BACH|1|LAT|4", "BACH|1|MAT|3"}));
+}
+
 // A name the import cut to our field where the cut fell after a blank: our
 // name is the exchange's cut, its trailing blank gone, and the exchange
 // keeps its whole name. A name the user changed here is written.
