@@ -441,6 +441,34 @@ TEST(DbfRecordCache, RecordsReadThroughASmallCacheAreTheFilesBytes) {
     }
 }
 
+// A budget is counted in bytes: a table of 150 pages is read from the file
+// once under a budget of 200 pages, and again on every pass under one of
+// 100 pages, which the pages of a scan push out of the cache.
+TEST(DbfRecordCache, ABudgetKeepsAsManyPagesAsItsBytesHold) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "w", WideFields, {{"N", "N"}});
+    std::mt19937 random(5);
+    {
+        auto t = TDbfTable::Open(dir / "w");
+        for (int i = 0; i < 1500; ++i) t->Append(WideRow(*t, random).data());
+    }
+    TReadLogFs fs;
+    auto t = TDbfTable::Open(dir / "w", dbfReadOnly, &fs);
+    ASSERT_EQ(TDbfRecordCache::PageBytes / size_t(t->RecordLength()), 10u);
+    std::vector<char> buffer(size_t(t->RecordLength()));
+    auto readAll = [&] {
+        for (uint32_t r = 1; r <= t->PhysicalCount(); ++r) t->Read(r, buffer.data());
+    };
+    for (const size_t pages : {200, 100}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages' budget");
+        t->State().Cache.SetBudget(pages * TDbfRecordCache::PageBytes);
+        readAll();
+        fs.Reads.clear();
+        readAll();
+        EXPECT_EQ(fs.Reads.empty(), pages == 200);
+    }
+}
+
 // Records rewritten in a hold reach the file a run at a time, not one by
 // one, and when it ends; meanwhile every read, through a cache far smaller
 // than the table, gives them as changed, and rows deleted, rewritten and
