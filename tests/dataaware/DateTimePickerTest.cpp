@@ -686,6 +686,17 @@ TEST_F(DateTimePickerBound, KeysEditTheFieldAndPostingWritesIt) {
     EXPECT_EQ(Table->FieldByName("FECHA")->AsDateTime(), EncodeDate(2024, 2, 15));
 }
 
+// A date field holds no time: a format that shows one leaves its hours and
+// minutes out of the parts the keys edit.
+TEST_F(DateTimePickerBound, ADateFieldShowingATimeEditsOnlyItsDate) {
+    Picker->SetDisplayFormat("dd/mm/yyyy hh:nn");
+    Ui().RunUntilIdle();
+    EXPECT_EQ(Picker->Text(), "02/01/2024 00:00");
+    Keys("{Esc}{Right}{Right}{Right}{Up}");
+    EXPECT_EQ(Picker->Text(), "02/01/2025 00:00");
+    EXPECT_EQ(Picker->CurrentPart(), 3);
+}
+
 // Digits that made no date, then the focus elsewhere and a post: the field
 // keeps its value, in the file too.
 TEST_F(DateTimePickerBound, DigitsLeftBehindAreNotPosted) {
