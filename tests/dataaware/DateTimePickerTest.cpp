@@ -234,6 +234,14 @@ TEST_F(DateTimePicker, TheFirstKeyOnAnEmptyEditorTakesTodayWithinTheLimits) {
                              {"hh:nn", Hm(8, 15), "{S+End}{Back}a", "10:30", Hm(10, 30), 1}});
 }
 
+// Without a day in the format the first key starts from the first of this
+// month; a day written in capitals is a day all the same.
+TEST_F(DateTimePicker, TheFirstKeyTakesTheFirstOfTheMonthWhenTheFormatShowsNoDay) {
+    RunScripts(wwDTEdtDate, {{"mm/yyyy", 0, " ", "03/2024", Ymd(2024, 3, 1), 2},
+                             {"DD/MM/YYYY", 0, " ", "14/03/2024", Ymd(2024, 3, 14), 2},
+                             {"Dd/mm/yyyy", 0, " ", "14/03/2024", Ymd(2024, 3, 14), 2}});
+}
+
 // Midnight is a time like any other: a time editor that shows it is not
 // empty, and its keys edit the part they are typed into.
 TEST_F(DateTimePicker, ATimeEditorAtMidnightIsNotEmpty) {
