@@ -571,6 +571,29 @@ TEST_F(GridControls, PastItsLastItemAGroupOutsideAGridKeepsTheFocus) {
     EXPECT_TRUE(RG->Buttons(0)->Focused());
 }
 
+// Tab and Shift+Tab leave the group from any of its items, whichever is
+// chosen: Shift+Tab goes to the control before the group, not back into it.
+TEST_F(GridControls, TabFromAnItemLeavesTheGroup) {
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(F);
+    RG->SetBounds(300, 10, 200, 80);
+    RG->Items()->SetText("Uno\nDos\nTres\n");
+    Idle();
+    for (const char* Key : {"{Tab}", "{S+Tab}"})
+        for (int Index : {-1, 0, 2}) {
+            SCOPED_TRACE(testing::Message() << Key << " " << Index);
+            RG->SetItemIndex(Index);
+            RG->Buttons(1)->SetFocus();
+            Idle();
+            ASSERT_TRUE(RG->Buttons(1)->Focused());
+            Keys(Key);
+            TWinControl* Focus = FindControl(::GetFocus());
+            ASSERT_NE(Focus, nullptr);
+            EXPECT_NE(Focus, RG);
+            EXPECT_NE(Focus->Parent(), RG) << "still on an item of the group";
+        }
+}
+
 // OnChange comes once for each new value of the field, not for a change of
 // the record that keeps it.
 TEST_F(GridControls, ARadioGroupTellsEachNewValueOnce) {
