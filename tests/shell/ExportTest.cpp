@@ -1352,6 +1352,10 @@ TEST_F(Export, ATableTheExportCannotWriteIsToldAndOnlyThat) {
          {{"ABREV", 'C', 4}, {"NOMBRE", 'C', 40}, {"DEPART", 'D', 8}},
          0x57,
          "El campo DEPART de la tabla de intercambio C:\\QTEMP\\PROFT.DBF no puede guardar un texto."},
+        {"no ABREV",
+         {{"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}},
+         0x57,
+         "La tabla de intercambio C:\\QTEMP\\PROFT.DBF no tiene el campo ABREV."},
         {"a code longer than ours", {{"ABREV", 'C', 10}, {"NOMBRE", 'C', 40}, {"DEPART", 'C', 40}}, 0x57, ""},
     };
     for (const auto& c : casos) {
