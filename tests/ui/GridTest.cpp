@@ -703,6 +703,21 @@ TEST_F(GridTest, ThePressThatSizesAColumnLiesInABandAroundItsEdge) {
     }
 }
 
+// A press on an edge takes the edge, not the mouse, as where the line
+// stands: let go where it was pressed, the column keeps its width.
+TEST_F(GridTest, APressOnAColumnEdgeLetGoInPlaceKeepsItsWidth) {
+    for (int X : {126, 129, 133}) {
+        TStringGrid* G = NewGrid();
+        G->SetOptions(G->Options() + TGridOptions{goColSizing});
+        ShowAndFocus(G);
+        Press(X, 10);
+        EXPECT_EQ(G->GridState(), gsColSizing) << "a press at x = " << X;
+        Release(X, 10);
+        EXPECT_EQ(G->ColWidths(1), 64) << "a press at x = " << X;
+        Form->Free();
+    }
+}
+
 TEST_F(GridTest, DraggingARowEdgeInTheFixedColumnSizesTheRow) {
     TStringGrid* G = NewGrid();
     G->SetOptions(G->Options() + TGridOptions{goRowSizing});
