@@ -184,6 +184,24 @@ TEST_F(StdWindowsTest, TheCaretLeavingAtTheLeftScrollsAThirdOfTheWidth) {
     EXPECT_GT(Scrolls, 0);
 }
 
+// A caret right on the left edge of the text area is in view: it does not
+// scroll; one character before it brings the text back a third.
+TEST_F(StdWindowsTest, ACaretOnTheLeftEdgeStaysWhereItShows) {
+    AnsiString Long;
+    for (int I = 0; I < 12; ++I) Long += "students ";
+    HWND M = Child("EDIT", ES_MULTILINE | ES_AUTOHSCROLL, Bounds(10, 10, 200, 100), Long.c_str());
+    SetFocus(M);
+    const TRect A = TextArea(M);
+    ASSERT_EQ(PosPoint(M, 0).x, A.Left);
+    const int K = 30;
+    SendMessage(M, WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, PosPoint(M, K).x - A.Left), 0);
+    ASSERT_EQ(PosPoint(M, K).x, A.Left);
+    SendMessage(M, EM_SETSEL, K, K);
+    EXPECT_EQ(PosPoint(M, K).x, A.Left) << "the caret showed already";
+    SendMessage(M, EM_SETSEL, K - 1, K - 1);
+    EXPECT_EQ(PosPoint(M, K - 1).x, A.Left + A.Width() / 3);
+}
+
 // Page Down and Page Up move the caret by the lines that show whole.
 TEST_F(StdWindowsTest, PageKeysMoveAMemoByTheLinesShown) {
     int Shown = 0;
