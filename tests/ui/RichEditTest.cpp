@@ -738,6 +738,37 @@ TEST_F(FormTest, TheRichEditTellsEachSelectionChange) {
     ASSERT_TRUE(Rich->OnSelectionChange) << "the event is back after adding";
 }
 
+// Scrolled down as far as it goes, a rich edit whose lines fill it exactly
+// shows its last page whole, with no blank band below the last line.
+TEST_F(FormTest, TheRichEditScrollsDownToALastPageThatFillsIt) {
+    TForm* F = NewPlainForm("Rico", 320, 300);
+    auto* Rich = NewComponent<TRichEdit>(F);
+    Rich->SetParent(F);
+    Rich->Font()->SetName("Arial");
+    Rich->Font()->SetSize(10);
+    Rich->SetBounds(4, 4, 300, 200);
+    F->Show();
+    AnsiString Text;
+    const int Count = 20;
+    for (int I = 0; I < Count; ++I) Text += (I ? "\r\nlinea " : "linea ") + IntToStr(I);
+    Rich->SetText(Text);
+    Ui.RunUntilIdle();
+    const int Height =
+        PosFromChar(Rich, static_cast<int>(Rich->Perform(EM_LINEINDEX, 1))).y - PosFromChar(Rich, 0).y;
+    ASSERT_GT(Height, 0);
+    auto Shown = [&] {
+        TRect R;
+        Rich->Perform(EM_GETRECT, 0, PointerToLParam(&R));
+        return std::min(R.Bottom, Rich->ClientRect().Bottom) - R.Top;
+    };
+    const int Lines = Shown() / Height;
+    Rich->SetBounds(4, 4, 300, 200 - (Shown() - Lines * Height));
+    Ui.RunUntilIdle();
+    ASSERT_EQ(Shown(), Lines * Height);
+    Rich->Perform(EM_LINESCROLL, 0, Count);
+    EXPECT_EQ(Rich->Perform(EM_GETFIRSTVISIBLELINE), Count - Lines);
+}
+
 // Lines that do not wrap scroll sideways with the caret and with the bar,
 // whose range is the widest line's; a formatting rectangle wider than the
 // window wraps at its own width and scrolls sideways the same way.
