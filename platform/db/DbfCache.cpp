@@ -242,7 +242,9 @@ void TDbfAlongCopy::Keep(size_t At, size_t Count, const char* Bytes, uint64_t Ge
         FCapacity = size_t(RecordLength) * Count;
     }
     std::memcpy(FBytes.get() + At * RecordLength, Bytes, RecordLength);
-    if (!FHeld[At]) FSet.push_back(At);
+    // Past an eighth of the positions a start-over clears them all: no more
+    // need keeping.
+    if (!FHeld[At] && FSet.size() <= Count / 8) FSet.push_back(At);
     FHeld[At] = 1;
 }
 

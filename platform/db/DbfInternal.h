@@ -154,7 +154,7 @@ private:
     std::unique_ptr<char[]> FBytes;  // FCapacity bytes, those of the records held set
     size_t FCapacity = 0;
     std::vector<uint8_t> FHeld;  // by position: the bytes are there
-    std::vector<size_t> FSet;    // the positions held, in the order taken
+    std::vector<size_t> FSet;    // the positions held, in the order taken, up to one past an eighth
     uint64_t FGeneration = 0, FVersion = 0;
     uint32_t FRecordLength = 0;
     size_t FCount = 0;  // positions of the order

@@ -335,6 +335,31 @@ TEST_F(DbfPositions, APartialWalkAfterAChangeHandsOutTheRowAsChanged) {
         }
 }
 
+// After a start-over the order's copy holds none of what it held, however
+// many positions a walk filled: a few are cleared one by one, and past an
+// eighth of the order all at once.
+TEST(DbfAlongCopy, AStartOverForgetsEveryPositionHeld) {
+    const size_t count = 800;
+    const uint32_t length = 4;
+    const std::vector<char> bytes(length, 'x');
+    for (const size_t held : {size_t(10), count / 8, count / 8 + 1, count / 8 + 2, count}) {
+        SCOPED_TRACE(std::to_string(held) + " positions held");
+        TDbfAlongCopy copy;
+        auto holding = [&](uint64_t Version) {
+            size_t n = 0;
+            for (size_t at = 0; at < count; ++at) n += copy.Holds(at, 1, Version);
+            return n;
+        };
+        // A walk from the first position on, past a screen's window.
+        for (size_t at = 0; at < TDbfAlongCopy::WindowRows + held; ++at)
+            copy.Keep(at % count, count, bytes.data(), 1, 1, length, size_t(1) << 20);
+        ASSERT_EQ(holding(1), held);
+        // A write: the order's next version starts the copy over.
+        copy.Keep(0, count, bytes.data(), 1, 2, length, size_t(1) << 20);
+        EXPECT_EQ(holding(2), 0u);
+    }
+}
+
 // --- the record cache ---
 
 namespace {
