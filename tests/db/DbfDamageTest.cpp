@@ -185,6 +185,33 @@ TEST_F(DbfDamage, TruncatedTablesAreRefused) {
     }
 }
 
+// The message says what is missing: a file cut inside the first 32 bytes
+// is too short for a table, one holding those whole lacks the field list
+// its header's length promises.
+TEST_F(DbfDamage, ACutTableIsRefusedForWhatItLacks) {
+    const struct {
+        size_t length;
+        const char* reason;
+    } cases[] = {
+        {31, "el fichero es demasiado corto para ser una tabla"},
+        {32, "la longitud de la cabecera no es v\xE1lida"},
+        {33, "la longitud de la cabecera no es v\xE1lida"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Dir / "d.dbf", Dbf.substr(0, c.length));
+        try {
+            TDbfTable::Open(Dir / "d", dbfReadOnly);
+            ADD_FAILURE() << "opened at " << c.length;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Message(), "El fichero " + DbfShownPath(Dir / "d.dbf") +
+                                       " est\xE1 da\xF1"
+                                       "ado: " +
+                                       c.reason)
+                << c.length;
+        }
+    }
+}
+
 // What follows the last row: its end mark, or nothing, leaves the table
 // whole; one stray byte in its place is something the rows do not account
 // for, and the measure of the end says so.
