@@ -8,6 +8,7 @@
 #include "LibraryTestSupport.h"
 #include "dataaware/Wwintl.h"
 #include "dataaware/wwmonthcalendar.h"
+#include "platform/classes/Filer.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Regional.h"
@@ -419,4 +420,31 @@ TEST_F(MonthCalendar, ShiftAndTheRightArrowStretchARangeNoFurtherThanTheMaximumD
     Keys("{S+Right}{S+Right}{S+Right}{S+Right}");
     EXPECT_EQ(Range(), std::pair(Ymd(2003, 6, 18), Ymd(2003, 6, 20)));
     EXPECT_EQ(Cal->SelectionEnd(), Ymd(2003, 6, 20));
+}
+
+// The form writes the border only when it is not the calendar's own (none),
+// and reads back a single border: a form file keeps the frame it was given.
+TEST_F(MonthCalendar, TheFormKeepsTheBorderStyle) {
+    Form->SetName("Hoja");
+    Cal->SetName("Plain");
+    auto* Framed = NewComponent<TwwMonthCalendar>(Form);
+    Framed->SetName("Framed");
+    Framed->SetParent(Form);
+    Framed->SetBorderStyle(bsSingle);
+    const AnsiString Text = WriteComponentToText(Form);
+    const auto Plain = Text.find("object Plain"), Next = Text.find("object Framed");
+    ASSERT_NE(Plain, AnsiString::npos) << Text;
+    ASSERT_NE(Next, AnsiString::npos) << Text;
+    EXPECT_EQ(Text.substr(Plain, Next - Plain).find("BorderStyle"), AnsiString::npos) << Text;
+    EXPECT_NE(Text.find("BorderStyle = bsSingle", Next), AnsiString::npos) << Text;
+
+    TForm* Again = TForm::CreateNew(Application);
+    ReadComponentFromText(Again, Text);
+    auto* ReadPlain = dynamic_cast<TwwMonthCalendar*>(Again->FindComponent("Plain"));
+    auto* ReadFramed = dynamic_cast<TwwMonthCalendar*>(Again->FindComponent("Framed"));
+    ASSERT_NE(ReadPlain, nullptr);
+    ASSERT_NE(ReadFramed, nullptr);
+    EXPECT_EQ(ReadPlain->BorderStyle(), bsNone);
+    EXPECT_EQ(ReadFramed->BorderStyle(), bsSingle);
+    Again->Free();
 }
