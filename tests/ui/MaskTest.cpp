@@ -95,6 +95,9 @@ TEST(EditMaskTest, ATextWithItsLiteralsFillsTheSectionsBetweenThem) {
     EXPECT_EQ(TEditMask("99/99/0000;0;_").EditTextOf("01021999"), "01/02/1999");
     EXPECT_EQ(TEditMask("!9999;0;_").EditTextOf("42"), "__42");
     EXPECT_EQ(TEditMask("00:00;1;_").EditTextOf("12:3"), "12:3_");
+    // The mask's last position, a literal or a section of one, is filled too.
+    EXPECT_EQ(TEditMask("99%;1;_").EditTextOf("5%"), "5_%");
+    EXPECT_EQ(TEditMask("99/9;1;_").EditTextOf("12/3"), "12/3");
     EXPECT_EQ(FormatMaskText("000-0000;0;_", "5551234"), "5551234");
     EXPECT_EQ(FormatMaskText("000-0000;1;_", "555-1234"), "555-1234");
     EXPECT_EQ(FormatMaskText("", "anything"), "anything");
