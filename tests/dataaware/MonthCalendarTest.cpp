@@ -448,3 +448,24 @@ TEST_F(MonthCalendar, TheFormKeepsTheBorderStyle) {
     EXPECT_EQ(ReadFramed->BorderStyle(), bsSingle);
     Again->Free();
 }
+
+// With two months in view, the month menu of the second title keeps that title's year.
+TEST_F(MonthCalendar, TheMonthMenuOfTheSecondTitleKeepsItsYear) {
+    Cal->SetDate(Ymd(2003, 12, 12));
+    Cal->SetWidth(Cal->Width() * 2 + 20);
+    Ui.RunUntilIdle();
+    TPoint second(-1, -1);
+    for (int y = 0; y < Cal->Height() && second.x < 0; y += 2)
+        for (int x = Cal->Width() - 1; x >= 0 && second.x < 0; x -= 2) {
+            TMCHitTestInfo info;
+            info.pt = TPoint(x, y);
+            if (static_cast<unsigned>(SendMessage(Cal->Handle(), MCM_HITTEST, 0, PointerToLParam(&info))) ==
+                MCHT_TITLEMONTH)
+                second = info.pt;
+        }
+    ASSERT_GE(second.x, Cal->Width() / 2);
+    Ui.Click(Cal->ClientToScreen(second));
+    PlayKeys(Ui, "{Up}{Up}{Enter}");  // from the bottom: noviembre
+    Ui.RunUntilIdle();
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 11, 12));
+}
