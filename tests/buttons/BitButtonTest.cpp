@@ -11,6 +11,7 @@
 #include "platform/gfx/ImageList.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -360,6 +361,41 @@ TEST_F(Buttons, AutoBoldIsForGroupButtonsAndShowsAtOnce) {
     EXPECT_FALSE(Plain->Font()->Style().Contains(fsBold)) << "out of a group a pressed button stays plain";
     ReleaseAt(In);
     Ui.RunUntilIdle();
+}
+
+// A bar known by its class name: a program's own outlook bar.
+class TfcCustomOutlookBar : public TPanel {
+    ZELMOR_CLASS(TfcCustomOutlookBar, TPanel)
+public:
+    explicit TfcCustomOutlookBar(TComponent* AOwner) : TPanel(AOwner) {}
+};
+ZELMOR_IMPLEMENT_CLASS(TfcCustomOutlookBar, TPanel)
+
+// On an outlook bar a group button pressed and released anywhere goes down;
+// elsewhere a release off the button leaves it up.
+TEST_F(Buttons, OnAnOutlookBarAReleaseOffAGroupButtonStillPutsItDown) {
+    auto* Bar = NewComponent<TfcCustomOutlookBar>(Form);
+    Bar->SetBounds(0, 0, 300, 60);
+    Bar->SetParent(Form);
+    for (bool OnBar : {false, true}) {
+        TfcShapeBtn* A = Make("A", 10, 1);
+        TfcShapeBtn* B = Make("B", 80, 1);
+        if (OnBar) A->SetParent(Bar), B->SetParent(Bar);
+        Show();
+        B->SetDown(true);
+        const TPoint In = A->ClientToScreen(TPoint(30, 12)), Off = Form->ClientToScreen(TPoint(40, 100));
+        Clock.Advance(1000);
+        PressAt(In);
+        Ui.RunUntilIdle();
+        MoveTo(Off);
+        Ui.RunUntilIdle();
+        ReleaseAt(Off);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(A->Down(), OnBar);
+        EXPECT_EQ(B->Down(), !OnBar);
+        A->Free();
+        B->Free();
+    }
 }
 
 // A toggle-on-release group button shows nothing while the press moves over
