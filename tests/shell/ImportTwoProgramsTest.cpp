@@ -178,6 +178,38 @@ TEST_F(ImportTwoPrograms, AReservationFileThatFailsToOpenIsTriedAgainOnlyWhereIt
                   ": fallo puesto por la prueba");
 }
 
+// A reservation file whose holder keeps letting go as it is opened: the
+// reservation tries four times, then tells the user that other programs are
+// using the folder.
+TEST_F(ImportTwoPrograms, AReservationGivesUpAfterItsFourthAttempt) {
+    struct TGoneOnOpen : TFaultyFiles {
+        int Failures = 0;
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            if (Failures > 0 && DbfNameOf(Path) == "~importando.enuso") {
+                --Failures;
+                throw EDBEngineError(dbeNotFound, "No se encuentra " + Path);
+            }
+            return TFaultyFiles::Open(Path, Writable);
+        }
+    };
+    const struct {
+        int Failures;
+        std::string Resultado;
+    } casos[] = {
+        {3, "ok"},
+        {4, "No se puede reservar la carpeta C:\\PROG\\viejo para importar: otros programas la est\xE1n "
+            "usando."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Failures);
+        std::ofstream(Maquina(EnUso) / "~importando.enuso") << "";
+        TGoneOnOpen ficheros;
+        ficheros.Failures = caso.Failures;
+        EXPECT_EQ(LoQuePasa([&] { TReservaImportacion reserva(EnUso, ficheros); }), caso.Resultado);
+        EXPECT_EQ(ficheros.Failures, 0);
+    }
+}
+
 // A folder another program is importing into is listed when it holds more
 // than the import: the folder in use with its tables stays in the list, and a
 // new folder holding nothing but the import's folders does not come in.
