@@ -194,6 +194,26 @@ TEST_F(RecordRules, ACutTheClipboardRefusesGivesItBackTheLineItHeld) {
     EXPECT_EQ(Columna(NombreBaseDatos, "cuentas", "NOMBRE"), (std::vector<std::string>{"Dos", "Uno"}));
 }
 
+// A clipboard file that another program left holding more than one line:
+// "Recuperar" brings back its first, and a cut the clipboard refuses gives
+// the clipboard back that same line, not another of the file's.
+TEST_F(RecordRules, ARefusedCutGivesBackTheClipboardsFirstLine) {
+    EscribeDbf(AnsiString(Datos) + "\\cuentas.dbf", {{"N", 'N', 6}, {"NOMBRE", 'C', 10}, {"CUENTA", 'N', 19}},
+               {{"1", "Uno", "5"}, {"2", "Dos", "12345678901234567"}});
+    TTable* cuentas = TablaDePantalla("cuentas");
+    Estado->SetTablaActual(cuentas);
+    cuentas->First();
+    SuprimeLinea(*Estado);
+    Anade(NombreBaseDatos, "Deposito", {{{"N", 9}, {"NOMBRE", "Otra"}, {"CUENTA", 7}}});
+    ASSERT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), (std::vector<std::string>{"Uno", "Otra"}));
+
+    ASSERT_EQ(cuentas->FieldByName("NOMBRE")->AsString(), "Dos");
+    EXPECT_THROW(SuprimeLinea(*Estado), EDatabaseError);
+    EXPECT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), std::vector<std::string>{"Uno"});
+    RecuperaLinea(*Estado);
+    EXPECT_EQ(Columna(NombreBaseDatos, "cuentas", "NOMBRE"), (std::vector<std::string>{"Dos", "Uno"}));
+}
+
 // A cut whose row is already deleted when the clipboard refuses it (a number
 // it has no room for), and whose table then refuses the row back too (here
 // a table that takes no new row): the row exists nowhere but in the message,
