@@ -725,3 +725,30 @@ TEST(DbfOrderKinds, AValueInAnotherFormFindsTheRowsOfThatValue) {
         EXPECT_EQ(c.RecNo(), s.RecNo) << s.What;
     }
 }
+
+// A batch refused because another program is between its rows and its
+// count leaves the orders to the rows the file held: a walk by an order,
+// while the file still cannot be taken in, meets no row of the batch.
+TEST(DbfOrder, ABatchRefusedWhileTheFileIsBeingWrittenLeavesItsRowsOutOfTheOrders) {
+    TTempFolder dir;
+    const std::string path = dir / "alum";
+    TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"NAME", 'C', 12, 0}}, {{"NAME", "NAME"}});
+    {
+        auto t = TDbfTable::Open(path);
+        for (const char* n : {"B", "C", "D"}) AppendRow(*t, {{"N", "1"}, {"NAME", n}});
+        t->Flush();
+    }
+    auto t = TDbfTable::Open(path);
+    TDbfCursor c(t);
+    c.SetOrder(t->OrderForFields("NAME"));
+    ASSERT_EQ(Walk(c), (std::vector<uint32_t>{1, 2, 3}));
+    t->BeginHold(true);
+    AppendRow(*t, {{"N", "2"}, {"NAME", "A"}});
+    std::string b = ReadBytes(path + ".dbf");
+    SetCount(b, 9);
+    WriteBytes(path + ".dbf", b);
+    EXPECT_EQ(Outcome([&] { t->EndHold(); }).substr(0, 5), std::to_string(dbeInterrupted));
+    std::vector<uint32_t> walked;
+    EXPECT_EQ(Outcome([&] { walked = Walk(c); }), "ok");
+    EXPECT_EQ(walked, (std::vector<uint32_t>{1, 2, 3}));
+}
