@@ -92,6 +92,25 @@ TEST_F(MenuTest, KeysMoveThroughTheItemsAndReturnChoosesOne) {
     EXPECT_EQ(Clicked.back(), "&Insertar l\xEDnea") << "Up wraps round from the top";
 }
 
+// Home lights the first item and End the last, wherever the light stood.
+TEST_F(MenuTest, HomeAndEndLightTheFirstAndTheLastItem) {
+    const struct {
+        const char* Keys;
+        const char* Chosen;
+    } Cases[] = {
+        {"{End}{Home}{Enter}{Esc}", "&Insertar l\xEDnea"},
+        {"{Down}{Home}{Enter}{Esc}", "&Insertar l\xEDnea"},
+        {"{Home}{End}{Enter}{Esc}", "&Recuperar l\xEDnea"},
+        {"{Down}{Down}{Down}{End}{Enter}{Esc}", "&Recuperar l\xEDnea"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Keys);
+        Clicked.clear();
+        PopupWithKeys(C.Keys);
+        EXPECT_EQ(Clicked, std::vector<AnsiString>{C.Chosen});
+    }
+}
+
 TEST_F(MenuTest, AnUnderlinedLetterChoosesAndEscapeLeaves) {
     PopupWithKeys("r");
     EXPECT_EQ(Clicked, std::vector<AnsiString>{"&Recuperar l\xEDnea"});
