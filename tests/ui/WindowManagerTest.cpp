@@ -481,6 +481,36 @@ TEST_F(WindowManagerTest, TimersFireWhenTheClockSaysSoAndOnlyOncePerWait) {
     KillTimer(nullptr, Id);
 }
 
+// A timer is known by its window and its id together: another window's timer,
+// or a thread timer, of the same id neither runs in its place nor steals its
+// messages.
+TEST_F(WindowManagerTest, ATimersMessageGoesToItsOwnWindowOrProcedureOnly) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    HWND B = Lab.Make("b", Top, Bounds(60, 0, 50, 50));
+    Lab.Pump();
+    Lab.Log.clear();
+    std::vector<HWND> Calls;
+    ASSERT_EQ(SetTimer(A, 7, 50, [&](HWND Wnd, UINT, uintptr_t, DWORD) { Calls.push_back(Wnd); }), 7u);
+    ASSERT_EQ(SetTimer(B, 7, 50, nullptr), 7u);
+    Lab.Clock.Advance(50);
+    Lab.Pump();
+    EXPECT_EQ(Calls, std::vector<HWND>{A}) << "b's message does not run a's procedure";
+    EXPECT_EQ(Lab.Log, (Log{"b:TIMER"}));
+    KillTimer(A, 7);
+    KillTimer(B, 7);
+    Lab.Log.clear();
+    int ThreadCalls = 0;
+    uintptr_t Id = SetTimer(nullptr, 0, 100, [&](HWND, UINT, uintptr_t, DWORD) { ++ThreadCalls; });
+    ASSERT_NE(Id, 0u);
+    ASSERT_EQ(SetTimer(A, Id, 50, nullptr), Id);
+    Lab.Clock.Advance(50);
+    Lab.Pump();
+    EXPECT_EQ(Lab.Log, (Log{"a:TIMER"})) << "the window's timer reaches the window";
+    EXPECT_EQ(ThreadCalls, 0) << "the thread timer is not due yet";
+    KillTimer(A, Id);
+    KillTimer(nullptr, Id);
+}
+
 // A look without PM_REMOVE takes nothing: the posted message, the quit and
 // a due timer (its period included) are all still there to take.
 TEST_F(WindowManagerTest, PeekingWithoutRemovingLeavesEverythingInPlace) {
