@@ -108,6 +108,22 @@ TEST_F(FormTest, RefreshPaintsAtOnceWithoutALoop) {
     EXPECT_GT(Ui.PresentCount(), Shown) << "and hands the pixels to the display";
 }
 
+// A long task that lets the queue run now and then (a progress bar's form)
+// hands the display what each message painted, though it never waits for a
+// message the way the main loop does.
+TEST_F(FormTest, ProcessMessagesHandsWhatItPaintedToTheDisplay) {
+    TForm* F = NewPlainForm("F");
+    auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 100, 100));
+    P->SetColor(clBlue);
+    F->Show();
+    Ui.RunUntilIdle();
+    int Shown = Ui.PresentCount();
+    P->SetColor(clRed);
+    Application->ProcessMessages();
+    EXPECT_EQ(WindowSurface(F->Handle())->GetPixel(50, 50), Red);
+    EXPECT_GT(Ui.PresentCount(), Shown);
+}
+
 TEST_F(FormTest, PaintToDrawsAControlAndItsChildrenAsAPictureAtAnOffset) {
     TForm* F = NewPlainForm("F");
     auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 60, 60));
