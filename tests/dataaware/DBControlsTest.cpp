@@ -489,6 +489,28 @@ TEST_F(DBControlsTest, TheCheckBoxShowsEachValueOfItsFieldAndAGrayedBoxEmptiesIt
     EXPECT_EQ(Column(Marcas, "SI"), (std::vector<AnsiString>{"True", "", "", ""}));
 }
 
+// A click on a box over a logical field writes the other value: a true row
+// becomes false and a false one true.
+TEST_F(DBControlsTest, AClickOnTheCheckBoxWritesTheOtherValueToALogicalField) {
+    CreateTable("marcas", {{"N", ftFloat}, {"SI", ftBoolean}}, {{"N", "N"}});
+    AddRows("marcas", {{{"N", "1"}, {"SI", "T"}}, {{"N", "2"}, {"SI", "F"}}});
+    TwwTable* Marcas = NewWwTable("marcas", "N");
+    auto* Fuente = NewComponent<TwwDataSource>(Frm);
+    Fuente->SetDataSet(Marcas);
+    Marcas->Open();
+    auto* Logico = Bound<TDBCheckBox>("SI", 0, 0, 100, 17, Fuente);
+    auto* Numero = Bound<TwwDBEdit>("N", 0, 20, 100, 20, Fuente);
+    Frm->Show();
+    Idle();
+    for (Marcas->First(); !Marcas->Eof(); Marcas->Next()) {
+        Ui().Click(Logico);
+        Numero->SetFocus();
+        Idle();
+        Marcas->Post();
+    }
+    EXPECT_EQ(Column(Marcas, "SI"), (std::vector<AnsiString>{"False", "True"}));
+}
+
 // Any key that changes the memo's text, a space among them, first puts the
 // record in edit mode; the memo never holds a change its record does not.
 TEST_F(DBControlsTest, EveryKeyThatChangesTheMemoPutsItsRecordInEditMode) {
