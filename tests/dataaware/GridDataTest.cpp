@@ -157,6 +157,24 @@ TEST_F(GridData, EventsComeOnceEachInTheirOrder) {
     EXPECT_EQ(T->State(), dsBrowse);
 }
 
+// The footer is asked for again once a new record is posted, never while it
+// is still being filled in: its totals would count values not yet saved.
+TEST_F(GridData, TheFooterWaitsForThePostOfANewRecord) {
+    int Footers = 0;
+    G->OnUpdateFooter = [&](TObject*) { ++Footers; };
+    Open();
+    Footers = 0;
+    T->Append();
+    Idle();
+    Field("NOMBRE")->SetAsString("Pia");
+    Idle();
+    EXPECT_EQ(T->State(), dsInsert);
+    EXPECT_EQ(Footers, 0);
+    T->Post();
+    Idle();
+    EXPECT_EQ(Footers, 1);
+}
+
 // Whether a cell may be typed into, case by case, on record 1: a yes puts
 // the table into edit (or insert) mode, a no leaves it browsing.
 struct TEditCase {
