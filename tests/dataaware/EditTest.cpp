@@ -469,6 +469,23 @@ TEST_F(EditScreen, AnUnfocusedNumberIsPaintedRightAligned) {
     EXPECT_LT(first, 6);
 }
 
+// A flat bordered edit that paints its own text keeps the line of the
+// window frame's colour around its client area; its colour fills only inside.
+TEST_F(EditScreen, AnUnfocusedFlatNumberKeepsItsOutline) {
+    F->ENota->SetCtl3D(false);
+    Focus(F->ENombre);
+    Ui().RunUntilIdle();
+    const TSurface shown = ClientPicture(F, F->ENota);
+    const int width = shown.Width(), height = shown.Height();
+    for (int x = 0; x < width; ++x)
+        for (int y : {0, height - 1})
+            EXPECT_EQ(shown.GetPixel(x, y), PixelOfColor(clWindowFrame)) << x << "," << y;
+    for (int y = 0; y < height; ++y)
+        for (int x : {0, width - 1})
+            EXPECT_EQ(shown.GetPixel(x, y), PixelOfColor(clWindowFrame)) << x << "," << y;
+    EXPECT_EQ(shown.GetPixel(1, 1), PixelOfColor(clWindow));
+}
+
 TEST_F(EditScreen, AnUnfocusedFramedEditShowsItsBottomEdgeInItsNonFocusColours) {
     Focus(F->ENombre);
     F->ELinea->SetText("Hola");
