@@ -174,6 +174,41 @@ TEST_F(BitBtnTest, OkAndCancelKindsAnswerReturnAndEscape) {
     EXPECT_EQ(Dialog->ShowModal(), mrCancel);
 }
 
+// The help and ignore kinds' pictures are their sign in bold navy on the
+// olive ground: a question mark for help, an exclamation mark for ignore.
+TEST_F(BitBtnTest, TheHelpAndIgnoreKindsShowTheirOwnSign) {
+    struct TSign {
+        TBitBtnKind Kind;
+        const char* Text;
+    };
+    for (const TSign& S : {TSign{bkHelp, "?"}, TSign{bkIgnore, "!"}}) {
+        SCOPED_TRACE(S.Text);
+        TBitmap Want(18, 18);
+        TCanvas* C = Want.Canvas();
+        C->Brush()->SetColor(clOlive);
+        C->FillRect(TRect(0, 0, 18, 18));
+        C->Font()->SetName("Arial");
+        C->Font()->SetHeight(-14);
+        C->Font()->SetStyle({fsBold});
+        C->SetTextColor(clNavy);
+        C->SetBkMode(TRANSPARENT);
+        TRect R(0, 0, 18, 18);
+        C->DrawText(S.Text, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        auto* B = Make<TBitBtn>(Dialog, Dialog, "", Bounds(10, 50, 75, 25));
+        B->SetKind(S.Kind);
+        int Navy = 0, Differ = 0;
+        for (int Y = 0; Y < 17; ++Y)
+            for (int X = 0; X < 18; ++X) {
+                const bool Expected = ColorToRGB(C->Pixel(X, Y)) == ColorToRGB(clNavy);
+                Navy += Expected;
+                Differ += Expected != (ColorToRGB(B->Glyph()->Canvas()->Pixel(X, Y)) == ColorToRGB(clNavy));
+            }
+        EXPECT_GT(Navy, 10);
+        EXPECT_EQ(Differ, 0);
+        B->Free();
+    }
+}
+
 // The close kind's picture is a teal door in a frame one pixel thin.
 TEST_F(BitBtnTest, TheCloseKindsDoorHasAThinFrame) {
     auto* B = Make<TBitBtn>(Dialog, Dialog, "Close", Bounds(10, 50, 75, 25));
