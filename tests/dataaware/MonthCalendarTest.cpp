@@ -449,6 +449,39 @@ TEST_F(MonthCalendar, TheFormKeepsTheBorderStyle) {
     Again->Free();
 }
 
+// A calendar in its own colours writes none of them; every colour changed away
+// from its own one is written and read back.
+TEST_F(MonthCalendar, TheFormKeepsTheColoursThatDifferFromTheCalendarsOwn) {
+    Form->SetName("Hoja");
+    Cal->SetName("Plain");
+    auto* Tinted = NewComponent<TwwMonthCalendar>(Form);
+    Tinted->SetName("Tinted");
+    Tinted->SetParent(Form);
+    TwwDateTimeColors* C = Tinted->CalColors();
+    C->SetTextColor(clWindow);
+    C->SetTitleBackColor(clWindow);
+    C->SetTitleTextColor(clWindow);
+    C->SetMonthBackColor(clWindow);
+    C->SetTrailingTextColor(clWindow);
+    const AnsiString Text = WriteComponentToText(Form);
+    const auto Plain = Text.find("object Plain"), Next = Text.find("object Tinted");
+    ASSERT_NE(Plain, AnsiString::npos) << Text;
+    ASSERT_NE(Next, AnsiString::npos) << Text;
+    EXPECT_EQ(Text.substr(Plain, Next - Plain).find("CalColors"), AnsiString::npos) << Text;
+
+    TForm* Again = TForm::CreateNew(Application);
+    ReadComponentFromText(Again, Text);
+    auto* Read = dynamic_cast<TwwMonthCalendar*>(Again->FindComponent("Tinted"));
+    ASSERT_NE(Read, nullptr);
+    const TwwDateTimeColors* R = Read->CalColors();
+    EXPECT_EQ(R->TextColor(), clWindow) << Text;
+    EXPECT_EQ(R->TitleBackColor(), clWindow) << Text;
+    EXPECT_EQ(R->TitleTextColor(), clWindow) << Text;
+    EXPECT_EQ(R->MonthBackColor(), clWindow) << Text;
+    EXPECT_EQ(R->TrailingTextColor(), clWindow) << Text;
+    Again->Free();
+}
+
 // With two months in view, the month menu of the second title keeps that title's year.
 TEST_F(MonthCalendar, TheMonthMenuOfTheSecondTitleKeepsItsYear) {
     Cal->SetDate(Ymd(2003, 12, 12));
