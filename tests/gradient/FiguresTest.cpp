@@ -223,6 +223,18 @@ TEST(TeeFigures, APieSliceDrawsItsSidesAndTheRunsOfItsCurvedSideThatFaceTheViewe
     }
 }
 
+// A flat side runs from the centre out along the front edge, back along the rear
+// edge and in to the rear centre.
+TEST(TeeFigures, APieSliceSideJoinsItsFrontAndRearEdges) {
+    TCanvasBench Bench;
+    TRecordingCanvas& K = Bench.Canvas;
+    K.Pie3D(100, 100, 60, 60, 0, 20, 0, Pi / 2, false, true);
+    ASSERT_FALSE(K.Figures.empty());
+    const TPoints Side = {K.Calculate3DPosition(100, 100, 20), K.Calculate3DPosition(160, 100, 20),
+                          K.Calculate3DPosition(160, 100, 0), K.Calculate3DPosition(100, 100, 0)};
+    EXPECT_EQ(K.Figures[0].Points, Side);
+}
+
 TEST(TeeFigures, ARingHasAPointCountThatFollowsItsAngle) {
     struct TCase {
         double Angle;
