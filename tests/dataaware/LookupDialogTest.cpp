@@ -423,6 +423,7 @@ TEST_F(LookupForm, PickingAnotherIndexReordersAndSearchesByItsField) {
     S.OnSortChange = [&](TObject* Sender) { SortChanges.push_back(Sender); };
     Run(S, [&](TwwLookupDlg* D) {
         TwwKeyCombo* K = D->wwKeyCombo1;
+        EXPECT_EQ(D->FindComponent("wwKeyCombo1"), K) << "the form owns the picker and frees it with itself";
         std::vector<AnsiString> Items;
         for (int I = 0; I < K->Items()->Count(); ++I) Items.push_back(K->Items()->Strings(I));
         EXPECT_EQ(Items, (std::vector<AnsiString>{"Codigo", "Nombre", "Horas - Desc"}));
