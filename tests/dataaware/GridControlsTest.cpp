@@ -642,6 +642,21 @@ TEST_F(GridControls, BackspaceOnTheCellReachesTheEdit) {
     EXPECT_EQ(Value("NOMBRE"), "");
 }
 
+// F2 on the edit's cell goes into the edit only while it shows: with it
+// hidden the grid keeps the focus and nothing is raised.
+TEST_F(GridControls, FTwoOnTheCellGoesIntoTheEditOnlyWhileItShows) {
+    GoTo(1, "NOMBRE");
+    ASSERT_TRUE(F->ENombre->Visible());
+    Keys("{F2}");
+    EXPECT_TRUE(F->ENombre->Focused());
+    Keys("{Tab}{S+Tab}");
+    ASSERT_TRUE(G()->Focused());
+    F->ENombre->Hide();  // before the grid paints and shows it again
+    EXPECT_NO_THROW(G()->Perform(WM_KEYDOWN, VK_F2, 0));
+    EXPECT_TRUE(G()->Focused());
+    EXPECT_FALSE(F->ENombre->Focused());
+}
+
 // The edit stands over the current cell only while the grid has the focus:
 // a grid that stands on the edit's column without the focus shows the
 // painted copy there, the edit coming up when the grid is entered and going
