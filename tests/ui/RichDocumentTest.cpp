@@ -225,6 +225,14 @@ TEST(RichDocument, WordsAtTheEdgesOfTheirRangeReadAsOtherWritersMeanThem) {
     }
 }
 
+// Text written with no paragraph words at all, as short writers leave it,
+// reads with the plain paragraph format: no indents and single spacing.
+TEST(RichDocument, ParagraphsBeforeAnyParagraphWordHaveThePlainFormat) {
+    const TRichDocument d = ReadRtf("{\\rtf1 a\\par b}");
+    ASSERT_EQ(d.ParagraphCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(d.Paragraph(i).Format, TRichParaFormat{}) << i;
+}
+
 // The document's own group holds its formatting: what follows its closing
 // brace (a second document pasted after it) starts from the defaults again.
 TEST(RichDocument, TheDocumentsGroupEndsItsFormatting) {
