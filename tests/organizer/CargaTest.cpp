@@ -285,6 +285,12 @@ TEST_F(Carga, ARowStandsForItsRoundedCountAndOneStudentAtLeast) {
 // own, and so does, with the placement, a placed row whose subject stands in
 // another connection.
 TEST_F(Carga, RowsAreOneTypeOnlyWithTheSameCountedSubjects) {
+    // A row whose one subject is in its last slot.
+    const auto enUltimo = [](int NAlum, const char* Asig) {
+        TFilaTipos2 t = Subtipo(TNCCarga, NAlum, "A", {});
+        t.ASIG[SlotsFila - 1] = Asig;
+        return t;
+    };
     const struct {
         std::vector<TFilaTipos2> Filas;
         std::vector<TFilaTipGrup2> Colocadas;
@@ -303,6 +309,8 @@ TEST_F(Carga, RowsAreOneTypeOnlyWithTheSameCountedSubjects) {
          {Colocado(TNCCarga, 2, "A", "A", {{"FRA", "a", "a"}}),
           Colocado(TNCCarga, 5, "A", "A", {{"FRA", "a", "a"}})},
          {7}},
+        {{enUltimo(2, "FRA"), enUltimo(5, "ALE"), enUltimo(4, "FRA")}, {}, {6, 5}},
+        {{enUltimo(2, "FRA"), Subtipo(TNCCarga, 5, "A", {"MAT"})}, {}, {2, 5}},
     };
     for (const auto& c : casos) {
         TDatosOrganizar d = CursoBasico();
