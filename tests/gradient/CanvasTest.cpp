@@ -184,6 +184,31 @@ TEST(TeeCanvasProjection, PerspectiveShrinksWhatLiesFurtherAway) {
     EXPECT_GT(Near.x - 100, Far.x - 100);
 }
 
+// The perspective shrinks the zoomed picture: at twice the zoom each point
+// lies twice as far from the centre as it does at the plain zoom.
+TEST(TeeCanvasProjection, PerspectiveKeepsTheZoom) {
+    auto Offsets = [](int Zoom) {
+        TCanvasBench B;
+        B.Options.SetOrthogonal(false);
+        B.Options.SetRotation(0);
+        B.Options.SetElevation(0);
+        B.Options.SetPerspective(50);
+        B.Options.SetZoom(Zoom);
+        B.Reproject();
+        std::vector<TPoint> Result;
+        for (int Z : {0, 100}) {
+            const TPoint P = B.Canvas.Calculate3DPosition(180, 60, Z);
+            Result.push_back(TPoint(P.x - 100, P.y - 100));
+        }
+        return Result;
+    };
+    const std::vector<TPoint> Plain = Offsets(100), Double = Offsets(200);
+    for (size_t I = 0; I < Plain.size(); ++I) {
+        EXPECT_NEAR(Double[I].x, 2 * Plain[I].x, 1) << I;
+        EXPECT_NEAR(Double[I].y, 2 * Plain[I].y, 1) << I;
+    }
+}
+
 // --- clipping ---
 
 uint32_t BufferPixel(const TTeeCanvas3D& C, int X, int Y) {
