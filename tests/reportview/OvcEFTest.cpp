@@ -1162,4 +1162,17 @@ TEST_F(OvcEntryField, LeavingForAnotherFormKeepsTheCaret) {
     EXPECT_EQ(E->CaretIndex(), 2);
 }
 
+// Each colour set of a field is published under its own name: what a form or
+// the property editor reads and writes as "Error" is the error set.
+TEST(OvcEntryFieldColors, EachColourSetIsPublishedUnderItsName) {
+    TOvcEfColors Colors;
+    const std::pair<const char*, TOvcColors*> Sets[] = {
+        {"Disabled", Colors.Disabled()}, {"Error", Colors.Error()}, {"Highlight", Colors.Highlight()}};
+    for (const auto& [Name, Set] : Sets) EXPECT_EQ(GetObjectProp(&Colors, Name), Set) << Name;
+    TOvcColors Yellow(clBlack, clYellow);
+    SetObjectProp(&Colors, "Error", &Yellow);
+    EXPECT_EQ(Colors.Error()->BackColor(), clYellow);
+    EXPECT_EQ(Colors.Highlight()->BackColor(), clHighlight) << "the highlight set stays as it was";
+}
+
 }  // namespace
