@@ -150,6 +150,19 @@ TEST_F(GridControls, TheOtherRowsShowPaintedCopiesOfTheEdit) {
     EXPECT_EQ(F->ENombre->BoundsRect().Top, G()->CellRect(Nombre, 3).Top);
 }
 
+// New columns put a field without a control under the current cell: the
+// control the cell had before is no longer the grid's active cell control.
+TEST_F(GridControls, NewColumnsDropTheControlOfAFieldNoLongerUnderTheCell) {
+    GoTo(1, "NOMBRE");
+    ASSERT_EQ(G()->ActiveCellControl(), F->ENombre);
+    const int Col = G()->Col(), Row = G()->Row();
+    G()->Selected()->SetText("ABREV\t6\tAbrev\tF\nOBS\t10\tObs\tF\nNOMBRE\t16\tNombre\tF\n");
+    G()->ApplySelected();
+    ASSERT_EQ(G()->GetColumnFieldName(G()->Col()), "OBS");
+    ASSERT_EQ(TPoint(G()->Col(), G()->Row()), TPoint(Col, Row));
+    EXPECT_EQ(G()->ActiveCellControl(), nullptr);
+}
+
 // A radio group column: every row shows the group's items, the one whose
 // value the record holds checked (its glyph with the dot), with the items'
 // captions.
