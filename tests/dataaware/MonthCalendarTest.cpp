@@ -46,6 +46,36 @@ protected:
     }
     ~MonthCalendar() override { Form->Free(); }
 
+    // A second calendar on the form "Hoja", beside the fixture's, which is
+    // named "Plain".
+    TwwMonthCalendar* Beside(const char* Name) {
+        Form->SetName("Hoja");
+        Cal->SetName("Plain");
+        auto* other = NewComponent<TwwMonthCalendar>(Form);
+        other->SetName(Name);
+        other->SetParent(Form);
+        return other;
+    }
+
+    // The fixture's calendar's object in the form's text, where the calendar
+    // Next follows it; empty (and a failure) when either is missing.
+    static AnsiString PlainObject(const AnsiString& Text, const char* Next) {
+        const auto plain = Text.find("object Plain"), next = Text.find(AnsiString("object ") + Next);
+        EXPECT_NE(plain, AnsiString::npos) << Text;
+        EXPECT_NE(next, AnsiString::npos) << Text;
+        return plain == AnsiString::npos || next == AnsiString::npos ? AnsiString()
+                                                                     : Text.substr(plain, next - plain);
+    }
+
+    // The form's text read into a new form, which Check sees before it goes.
+    template <class TCheck>
+    static void ReadBack(const AnsiString& Text, const TCheck& Check) {
+        TForm* again = TForm::CreateNew(Application);
+        ReadComponentFromText(again, Text);
+        Check(*again);
+        again->Free();
+    }
+
     // Where the window shows a day (hit test, client coordinates).
     TPoint Where(TDateTime Day, unsigned Kind = MCHT_CALENDARDATE) {
         for (int y = 0; y < Cal->Height(); y += 2)
@@ -425,61 +455,44 @@ TEST_F(MonthCalendar, ShiftAndTheRightArrowStretchARangeNoFurtherThanTheMaximumD
 // The form writes the border only when it is not the calendar's own (none),
 // and reads back a single border: a form file keeps the frame it was given.
 TEST_F(MonthCalendar, TheFormKeepsTheBorderStyle) {
-    Form->SetName("Hoja");
-    Cal->SetName("Plain");
-    auto* Framed = NewComponent<TwwMonthCalendar>(Form);
-    Framed->SetName("Framed");
-    Framed->SetParent(Form);
+    auto* Framed = Beside("Framed");
     Framed->SetBorderStyle(bsSingle);
     const AnsiString Text = WriteComponentToText(Form);
-    const auto Plain = Text.find("object Plain"), Next = Text.find("object Framed");
-    ASSERT_NE(Plain, AnsiString::npos) << Text;
-    ASSERT_NE(Next, AnsiString::npos) << Text;
-    EXPECT_EQ(Text.substr(Plain, Next - Plain).find("BorderStyle"), AnsiString::npos) << Text;
-    EXPECT_NE(Text.find("BorderStyle = bsSingle", Next), AnsiString::npos) << Text;
+    EXPECT_EQ(PlainObject(Text, "Framed").find("BorderStyle"), AnsiString::npos) << Text;
+    EXPECT_NE(Text.find("BorderStyle = bsSingle", Text.find("object Framed")), AnsiString::npos) << Text;
 
-    TForm* Again = TForm::CreateNew(Application);
-    ReadComponentFromText(Again, Text);
-    auto* ReadPlain = dynamic_cast<TwwMonthCalendar*>(Again->FindComponent("Plain"));
-    auto* ReadFramed = dynamic_cast<TwwMonthCalendar*>(Again->FindComponent("Framed"));
-    ASSERT_NE(ReadPlain, nullptr);
-    ASSERT_NE(ReadFramed, nullptr);
-    EXPECT_EQ(ReadPlain->BorderStyle(), bsNone);
-    EXPECT_EQ(ReadFramed->BorderStyle(), bsSingle);
-    Again->Free();
+    ReadBack(Text, [](TForm& Again) {
+        auto* ReadPlain = dynamic_cast<TwwMonthCalendar*>(Again.FindComponent("Plain"));
+        auto* ReadFramed = dynamic_cast<TwwMonthCalendar*>(Again.FindComponent("Framed"));
+        ASSERT_NE(ReadPlain, nullptr);
+        ASSERT_NE(ReadFramed, nullptr);
+        EXPECT_EQ(ReadPlain->BorderStyle(), bsNone);
+        EXPECT_EQ(ReadFramed->BorderStyle(), bsSingle);
+    });
 }
 
 // A calendar in its own colours writes none of them; every colour changed away
 // from its own one is written and read back.
 TEST_F(MonthCalendar, TheFormKeepsTheColoursThatDifferFromTheCalendarsOwn) {
-    Form->SetName("Hoja");
-    Cal->SetName("Plain");
-    auto* Tinted = NewComponent<TwwMonthCalendar>(Form);
-    Tinted->SetName("Tinted");
-    Tinted->SetParent(Form);
-    TwwDateTimeColors* C = Tinted->CalColors();
+    TwwDateTimeColors* C = Beside("Tinted")->CalColors();
     C->SetTextColor(clWindow);
     C->SetTitleBackColor(clWindow);
     C->SetTitleTextColor(clWindow);
     C->SetMonthBackColor(clWindow);
     C->SetTrailingTextColor(clWindow);
     const AnsiString Text = WriteComponentToText(Form);
-    const auto Plain = Text.find("object Plain"), Next = Text.find("object Tinted");
-    ASSERT_NE(Plain, AnsiString::npos) << Text;
-    ASSERT_NE(Next, AnsiString::npos) << Text;
-    EXPECT_EQ(Text.substr(Plain, Next - Plain).find("CalColors"), AnsiString::npos) << Text;
+    EXPECT_EQ(PlainObject(Text, "Tinted").find("CalColors"), AnsiString::npos) << Text;
 
-    TForm* Again = TForm::CreateNew(Application);
-    ReadComponentFromText(Again, Text);
-    auto* Read = dynamic_cast<TwwMonthCalendar*>(Again->FindComponent("Tinted"));
-    ASSERT_NE(Read, nullptr);
-    const TwwDateTimeColors* R = Read->CalColors();
-    EXPECT_EQ(R->TextColor(), clWindow) << Text;
-    EXPECT_EQ(R->TitleBackColor(), clWindow) << Text;
-    EXPECT_EQ(R->TitleTextColor(), clWindow) << Text;
-    EXPECT_EQ(R->MonthBackColor(), clWindow) << Text;
-    EXPECT_EQ(R->TrailingTextColor(), clWindow) << Text;
-    Again->Free();
+    ReadBack(Text, [&](TForm& Again) {
+        auto* Read = dynamic_cast<TwwMonthCalendar*>(Again.FindComponent("Tinted"));
+        ASSERT_NE(Read, nullptr);
+        const TwwDateTimeColors* R = Read->CalColors();
+        EXPECT_EQ(R->TextColor(), clWindow) << Text;
+        EXPECT_EQ(R->TitleBackColor(), clWindow) << Text;
+        EXPECT_EQ(R->TitleTextColor(), clWindow) << Text;
+        EXPECT_EQ(R->MonthBackColor(), clWindow) << Text;
+        EXPECT_EQ(R->TrailingTextColor(), clWindow) << Text;
+    });
 }
 
 // With two months in view, the month menu of the second title keeps that title's year.

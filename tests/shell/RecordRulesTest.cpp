@@ -39,6 +39,20 @@ protected:
         t->Open();
         return t;
     }
+    // Another program's table of accounts, whose second row holds a number
+    // of 17 digits, more than the clipboard has room for: its first row, of
+    // a number that fits, is cut onto the clipboard. The table, on its
+    // second row.
+    TTable* CortaLaPrimeraCuenta() {
+        EscribeDbf(AnsiString(Datos) + "\\cuentas.dbf",
+                   {{"N", 'N', 6}, {"NOMBRE", 'C', 10}, {"CUENTA", 'N', 19}},
+                   {{"1", "Uno", "5"}, {"2", "Dos", "12345678901234567"}});
+        TTable* cuentas = TablaDePantalla("cuentas");
+        Estado->SetTablaActual(cuentas);
+        cuentas->First();
+        SuprimeLinea(*Estado);
+        return cuentas;
+    }
     // A line cut from either table (each of one row) never goes into the
     // other: the clipboard tells it apart, and both tables end empty.
     void NingunaLineaCruza(TTable* Una, TTable* Otra) {
@@ -162,12 +176,7 @@ TEST_F(RecordRules, TheLineClipboardMovesLinesBetweenTablesOfOneStructure) {
 // anew for it. The clipboard then holds again the line it held, which
 // "Recuperar" brings back, and the row refused stays in its table.
 TEST_F(RecordRules, ACutTheClipboardRefusesGivesItBackTheLineItHeld) {
-    EscribeDbf(AnsiString(Datos) + "\\cuentas.dbf", {{"N", 'N', 6}, {"NOMBRE", 'C', 10}, {"CUENTA", 'N', 19}},
-               {{"1", "Uno", "5"}, {"2", "Dos", "12345678901234567"}});
-    TTable* cuentas = TablaDePantalla("cuentas");
-    Estado->SetTablaActual(cuentas);
-    cuentas->First();
-    SuprimeLinea(*Estado);
+    TTable* cuentas = CortaLaPrimeraCuenta();
     ASSERT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), std::vector<std::string>{"Uno"});
 
     ASSERT_EQ(cuentas->FieldByName("NOMBRE")->AsString(), "Dos");
@@ -198,12 +207,7 @@ TEST_F(RecordRules, ACutTheClipboardRefusesGivesItBackTheLineItHeld) {
 // "Recuperar" brings back its first, and a cut the clipboard refuses gives
 // the clipboard back that same line, not another of the file's.
 TEST_F(RecordRules, ARefusedCutGivesBackTheClipboardsFirstLine) {
-    EscribeDbf(AnsiString(Datos) + "\\cuentas.dbf", {{"N", 'N', 6}, {"NOMBRE", 'C', 10}, {"CUENTA", 'N', 19}},
-               {{"1", "Uno", "5"}, {"2", "Dos", "12345678901234567"}});
-    TTable* cuentas = TablaDePantalla("cuentas");
-    Estado->SetTablaActual(cuentas);
-    cuentas->First();
-    SuprimeLinea(*Estado);
+    TTable* cuentas = CortaLaPrimeraCuenta();
     Anade(NombreBaseDatos, "Deposito", {{{"N", 9}, {"NOMBRE", "Otra"}, {"CUENTA", 7}}});
     ASSERT_EQ(Columna(NombreBaseDatos, "Deposito", "NOMBRE"), (std::vector<std::string>{"Uno", "Otra"}));
 
