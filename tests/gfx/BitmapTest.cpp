@@ -720,6 +720,28 @@ TEST(ImageList, BlendingHalfMixesEverySecondPixelWithTheBlendColour) {
                 << x << "," << y;
 }
 
+// The list's own blend colour is what selected images mix with; setting the
+// colour it already has is no change.
+TEST(ImageList, SelectedImagesMixWithTheBlendColourSetOnTheList) {
+    TBitmap glyph(2, 1);
+    glyph.Surface().Fill(0x0000FF);
+    TImageList list(nullptr, 2, 1);
+    list.AddMasked(&glyph, clNone);
+    list.SetDrawingStyle(dsSelected);
+    int Changes = 0;
+    list.OnChange = [&](TObject*) { ++Changes; };
+    list.SetBlendColor(clLime);
+    EXPECT_EQ(list.BlendColor(), clLime);
+    EXPECT_EQ(Changes, 1);
+    list.SetBlendColor(clLime);
+    EXPECT_EQ(Changes, 1) << "the same colour again";
+    TBitmap dest(2, 1);
+    dest.Surface().Fill(0x808080);
+    list.Draw(dest.Canvas(), 0, 0, 0);
+    EXPECT_EQ(dest.Surface().GetPixel(0, 0), 0x00FF00u) << "mixed with the list's blend colour";
+    EXPECT_EQ(dest.Surface().GetPixel(1, 0), 0x0000FFu);
+}
+
 TEST(PixelEffects, FlipsMirrorEveryColumnAndRowOfOddAndEvenSizes) {
     for (int n = 1; n <= 6; ++n) {
         for (bool across : {true, false}) {
