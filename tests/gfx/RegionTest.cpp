@@ -102,6 +102,17 @@ TEST(Region, DataRoundTripGivesTheSameRegion) {
     EXPECT_TRUE(TRegion::FromData(TRegion().Data()).Empty());
 }
 
+// Rectangles left of or above the origin, and far out, come back from the
+// data as they went in.
+TEST(Region, DataKeepsNegativeAndFarCoordinates) {
+    const TRect Cases[] = {
+        {-5, -3, 4, 2}, {-70000, -20000000, -65536, -16777216}, {16777216, 1, 33554433, 9}};
+    for (const TRect& R : Cases) {
+        TRegion back = TRegion::FromData(TRegion(R).Data());
+        EXPECT_EQ(back.Rects(), std::vector<TRect>{R}) << R.Left << "," << R.Top;
+    }
+}
+
 TEST(Region, DataThatDoesNotHoldItsRectanglesIsRefused) {
     std::vector<uint8_t> d = TRegion(TRect{0, 0, 5, 5}).Data();
     EXPECT_THROW(TRegion::FromData(std::span(d).first(40)), EInvalidOperation);
