@@ -257,6 +257,13 @@ TEST_F(RecordRules, ARowNeitherTheClipboardNorItsTableTakesBackIsNamedWhole) {
         EXPECT_EQ(E.Message().substr(E.Message().size() - fin.size()), fin) << E.Message();
     }
     EXPECT_TRUE(Columna(NombreBaseDatos, "cuentas", "NOMBRE").empty());
+    // The row refused is not left half-written in the table: once the disk
+    // takes rows again, moving on writes nothing behind the user's back (he
+    // was told to type it again, and would have it twice).
+    EXPECT_EQ(cuentas->State(), dsBrowse);
+    cuentas->BeforePost = nullptr;
+    cuentas->CheckBrowseMode();
+    EXPECT_TRUE(Columna(NombreBaseDatos, "cuentas", "NOMBRE").empty());
 }
 
 // Two tables whose fields match in number and in size but not in kind (a
