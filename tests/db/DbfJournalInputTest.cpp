@@ -20,6 +20,7 @@
 #include "DbTestSupport.h"
 #include "platform/db/DbfInternal.h"
 #include "platform/db/DbfPutBack.h"
+#include "platform/db/DbfTableState.h"
 #include "tests/db/CraftedJournal.h"
 #include "tests/db/JournalFixture.h"
 
@@ -378,6 +379,112 @@ TEST(DbfJournalInput, AnOlderJournalOfALivingNumberIsPutBackWhenItsLockIsFree) {
         EXPECT_TRUE(ReadBytes(dbf) == before) << "put back";
         EXPECT_FALSE(FileExists(dir / name));
         EXPECT_EQ(Told(dir.Path()), "");
+    }
+}
+
+namespace {
+
+// A share without a lock service whose waits take no time.
+class TNoLocksNoWaitsFs : public TNoLocksFs {
+public:
+    void Pause(uint32_t) override {}
+};
+
+// Another program of this machine, alive until the test ends: its process
+// number.
+struct TLivingProgram {
+    TPeer Peer{[](TPeer& P) {
+        P.Say(std::to_string(::getpid()));
+        P.Hear();
+    }};
+    const long Pid = std::stol(Peer.Hear());
+    ~TLivingProgram() {
+        Peer.Say("end");
+        Peer.Finish();
+    }
+};
+
+}  // namespace
+
+// On a share without a lock service, a journal never finished (under its
+// passing name) whose writer cannot be told (its header not yet written,
+// or an older version's that kept no identity of its process) is left
+// alone: its writer, alive on another machine under that number, may still
+// be writing it. This process's own such journal goes.
+TEST(DbfJournalInput, ANeverFinishedJournalWhoseWriterCannotBeToldStaysWithoutLocks) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string alum = ReadBytes(dir / "alum.dbf");
+    TLivingProgram other;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } contents[] = {{"no header yet", ""}, {"older, no identity", CraftedJournal({}, true, 0)}};
+    for (const auto& c : contents)
+        for (const bool own : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (own ? ", this process's" : ", another process's"));
+            const std::string name = CraftedJournalName("alum", false, own ? 0 : other.Pid) + ".new";
+            WriteBytes(dir / name, c.Bytes);
+            TNoLocksNoWaitsFs fs;
+            EXPECT_EQ(Outcome([&] { TDbfTable::Open(dir / "alum", dbfReadOnly, &fs); }), "ok");
+            EXPECT_EQ(FileExists(dir / name), !own);
+            EXPECT_TRUE(ReadBytes(dir / "alum.dbf") == alum);
+            EXPECT_EQ(Told(dir.Path()), "");
+            std::filesystem::remove(dir / name);
+        }
+}
+
+// On a share without a lock service, an older version's whole journal of a
+// half batch on the table opened is judged by its writer's process: one
+// that lives under the journal's number with the identity the journal keeps
+// is writing it (the opening waits for it, and then says the table is being
+// written); one whose number another process took since, or that kept no
+// identity, cannot be told, and the batch is left as it is and told. The
+// table is never put back, and the journal stays.
+TEST(DbfJournalInput, AnOlderJournalWithoutLocksIsJudgedByItsWritersIdentity) {
+    TTempFolder dir;
+    MakeStudents(dir / "alum", 30);
+    const std::string dbf = dir / "alum.dbf";
+    const std::string before = ReadBytes(dbf);
+    std::string written = before;
+    const size_t header = uint8_t(before[8]) | uint8_t(before[9]) << 8;
+    const size_t length = uint8_t(before[10]) | uint8_t(before[11]) << 8;
+    written.replace(header + 1, 6, "999999");
+    WriteBytes(dbf, written);
+    const TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{1, before.substr(header, length)}}, true);
+    TLivingProgram other;
+    const uint64_t identity = DbfParts::ProcessIdentity(other.Pid);
+    if (identity == 0) GTEST_SKIP() << "the system tells no identity of a process";
+    const struct {
+        const char* Case;
+        uint64_t Identity;
+        bool Busy;
+    } cases[] = {
+        {"its writer", identity, true}, {"another process", identity ^ 1, false}, {"no identity", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const std::string name = CraftedJournalName("alum", true, other.Pid);
+        WriteBytes(dir / name, CraftedJournal({t}, true, c.Identity));
+        TNoLocksNoWaitsFs fs;
+        const std::string outcome = Outcome([&] { TDbfTable::Open(dir / "alum", dbfReadOnly, &fs); });
+        const std::string told = Told(dir.Path());
+        if (c.Busy) {
+            EXPECT_EQ(outcome,
+                      std::to_string(dbeBusy) +
+                          " Otro programa est\xE1 guardando un proceso en la tabla alum en este momento. "
+                          "Vuelva a intentarlo dentro de un momento.");
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_EQ(outcome, "ok");
+            EXPECT_NE(told.find("hay un fichero " + name), std::string::npos) << told;
+            EXPECT_NE(told.find("y ese proceso ha quedado a medias en la tabla alum. La carpeta no atiende "
+                                "bloqueos"),
+                      std::string::npos)
+                << told;
+        }
+        EXPECT_TRUE(ReadBytes(dbf) == written) << "put back";
+        EXPECT_TRUE(FileExists(dir / name));
+        std::filesystem::remove(dir / name);
     }
 }
 
