@@ -480,7 +480,8 @@ TEST_F(RegistryTest, RegIniFileKeepsSectionsAsSubKeys) {
 
 // What the ini view answers for what is not there: the default for a value
 // missing from a section that exists, empty lists for a section or a store
-// that is gone, and no section made by deleting a value from one that is not.
+// that is gone, and no section made by deleting a value from one that is not
+// or by asking whether it holds a value.
 TEST_F(RegistryTest, RegIniFileAnswersForWhatIsMissing) {
     TRegIniFile ini("Software\\Zelmor\\Prefs");
     ini.WriteString("Rejilla", "Ancho", "64");
@@ -491,6 +492,7 @@ TEST_F(RegistryTest, RegIniFileAnswersForWhatIsMissing) {
     ini.ReadSection("Nada", l);
     EXPECT_EQ(l.Count(), 0);
     ini.DeleteKey("Nada", "x");
+    EXPECT_FALSE(ini.ValueExists("Nada", "x"));
     EXPECT_FALSE(ini.SectionExists("Nada"));
     TRegistry r;
     ASSERT_TRUE(r.DeleteKey("Software\\Zelmor\\Prefs"));
