@@ -259,4 +259,18 @@ TEST_F(Hints, TheHintsTextStandsTwoPixelsIn) {
     EXPECT_EQ(Differ, 0);
 }
 
+// A hint window made without a colour given shows the hint background.
+TEST_F(Hints, AHintWindowMadeAnewPaintsOnTheHintBackground) {
+    auto* W = NewComponent<THintWindow>(F);
+    EXPECT_EQ(W->Color(), clInfoBk);
+    W->ActivateHint(Bounds(50, 60, 60, 18), "x");
+    Ui.RunUntilIdle();
+    const TSurface* Shown = WindowSurface(W->Handle());
+    ASSERT_NE(Shown, nullptr);
+    const TRect Client = W->ClientRect();
+    const TPoint Corner(W->ClientOrigin().x - W->Left() + Client.Right - 1,
+                        W->ClientOrigin().y - W->Top() + Client.Bottom - 1);
+    EXPECT_EQ(Shown->GetPixel(Corner.x, Corner.y), PixelOfColor(clInfoBk));
+}
+
 }  // namespace
