@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1066,6 +1067,72 @@ TEST_F(GridData, ATitleClickNeedsTheReleaseOnThePressedTitle) {
             Idle();
             EXPECT_EQ(Clicked, C.Clicks ? std::vector<AnsiString>{"NOMBRE"} : std::vector<AnsiString>{});
         }
+    }
+}
+
+// A title being moved follows the pointer, under the titles by the drag's
+// vertical offset, as a raised button: each button of the picture with its
+// left and top edges in the highlight colour and its right and bottom ones
+// in black. A group grabbed on its header shows the header over its members,
+// each of them raised.
+TEST_F(GridData, AMovedTitleFollowsThePointerAsARaisedButton) {
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgColumnResize});
+    G->SetDragVertOffset(40);
+    Open();
+    const int Nombre = GridColOf(G, "NOMBRE"), Nota = GridColOf(G, "NOTA"), Horas = GridColOf(G, "HORAS");
+    const int Shift = 30;
+    // The edges a raised rectangle (of the picture, at Origin) shows, as the
+    // letters h (highlight) and k (black): the first mismatch, or "".
+    auto Raised = [&](TPoint Origin, const TRect& R) -> std::string {
+        const uint32_t Light = PixelOfColor(clBtnHighlight), Dark = PixelOfColor(clBlack);
+        auto At = [&](int X, int Y, uint32_t Want, const char* Edge) -> std::string {
+            const uint32_t Got = Px(G, Origin.x + X, Origin.y + Y);
+            if (Got == Want) return "";
+            std::ostringstream S;
+            S << Edge << " edge at " << X << "," << Y << " is " << std::hex << Got;
+            return S.str();
+        };
+        std::string Bad;
+        for (int Y = R.Top + 1; Y < R.Bottom - 1 && Bad.empty(); ++Y) Bad = At(R.Left, Y, Light, "left");
+        for (int X = R.Left; X < R.Right - 1 && Bad.empty(); ++X) Bad = At(X, R.Top, Light, "top");
+        for (int Y = R.Top; Y < R.Bottom - 1 && Bad.empty(); ++Y) Bad = At(R.Right - 1, Y, Dark, "right");
+        for (int X = R.Left; X < R.Right && Bad.empty(); ++X) Bad = At(X, R.Bottom - 1, Dark, "bottom");
+        return Bad;
+    };
+    struct Case {
+        const char* Name;
+        int Col;
+        bool Header;
+    } Cases[] = {{"a plain title", Nombre, false}, {"a group's header", Nota, true}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        const TRect Cell = G->CellRect(K.Col, 0);
+        const int Y = K.Header ? Cell.Top + 3 : Cell.Bottom - 3;
+        const TPoint Start = G->ClientToScreen(TPoint(Cell.Left + 6, Y));
+        const TPoint Moved(Start.x + Shift, Start.y);
+        // The picture's place: the grabbed title's (the group's header
+        // starts at its first member), moved with the pointer.
+        const TPoint Origin(Cell.Left + Shift, Cell.Top + 40);
+        std::vector<std::string> Seen;
+        InputMouseMove(Start);
+        InputMouseButton(0, true, Start);
+        Ui().Then([Moved] { InputMouseMove(Moved); });
+        Ui().Then([&] {
+            const int H = Cell.Height();
+            if (!K.Header) {
+                Seen.push_back(Raised(Origin, TRect(0, 0, Cell.Width(), H)));
+            } else {
+                const int WNota = G->ColWidths(Nota), WHoras = G->ColWidths(Horas);
+                Seen.push_back(Raised(Origin, TRect(0, 0, WNota + 1 + WHoras, H / 2)));
+                Seen.push_back(Raised(Origin, TRect(0, H / 2, WNota, H)));
+                Seen.push_back(Raised(Origin, TRect(WNota + 1, H / 2, WNota + 1 + WHoras, H)));
+            }
+            InputMouseButton(0, false, Start);
+        });
+        Idle();
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+        EXPECT_EQ(Seen, std::vector<std::string>(K.Header ? 3 : 1, ""))
+            << "at " << Origin.x << "," << Origin.y;
     }
 }
 
