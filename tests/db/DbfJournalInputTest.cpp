@@ -576,6 +576,40 @@ TEST(DbfJournalInput, AnEmptiedTableWhoseMemoFileGotAnotherProgramsNoteKeepsItsR
     }
 }
 
+// A memo file the batch made, which another program has written since
+// (its bytes are not the batch's, though no longer), stays with that
+// program's notes and the user is told; one holding only the batch's notes
+// goes.
+TEST(DbfJournalInput, AMemoFileTheBatchMadeGoesOnlyWhileItHoldsTheBatchsNotesAlone) {
+    const std::string batchs = std::string(512, '\0') + "nota del proceso" + std::string(496, ' ');
+    std::string theirs = batchs;
+    theirs.replace(512, 16, "nota de otro pro");
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "another program wrote it" : "the batch's alone");
+        TTempFolder dir;
+        const auto [dbf, alum, header, length] = MakeAlum(dir);
+        TCraftedTable t = CountPutBack(dbf, alum.substr(4, 4), alum.substr(4, 4));
+        t.Memo = "alum.dbt";
+        t.MemoUndo.Absent = true;
+        t.MemoUndo.Size = 0;
+        t.MemoUndo.Regions.push_back({0, 1, "", {TDbfSum::Of(batchs)}, {}});
+        WriteBytes(dir / "alum.dbt", written ? theirs : batchs);
+        const std::string name = PutJournal(dir, "alum", {t});
+        EXPECT_EQ(OpensAlum(dir), "ok");
+        EXPECT_FALSE(FileExists(dir / name));
+        EXPECT_TRUE(ReadBytes(dbf) == alum);
+        EXPECT_EQ(FileExists(dir / "alum.dbt"), written);
+        if (written) {
+            EXPECT_TRUE(ReadBytes(dir / "alum.dbt") == theirs);
+            EXPECT_NE(Told(dir.Path())
+                          .find("los memos a\xF1"
+                                "adidos al final"),
+                      std::string::npos)
+                << Told(dir.Path());
+        }
+    }
+}
+
 // A journal whose emptying of a table begins past its header (no batch of
 // ours empties a table but from its first record) puts back no rows
 // before another program's: what that program wrote there since stays,
