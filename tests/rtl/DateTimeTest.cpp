@@ -97,6 +97,10 @@ TEST_F(DateTimeTest, NegativeValuesKeepTheTimeOfDayInTheFraction) {
     EXPECT_EQ(h, 12);
     EXPECT_DOUBLE_EQ(ComposeDateTime(-1, 0.25), -1.25);
     EXPECT_DOUBLE_EQ(ComposeDateTime(EncodeDate(1899, 12, 28), EncodeTime(18, 0, 0, 0)), -2.75);
+    // A time taken whole from a date before the base day gives its time of
+    // day (06:00 of -1.25), not the distance to the day below.
+    EXPECT_DOUBLE_EQ(ComposeDateTime(5, -1.25), 5.25);
+    EXPECT_DOUBLE_EQ(ComposeDateTime(-3, -1.25), -3.25);
     EXPECT_DOUBLE_EQ(DateOf(-1.25), -1);
     EXPECT_DOUBLE_EQ(TimeOf(-1.25), 0.25);
     EXPECT_DOUBLE_EQ(TimeStampToDateTime(DateTimeToTimeStamp(-1.25)), -1.25);
