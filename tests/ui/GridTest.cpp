@@ -1208,6 +1208,50 @@ TEST_F(GridTest, TypingOnTheGridOpensTheEditorAndMovingOnWritesTheText) {
     EXPECT_EQ(G->Cells(1, 2), "abc");
 }
 
+// A screen whose form file names the grid's editing handlers: the one that
+// gives the editor its text offers the cell's in capitals, the one told of
+// the text written back notes the cell and the text.
+class TGridEditForm : public TForm {
+    ZELMOR_CLASS(TGridEditForm, TForm)
+public:
+    using TForm::TForm;
+    static void DescribeProperties(TPropertyTable& T) {
+        T.Field("Grid", &TGridEditForm::Grid);
+        T.Handler("GridGetEditText", &TGridEditForm::GridGetEditText);
+        T.Handler("GridSetEditText", &TGridEditForm::GridSetEditText);
+    }
+    void GridGetEditText(TObject*, int, int, AnsiString& Value) { Value = AnsiUpperCase(Value); }
+    void GridSetEditText(TObject*, int C, int R, const AnsiString& V) {
+        Set.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + std::string(V.c_str()));
+    }
+    TStringGrid* Grid = nullptr;
+    std::vector<std::string> Set;
+};
+ZELMOR_IMPLEMENT_CLASS(TGridEditForm, TForm)
+
+TEST_F(GridTest, AFormFilesEditingHandlersGiveTheEditorItsTextAndHearTheTextWrittenBack) {
+    RegisterGridClasses();
+    auto* F = TForm::CreateNew<TGridEditForm>(Application);
+    Form = F;
+    const char* Text =
+        "object Hoja: TGridEditForm\n  Left = 100\n  Top = 100\n  Width = 400\n  Height = 300\n"
+        "  object Grid: TStringGrid\n    Width = 300\n    Height = 130\n"
+        "    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing]\n"
+        "    OnGetEditText = GridGetEditText\n    OnSetEditText = GridSetEditText\n  end\nend\n";
+    ASSERT_NO_THROW(ReadComponentFromText(F, Text));
+    ASSERT_NE(F->Grid, nullptr);
+    TStringGrid* G = F->Grid;
+    G->SetCells(1, 1, "mat");
+    ShowAndFocus(G);
+    Keys({{VK_F2}});
+    ASSERT_TRUE(G->EditorMode());
+    EXPECT_EQ(G->InplaceEditor()->Text(), "MAT");
+    Ui.Type("x");
+    Keys({{VK_DOWN}});
+    EXPECT_EQ(G->Cells(1, 1), "MATx");
+    EXPECT_EQ(F->Set, (std::vector<std::string>{"1,1=MATx"}));
+}
+
 TEST_F(GridTest, TextTheProgramPutsInTheEditedCellShowsInTheEditor) {
     TStringGrid* G = EditableGrid(1, 1, "Mat");
     Keys({{VK_F2}});
