@@ -527,6 +527,24 @@ TEST(TeeCanvasTools, ABrushFillsInItsColourAndShowsTheBackColourInItsGaps) {
     EXPECT_EQ(C.Brush()->Color(), clWhite);
 }
 
+// A thin pen sets the one projected pixel in the colour asked for; a wider
+// pen draws a dot of its own colour and width there instead.
+TEST(TeeCanvasTools, SetPixel3DSetsThePixelWithAThinPenAndDrawsAPenDotOtherwise) {
+    TCanvasBench B;
+    TTeeCanvas3D& C = B.Canvas;
+    C.Pen()->SetColor(clBlue);
+    const TPoint P = C.Calculate3DPosition(40, 40, 10);
+    C.SetPixel3D(40, 40, 10, clRed);
+    EXPECT_EQ(BufferPixel(C, P.x, P.y), 0xFF0000u) << "the colour asked for, not the pen's";
+    EXPECT_EQ(BufferPixel(C, P.x + 1, P.y), 0xFFFFFFu) << "one pixel only";
+
+    C.Pen()->SetWidth(5);
+    const TPoint Q = C.Calculate3DPosition(120, 120, 10);
+    C.SetPixel3D(120, 120, 10, clRed);
+    EXPECT_EQ(BufferPixel(C, Q.x, Q.y), 0x0000FFu) << "the pen's colour";
+    EXPECT_EQ(BufferPixel(C, Q.x + 1, Q.y + 1), 0x0000FFu) << "as wide as the pen";
+}
+
 TEST(TeeCanvasTools, ResetStateGivesTheDrawingItsStartingTools) {
     TCanvasBench B;
     TTeeCanvas3D& C = B.Canvas;
