@@ -8,6 +8,7 @@
 #include <set>
 
 #include "RvFixture.h"
+#include "platform/classes/Filer.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/sys/Sound.h"
@@ -392,6 +393,25 @@ TEST_F(RvControl, ViewFieldsFollowTheirFieldsNameAndWidth) {
     EXPECT_EQ(copy->GetViewField(0)->Name(), "G_X_1");
     EXPECT_TRUE(copy->GetViewField(0)->GroupBy());
     EXPECT_TRUE(copy->GetViewField(2)->ComputeTotals()) << "the copy sums N as the view does";
+}
+
+// A field's print width of an inch is left out of the form text; any other
+// width is written and read back, and the fields left alone read as an inch.
+TEST_F(RvControl, AFieldsPrintWidthIsWrittenOnlyWhenNotAnInchAndReadsBack) {
+    RV->GetField(0)->SetDefaultPrintWidth(720);
+    const std::string Text = WriteComponentToText(F);
+    size_t Count = 0;
+    for (size_t At = Text.find("DefaultPrintWidth"); At != std::string::npos;
+         At = Text.find("DefaultPrintWidth", At + 1))
+        ++Count;
+    EXPECT_EQ(Count, 1u) << Text;
+    EXPECT_NE(Text.find("DefaultPrintWidth = 720\n"), std::string::npos) << Text;
+    TForm* Back = ReadForm(Text);
+    auto* rv = dynamic_cast<TOvcReportView*>(Back->FindComponent("RV"));
+    ASSERT_NE(rv, nullptr);
+    EXPECT_EQ(rv->GetField(0)->DefaultPrintWidth(), 720);
+    EXPECT_EQ(rv->GetField(1)->DefaultPrintWidth(), 1440);
+    EXPECT_EQ(rv->GetField(2)->DefaultPrintWidth(), 1440);
 }
 
 // A view copied from another report view keeps its own names and its
