@@ -648,6 +648,28 @@ TEST(DbfMemoFile, AMemoEndsWithBothMarksWhateverBlockItFills) {
     EXPECT_EQ(ours, expected);
 }
 
+// A note takes as many blocks as its text and its two end marks need, and no
+// more: one that fills its last block to the byte leaves no empty block
+// behind it, and the next note starts right after it.
+TEST(DbfMemoFile, ANoteTakesOnlyTheBlocksItFills) {
+    struct {
+        size_t Length;
+        uint64_t Blocks;
+    } const cases[] = {{1, 1}, {510, 1}, {511, 2}, {1022, 2}, {1023, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Length);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}, {});
+        auto t = TDbfTable::Open(dir / "t");
+        AppendRow(*t, {{"N", "1"}, {"NOTE", std::string(c.Length, 'a')}});
+        EXPECT_EQ(SizeOf(dir / "t.dbt"), (1 + c.Blocks) * 512);
+        EXPECT_EQ(Pointer(ReadBytes(dir / "t.dbt")), 1 + c.Blocks);
+        AppendRow(*t, {{"N", "2"}, {"NOTE", "fin"}});
+        EXPECT_EQ(SizeOf(dir / "t.dbt"), (2 + c.Blocks) * 512);
+        EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:1|" + std::string(c.Length, 'a'), "2:2|fin"}));
+    }
+}
+
 // A note of more than 64 KiB (a long report pasted in) is taken, written
 // over blocks one after another, and reads back whole, for us and for the
 // other programs.
