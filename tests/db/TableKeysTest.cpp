@@ -444,6 +444,18 @@ TEST_F(TableKeys, DetailFollowsItsMaster) {
     Table->Cancel();
 }
 
+// A master put in edit keeps its detail; a new value typed into the field
+// the detail follows narrows the detail to it at once, before any post.
+TEST_F(TableKeys, EditingTheMastersLinkFieldMovesTheDetail) {
+    TDataSet* master = FollowCourses()->DataSet();
+    master->Edit();
+    EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Luis", "Pedro", "Eva"}));
+    master->FieldByName("TNC")->SetAsString("M1B");
+    EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Ana"}));
+    master->Cancel();
+    EXPECT_EQ(Column(Table, "NOMBRE"), (TNames{"Luis", "Pedro", "Eva"}));
+}
+
 TEST_F(TableKeys, FreeingTheMastersSourceUnlinksTheDetail) {
     TDataSource* source = FollowCourses();
     source->DataSet()->Last();  // a course without students
