@@ -13,6 +13,7 @@
 #include "dataaware/Wwintl.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwcheckbox.h"
+#include "dataaware/wwpaintoptions.h"
 #include "platform/db/Fields.h"
 
 namespace {
@@ -354,4 +355,31 @@ TEST_F(GridCheckBox, TheCellsCheckBoxOfAFocusedGridShowsOnTheHighlight) {
     const uint32_t Highlight = PixelOfColor(clHighlight);
     EXPECT_EQ(At(Glyph.Right + 3, H / 2), Highlight) << "the face beside the glyph";
     EXPECT_EQ(At(W - 4, 3), Highlight) << "the face beside the glyph";
+}
+
+// With an active record colour, the current record's check box cell is
+// painted like any other cell: in the highlight where it is the current
+// cell, in the active record colour beside it or, with row select, even
+// where it is the current cell.
+TEST_F(GridCheckBox, TheCurrentCheckBoxCellTakesTheHighlightLikeATextCell) {
+    G->PaintOptions()->SetActiveRecordColor(clYellow);
+    auto Background = [&](int Col, int Row) {
+        const TRect R = CellOf(G, Col, Row);
+        return Px(G, R.Left + 2, (R.Top + R.Bottom) / 2);
+    };
+    GoTo(2, "ACTIVO");
+    G->Invalidate();
+    Idle();
+    ASSERT_EQ(G->Col(), Activo);
+    EXPECT_EQ(Background(Activo, G->Row()), RgbOf(clHighlight)) << "the current cell";
+    EXPECT_EQ(Background(Activo, G->Row() + 1), RgbOf(G->Color())) << "another record";
+    GoTo(2, "NOMBRE");
+    G->Invalidate();
+    Idle();
+    EXPECT_EQ(Background(Activo, G->Row()), RgbOf(clYellow)) << "beside the current cell";
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgRowSelect});
+    GoTo(2, "ACTIVO");
+    G->Invalidate();
+    Idle();
+    EXPECT_EQ(Background(Activo, G->Row()), RgbOf(clYellow)) << "the current cell, with row select";
 }
