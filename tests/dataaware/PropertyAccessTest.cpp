@@ -315,4 +315,21 @@ TEST_F(PropertyAccess, AFormFileNamesTheHandlersOfTheControlsEvents) {
     EXPECT_EQ(Sheet->Heard, (std::vector<AnsiString>{"TurnoChange", "RejillaDitto"}));
     Sheet->Free();
 }
+// A grid's multi-selection options are read from a form file under their
+// own name and written back under it.
+TEST_F(PropertyAccess, AFormFileKeepsTheGridsMultiSelectOptions) {
+    auto* Sheet = TForm::CreateNew(Application);
+    ASSERT_NO_THROW(ReadComponentFromText(Sheet,
+                                          "object Hoja: TForm\n"
+                                          "  object Rejilla: TwwDBGrid\n"
+                                          "    MultiSelectOptions = [msoAutoUnselect, msoShiftSelect]\n"
+                                          "  end\n"
+                                          "end\n"));
+    auto* Rejilla = dynamic_cast<TwwDBGrid*>(Sheet->FindComponent("Rejilla"));
+    ASSERT_NE(Rejilla, nullptr);
+    EXPECT_EQ(Rejilla->MultiSelectOptions(), (TwwMultiSelectOptions{msoAutoUnselect, msoShiftSelect}));
+    EXPECT_NE(WriteComponentToText(Sheet).find("MultiSelectOptions = [msoAutoUnselect, msoShiftSelect]"),
+              AnsiString::npos);
+    Sheet->Free();
+}
 }  // namespace
