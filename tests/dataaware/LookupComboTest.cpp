@@ -1134,6 +1134,20 @@ TEST_F(LookupInGrid, EscapeWithTheListClosedLeavesTheCellButNotAFormsCombo) {
     EXPECT_EQ(OnForm->Text(), "Historia");
 }
 
+// A key the combo hands to the grid reaches the grid's OnKeyDown once, as
+// the grid's own key; a key the grid has taken is not reported again.
+TEST_F(LookupInGrid, AKeyHandedToTheGridReachesItsOnKeyDownOnce) {
+    Keys("m");
+    ASSERT_TRUE(Combo->Focused());
+    std::vector<WORD> heard;
+    Grid->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { heard.push_back(Key); };
+    // Straight to the combo, as the grid passes on the keys of its cell.
+    SendMessage(Combo->Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    Idle();
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(heard, (std::vector<WORD>{VK_NEXT}));
+}
+
 // ---------------------------------------------------------------- school size
 
 class SchoolLookup : public LookupCombo {
