@@ -315,6 +315,7 @@ TEST_F(PropertyAccess, AFormFileNamesTheHandlersOfTheControlsEvents) {
     EXPECT_EQ(Sheet->Heard, (std::vector<AnsiString>{"TurnoChange", "RejillaDitto"}));
     Sheet->Free();
 }
+
 // A grid's multi-selection options are read from a form file under their
 // own name and written back under it.
 TEST_F(PropertyAccess, AFormFileKeepsTheGridsMultiSelectOptions) {
@@ -332,4 +333,5 @@ TEST_F(PropertyAccess, AFormFileKeepsTheGridsMultiSelectOptions) {
               AnsiString::npos);
     Sheet->Free();
 }
+
 }  // namespace
