@@ -522,18 +522,18 @@ TEST_F(OvcEntryField, VariantsGoInByTheirTypeAndComeOutByTheFields) {
 
 // Each picture character takes its set, its case fixed first: a
 // hexadecimal position ("K") takes the digits and A to F in either case,
-// up to F and not beyond.
+// up to F and not beyond. A digit position also takes a blank.
 TEST_F(OvcEntryField, PictureCharactersAcceptTheirSets) {
     struct Case {
         char Pic, In, Out;
         bool Ok;
-    } cases[] = {{'9', '5', '5', true},    {'9', 'a', 'a', false},      {'!', 'a', 'A', true},
-                 {'L', 'Q', 'q', true},    {'a', '\xF1', '\xF1', true}, {'a', '1', '1', false},
-                 {'K', 'c', 'C', true},    {'K', 'F', 'F', true},       {'K', 'f', 'F', true},
-                 {'K', 'G', 'G', false},   {'K', 'g', 'G', false},      {'K', '0', '0', true},
-                 {'O', '8', '8', false},   {'b', '1', '1', true},       {'B', 't', 'T', true},
-                 {'Y', 'n', 'N', true},    {'i', '-', '-', true},       {'#', '.', '.', true},
-                 {'X', '\0', '\0', false}, {'x', 'b', 'B', true},       {'O', '7', '7', true}};
+    } cases[] = {
+        {'9', '5', '5', true},       {'9', 'a', 'a', false}, {'!', 'a', 'A', true},    {'L', 'Q', 'q', true},
+        {'a', '\xF1', '\xF1', true}, {'a', '1', '1', false}, {'K', 'c', 'C', true},    {'K', 'F', 'F', true},
+        {'K', 'f', 'F', true},       {'K', 'G', 'G', false}, {'K', 'g', 'G', false},   {'K', '0', '0', true},
+        {'O', '8', '8', false},      {'b', '1', '1', true},  {'B', 't', 'T', true},    {'Y', 'n', 'N', true},
+        {'i', '-', '-', true},       {'#', '.', '.', true},  {'X', '\0', '\0', false}, {'x', 'b', 'B', true},
+        {'O', '7', '7', true},       {'9', ' ', ' ', true},  {'i', ' ', ' ', true},    {'y', ' ', ' ', true}};
     for (const Case& c : cases) {
         char ch = c.In;
         EXPECT_EQ(E->efCharOK(c.Pic, ch, ' ', true), c.Ok) << c.Pic << " " << c.In;
