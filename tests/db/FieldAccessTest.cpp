@@ -103,6 +103,15 @@ TEST_F(FieldAccess, EmptyNumbersAndLogicalsReadAsZeroAndFalse) {
     EXPECT_EQ(reader->FieldByName("MEM")->DisplayText(), "(Memo)");
 }
 
+// A date written reads back, by another table object, as the day it holds,
+// as a date and as a number alike.
+TEST_F(FieldAccess, ADateReadsBackAsItsDay) {
+    const double day = EncodeDate(2024, 3, 5);
+    TTable* reader = WriteAndReread([&](TTable* t) { t->FieldByName("FEC")->SetAsDateTime(day); });
+    EXPECT_EQ(reader->FieldByName("FEC")->AsDateTime(), day);
+    EXPECT_EQ(reader->FieldByName("FEC")->AsFloat(), day);
+}
+
 // A number read as an integer is rounded to the nearest one, halves to the
 // even one, as the old runtime's Round does; it is not cut towards zero.
 TEST_F(FieldAccess, ANumberReadAsAnIntegerIsRoundedHalvesToEven) {
