@@ -390,20 +390,6 @@ public:
     void Pause(uint32_t) override {}
 };
 
-// Another program of this machine, alive until the test ends: its process
-// number.
-struct TLivingProgram {
-    TPeer Peer{[](TPeer& P) {
-        P.Say(std::to_string(::getpid()));
-        P.Hear();
-    }};
-    const long Pid = std::stol(Peer.Hear());
-    ~TLivingProgram() {
-        Peer.Say("end");
-        Peer.Finish();
-    }
-};
-
 }  // namespace
 
 // On a share without a lock service, a journal never finished (under its
@@ -415,7 +401,7 @@ TEST(DbfJournalInput, ANeverFinishedJournalWhoseWriterCannotBeToldStaysWithoutLo
     TTempFolder dir;
     MakeStudents(dir / "alum", 30);
     const std::string alum = ReadBytes(dir / "alum.dbf");
-    TLivingProgram other;
+    TLivingProcess other;
     const struct {
         const char* Name;
         std::string Bytes;
@@ -423,7 +409,7 @@ TEST(DbfJournalInput, ANeverFinishedJournalWhoseWriterCannotBeToldStaysWithoutLo
     for (const auto& c : contents)
         for (const bool own : {false, true}) {
             SCOPED_TRACE(std::string(c.Name) + (own ? ", this process's" : ", another process's"));
-            const std::string name = CraftedJournalName("alum", false, own ? 0 : other.Pid) + ".new";
+            const std::string name = CraftedJournalName("alum", false, own ? 0 : other.Pid()) + ".new";
             WriteBytes(dir / name, c.Bytes);
             TNoLocksNoWaitsFs fs;
             EXPECT_EQ(Outcome([&] { TDbfTable::Open(dir / "alum", dbfReadOnly, &fs); }), "ok");
@@ -452,8 +438,8 @@ TEST(DbfJournalInput, AnOlderJournalWithoutLocksIsJudgedByItsWritersIdentity) {
     written.replace(header + 1, 6, "999999");
     WriteBytes(dbf, written);
     const TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{1, before.substr(header, length)}}, true);
-    TLivingProgram other;
-    const uint64_t identity = DbfParts::ProcessIdentity(other.Pid);
+    TLivingProcess other;
+    const uint64_t identity = DbfParts::ProcessIdentity(other.Pid());
     if (identity == 0) GTEST_SKIP() << "the system tells no identity of a process";
     const struct {
         const char* Case;
@@ -463,7 +449,7 @@ TEST(DbfJournalInput, AnOlderJournalWithoutLocksIsJudgedByItsWritersIdentity) {
         {"its writer", identity, true}, {"another process", identity ^ 1, false}, {"no identity", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
-        const std::string name = CraftedJournalName("alum", true, other.Pid);
+        const std::string name = CraftedJournalName("alum", true, other.Pid());
         WriteBytes(dir / name, CraftedJournal({t}, true, c.Identity));
         TNoLocksNoWaitsFs fs;
         const std::string outcome = Outcome([&] { TDbfTable::Open(dir / "alum", dbfReadOnly, &fs); });

@@ -445,11 +445,8 @@ TEST(DbfJournal, AJournalWhoseWriterHoldsItsLockIsLeftAlone) {
 // next opening, on a share with locks and on one without; the journal of
 // a living writer is left alone (above).
 TEST(DbfJournal, AJournalWhoseNumberAnotherProcessTookIsPutBack) {
-    TPeer other([](TPeer& P) {
-        P.Say(std::to_string(::getpid()));
-        P.Hear();
-    });
-    const std::string pid = other.Hear();
+    TLivingProcess other;
+    const std::string pid = std::to_string(other.Pid());
     TNoLocksFs noLocks;
     for (TDbfFileSystem* fs : {&TDbfFileSystem::Native(), static_cast<TDbfFileSystem*>(&noLocks)}) {
         SCOPED_TRACE(fs == &noLocks ? "a share without locks" : "a share with locks");
@@ -462,7 +459,6 @@ TEST(DbfJournal, AJournalWhoseNumberAnotherProcessTookIsPutBack) {
         EXPECT_TRUE(JournalsIn(dir.Path()).empty());
         EXPECT_EQ(BatchTableFiles(dir.Path()), BatchStates().BeforeFiles);
     }
-    other.Say("done");
     EXPECT_EQ(other.Finish(), 0);
 }
 

@@ -950,11 +950,8 @@ TEST(DbfSideFiles, SideFilesOfFlushesThatNeverEndedGoWhenTheTableIsOpened) {
     std::vector<std::string> left = SideFiles(dir);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(left[0].starts_with("t.mdx.")) << left[0];
-    TPeer living([&](TPeer& P) {
-        P.Say(std::to_string(::getpid()));
-        P.Hear();
-    });
-    const std::string livingSide = "t.mdx." + living.Hear() + "_0000abcd.new";
+    TLivingProcess living;
+    const std::string livingSide = "t.mdx." + std::to_string(living.Pid()) + "_0000abcd.new";
     for (const std::string& name : {livingSide, std::string("t.mdx.new"), std::string("t.dbt.4194305_1.new"),
                                     std::string("u.mdx.4194305_1.new")})
         WriteBytes(dir / name, "side");
@@ -982,7 +979,6 @@ TEST(DbfSideFiles, SideFilesOfFlushesThatNeverEndedGoWhenTheTableIsOpened) {
     EXPECT_EQ(SortedRows(*t), (std::vector<std::string>{"1|alba|note of alba", "1|blas|note of blas",
                                                         "1|carmen|note of carmen", "4|dora|note of dora"}));
     t.reset();
-    living.Say("end");
     EXPECT_EQ(living.Finish(), 0);
 
     // Once that process is gone, so is its side file; and a flush that
@@ -1064,14 +1060,10 @@ TEST(DbfSideFiles, EveryOpeningSweepsWhatChangedSinceTheLastOne) {
     TDbfTable::Open(dir / "t");
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
 
-    TPeer living([&](TPeer& P) {
-        P.Say(std::to_string(::getpid()));
-        P.Hear();
-    });
-    WriteBytes(dir / ("t.mdx." + living.Hear() + "_0000abcd.new"), "side");
+    TLivingProcess living;
+    WriteBytes(dir / ("t.mdx." + std::to_string(living.Pid()) + "_0000abcd.new"), "side");
     TDbfTable::Open(dir / "t");
     EXPECT_EQ(SideFiles(dir).size(), 1u);
-    living.Say("end");
     EXPECT_EQ(living.Finish(), 0);
     TDbfTable::Open(dir / "t");
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});

@@ -34,6 +34,13 @@ TPeer::TPeer(const std::function<void(TPeer&)>& Body) {
 
 TPeer::~TPeer() { Finish(); }
 
+TLivingProcess::TLivingProcess()
+    : FPeer([](TPeer& P) {
+          P.Say(std::to_string(::getpid()));
+          P.Hear();
+      }),
+      FPid(std::stol(FPeer.Hear())) {}
+
 void TPeer::Say(const std::string& Line) {
     std::string text = Line + "\n";
     size_t done = 0;

@@ -24,3 +24,18 @@ private:
     int FPid = -1;
     int FIn = -1, FOut = -1;
 };
+
+// Another process of this machine that does nothing but live, until Finish
+// or the object's end: a writer that lives, for the files that name theirs
+// by its process number.
+class TLivingProcess {
+public:
+    TLivingProcess();
+    long Pid() const { return FPid; }
+    // Ends it; its exit status, 0 when it lived as it should.
+    int Finish() { return FPeer.Finish(); }
+
+private:
+    TPeer FPeer;
+    long FPid;
+};
