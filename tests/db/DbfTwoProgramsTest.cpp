@@ -113,6 +113,34 @@ TEST(DbfFileLocks, ALockOutlivesOtherDescriptorsOfTheFileAndBindsTheObjectsOfOne
     EXPECT_EQ(other.Finish(), 0);
 }
 
+// A lock the program holds through one object stays while another object of
+// the program takes the same lock and lets it go: other programs are kept out
+// until the last of them lets go.
+TEST(DbfFileLocks, ALockSharedByTwoObjectsStaysUntilBothLetItGo) {
+    TTempFolder dir;
+    WriteBytes(dir / "f", "table");
+    TDbfFileSystem& fs = TDbfFileSystem::Native();
+    TPeer other([&](TPeer& P) {
+        auto f = fs.Open(dir / "f", true);
+        for (int round = 0; round < 2; ++round) {
+            P.Hear();
+            bool got = f->Lock(0, dbfLockExclusive);
+            P.Say(got ? "got" : "-");
+            f->Lock(0, dbfUnlock);
+        }
+    });
+    auto a = fs.Open(dir / "f", true), b = fs.Open(dir / "f", true);
+    ASSERT_TRUE(a->Lock(0, dbfLockShared));
+    ASSERT_TRUE(b->Lock(0, dbfLockShared));
+    ASSERT_TRUE(b->Lock(0, dbfUnlock));
+    other.Say("try");
+    EXPECT_EQ(other.Hear(), "-");  // a still holds it
+    ASSERT_TRUE(a->Lock(0, dbfUnlock));
+    other.Say("again");
+    EXPECT_EQ(other.Hear(), "got");
+    EXPECT_EQ(other.Finish(), 0);
+}
+
 // The descriptors of a file that another object holds a lock on stay open
 // while it holds it, and close with its last lock: a program that opens a
 // table again and again while it holds a lock on it keeps none of them.
