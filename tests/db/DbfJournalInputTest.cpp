@@ -86,6 +86,23 @@ TAlumFile MakeAlum(const TTempFolder& Dir) {
     return f;
 }
 
+// The table alum of Dir whose first record a batch of the older version
+// wrote: the table's file, its bytes as the batch found them (Before) and
+// left them (Written, the file as it is now), and what the batch's journal
+// keeps of it.
+struct TOlderBatchOnAlum {
+    std::string Dbf, Before, Written;
+    TCraftedTable Table;
+};
+TOlderBatchOnAlum OlderBatchOnAlum(const TTempFolder& Dir) {
+    const TAlumFile f = MakeAlum(Dir);
+    TOlderBatchOnAlum b{f.Dbf, f.Written, f.Written, {}};
+    b.Written.replace(f.Header + 1, 6, "999999");
+    WriteBytes(b.Dbf, b.Written);
+    b.Table = CraftedPutBack(b.Dbf, "alum.dbf", {{1, b.Before.substr(f.Header, f.Length)}}, true);
+    return b;
+}
+
 // What a batch's journal keeps of the table alum in the file Dbf when the
 // batch wrote its count: its header's layout, and the count as it was
 // (Before) and as the batch left it (Batch).
@@ -358,16 +375,7 @@ TEST(DbfJournalInput, AJournalNotOursInBodyOrNameActsOnNothing) {
 // its writer is gone. Its record is put back, and nothing else is written.
 TEST(DbfJournalInput, AnOlderJournalOfALivingNumberIsPutBackWhenItsLockIsFree) {
     TTempFolder dir;
-    MakeStudents(dir / "alum", 30);
-    const std::string dbf = dir / "alum.dbf";
-    const std::string before = ReadBytes(dbf);
-    // The batch wrote the first record; its journal keeps it as it was.
-    std::string written = before;
-    const size_t header = uint8_t(before[8]) | uint8_t(before[9]) << 8;
-    written.replace(header + 1, 6, "999999");
-    WriteBytes(dbf, written);
-    const size_t length = uint8_t(before[10]) | uint8_t(before[11]) << 8;
-    TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{1, before.substr(header, length)}}, true);
+    const auto [dbf, before, written, t] = OlderBatchOnAlum(dir);
     for (const char* pid : {"1", "0"}) {
         SCOPED_TRACE(std::string("process ") + pid);
         const std::string name = std::string("alum.dbf.") +
@@ -399,8 +407,7 @@ public:
 // be writing it. This process's own such journal goes.
 TEST(DbfJournalInput, ANeverFinishedJournalWhoseWriterCannotBeToldStaysWithoutLocks) {
     TTempFolder dir;
-    MakeStudents(dir / "alum", 30);
-    const std::string alum = ReadBytes(dir / "alum.dbf");
+    const std::string alum = MakeAlum(dir).Written;
     TLivingProcess other;
     const struct {
         const char* Name;
@@ -429,15 +436,7 @@ TEST(DbfJournalInput, ANeverFinishedJournalWhoseWriterCannotBeToldStaysWithoutLo
 // table is never put back, and the journal stays.
 TEST(DbfJournalInput, AnOlderJournalWithoutLocksIsJudgedByItsWritersIdentity) {
     TTempFolder dir;
-    MakeStudents(dir / "alum", 30);
-    const std::string dbf = dir / "alum.dbf";
-    const std::string before = ReadBytes(dbf);
-    std::string written = before;
-    const size_t header = uint8_t(before[8]) | uint8_t(before[9]) << 8;
-    const size_t length = uint8_t(before[10]) | uint8_t(before[11]) << 8;
-    written.replace(header + 1, 6, "999999");
-    WriteBytes(dbf, written);
-    const TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{1, before.substr(header, length)}}, true);
+    const auto [dbf, before, written, t] = OlderBatchOnAlum(dir);
     TLivingProcess other;
     const uint64_t identity = DbfParts::ProcessIdentity(other.Pid());
     if (identity == 0) GTEST_SKIP() << "the system tells no identity of a process";

@@ -77,6 +77,20 @@ std::map<std::string, std::string> FilesOf(const TTempFolder& Dir) {
     return files;
 }
 
+// Another program that, each time it is asked, tries to take the file at
+// Path for itself through each of Slots and lets go again: it answers each
+// slot's word where it got it and "-" where not, one after the other.
+void TriesTheLocks(TPeer& P, const std::string& Path, const std::vector<std::pair<int, std::string>>& Slots) {
+    auto f = TDbfFileSystem::Native().Open(Path, true);
+    while (!P.Hear().empty()) {
+        std::string answer;
+        for (const auto& [slot, word] : Slots)
+            answer += (answer.empty() ? "" : " ") + (f->Lock(slot, dbfLockExclusive) ? word : "-");
+        for (const auto& [slot, word] : Slots) f->Lock(slot, dbfUnlock);
+        P.Say(answer);
+    }
+}
+
 }  // namespace
 
 // The system's locks belong to the process and go with any descriptor of
@@ -85,16 +99,7 @@ TEST(DbfFileLocks, ALockOutlivesOtherDescriptorsOfTheFileAndBindsTheObjectsOfOne
     TTempFolder dir;
     WriteBytes(dir / "f", "table");
     TDbfFileSystem& fs = TDbfFileSystem::Native();
-    TPeer other([&](TPeer& P) {
-        auto f = fs.Open(dir / "f", true);
-        for (int round = 0; round < 2; ++round) {
-            P.Hear();
-            bool write = f->Lock(1, dbfLockExclusive), read = f->Lock(0, dbfLockExclusive);
-            P.Say(std::string(write ? "write" : "-") + " " + (read ? "read" : "-"));
-            f->Lock(1, dbfUnlock);
-            f->Lock(0, dbfUnlock);
-        }
-    });
+    TPeer other([&](TPeer& P) { TriesTheLocks(P, dir / "f", {{1, "write"}, {0, "read"}}); });
     auto holder = fs.Open(dir / "f", true);
     ASSERT_TRUE(holder->Lock(1, dbfLockExclusive));
     {
@@ -120,15 +125,7 @@ TEST(DbfFileLocks, ALockSharedByTwoObjectsStaysUntilBothLetItGo) {
     TTempFolder dir;
     WriteBytes(dir / "f", "table");
     TDbfFileSystem& fs = TDbfFileSystem::Native();
-    TPeer other([&](TPeer& P) {
-        auto f = fs.Open(dir / "f", true);
-        for (int round = 0; round < 2; ++round) {
-            P.Hear();
-            bool got = f->Lock(0, dbfLockExclusive);
-            P.Say(got ? "got" : "-");
-            f->Lock(0, dbfUnlock);
-        }
-    });
+    TPeer other([&](TPeer& P) { TriesTheLocks(P, dir / "f", {{0, "got"}}); });
     auto a = fs.Open(dir / "f", true), b = fs.Open(dir / "f", true);
     ASSERT_TRUE(a->Lock(0, dbfLockShared));
     ASSERT_TRUE(b->Lock(0, dbfLockShared));
