@@ -200,6 +200,23 @@ TEST_F(DbfPositions, CursorsFollowEveryChangeOneByOne) {
     }
 }
 
+// Edits of keys alone, on a table opened afresh (its orders' logs of moves
+// start empty): each takes a record out of its place along the orders and
+// puts it in another, and the cursors kept from the opening follow each move
+// once, not the moves they followed before again.
+TEST_F(DbfPositions, CursorsFollowMovesOfKeysOneByOne) {
+    for (int i = 0; i < 400; ++i) Table->Append(RandomRow(*Table, Random).data());
+    Table.reset();
+    Table = TDbfTable::Open(Dir / "t");
+    Memory = Table->OrderForFields("GRP;N");
+    MakeKeptCursors();
+    for (int i = 0; i < 40; ++i) {
+        Table->Update(1 + Random() % 400, RandomRow(*Table, Random).data());
+        ExpectAllSameAsWalk(8, "after change " + std::to_string(i + 1));
+        if (HasFatalFailure()) return;
+    }
+}
+
 // The orders cut into blocks of four records, so that every change splits,
 // empties or merges blocks: cursors kept from the start follow appends,
 // edits, deletions and an emptying, and every order walks as a sort of the
