@@ -992,6 +992,15 @@ TEST_F(OvcEntryField, ValuesAndSettingsKeepTheirTypesRules) {
     E->SetRangeHiStr("z");
     E->SetInitialValue();
     EXPECT_EQ(E->GetEditString(), "#32");
+    // Bounds wholly on one side of the space: it starts at the low bound.
+    E->SetRangeLoStr("c");
+    E->SetRangeHiStr("x");
+    E->SetInitialValue();
+    EXPECT_EQ(E->GetEditString(), "c");
+    E->SetRangeLoStr("#5");
+    E->SetRangeHiStr("#20");
+    E->SetInitialValue();
+    EXPECT_EQ(E->GetEditString(), "#5");
     // Blanks trimmed from the text of a field that is no string.
     E->SetDataType(fcSimple, fsubDate);
     E->SetOptions({efoTrimBlanks});
