@@ -377,6 +377,20 @@ TEST_F(StudentsGrid, LeavingAnEditableFixedColumnGoesToTheFirstColumnShown) {
     }
 }
 
+// Shift+Tab from the first scrolling column's neighbour goes back to that
+// column, even while the user has scrolled the grid past both.
+TEST_F(StudentsGrid, ShiftTabBackToTheFirstScrollingColumnIgnoresTheScroll) {
+    G()->SetOptions(G()->Options() + TwwDBGridOptions{dgFixedEditable});
+    const int First = G()->TCustomGrid::FixedCols();
+    ClickCell(G(), First + 1, 3);
+    ASSERT_EQ(G()->Col(), First + 1);
+    G()->SetLeftCol(ColOf("ASIG1") + 5);
+    Idle();
+    Keys("{S+Tab}");
+    EXPECT_EQ(G()->Col(), First);
+    EXPECT_EQ(T()->RecNo(), 3);
+}
+
 // Down leaves an inserted row that nobody typed into. A row typed into is
 // posted, at the end of the table's natural order, so Down goes on past the
 // end and appends; there an untouched row stays, and Up leaves it.
