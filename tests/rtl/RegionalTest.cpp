@@ -118,6 +118,7 @@ TEST(Regional, PicturesConvertBothWays) {
         {"h:nn:ss", "H:mm:ss"},
         {"hh:nn ampm", "hh:mm tt"},
         {"dddd, d' de 'mmmm", "dddd, d' de 'MMMM"},
+        {"d \"Mes\" mm \"Hora\" h", "d \"Mes\" MM \"Hora\" H"},  // double quotes keep their text too
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DateFormatToPicture(c.Format), c.Picture);
