@@ -167,7 +167,7 @@ void TCustomForm::AfterConstruction() {
     FFormState.Exclude(fsCreating);
     DoCreate();
     // A form that its resource made visible shows now that it is complete.
-    if (FVisible && Alive(this)) UpdateControlState();
+    if (Alive(this) && FVisible) UpdateControlState();
 }
 
 void TCustomForm::BeforeDestruction() {

@@ -243,6 +243,22 @@ TEST_F(ModalTest, AModalFormFreedByItsCloseActionGoesOnlyAfterItsCallerIsDone) {
     EXPECT_EQ(Application->FindComponent("Dlg"), nullptr);
 }
 
+// A form that lets itself go as it is created (no window yet to queue its
+// release on) is freed there and then, and nothing reads it after.
+class TFreedAsCreated : public TForm {
+public:
+    TFreedAsCreated(TComponent* AOwner, TCreateNew Tag) : TForm(AOwner, Tag) {
+        OnCreate = [this](TObject*) { Release(); };
+    }
+};
+
+TEST_F(FormTest, AFormReleasedByItsOnCreateIsGoneAndNotReadAgain) {
+    const int Forms = Screen->FormCount(), Owned = Application->ComponentCount();
+    TForm::CreateNew<TFreedAsCreated>(Application);
+    EXPECT_EQ(Screen->FormCount(), Forms);
+    EXPECT_EQ(Application->ComponentCount(), Owned);
+}
+
 TEST_F(ModalTest, CloseQueryCanRefuseAndOnCloseDecidesWhatClosingMeans) {
     D->Show();
     Ui.RunUntilIdle();
