@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -145,6 +146,35 @@ TEST_F(FormTest, PaintToDrawsAControlAndItsChildrenAsAPictureAtAnOffset) {
     EXPECT_TRUE(S->SawPaintCopy);
     EXPECT_FALSE(P->ControlState().Contains(csPaintCopy));
     EXPECT_FALSE(S->ControlState().Contains(csPaintCopy));
+}
+
+TEST_F(FormTest, AFramedChildHasItsFrameDrawnOnTheParentOnlyWhileShown) {
+    TForm* F = NewPlainForm("F");
+    auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 60, 60));
+    P->SetColor(clBlue);
+    auto* Inner = Make<TTestPanel>(F, P, "Inner", Bounds(20, 20, 20, 20));
+    Inner->SetColor(clLime);
+    Inner->SetControlStyle(Inner->ControlStyle().Include(csFramed));
+    F->Show();
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(Inner->Ctl3D());
+    const uint32_t Shadow = ColorRefToPixel(ColorToRGB(clBtnShadow));
+    const uint32_t Light = ColorRefToPixel(ColorToRGB(clBtnHighlight));
+    auto Picture = [&] {
+        auto Target = std::make_unique<TSurface>(60, 60);
+        TCanvas C(Target.get());
+        P->PaintTo(&C, 0, 0);
+        return Target;
+    };
+    auto Shown = Picture();
+    EXPECT_EQ(Shown->GetPixel(19, 19), Shadow);
+    EXPECT_EQ(Shown->GetPixel(40, 40), Light);
+    EXPECT_EQ(Shown->GetPixel(30, 30), Lime);
+    Inner->Hide();
+    Ui.RunUntilIdle();
+    auto Hidden = Picture();
+    for (auto [X, Y] : {std::pair{19, 19}, {40, 40}, {30, 19}, {19, 30}, {30, 30}})
+        EXPECT_EQ(Hidden->GetPixel(X, Y), Blue) << "no frame around a hidden child at " << X << "," << Y;
 }
 
 TEST_F(FormTest, AlignPlacesTopBottomLeftRightThenClientAndFollowsResizes) {
