@@ -168,6 +168,12 @@ TEST(TeeFigures, APyramidShowsTheTrianglesTheViewerSees) {
     TPoints Lying = Project(K, {{160, 80, 40}, {40, 40, 0}, {40, 120, 0}, {40, 40, 80}});
     EXPECT_EQ(K.Figures[0].Points, (TPoints{Lying[1], Lying[0], Lying[2]})) << "the front triangle";
     EXPECT_EQ(K.Figures[1].Points, (TPoints{Lying[1], Lying[0], Lying[3]})) << "the top triangle";
+    // Without length only its base is left: the square upright at the left,
+    // from the front top corner back and down.
+    K.Figures.clear();
+    K.Pyramid(false, 100, 40, 100, 120, 0, 80, false);
+    ASSERT_EQ(K.Figures.size(), 1u);
+    EXPECT_EQ(K.Figures[0].Points, Project(K, {{100, 40, 0}, {100, 40, 80}, {100, 120, 80}, {100, 120, 0}}));
 }
 
 TEST(TeeFigures, ATruncatedPyramidDrawsItsSixFacesBackToFront) {
