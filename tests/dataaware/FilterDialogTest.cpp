@@ -992,6 +992,20 @@ TEST_F(FilterFormTest, DeleteOnTheSearchedTabDropsTheCriterion) {
     EXPECT_EQ(Kept(), (std::set<int>{1, 3}));
 }
 
+// The two pages are named by the library's texts: the value page first,
+// then the range page.
+TEST_F(FilterFormTest, ThePagesAreNamedByValueAndByRange) {
+    std::vector<AnsiString> Pages;
+    Ui().Then([&] {
+        for (int I = 0; I < Dlg()->SelectNotebook->PageCount(); ++I)
+            Pages.push_back(Dlg()->SelectNotebook->Pages(I)->Caption());
+        ClickOn(Dlg()->CancelBtn);
+    });
+    Dialog->Execute();
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+    EXPECT_EQ(Pages, (std::vector<AnsiString>{"By &Value", "By &Range"}));
+}
+
 // A field opens on the page that suits it (the smart default): a number or
 // a date on the range page, a text or a logical field on the value page.
 TEST_F(FilterFormTest, EachFieldOpensOnThePageThatSuitsIt) {
