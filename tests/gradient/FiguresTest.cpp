@@ -286,7 +286,12 @@ TEST(TeeFigures, AnEllipseIsTheDeviceEllipseUnlessTheViewIsRotated) {
     EXPECT_TRUE(K.Figures.empty());
     Bench.Rotate(30, 330);
     K.EllipseWithZ(40, 40, 120, 100, 10);
-    EXPECT_EQ(K.Figures.size(), 31u) << "filled as triangles from the centre";
+    ASSERT_EQ(K.Figures.size(), 31u) << "filled as triangles from the centre";
+    const TPoints Ends = Project(K, {{80, 70, 10}, {80, 100, 10}});
+    EXPECT_EQ(K.Figures[0].Points[0], Ends[0]) << "the centre";
+    EXPECT_EQ(K.Figures[0].Points[1], Ends[1]) << "the outline starts at the bottom";
+    for (size_t I = 1; I < K.Figures.size(); ++I)
+        EXPECT_EQ(K.Figures[I].Points[1], K.Figures[I - 1].Points[2]) << "each from where the last ended";
     K.Figures.clear();
     K.Brush()->SetStyle(bsClear);
     K.Sphere(100, 100, 50, 20.4);
