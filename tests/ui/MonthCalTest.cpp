@@ -290,6 +290,30 @@ TEST_F(MonthCalWindow, PaintingShowsSelectionTodayAndBoldDays) {
     EXPECT_GT(ink(13), 0);
 }
 
+// Bold days set by the caller replace those the parent gave, month by month
+// from the leading one, even when the caller sends fewer months than shown.
+TEST_F(MonthCalWindow, BoldDaysSetByTheCallerShowOnTheMonthsTheyName) {
+    HWND w = MakeCalendar(MCS_DAYSTATE);
+    SetCur(w, EncodeDate(2024, 3, 20));
+    Lab.Pump();
+    ASSERT_EQ(Asked, 3);
+    auto ink = [&](int D) {
+        TPoint p = DayPoint(EncodeDate(2024, 3, D), 0);
+        int n = 0;
+        for (int y = p.y - CellH / 2 + 1; y < p.y + CellH / 2 - 1; ++y)
+            for (int x = p.x - CellW / 2 + 1; x < p.x + CellW / 2 - 1; ++x)
+                n += Lab.PixelAt(Parent, x, y) != 0xFFFFFFu;
+        return n;
+    };
+    const int tenth = ink(10), eleventh = ink(11);
+    // February, then March with only the 11th bold.
+    const uint32_t masks[2] = {0, 1u << 10};
+    EXPECT_EQ(SendMessage(w, MCM_SETDAYSTATE, 2, PointerToLParam(masks)), 1);
+    Lab.Pump();
+    EXPECT_LT(ink(10), tenth);
+    EXPECT_GT(ink(11), eleventh);
+}
+
 // The month buttons take the chosen day along to the same day of the month
 // they bring, or to its last day when that month is shorter. A drag over
 // the days of a calendar that selects several selects no more days than it
