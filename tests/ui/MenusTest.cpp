@@ -787,6 +787,10 @@ TEST_F(MainMenuTest, StatusPanelsStandSideBySideWithTheirBevelsAndTexts) {
     Bar->SetSimpleText("");
     Ui.RunUntilIdle();
     EXPECT_FALSE(InkIn(302, 328)) << "the simple panel hides the panels";
+    EXPECT_FALSE(InkIn(2, 296)) << "an empty simple text shows nothing";
+    Bar->SetSimpleText("Guardando");
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(InkIn(2, 296)) << "simple text set by code shows at once";
 }
 
 // --- on a real X server ---
