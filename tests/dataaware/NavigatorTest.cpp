@@ -290,6 +290,27 @@ TEST_F(NavigatorTest, ButtonsMoveAndEdit) {
     EXPECT_EQ(Table->RecordCount(), 31);
 }
 
+// A letter marked with & in a button's caption works that button when the
+// navigator's form is asked for it, unless the button is disabled; a letter
+// no caption marks is left to the form.
+TEST_F(NavigatorTest, ACaptionsAcceleratorClicksItsButton) {
+    ShowDefault();
+    ButtonOf(nbsNext)->SetCaption("&Siguiente");
+    ButtonOf(nbsPrior)->SetCaption("&Anterior");
+    Idle();
+    ASSERT_FALSE(ButtonOf(nbsPrior)->Enabled());
+    EXPECT_EQ(Nav->Perform(CM_DIALOGCHAR, 'a'), 0);
+    EXPECT_EQ(Record(), 1);
+    EXPECT_EQ(Nav->Perform(CM_DIALOGCHAR, 's'), 1);
+    Idle();
+    EXPECT_EQ(Record(), 2);
+    EXPECT_EQ(Nav->Perform(CM_DIALOGCHAR, 'a'), 1);
+    Idle();
+    EXPECT_EQ(Record(), 1);
+    EXPECT_EQ(Nav->Perform(CM_DIALOGCHAR, 'x'), 0);
+    EXPECT_EQ(Record(), 1);
+}
+
 // A held moving button clicks after 500 ms and then every 100 ms; its
 // release is the last click; insert does not repeat.
 TEST_F(NavigatorTest, AHeldButtonRepeatsOnTheClock) {
