@@ -233,3 +233,22 @@ TEST_F(EscrituraPorMarca, AWriteBackWritesOnlyTheFieldsItChanged) {
     esperado.replace(grupo, ancho, "Z" + std::string(ancho - 1, ' '));
     EXPECT_EQ(ahora.substr(cabecera, registro), esperado);
 }
+
+// The rows are read along a cursor of their own: the table stays on the
+// record it stood on, under the course's filter too.
+TEST_F(EscrituraPorMarca, ReadingTheRowsLeavesTheTableOnItsRecord) {
+    EscuelaNueva();
+    auto alum = OpenTempTable(Base, "alum");
+    FilterEqual(*alum, "TNC", Curso);
+    alum->First();
+    alum->Next();
+    ASSERT_FALSE(alum->Eof());
+    const AnsiString nombre = alum->FieldByName("NOMBRE")->AsString();
+    const int registro = alum->RecNo();
+    const auto filas = LeeAlumnos(*alum);
+    ASSERT_GE(filas.size(), 2u);
+    EXPECT_FALSE(alum->Eof());
+    EXPECT_EQ(alum->RecNo(), registro);
+    EXPECT_EQ(alum->FieldByName("NOMBRE")->AsString(), nombre);
+    EXPECT_EQ(filas[1].NOMBRE, nombre);
+}
