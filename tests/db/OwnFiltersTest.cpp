@@ -80,6 +80,29 @@ TEST_F(OwnFilters, JudgeReadsTheJudgedRecordAndLeavesTheCurrentOne) {
     EXPECT_EQ(Table->State(), dsBrowse);
 }
 
+// A judge that looks up another row of the same table (the look-up judges
+// the rows it reads too) still reads its own record afterwards.
+TEST_F(OwnFilters, AJudgeThatLooksUpAnotherRowKeepsItsOwnRecord) {
+    bool inner = false;
+    std::vector<AnsiString> changed;
+    Table->AddOwnFilter([&](const char* Record) {
+        if (inner) return Table->JudgeFilterRecord(Record, [&] { return true; });
+        return Table->JudgeFilterRecord(Record, [&] {
+            const AnsiString before = Table->FieldByName("NOMBRE")->AsString();
+            inner = true;
+            const TVariant tnc = Table->Lookup("NOMBRE", "Ana", "TNC");
+            inner = false;
+            const AnsiString after = Table->FieldByName("NOMBRE")->AsString();
+            if (after != before || tnc.IsNull()) changed.push_back(before + " -> " + after);
+            return after != "Ana";
+        });
+    });
+    Table->Refresh();
+    EXPECT_EQ(changed, std::vector<AnsiString>{});
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
 // Locate through the index finds what a walk of every record finds: the first
 // matching record in the current order.
 TEST_F(OwnFilters, LocateByTheIndexFindsTheFirstMatchInOrder) {
