@@ -44,6 +44,23 @@ struct TCursoPequeno {
 
 }  // namespace
 
+// A subject list answers whether an addition took: a code it holds, in the
+// same spelling or another case, is not added again, and an emptied list
+// takes it anew.
+TEST(TiposClasificacion, ASubjectListAnswersWhetherItAdded) {
+    TListaAsig l;
+    EXPECT_TRUE(l.Anade("MAT"));
+    EXPECT_FALSE(l.Anade("MAT"));
+    EXPECT_FALSE(l.Anade("mat"));
+    EXPECT_FALSE(l.Anade("mat")) << "a spelling seen before";
+    EXPECT_TRUE(l.Anade("FRA"));
+    EXPECT_EQ(l.Codigos(), V({"MAT", "FRA"}));
+    l.Vacia();
+    EXPECT_TRUE(l.Anade("mat"));
+    EXPECT_FALSE(l.Anade("MAT"));
+    EXPECT_EQ(l.Codigos(), V({"mat"}));
+}
+
 TEST(TiposClasificacion, CountersCountSlotsOfSubtypesWithExactCodes) {
     // A blank subject row names no subject: the empty slots count nowhere.
     std::vector<TFilaAsignatura> asigcur = {Asig("MAT"), Asig("FRA"), Asig("mat"), Asig("")};
