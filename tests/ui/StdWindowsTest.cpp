@@ -569,6 +569,25 @@ TEST_F(StdListTest, OwnerDrawnItemsAreDrawnWithTheirStates) {
     EXPECT_EQ(States, (std::map<int, UINT>{{0, 0}, {1, ODS_FOCUS}, {2, 0}})) << "the caret stays, unselected";
 }
 
+// An item its owner measures as no height at all still takes a pixel, so
+// the items after it keep their own places.
+TEST_F(StdListTest, AnItemMeasuredAsNothingStillTakesAPixel) {
+    Lab.On(Top, [](HWND, UINT M, WPARAM, LPARAM LP, LRESULT& R) {
+        if (M != WM_MEASUREITEM) return false;
+        auto* Measure = LParamToPointer<TMeasureItemStruct>(LP);
+        Measure->itemHeight = Measure->itemID == 1 ? 0 : 10;
+        R = 1;
+        return true;
+    });
+    HWND L = Child("LISTBOX", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                   Bounds(10, 10, 100, 50));
+    for (const char* T : {"a", "b", "c"}) SendMessage(L, LB_ADDSTRING, 0, PointerToLParam(T));
+    EXPECT_EQ(SendMessage(L, LB_GETITEMHEIGHT, 1, 0), 1);
+    TRect R;
+    SendMessage(L, LB_GETITEMRECT, 2, PointerToLParam(&R));
+    EXPECT_EQ(R.Top, 11);
+}
+
 // An item inserted at the caret pushes the caret down with its item;
 // LB_GETSELITEMS fills no more than the caller's room.
 TEST_F(StdListTest, InsertingAtTheCaretAndReadingTheSelectionKeepToTheirItems) {
