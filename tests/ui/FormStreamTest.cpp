@@ -75,4 +75,24 @@ TEST_F(FormTest, AnEditsFlatLookIsWrittenAndReadBack) {
     }
 }
 
+// A control keeps the arrow cursor it was given through the form text, and a
+// control left on the default cursor writes none.
+TEST_F(FormTest, AControlsCursorIsWrittenOnlyWhenItIsNotTheDefault) {
+    RegisterTestControls();
+    RegisterUiClasses();
+    TForm* F = NewPlainForm("Cursores");
+    Make<TTestButton>(F, F, "Plain", Bounds(5, 5, 60, 24));
+    Make<TTestButton>(F, F, "Pointer", Bounds(5, 35, 60, 24))->SetCursor(crArrow);
+    AnsiString Text = WriteComponentToText(F);
+    EXPECT_EQ(Text.find("crDefault"), AnsiString::npos) << Text;
+    TForm* Back = TForm::CreateNew(Application);
+    ReadComponentFromText(Back, Text);
+    auto* Plain = dynamic_cast<TControl*>(Back->FindComponent("Plain"));
+    auto* Pointer = dynamic_cast<TControl*>(Back->FindComponent("Pointer"));
+    ASSERT_NE(Plain, nullptr);
+    ASSERT_NE(Pointer, nullptr);
+    EXPECT_EQ(Plain->Cursor(), crDefault);
+    EXPECT_EQ(Pointer->Cursor(), crArrow) << Text;
+}
+
 }  // namespace
