@@ -1075,6 +1075,19 @@ TEST_F(GridTest, StringGridKeepsCellsObjectsAndLinesOfColumnsAndRows) {
     EXPECT_THROW(G->Cols(2), EInvalidGridOperation);
 }
 
+// A column width or row height is asked for only inside the grid: one past
+// the last column or row is refused, whether or not any size was changed.
+TEST_F(GridTest, ASizePastTheLastColumnOrRowIsRefused) {
+    TStringGrid* G = NewGrid();
+    G->SetColCount(3);
+    G->SetRowCount(4);
+    EXPECT_THROW(G->ColWidths(3), EInvalidGridOperation);
+    EXPECT_THROW(G->RowHeights(4), EInvalidGridOperation);
+    EXPECT_THROW(G->ColWidths(-1), EInvalidGridOperation);
+    EXPECT_EQ(G->ColWidths(2), G->DefaultColWidth());
+    EXPECT_EQ(G->RowHeights(3), G->DefaultRowHeight());
+}
+
 TEST_F(GridTest, LinesAddedToARowOrColumnFillItFromItsFirstCell) {
     TStringGrid* G = NewGrid();
     G->SetColCount(3);
