@@ -521,6 +521,18 @@ TEST_F(MainMenuTest, AltWithALetterDropsATopItemDownAndTheKeysMoveThroughIt) {
     EXPECT_EQ(Memo->Text(), "");
 }
 
+// Ctrl+Alt with a letter is AltGr typing a character (AltGr+E is the euro on
+// a Spanish keyboard): it drops no top item down.
+TEST_F(MainMenuTest, CtrlAltWithALetterDropsNothingDown) {
+    Show();
+    std::vector<AnsiString> Opened;
+    Item("Edit1")->OnClick = [&](TObject*) { Opened.push_back("Edit1"); };
+    PlayKeys(Ui, "{C+A+E}{Down}{Enter}");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Opened, std::vector<AnsiString>{});
+    EXPECT_EQ(Clicked, std::vector<AnsiString>{});
+}
+
 TEST_F(MainMenuTest, F10OpensABarOfOneItemAndPassesOverAnEmptyBar) {
     Item("Edit1")->Free();
     Item("Help1")->Free();
