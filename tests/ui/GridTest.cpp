@@ -1086,6 +1086,11 @@ TEST_F(GridTest, ASizePastTheLastColumnOrRowIsRefused) {
     EXPECT_THROW(G->ColWidths(-1), EInvalidGridOperation);
     EXPECT_EQ(G->ColWidths(2), G->DefaultColWidth());
     EXPECT_EQ(G->RowHeights(3), G->DefaultRowHeight());
+    G->SetColWidths(1, 30);
+    G->SetRowHeights(1, 30);
+    EXPECT_THROW(G->ColWidths(3), EInvalidGridOperation);
+    EXPECT_THROW(G->RowHeights(4), EInvalidGridOperation);
+    EXPECT_EQ(G->ColWidths(1), 30);
 }
 
 TEST_F(GridTest, LinesAddedToARowOrColumnFillItFromItsFirstCell) {
