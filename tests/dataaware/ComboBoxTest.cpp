@@ -344,6 +344,29 @@ TEST_F(ComboBox, WithoutBothHistorySwitchesASortedListStaysPlainAndSorted) {
     }
 }
 
+// A pick taken from the list joins the history only while the history is on.
+TEST_F(ComboBox, APickFromTheListJoinsTheHistoryOnlyWhenItIsOn) {
+    for (const bool enabled : {true, false}) {
+        Combo = NewCombo(10, 50);
+        SetLines(Combo, {"Bilbao", "Madrid"});
+        Combo->HistoryList()->SetEnabled(enabled);
+        static int asked;
+        asked = 0;
+        Combo->OnAddHistoryItem = [](TwwDBCustomComboBox*, const AnsiString&, bool&) { ++asked; };
+        Combo->SetFocus();
+        Keys("{F4}{Down}");
+        ASSERT_TRUE(Combo->ListShowing()) << enabled;
+        Combo->CloseUp(true);
+        ASSERT_FALSE(Combo->Text().empty()) << enabled;
+        TStringList* entries = Combo->HistoryList()->Entries();
+        EXPECT_EQ(entries->Count(), enabled ? 1 : 0) << enabled;
+        if (enabled && entries->Count() == 1) {
+            EXPECT_EQ(entries->Strings(0), Combo->Text());
+        }
+        EXPECT_EQ(asked, enabled ? 1 : 0) << enabled;
+    }
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(ComboBox, UpAndDownStepTheItemsWhileClosed) {
