@@ -275,6 +275,20 @@ TEST_F(MonthCalendar, TheMonthMenuMovesToTheChosenMonth) {
     EXPECT_FALSE(Cal->IsMenuShowing());
 }
 
+// The month menu offers the months whose same day lies within the limits,
+// the limits' own months included.
+TEST_F(MonthCalendar, TheMonthMenuOffersTheMonthsUpToTheLimitsThemselves) {
+    Cal->SetMinDate(Ymd(2003, 3, 12));
+    Cal->SetMaxDate(Ymd(2003, 9, 12));
+    Ui.RunUntilIdle();
+    Ui.Click(Cal->ClientToScreen(Where(0, MCHT_TITLEMONTH)));
+    PlayKeys(Ui, "{Esc}");
+    Ui.RunUntilIdle();
+    ASSERT_NE(Cal->MonthMenu(), nullptr);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(Cal->MonthMenu()->Items()->Items(i)->Enabled(), i >= 2 && i <= 8) << "month " << i + 1;
+}
+
 TEST_F(MonthCalendar, TheYearInputBoxIsAnsweredOrCancelled) {
     DefaultIntl->MonthCalendar()->SetPopupYearLabel("Edit Year");
     DefaultIntl->MonthCalendar()->SetEnterYearPrompt("Enter Valid Year");
