@@ -350,7 +350,7 @@ TEST_F(ComboBox, APickFromTheListJoinsTheHistoryOnlyWhenItIsOn) {
         Combo = NewCombo(10, 50);
         SetLines(Combo, {"Bilbao", "Madrid"});
         Combo->HistoryList()->SetEnabled(enabled);
-        static int asked;
+        static int asked;  // the handler outlives the pass: its combo stays on the form
         asked = 0;
         Combo->OnAddHistoryItem = [](TwwDBCustomComboBox*, const AnsiString&, bool&) { ++asked; };
         Combo->SetFocus();
