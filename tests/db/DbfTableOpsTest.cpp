@@ -655,6 +655,25 @@ TEST(DbfTableFiles, RenameAndDeleteTakeAllThreeFiles) {
     EXPECT_EQ(ErrorOf([&] { TDbfTable::Delete(dir / "cursos"); }), dbeNotFound);
 }
 
+// A file gone since it was found (another program removed it) is told as not
+// found, which callers take as "make it anew"; any other failure to open it
+// is told as an error of the disk.
+TEST(DbfTableFiles, OpeningAFileThatIsGoneTellsItIsNotThere) {
+    TTempFolder dir;
+    TDbfFileSystem& fs = TDbfFileSystem::Native();
+    for (bool writable : {false, true}) {
+        try {
+            fs.Open(dir / "gone.dbf", writable);
+            ADD_FAILURE() << writable;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), dbeNotFound) << writable;
+            EXPECT_NE(e.Message().find("gone.dbf"), std::string::npos) << e.Message();
+        }
+    }
+    fs.Create(dir / "plain.dbf");
+    EXPECT_EQ(ErrorOf([&] { fs.Open(dir / "plain.dbf/x.dbf", false); }), dbeIO);  // a file in the way
+}
+
 TEST(DbfTableFiles, EveryHolderSharesOneTable) {
     TTempFolder dir;
     TDbfTable::Create(dir / "s", MemoFields, MemoTags);
