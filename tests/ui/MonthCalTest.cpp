@@ -66,6 +66,15 @@ protected:
         const int left = Box * (MonthW() + MonthCalGap) + 4, top = (Ch + 8) + CellH + 1;
         return TPoint(left + index % 7 * CellW + CellW / 2, top + index / 7 * CellH + CellH / 2);
     }
+    // The pixels not white inside the cell of day D of the first month shown.
+    int InkOf(TDateTime D) {
+        const TPoint p = DayPoint(D, 0);
+        int n = 0;
+        for (int y = p.y - CellH / 2 + 1; y < p.y + CellH / 2 - 1; ++y)
+            for (int x = p.x - CellW / 2 + 1; x < p.x + CellW / 2 - 1; ++x)
+                n += Lab.PixelAt(Parent, x, y) != 0xFFFFFFu;
+        return n;
+    }
     UINT Hit(HWND W, TPoint P, TDateTime* D = nullptr) {
         TMCHitTestInfo info;
         info.pt = P;
@@ -277,15 +286,8 @@ TEST_F(MonthCalWindow, PaintingShowsSelectionTodayAndBoldDays) {
     EXPECT_EQ(cellCorner(21), 0xFFFFFFu);
     TPoint today = DayPoint(EncodeDate(2024, 3, 14), 0);
     EXPECT_EQ(Lab.PixelAt(Parent, today.x - CellW / 2, today.y - CellH / 2), 0xFF0000u);  // framed in red
-    // The 10th is bold: more ink than the 11th, which has as many digits.
-    auto ink = [&](int D) {
-        TPoint p = DayPoint(EncodeDate(2024, 3, D), 0);
-        int n = 0;
-        for (int y = p.y - CellH / 2 + 1; y < p.y + CellH / 2 - 1; ++y)
-            for (int x = p.x - CellW / 2 + 1; x < p.x + CellW / 2 - 1; ++x)
-                n += Lab.PixelAt(Parent, x, y) != 0xFFFFFFu;
-        return n;
-    };
+    // The 10th is bold: more ink than the 13th, which has as many digits.
+    auto ink = [&](int D) { return InkOf(EncodeDate(2024, 3, D)); };
     EXPECT_GT(ink(10), ink(13));
     EXPECT_GT(ink(13), 0);
 }
@@ -297,14 +299,7 @@ TEST_F(MonthCalWindow, BoldDaysSetByTheCallerShowOnTheMonthsTheyName) {
     SetCur(w, EncodeDate(2024, 3, 20));
     Lab.Pump();
     ASSERT_EQ(Asked, 3);
-    auto ink = [&](int D) {
-        TPoint p = DayPoint(EncodeDate(2024, 3, D), 0);
-        int n = 0;
-        for (int y = p.y - CellH / 2 + 1; y < p.y + CellH / 2 - 1; ++y)
-            for (int x = p.x - CellW / 2 + 1; x < p.x + CellW / 2 - 1; ++x)
-                n += Lab.PixelAt(Parent, x, y) != 0xFFFFFFu;
-        return n;
-    };
+    auto ink = [&](int D) { return InkOf(EncodeDate(2024, 3, D)); };
     const int tenth = ink(10), eleventh = ink(11);
     // February, then March with only the 11th bold.
     const uint32_t masks[2] = {0, 1u << 10};
