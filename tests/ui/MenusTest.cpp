@@ -187,6 +187,37 @@ TEST_F(MenuTest, TheMenuIsAsWideAsItsWidestCaptionWhereverItStands) {
     EXPECT_GT(Width(), Before) << "the first item's longer caption widens the menu";
 }
 
+// The alignment says which part of the menu stands at the point it pops up at:
+// its left edge, its right edge or its middle.
+TEST_F(MenuTest, TheAlignmentPlacesTheMenusEdgeOrMiddleAtThePoint) {
+    Screen1->Show();
+    auto Placed = [this](TPopupAlignment A) {
+        Menu->SetAlignment(A);
+        TRect R;
+        Ui.Then([&] {
+            GetWindowRect(GetCapture(), R);
+            PlayKeys(Ui, "{Esc}");
+        });
+        Menu->Popup(300, 100);
+        Ui.RunUntilIdle();
+        return R;
+    };
+    const TRect Left = Placed(paLeft);
+    ASSERT_EQ(Left.Left, 300);
+    const int W = Left.Width();
+    const struct {
+        TPopupAlignment Alignment;
+        int Left;
+    } Cases[] = {{paRight, 300 - W}, {paCenter, 300 - W / 2}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Alignment));
+        const TRect R = Placed(C.Alignment);
+        EXPECT_EQ(R.Left, C.Left);
+        EXPECT_EQ(R.Width(), W);
+        EXPECT_EQ(R.Top, 100);
+    }
+}
+
 TEST_F(MenuTest, ShortCutsWorkWhileAControlNamingTheMenuHasTheFocus) {
     Screen1->Show();
     Grid->SetFocus();
