@@ -174,6 +174,21 @@ TEST_F(Desplazamiento, ANodeNeverDisplacesStudentsOfItsOwnType) {
     EXPECT_TRUE(O.Instantanea() == antes);
 }
 
+// The undo checks lean on the snapshot: a count it leaves out would let a
+// failed try that changed it pass for clean.
+TEST_F(Desplazamiento, ASnapshotTellsApartEachGroupsCountOfEachOptionLetter) {
+    auto& cuentas = O.EstCurso[0].CuentaOpcion;
+    ASSERT_EQ(cuentas.size(), 2u);
+    const TInstantanea antes = O.Instantanea();
+    for (size_t g = 0; g < cuentas.size(); ++g)
+        for (size_t letra = 0; letra < cuentas[g].size(); ++letra) {
+            ++cuentas[g][letra];
+            EXPECT_FALSE(O.Instantanea() == antes) << "group " << g << " option " << char('A' + letra);
+            --cuentas[g][letra];
+        }
+    EXPECT_TRUE(O.Instantanea() == antes);
+}
+
 // X and Y share an option block and have one teacher each, so one connection
 // may reach one division of each. Group 0 holds three students of X's
 // division 0, in connection 0; group 1, full, three of X's division 1 and one
