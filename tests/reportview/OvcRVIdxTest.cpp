@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -466,6 +467,18 @@ TEST(RvEngine, TheTemporaryIndexLeavesTheShownOneAlone) {
     } catch (const EReportViewError& e) {
         EXPECT_EQ(e.Message(), "Report view is not in temporary index mode");
     }
+}
+
+TEST(RvEngine, AnEngineGoingWhileTheTemporaryIndexStandsFreesIt) {
+    // A print cut short by an error leaves the temporary index standing: the
+    // engine going takes it along (the leak checker sees it otherwise).
+    auto h = std::make_unique<Host>();
+    StandardViews(*h);
+    AddAll(*h, MakeRows(*h, "a1 a2 b1"));
+    h->Engine.SetActiveIndexerView("G");
+    h->Engine.BeginTemporaryIndex(emExpandAll);
+    ASSERT_TRUE(h->Engine.InTemporaryIndex());
+    h.reset();
 }
 
 TEST(RvEngine, TheShownIndexGivesBackItsSortColumnWhenTheTemporaryOneEnds) {
