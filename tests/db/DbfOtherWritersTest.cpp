@@ -739,6 +739,23 @@ TEST(DbfOtherWriters, AWriteInPlaceIsTakenInWhereTheFileSystemKeepsNoTimes) {
     }
 }
 
+// A row another program rewrote in the tick of the file's time, where the
+// view never read it, is told from the view by its keys alone: a key that
+// differs only in its last byte is taken in as any other.
+TEST(DbfOtherWriters, ASeekFindsAKeyAnotherProgramChangedOnlyInItsLastByte) {
+    const std::string name = "Alonso 04          X";  // the field's 20 bytes
+    const TKeySeek last{"exact", "NOMBRE", false, [&] { return TDbfValue::FromText(name); }};
+    TTempFolder dir;
+    const std::string path = dir / "notas";
+    KeyedNotes(path);
+    auto t = TDbfTable::Open(path, dbfReadOnly);
+    EXPECT_EQ(LandsOn(*t, last), "");  // the orders come from the index; no row is read
+    const uint64_t end4 = uint64_t(t->State().HeaderLength) + 4 * uint64_t(t->RecordLength());
+    InOurTick(path + ".dbf",
+              [&] { TDbfFileSystem::Native().Open(path + ".dbf", true)->Write(end4 - 1, "X", 1); });
+    EXPECT_EQ(LandsOn(*t, last), name);
+}
+
 // A seek that misses right after this program's own write reads no row
 // when the view was checked against the rows before that write and no
 // other program's time is in its tick: nothing another program wrote
