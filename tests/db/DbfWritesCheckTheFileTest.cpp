@@ -874,6 +874,26 @@ TEST(DbfWritesCheckTheFile, ABatchWhoseReadsFindTheFileShrunkStopsAndWritesNothi
     }
 }
 
+// The same, when the read that finds the file shrunk is a cursor's walk:
+// the walk stops, and the end of the batch refuses it whole.
+TEST(DbfWritesCheckTheFile, ABatchWhoseCursorWalkFindsTheFileShrunkIsRefusedWhole) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TTempFolder dir;
+    MakeThirty(dir);
+    auto t = TDbfTable::Open(dir / "alum");
+    t->BeginHold(true);
+    OtherWriterWritesInOurTick("python3-dbf", t->FileName(), {"delete:3", "pack"});
+    const std::string theirs = RowBytes(t->FileName());
+    EXPECT_EQ(Code(Outcome([&] {
+                  TDbfCursor c(t);
+                  for (bool on = c.First(); on;) on = c.Next();
+              })),
+              std::to_string(dbeInterrupted));
+    OurChange(*t, 5, "GRUPO", "B");
+    EXPECT_EQ(Code(Outcome([&] { t->EndHold(); })), std::to_string(dbeInterrupted));
+    EXPECT_TRUE(RowBytes(t->FileName()) == theirs) << "a row of the other program's file changed";
+}
+
 // One batch on two tables; another program changes a row the batch changed
 // in one of them. Neither table gets any of the batch, whichever of the two
 // it is; the message names the row, the table, and the batch's tables.
