@@ -357,6 +357,23 @@ TEST(DbfTableFiles, CreateNewWritesNothingIntoAFileAnotherProgramLockedFirst) {
     EXPECT_EQ(ReadBytes(dir / "alum.dbf"), "theirs");
 }
 
+// A create that replaces a table another program is writing says the
+// table is in use and leaves its files as they are, whatever the letter
+// case of the name it was found under.
+TEST(DbfTableFiles, CreateOverATableAnotherProgramWritesSaysItIsInUse) {
+    for (const char* there : {"alum", "ALUM"}) {
+        SCOPED_TRACE(there);
+        TTempFolder dir;
+        TDbfTable::Create(dir / there, MemoFields, MemoTags);
+        const std::string dbf = dir / (std::string(there) + ".dbf");
+        const std::string before = ReadBytes(dbf);
+        auto writer = TDbfFileSystem::Native().Open(dbf, true);
+        ASSERT_TRUE(writer->Lock(DbfParts::WriteSlot, dbfLockExclusive));
+        EXPECT_EQ(ErrorOf([&] { TDbfTable::Create(dir / "alum", MemoFields, {}); }), dbeInUse);
+        EXPECT_EQ(ReadBytes(dbf), before);
+    }
+}
+
 // A create that replaces the table its look finds, where it finds none,
 // and a rename, take the name of the new .dbf only where no file of that
 // name is, in any letter case: a table another program copies into it
