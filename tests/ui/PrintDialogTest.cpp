@@ -115,6 +115,33 @@ TEST_F(PrintDialogTest, ARangeOutsideThePagesIsRefusedAndTheDialogStays) {
     }
 }
 
+// Every control shows whole inside the dialog, none over another.
+TEST_F(PrintDialogTest, EachControlLiesWholeInsideTheDialogAndApartFromTheOthers) {
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        ASSERT_NE(D, nullptr);
+        Ui.RunUntilIdle();
+        const TRect Client = D->ClientRect();
+        std::vector<TControl*> Shown;
+        for (int I = 0; I < D->ControlCount(); ++I)
+            if (D->Controls(I)->Visible()) Shown.push_back(D->Controls(I));
+        for (TControl* C : Shown) {
+            const TRect B = C->BoundsRect();
+            EXPECT_TRUE(B.Left >= Client.Left && B.Top >= Client.Top && B.Right <= Client.Right &&
+                        B.Bottom <= Client.Bottom)
+                << C->Name() << " is cut off";
+            for (TControl* Other : Shown) {
+                if (Other == C) continue;
+                const TRect O = Other->BoundsRect();
+                EXPECT_FALSE(B.Left < O.Right && O.Left < B.Right && B.Top < O.Bottom && O.Top < B.Bottom)
+                    << C->Name() << " over " << Other->Name();
+            }
+        }
+        Ui.Click(D, "Cancel");
+    });
+    EXPECT_FALSE(Dialog.Execute());
+}
+
 // A document whose pages are not known offers all pages only.
 TEST_F(PrintDialogTest, WithoutKnownPagesOnlyAllPagesAreOffered) {
     TPrintDialog Unknown(nullptr);
