@@ -185,6 +185,26 @@ TEST_F(LotesTipos, ARoutineRefusedForAnotherProgramsChangeWritesNothingAndGoesTh
              EXPECT_EQ(asignatura("REL").CONTADOR, rel);
              for (const auto& s : Subtipos("tipos2")) EXPECT_FALSE(s.ASIGS.empty()) << s.N;
          }},
+        // Two rows of tipgrup2 put in by hand: the classification writes the
+        // memos of both, the second after the first.
+        {"the classification, at its second row of tipgrup2",
+         [this](TMotorTipos& M) {
+             M.Abre();
+             Recuenta(M);
+             AnadeTiposEnGrupo("tipgrup2", {Fila(90, 2, "A", "", false, {{"LEN"}, {"FRA", "1", "a"}}),
+                                            Fila(91, 1, "A", "", false, {{"LEN"}, {"ALE", "2", "b"}})});
+         },
+         "tipgrup2",
+         Donde("N", "91"),
+         "OPCION=Z",
+         [](TMotorTipos& M) { M.ClasificaTipos(); },
+         {"tipos2", "tipgrup2", "asigcur"},
+         [&](TMotorTipos&) {
+             const auto filas = TiposEnGrupo("tipgrup2");
+             ASSERT_EQ(filas.size(), 2u);
+             EXPECT_EQ(filas.back().OPCION, "Z");
+             for (const auto& f : filas) EXPECT_FALSE(f.ASIGSDCM.empty()) << f.N;
+         }},
         // The organizer's run goes into tipos and tipgrup, and the refill
         // after it renumbers every stored row: NBAC1's subtype, which sorts
         // after the course's new rows, takes another number.
