@@ -180,6 +180,30 @@ TEST_F(MonthCalendar, ClicksAndTitleButtonsStopAtTheLimitsWithABeep) {
     EXPECT_EQ(Changes, 3);  // the buttons; a click outside the limits only moves the date
 }
 
+// A day beyond the limits never reaches the window, but the form still hears
+// the button go down and up once each; moving over such a day is no release.
+TEST_F(MonthCalendar, AClickBeyondTheLimitsStillTellsTheButtonGoingUp) {
+    Cal->SetMaxDate(Ymd(2003, 6, 30));
+    Ui.RunUntilIdle();
+    int downs = 0, ups = 0;
+    TDateTime upOn = 0;
+    Cal->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int, int, int, int) { ++downs; };
+    Cal->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int, int Month, int Day, int Year) {
+        ++ups;
+        upOn = Ymd(Year, Month, Day);
+    };
+    const TPoint beyond = Cal->ClientToScreen(Where(Ymd(2003, 7, 2), MCHT_CALENDARDATENEXT));
+    Ui.MoveTo(beyond);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(ups, 0);
+    Ui.Click(beyond);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(upOn, Ymd(2003, 7, 2));
+    EXPECT_NE(GetCapture(), Cal->Handle());
+}
+
 // The last day allowed is a day the user may take: a click on it selects it
 // as any other day, without a beep.
 TEST_F(MonthCalendar, AClickOnTheMaximumDayTakesIt) {
