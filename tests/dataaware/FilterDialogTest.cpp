@@ -358,13 +358,15 @@ TEST_F(FilterDialogTest, TheExpressionAndBothFilterTheTable) {
 
 // With the index optimisation the records kept are those the criteria keep
 // without it: a negated criterion sets no range (its records lie outside
-// it), and a text range's end takes in the values that begin with it.
+// it), and a text range's end takes in the values that begin with it. The
+// range of the criteria before goes when the next ones set none.
 TEST_F(FilterDialogTest, TheIndexRangeKeepsWhatTheCriteriaKeep) {
     Table->SetIndexName("NOMBRE");
     const TCriteriaCase Cases[] = {
         {"negated", {Value("NOMBRE", "an", fdMatchStart, false, true)}, {2, 4, 5}},
         {"a text range to the start of a name", {Range("NOMBRE", "L", "O")}, {2, 4}},
         {"a start match", {Value("NOMBRE", "Lu", fdMatchStart, true)}, {4}},
+        {"negated after a range", {Value("NOMBRE", "an", fdMatchStart, false, true)}, {2, 4, 5}},
     };
     for (TwwFilterOptimization Optimization : {fdNone, fdUseActiveIndex}) {
         Dialog->SetFilterOptimization(Optimization);
