@@ -241,6 +241,27 @@ TEST_F(Labels, ALabelsSizeAndColourAsMadeAndReadBack) {
     }
 }
 
+// The caption's shadow keeps its colour through the form's text; the
+// button shadow it starts with is left unwritten.
+TEST_F(Labels, ALabelsShadowColourIsWrittenUnlessItIsTheButtonShadow) {
+    for (TColor C : {clBtnShadow, clBtnHighlight, clRed}) {
+        TForm* F = NewForm();
+        auto* A = NewComponent<TfcLabel>(F);
+        A->SetName("A");
+        A->SetParent(F);
+        A->TextOptions()->Shadow()->SetColor(C);
+        AnsiString Text = WriteComponentToText(F);
+        EXPECT_EQ(Text.find("Shadow.Color") == AnsiString::npos, C == clBtnShadow) << Text;
+        TForm* G = TForm::CreateNew(Application);
+        ReadComponentFromText(G, Text);
+        auto* Back = dynamic_cast<TfcLabel*>(G->FindComponent("A"));
+        ASSERT_NE(Back, nullptr);
+        EXPECT_EQ(Back->TextOptions()->Shadow()->Color(), C) << Text;
+        G->Free();
+        F->Free();
+    }
+}
+
 TEST_F(Labels, MouseEnterAndLeaveAreReported) {
     TfcLabel* L = Make("Hola", TRect(10, 10, 60, 30));
     std::vector<std::string> Heard;
