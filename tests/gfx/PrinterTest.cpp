@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -514,6 +516,52 @@ TEST(PdfPrinter, AFailedOrAbortedJobKeepsTheEarlierFileAndLeavesNoPartialOne) {
     EXPECT_FALSE(q.Printing());
     EXPECT_EQ(q.LastFileName(), "");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Informe.pdf"});
+    EXPECT_EQ(p.LastFileName(), file.string());
+}
+
+// A disk that fills while the document is written (a size limit on files
+// stands for it): the job fails with the cause the system gave, and the file
+// of the earlier job stays as it was.
+TEST(PdfPrinter, AFullDiskFailsTheJobWithItsCauseAndKeepsTheEarlierFile) {
+    TTempFolder folder;
+    TPdfPrinter p(folder.Path.string(), TestPpi);
+    p.SetTitle("Informe");
+    auto job = [&] {
+        p.BeginDoc();
+        DrawBand(p, 1);
+        p.EndDoc();
+    };
+    job();
+    const fs::path file = folder.Path / "Informe.pdf";
+    const std::string first = ReadBytes(file);
+    ASSERT_EQ(PageCount(first), 1);
+    {
+        struct TLimit {
+            explicit TLimit(uintmax_t Bytes) {
+                Signal = ::signal(SIGXFSZ, SIG_IGN);
+                ::getrlimit(RLIMIT_FSIZE, &Saved);
+                rlimit Room = Saved;
+                Room.rlim_cur = Bytes;
+                ::setrlimit(RLIMIT_FSIZE, &Room);
+            }
+            ~TLimit() {
+                ::setrlimit(RLIMIT_FSIZE, &Saved);
+                ::signal(SIGXFSZ, Signal);
+            }
+            rlimit Saved{};
+            sighandler_t Signal;
+        } limit(first.size() / 2);
+        try {
+            job();
+            ADD_FAILURE() << "no exception";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Message(), "No se puede escribir el archivo " + file.string() +
+                                       " (el fichero ha llegado al mayor tama\xF1o que se le permite)");
+        }
+    }
+    EXPECT_FALSE(p.Printing());
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Informe.pdf"});
+    EXPECT_EQ(ReadBytes(file), first);
     EXPECT_EQ(p.LastFileName(), file.string());
 }
 
