@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ui/ScreenSession.h"
 
 namespace {
@@ -646,21 +646,6 @@ TEST_F(GridExport, AFullDiskRaisesAndLeavesTheOldFile) {
         std::ofstream(File(), std::ios::binary) << "old";
         return Names();
     }();
-    struct TLimit {
-        explicit TLimit(uintmax_t Bytes) {
-            Signal = ::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &Saved);
-            rlimit Room = Saved;
-            Room.rlim_cur = Bytes;
-            ::setrlimit(RLIMIT_FSIZE, &Room);
-        }
-        ~TLimit() {
-            ::setrlimit(RLIMIT_FSIZE, &Saved);
-            ::signal(SIGXFSZ, Signal);
-        }
-        rlimit Saved{};
-        sighandler_t Signal;
-    };
     for (TwwGridExportType Type : {wwgetTxt, wwgetHTML, wwgetSYLK}) {
         const size_t Whole = Export(Type, {esoShowHeader}).size();
         std::ofstream(File(), std::ios::binary) << "old";
@@ -668,7 +653,7 @@ TEST_F(GridExport, AFullDiskRaisesAndLeavesTheOldFile) {
         for (const uintmax_t Room : {uintmax_t(0), uintmax_t(Whole / 2), uintmax_t(Whole - 1)}) {
             SCOPED_TRACE(std::to_string(int(Type)) + " with room for " + std::to_string(Room));
             {
-                TLimit Limit(Room);
+                TFileSizeLimit Limit(Room);
                 EXPECT_THROW(Options()->Save(), EWriteError);
             }
             const std::string Left = ReadBytes(File());

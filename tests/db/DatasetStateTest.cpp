@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-
-#include <sys/resource.h>
 
 #include "DatasetFixture.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Peer.h"
 
 namespace {
@@ -430,20 +428,15 @@ TEST_F(DatasetState, AnEmptyingCutShortShowsTheTableAsTheFileHoldsIt) {
     TPeer full([&](TPeer& P) {
         Table->Open();
         Table->Next();
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit room{};
-        ::getrlimit(RLIMIT_FSIZE, &room);
-        const rlim_t unlimited = room.rlim_cur;
-        room.rlim_cur = header;  // its records cut, no room for the end mark
-        ::setrlimit(RLIMIT_FSIZE, &room);
-        try {
-            Table->EmptyTable();
-            P.Say("emptied");
-        } catch (const EDBEngineError& e) {
-            P.Say(std::to_string(e.ErrorCode()));
+        {
+            TFileSizeLimit limit(header);  // its records cut, no room for the end mark
+            try {
+                Table->EmptyTable();
+                P.Say("emptied");
+            } catch (const EDBEngineError& e) {
+                P.Say(std::to_string(e.ErrorCode()));
+            }
         }
-        room.rlim_cur = unlimited;
-        ::setrlimit(RLIMIT_FSIZE, &room);
         P.Say(Table->IsEmpty() ? "no rows shown"
                                : "row shown: N " + std::string(Table->FieldByName("N")->AsString()));
         P.Say(std::to_string(Table->RecordCount()) + " rows");

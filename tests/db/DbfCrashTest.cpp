@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
-
-#include <sys/resource.h>
 
 #include "DbTestSupport.h"
 #include "platform/sys/Files.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -249,13 +247,8 @@ TEST(DbfRefusedWrites, AnAppendRefusedForLackOfRoomLeavesTheFileAsItWas) {
     const size_t header = size_t(uint8_t(before[8]) | (uint8_t(before[9]) << 8));
     TPeer full([&](TPeer& P) {
         auto t = TDbfTable::Open(dir / "t");
-        t->Reserve();  // the table taken for writing before the room runs short
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit room{};
-        ::getrlimit(RLIMIT_FSIZE, &room);
-        const rlim_t unlimited = room.rlim_cur;
-        room.rlim_cur = before.size() + 100;  // half a record
-        ::setrlimit(RLIMIT_FSIZE, &room);
+        t->Reserve();                               // the table taken for writing before the room runs short
+        TFileSizeLimit limit(before.size() + 100);  // half a record
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 AppendRow(*t, {{"N", "21"}, {"NAME", "does not fit"}});
@@ -264,8 +257,6 @@ TEST(DbfRefusedWrites, AnAppendRefusedForLackOfRoomLeavesTheFileAsItWas) {
                 P.Say(std::to_string(e.ErrorCode()) + " " + e.Message());
             }
         }
-        room.rlim_cur = unlimited;
-        ::setrlimit(RLIMIT_FSIZE, &room);
     });
     const std::string refused = std::to_string(dbeIO) + " No se puede escribir en el fichero " +
                                 DbfShownPath(dir / "t.dbf") +

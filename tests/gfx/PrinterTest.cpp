@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include <sstream>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "platform/sys/Dialogs.h"
 #include "platform/sys/Paths.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FontCacheScope.h"
 #include "tests/support/PdfText.h"
 
@@ -536,21 +535,7 @@ TEST(PdfPrinter, AFullDiskFailsTheJobWithItsCauseAndKeepsTheEarlierFile) {
     const std::string first = ReadBytes(file);
     ASSERT_EQ(PageCount(first), 1);
     {
-        struct TLimit {
-            explicit TLimit(uintmax_t Bytes) {
-                Signal = ::signal(SIGXFSZ, SIG_IGN);
-                ::getrlimit(RLIMIT_FSIZE, &Saved);
-                rlimit Room = Saved;
-                Room.rlim_cur = Bytes;
-                ::setrlimit(RLIMIT_FSIZE, &Room);
-            }
-            ~TLimit() {
-                ::setrlimit(RLIMIT_FSIZE, &Saved);
-                ::signal(SIGXFSZ, Signal);
-            }
-            rlimit Saved{};
-            sighandler_t Signal;
-        } limit(first.size() / 2);
+        TFileSizeLimit limit(first.size() / 2);
         try {
             job();
             ADD_FAILURE() << "no exception";

@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +22,7 @@
 #include "shell/SchoolTables.h"
 #include "shell/TableSwap.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Peer.h"
 
 namespace fs = std::filesystem;
@@ -257,11 +256,7 @@ TEST_F(Mensajes, ADiskThatFillsDuringAnImportNamesTheFolderTheUserGave) {
                 for (const auto& e : fs::directory_iterator(Maquina(carpeta)))
                     antes[e.path().filename()] = ReadBytes(e.path());
             TPeer lleno([&](TPeer& P) {
-                ::signal(SIGXFSZ, SIG_IGN);
-                rlimit sitio{};
-                ::getrlimit(RLIMIT_FSIZE, &sitio);
-                sitio.rlim_cur = limite;
-                ::setrlimit(RLIMIT_FSIZE, &sitio);
+                TFileSizeLimit sitio(limite);
                 const TResultadoImportar r = ImportaDatos(*Estado, c.Nombre, [] { return true; });
                 P.Say(ToUtf8(MensajeImportar(r)));
             });
