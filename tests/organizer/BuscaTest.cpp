@@ -164,6 +164,36 @@ TEST_F(Desplazamiento, AGroupIsDisplacedWholeWhateverTheTypesOfItsStudents) {
     EXPECT_EQ(b.GrupoNuevo, 0);
 }
 
+// Displacing by subject takes out every placed student of the course that
+// takes it, and the node goes into the group of the last of them in the
+// students' order.
+TEST_F(Desplazamiento, BySubjectTheNodeTakesTheGroupOfTheLastPlacedStudent) {
+    auto coloca = [&](int Tipo, int NAlum, char Opcion, int Grupo) {
+        TNodo n = Nodo(Tipo, NAlum, Opcion);
+        n.GrupoNuevo = Grupo;
+        n.Slots[0].Div = 0;
+        n.Slots[0].Con = 0;
+        O.ColocaNodo(n);
+    };
+    coloca(1, 2, 'A', 0);
+    coloca(2, 2, 'B', 1);
+    coloca(2, 1, 'B', 0);
+    // the last student of the array is the only one of group 0 after group 1's
+    const int ultimo = O.NumAlumnos - 1;
+    ASSERT_EQ(O.Alumnos[ultimo].Grupo, 0);
+    ASSERT_EQ(O.Alumnos[ultimo - 1].Grupo, 1);
+    auto aux = O.CreaArbol(201);
+    TPosicionEstrategia pos;
+    TNodo a = Nodo(1, 1, 'A');
+    const int lotes = O.DesplazaAsignatura(a, 1, 1, 1, *aux, true, pos);
+    ASSERT_GT(lotes, 0);
+    int fuera = 0;
+    for (int i = 0; i < lotes; ++i) fuera += (*aux)[i].NAlum;
+    EXPECT_EQ(fuera, 5);
+    EXPECT_EQ(a.GrupoNuevo, 0);
+    EXPECT_EQ(pos.Asignatura, 0);
+}
+
 TEST_F(Desplazamiento, ANodeNeverDisplacesStudentsOfItsOwnType) {
     Coloca(2, 3, 'B');
     auto aux = O.CreaArbol(201);

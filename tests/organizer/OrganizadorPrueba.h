@@ -43,6 +43,7 @@ public:
     using TOrganizador::ColocaNodo;
     using TOrganizador::CreaArbol;
     using TOrganizador::DeshaceHasta;
+    using TOrganizador::DesplazaAsignatura;
     using TOrganizador::DesplazaGrupo;
     using TOrganizador::DesplazaTipo;
     using TOrganizador::IniciaNodo;
