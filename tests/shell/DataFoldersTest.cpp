@@ -482,6 +482,29 @@ TEST_F(DataFolders, ACoursesTableWithAFieldAnotherProgramAddedOpens) {
     }
 }
 
+// A dBase program that writes the field names of its tables in small
+// letters: the courses' table is still the folder's own, every row read
+// through its fields.
+TEST_F(DataFolders, ATableWithItsFieldNamesInSmallLettersOpens) {
+    const AnsiString carpeta = AnsiString(Programa) + "minusculas";
+    std::filesystem::create_directories(Maquina(carpeta));
+    CreaTablasNuevas(carpeta);
+    Anade(carpeta, "cursos", {{{"TNC", "DESO1"}}, {{"TNC", "DBACH1"}}});
+    const auto dbf = Maquina(carpeta) / "cursos.dbf";
+    std::string bytes = ReadBytes(dbf);
+    for (size_t d = 32; d + 32 <= bytes.size() && bytes[d] != 0x0D; d += 32)
+        for (size_t k = d; k < d + 11 && bytes[k] != 0; ++k)
+            bytes[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(bytes[k])));
+    ASSERT_NE(bytes.find("tnc"), std::string::npos);
+    std::ofstream(dbf, std::ios::binary) << bytes;
+    const size_t avisos = Dialogs.Asked().size();
+
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "minusculas", PreguntaConversion), TApertura::Actual);
+
+    EXPECT_EQ(Dialogs.Asked().size(), avisos) << Dialogs.Texts().back();
+    EXPECT_EQ(Columna(NombreBaseDatos, "cursos", "TNC"), (std::vector<std::string>{"DESO1", "DBACH1"}));
+}
+
 // The students' table alum is missing at the opening's look, or has fields
 // that are not its own (its file then goes aside); right after, before the
 // opening makes alum anew, another program puts a table there: cp copies
