@@ -1094,6 +1094,20 @@ TEST(DbfSideFiles, EveryOpeningSweepsWhatChangedSinceTheLastOne) {
     EXPECT_EQ(SideFiles(dir), std::vector<std::string>{});
 }
 
+// A table whose files are named in capitals, as other programs name them,
+// has side files named so too ("T.MDX.<pid>_<random>.new"): those of
+// flushes that never ended go as well, and another table's stay.
+TEST(DbfSideFiles, SideFilesOfATableNamedInCapitalsGo) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "T.DBF", SharedFields, SharedTags);
+    const std::vector<std::string> kept{"U.MDX.4194305_1.new"};
+    for (const std::string& name : {std::string("T.MDX.4194305_1.new"), std::string("T.DBT.4194305_2.new"),
+                                    std::string("T.DBF.4194305_3.new"), std::string("T.MDX.new"), kept[0]})
+        WriteBytes(dir / name, "side");
+    TDbfTable::Open(dir / "t");
+    EXPECT_EQ(SideFiles(dir), kept);
+}
+
 // The name this program gives its own side file tells the sweep of another
 // program who wrote it: this process's number and its identity, so the file
 // stays while this process runs and goes once the number is another's.
