@@ -48,7 +48,10 @@ struct TDbfCursor::TImpl {
     std::vector<char> Buf, Tmp;
 
     size_t Idx = 0;
-    uint64_t IdxVersion = 0;  // the order's version Idx belongs to (0: none)
+    // The order's version Idx was found in (0 where none is known: an
+    // order's first version is 0 too, and an Idx is used only where the
+    // order still holds Rec there, which a record's one place makes sure of).
+    uint64_t IdxVersion = 0;
 
     // The position map (see the top of this file).
     struct TMap {
