@@ -375,6 +375,27 @@ TEST_F(DBRichEdit, FormatsOnTheSelection) {
     EXPECT_EQ(Edit->Text(), "uno dos");
 }
 
+// A font set on the selection gives it exactly the styles asked for: each
+// effect on its own, none taken for another, and all of them together.
+TEST_F(DBRichEdit, AFontOnTheSelectionSetsExactlyItsStyles) {
+    Frm->Show();
+    for (const TFontStyles Style :
+         {TFontStyles{fsBold}, TFontStyles{fsItalic}, TFontStyles{fsUnderline}, TFontStyles{fsStrikeOut},
+          TFontStyles{}, TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut}}) {
+        Edit->Lines()->SetText("uno");
+        Edit->SetSelStart(0);
+        Edit->SetSelLength(3);
+        Edit->SetSelFont("Arial", 10, clNone, Style);
+        const TRichParagraph& P = Edit->Document().Paragraph(0);
+        ASSERT_FALSE(P.Runs.empty());
+        const TRichCharFormat& F = P.Runs[0].Format;
+        EXPECT_EQ(F.Bold, Style.Contains(fsBold));
+        EXPECT_EQ(F.Italic, Style.Contains(fsItalic));
+        EXPECT_EQ(F.Underline, Style.Contains(fsUnderline));
+        EXPECT_EQ(F.StrikeOut, Style.Contains(fsStrikeOut));
+    }
+}
+
 // The highlight taken off the selection leaves its characters and their
 // other formats as they were: a bold word without a colour, a number and a
 // leading blank each follow a code the highlight's code ended.
