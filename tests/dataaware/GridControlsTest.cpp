@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GridFixture.h"
+#include "dataaware/Wwdatsrc.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwcheckbox.h"
 #include "dataaware/wwdbedit.h"
@@ -306,6 +307,45 @@ TEST_F(GridControls, AFailedExpansionLeavesTheMasterAsItWas) {
     EXPECT_FALSE(F->GridAlumnos->Visible());
     for (int Row = 1; Row < G()->RowCount(); ++Row) EXPECT_EQ(G()->RowHeights(Row), H) << Row;
     EXPECT_EQ(T()->RecNo(), 4);
+}
+
+// An expand button inside an open detail opens a detail of its own: the
+// outer detail grows to take it in, up to the height it first stood at, and
+// the outer row grows with it, so that the outer detail fills its row.
+TEST_F(GridControls, ADetailsOwnExpandButtonGrowsTheDetailAndItsRow) {
+    CreateTable("notaz", {{"NOTA", ftString, 4}});
+    AddRows("notaz", {{{"NOTA", "7"}}, {{"NOTA", "9"}}});
+    auto* TNotas = NewComponent<TwwTable>(F);
+    TNotas->SetDatabaseName("Zelmor");
+    TNotas->SetTableName("notaz");
+    auto* DSNotas = NewComponent<TwwDataSource>(F);
+    DSNotas->SetDataSet(TNotas);
+    auto* GridNotas = NewComponent<TwwDBGrid>(F);
+    GridNotas->SetParent(F);
+    GridNotas->SetBounds(300, 10, 150, 60);
+    GridNotas->SetDataSource(DSNotas);
+    auto* BNotas = NewComponent<TwwExpandButton>(F);
+    BNotas->SetName("BNotas");
+    BNotas->SetParent(F->GridAlumnos);
+    BNotas->SetGrid(GridNotas);
+    F->TAlumnos->ControlType()->Add("NOMBRE;CustomEdit;BNotas;F");
+    TNotas->Open();
+    auto* Alumnos = F->GridAlumnos;
+    const int Remembered = Alumnos->Height();
+    GoTo(2, "ABREV");
+    F->BDetalle->SetChecked(true);
+    Idle();
+    ASSERT_TRUE(Alumnos->Visible());
+    const int Shrunk = Alumnos->Height();
+    Alumnos->SetSelectedIndex(0);
+    Idle();
+    ASSERT_EQ(Alumnos->ActiveCellControl(), BNotas);
+    BNotas->SetChecked(true);
+    Idle();
+    ASSERT_TRUE(GridNotas->Visible());
+    EXPECT_EQ(GridNotas->Parent(), Alumnos);
+    EXPECT_EQ(Alumnos->Height(), std::min(Remembered, Shrunk + GridNotas->Height()));
+    EXPECT_EQ(G()->RowHeights(2), Alumnos->Height() + G()->DefaultRowHeight() - 1);
 }
 
 // A dialog's grid freed while the cell control has the focus (a lookup
