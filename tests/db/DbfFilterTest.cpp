@@ -197,6 +197,30 @@ TEST_F(DbfFilters, BadExpressionsAreRefusedWithTheirText) {
     }
 }
 
+// The refusal says what is missing and before which token: a value after a
+// comparison, a comparison after a value.
+TEST_F(DbfFilters, BadExpressionsSayWhatIsMissingWhere) {
+    const struct {
+        const char* expression;
+        const char* why;
+    } cases[] = {
+        {"TNC=", "falta un valor en la posici\xF3n 5"},
+        {"(TNC= )", "falta un valor antes de ')' en la posici\xF3n 7"},
+        {"TNC", "falta una comparaci\xF3n en la posici\xF3n 4"},
+        {"TNC 'x'", "falta una comparaci\xF3n antes de 'x' en la posici\xF3n 5"},
+        {"TNC='x' AND TIPO 1", "falta una comparaci\xF3n antes de '1' en la posici\xF3n 18"},
+    };
+    for (const auto& c : cases) {
+        try {
+            DbfCompileFilter(*T, c.expression);
+            ADD_FAILURE() << c.expression << " was accepted";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Message(),
+                      "Expresi\xF3n de filtro no v\xE1lida \"" + std::string(c.expression) + "\": " + c.why);
+        }
+    }
+}
+
 TEST_F(DbfFilters, CursorFiltersCombineAndCanBeSwitched) {
     TDbfCursor c(T);
     int byCourse = c.AddFilter(TDbfFilter::AsRecordFilter(DbfCompileFilter(*T, "TNC='1ESO1'")));
