@@ -177,6 +177,18 @@ TEST_F(VLB, AScrollBarPageKeepsOneRowOfTheOldPage) {
     EXPECT_EQ(L->TopIndex(), 21);
 }
 
+// A new count of items shows the rows from their first character again,
+// whatever horizontal scroll the old items had.
+TEST_F(VLB, ANewItemCountUndoesTheHorizontalScroll) {
+    L->SetNumItems(100);
+    F->Show();
+    Ui.RunUntilIdle();
+    L->Perform(WM_HSCROLL, SB_PAGERIGHT);
+    ASSERT_EQ(L->HorizontalOffset(), 10);
+    L->SetNumItems(40);
+    EXPECT_EQ(L->HorizontalOffset(), 0);
+}
+
 // A box scrolled to its end and made taller shows more of the items
 // before the end, its last item on its last row; also a box that counts
 // the most items it can hold, as a new one does.
