@@ -358,3 +358,17 @@ TEST_F(FrameTest, ARadioGroupAndACheckBoxTakeTheirControllersFrame) {
     group->Free();
     EXPECT_EQ(controller->ControlList()->Count(), 1);
 }
+
+// A radio group given another controller, or none, leaves the old one's list.
+TEST_F(FrameTest, ARadioGroupMovedToAnotherControllerLeavesTheOldList) {
+    auto* first = NewComponent<TwwController>(Form);
+    auto* second = NewComponent<TwwController>(Form);
+    auto* group = NewComponent<TwwRadioGroup>(Form);
+    static_cast<TControl*>(group)->SetParent(Form);
+    group->SetController(first);
+    group->SetController(second);
+    EXPECT_EQ(first->ControlList()->Count(), 0);
+    EXPECT_EQ(second->ControlList()->IndexOf(group), 0);
+    group->SetController(nullptr);
+    EXPECT_EQ(second->ControlList()->Count(), 0);
+}
