@@ -860,3 +860,42 @@ TEST(DbfDamagedEnd, ARowsWriteEndingInTheLastWaitIsWaitedFor) {
     EXPECT_FALSE(end.Damaged());
     EXPECT_EQ(end.Held, 5u);
 }
+
+// A program writing a table's rows on a file system whose clock keeps the
+// file's time through a write: during the first wait it rewrites a row it
+// already wrote, leaving the size, the header and the time as they were;
+// during the second it writes the rest. Only the bytes tell the first wait's
+// write: the engine looks again and measures the table as that program
+// leaves it, never the half-written end as the table's.
+TEST(DbfDamagedEnd, ARowRewrittenUnderAStillTimeIsNoSettledEnd) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}}, {});
+    {
+        auto t = TDbfTable::Open(dir / "t");
+        for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
+    }
+    const std::string dbf = dir / "t.dbf", whole = ReadBytes(dbf);
+    const size_t header = size_t(uint8_t(whole[8]) | (uint8_t(whole[9]) << 8));
+    const size_t length = size_t(uint8_t(whole[10]) | (uint8_t(whole[11]) << 8));
+    // The header counts five rows; the file holds two of them and part of a third.
+    std::string partial = whole.substr(0, header + 2 * length + length / 2);
+    WriteBytes(dbf, partial);
+    const auto time = std::filesystem::last_write_time(dbf);
+    TInterposedFs fs;
+    int waits = 0;
+    std::function<void()> writes = [&] {
+        if (++waits == 1) {
+            partial[header + length - 1] = '9';  // row 1 written again, otherwise
+            WriteBytes(dbf, partial);
+            std::filesystem::last_write_time(dbf, time);
+            fs.DuringPause = writes;
+            return;
+        }
+        WriteBytes(dbf, whole);
+    };
+    fs.DuringPause = writes;
+    const TDbfTableEnd end = TDbfTable::MeasureEnd(dir / "t", &fs);
+    EXPECT_EQ(waits, 2) << "the waits the engine took";
+    EXPECT_FALSE(end.Damaged()) << end.Counted << " counted, " << end.Held << " held";
+    EXPECT_EQ(end.Held, 5u);
+}
