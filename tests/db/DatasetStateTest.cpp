@@ -108,6 +108,7 @@ TEST_F(DatasetState, MainOperationsNotifyInOrder) {
          [&] { Table->Delete(); },
          {"CheckBrowseMode", "BeforeDelete", "BeforeScroll", "DataSetChanged", "AfterDelete", "AfterScroll"}},
         {"insert again", [&] { Table->Insert(); }, inserting},
+        {"an edit during the insert keeps the new row as it is", [&] { Table->Edit(); }, {}},
         {"a delete during the insert drops the new row, deleting none", [&] { Table->Delete(); }, cancelling},
         {"append", [&] { Table->Append(); }, inserting},
     };
