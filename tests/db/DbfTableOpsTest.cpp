@@ -893,6 +893,21 @@ TEST(DbfTableFiles, AFlushWritesTheIndexAnewOnlyWhereAKeyChanged) {
     EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});
 }
 
+// The index a table is created with is stamped for the .dbf made beside it:
+// the first opening trusts it, and a session that writes nothing leaves it
+// as it is.
+TEST(DbfTableFiles, TheIndexOfANewTableFitsItUntilItIsWritten) {
+    TTempFolder dir;
+    const std::string path = dir / "r", mdxPath = path + ".mdx";
+    TDbfTable::Create(path, {{"N", 'N', 6, 0}, {"GRUPO", 'C', 2, 0}}, {{"N", "N"}});
+    const uint64_t inode = InodeOf(mdxPath);
+    const std::string mdx = ReadBytes(mdxPath);
+    EXPECT_TRUE(TDbfTable::Open(path, dbfReadOnly)->State().MdxTrusted);
+    EXPECT_TRUE(TDbfTable::Open(path)->State().MdxTrusted);
+    EXPECT_EQ(InodeOf(mdxPath), inode) << "the index was written anew";
+    EXPECT_TRUE(ReadBytes(mdxPath) == mdx);
+}
+
 // An index written on an earlier day (here the last of the year) and kept by
 // a session of the next day that changed no key is still the same index:
 // its dates, in bytes 1..3 and 44..46, are no reason to write it anew. It
