@@ -155,7 +155,7 @@ TEST_F(DatasetSameRow, ANumberTypedKeepsEveryDigit) {
     t->Post();
     t->Free();
     const std::string bytes = ReadBytes((Data / "largos.dbf").string());
-    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+    const size_t header = TableHeaderLength(bytes);
     EXPECT_EQ(bytes.substr(header + 1, 20), "  123456789012345678");
     EXPECT_EQ(bytes.substr(header + 21, 20), "-1234567890123456.78");
 }

@@ -425,7 +425,7 @@ TEST_F(DatasetState, PostErrorEventDecidesBetweenFailAbortAndRetry) {
 TEST_F(DatasetState, AnEmptyingCutShortShowsTheTableAsTheFileHoldsIt) {
     const std::string dbf = (Data / "alumnos.dbf").string();
     const std::string before = ReadBytes(dbf);
-    const size_t header = size_t(uint8_t(before[8]) | (uint8_t(before[9]) << 8));
+    const size_t header = TableHeaderLength(before);
     TPeer full([&](TPeer& P) {
         Table->Open();
         Table->Next();

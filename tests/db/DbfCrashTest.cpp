@@ -244,7 +244,7 @@ TEST(DbfRefusedWrites, AnAppendRefusedForLackOfRoomLeavesTheFileAsItWas) {
             AppendRow(*t, {{"N", std::to_string(n)}, {"NAME", "row " + std::to_string(n)}});
     }
     const std::string before = ReadBytes(dir / "t.dbf");
-    const size_t header = size_t(uint8_t(before[8]) | (uint8_t(before[9]) << 8));
+    const size_t header = TableHeaderLength(before);
     TPeer full([&](TPeer& P) {
         auto t = TDbfTable::Open(dir / "t");
         t->Reserve();                               // the table taken for writing before the room runs short

@@ -122,7 +122,7 @@ protected:
 }  // namespace
 
 TEST_F(DbfDamage, EveryFlippedHeaderByteIsRefusedOrHarmless) {
-    const size_t headerLength = size_t(uint8_t(Dbf[8]) | (uint8_t(Dbf[9]) << 8));
+    const size_t headerLength = TableHeaderLength(Dbf);
     int refused = 0;
     for (size_t at = 0; at < headerLength; ++at)
         for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
@@ -150,8 +150,8 @@ TEST_F(DbfDamage, EveryFlippedHeaderByteIsRefusedOrHarmless) {
 }
 
 TEST_F(DbfDamage, TruncatedTablesAreRefused) {
-    const size_t headerLength = size_t(uint8_t(Dbf[8]) | (uint8_t(Dbf[9]) << 8));
-    const size_t recordLength = size_t(uint8_t(Dbf[10]) | (uint8_t(Dbf[11]) << 8));
+    const size_t headerLength = TableHeaderLength(Dbf);
+    const size_t recordLength = TableRecordLength(Dbf);
     struct Case {
         size_t length;
         bool refused;
@@ -251,7 +251,7 @@ TEST_F(DbfDamage, ATableOfOursWrittenAgainAsDbaseIVIsNoLongerOurs) {
 // header, and our writes since give it none again; its rows and notes read
 // as they are.
 TEST_F(DbfDamage, ATableOfOursWrittenAgainInALayoutNotOursStaysThatProgramsAfterOurWrites) {
-    const size_t headerLength = size_t(uint8_t(Dbf[8]) | (uint8_t(Dbf[9]) << 8));
+    const size_t headerLength = TableHeaderLength(Dbf);
     const std::pair<const char*, std::function<void(std::string&)>> cases[] = {
         {"its header padded",
          [&](std::string& Bytes) {
@@ -636,8 +636,8 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
                 *t, {{"N", std::to_string(r)}, {"NOMBRE", "Alumno " + std::to_string(r)}, {"TNC", "DESO4"}});
     }
     const std::string written = ReadBytes(dir / "alum.dbf");
-    const size_t header = size_t(uint8_t(written[8]) | (uint8_t(written[9]) << 8));
-    const size_t length = size_t(uint8_t(written[10]) | (uint8_t(written[11]) << 8));
+    const size_t header = TableHeaderLength(written);
+    const size_t length = TableRecordLength(written);
     ASSERT_EQ(written.size(), header + 600 * length + 1);
     auto counting = [&](uint32_t Count) {
         std::string bytes = written;
@@ -732,8 +732,8 @@ TEST(DbfDamagedEnd, AMendingNeverWritesIntoTheFileAnotherProgramIsWriting) {
     TTempFolder source;
     MakeStudents(source / "alum", 12);
     const std::string whole = ReadBytes(source / "alum.dbf");
-    const size_t header = size_t(uint8_t(whole[8]) | (uint8_t(whole[9]) << 8));
-    const size_t length = size_t(uint8_t(whole[10]) | (uint8_t(whole[11]) << 8));
+    const size_t header = TableHeaderLength(whole);
+    const size_t length = TableRecordLength(whole);
     auto read = [](const std::string& Dbf) {
         std::string rows;
         EXPECT_EQ(OtherWriterReads("python3-dbf", Dbf, {"EXPED"}, rows), 0) << rows;
@@ -800,8 +800,8 @@ TEST(DbfDamagedEnd, APackRewritingRowsInPlaceDuringTheWaitIsNoSettledEnd) {
     }
     const std::string dbf = dir / "t.dbf";
     std::string bytes = ReadBytes(dbf);
-    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
-    const size_t length = size_t(uint8_t(bytes[10]) | (uint8_t(bytes[11]) << 8));
+    const size_t header = TableHeaderLength(bytes);
+    const size_t length = TableRecordLength(bytes);
     bytes[4] = 3;  // the pack's count: three rows, the five records still there
     WriteBytes(dbf, bytes);
     // A time an hour back: any write moves it.
@@ -839,8 +839,8 @@ TEST(DbfDamagedEnd, ARowsWriteEndingInTheLastWaitIsWaitedFor) {
         for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
     }
     const std::string dbf = dir / "t.dbf", whole = ReadBytes(dbf);
-    const size_t header = size_t(uint8_t(whole[8]) | (uint8_t(whole[9]) << 8));
-    const size_t length = size_t(uint8_t(whole[10]) | (uint8_t(whole[11]) << 8));
+    const size_t header = TableHeaderLength(whole);
+    const size_t length = TableRecordLength(whole);
     // The header counts five rows; the file holds two of them, then three, four, and all five.
     WriteBytes(dbf, whole.substr(0, header + 2 * length));
     TInterposedFs fs;
@@ -875,8 +875,8 @@ TEST(DbfDamagedEnd, ARowRewrittenUnderAStillTimeIsNoSettledEnd) {
         for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
     }
     const std::string dbf = dir / "t.dbf", whole = ReadBytes(dbf);
-    const size_t header = size_t(uint8_t(whole[8]) | (uint8_t(whole[9]) << 8));
-    const size_t length = size_t(uint8_t(whole[10]) | (uint8_t(whole[11]) << 8));
+    const size_t header = TableHeaderLength(whole);
+    const size_t length = TableRecordLength(whole);
     // The header counts five rows; the file holds two of them and part of a third.
     std::string partial = whole.substr(0, header + 2 * length + length / 2);
     WriteBytes(dbf, partial);

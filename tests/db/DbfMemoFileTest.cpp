@@ -720,7 +720,7 @@ protected:
 // counts itself in the header).
 std::string RecordBytes(const std::string& Dbf) {
     const std::string bytes = ReadBytes(Dbf);
-    return bytes.size() < 10 ? bytes : bytes.substr(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
+    return bytes.size() < 10 ? bytes : bytes.substr(TableHeaderLength(bytes));
 }
 
 void MemoPost::PostOfOurNoteIsRefused(TTable& T, const std::string& Dbf, const std::string& Before,
@@ -888,7 +888,7 @@ TEST_F(MemoPost, APostIsRefusedWhenTheRowsNoteIsNoLongerOneItCanRead) {
                                               "a");
         // The note's block number, in the record after the flag, N and NOMBRE.
         const std::string bytes = ReadBytes(dbf);
-        const size_t note = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8)) + 1 + 6 + 10;
+        const size_t note = TableHeaderLength(bytes) + 1 + 6 + 10;
         ASSERT_EQ(bytes.substr(note, 10), "         1");
         InOurTick(dbf, [&] {
             std::FILE* f = std::fopen(dbf.c_str(), "r+b");

@@ -153,8 +153,7 @@ TEST_F(DbfOrders, ANameFilledOutWithNulsKeysAsTheSameNameWithBlanks) {
     for (const char* name : {"Ana", "Anabel", "Ana"}) Add({"1", name, "1"});
     const std::string path = Dir / "ord.dbf";
     std::string bytes = ReadBytes(path);
-    const size_t header = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8)),
-                 length = size_t(uint8_t(bytes[10]) | (uint8_t(bytes[11]) << 8));
+    const size_t header = TableHeaderLength(bytes), length = TableRecordLength(bytes);
     bytes.replace(header + 2 * length + 1 + 6, 12, std::string("Ana") + std::string(9, '\0'));
     auto other = TDbfFileSystem::Native().Open(path, true);
     other->Write(0, bytes.data(), bytes.size());

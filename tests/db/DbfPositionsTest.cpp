@@ -333,7 +333,7 @@ TEST_F(DbfPositions, APartialWalkAfterAChangeHandsOutTheRowAsChanged) {
                 // The byte changed in place in our tick, as a program that
                 // keeps the file's time and size would change it.
                 std::string bytes = ReadBytes(Table->FileName());
-                const size_t header = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
+                const size_t header = TableHeaderLength(bytes);
                 bytes[header + size_t(changed - 1) * row.size() + grp] = mark;
                 WriteBytes(Table->FileName(), bytes);
                 OurTickEnds();
@@ -464,7 +464,7 @@ TEST(DbfRecordCache, RecordsReadThroughASmallCacheAreTheFilesBytes) {
             TDbfCursor c(t);
             c.SetOrder(round % 2 == 0 ? t->FindTag("NAME") : -1);
             const std::string bytes = ReadBytes(path);
-            const size_t header = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
+            const size_t header = TableHeaderLength(bytes);
             size_t seen = 0;
             for (bool on = round < 3 ? c.First() : c.Last(); on; on = round < 3 ? c.Next() : c.Prior()) {
                 const std::string expected =
@@ -584,7 +584,7 @@ TEST(DbfRecordCache, RecordsChangedInAHoldAreReadAsChangedAndWrittenInRuns) {
     }
     t->EndHold();
     const std::string bytes = ReadBytes(t->FileName());
-    const size_t header = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
+    const size_t header = TableHeaderLength(bytes);
     ASSERT_EQ(bytes.size(), header + expected.size() * length + 1);
     for (size_t r = 0; r < expected.size(); ++r)
         ASSERT_EQ(bytes.substr(header + r * length, length), expected[r]) << "record " << r + 1;
@@ -637,7 +637,7 @@ TEST(DbfRecordCache, ARunRefusedWhenAHoldEndsLeavesTheRecordsAsTheyWere) {
         EXPECT_GE(after.size() + 1, before.size());
         EXPECT_EQ(t->PhysicalCount(), 50u);
         std::vector<char> buffer(size_t(t->RecordLength()));
-        const size_t header = uint8_t(before[8]) | (uint8_t(before[9]) << 8);
+        const size_t header = TableHeaderLength(before);
         for (uint32_t r = 1; r <= 50; ++r) {
             t->Read(r, buffer.data());
             ASSERT_EQ(std::string(buffer.data(), buffer.size()),

@@ -571,8 +571,8 @@ namespace {
 void RenameSecondRowInPlace(const TTempFolder& Dir, bool InOurTick) {
     const std::string path = Dir / "t.dbf";
     const std::string dbf = ReadBytes(path);
-    const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
-    const size_t recordLength = uint8_t(dbf[10]) | (uint8_t(dbf[11]) << 8);
+    const size_t headerLength = TableHeaderLength(dbf);
+    const size_t recordLength = TableRecordLength(dbf);
     struct stat old {};
     ASSERT_EQ(::stat(path.c_str(), &old), 0);
     int fd = ::open(path.c_str(), O_WRONLY);
@@ -725,8 +725,8 @@ TEST(DbfTwoPrograms, AReaderKeepsItsRowsWhileAnotherProgramsCountRunsAheadOfItsR
     const std::string path = dir / "t.dbf";
     TPeer other([&](TPeer& P) {
         std::string dbf = ReadBytes(path);
-        const size_t headerLength = uint8_t(dbf[8]) | (uint8_t(dbf[9]) << 8);
-        const size_t recordLength = uint8_t(dbf[10]) | (uint8_t(dbf[11]) << 8);
+        const size_t headerLength = TableHeaderLength(dbf);
+        const size_t recordLength = TableRecordLength(dbf);
         const uint32_t count = DbfGet32(reinterpret_cast<const uint8_t*>(dbf.data()) + 4);
         // Record 1 with another name and no note: the fourth row.
         std::string row = dbf.substr(headerLength, recordLength);

@@ -378,8 +378,8 @@ TEST_F(SchoolTables, ATableDamagedAtItsEndKeepsEveryWholeRowItsHeaderCounts) {
             }
         }
         std::string bytes = ReadBytes(dbf);
-        const size_t cabecera = size_t(uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8));
-        const size_t registro = size_t(uint8_t(bytes[10]) | (uint8_t(bytes[11]) << 8));
+        const size_t cabecera = TableHeaderLength(bytes);
+        const size_t registro = TableRecordLength(bytes);
         caso.Dana(bytes, cabecera, registro);
         Escribe(dbf, bytes);
         const size_t avisos = Dialogs.Asked().size();
