@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
+#include "tests/support/FileSizeLimit.h"
 
 TEST(Lists, BadIndexesNameTheIndex) {
     TList l;
@@ -228,6 +229,23 @@ TEST(Streams, HandleStreamWorksOnAnOpenFile) {
     h.SetPosition(3);
     EXPECT_EQ(h.ReadString(4), "teni");
     h.SetSize(5);
+    EXPECT_EQ(h.Size(), 5);
+    h.SetPosition(0);
+    EXPECT_EQ(h.ReadString(100), "conte");
+    std::fclose(f);
+}
+
+// A file stream on a disk that fills keeps what went in and reports the
+// rest as not written, instead of trying it again for ever.
+TEST(Streams, AHandleStreamOnAFullDiskStopsAtWhatFitted) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    THandleStream h(fileno(f));
+    {
+        TFileSizeLimit Full(5);
+        EXPECT_EQ(h.Write("contenido", 9), 5);
+        EXPECT_THROW(h.WriteBuffer("!", 1), EWriteError);
+    }
     EXPECT_EQ(h.Size(), 5);
     h.SetPosition(0);
     EXPECT_EQ(h.ReadString(100), "conte");
