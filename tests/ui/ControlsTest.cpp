@@ -277,6 +277,34 @@ TEST_F(FormTest, AWindowlessControlHearsOfItsNewSize) {
     EXPECT_EQ(Resized, 3);
 }
 
+// A control's constraints bound every size it is given, and one given at
+// once where the control stands outside them; a minimum set above the
+// maximum (or a maximum below the minimum) takes the other along.
+TEST_F(FormTest, AControlKeepsItsSizeWithinItsConstraints) {
+    TForm* F = NewPlainForm("F", 300, 200);
+    auto* S = Make<TTestShape>(F, F, "S", Bounds(10, 10, 100, 80));
+    TSizeConstraints* C = S->Constraints();
+    C->SetMinWidth(40);
+    C->SetMaxWidth(120);
+    C->SetMinHeight(30);
+    C->SetMaxHeight(90);
+    const struct {
+        int W, H, WantW, WantH;
+    } Cases[] = {
+        {10, 10, 40, 30}, {200, 200, 120, 90}, {50, 60, 50, 60}, {10, 200, 40, 90}, {200, 10, 120, 30}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(std::to_string(K.W) + "x" + std::to_string(K.H));
+        S->SetBounds(10, 10, K.W, K.H);
+        EXPECT_EQ(S->BoundsRect(), Bounds(10, 10, K.WantW, K.WantH));
+    }
+    C->SetMinHeight(100);
+    EXPECT_EQ(C->MaxHeight(), 100);
+    EXPECT_EQ(S->Height(), 100) << "the new minimum applies at once";
+    C->SetMaxWidth(30);
+    EXPECT_EQ(C->MinWidth(), 30);
+    EXPECT_EQ(S->Width(), 30) << "the new maximum applies at once";
+}
+
 // A form made larger while it shows paints its new area: its picture grows
 // with it.
 TEST_F(FormTest, AFormMadeLargerPaintsItsNewArea) {
