@@ -682,6 +682,27 @@ TEST_F(GridControls, ARadioGroupFillsItsColumnsTopDown) {
     EXPECT_LE(B[2]->Left() + B[2]->Width(), RG->Width());
 }
 
+// The group's indents reach every button it makes: each circle moves by them.
+TEST_F(GridControls, ARadioGroupsIndentsMoveTheCircleOfEachButton) {
+    auto* RG = NewComponent<TwwRadioGroup>(F);
+    static_cast<TControl*>(RG)->SetParent(F);
+    RG->SetBounds(300, 10, 240, 80);
+    RG->Items()->SetText("Uno\nDos\n");
+    Idle();
+    ASSERT_EQ(RG->ButtonCount(), 2);
+    TRect Plain;
+    RG->Buttons(1)->GetButtonRect(Plain);
+    RG->Indents()->SetButtonX(6);
+    RG->Indents()->SetButtonY(2);
+    Idle();
+    for (int I = 0; I < RG->ButtonCount(); ++I) {
+        TRect Moved;
+        RG->Buttons(I)->GetButtonRect(Moved);
+        EXPECT_EQ(std::abs(Moved.Left - Plain.Left), 6) << I;
+        EXPECT_EQ(Moved.Top - Plain.Top, 2) << I;
+    }
+}
+
 // Backspace on the edit's cell, as a letter does, brings the edit up and
 // reaches it: the text it came up with selected is erased, the record in
 // edit mode.
