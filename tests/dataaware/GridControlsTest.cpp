@@ -164,6 +164,18 @@ TEST_F(GridControls, NewColumnsDropTheControlOfAFieldNoLongerUnderTheCell) {
     EXPECT_EQ(G()->ActiveCellControl(), nullptr);
 }
 
+// A control-type line that names no control (a field and a kind only) is
+// passed over: the controls of the other lines are still taken into the grid.
+TEST_F(GridControls, ALineNamingNoControlLeavesTheOthersAttached) {
+    auto* Box = NewComponent<TwwCheckBox>(F);
+    Box->SetName("CKObs");
+    Box->SetParent(F);
+    T()->ControlType()->SetText("NOMBRE;CustomEdit\nOBS;CustomEdit;CKObs\n");
+    EXPECT_NO_THROW(G()->ApplySelected());
+    EXPECT_EQ(Box->Parent(), G());
+    EXPECT_FALSE(Box->Visible());
+}
+
 // A radio group column: every row shows the group's items, the one whose
 // value the record holds checked (its glyph with the dot), with the items'
 // captions.
