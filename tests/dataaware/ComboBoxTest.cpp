@@ -649,6 +649,13 @@ TEST_F(ComboBox, AListOnlyComboRefusesTheClipboard) {
     }
 }
 
+// A paste of several lines takes only the first: the combo's edit is one line.
+TEST_F(ComboBox, APasteOfSeveralLinesTakesTheFirst) {
+    ClipboardSetText("Bilbao\r\nMadrid");
+    Combo->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(Combo->Text(), "Bilbao");
+}
+
 // ---------------------------------------------------------------- mouse hook
 
 TEST_F(ComboBox, EachOpenDropDownKeepsItsOwnMouseHook) {
