@@ -214,6 +214,23 @@ TEST_F(DataLinkWindow, TwoLinksOfDifferentHeightsFollowTheSameRecord) {
     EXPECT_EQ(Table->FieldByName("N")->AsString(), "4");
 }
 
+// A taller link that grows the window at the last record brings in the records
+// before it; a shorter link still shows the rows it showed, on the same record.
+TEST_F(DataLinkWindow, AGrowingLinkLeavesTheRowsOfAShorterOneWhereTheyWere) {
+    TScrollLink tall, short_;
+    tall.SetDataSource(Source);
+    short_.SetDataSource(Source);
+    short_.SetBufferCount(2);
+    Table->Open();
+    Table->Last();
+    ASSERT_EQ(Rows(short_), (TNames{"4", "5"}));
+    tall.SetBufferCount(4);
+    EXPECT_EQ(Rows(tall), (TNames{"2", "3", "4", "5"}));
+    EXPECT_EQ(Rows(short_), (TNames{"4", "5"}));
+    EXPECT_EQ(short_.ActiveRecord(), 1);
+    EXPECT_EQ(Table->FieldByName("N")->AsString(), "5");
+}
+
 TEST_F(DataLinkWindow, ReportViewWindowHoldsEveryRecordAndSurvivesEditsInAnEnumeration) {
     TScrollLink view;
     view.SetDataSource(Source);
