@@ -43,6 +43,15 @@ protected:
         F->TAlumnos->Open();
         ShowWithGrid(F, G());
     }
+    // A radio group of F on Parent, at At, with Items (one a line), laid out.
+    TwwRadioGroup* NewRadioGroup(TWinControl* Parent, const TRect& At, const AnsiString& Items) {
+        auto* RG = NewComponent<TwwRadioGroup>(F);
+        static_cast<TControl*>(RG)->SetParent(Parent);
+        RG->SetBounds(At.Left, At.Top, At.Width(), At.Height());
+        RG->Items()->SetText(Items);
+        Idle();
+        return RG;
+    }
     TwwDBGrid* G() { return F->GridCursos; }
     TwwTable* T() { return F->TCursos; }
     int ColOf(const char* Field) { return GridColOf(G(), Field); }
@@ -327,9 +336,7 @@ TEST_F(GridControls, AFailedExpansionLeavesTheMasterAsItWas) {
 TEST_F(GridControls, ADetailsOwnExpandButtonGrowsTheDetailAndItsRow) {
     CreateTable("notaz", {{"NOTA", ftString, 4}});
     AddRows("notaz", {{{"NOTA", "7"}}, {{"NOTA", "9"}}});
-    auto* TNotas = NewComponent<TwwTable>(F);
-    TNotas->SetDatabaseName("Zelmor");
-    TNotas->SetTableName("notaz");
+    auto* TNotas = NewWwTable("notaz");
     auto* DSNotas = NewComponent<TwwDataSource>(F);
     DSNotas->SetDataSet(TNotas);
     auto* GridNotas = NewComponent<TwwDBGrid>(F);
@@ -594,11 +601,7 @@ TEST_F(GridControls, ARadioGroupWritesTheValueOfTheItemClicked) {
 // ArrowsModifySelection does an arrow choose the item it reaches. A
 // read-only group bound to no field takes no click either.
 TEST_F(GridControls, ArrowsChooseAnItemOnlyWhenAskedTo) {
-    auto* RG = NewComponent<TwwRadioGroup>(F);
-    static_cast<TControl*>(RG)->SetParent(F);
-    RG->SetBounds(300, 10, 200, 80);
-    RG->Items()->SetText("Uno\nDos\nTres\n");
-    Idle();
+    auto* RG = NewRadioGroup(F, Bounds(300, 10, 200, 80), "Uno\nDos\nTres\n");
     RG->Buttons(0)->SetFocus();
     Idle();
     Keys("{Down}");
@@ -623,11 +626,7 @@ TEST_F(GridControls, PastItsLastItemAGroupOutsideAGridKeepsTheFocus) {
     auto* Panel = NewComponent<TPanel>(F);
     Panel->SetParent(F);
     Panel->SetBounds(300, 10, 220, 100);
-    auto* RG = NewComponent<TwwRadioGroup>(F);
-    static_cast<TControl*>(RG)->SetParent(Panel);
-    RG->SetBounds(5, 5, 200, 80);
-    RG->Items()->SetText("Uno\nDos\n");
-    Idle();
+    auto* RG = NewRadioGroup(Panel, Bounds(5, 5, 200, 80), "Uno\nDos\n");
     RG->Buttons(1)->SetFocus();
     Idle();
     Keys("{Down}");
@@ -639,11 +638,7 @@ TEST_F(GridControls, PastItsLastItemAGroupOutsideAGridKeepsTheFocus) {
 // Tab and Shift+Tab leave the group from any of its items, whichever is
 // chosen: Shift+Tab goes to the control before the group, not back into it.
 TEST_F(GridControls, TabFromAnItemLeavesTheGroup) {
-    auto* RG = NewComponent<TwwRadioGroup>(F);
-    static_cast<TControl*>(RG)->SetParent(F);
-    RG->SetBounds(300, 10, 200, 80);
-    RG->Items()->SetText("Uno\nDos\nTres\n");
-    Idle();
+    auto* RG = NewRadioGroup(F, Bounds(300, 10, 200, 80), "Uno\nDos\nTres\n");
     for (const char* Key : {"{Tab}", "{S+Tab}"})
         for (int Index : {-1, 0, 2}) {
             SCOPED_TRACE(testing::Message() << Key << " " << Index);
@@ -696,11 +691,7 @@ TEST_F(GridControls, ARadioGroupFillsItsColumnsTopDown) {
 
 // The group's indents reach every button it makes: each circle moves by them.
 TEST_F(GridControls, ARadioGroupsIndentsMoveTheCircleOfEachButton) {
-    auto* RG = NewComponent<TwwRadioGroup>(F);
-    static_cast<TControl*>(RG)->SetParent(F);
-    RG->SetBounds(300, 10, 240, 80);
-    RG->Items()->SetText("Uno\nDos\n");
-    Idle();
+    auto* RG = NewRadioGroup(F, Bounds(300, 10, 240, 80), "Uno\nDos\n");
     ASSERT_EQ(RG->ButtonCount(), 2);
     TRect Plain;
     RG->Buttons(1)->GetButtonRect(Plain);

@@ -784,6 +784,17 @@ TEST(DbfDamagedEnd, AMendingNeverWritesIntoTheFileAnotherProgramIsWriting) {
     }
 }
 
+namespace {
+
+// The table Path of one number field, holding the rows 1 to 5.
+void FiveRows(const std::string& Path) {
+    TDbfTable::Create(Path, {{"N", 'N', 4, 0}}, {});
+    auto t = TDbfTable::Open(Path);
+    for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
+}
+
+}  // namespace
+
 // A program that takes no lock packs a table: it lowers the count first,
 // and while the engine waits to look again at the file whose records go
 // past that count, it writes the rows that stay in place with the bytes
@@ -793,11 +804,7 @@ TEST(DbfDamagedEnd, AMendingNeverWritesIntoTheFileAnotherProgramIsWriting) {
 // damage for the opening to mend.
 TEST(DbfDamagedEnd, APackRewritingRowsInPlaceDuringTheWaitIsNoSettledEnd) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}}, {});
-    {
-        auto t = TDbfTable::Open(dir / "t");
-        for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
-    }
+    FiveRows(dir / "t");
     const std::string dbf = dir / "t.dbf";
     std::string bytes = ReadBytes(dbf);
     const size_t header = TableHeaderLength(bytes);
@@ -833,11 +840,7 @@ TEST(DbfDamagedEnd, APackRewritingRowsInPlaceDuringTheWaitIsNoSettledEnd) {
 // the table as that program leaves it, never calling it busy.
 TEST(DbfDamagedEnd, ARowsWriteEndingInTheLastWaitIsWaitedFor) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}}, {});
-    {
-        auto t = TDbfTable::Open(dir / "t");
-        for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
-    }
+    FiveRows(dir / "t");
     const std::string dbf = dir / "t.dbf", whole = ReadBytes(dbf);
     const size_t header = TableHeaderLength(whole);
     const size_t length = TableRecordLength(whole);
@@ -869,11 +872,7 @@ TEST(DbfDamagedEnd, ARowsWriteEndingInTheLastWaitIsWaitedFor) {
 // leaves it, never the half-written end as the table's.
 TEST(DbfDamagedEnd, ARowRewrittenUnderAStillTimeIsNoSettledEnd) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "t", {{"N", 'N', 4, 0}}, {});
-    {
-        auto t = TDbfTable::Open(dir / "t");
-        for (int n = 1; n <= 5; ++n) AppendRow(*t, {{"N", std::to_string(n)}});
-    }
+    FiveRows(dir / "t");
     const std::string dbf = dir / "t.dbf", whole = ReadBytes(dbf);
     const size_t header = TableHeaderLength(whole);
     const size_t length = TableRecordLength(whole);
