@@ -690,6 +690,26 @@ TEST_F(FormTest, TheRichEditUndoesAndRedoesEditsAndFormats) {
     EXPECT_EQ(Rich->Document().Text(), "");
 }
 
+// An edit that runs over a paragraph break takes every paragraph it touched
+// into its step: undone, the text comes back whole, and the lines shown
+// follow the paragraphs both ways.
+TEST_F(FormTest, TheRichEditUndoesAnEditAcrossParagraphs) {
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    TRichEdit* Rich = FocusedRichEdit(F);
+    Rich->SetText("uno\r\ndos\r\ntres");
+    Ui.RunUntilIdle();
+    Rich->SetSelStart(2);
+    Rich->SetSelLength(5);
+    Ui.Type("x");
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Rich->Text(), "unxs\r\ntres");
+    EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 2);
+    ASSERT_TRUE(Rich->CanUndo());
+    Rich->Undo();
+    EXPECT_EQ(Rich->Text(), "uno\r\ndos\r\ntres");
+    EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 3);
+}
+
 // The control tells each change of its selection's start or length, once,
 // however it came: typing, keys, the mouse, a program, undo; a key that
 // moves nothing and lines added in code tell nothing.
