@@ -150,6 +150,21 @@ TEST(ClipboardPictures, ABitmapAndAMetafileComeBackFromTheClipboard) {
     EXPECT_THROW(Back.Assign(Clipboard()), EClipboardException);
 }
 
+// A picture copies the graphic it holds; an empty one copies nothing and
+// leaves what the clipboard held.
+TEST(ClipboardPictures, APictureCopiesItsGraphicAndAnEmptyOneLeavesTheClipboard) {
+    TBitmap B(5, 3);
+    B.Canvas()->SetPixel(4, 2, clRed);
+    TPicture Picture;
+    Picture.SetGraphic(&B);
+    Clipboard()->Assign(&Picture);
+    TPicture Empty;
+    EXPECT_NO_THROW(Clipboard()->Assign(&Empty));
+    TBitmap Back;
+    Back.Assign(Clipboard());
+    EXPECT_EQ(Back.Surface().GetPixel(4, 2), 0xFF0000u);
+}
+
 // Another program reads the classic copy's mapping record for the size in
 // 0.01 mm (8 x 6 pixels at 96 to the inch: 211.7 x 158.75, rounded); a
 // clipboard that holds only that classic copy still pastes the picture, and
