@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "OvcTestSupport.h"
@@ -239,20 +240,34 @@ TEST_F(Header, TheLastSectionReachesTheEdgeOnlyWhenItComesClose) {
 
 // A section set from another takes that one's caption and width, and the
 // sections after it move to follow; the other section stays as it was.
+// The header's own setter copies as its collection does.
 TEST_F(Header, ASectionSetFromAnotherTakesItsCaptionAndWidth) {
     Sections({75, 75, 75});
     auto* Other = NewComponent<TOvcButtonHeader>(F);
     TOvcButtonHeaderSection* From = Other->AddSection();
     From->SetCaption("Grupo");
     From->SetWidth(40);
-    H->Sections()->SetItem(1, From);
-    F->Show();
-    Ui.RunUntilIdle();
-    EXPECT_EQ(H->GetSection(1)->Caption(), "Grupo");
-    EXPECT_EQ(H->GetSection(1)->Rect.Right, 115);
-    EXPECT_EQ(H->GetSection(2)->Rect.Left, 115);
-    EXPECT_EQ(From->Width(), 40);
-    EXPECT_EQ(H->GetSectionCount(), 3);
+    const struct {
+        const char* Way;
+        std::function<void()> Set;
+    } Cases[] = {
+        {"through the collection", [&] { H->Sections()->SetItem(1, From); }},
+        {"through the header", [&] { H->SetSection(1, From); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        H->GetSection(1)->SetCaption("");
+        H->GetSection(1)->SetWidth(75);
+        C.Set();
+        F->Show();
+        Ui.RunUntilIdle();
+        EXPECT_EQ(H->GetSection(1)->Caption(), "Grupo");
+        EXPECT_EQ(H->GetSection(1)->Rect.Right, 115);
+        EXPECT_EQ(H->GetSection(2)->Rect.Left, 115);
+        EXPECT_EQ(From->Caption(), "Grupo");
+        EXPECT_EQ(From->Width(), 40);
+        EXPECT_EQ(H->GetSectionCount(), 3);
+    }
 }
 
 // A single border frames the header, its window made again with the edge,
