@@ -207,6 +207,21 @@ TEST(OvcIntlSup, TwelveHourTimes) {
     EXPECT_EQ(intl.TimeToAmPmString("hh:mm", HMStoStTime(13, 5, 0), false), "01:05P");
 }
 
+// A time with any of its fields left blank is no time.
+TEST(OvcIntlSup, BlankTimeFieldsAreNoTime) {
+    TOvcIntlSup intl;
+    struct Case {
+        const char* Text;
+        TStTime Time;
+    } cases[] = {
+        {"09:05:07", HMStoStTime(9, 5, 7)},
+        {"  :05:07", BadTime},
+        {"09:  :07", BadTime},
+        {"09:05:  ", BadTime},
+    };
+    for (const Case& c : cases) EXPECT_EQ(intl.TimeStringToTime("hh:mm:ss", c.Text), c.Time) << c.Text;
+}
+
 TEST(OvcIntlSup, PicturePrimitives) {
     TOvcIntlSup intl;
     EXPECT_EQ(TOvcIntlSup::isMaskCharCount("xxdddd-d", 'd'), 4);
