@@ -185,6 +185,23 @@ TEST_F(GridControls, ALineNamingNoControlLeavesTheOthersAttached) {
     EXPECT_FALSE(Box->Visible());
 }
 
+// An edit serving as the current cell's control of a focused grid paints
+// itself with the colours the grid's OnCalcCellColors gives a highlighted
+// cell, as the grid's own current cell is painted.
+TEST_F(GridControls, AnEditCellControlOfAFocusedGridTakesTheHighlightColoursOfTheGridsEvent) {
+    TwwDBEdit* E = F->ENombre;
+    G()->OnCalcCellColors = [](TObject*, TField*, TGridDrawState, bool Highlight, TFont*, TBrush* Brush) {
+        if (Highlight) Brush->SetColor(clYellow);
+    };
+    GoTo(1, "NOMBRE");
+    ASSERT_EQ(E->Parent(), G());
+    ASSERT_TRUE(E->Visible());
+    ASSERT_TRUE(G()->GridFocused());
+    const TPoint P =
+        G()->ScreenToClient(E->ClientToScreen(TPoint(E->ClientWidth() - 4, E->ClientHeight() / 2)));
+    EXPECT_EQ(Px(G(), P.x, P.y), PixelOfColor(clYellow));
+}
+
 // A radio group column: every row shows the group's items, the one whose
 // value the record holds checked (its glyph with the dot), with the items'
 // captions.
