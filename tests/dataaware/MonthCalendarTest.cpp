@@ -270,6 +270,17 @@ TEST_F(MonthCalendar, KeysPageAndStepWithinTheLimits) {
     EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 3, 10));
 }
 
+// A page key counts from the day the window shows: after a new minimum has
+// moved the shown day up to it, the month turns from there.
+TEST_F(MonthCalendar, APageKeyTurnsTheMonthFromTheDayShown) {
+    Cal->SetDate(Ymd(2004, 3, 5));
+    Cal->SetMinDate(Ymd(2004, 3, 20));
+    ASSERT_EQ(Shown(), Ymd(2004, 3, 20));
+    Keys("{PgDn}");
+    EXPECT_EQ(DateOf(Cal->Date()), Ymd(2004, 4, 20));
+    EXPECT_EQ(Shown(), Ymd(2004, 4, 20));
+}
+
 TEST_F(MonthCalendar, BoldDaysReachTheDayStateMasks) {
     Cal->OnCalcBoldDay = [](TObject*, TDateTime, int, int Day, int, bool& Accept) { Accept = Day == 1; };
     // As the window asks when months come into view: more than fourteen are answered too.
