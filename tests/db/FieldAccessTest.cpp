@@ -555,9 +555,10 @@ TEST_F(FieldAccess, DisplayAndEditTextsFollowTheirOwnFormats) {
     num->SetDisplayFormat("");
     num->SetEditFormat("");
     num->SetCurrency(true);
+    small->SetEditFormat("");  // no edit format: the display format serves
     table->Edit();
     mem->Clear();
-    check({{num, "1.234,50 \x80", "1234,50"}, {mem, "(Memo)", ""}});
+    check({{num, "1.234,50 \x80", "1234,50"}, {small, "007", "007"}, {mem, "(Memo)", ""}});
     table->Cancel();
 }
 
