@@ -145,6 +145,13 @@ TEST(DbfForeignKeys, ANarrowDateFieldKeysFromItsOwnBytesAlone) {
         auto again = TDbfTable::Open(path, dbfReadOnly);
         EXPECT_EQ(Orders(again), c.After);
         EXPECT_EQ(KeyProblems(*again), std::vector<AnsiString>{});
+        // DTOS's blanks are in the key: a seek by its text finds the row.
+        if (const int tag = again->FindTag("BORNNAME"); tag >= 0) {
+            TDbfCursor cursor(again);
+            cursor.SetOrder(tag);
+            ASSERT_TRUE(cursor.Seek(again->MakeKey(tag, {TDbfValue::FromText("1999    bea")}), dbfSeekExact));
+            EXPECT_EQ(cursor.RecNo(), 2u);
+        }
     }
 }
 
