@@ -1257,6 +1257,27 @@ TEST(DbfJournalInput, AOneTableWriterWhoseJournalWasTakenNamesItsTable) {
     EXPECT_EQ(writer.Finish(), 0);
 }
 
+// Its own journal, which the writer looks at before each table, is only
+// read there: where others may not write it (a mask that makes files read
+// only), the batch is still its own, and it ends.
+TEST(DbfJournalInput, AWriterWhoseJournalOthersMayNotWriteEnds) {
+    class TReadOnlyJournalsFs : public TNoLocksFs {
+    public:
+        std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+            if (Writable && IsJournal(DbfNameOf(Path))) throw EDBEngineError(dbeIO, "Permiso denegado");
+            return TNoLocksFs::Open(Path, Writable);
+        }
+        std::unique_ptr<TDbfFile> CreateNew(const std::string& Path) override {
+            auto file = Native().CreateNew(Path);
+            return file ? std::make_unique<TNoLocksFile>(std::move(file)) : nullptr;
+        }
+    } fs;
+    TTempFolder dir;
+    PutFolder(BatchStates().Before, dir.Path());
+    EXPECT_EQ(Outcome([&] { RunBatch(dir.Path(), fs, [] {}); }), "ok");
+    EXPECT_EQ(BatchOutcome(dir.Path()), "after");
+}
+
 }  // namespace JournalFixture
 
 namespace JournalFixture {
