@@ -884,6 +884,36 @@ TEST(Canvas, EveryPolygonInAPathIsFilledWithIt) {
     }
 }
 
+// Filling, stroking or taking the region of a path uses it up: a second
+// fill or stroke has no path to work on and says so, drawing nothing.
+TEST(Canvas, UsingAPathUsesItUp) {
+    const struct {
+        const char* Name;
+        std::function<bool(TCanvas&)> Use;
+    } Cases[] = {
+        {"fill", [](TCanvas& c) { return c.FillPath(); }},
+        {"stroke", [](TCanvas& c) { return c.StrokePath(); }},
+        {"stroke and fill", [](TCanvas& c) { return c.StrokeAndFillPath(); }},
+        {"region", [](TCanvas& c) { return !c.PathToRegion().Empty(); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSurfaceFixture f(20, 20);
+        TCanvas& c = f.C();
+        c.Brush()->SetColor(clBlack);
+        c.BeginPath();
+        c.Rectangle(2, 2, 12, 12);
+        c.EndPath();
+        ASSERT_TRUE(C.Use(c));
+        f.Bmp.Surface().Fill(0xFFFFFF);
+        EXPECT_FALSE(c.FillPath());
+        EXPECT_FALSE(c.StrokePath());
+        EXPECT_FALSE(c.StrokeAndFillPath());
+        EXPECT_TRUE(c.PathToRegion().Empty());
+        EXPECT_TRUE(f.Changed().empty());
+    }
+}
+
 TEST(Canvas, AMirroredArcKeepsItsLogicalQuarter) {
     // Logical x runs right to left: the arc from the right point to the top
     // one, the upper right quarter, shows at the upper left of the device.
