@@ -247,7 +247,8 @@ TEST_F(Comprobaciones, ThePairRuleBindsOnlySubjectsThatShareStudents) {
 // Taking a batch out of its group takes only students of the batch's course,
 // group and option that the run may move: a student placed before the run
 // ("No colocados" fixes them) stays where it is, and so does one of another
-// group with the same subjects and divisions.
+// group with the same subjects and divisions; a batch that finds no student
+// of its own takes out nobody.
 TEST_F(Comprobaciones, TakingABatchOutLeavesFixedStudentsAndOtherGroupsAlone) {
     int uno = -1;
     for (int i = 0; i < O.NumAlumnos && uno < 0; ++i)
@@ -293,9 +294,15 @@ TEST_F(Comprobaciones, TakingABatchOutLeavesFixedStudentsAndOtherGroupsAlone) {
         std::vector<int> esperadas = enGrupo0();
         ASSERT_FALSE(esperadas.empty());
         for (int& cuenta : esperadas) cuenta -= c.Salen;
+        std::vector<int> grupos;
+        for (int i = 0; i < O.NumAlumnos; ++i) grupos.push_back(O.Alumnos[i].Grupo);
         O.QuitaNodo(n);
         EXPECT_EQ(O.Alumnos[uno].Grupo, c.Sale ? -1 : 0);
         EXPECT_EQ(enGrupo0(), esperadas);
+        // no student but the ones that left changes its group
+        int movidos = 0;
+        for (int i = 0; i < O.NumAlumnos; ++i) movidos += O.Alumnos[i].Grupo != grupos[i];
+        EXPECT_EQ(movidos, c.Salen);
     }
 }
 
