@@ -280,6 +280,34 @@ TEST_F(ReportTest, AThousandStudentsBreakIntoPagesWhereTheNextBandNoLongerFits) 
     EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end()));
 }
 
+// Margins other than the form's: the texts move in by the left one, each
+// page starts below the top one and ends above the bottom one.
+TEST_F(ReportTest, TheMarginsGivenToTheReportPlaceTheTextsAndThePageBreaks) {
+    const int Students = 100;
+    MakeAlum(School(Students));
+    TListadoPruebaForm* F = OpenListado();
+    const double Left = 15.0, Top = 25.0, Bottom = 30.0, Detail = 5.0;
+    F->QR->SetLeftMargin(Left);
+    F->QR->SetTopMargin(Top);
+    F->QR->SetBottomMargin(Bottom);
+    F->QR->Prepare();
+    const double Foot = 297.0 - Bottom;
+    const int FirstPage = static_cast<int>((Foot - Top - 22.0) / Detail);
+    ASSERT_GE(F->QR->PageCount(), 2);
+    for (int P = 0; P < 2; ++P) {
+        std::vector<const TReportTextRun*> Counts;
+        for (const TReportTextRun& R : F->QR->Pages(P).Runs)
+            if (R.Left == Left && R.Font.Size == 9) Counts.push_back(&R);
+        ASSERT_FALSE(Counts.empty()) << "page " << P + 1;
+        EXPECT_NEAR(Counts.front()->Top, P == 0 ? Top + 22.0 : Top, 1e-9) << "page " << P + 1;
+        EXPECT_LE(Counts.back()->Top + Detail, Foot + 1e-9) << "page " << P + 1;
+        if (P == 0) {
+            EXPECT_EQ(static_cast<int>(Counts.size()), FirstPage);
+        }
+    }
+    F->Free();
+}
+
 // The page as a picture: white paper, and dark pixels only inside the boxes
 // of the texts (their room by the height of their font's line).
 TEST_F(ReportTest, APagePictureHasItsTextsInsideTheirBoxesOnly) {
