@@ -155,6 +155,34 @@ TEST_F(SpinTest, TheArrowButtonsClickOnReleaseAndRepeatWhileHeld) {
     EXPECT_EQ(Spin->Value(), 14) << "the repeat ended with the release";
 }
 
+// Released, an arrow comes up for good: the mouse passing over it again
+// does not show it pressed, and Space clicks it once more.
+TEST_F(SpinTest, AReleasedArrowComesUpAndSpaceClicksTheArrowLastPressed) {
+    auto* B = Make<TCSpinButton>(Form, Form, "Flechas", Bounds(200, 10, 20, 26));
+    B->SetTabStop(true);
+    std::string Fired;
+    B->OnUpClick = [&](TObject*) { Fired += 'U'; };
+    B->OnDownClick = [&](TObject*) { Fired += 'D'; };
+    Ui.RunUntilIdle();
+    struct {
+        TPoint At;
+        const char* Fired;
+    } Cases[] = {{B->ClientToScreen(TPoint(10, 2)), "UU"}, {B->ClientToScreen(TPoint(10, 23)), "DD"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Fired);
+        Fired.clear();
+        Ui.Click(C.At);
+        Ui.RunUntilIdle();
+        InputMouseMove(Other->ClientToScreen(TPoint(5, 5)));
+        InputMouseMove(C.At);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(B->Pressed(), 0);
+        PlayKeys(Ui, " ");
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Fired, C.Fired);
+    }
+}
+
 TEST_F(SpinTest, TheButtonSitsInsideTheRightEdgeAndTheTextStopsBeforeIt) {
     TCSpinButton* B = Spin->Button();
     EXPECT_EQ(B->Parent(), Spin);
