@@ -22,6 +22,12 @@ struct TSurfaceFixture {
         Bmp.Surface().Fill(0xFFFFFF);
     }
     TCanvas& C() { return *Bmp.Canvas(); }
+    // The canvas with a black brush, a path begun on it.
+    TCanvas& BlackPath() {
+        C().Brush()->SetColor(clBlack);
+        C().BeginPath();
+        return C();
+    }
     uint32_t At(int X, int Y) const { return Bmp.Surface().GetPixel(X, Y); }
     TPixels Changed() const {
         TPixels s;
@@ -840,9 +846,7 @@ TPixels TwoTrianglesFilled() {
 TEST(Canvas, AMoveInAPathStartsANewFigure) {
     // Two open triangles: each is closed for the fill on its own.
     TSurfaceFixture f(20, 20);
-    TCanvas& c = f.C();
-    c.Brush()->SetColor(clBlack);
-    c.BeginPath();
+    TCanvas& c = f.BlackPath();
     c.MoveTo(0, 0);
     c.LineTo(8, 0);
     c.LineTo(0, 8);
@@ -874,9 +878,7 @@ TEST(Canvas, EveryPolygonInAPathIsFilledWithIt) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         TSurfaceFixture f(20, 20);
-        TCanvas& c = f.C();
-        c.Brush()->SetColor(clBlack);
-        c.BeginPath();
+        TCanvas& c = f.BlackPath();
         C.Draw(c);
         c.EndPath();
         c.FillPath();
@@ -899,9 +901,7 @@ TEST(Canvas, UsingAPathUsesItUp) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         TSurfaceFixture f(20, 20);
-        TCanvas& c = f.C();
-        c.Brush()->SetColor(clBlack);
-        c.BeginPath();
+        TCanvas& c = f.BlackPath();
         c.Rectangle(2, 2, 12, 12);
         c.EndPath();
         ASSERT_TRUE(C.Use(c));
