@@ -19,6 +19,7 @@
 #include "dataaware/wwdbedit.h"
 #include "dataaware/wwfltdlg.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/Regional.h"
 
 void PrintTo(const TwwFieldInfo& I, std::ostream* Out) {
     *Out << I.FieldName << "/" << I.DisplayName << " " << int(I.MatchType) << " '" << I.FilterValue << "' ["
@@ -948,6 +949,35 @@ TEST_F(FilterFormTest, TimesOfADateTimeRangeStayWithTheirBounds) {
     EXPECT_TRUE(Dialog->Execute());
     ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
     EXPECT_EQ(Dialog->FieldInfo()[0], Range("CUANDO", "14/03/2024", "15/03/2024"));
+    EXPECT_EQ(Kept(), (std::set<int>{1, 2, 4, 5}));
+}
+
+// Where dates and times share their separator a bare date cannot be told
+// from a time by its text: the ending bound is written with its time, the
+// starting one without, and the range still takes the whole ending day.
+TEST_F(FilterFormTest, WithOneSeparatorTheEndBoundCarriesItsTime) {
+    TFormatSettings S = FormatSettings();
+    S.DateSeparator = '.';
+    S.TimeSeparator = '.';
+    S.ShortDateFormat = "dd/mm/yyyy";
+    TFormatSettingsScope Scope(S);
+    Ui().Then([&] {
+        TwwFilterDlg* F = Dlg();
+        Down(6);
+        ASSERT_EQ(FieldShown(), "CUANDO");
+        Ui().Type("14032024");
+        Idle();
+        F->MaxDateEdit->SetFocus();
+        Idle();
+        Ui().Type("15032024");
+        Idle();
+        EXPECT_EQ(F->RangeText(false), "14.03.2024");
+        EXPECT_EQ(F->RangeText(true), "15.03.2024 0.00.00");
+        ClickOn(F->OKBtn);
+    });
+    EXPECT_TRUE(Dialog->Execute());
+    ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
+    EXPECT_EQ(Dialog->FieldInfo()[0], Range("CUANDO", "14.03.2024", "15.03.2024 0.00.00"));
     EXPECT_EQ(Kept(), (std::set<int>{1, 2, 4, 5}));
 }
 
