@@ -377,6 +377,24 @@ TEST_F(StudentsGrid, LeavingAnEditableFixedColumnGoesToTheFirstColumnShown) {
     }
 }
 
+// With the fixed column editable and the only one that takes a Tab, Tab
+// goes on to it in the next record and the grid scrolls back to its start.
+TEST_F(StudentsGrid, TabToTheEditableFixedColumnOfTheNextRecordScrollsBack) {
+    G()->SetOptions(G()->Options() + TwwDBGridOptions{dgFixedEditable});
+    for (int I = 0; I < T()->FieldCount(); ++I)
+        if (TField* F = T()->Fields()->Fields(I); F->FieldName() != "N") F->SetReadOnly(true);
+    G()->LayoutChanged();
+    const int First = G()->TCustomGrid::FixedCols();
+    G()->SetLeftCol(ColOf("ASIG1") + 5);
+    Idle();
+    ClickCell(G(), 1, 3);
+    ASSERT_EQ(Current(), "N");
+    Keys("{Tab}");
+    EXPECT_EQ(Current(), "N");
+    EXPECT_EQ(T()->RecNo(), 4);
+    EXPECT_EQ(G()->LeftCol(), First);
+}
+
 // Shift+Tab from the first scrolling column's neighbour goes back to that
 // column, even while the user has scrolled the grid past both.
 TEST_F(StudentsGrid, ShiftTabBackToTheFirstScrollingColumnIgnoresTheScroll) {
