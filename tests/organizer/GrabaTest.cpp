@@ -225,6 +225,32 @@ TEST_F(Grabacion, AClassThreeRowsHoldIsOneConnectionInEveryRow) {
     EXPECT_EQ(conexionesDeX.count(""), 0u);
 }
 
+// A group split in two divisions of a subject, each held by two rows: the
+// rows of one division share a connection, and the two divisions are two
+// classes, never one.
+TEST_F(Grabacion, TheDivisionsOfAGroupHeldBySeveralRowsAreConnectedApart) {
+    TDatosOrganizar d =
+        Datos(Curso(TNCGraba, 1, 30),
+              {Optativa(TNCGraba, "X", 2, 30, 2, 1, 1), Optativa(TNCGraba, "Y", 1, 30, 1, 2, 1)}, {});
+    d.TipGrup2 = {Colocado(TNCGraba, 3, "A", "", {{"X", "a", ""}, {"Y", "", ""}}),
+                  Colocado(TNCGraba, 2, "A", "", {{"X", "a", ""}}),
+                  Colocado(TNCGraba, 3, "A", "", {{"X", "b", ""}, {"Y", "", ""}}),
+                  Colocado(TNCGraba, 2, "A", "", {{"X", "b", ""}})};
+    auto r = Organiza(O, d, 2);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->TipGrup.size(), 4u);
+    std::map<AnsiString, std::set<AnsiString>> conexiones;  // division of X -> its connections
+    for (const TFilaTipGrup& t : r->TipGrup)
+        for (int k = 0; k < SlotsFila; ++k)
+            if (t.ASIG[k] == "X") conexiones[t.DIV[k]].insert(t.CON[k]);
+    ASSERT_EQ(conexiones.size(), 2u);
+    for (const auto& [div, cons] : conexiones) {
+        EXPECT_EQ(cons.size(), 1u) << div;
+        EXPECT_EQ(cons.count(""), 0u) << div;
+    }
+    EXPECT_NE(*conexiones.begin()->second.begin(), *conexiones.rbegin()->second.begin());
+}
+
 // Rows of twenty subjects, all a row holds: every one of them, the last
 // too, is written back with the connection its class got.
 TEST_F(Grabacion, RowsOfTwentySubjectsAreWrittenBackWhole) {
