@@ -195,6 +195,24 @@ TEST_F(DbfOrders, SeeksAndCountsHonourFiltersAndDeletions) {
     EXPECT_EQ(c.SequenceNumber(), 1u);
 }
 
+// A new cursor may go to a place before it has made any other move: it
+// lands on the record at that place and hands out its bytes.
+TEST_F(DbfOrders, ANewCursorsFirstMoveMayBeToAPlace) {
+    for (const char* name : {"c", "a", "b"}) Add({std::to_string(Table->PhysicalCount() + 1), name, "0"});
+    const struct {
+        const char* Tag;
+        uint32_t Place, RecNo;
+    } cases[] = {{nullptr, 2, 2}, {"NAME", 2, 3}, {"NAME", 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Tag ? c.Tag : "record order") + ", place " + std::to_string(c.Place));
+        TDbfCursor cursor(Table);
+        if (c.Tag) cursor.SetOrder(Table->FindTag(c.Tag));
+        ASSERT_TRUE(cursor.GotoSequenceNumber(c.Place));
+        EXPECT_EQ(cursor.RecNo(), c.RecNo);
+        EXPECT_EQ(Table->GetNumber(cursor.Record(), 0), double(c.RecNo));
+    }
+}
+
 TEST_F(DbfOrders, RangesLimitTheOrderInItsDirection) {
     for (int i = 1; i <= 8; ++i) Add({std::to_string(i), "n" + std::to_string(i), std::to_string(i)});
     TDbfCursor c(Table);
