@@ -177,6 +177,19 @@ TEST_F(QueryParams, ClassesAndPropertiesAreReachedByName) {
     EXPECT_TRUE(IsPublishedProp(table, "BeforePost"));
     EXPECT_TRUE(IsPublishedProp(table, "ReadOnly"));
 }
+
+// So are a parameter's name and its two types, read and set apart.
+TEST_F(QueryParams, AParamsNameAndTypesAreReachedByName) {
+    TParams params;
+    TParam* param = params.CreateParam(ftInteger, "CURSO", ptOutput);
+    EXPECT_EQ(GetStrProp(param, "Name"), "CURSO");
+    EXPECT_EQ(GetOrdProp(param, "DataType"), ftInteger);
+    EXPECT_EQ(GetOrdProp(param, "ParamType"), ptOutput);
+    SetOrdProp(param, "ParamType", ptInput);
+    SetOrdProp(param, "DataType", ftString);
+    EXPECT_EQ(param->ParamType(), ptInput);
+    EXPECT_EQ(param->DataType(), ftString);
+}
 // A parameter read as an integer takes the nearest whole number, as a field
 // does, from a number or from a text.
 TEST_F(QueryParams, IntegersOfParamsAreRounded) {
