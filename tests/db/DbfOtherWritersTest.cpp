@@ -526,7 +526,15 @@ TEST(DbfOtherWriters, AWriteSessionFlagsTheIndexedFieldsOfATableAnotherProgramMa
         ASSERT_EQ(remade[28], 0);
         ASSERT_EQ(flags(remade), std::string(2 * table.Fields.size(), '\0'));
 
-        append(*TDbfTable::Open(path), "3");
+        {
+            // An order of this program's own, on a field no tag is on, is
+            // no tag of the index and marks nothing.
+            auto t = TDbfTable::Open(path);
+            size_t untagged = 0;
+            while (made[32 + 32 * untagged + 31] != 0 || table.Fields[untagged].Type != 'C') ++untagged;
+            t->OrderForFields(table.Fields[untagged].Name);
+            append(*t, "3");
+        }
         const std::string written = ReadBytes(path + ".dbf");
         EXPECT_EQ(written[28], 1);
         EXPECT_EQ(flags(written), flags(made));
