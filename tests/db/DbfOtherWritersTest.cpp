@@ -531,7 +531,10 @@ TEST(DbfOtherWriters, AWriteSessionFlagsTheIndexedFieldsOfATableAnotherProgramMa
             // no tag of the index and marks nothing.
             auto t = TDbfTable::Open(path);
             size_t untagged = 0;
-            while (made[32 + 32 * untagged + 31] != 0 || table.Fields[untagged].Type != 'C') ++untagged;
+            while (untagged < table.Fields.size() &&
+                   (made[32 + 32 * untagged + 31] != 0 || table.Fields[untagged].Type != 'C'))
+                ++untagged;
+            ASSERT_LT(untagged, table.Fields.size());
             t->OrderForFields(table.Fields[untagged].Name);
             append(*t, "3");
         }

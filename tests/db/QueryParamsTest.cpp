@@ -190,6 +190,7 @@ TEST_F(QueryParams, AParamsNameAndTypesAreReachedByName) {
     EXPECT_EQ(param->ParamType(), ptInput);
     EXPECT_EQ(param->DataType(), ftString);
 }
+
 // A parameter read as an integer takes the nearest whole number, as a field
 // does, from a number or from a text.
 TEST_F(QueryParams, IntegersOfParamsAreRounded) {
