@@ -234,6 +234,33 @@ TEST_F(FilterDialogTest, RangesKeepTheirBoundsAndNoEmptyValues) {
     }
 }
 
+// A lookup field is matched as the type it is declared with, not as its
+// result field's: a date-time lookup of a date carries its time, midnight,
+// as the calculated date-time does.
+TEST_F(FilterDialogTest, ALookupFieldIsMatchedAsItsOwnTypeNotItsResults) {
+    TwwTable* Dates = NewWwTable("notas", "N");
+    Dates->Open();
+    Table->Close();
+    auto* Day = NewComponent<TDateTimeField>(Form);
+    Day->SetFieldName("DIA");
+    Day->SetFieldKind(fkLookup);
+    Day->SetKeyFields("N");
+    Day->SetLookupDataSet(Dates);
+    Day->SetLookupKeyFields("N");
+    Day->SetLookupResultField("FECHA");
+    Day->SetDataSet(Table);
+    Table->Open();
+    const TCriteriaCase Cases[] = {
+        {"the lookup of a date, at midnight", {Value("DIA", "15/03/2024 0:00")}, {1, 2, 5}},
+        {"the calculated date-time", {Value("CUANDO", "15/03/2024 0:00")}, {5}},
+    };
+    for (const TCriteriaCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Dialog->ApplyCriteria(C.Criteria);
+        EXPECT_EQ(Kept(), C.Kept);
+    }
+}
+
 // The callback keeps what it found of each criterion only while the field
 // lives: a table of default fields closed and opened again makes new fields,
 // and the kept criteria find those.
