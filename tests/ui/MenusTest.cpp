@@ -328,6 +328,9 @@ end
     ASSERT_EQ(Menu->Items()->Items(2)->Count(), 1);
     EXPECT_TRUE(Menu->Items()->Items(2)->Items(0)->Checked());
     EXPECT_EQ(static_cast<TEdit*>(F->FindComponent("E"))->PopupMenu(), Menu);
+    // Written back, the edit names its menu under the property's own name.
+    AnsiString Form = WriteComponentToText(F);
+    EXPECT_NE(Form.find("\n    PopupMenu = PopupMenu1\n"), AnsiString::npos) << Form;
     // Written back, each item stands inside its parent.
     AnsiString Written = WriteComponentToText(Menu);
     size_t Sub = Written.find("object Sub: TMenuItem"), Hondo = Written.find("object Hondo: TMenuItem");
