@@ -105,6 +105,43 @@ TEST_F(VLB, AMultiSelectListNeedsItsEvents) {
     EXPECT_THROW(m->EndUpdate(), Exception);
 }
 
+// Selecting or deselecting all repaints the rows shown whose state
+// changed, though the rows at the start of the list, out of view, already
+// stood as they end.
+TEST_F(VLB, SelectingAllRepaintsTheRowsShownThatChanged) {
+    TForm* G = ReadForm("object G: TForm\n  Width = 300\n  Height = 200\n"
+                        "  object OvcController1: TOvcController\n  end\n"
+                        "  object M: TOvcVirtualListBox\n    Left = 10\n    Top = 10\n    Width = 200\n"
+                        "    Height = 170\n    AutoRowHeight = False\n    RowHeight = 17\n"
+                        "    MultiSelect = True\n    NumItems = 50\n  end\n"
+                        "end\n");
+    auto* m = static_cast<TOvcVirtualListBox*>(G->FindComponent("M"));
+    m->SelectColor()->SetBackColor(clRed);
+    m->SetColor(clWhite);
+    std::vector<bool> selected(50);
+    m->OnIsSelected = [&](TObject*, int32_t I, bool& S) { S = selected[size_t(I)]; };
+    m->OnSelect = [&](TObject*, int32_t I, bool S) {
+        if (I < 0) selected.assign(50, S);
+        else selected[size_t(I)] = S;
+    };
+    G->Show();
+    Ui.RunUntilIdle();
+    const TPoint at = G->ScreenToClient(m->ClientToScreen(TPoint(150, 17 + 8)));
+    for (bool select : {true, false}) {
+        SCOPED_TRACE(select);
+        selected.assign(50, !select);
+        std::fill_n(selected.begin(), 20, select);
+        m->SetTopIndex(20);
+        m->Invalidate();
+        Ui.RunUntilIdle();
+        ASSERT_EQ(PixelAt(G, at.x, at.y), PixelOfColor(select ? clWhite : clRed));
+        if (select) m->SelectAll();
+        else m->DeselectAll();
+        Ui.RunUntilIdle();
+        EXPECT_EQ(PixelAt(G, at.x, at.y), PixelOfColor(select ? clRed : clWhite));
+    }
+}
+
 // Older forms store UseDefault with the colours: it is read and dropped,
 // and the values after it are read as usual.
 TEST_F(VLB, AFormWithTheOldUseDefaultOfTheColoursStillReads) {
