@@ -288,6 +288,19 @@ TEST_F(TableSwap, ANewTableThatCannotComeInIsNamedAsANewTable) {
     EXPECT_EQ(Ficheros(), FicherosAntiguos);
 }
 
+// The cause goes inside the brackets without a full stop of its own,
+// whether or not it came with one, and nothing else of it is cut.
+TEST(TableSwapMessage, TheCauseLosesOnlyItsOwnFullStop) {
+    for (auto [causa, dentro] :
+         {std::pair{"ya hay otro C:\\PROG\\viejo\\ALUM.DBF.", "ya hay otro C:\\PROG\\viejo\\ALUM.DBF"},
+          std::pair{"no queda espacio en el disco", "no queda espacio en el disco"}}) {
+        SCOPED_TRACE(causa);
+        EXPECT_EQ(MensajeTablasNuevas("colocar", "C:\\PROG\\viejo", causa, false, true),
+                  "No se han podido colocar las tablas nuevas en C:\\PROG\\viejo (" + AnsiString(dentro) +
+                      "). La carpeta conserva sus tablas anteriores.");
+    }
+}
+
 TEST_F(TableSwap, AStopAtAnyChangeIsSettledWholeAtTheNextOpening) {
     TFaultyFiles cuenta;
     PreparaViejo();
