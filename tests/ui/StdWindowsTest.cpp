@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowTestSupport.h"
@@ -541,9 +543,11 @@ TEST_F(StdListTest, EqualItemsKeepTheirOrderAndTheCaretFollowsItsItem) {
 }
 
 // An owner-drawn list draws its selected item selected and its caret item
-// with the focus, and nothing selected once the selection is taken away.
+// with the focus, and nothing selected once the selection is taken away;
+// every record names a list box and the list itself as where it comes from.
 TEST_F(StdListTest, OwnerDrawnItemsAreDrawnWithTheirStates) {
     std::map<int, UINT> States;
+    std::set<std::pair<UINT, HWND>> Sources;
     Lab.On(Top, [&](HWND, UINT M, WPARAM, LPARAM LP, LRESULT& R) {
         if (M == WM_MEASUREITEM) {
             LParamToPointer<TMeasureItemStruct>(LP)->itemHeight = 10;
@@ -553,6 +557,7 @@ TEST_F(StdListTest, OwnerDrawnItemsAreDrawnWithTheirStates) {
         if (M != WM_DRAWITEM) return false;
         const auto* D = LParamToPointer<const TDrawItemStruct>(LP);
         States[static_cast<int>(D->itemID)] = D->itemState;
+        Sources.emplace(D->CtlType, D->hwndItem);
         R = 1;
         return true;
     });
@@ -567,6 +572,7 @@ TEST_F(StdListTest, OwnerDrawnItemsAreDrawnWithTheirStates) {
     States.clear();
     UpdateWindow(Top);
     EXPECT_EQ(States, (std::map<int, UINT>{{0, 0}, {1, ODS_FOCUS}, {2, 0}})) << "the caret stays, unselected";
+    EXPECT_EQ(Sources, (std::set<std::pair<UINT, HWND>>{{ODT_LISTBOX, L}}));
 }
 
 // An item its owner measures as no height at all still takes a pixel, so
