@@ -103,6 +103,28 @@ TEST(Metafile, EveryCutOrDamagedFileIsRefusedOrReadWhole) {
     EXPECT_TRUE(M.Empty());
 }
 
+// An enhanced file whose picture record puts the picture anywhere but at the
+// page's corner, or takes it from anywhere but the bitmap's, is refused:
+// each of those four places on its own.
+TEST(Metafile, AnEnhancedPictureOffItsCornerIsRefused) {
+    const std::vector<uint8_t> Good = FileOf(*Drawing(9, 5, true));
+    const struct {
+        const char* What;
+        size_t At;
+    } Places[] = {
+        {"left on the page", 88 + 24},
+        {"top on the page", 88 + 28},
+        {"left in the bitmap", 88 + 32},
+        {"top in the bitmap", 88 + 36},
+    };
+    for (const auto& P : Places) {
+        std::vector<uint8_t> Bad = Good;
+        Bad[P.At] = 1;
+        TMetafile M;
+        EXPECT_THROW(M.LoadFromBytes(Bad), EInvalidGraphic) << P.What;
+    }
+}
+
 TEST(Metafile, AMetafileCanvasIsAtLeastOnePixelAndAPictureStreamsItsMetafile) {
     TMetafile M;
     { TMetafileCanvas C(&M, nullptr); }
