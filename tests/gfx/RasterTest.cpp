@@ -914,6 +914,31 @@ TEST(Canvas, UsingAPathUsesItUp) {
     }
 }
 
+// Drawing a path on a bitmap's canvas tells the bitmap it changed, as any
+// other drawing does, so a picture showing the bitmap paints it again.
+TEST(Canvas, DrawingAPathTellsTheBitmapItChanged) {
+    const struct {
+        const char* Name;
+        std::function<bool(TCanvas&)> Use;
+    } Cases[] = {
+        {"fill", [](TCanvas& c) { return c.FillPath(); }},
+        {"stroke", [](TCanvas& c) { return c.StrokePath(); }},
+        {"stroke and fill", [](TCanvas& c) { return c.StrokeAndFillPath(); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSurfaceFixture f(20, 20);
+        TCanvas& c = f.BlackPath();
+        c.Rectangle(2, 2, 12, 12);
+        c.EndPath();
+        int Changes = 0;
+        f.Bmp.OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
+        ASSERT_TRUE(C.Use(c));
+        ASSERT_FALSE(f.Changed().empty());
+        EXPECT_GT(Changes, 0);
+    }
+}
+
 TEST(Canvas, AMirroredArcKeepsItsLogicalQuarter) {
     // Logical x runs right to left: the arc from the right point to the top
     // one, the upper right quarter, shows at the upper left of the device.
