@@ -259,6 +259,30 @@ TEST_F(MenuTest, ARightClickPopsUpTheControlsMenu) {
     EXPECT_EQ(Popups, 1);
 }
 
+// OnContextPopup hears where in the control the right click was, and a
+// handler that takes the click keeps the control's menu from popping up.
+TEST_F(MenuTest, OnContextPopupHearsThePointInTheControlAndMayKeepTheMenuDown) {
+    int Popups = 0;
+    Menu->OnPopup = [&](TObject*) { ++Popups; };
+    std::vector<TPoint> Heard;
+    bool Take = true;
+    Grid->OnContextPopup = [&](TObject*, TPoint MousePos, bool& Handled) {
+        Heard.push_back(MousePos);
+        Handled = Take;
+    };
+    Screen1->Show();
+    Ui.Click(Grid, TPoint(30, 6), mbRight);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Heard, (std::vector<TPoint>{TPoint(30, 6)}));
+    EXPECT_EQ(Popups, 0) << "the handler took the click";
+    Take = false;
+    Ui.Then([this] { PlayKeys(Ui, "{Esc}"); });
+    Ui.Click(Grid, TPoint(12, 4), mbRight);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Heard.back(), TPoint(12, 4));
+    EXPECT_EQ(Popups, 1);
+}
+
 TEST_F(MenuTest, ItemsAreBuiltAndRearrangedAtRunTime) {
     TMenuItem* Root = Menu->Items();
     EXPECT_EQ(Root->Count(), 4);
