@@ -126,6 +126,35 @@ TEST_F(ComboBoxTest, TheDroppedListWearsTheComboBoxsColour) {
         << "an item that is not chosen, right of its text";
 }
 
+// A combo box with no items still drops its list down, and the list shows
+// the combo box's colour over the whole of its client area, to its top row.
+TEST_F(ComboBoxTest, AnEmptyDroppedListWearsTheComboBoxsColourToItsTopRow) {
+    Combo->SetStyle(csDropDownList);
+    Combo->SetColor(clAqua);
+    Combo->Items()->Clear();
+    Show();
+    Keys("{F4}");
+    ASSERT_TRUE(Combo->DroppedDown());
+    const TSurface* List = WindowSurface(Combo->ListHandle());
+    ASSERT_NE(List, nullptr);
+    TRect C;
+    GetClientRect(Combo->ListHandle(), C);
+    TPoint Origin(0, 0);
+    ClientToScreen(Combo->ListHandle(), Origin);
+    TRect W;
+    GetWindowRect(Combo->ListHandle(), W);
+    OffsetRect(C, Origin.x - W.Left, Origin.y - W.Top);
+    ASSERT_FALSE(IsRectEmpty(C));
+    std::vector<int> Wrong;  // the rows with a pixel of another colour
+    for (int Y = C.Top; Y < C.Bottom; ++Y)
+        for (int X = C.Left; X < C.Right; ++X)
+            if (List->GetPixel(X, Y) != PixelOfColor(clAqua)) {
+                Wrong.push_back(Y - C.Top);
+                break;
+            }
+    EXPECT_EQ(Wrong, std::vector<int>{});
+}
+
 TEST_F(ComboBoxTest, TheMouseChoosesAnItemOfTheDroppedList) {
     Combo->SetStyle(csDropDownList);
     Show();
