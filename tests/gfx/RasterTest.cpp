@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <set>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/gfx/Bitmap.h"
 
@@ -886,18 +888,26 @@ TEST(Canvas, EveryPolygonInAPathIsFilledWithIt) {
     }
 }
 
+namespace {
+
+// The ways of drawing a path, each answering whether it drew.
+struct TPathUse {
+    const char* Name;
+    bool (*Use)(TCanvas&);
+};
+const TPathUse PathDrawings[] = {
+    {"fill", [](TCanvas& c) { return c.FillPath(); }},
+    {"stroke", [](TCanvas& c) { return c.StrokePath(); }},
+    {"stroke and fill", [](TCanvas& c) { return c.StrokeAndFillPath(); }},
+};
+
+}  // namespace
+
 // Filling, stroking or taking the region of a path uses it up: a second
 // fill or stroke has no path to work on and says so, drawing nothing.
 TEST(Canvas, UsingAPathUsesItUp) {
-    const struct {
-        const char* Name;
-        std::function<bool(TCanvas&)> Use;
-    } Cases[] = {
-        {"fill", [](TCanvas& c) { return c.FillPath(); }},
-        {"stroke", [](TCanvas& c) { return c.StrokePath(); }},
-        {"stroke and fill", [](TCanvas& c) { return c.StrokeAndFillPath(); }},
-        {"region", [](TCanvas& c) { return !c.PathToRegion().Empty(); }},
-    };
+    std::vector<TPathUse> Cases(std::begin(PathDrawings), std::end(PathDrawings));
+    Cases.push_back({"region", [](TCanvas& c) { return !c.PathToRegion().Empty(); }});
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         TSurfaceFixture f(20, 20);
@@ -917,15 +927,7 @@ TEST(Canvas, UsingAPathUsesItUp) {
 // Drawing a path on a bitmap's canvas tells the bitmap it changed, as any
 // other drawing does, so a picture showing the bitmap paints it again.
 TEST(Canvas, DrawingAPathTellsTheBitmapItChanged) {
-    const struct {
-        const char* Name;
-        std::function<bool(TCanvas&)> Use;
-    } Cases[] = {
-        {"fill", [](TCanvas& c) { return c.FillPath(); }},
-        {"stroke", [](TCanvas& c) { return c.StrokePath(); }},
-        {"stroke and fill", [](TCanvas& c) { return c.StrokeAndFillPath(); }},
-    };
-    for (const auto& C : Cases) {
+    for (const auto& C : PathDrawings) {
         SCOPED_TRACE(C.Name);
         TSurfaceFixture f(20, 20);
         TCanvas& c = f.BlackPath();
