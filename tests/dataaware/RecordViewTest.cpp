@@ -790,3 +790,21 @@ TEST_F(RecordViewTest, TheFormTakesTheDialogsFont) {
     Dialog->Form()->Close();
     Idle();
 }
+
+// An edit's width counts characters of the form's font: a label font much
+// larger than it widens the label column only.
+TEST_F(RecordViewTest, EditsAreMeasuredInTheFormsFontNotTheLabels) {
+    Dialog->LabelFont()->SetSize(24);
+    Dialog->LabelFont()->SetStyle({fsBold});
+    Dialog->Selected()->Add("ABREV\t4\tAbrev\tF");
+    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
+    ASSERT_TRUE(Dialog->Execute());
+    Idle();
+    ASSERT_NE(Dialog->Form(), nullptr);
+    ASSERT_GT(LabelWidth("0"), Zero());
+    TControl* Abrev = ControlOf("ABREV");
+    ASSERT_NE(Abrev, nullptr);
+    EXPECT_EQ(Abrev->Width(), Zero() * 5 + 3);
+    Dialog->Form()->Close();
+    Idle();
+}
