@@ -264,6 +264,20 @@ TEST_F(GridMultiSelect, SpaceTogglesOnlyWithRowSelect) {
     EXPECT_EQ(SelectedNumbers(), (std::vector<int>{2}));
 }
 
+// A record Space selects becomes the anchor, where there is one: a Shift
+// press then ranges from it, not from the record pressed before.
+TEST_F(GridMultiSelect, SpaceMovesTheAnchorToTheRecordItSelects) {
+    G->SetOptions(G->Options() - TwwDBGridOptions{dgEditing} + TwwDBGridOptions{dgRowSelect});
+    Idle();
+    Press(3);
+    ASSERT_EQ(AnchorNumber(), 3);
+    Keys("{Down}{Down} ");
+    EXPECT_EQ(SelectedNumbers(), (std::vector<int>{3, 5}));
+    EXPECT_EQ(AnchorNumber(), 5);
+    Press(8, {ssShift});
+    EXPECT_EQ(SelectedNumbers(), (std::vector<int>{3, 5, 6, 7, 8}));
+}
+
 // Every data column of a selected row is painted as selected, the first
 // one too: in the highlight colour, or in the active record colour where
 // the grid has one, with only the current cell in the highlight colour.
