@@ -76,6 +76,31 @@ TEST_F(DateTimeFormat, PartsStandWhereTheFormattedTextShowsThem) {
     EXPECT_TRUE(none.Text.empty());
 }
 
+// The text before a part shows the regional separators where the format
+// has '/' and ':', as the formatted value does.
+TEST_F(DateTimeFormat, APartsTextShowsTheRegionalSeparators) {
+    TFormatSettings Dotted;
+    Dotted.DateSeparator = '-';
+    Dotted.TimeSeparator = '.';
+    TFormatSettingsScope Scope{Dotted};
+    const TDateTime value = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+    struct Case {
+        const char* Format;
+        TwwDTPartKinds Kinds;
+        int N;
+        const char* Text;
+    } cases[] = {
+        {"dd/mm/yyyy", DateKind, 3, "05-03-2024"},
+        {"hh:nn:ss", TimeKind, 3, "14.07.09"},
+        {"dd/mm/yyyy hh:nn", DateTimeKind, 5, "05-03-2024 14.07"},
+    };
+    for (const Case& c : cases) {
+        TwwDTPart part;
+        ASSERT_TRUE(LocateFormatPart(c.Format, c.Kinds, c.N, value, part)) << c.Format;
+        EXPECT_EQ(part.Text, c.Text) << c.Format;
+    }
+}
+
 TEST_F(DateTimeFormat, TwelveHourTokensShowTheClockOfTheFormat) {
     struct Case {
         int Hour;
