@@ -10,6 +10,7 @@
 
 #include "OvcTestSupport.h"
 #include "platform/classes/Filer.h"
+#include "platform/win/Display.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcBtnHd.h"
 #include "reportview/OvcExcpt.h"
@@ -140,6 +141,46 @@ TEST_F(VLB, SelectingAllRepaintsTheRowsShownThatChanged) {
         Ui.RunUntilIdle();
         EXPECT_EQ(PixelAt(G, at.x, at.y), PixelOfColor(select ? clRed : clWhite));
     }
+}
+
+// A press dragged over a multi-select list selects the rows from the one
+// pressed to the one under the pointer; dragged back to the row pressed,
+// that row alone stays selected and active.
+TEST_F(VLB, APressDraggedBackToItsRowSelectsThatRowAlone) {
+    TForm* G = ReadForm("object G: TForm\n  Width = 300\n  Height = 200\n"
+                        "  object OvcController1: TOvcController\n  end\n"
+                        "  object M: TOvcVirtualListBox\n    Left = 10\n    Top = 10\n    Width = 200\n"
+                        "    Height = 170\n    AutoRowHeight = False\n    RowHeight = 17\n"
+                        "    MultiSelect = True\n    NumItems = 50\n  end\n"
+                        "end\n");
+    auto* m = static_cast<TOvcVirtualListBox*>(G->FindComponent("M"));
+    std::vector<bool> selected(50);
+    m->OnIsSelected = [&](TObject*, int32_t I, bool& S) { S = selected[size_t(I)]; };
+    m->OnSelect = [&](TObject*, int32_t I, bool S) {
+        if (I < 0) selected.assign(50, S);
+        else selected[size_t(I)] = S;
+    };
+    G->Show();
+    Ui.RunUntilIdle();
+    auto rowPoint = [m](int Row) { return m->ClientToScreen(TPoint(50, Row * 17 + 8)); };
+    auto selectedRows = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < 50; ++i)
+            if (selected[size_t(i)]) rows.push_back(i);
+        return rows;
+    };
+    InputMouseMove(rowPoint(2));
+    InputMouseButton(0, true, rowPoint(2));
+    InputMouseMove(rowPoint(5));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(m->ItemIndex(), 5);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2, 3, 4, 5}));
+    InputMouseMove(rowPoint(2));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(m->ItemIndex(), 2);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2}));
+    InputMouseButton(0, false, rowPoint(2));
+    Ui.RunUntilIdle();
 }
 
 // Older forms store UseDefault with the colours: it is read and dropped,
