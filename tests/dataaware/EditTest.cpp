@@ -452,6 +452,28 @@ TEST_F(EditScreen, ABorderlessEditHidesItsTextOnceGivenAPasswordCharacter) {
     EXPECT_TRUE(SamePixels(clear, ClientPicture(F, edit)));
 }
 
+// An edit with a border that wraps its words shows a text too long for its
+// width on more than one line.
+TEST_F(EditScreen, ABorderedEditThatWrapsShowsSeveralLines) {
+    auto* edit = NewComponent<TwwDBEdit>(F);
+    edit->SetAutoSize(false);
+    edit->SetBounds(8, 140, 60, 80);
+    edit->SetWordWrap(true);
+    edit->SetParent(F);
+    edit->SetText("uno dos tres cuatro");
+    Ui().RunUntilIdle();
+    TBitmap scratch(1, 1);
+    scratch.Canvas()->Font()->Assign(edit->Font());
+    const int line = scratch.Canvas()->TextHeight("Ag");
+    const TSurface shown = ClientPicture(F, edit);
+    const uint32_t paper = shown.GetPixel(shown.Width() - 1, shown.Height() - 1);
+    int lastInk = -1;
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x)
+            if (shown.GetPixel(x, y) != paper) lastInk = y;
+    EXPECT_GT(lastInk, line) << "ink below the first line";
+}
+
 TEST_F(EditScreen, AnUnfocusedNumberIsPaintedRightAligned) {
     Focus(F->ENombre);
     const int width = F->ENota->ClientWidth();
