@@ -30,6 +30,28 @@ protected:
         L->SetParent(F);
         L->OnGetItem = [](TObject*, int32_t I, AnsiString& S) { S = "Fila " + IntToStr(I); };
     }
+    // A list of 50 rows, placed as L is on a form of its own, with many
+    // selections (a list takes that as it is read), kept in Selected.
+    struct TManySelections {
+        TForm* Form;
+        TOvcVirtualListBox* List;
+    };
+    TManySelections ManySelections(std::vector<bool>& Selected) {
+        TForm* G = ReadForm("object G: TForm\n  Width = 300\n  Height = 200\n"
+                            "  object OvcController1: TOvcController\n  end\n"
+                            "  object M: TOvcVirtualListBox\n    Left = 10\n    Top = 10\n    Width = 200\n"
+                            "    Height = 170\n    AutoRowHeight = False\n    RowHeight = 17\n"
+                            "    MultiSelect = True\n    NumItems = 50\n  end\n"
+                            "end\n");
+        auto* m = static_cast<TOvcVirtualListBox*>(G->FindComponent("M"));
+        Selected.assign(50, false);
+        m->OnIsSelected = [&Selected](TObject*, int32_t I, bool& S) { S = Selected[size_t(I)]; };
+        m->OnSelect = [&Selected](TObject*, int32_t I, bool S) {
+            if (I < 0) Selected.assign(Selected.size(), S);
+            else Selected[size_t(I)] = S;
+        };
+        return {G, m};
+    }
     TForm* F;
     TOvcVirtualListBox* L;
 };
@@ -110,21 +132,12 @@ TEST_F(VLB, AMultiSelectListNeedsItsEvents) {
 // changed, though the rows at the start of the list, out of view, already
 // stood as they end.
 TEST_F(VLB, SelectingAllRepaintsTheRowsShownThatChanged) {
-    TForm* G = ReadForm("object G: TForm\n  Width = 300\n  Height = 200\n"
-                        "  object OvcController1: TOvcController\n  end\n"
-                        "  object M: TOvcVirtualListBox\n    Left = 10\n    Top = 10\n    Width = 200\n"
-                        "    Height = 170\n    AutoRowHeight = False\n    RowHeight = 17\n"
-                        "    MultiSelect = True\n    NumItems = 50\n  end\n"
-                        "end\n");
-    auto* m = static_cast<TOvcVirtualListBox*>(G->FindComponent("M"));
+    std::vector<bool> selected;
+    const TManySelections s = ManySelections(selected);
+    TForm* G = s.Form;
+    TOvcVirtualListBox* m = s.List;
     m->SelectColor()->SetBackColor(clRed);
     m->SetColor(clWhite);
-    std::vector<bool> selected(50);
-    m->OnIsSelected = [&](TObject*, int32_t I, bool& S) { S = selected[size_t(I)]; };
-    m->OnSelect = [&](TObject*, int32_t I, bool S) {
-        if (I < 0) selected.assign(50, S);
-        else selected[size_t(I)] = S;
-    };
     G->Show();
     Ui.RunUntilIdle();
     const TPoint at = G->ScreenToClient(m->ClientToScreen(TPoint(150, 17 + 8)));
@@ -147,19 +160,10 @@ TEST_F(VLB, SelectingAllRepaintsTheRowsShownThatChanged) {
 // pressed to the one under the pointer; dragged back to the row pressed,
 // that row alone stays selected and active.
 TEST_F(VLB, APressDraggedBackToItsRowSelectsThatRowAlone) {
-    TForm* G = ReadForm("object G: TForm\n  Width = 300\n  Height = 200\n"
-                        "  object OvcController1: TOvcController\n  end\n"
-                        "  object M: TOvcVirtualListBox\n    Left = 10\n    Top = 10\n    Width = 200\n"
-                        "    Height = 170\n    AutoRowHeight = False\n    RowHeight = 17\n"
-                        "    MultiSelect = True\n    NumItems = 50\n  end\n"
-                        "end\n");
-    auto* m = static_cast<TOvcVirtualListBox*>(G->FindComponent("M"));
-    std::vector<bool> selected(50);
-    m->OnIsSelected = [&](TObject*, int32_t I, bool& S) { S = selected[size_t(I)]; };
-    m->OnSelect = [&](TObject*, int32_t I, bool S) {
-        if (I < 0) selected.assign(50, S);
-        else selected[size_t(I)] = S;
-    };
+    std::vector<bool> selected;
+    const TManySelections s = ManySelections(selected);
+    TForm* G = s.Form;
+    TOvcVirtualListBox* m = s.List;
     G->Show();
     Ui.RunUntilIdle();
     auto rowPoint = [m](int Row) { return m->ClientToScreen(TPoint(50, Row * 17 + 8)); };
