@@ -850,22 +850,28 @@ TEST(DbfJournalInput, AJournalWhoseTablesAreGoneGoesAtAnyOpeningOfItsFolder) {
 // A hot journal of another table of the folder waits for that table's own
 // opening: the opening of alum leaves the journal, and the other table's
 // half batch, as they are, and tells nothing; the other table's opening
-// puts its batch back.
+// puts its batch back. So too when another table of its batch is gone:
+// one of its tables still there is enough to wait for.
 TEST(DbfJournalInput, AJournalOfAnotherTableWaitsForThatTablesOpening) {
-    TTempFolder dir;
-    MakeStudents(dir / "alum", 30);
-    MakeStudents(dir / "otra", 30);
-    const std::string otra = dir / "otra.dbf";
-    const std::string half = ReadBytes(otra);
-    const std::string name = PutJournal(dir, "otra", {PutsBackFirstRecord(otra, "otra.dbf", "OTRO")});
-    EXPECT_EQ(OpensAlum(dir), "ok");
-    EXPECT_TRUE(FileExists(dir / name)) << "the journal stays";
-    EXPECT_TRUE(ReadBytes(otra) == half);
-    EXPECT_EQ(Told(dir.Path()), "");
-    TDbfTable::Open(dir / "otra", dbfReadOnly);
-    EXPECT_FALSE(FileExists(dir / name));
-    const size_t header = uint8_t(half[8]) | uint8_t(half[9]) << 8;
-    EXPECT_EQ(ReadBytes(otra).substr(header, 4), "OTRO") << "the record is put back";
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "with a table gone" : "its only table");
+        TTempFolder dir;
+        MakeStudents(dir / "alum", 30);
+        MakeStudents(dir / "otra", 30);
+        const std::string otra = dir / "otra.dbf";
+        const std::string half = ReadBytes(otra);
+        std::vector<TCraftedTable> tables{PutsBackFirstRecord(otra, "otra.dbf", "OTRO")};
+        if (gone) tables.push_back(PutsBackFirstRecord(otra, "ida.dbf", "OTRO"));
+        const std::string name = PutJournal(dir, "otra", tables);
+        EXPECT_EQ(OpensAlum(dir), "ok");
+        EXPECT_TRUE(FileExists(dir / name)) << "the journal stays";
+        EXPECT_TRUE(ReadBytes(otra) == half);
+        EXPECT_EQ(Told(dir.Path()), "");
+        TDbfTable::Open(dir / "otra", dbfReadOnly);
+        EXPECT_FALSE(FileExists(dir / name));
+        const size_t header = uint8_t(half[8]) | uint8_t(half[9]) << 8;
+        EXPECT_EQ(ReadBytes(otra).substr(header, 4), "OTRO") << "the record is put back";
+    }
 }
 
 // A table a half batch's journal names is renamed or deleted only once the
