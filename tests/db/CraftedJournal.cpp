@@ -85,8 +85,8 @@ TCraftedTable CraftedPutBack(const std::string& Dbf, const std::string& Name,
         return Older ? TDbfSum::OfOlder(Bytes) : TDbfSum::Of(Bytes);
     };
     const std::string bytes = ReadBytes(Dbf);
-    const uint64_t header = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
-    const uint64_t length = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;
+    const uint64_t header = TableHeaderLength(bytes);
+    const uint64_t length = TableRecordLength(bytes);
     TCraftedTable t;
     t.Dbf = Name;
     t.DbfUndo.Size = bytes.size();

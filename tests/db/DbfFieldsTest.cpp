@@ -471,8 +471,8 @@ TEST(DbfFields, DefinitionsAtTheLimitsAreTakenAndOnePastAreNot) {
         }
         const std::string bytes = ReadBytes(dir / "edge.dbf");
         ASSERT_GE(bytes.size(), 12u);
-        EXPECT_EQ(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8, c.HeaderLength);
-        EXPECT_EQ(uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8, c.RecordLength);
+        EXPECT_EQ(TableHeaderLength(bytes), size_t(c.HeaderLength));
+        EXPECT_EQ(TableRecordLength(bytes), size_t(c.RecordLength));
         {
             auto t = TDbfTable::Open(dir / "edge");
             EXPECT_EQ(t->FieldCount(), int(c.Fields.size()));

@@ -81,8 +81,8 @@ TAlumFile MakeAlum(const TTempFolder& Dir) {
     MakeStudents(Dir / "alum", 30);
     TAlumFile f{Dir / "alum.dbf", "", 0, 0};
     f.Written = ReadBytes(f.Dbf);
-    f.Header = uint8_t(f.Written[8]) | uint8_t(f.Written[9]) << 8;
-    f.Length = uint8_t(f.Written[10]) | uint8_t(f.Written[11]) << 8;
+    f.Header = TableHeaderLength(f.Written);
+    f.Length = TableRecordLength(f.Written);
     return f;
 }
 
@@ -234,25 +234,25 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
          sized([](TCraftedTable& T) { T.DbfUndo.Size = T.DbfUndo.Regions.back().At + 1; })},
         {"a run that is no whole records", sized([](TCraftedTable& T) { T.DbfUndo.Regions.back().At += 1; })},
         {"a run of part of a record", sized([&](TCraftedTable& T) {
-             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
-             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             const size_t header = TableHeaderLength(alum);
+             const size_t length = TableRecordLength(alum);
              TCraftedRegion& r = T.DbfUndo.Regions.back();
              r.Before.resize(length - 1);
              r.Batch = {TDbfSum::Of(alum.substr(header, length - 1))};
              r.Records.clear();
          })},
         {"a record's sum of another length", sized([&](TCraftedTable& T) {
-             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
-             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             const size_t header = TableHeaderLength(alum);
+             const size_t length = TableRecordLength(alum);
              T.DbfUndo.Regions.back().Records = {TDbfSum::Of(alum.substr(header, length - 1))};
          })},
         {"a run to the end that begins in the header", sized([&](TCraftedTable& T) {
-             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const size_t header = TableHeaderLength(alum);
              T.DbfUndo.Regions.push_back({header - 2, 1, alum.substr(header - 2), {}, {}});
          })},
         {"a run to the end whose rows' sum is of part of a record", sized([&](TCraftedTable& T) {
-             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
-             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             const size_t header = TableHeaderLength(alum);
+             const size_t length = TableRecordLength(alum);
              T.DbfUndo.Regions.push_back(
                  {header, 1, alum.substr(header), {}, {TDbfSum::Of(alum.substr(header, length + 1))}});
          })},
@@ -263,7 +263,7 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
              T.DbfUndo.Regions.back().Batch.push_back({uint64_t(1) << 40, 0, 0});
          })},
         {"a region of the header running into the records", sized([&](TCraftedTable& T) {
-             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+             const size_t header = TableHeaderLength(alum);
              const std::string now = alum.substr(header - 2, 4);
              T.DbfUndo.Regions.push_back({header - 2, 0, now, {TDbfSum::Of(now)}, {}});
          })},
@@ -277,12 +277,12 @@ TEST(DbfJournalInput, AJournalWhoseSizesDoNotFitItsTableActsOnNothing) {
          })},
         {"a size short of the header", sized([&](TCraftedTable& T) {
              T.DbfUndo.Regions.resize(1);
-             T.DbfUndo.Size = (uint8_t(alum[8]) | uint8_t(alum[9]) << 8) - 1;
+             T.DbfUndo.Size = TableHeaderLength(alum) - 1;
          })},
         {"a table it says the batch made", sized([](TCraftedTable& T) { T.DbfUndo.Absent = true; })},
         {"a run to the end with a sum for each of two records", sized([&](TCraftedTable& T) {
-             const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
-             const size_t length = uint8_t(alum[10]) | uint8_t(alum[11]) << 8;
+             const size_t header = TableHeaderLength(alum);
+             const size_t length = TableRecordLength(alum);
              T.DbfUndo.Regions.push_back({header,
                                           1,
                                           alum.substr(header),
@@ -781,8 +781,8 @@ TEST(DbfJournalInput, ARowLeftHalfWrittenWithNoFieldToNameItIsToldByItsNumber) {
         MakeStudents(dir / "alum", 30);
         const std::string dbf = dir / "alum.dbf";
         const std::string written = ReadBytes(dbf);
-        const size_t header = uint8_t(written[8]) | uint8_t(written[9]) << 8;
-        const size_t length = uint8_t(written[10]) | uint8_t(written[11]) << 8;
+        const size_t header = TableHeaderLength(written);
+        const size_t length = TableRecordLength(written);
         // The batch wrote the row, blank before it.
         const TCraftedTable t = CraftedPutBack(dbf, "alum.dbf", {{c.Row, std::string(length, ' ')}});
         const std::string theirs = c.Theirs(written, header, length);
@@ -826,7 +826,7 @@ TEST(DbfJournalInput, APutBackNeverLengthensTheTable) {
     const std::string name = PutJournal(dir, "alum", {t});
     EXPECT_EQ(OpensAlum(dir), "ok");
     EXPECT_EQ(std::filesystem::file_size(dbf), alum.size());
-    const size_t header = uint8_t(alum[8]) | uint8_t(alum[9]) << 8;
+    const size_t header = TableHeaderLength(alum);
     EXPECT_EQ(ReadBytes(dbf).substr(header, 4), "OTRO") << "the record is put back";
     EXPECT_FALSE(FileExists(dir / name));
 }
@@ -869,7 +869,7 @@ TEST(DbfJournalInput, AJournalOfAnotherTableWaitsForThatTablesOpening) {
         EXPECT_EQ(Told(dir.Path()), "");
         TDbfTable::Open(dir / "otra", dbfReadOnly);
         EXPECT_FALSE(FileExists(dir / name));
-        const size_t header = uint8_t(half[8]) | uint8_t(half[9]) << 8;
+        const size_t header = TableHeaderLength(half);
         EXPECT_EQ(ReadBytes(otra).substr(header, 4), "OTRO") << "the record is put back";
     }
 }

@@ -439,7 +439,7 @@ struct TIndexLag {
 
 // Another program's write of Text at Offset in record RecNo.
 void Poke(std::string& Bytes, uint32_t RecNo, size_t Offset, const std::string& Text) {
-    const size_t header = size_t(uint8_t(Bytes[8])) | size_t(uint8_t(Bytes[9])) << 8;
+    const size_t header = TableHeaderLength(Bytes);
     const size_t length = size_t(uint8_t(Bytes[10])) | size_t(uint8_t(Bytes[11])) << 8;
     Bytes.replace(header + size_t(RecNo - 1) * length + Offset, Text.size(), Text);
 }

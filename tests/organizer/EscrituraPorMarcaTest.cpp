@@ -211,7 +211,7 @@ TEST_F(EscrituraPorMarca, AWriteBackWritesOnlyTheFieldsItChanged) {
     }
     std::string bytes = ReadBytes(dbf);
     ASSERT_GT(bytes.size(), 32u);
-    const size_t cabecera = size_t(uint8_t(bytes[8])) | size_t(uint8_t(bytes[9])) << 8;
+    const size_t cabecera = TableHeaderLength(bytes);
     for (const char* logico : {"REPITE", "ANULAR"}) {
         char& b = bytes[cabecera + campos[logico].first];
         b = b == 'T' ? 'Y' : 'N';
