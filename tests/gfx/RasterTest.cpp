@@ -901,6 +901,12 @@ const TPathUse PathDrawings[] = {
     {"stroke and fill", [](TCanvas& c) { return c.StrokeAndFillPath(); }},
 };
 
+// A path of one square, ended.
+void SquarePath(TCanvas& C) {
+    C.Rectangle(2, 2, 12, 12);
+    C.EndPath();
+}
+
 }  // namespace
 
 // Filling, stroking or taking the region of a path uses it up: a second
@@ -912,8 +918,7 @@ TEST(Canvas, UsingAPathUsesItUp) {
         SCOPED_TRACE(C.Name);
         TSurfaceFixture f(20, 20);
         TCanvas& c = f.BlackPath();
-        c.Rectangle(2, 2, 12, 12);
-        c.EndPath();
+        SquarePath(c);
         ASSERT_TRUE(C.Use(c));
         f.Bmp.Surface().Fill(0xFFFFFF);
         EXPECT_FALSE(c.FillPath());
@@ -931,8 +936,7 @@ TEST(Canvas, DrawingAPathTellsTheBitmapItChanged) {
         SCOPED_TRACE(C.Name);
         TSurfaceFixture f(20, 20);
         TCanvas& c = f.BlackPath();
-        c.Rectangle(2, 2, 12, 12);
-        c.EndPath();
+        SquarePath(c);
         int Changes = 0;
         f.Bmp.OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
         ASSERT_TRUE(C.Use(c));
