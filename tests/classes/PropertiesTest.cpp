@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <vector>
 
 #include "FormTestSupport.h"
@@ -321,6 +322,26 @@ TEST(Properties, DefaultsAndStoredPredicatesDecideWhatIsWritten) {
     EXPECT_TRUE(IsStoredProp(&w, "Code"));
     w.SetCode("-");
     EXPECT_FALSE(IsStoredProp(&w, "code"));
+}
+
+// A default its property cannot hold is refused when it is declared, and the
+// error names the property and the kind of default it was given.
+TEST(Properties, ADefaultOfTheWrongKindIsRefusedNamingThePropertyAndTheKind) {
+    struct Case {
+        std::function<void(TPropertyTable&)> Declare;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {[](TPropertyTable& T) { T.Property("Caption", &TWidget::Caption, &TWidget::SetCaption).Default(5); },
+         "EPropertyError: Property 'Caption' cannot declare an ordinal default"},
+        {[](TPropertyTable& T) { T.Property("Width", &TWidget::Width, &TWidget::SetWidth).Default(1.5); },
+         "EPropertyError: Property 'Width' cannot declare a float default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        TPropertyTable table;
+        EXPECT_EQ(ErrorOf([&] { c.Declare(table); }), c.Error);
+    }
 }
 
 TEST(Properties, DescendantsKeepTheAncestorsOrderAndMayRedeclare) {
