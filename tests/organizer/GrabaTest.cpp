@@ -323,6 +323,29 @@ TEST_F(Grabacion, AWrittenResultReloadsWithTheRoomItHad) {
     for (const auto& f : validador::Todo(d, c.Colocacion, *c.Resultado, false)) ADD_FAILURE() << f;
 }
 
+// Late students of a type a former run placed: after the first batch the
+// students the groups already hold, kept or just placed, are no longer to
+// place, so the two left ask for two places and join the nine of B. Counted
+// as still to place they would ask for seven, find no room in B and open
+// divisions in an empty group.
+TEST_F(Grabacion, TheLastLateStudentsOfATypeAskOnlyForTheirOwnRoom) {
+    TDatosOrganizar d = Datos(Curso(TNCGraba, 3, 15), {Optativa(TNCGraba, "X", 2, 20, 2, 1, 2)},
+                              {Subtipo(TNCGraba, 6, "", {"X"})});
+    auto r = Organiza(O, d, 1);
+    ASSERT_TRUE(r);
+    Recarga(d, *r);
+    d.Tipos2.push_back(Subtipo(TNCGraba, 20, "", {"X"}));
+    TOpcionesOrganizar op;
+    op.Optimos = true;
+    const TCorrida c = Corre(d, 2, op);
+    ASSERT_TRUE(c.Resultado);
+    EXPECT_EQ(c.SinGrupo, 0);
+    std::map<AnsiString, int> porGrupo;
+    for (const auto& t : c.Resultado->TipGrup) porGrupo[t.GRUPO] += t.NALUM;
+    EXPECT_EQ(porGrupo, (std::map<AnsiString, int>{{"A", 15}, {"B", 11}}));
+    for (const auto& f : validador::Todo(d, c.Colocacion, *c.Resultado, false)) ADD_FAILURE() << f;
+}
+
 // Passing the result to the students, as the placing step does: the first
 // row with students left whose subjects include all of the student's.
 int SinRow(const std::vector<escuela::TAlumno>& Alumnos, std::vector<TFilaTipGrup> Filas) {
