@@ -153,6 +153,28 @@ TEST_F(TableKeys, SetKeyGotoKeyAndEditKey) {
     Table->Cancel();
 }
 
+// A text searched for the nearest is the start of a name: in a descending
+// order "Lu" lands on the first name that begins with it, not past them all,
+// whether typed into the key buffer or given as a value.
+TEST_F(TableKeys, NearestTextIsAPrefixInADescendingOrder) {
+    CreateTable("gente", {{"NOMBRE", ftString, 10}}, {{"NOMBRED", "NOMBRE", {ixDescending}}});
+    AddRows("gente",
+            {{{"NOMBRE", "Ana"}}, {{"NOMBRE", "Lucas"}}, {{"NOMBRE", "Luis"}}, {{"NOMBRE", "Pedro"}}});
+    TTable* people = NewTable("gente", "NOMBRED");
+    people->Open();
+    for (bool typed : {true, false}) {
+        people->First();
+        if (typed) {
+            people->SetKey();
+            people->FieldByName("NOMBRE")->SetAsString("Lu");
+            people->GotoNearest();
+        } else {
+            people->FindNearest({"Lu"});
+        }
+        EXPECT_EQ(people->FieldByName("NOMBRE")->AsString(), "Luis") << typed;
+    }
+}
+
 TEST_F(TableKeys, RangesLimitRowsCountsAndKeys) {
     Table->SetIndexName("TNC");
     Table->SetRange({"M1A"}, {"M1A"});
