@@ -270,6 +270,7 @@ TEST_F(TableKeys, LocateAndLookup) {
         {"NOTA", TVariant::Null(), {}, true, "Juan"},
         {"TNC;NOTA", VarArrayOf({"M1A", 9}), {}, true, "Eva"},
         {"ACTIVO", true, {}, true, "Luis"},
+        {"ACTIVO", TVariant(), {}, true, "Pedro"},  // no value at all finds an empty field, as a null does
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Table->Locate(c.Fields, c.Values, c.Options), c.Found) << c.Fields << " " << c.Name;
