@@ -860,6 +860,24 @@ TEST_F(RichEditor, TheMenuShowsAndHidesTheBarsAndCtrlSSavesAndExits) {
     EXPECT_EQ(Edit->Text(), "xHola mundo");
 }
 
+// Each item of the File menu carries its own hint for the status bar.
+TEST_F(RichEditor, TheFileMenuItemsCarryTheirOwnHints) {
+    Bind("TEXTO");
+    EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
+        struct TCase {
+            TMenuItem* Item;
+            const char* Hint;
+        };
+        for (const TCase& C :
+             {TCase{F->Load1, "Load | Load from file"}, TCase{F->SaveAs1, "Save As | Save to file"},
+              TCase{F->SaveExit1, "Save And Exit | Saves changes and exits editor"},
+              TCase{F->Print1, "Print | Prints the active document"},
+              TCase{F->PageSetup1, "Page Setup | Changes page layout settings"}, TCase{F->Exit1, "Exit"}})
+            EXPECT_EQ(C.Item->Hint(), C.Hint) << C.Item->Name();
+        F->SaveExit1Click(F);
+    }));
+}
+
 }  // namespace
 
 namespace {
