@@ -91,6 +91,26 @@ TEST_F(VLB, ItemAtPosAndTheListBoxMessages) {
     EXPECT_FALSE(L->MultiSelect()) << "decided when the list is made";
 }
 
+// A range of items is selected or deselected from one end to the other,
+// both ends included, whichever end comes first.
+TEST_F(VLB, ASelectedRangeTakesBothItsEnds) {
+    std::vector<bool> selected;
+    TOvcVirtualListBox* m = ManySelections(selected).List;
+    struct TCase {
+        bool Select;
+        int First, Last;
+        std::vector<int> Selected;
+    };
+    for (const TCase& C : {TCase{true, 3, 5, {3, 4, 5}}, TCase{true, 9, 7, {3, 4, 5, 7, 8, 9}},
+                           TCase{false, 4, 8, {3, 9}}, TCase{true, 12, 12, {3, 9, 12}}}) {
+        EXPECT_EQ(m->Perform(LB_SELITEMRANGE, C.Select ? 1 : 0, MakeLParam(C.First, C.Last)), 0);
+        std::vector<int> now;
+        for (int i = 0; i < 50; ++i)
+            if (selected[size_t(i)]) now.push_back(i);
+        EXPECT_EQ(now, C.Selected) << C.Select << " " << C.First << ".." << C.Last;
+    }
+}
+
 TEST_F(VLB, KeysMoveTheActiveItemAndExtendOnlyAMultiSelection) {
     L->SetNumItems(50);
     std::vector<std::pair<int, bool>> selects;
