@@ -443,6 +443,21 @@ TEST(TeeCanvasText, AnOutlinedTextIsFilledInTheFontColourAndStrokedWithThePen) {
     EXPECT_EQ(Font.OwnerCanvas(), nullptr) << "the font replaced no longer points at the canvas";
 }
 
+// A font given to a canvas of another resolution takes the canvas's
+// resolution and keeps its height in pixels.
+TEST(TeeCanvasText, AFontTakesTheResolutionOfTheCanvasItIsGiven) {
+    TCanvasBench B(120, 60);
+    TTeeCanvas3D& C = B.Canvas;
+    C.ReferenceCanvas()->SetPixelsPerInch(300);
+    TTeeFont Font;
+    Font.SetHeight(-19);
+    ASSERT_EQ(Font.PixelsPerInch(), 96);
+    C.AssignFont(&Font);
+    EXPECT_EQ(Font.PixelsPerInch(), 300);
+    EXPECT_EQ(C.Font()->PixelsPerInch(), 300);
+    EXPECT_EQ(C.Font()->Height(), -19);
+}
+
 TEST(TeeCanvasText, RotatedAndZoomedTextTakesItsAngleAndItsHeight) {
     TCanvasBench B;
     TRecordingCanvas& C = B.Canvas;
