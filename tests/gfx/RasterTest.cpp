@@ -137,8 +137,8 @@ TEST(Canvas, WindingFillKeepsTheInnerFigureThatAlternateLeavesOut) {
 TEST(Canvas, LinesFollowBresenhamAndLeaveOutTheirEndPoint) {
     struct TCase {
         int X0, Y0, X1, Y1;
-    } cases[] = {{1, 1, 9, 1}, {1, 1, 1, 9}, {1, 1, 9, 4}, {9, 4, 1, 1}, {2, 12, 7, 1},
-                 {0, 0, 6, 3}, {3, 3, 4, 9}, {9, 2, 1, 2}, {2, 9, 2, 1}};
+    } cases[] = {{1, 1, 9, 1}, {1, 1, 1, 9}, {1, 1, 9, 4}, {9, 4, 1, 1}, {2, 12, 7, 1}, {0, 0, 6, 3},
+                 {3, 3, 4, 9}, {9, 2, 1, 2}, {2, 9, 2, 1}, {4, 4, 4, 5}, {4, 5, 4, 4}};
     for (const TCase& c : cases) {
         TSurfaceFixture f;
         f.C().MoveTo(c.X0, c.Y0);
