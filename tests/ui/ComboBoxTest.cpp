@@ -110,6 +110,23 @@ TEST_F(ComboBoxTest, F4DropsTheListAndEscapeTakesItBackUnchanged) {
                                         "CLOSEUP", "DROPDOWN", "SELCHANGE", "SELENDOK", "CLOSEUP"}));
 }
 
+// Asking a list that is already down to drop changes nothing: no second
+// notice, and Escape still goes back to the choice from before the first drop.
+TEST_F(ComboBoxTest, DroppingAListAlreadyDownKeepsTheChoiceEscapeRestores) {
+    Combo->SetStyle(csDropDownList);
+    Combo->SetItemIndex(2);
+    int Drops = 0;
+    Combo->OnDropDown = [&](TObject*) { ++Drops; };
+    Show();
+    Keys("{F4}{Down}");
+    Combo->SetDroppedDown(true);
+    Ui.RunUntilIdle();
+    EXPECT_TRUE(Combo->DroppedDown());
+    EXPECT_EQ(Drops, 1);
+    Keys("{Esc}");
+    EXPECT_EQ(Combo->Text(), "Madrid");
+}
+
 // The dropped list paints with the combo box's own colour, as its edit does.
 TEST_F(ComboBoxTest, TheDroppedListWearsTheComboBoxsColour) {
     Combo->SetStyle(csDropDownList);
