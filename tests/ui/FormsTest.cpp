@@ -316,6 +316,26 @@ TEST_F(ModalTest, ANestedModalFormHandsTheFocusBackToTheFormThatOpenedIt) {
                                        "Inner deactivated", "Inner closed", "Dlg deactivated"}));
 }
 
+// The form that was active going away while a modal dialog shows leaves the
+// dialog the focused form: it is activated once, not a second time as if it
+// had been left.
+TEST_F(ModalTest, FreeingTheActiveFormAsADialogShowsKeepsTheDialogFocused) {
+    TForm* Main = NewPlainForm("Main");
+    Main->Show();
+    Ui.RunUntilIdle();
+    TCustomForm* FocusedOnShow = nullptr;
+    int Activations = 0;
+    D->OnShow = [&](TObject*) {
+        Main->Free();
+        FocusedOnShow = Screen->FocusedForm();
+    };
+    D->OnActivate = [&](TObject*) { ++Activations; };
+    Ui.Then([&] { Ui.Click(Ok); });
+    EXPECT_EQ(D->ShowModal(), mrOk);
+    EXPECT_EQ(FocusedOnShow, D);
+    EXPECT_EQ(Activations, 1);
+}
+
 // --- activation ---
 
 TEST_F(FormTest, OnActivateFiresAtEveryActivation) {
