@@ -236,6 +236,23 @@ TEST_F(Carga, StudentsStandLargestTypesLastAndTiesByTypeNumber) {
     EXPECT_EQ(O.Alumnos[23].Tipo, 2);  // placed first: the higher number of two equal types
 }
 
+// Placed students whose subject stands in the same division but another
+// connection are of two types, and each student is counted in its own.
+TEST_F(Carga, EachStudentIsOfTheTypeThatCountsIt) {
+    TDatosOrganizar d = CursoBasico();
+    d.TipGrup2 = {Colocado(TNCCarga, 2, "A", "A", {{"FRA", "a", "a"}}),
+                  Colocado(TNCCarga, 5, "A", "A", {{"FRA", "a", "b"}})};
+    ASSERT_TRUE(Prepara(O, d));
+    std::vector<int> porTipo(O.CuentaTipos(), 0), cuentas;
+    for (int i = 0; i < O.NumAlumnos; ++i) {
+        ASSERT_GE(O.Alumnos[i].Tipo, 1);
+        ASSERT_LE(O.Alumnos[i].Tipo, O.CuentaTipos());
+        ++porTipo[O.Alumnos[i].Tipo - 1];
+    }
+    for (int t = 0; t < O.CuentaTipos(); ++t) cuentas.push_back(O.Memo.Tipos[t].NAlum);
+    EXPECT_EQ(porTipo, cuentas);
+}
+
 TEST_F(Carga, SubjectsSharedByAStudentAreTabledOnce) {
     TDatosOrganizar d = CursoBasico();
     d.AsigCur.push_back(Optativa(TNCCarga, "ING", 1, 20, 1, 2, 1));
