@@ -127,6 +127,24 @@ TEST(RichEdit, LinesLoadRichTextUnlessPlainText) {
     edit->Free();
 }
 
+// Lines load the rest of a stream from where it stands, and leave the
+// stream at its end.
+TEST(RichEdit, LinesLoadFromTheStreamsPositionAndLeaveItAtTheEnd) {
+    const std::string data = "cabecera{\\rtf1 Uno\\par Dos}";
+    TStringStream text(data);
+    TMemoryStream memory;
+    memory.Write(data.data(), static_cast<int64_t>(data.size()));
+    for (TStream* stream : {static_cast<TStream*>(&text), static_cast<TStream*>(&memory)}) {
+        SCOPED_TRACE(stream == &text ? "a string stream" : "a memory stream");
+        auto* edit = new TRichEdit(nullptr);
+        stream->SetPosition(8);
+        edit->Lines()->LoadFromStream(*stream);
+        EXPECT_EQ(edit->Text(), "Uno\r\nDos");
+        EXPECT_EQ(stream->Position(), stream->Size());
+        edit->Free();
+    }
+}
+
 // The rich edit as a screen shows a read-only text (the main window's
 // welcome text): its lines on its own colour, not to be typed into, and
 // passed over by Tab.
