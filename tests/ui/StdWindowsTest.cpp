@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -804,6 +805,37 @@ TEST_F(StdComboTest, TheDroppedListFollowsWhatIsTypedAndShowsARowWhenEmpty) {
     EXPECT_EQ(Cur(C), 20);
     EXPECT_EQ(SendMessage(Info(C).List, LB_GETTOPINDEX, 0, 0), 20) << "at the top of the rows shown";
     SendMessage(C, CB_SHOWDROPDOWN, 0, 0);
+}
+
+// An owner-drawn combo box has its parent measure and draw the items of its
+// list, each named as the combo box's own; the heights measured are the
+// list's.
+TEST_F(StdComboTest, TheParentMeasuresAndDrawsTheListsItemsAsTheComboBoxs) {
+    std::set<std::tuple<UINT, UINT, HWND>> Sources;  // type, id, window
+    std::set<int> DrawnItems;
+    Lab.On(Top, [&](HWND, UINT M, WPARAM, LPARAM LP, LRESULT& R) {
+        if (M == WM_MEASUREITEM) {
+            auto* Measure = LParamToPointer<TMeasureItemStruct>(LP);
+            Sources.emplace(Measure->CtlType, Measure->CtlID, Measure->hwndItem);
+            if (Measure->itemID != static_cast<UINT>(-1)) Measure->itemHeight = 12 + Measure->itemID;
+        } else if (M == WM_DRAWITEM) {
+            const auto* D = LParamToPointer<const TDrawItemStruct>(LP);
+            Sources.emplace(D->CtlType, D->CtlID, D->hwndItem);
+            if (!(D->itemState & ODS_COMBOBOXEDIT)) DrawnItems.insert(static_cast<int>(D->itemID));
+        } else {
+            return false;
+        }
+        R = 1;
+        return true;
+    });
+    HWND C = Combo(CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS, 3);
+    HWND L = Info(C).List;
+    for (int I = 0; I < 3; ++I) EXPECT_EQ(SendMessage(L, LB_GETITEMHEIGHT, I, 0), 12 + I) << "item " << I;
+    SendMessage(C, CB_SHOWDROPDOWN, 1, 0);
+    UpdateWindow(L);
+    SendMessage(C, CB_SHOWDROPDOWN, 0, 0);
+    EXPECT_EQ(DrawnItems, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(Sources, (std::set<std::tuple<UINT, UINT, HWND>>{{ODT_COMBOBOX, 7, C}}));
 }
 
 // --- the button ---
