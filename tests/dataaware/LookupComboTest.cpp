@@ -1069,6 +1069,32 @@ TEST_F(LookupInGrid, RightTakesTheCompletionAndThenMovesOn) {
     }
 }
 
+// Left in a grid that always shows its editor goes to the cell before only
+// from the start of the text with nothing selected, or with the whole text
+// selected; a part selected from the start keeps the key in the text.
+TEST_F(LookupInGrid, LeftMovesBackOnlyFromTheStartOrWithTheWholeTextSelected) {
+    Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
+    Idle();
+    Keys("l");
+    ASSERT_TRUE(Combo->Focused());
+    struct TStep {
+        int SelStart, SelLength;
+        const char* Column;
+    };
+    for (const TStep& s : {TStep{2, 0, "ASIG"}, TStep{0, 3, "ASIG"}, TStep{0, 0, "ID"}, TStep{0, 6, "ID"}}) {
+        Grid->SetSelectedIndex(1);
+        Idle();
+        Combo->SetFocus();
+        Combo->SetText("Lengua");
+        Combo->SetSelStart(s.SelStart);
+        Combo->SetSelLength(s.SelLength);
+        // Straight to the combo, as the grid passes on the keys of its cell.
+        SendMessage(Combo->Handle(), WM_KEYDOWN, VK_LEFT, 0);
+        Idle();
+        EXPECT_EQ(CurrentColumn(), s.Column) << s.SelStart << "+" << s.SelLength;
+    }
+}
+
 // While another column is current the combo is hidden, yet the grid shows
 // each subject cell as the name its code finds in the lookup table (the
 // combo's first Selected column), row by row, not the bare code.
