@@ -402,6 +402,31 @@ TEST_F(MonthCalendar, TheYearMenuOpensAgainAfterTheMonthMenu) {
     EXPECT_FALSE(Cal->IsMenuShowing());
 }
 
+// With the edit item the year menu opens further left, by the item's
+// caption and a margin of 45 pixels at 96 dpi, so the years stay under the
+// year in the title.
+TEST_F(MonthCalendar, TheEditItemMovesTheYearMenuLeftByItsCaptionAndAMargin) {
+    ASSERT_EQ(Screen->PixelsPerInch(), 96);
+    DefaultIntl->MonthCalendar()->SetPopupYearLabel("Edit Year");
+    const TPoint year = Cal->ClientToScreen(Where(0, MCHT_TITLEYEAR));
+    auto poppedAt = [&] {
+        Ui.Click(year);
+        PlayKeys(Ui, "{Esc}");
+        Ui.RunUntilIdle();
+        EXPECT_NE(Cal->YearMenu(), nullptr);
+        const TPoint at = Cal->YearMenu() ? Cal->YearMenu()->PopupPoint() : TPoint();
+        Ui.Click(Cal->ClientToScreen(Where(0, MCHT_TITLEMONTH)));  // so that the year opens again
+        PlayKeys(Ui, "{Esc}");
+        Ui.RunUntilIdle();
+        return at;
+    };
+    const TPoint plain = poppedAt();
+    Cal->PopupYearOptions()->SetShowEditYear(true);
+    const TPoint edit = poppedAt();
+    EXPECT_EQ(edit.y, plain.y);
+    EXPECT_EQ(plain.x - edit.x, Form->Canvas()->TextWidth("Edit Year") + 45);
+}
+
 // With multi-selection: Shift and an arrow move the far end of the range
 // from the date; Page Up and Page Down do nothing on a range of several
 // days; a click tells OnChange only when the selection really changed.
