@@ -1880,7 +1880,10 @@ bool CaretAllowsLeaving(TCustomEdit* Edit, WORD Key) {
     switch (Key) {
     case VK_HOME:
     case VK_LEFT: {
-        bool Masked = ::IsClassNamed(Edit, "TwwDBCustomEdit") && !GetStrProp(Edit, "EditMask").empty();
+        // The library's edits keep their mask unpublished: it is read from
+        // the edit itself, not through the published properties.
+        const auto* Mask = dynamic_cast<const TCustomMaskEdit*>(Edit);
+        const bool Masked = Mask && ::IsClassNamed(Edit, "TwwDBCustomEdit") && !Mask->EditMask().empty();
         return S == 0 && (E == 0 || E == N || (Masked && E == 1));
     }
     case VK_RIGHT: return (S == 0 || S == E) && E == N;

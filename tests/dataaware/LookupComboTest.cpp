@@ -1095,6 +1095,44 @@ TEST_F(LookupInGrid, LeftMovesBackOnlyFromTheStartOrWithTheWholeTextSelected) {
     }
 }
 
+// Left and Home typed in the combo reach the grid through its keyboard hook:
+// from the start of the text, or with the whole text selected, the grid goes
+// to the cell before or to the first; elsewhere in the text they stay in it.
+TEST_F(LookupInGrid, LeftAndHomeTypedInTheComboLeaveItOnlyFromTheStart) {
+    Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
+    Idle();
+    Keys("l");
+    ASSERT_TRUE(Combo->Focused());
+    struct TStep {
+        const char* Key;
+        int SelStart, SelLength;
+        const char* Column;
+    };
+    for (const TStep& s :
+         {TStep{"{Left}", 2, 0, "ASIG"}, TStep{"{Left}", 0, 0, "ID"}, TStep{"{Left}", 0, 6, "ID"},
+          TStep{"{Home}", 3, 0, "ASIG"}, TStep{"{Home}", 0, 0, "ID"}}) {
+        Grid->SetSelectedIndex(1);
+        Idle();
+        Combo->SetFocus();
+        Combo->SetText("Lengua");
+        Combo->SetSelStart(s.SelStart);
+        Combo->SetSelLength(s.SelLength);
+        Keys(s.Key);
+        EXPECT_EQ(CurrentColumn(), s.Column) << s.Key << " " << s.SelStart << "+" << s.SelLength;
+    }
+    // Under a mask the caret at the start stands over the first position,
+    // selected: Left leaves from there as well.
+    Grid->SetSelectedIndex(1);
+    Idle();
+    Combo->SetFocus();
+    Combo->SetEditMask("cccccc;1;_");
+    Combo->SetText("Lengua");
+    Combo->SetSelStart(0);
+    Combo->SetSelLength(1);
+    Keys("{Left}");
+    EXPECT_EQ(CurrentColumn(), "ID");
+}
+
 // While another column is current the combo is hidden, yet the grid shows
 // each subject cell as the name its code finds in the lookup table (the
 // combo's first Selected column), row by row, not the bare code.
