@@ -1027,6 +1027,23 @@ protected:
         Idle();
     }
     AnsiString CurrentColumn() { return Grid->GetColumnFieldName(Grid->Col()); }
+    // The grid shows its editor always, and the combo has the focus.
+    void AlwaysShowTheEditor() {
+        Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
+        Idle();
+        Keys("l");
+        ASSERT_TRUE(Combo->Focused());
+    }
+    // The subject's cell current, its combo holding "Lengua" with the
+    // selection given.
+    void LenguaInTheSubjectCell(int SelStart, int SelLength) {
+        Grid->SetSelectedIndex(1);
+        Idle();
+        Combo->SetFocus();
+        Combo->SetText("Lengua");
+        Combo->SetSelStart(SelStart);
+        Combo->SetSelLength(SelLength);
+    }
 
     TwwDBGrid* Grid = nullptr;
     TTestLookupCombo* Combo = nullptr;
@@ -1049,21 +1066,14 @@ TEST_F(LookupInGrid, TabMovesToTheNextCellAlsoAfterADialogsGridWasFreed) {
 // from the end of the text with nothing selected, or with the whole text
 // selected; on the completed part of a text it takes the completion.
 TEST_F(LookupInGrid, RightTakesTheCompletionAndThenMovesOn) {
-    Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
-    Idle();
-    Keys("l");
-    ASSERT_TRUE(Combo->Focused());
+    AlwaysShowTheEditor();
+    if (HasFatalFailure()) return;
     struct TStep {
         int SelStart, SelLength;
         const char* Column;
     };
     for (const TStep& s : {TStep{2, 4, "ASIG"}, TStep{0, 6, "NOTA"}, TStep{6, 0, "NOTA"}}) {
-        Grid->SetSelectedIndex(1);
-        Idle();
-        Combo->SetFocus();
-        Combo->SetText("Lengua");
-        Combo->SetSelStart(s.SelStart);
-        Combo->SetSelLength(s.SelLength);
+        LenguaInTheSubjectCell(s.SelStart, s.SelLength);
         Keys("{Right}");
         EXPECT_EQ(CurrentColumn(), s.Column) << s.SelStart << "+" << s.SelLength;
     }
@@ -1073,21 +1083,14 @@ TEST_F(LookupInGrid, RightTakesTheCompletionAndThenMovesOn) {
 // from the start of the text with nothing selected, or with the whole text
 // selected; a part selected from the start keeps the key in the text.
 TEST_F(LookupInGrid, LeftMovesBackOnlyFromTheStartOrWithTheWholeTextSelected) {
-    Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
-    Idle();
-    Keys("l");
-    ASSERT_TRUE(Combo->Focused());
+    AlwaysShowTheEditor();
+    if (HasFatalFailure()) return;
     struct TStep {
         int SelStart, SelLength;
         const char* Column;
     };
     for (const TStep& s : {TStep{2, 0, "ASIG"}, TStep{0, 3, "ASIG"}, TStep{0, 0, "ID"}, TStep{0, 6, "ID"}}) {
-        Grid->SetSelectedIndex(1);
-        Idle();
-        Combo->SetFocus();
-        Combo->SetText("Lengua");
-        Combo->SetSelStart(s.SelStart);
-        Combo->SetSelLength(s.SelLength);
+        LenguaInTheSubjectCell(s.SelStart, s.SelLength);
         // Straight to the combo, as the grid passes on the keys of its cell.
         SendMessage(Combo->Handle(), WM_KEYDOWN, VK_LEFT, 0);
         Idle();
@@ -1099,10 +1102,8 @@ TEST_F(LookupInGrid, LeftMovesBackOnlyFromTheStartOrWithTheWholeTextSelected) {
 // from the start of the text, or with the whole text selected, the grid goes
 // to the cell before or to the first; elsewhere in the text they stay in it.
 TEST_F(LookupInGrid, LeftAndHomeTypedInTheComboLeaveItOnlyFromTheStart) {
-    Grid->SetOptions(Grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
-    Idle();
-    Keys("l");
-    ASSERT_TRUE(Combo->Focused());
+    AlwaysShowTheEditor();
+    if (HasFatalFailure()) return;
     struct TStep {
         const char* Key;
         int SelStart, SelLength;
@@ -1111,24 +1112,14 @@ TEST_F(LookupInGrid, LeftAndHomeTypedInTheComboLeaveItOnlyFromTheStart) {
     for (const TStep& s :
          {TStep{"{Left}", 2, 0, "ASIG"}, TStep{"{Left}", 0, 0, "ID"}, TStep{"{Left}", 0, 6, "ID"},
           TStep{"{Home}", 3, 0, "ASIG"}, TStep{"{Home}", 0, 0, "ID"}}) {
-        Grid->SetSelectedIndex(1);
-        Idle();
-        Combo->SetFocus();
-        Combo->SetText("Lengua");
-        Combo->SetSelStart(s.SelStart);
-        Combo->SetSelLength(s.SelLength);
+        LenguaInTheSubjectCell(s.SelStart, s.SelLength);
         Keys(s.Key);
         EXPECT_EQ(CurrentColumn(), s.Column) << s.Key << " " << s.SelStart << "+" << s.SelLength;
     }
     // Under a mask the caret at the start stands over the first position,
     // selected: Left leaves from there as well.
-    Grid->SetSelectedIndex(1);
-    Idle();
-    Combo->SetFocus();
     Combo->SetEditMask("cccccc;1;_");
-    Combo->SetText("Lengua");
-    Combo->SetSelStart(0);
-    Combo->SetSelLength(1);
+    LenguaInTheSubjectCell(0, 1);
     Keys("{Left}");
     EXPECT_EQ(CurrentColumn(), "ID");
 }
