@@ -290,6 +290,8 @@ TEST_F(TableKeys, LocateAndLookup) {
     EXPECT_EQ(VarToStr(Table->Lookup("N", 3, "NOMBRE")), "Pedro");
     EXPECT_TRUE(Table->Lookup("N", 30, "NOMBRE").IsNull());
     EXPECT_EQ(Name(), "Luis");  // Lookup does not move
+    // A field to give back that the table lacks is an error, not a blank.
+    EXPECT_THROW(Table->Lookup("N", 3, "NOEXISTE"), EDatabaseError);
     Table->SetFilter("TNC='M1A'");
     Table->SetFiltered(true);
     EXPECT_FALSE(Table->Locate("NOMBRE", "Ana", {}));
