@@ -389,6 +389,9 @@ TEST(DbfOrderKinds, FieldListsWithoutATagGetAnOrderKeptUpToDate) {
     int ab = t->OrderForFields("A;B");
     EXPECT_FALSE(t->OrderInfo(ab).Stored);
     EXPECT_EQ(t->OrderForFields(" a ; b "), ab);
+    // Empty entries in the list are passed over.
+    for (const char* spelling : {"A;;B", ";A;B", "A;B;"})
+        EXPECT_EQ(t->OrderForFields(spelling), ab) << spelling;
     int bDown = t->OrderForFields("B", false, true);
     // A tag on the field serves neither the other direction nor capitals.
     const int aDown = t->OrderForFields("A", false, true), aUpper = t->OrderForFields("A", true);
