@@ -225,6 +225,26 @@ TEST_F(Grabacion, AClassThreeRowsHoldIsOneConnectionInEveryRow) {
     EXPECT_EQ(conexionesDeX.count(""), 0u);
 }
 
+// A class of one group that two rows hold takes the label next to the
+// connections the search made: the labels run on without a gap.
+TEST_F(Grabacion, AClassOfItsOwnTakesTheLabelAfterTheSearchsConnections) {
+    TDatosOrganizar d =
+        Datos(Curso(TNCGraba, 12, 30),
+              {Optativa(TNCGraba, "X", 2, 30, 2, 1, 1), Optativa(TNCGraba, "Y", 1, 30, 1, 2, 1)}, {});
+    d.TipGrup2 = {Colocado(TNCGraba, 2, "J", "", {{"X", "a", "a"}, {"Y", "", ""}}),
+                  Colocado(TNCGraba, 1, "J", "", {{"Y", "", ""}}),
+                  Colocado(TNCGraba, 3, "K", "", {{"X", "a", "a"}})};
+    TOpcionesOrganizar cierre;
+    cierre.Conexion = TNumeracion::N123;
+    auto r = Organiza(O, d, 3, {}, {}, cierre);
+    ASSERT_TRUE(r);
+    std::map<AnsiString, std::set<AnsiString>> conexiones;  // subject -> its connections
+    for (const TFilaTipGrup& t : r->TipGrup)
+        for (int k = 0; k < SlotsFila; ++k)
+            if (!t.ASIG[k].empty()) conexiones[t.ASIG[k]].insert(t.CON[k]);
+    EXPECT_EQ(conexiones, (std::map<AnsiString, std::set<AnsiString>>{{"X", {"1"}}, {"Y", {"2"}}}));
+}
+
 // A group split in two divisions of a subject, each held by two rows: the
 // rows of one division share a connection, and the two divisions are two
 // classes, never one.
