@@ -571,20 +571,24 @@ TEST_F(Busqueda, ProgressAndEndTextsAreTheDialogs) {
     EXPECT_EQ(v.Pitidos, 1);
 }
 
+// In every mode: the unplaced students' run (2) goes on to its own
+// preparation only over working structures that are whole.
 TEST_F(Busqueda, ExhaustedMemoryInTheWorkingStructuresWritesNothingBack) {
-    for (const char* tag : {"EN ASIGNACLAV 1", "EN ASIGNACLAV 3", "EN ASIGNACLAV 31", "EN ASIGNACLAV 5",
-                            "EN ASIGNACLAV 13", "EN ASIGNACLAV 15"}) {
-        TMensajes m;
-        TVista v;
-        TOrganizadorPrueba o(&v);
-        o.FalloMemoria = [&](const AnsiString& t) { return t == tag; };
-        bool huboRun = false;
-        auto r = Organiza(o, UnTipo(5), 1, {}, [&] { huboRun = o.HuboEjecucion(); });
-        EXPECT_TRUE(huboRun);
-        EXPECT_FALSE(r) << tag;
-        EXPECT_EQ(m.Texts(), std::vector<AnsiString>{"MEMORIA INSUFICIENTE " + AnsiString(tag)});
-        EXPECT_EQ(v.Textos.back(), " \n* * *   F I N   * * * ");
-    }
+    for (const int modo : {1, 2})
+        for (const char* tag : {"EN ASIGNACLAV 1", "EN ASIGNACLAV 3", "EN ASIGNACLAV 31", "EN ASIGNACLAV 5",
+                                "EN ASIGNACLAV 13", "EN ASIGNACLAV 15"}) {
+            SCOPED_TRACE(modo);
+            TMensajes m;
+            TVista v;
+            TOrganizadorPrueba o(&v);
+            o.FalloMemoria = [&](const AnsiString& t) { return t == tag; };
+            bool huboRun = false;
+            auto r = Organiza(o, UnTipo(5), modo, {}, [&] { huboRun = o.HuboEjecucion(); });
+            EXPECT_TRUE(huboRun);
+            EXPECT_FALSE(r) << tag;
+            EXPECT_EQ(m.Texts(), std::vector<AnsiString>{"MEMORIA INSUFICIENTE " + AnsiString(tag)});
+            EXPECT_EQ(v.Textos.back(), " \n* * *   F I N   * * * ");
+        }
 }
 
 TEST_F(Busqueda, AFailedNodeArrayFailsItsTryCleanlyAndEndsTheRunAfterTheBatch) {
