@@ -524,6 +524,24 @@ TEST_F(StdListTest, AWideListScrollsSidewaysToTheEndOfItsExtent) {
     EXPECT_EQ(R.Left, C.Width() - 400 + 8);
 }
 
+// With its extent back within its width a list drops its horizontal bar and
+// gives the room back, unless it was made to keep the bar (disabled).
+TEST_F(StdListTest, TheSidewaysBarGoesWhenTheItemsFitUnlessTheListKeepsIt) {
+    for (bool Keep : {false, true}) {
+        SCOPED_TRACE(Keep ? "kept" : "not kept");
+        HWND L = List(WS_HSCROLL | (Keep ? DWORD(LBS_DISABLENOSCROLL) : DWORD(0)), 5, 5);
+        SendMessage(L, LB_SETHORIZONTALEXTENT, 400, 0);
+        ASSERT_TRUE(GetWindowLong(L, GWL_STYLE) & WS_HSCROLL);
+        TRect Before;
+        GetClientRect(L, Before);
+        SendMessage(L, LB_SETHORIZONTALEXTENT, 0, 0);
+        TRect After;
+        GetClientRect(L, After);
+        EXPECT_EQ(static_cast<bool>(GetWindowLong(L, GWL_STYLE) & WS_HSCROLL), Keep);
+        EXPECT_EQ(After.Height(), Keep ? Before.Height() : Before.Height() + GetSystemMetrics(SM_CYHSCROLL));
+    }
+}
+
 // A sorted list puts an item after those that compare equal to it (case
 // aside), and deleting an item above the caret keeps the caret on its item.
 TEST_F(StdListTest, EqualItemsKeepTheirOrderAndTheCaretFollowsItsItem) {
