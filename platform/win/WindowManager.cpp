@@ -714,46 +714,6 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     return true;
 }
 
-struct TDeferredPositions {
-    struct TItem {
-        HWND Wnd;
-        HWND After;
-        int X, Y, W, H;
-        UINT Flags;
-    };
-    std::vector<TItem> Items;
-};
-
-namespace {
-std::vector<std::unique_ptr<TDeferredPositions>>& DeferLists() {
-    static std::vector<std::unique_ptr<TDeferredPositions>> Lists;
-    return Lists;
-}
-}  // namespace
-
-HDWP BeginDeferWindowPos(int Count) {
-    auto L = std::make_unique<TDeferredPositions>();
-    L->Items.reserve(static_cast<size_t>(std::max(0, Count)));
-    DeferLists().push_back(std::move(L));
-    return DeferLists().back().get();
-}
-
-HDWP DeferWindowPos(HDWP Pos, HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags) {
-    if (!Pos || !Find(Wnd)) return Pos;
-    Pos->Items.push_back({Wnd, InsertAfter, X, Y, Width, Height, Flags});
-    return Pos;
-}
-
-bool EndDeferWindowPos(HDWP Pos) {
-    auto& Lists = DeferLists();
-    auto It = std::find_if(Lists.begin(), Lists.end(), [&](const auto& L) { return L.get() == Pos; });
-    if (It == Lists.end()) return false;
-    std::unique_ptr<TDeferredPositions> Owned = std::move(*It);
-    Lists.erase(It);
-    for (const auto& I : Owned->Items) SetWindowPos(I.Wnd, I.After, I.X, I.Y, I.W, I.H, I.Flags);
-    return true;
-}
-
 bool BringWindowToTop(HWND Wnd) { return SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 bool ClientToScreen(HWND Wnd, TPoint& P) {

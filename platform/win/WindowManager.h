@@ -98,11 +98,6 @@ bool GetWindowRect(HWND Wnd, TRect& R);  // screen coordinates
 bool GetClientRect(HWND Wnd, TRect& R);  // (0, 0, width, height)
 bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint);
 bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags);
-struct TDeferredPositions;
-using HDWP = TDeferredPositions*;
-HDWP BeginDeferWindowPos(int Count);
-HDWP DeferWindowPos(HDWP Pos, HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags);
-bool EndDeferWindowPos(HDWP Pos);
 bool BringWindowToTop(HWND Wnd);
 bool ClientToScreen(HWND Wnd, TPoint& P);
 bool ScreenToClient(HWND Wnd, TPoint& P);
