@@ -843,6 +843,21 @@ TEST_F(LookupCombo, AWholeNameTypedFindsItsRecordRecordByRecord) {
     EXPECT_EQ(Pick->FieldByName("ASIG")->AsString(), "LEN");
 }
 
+// A lookup table of the class library opened in its natural order is put in
+// the order of the lookup field as soon as the combo shows its value, so the
+// list runs by code.
+TEST_F(LookupCombo, APlainLookupTableIsSortedByTheLookupField) {
+    TTable* plain = NewTable("asg");
+    plain->Open();
+    ASSERT_EQ(Column(plain, "CODE"), (TNames{"MAT", "LEN", "HIS", "FIS", "ING", "BIO"}));
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->SetOrderByDisplay(false);
+    combo->SetLookupTable(plain);
+    ShowBound(combo);
+    EXPECT_EQ(plain->IndexFieldNames(), "CODE");
+    EXPECT_EQ(Column(plain, "CODE"), (TNames{"BIO", "FIS", "HIS", "ING", "LEN", "MAT"}));
+}
+
 // ---------------------------------------------------------------- key fields
 
 TEST_F(LookupCombo, WithoutItsFirstKeyFieldTheListCountsNoKeyFields) {
