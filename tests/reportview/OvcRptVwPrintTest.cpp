@@ -4,6 +4,9 @@
 // (also when the data ends at a page break) and an abort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "RvFixture.h"
 #include "platform/gfx/Printers.h"
 #include "reportview/OvcExcpt.h"
@@ -149,6 +152,45 @@ TEST_F(RvPrint, PagesBreakAndTellTheirHeaderAndFooterLines) {
     for (int r : rows) total += r;
     EXPECT_EQ(total, 40 * 3) << "every row once, with its three columns";
     EXPECT_EQ(rows.front(), rows[1]) << "full pages hold as many rows";
+}
+
+// A header line's left, centred and right texts sit inside the page's two
+// pixel margin: the right one ends short of the edge, the centred one is
+// centred on the page. The ink is what printing the text adds to the page.
+TEST_F(RvPrint, HeaderTextsAreAlignedWithinThePage) {
+    AddRows("a1");
+    RV->SetActiveView("P");
+    RV->PrinterProperties()->SetPrintHeaderLines(1);
+    int which = -1;  // the text printed: 0 left, 1 centre, 2 right; -1 none
+    RV->OnGetPrintHeaderFooter = [&](TObject*, bool IsHeader, int32_t, AnsiString& L, AnsiString& C,
+                                     AnsiString& R, TFontStyles&, TFontStyles&, TFontStyles&) {
+        if (!IsHeader) return;
+        AnsiString* texts[] = {&L, &C, &R};
+        if (which >= 0) *texts[which] = "Listado";
+    };
+    RV->Print(pmCurrent, false);
+    const TSurface blank = P->Documents().back().Pages.at(0);
+    const int w = P->PageWidth();
+    for (which = 0; which < 3; ++which) {
+        RV->Print(pmCurrent, false);
+        const TSurface& page = P->Documents().back().Pages.at(0);
+        int left = w, right = -1;
+        for (int y = 0; y < page.Height(); ++y)
+            for (int x = 0; x < page.Width(); ++x)
+                if (page.GetPixel(x, y) != blank.GetPixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left) << which;
+        switch (which) {
+        case 0:
+            EXPECT_GE(left, 2);
+            EXPECT_LE(left, 2 + 8);
+            break;
+        case 1: EXPECT_LE(std::abs(left + right - (w - 1)), 2) << left << ".." << right; break;
+        default: EXPECT_LE(right, w - 3); EXPECT_GE(right, w - 3 - 8);
+        }
+    }
 }
 
 TEST_F(RvPrint, CollapsedGroupsPrintTheirTotalsAndTheScreenKeepsItsOwn) {
