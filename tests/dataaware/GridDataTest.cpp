@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -479,6 +480,38 @@ TEST_F(GridData, AGroupHeaderSpansItsRunOverTheTitles) {
     G->GetGroupHeaderRect(2, 0, R, false, First, Last);
     EXPECT_EQ(Last, 3);
     EXPECT_EQ(R.Right, G->CellRect(2, 0).Right);
+}
+
+// In the group field's column a run of equal values shows as one cell: the
+// first row of the run keeps its text but loses its bottom line, the rows
+// after it lose their top line and their text; the handler before the
+// drawing is told so, from the first visible row on.
+TEST_F(GridData, ARunOfEqualValuesInTheGroupFieldDrawsAsOneCell) {
+    Open();
+    GoTo(2, "CLAVE");
+    T->Edit();
+    Field("CLAVE")->SetAsString("A1");
+    T->Post();
+    struct TDrawn {
+        bool BottomLine, TopLine, Content;
+        bool operator==(const TDrawn&) const = default;
+    };
+    std::map<int, TDrawn> Drawn;
+    G->OnBeforeDrawCell = [&](TwwCustomDBGrid*, TwwCustomDrawGridCellInfo* Info) {
+        if (Info->DataRow >= 0 && Info->Field && Info->Field->FieldName() == "CLAVE")
+            Drawn[Info->DataRow] = {Info->DefaultDrawBottomLine, Info->DefaultDrawTopLine,
+                                    Info->DefaultDrawContent};
+    };
+    G->SetGroupFieldName("CLAVE");
+    Idle();
+    const std::map<int, TDrawn> Expected = {
+        {0, {false, true, true}},  // A1, followed by A1
+        {1, {true, false, false}},
+        {2, {true, true, true}},  // C3
+    };
+    EXPECT_EQ(Drawn.size(), Expected.size());
+    for (const auto& [Row, D] : Drawn)
+        EXPECT_TRUE(Expected.contains(Row) && Expected.at(Row) == D) << "row " << Row;
 }
 
 // A percentage of 0 stands for 100 and changes nothing else: the rows keep
