@@ -406,6 +406,23 @@ TEST_F(FilterDialogTest, TheIndexRangeKeepsWhatTheCriteriaKeep) {
     }
 }
 
+// An exact match on the active index's field narrows the table to that one
+// value: a handler that takes the filtering over is asked only about the
+// records of the value, and those are all the table keeps.
+TEST_F(FilterDialogTest, AnExactMatchByTheActiveIndexLeavesOnlyItsValuesRecords) {
+    Table->SetIndexName("NOMBRE");
+    Dialog->SetFilterOptimization(fdUseActiveIndex);
+    std::set<int> Asked;
+    Dialog->OnAcceptFilterRecord = [&](TObject*, TDataSet* D, bool& Accept, bool& DefaultFiltering) {
+        Asked.insert(D->FieldByName("N")->AsInteger());
+        Accept = true;
+        DefaultFiltering = false;
+    };
+    Dialog->ApplyCriteria({Value("NOMBRE", "Luis", fdMatchExact, true)});
+    EXPECT_EQ(Kept(), (std::set<int>{4}));
+    EXPECT_EQ(Asked, (std::set<int>{4}));
+}
+
 // Without criteria the filter goes when fdClearWhenNoCriteria is set (every
 // record is back); without that option it stays on, and OnAcceptFilterRecord
 // still keeps out the records it refuses.
