@@ -344,6 +344,9 @@ TEST_F(DateTimePicker, BackspaceClearsAndEscapeRevertsToTheValueOnEntry) {
                    // Inside the text Backspace steps back a part.
                    {"dd/mm/yyyy", Ymd(2024, 5, 10), "{Right}{Back}", "10/05/2024", Ymd(2024, 5, 10), 1},
                    {"dd/mm/yyyy", Ymd(2024, 5, 10), "{S+End}{Back}", "", 0, 1},
+                   // A time the date came with goes as well.
+                   {"dd/mm/yyyy", Ymd(2024, 5, 10) + Hm(8, 15), "{S+End}{Back}", "", 0, 1},
+                   {"dd/mm/yyyy", Ymd(2024, 5, 10) + Hm(8, 15), "{S+End}{Del}", "", 0, 1},
                });
     EXPECT_TRUE(Picker->IsBlank());
     RunScripts(wwDTEdtDate,
