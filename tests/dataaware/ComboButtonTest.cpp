@@ -196,6 +196,21 @@ TEST_F(ComboButtonTest, AGroupKeepsOneButtonDown) {
     EXPECT_FALSE(alone->Down()) << "a button outside any group never stays down";
 }
 
+// A button not yet placed on a form takes its group and its state all the
+// same, and joins the group's buttons once placed.
+TEST_F(ComboButtonTest, AButtonWithoutAParentTakesItsGroupAndState) {
+    auto* loose = NewComponent<TwwComboButton>(Form);
+    loose->SetGroupIndex(1);
+    loose->SetAllowAllUp(true);
+    loose->SetDown(true);
+    EXPECT_TRUE(loose->Down());
+    loose->SetParent(Form);
+    TwwComboButton* other = NewButton(40, 10);
+    other->SetGroupIndex(1);
+    other->SetDown(true);
+    EXPECT_FALSE(loose->Down());
+}
+
 TEST_F(ComboButtonTest, ADoubleClickCountsOnlyWhileTheButtonIsDown) {
     TwwComboButton* button = NewButton();
     int doubles = 0;
