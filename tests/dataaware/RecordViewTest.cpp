@@ -542,6 +542,48 @@ TEST_F(RecordViewTest, TheFocusedFieldsLabelIsFramedOnAllFourSides) {
     EXPECT_GE(GreyDots(W - 1, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "right";
 }
 
+// A check box tells its label when it takes and loses the focus: the label
+// is framed while the box has the focus, and plain again once it leaves.
+TEST_F(RecordViewTest, ACheckBoxsLabelIsFramedOnlyWhileTheBoxHasTheFocus) {
+    TForm* Fm = NewPlainForm("CheckLabelForm", 300, 100);
+    Shown = Fm;
+    auto* Edit = NewComponent<TwwDBEdit>(Fm);
+    Edit->SetParent(Fm);
+    Edit->SetBounds(120, 40, 100, 24);
+    auto* Box = NewComponent<TwwDBCheckBox>(Fm);
+    Box->SetParent(Fm);
+    Box->SetBounds(120, 10, 20, 20);
+    auto* Label = NewComponent<TwwLabel>(Fm);
+    Label->SetParent(Fm);
+    Label->SetAutoSize(false);
+    Label->SetBounds(10, 10, 80, 20);
+    Label->SetCaption("Activo");
+    Label->SetFocusControl(Box);
+    Box->Label = Label;
+    Fm->Show();
+    Edit->SetFocus();
+    Idle();
+    // The grey pixels of the label's top row, as the form shows it now.
+    auto GreyOnTop = [&] {
+        const TPoint Origin = Fm->ClientToScreen(TPoint(Label->Left(), Label->Top()));
+        TRect Window;
+        GetWindowRect(Fm->Handle(), Window);
+        const auto& Picture = Ui().Picture(Fm);
+        int Count = 0;
+        for (int X = 0; X < Label->Width(); ++X)
+            Count += (Picture.GetPixel(Origin.x - Window.Left + X, Origin.y - Window.Top) & 0xFFFFFFu) ==
+                     0x808080u;
+        return Count;
+    };
+    EXPECT_EQ(GreyOnTop(), 0);
+    Box->SetFocus();
+    Idle();
+    EXPECT_GE(GreyOnTop(), Label->Width() / 2 - 1) << "framed on entering the box";
+    Edit->SetFocus();
+    Idle();
+    EXPECT_EQ(GreyOnTop(), 0) << "plain on leaving it";
+}
+
 // Another program (python3-dbf, Perl XBase) changes the row while its note
 // is typed into the record view: OK's post is refused, the form stays open
 // on the row as it is now, and the box names the note typed, whole; nothing
