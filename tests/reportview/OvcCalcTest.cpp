@@ -233,6 +233,27 @@ TEST_F(OvcCalculator, EachButtonShowsItsCaption) {
         EXPECT_EQ(K->ButtonInfo(TOvcCalculatorButton(cb0 + Digit)).Caption, AnsiString(1, char('0' + Digit)));
 }
 
+// A button held down under the mouse is drawn sunk, dark on its top-left
+// edge; the others stay raised, light there.
+TEST_F(OvcCalculator, TheButtonHeldDownIsDrawnSunk) {
+    K->SetBounds(10, 10, 300, 200);
+    Ui.RunUntilIdle();
+    auto topLeft = [&](TOvcCalculatorButton Button) {
+        const TRect r = K->ButtonInfo(Button).Position;
+        const TPoint p = F->ScreenToClient(K->ClientToScreen(TPoint(r.Left, r.Top)));
+        return PixelAt(F, p.x, p.y);
+    };
+    EXPECT_EQ(topLeft(cb7), PixelOfColor(clBtnHighlight));
+    const TRect seven = K->ButtonInfo(cb7).Position;
+    K->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(uint16_t(seven.Left + 3), uint16_t(seven.Top + 3)));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(topLeft(cb7), PixelOfColor(clWindowFrame)) << "held down";
+    EXPECT_EQ(topLeft(cb8), PixelOfColor(clBtnHighlight)) << "its neighbour";
+    K->Perform(WM_LBUTTONUP, 0, MakeLParam(uint16_t(seven.Left + 3), uint16_t(seven.Top + 3)));
+    Ui.RunUntilIdle();
+    EXPECT_EQ(topLeft(cb7), PixelOfColor(clBtnHighlight)) << "released";
+}
+
 TEST_F(OvcCalculator, KeysAndTheClipboard) {
     K->SetFocus();
     Ui.Type("12+3=");
