@@ -456,6 +456,7 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
         {"TIPO <> 1, blanks are null", Bin(Ne, Fld("TIPO"), Flt(1)), {2, 5}},
         {"REPITE = TRUE", Bin(Eq, Fld("REPITE"), Const(4, Bytes<uint16_t>(0xFFFF))), {1, 4}},
         {"FECHA = 15/01/2024", Bin(Eq, Fld("FECHA"), Const(2, Bytes(jan15))), {1}},
+        {"FECHA <> 15/01/2024, blanks are null", Bin(Ne, Fld("FECHA"), Const(2, Bytes(jan15))), {2}},
         {"FECHA < 01/01/2024 00:00", Bin(Lt, Fld("FECHA"), Const(11, Bytes(double(jan1) * 86400000.0))), {2}},
         {"NOMBRE = \"\"", Bin(Eq, Fld("NOMBRE"), Str("")), {6}},
         {"2 < TIPO", Bin(Lt, Flt(2), Fld("TIPO")), {5}},
