@@ -65,6 +65,31 @@ protected:
         Ui().Type("a");
         Idle();
     }
+    // A label of its own, 80 by 20 at (10, 10) on the form, naming Control.
+    static TwwLabel* LabelFor(TForm* Fm, const char* Caption, TWinControl* Control) {
+        auto* Label = NewComponent<TwwLabel>(Fm);
+        Label->SetParent(Fm);
+        Label->SetAutoSize(false);
+        Label->SetBounds(10, 10, 80, 20);
+        Label->SetCaption(Caption);
+        Label->SetFocusControl(Control);
+        return Label;
+    }
+    // The grey pixels of a line of N pixels from (X0, Y0) of the label, a
+    // step of (Dx, Dy) apart, as the form shows it now.
+    int GreyDots(TwwLabel* Label, int X0, int Y0, int Dx, int Dy, int N) {
+        auto* Fm = dynamic_cast<TForm*>(Label->Parent());
+        const TPoint Origin = Fm->ClientToScreen(TPoint(Label->Left(), Label->Top()));
+        TRect Window;
+        GetWindowRect(Fm->Handle(), Window);
+        const auto& Picture = Ui().Picture(Fm);
+        int Count = 0;
+        for (int I = 0; I < N; ++I)
+            Count +=
+                (Picture.GetPixel(Origin.x - Window.Left + X0 + I * Dx, Origin.y - Window.Top + Y0 + I * Dy) &
+                 0xFFFFFFu) == 0x808080u;
+        return Count;
+    }
     TControl* ControlOf(const char* Field) {
         for (TControl* C : Dialog->Controls())
             if (GetDataFieldProp(C) == Field) return C;
@@ -511,35 +536,18 @@ TEST_F(RecordViewTest, TheFocusedFieldsLabelIsFramedOnAllFourSides) {
     auto* Edit = NewComponent<TwwDBEdit>(Fm);
     Edit->SetParent(Fm);
     Edit->SetBounds(120, 10, 100, 24);
-    auto* Label = NewComponent<TwwLabel>(Fm);
-    Label->SetParent(Fm);
-    Label->SetAutoSize(false);
-    Label->SetBounds(10, 10, 80, 20);
-    Label->SetCaption("Nombre");
-    Label->SetFocusControl(Edit);
+    TwwLabel* Label = LabelFor(Fm, "Nombre", Edit);
     Fm->Show();
     Edit->SetFocus();
     Label->Invalidate();
     Idle();
-    TPoint Origin = Fm->ClientToScreen(TPoint(Label->Left(), Label->Top()));
-    TRect Window;
-    GetWindowRect(Fm->Handle(), Window);
-    const auto& Picture = Ui().Picture(Fm);
-    auto GreyDots = [&](int X0, int Y0, int Dx, int Dy, int N) {
-        int Count = 0;
-        for (int I = 0; I < N; ++I)
-            Count +=
-                (Picture.GetPixel(Origin.x - Window.Left + X0 + I * Dx, Origin.y - Window.Top + Y0 + I * Dy) &
-                 0xFFFFFFu) == 0x808080u;
-        return Count;
-    };
     const int W = Label->Width(), H = Label->Height();
     // A dotted line has every other pixel of its side grey.
-    EXPECT_GE(GreyDots(0, 0, 1, 0, W), W / 2 - 1) << "top";
-    EXPECT_GE(GreyDots(0, H - 1, 1, 0, W), W / 2 - 1) << "bottom";
+    EXPECT_GE(GreyDots(Label, 0, 0, 1, 0, W), W / 2 - 1) << "top";
+    EXPECT_GE(GreyDots(Label, 0, H - 1, 1, 0, W), W / 2 - 1) << "bottom";
     // The sides between the corners, which the top and bottom lines reach.
-    EXPECT_GE(GreyDots(0, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "left";
-    EXPECT_GE(GreyDots(W - 1, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "right";
+    EXPECT_GE(GreyDots(Label, 0, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "left";
+    EXPECT_GE(GreyDots(Label, W - 1, 1, 0, 1, H - 2), (H - 2) / 2 - 1) << "right";
 }
 
 // A check box tells its label when it takes and loses the focus: the label
@@ -553,28 +561,12 @@ TEST_F(RecordViewTest, ACheckBoxsLabelIsFramedOnlyWhileTheBoxHasTheFocus) {
     auto* Box = NewComponent<TwwDBCheckBox>(Fm);
     Box->SetParent(Fm);
     Box->SetBounds(120, 10, 20, 20);
-    auto* Label = NewComponent<TwwLabel>(Fm);
-    Label->SetParent(Fm);
-    Label->SetAutoSize(false);
-    Label->SetBounds(10, 10, 80, 20);
-    Label->SetCaption("Activo");
-    Label->SetFocusControl(Box);
+    TwwLabel* Label = LabelFor(Fm, "Activo", Box);
     Box->Label = Label;
     Fm->Show();
     Edit->SetFocus();
     Idle();
-    // The grey pixels of the label's top row, as the form shows it now.
-    auto GreyOnTop = [&] {
-        const TPoint Origin = Fm->ClientToScreen(TPoint(Label->Left(), Label->Top()));
-        TRect Window;
-        GetWindowRect(Fm->Handle(), Window);
-        const auto& Picture = Ui().Picture(Fm);
-        int Count = 0;
-        for (int X = 0; X < Label->Width(); ++X)
-            Count += (Picture.GetPixel(Origin.x - Window.Left + X, Origin.y - Window.Top) & 0xFFFFFFu) ==
-                     0x808080u;
-        return Count;
-    };
+    auto GreyOnTop = [&] { return GreyDots(Label, 0, 0, 1, 0, Label->Width()); };
     EXPECT_EQ(GreyOnTop(), 0);
     Box->SetFocus();
     Idle();
