@@ -240,7 +240,8 @@ TEST_F(DateTimeTest, TextsToDates) {
         {"29/2/2024", EncodeDate(2024, 2, 29)},
     };
     for (const auto& c : good) EXPECT_DOUBLE_EQ(StrToDate(c.Text), c.Value) << c.Text;
-    for (const char* bad : {"31/02/2024", "6-3-2024", "abc", "", "6/3/2024 x", "6/", "29/2/2023"}) {
+    for (const char* bad :
+         {"31/02/2024", "6-3-2024", "abc", "", "6/3/2024 x", "6/", "29/2/2023", "6/3/2024 14:05", "14:05"}) {
         try {
             StrToDate(bad);
             ADD_FAILURE() << "accepted " << bad;
