@@ -149,8 +149,9 @@ TEST_F(Comprobaciones, OptionLettersAToJAreKeptApartAndNoOtherByteIs) {
     }
 }
 
-// What a run counts per group and letter is what it placed, for each of the
-// ten letters; students of other letters or none are not counted.
+// What a run counts per group and letter is what it placed, for every group of
+// the course and each of the ten letters; students of other letters or none
+// are not counted.
 TEST(CuentaOpciones, ARunCountsEachLetterAToJOfThePlacedStudents) {
     TMensajes m;
     std::vector<TFilaTipos2> subtipos;
@@ -163,7 +164,7 @@ TEST(CuentaOpciones, ARunCountsEachLetterAToJOfThePlacedStudents) {
     Ejecuta(o, d, 1, {}, [&] {
         visto = true;
         const TEstadoCurso& curso = o.EstCurso[0];
-        std::vector<std::array<int, 10>> esperadas(curso.CuentaOpcion.size());
+        std::vector<std::array<int, 10>> esperadas(static_cast<size_t>(curso.Grupos));
         int colocados = 0;
         for (int i = 0; i < o.NumAlumnos; ++i) {
             const TPlazaAlumno& p = o.Alumnos[i];
