@@ -165,6 +165,27 @@ TEST_F(MenuTest, TheMouseChoosesAnItemAndAClickElsewhereLeaves) {
     EXPECT_EQ(Clicked.size(), 1u);
 }
 
+// The button is let go over the row under the mouse, whichever item is lit:
+// over the line, after another item was lit, nothing is chosen.
+TEST_F(MenuTest, LettingGoOverTheLineChoosesNothingThoughAnItemIsLit) {
+    Screen1->Show();
+    Ui.Then([&] {
+        TRect R;
+        GetWindowRect(GetCapture(), R);
+        int Row = (R.Height() - 4 - 8) / 3;
+        TPoint Lit(R.Left + 20, R.Top + 2 + Row + 8 + Row + Row / 2), Line(R.Left + 20, R.Top + 2 + Row + 4);
+        Ui.MoveTo(Lit);
+        Ui.Then([this, Line] {
+            Ui.MoveTo(Line);
+            Ui.Click(Line);
+            PlayKeys(Ui, "{Esc}");
+        });
+    });
+    Menu->Popup(20, 20);
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Clicked, std::vector<AnsiString>{});
+}
+
 TEST_F(MenuTest, TheMenuIsAsWideAsItsWidestCaptionWhereverItStands) {
     Screen1->Show();
     auto Width = [this] {
