@@ -71,6 +71,15 @@ protected:
         Menu->Popup(100, 100);
         Ui.RunUntilIdle();
     }
+    // Where the mouse stands over the menu whose window is R: on the line (the
+    // second row) or on Recuperar (the fourth). Rows start 2 pixels down; a
+    // line is 8 high.
+    static TPoint OverLine(const TRect& R) { return TPoint(R.Left + 20, R.Top + 2 + RowHeight(R) + 4); }
+    static TPoint OverRecupera(const TRect& R) {
+        int Row = RowHeight(R);
+        return TPoint(R.Left + 20, R.Top + 2 + Row + 8 + Row + Row / 2);
+    }
+    static int RowHeight(const TRect& R) { return (R.Height() - 4 - 8) / 3; }
     TForm* Main;
     TPopupMenu* Menu;
     TMenuItem *Inserta, *Suprime, *Recupera;
@@ -149,9 +158,7 @@ TEST_F(MenuTest, TheMouseChoosesAnItemAndAClickElsewhereLeaves) {
         MenuWnd = GetCapture();
         TRect R;
         GetWindowRect(MenuWnd, R);
-        // The fourth row: Recuperar. Rows start 2 pixels down; a line is 8 high.
-        int Row = (R.Height() - 4 - 8) / 3;
-        TPoint P(R.Left + 20, R.Top + 2 + Row + 8 + Row + Row / 2);
+        TPoint P = OverRecupera(R);
         Ui.MoveTo(P);
         Ui.Click(P);
     });
@@ -172,9 +179,8 @@ TEST_F(MenuTest, LettingGoOverTheLineChoosesNothingThoughAnItemIsLit) {
     Ui.Then([&] {
         TRect R;
         GetWindowRect(GetCapture(), R);
-        int Row = (R.Height() - 4 - 8) / 3;
-        TPoint Lit(R.Left + 20, R.Top + 2 + Row + 8 + Row + Row / 2), Line(R.Left + 20, R.Top + 2 + Row + 4);
-        Ui.MoveTo(Lit);
+        TPoint Line = OverLine(R);
+        Ui.MoveTo(OverRecupera(R));
         Ui.Then([this, Line] {
             Ui.MoveTo(Line);
             Ui.Click(Line);
