@@ -280,6 +280,26 @@ TEST_F(VLB, AScrollBarPageKeepsOneRowOfTheOldPage) {
     EXPECT_EQ(L->TopIndex(), 21);
 }
 
+// Line, page and thumb all scroll as far as the last item on the last row,
+// and no further.
+TEST_F(VLB, TheScrollBarStopsWithTheLastItemOnTheLastRow) {
+    L->SetNumItems(100);
+    F->Show();
+    Ui.RunUntilIdle();
+    const int rows = L->Rows();
+    struct TCase {
+        const char* Name;
+        WPARAM Code;
+    };
+    for (const TCase& C : {TCase{"line", SB_LINEDOWN}, TCase{"page", SB_PAGEDOWN},
+                           TCase{"thumb", MakeWParam(SB_THUMBPOSITION, L->ScrollCount() - 1)}}) {
+        SCOPED_TRACE(C.Name);
+        L->SetTopIndex(0);
+        for (int i = 0; i < 120; ++i) L->Perform(WM_VSCROLL, C.Code);
+        EXPECT_EQ(L->TopIndex(), 100 - rows);
+    }
+}
+
 // A new count of items shows the rows from their first character again,
 // whatever horizontal scroll the old items had.
 TEST_F(VLB, ANewItemCountUndoesTheHorizontalScroll) {
