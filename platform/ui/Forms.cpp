@@ -1,6 +1,7 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/classes/Resources.h"
 #include "platform/sys/Help.h"
@@ -796,16 +797,21 @@ TStrings* TScreen::Fonts() {
     return FFonts.get();
 }
 
-void TScreen::AddForm(TCustomForm* Form) {
-    FCustomForms.push_back(Form);
-    if (auto* F = dynamic_cast<TForm*>(Form)) FForms.push_back(F);
+void TScreen::AddForm(TCustomForm* Form) { FCustomForms.push_back(Form); }
+
+int TScreen::FormCount() const {
+    return static_cast<int>(std::count_if(FCustomForms.begin(), FCustomForms.end(),
+                                          [](TCustomForm* F) { return dynamic_cast<TForm*>(F) != nullptr; }));
+}
+
+TForm* TScreen::Forms(int Index) const {
+    for (TCustomForm* F : FCustomForms)
+        if (auto* Form = dynamic_cast<TForm*>(F); Form && Index-- == 0) return Form;
+    throw std::out_of_range("TScreen::Forms: index out of range");
 }
 
 void TScreen::RemoveForm(TCustomForm* Form) {
     FCustomForms.erase(std::remove(FCustomForms.begin(), FCustomForms.end(), Form), FCustomForms.end());
-    FForms.erase(std::remove_if(FForms.begin(), FForms.end(),
-                                [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; }),
-                 FForms.end());
 }
 
 void TScreen::FormGone(TCustomForm* Form) {

@@ -246,8 +246,11 @@ public:
     TWinControl* ActiveControl() const { return FActiveControl; }
     TCustomForm* ActiveCustomForm() const { return FActiveCustomForm; }
     TForm* ActiveForm() const { return FActiveForm; }
-    int FormCount() const { return static_cast<int>(FForms.size()); }
-    TForm* Forms(int Index) const { return FForms.at(static_cast<size_t>(Index)); }
+    // The forms among the custom forms, in the same order. A form is listed
+    // from its base constructor on, before it is known to be a TForm, so they
+    // are picked out when asked for.
+    int FormCount() const;
+    TForm* Forms(int Index) const;
     int CustomFormCount() const { return static_cast<int>(FCustomForms.size()); }
     TCustomForm* CustomForms(int Index) const { return FCustomForms.at(static_cast<size_t>(Index)); }
     // The face names a font can take here (InstalledFontNames).
@@ -271,7 +274,6 @@ private:
     TCustomForm* FFocusedForm = nullptr;
     std::vector<TCustomForm*> FSaveFocusedList;
     friend class TApplication;
-    std::vector<TForm*> FForms;
     std::vector<TCustomForm*> FCustomForms;  // the last activated first
     std::unique_ptr<TStringList> FFonts;
 };

@@ -252,6 +252,20 @@ public:
     }
 };
 
+// The screen lists a form from its making to its freeing, among its forms as
+// among its custom forms, the newest last until it is activated.
+TEST_F(FormTest, TheScreenListsAFormFromItsMakingToItsFreeing) {
+    const int Forms = Screen->FormCount(), Custom = Screen->CustomFormCount();
+    TForm* F = TForm::CreateNew<TForm>(Application);
+    EXPECT_EQ(Screen->FormCount(), Forms + 1);
+    EXPECT_EQ(Screen->CustomFormCount(), Custom + 1);
+    EXPECT_EQ(Screen->Forms(Forms), F);
+    EXPECT_THROW(Screen->Forms(Forms + 1), std::out_of_range);
+    F->Free();
+    EXPECT_EQ(Screen->FormCount(), Forms);
+    EXPECT_EQ(Screen->CustomFormCount(), Custom);
+}
+
 TEST_F(FormTest, AFormReleasedByItsOnCreateIsGoneAndNotReadAgain) {
     const int Forms = Screen->FormCount(), Owned = Application->ComponentCount();
     TForm::CreateNew<TFreedAsCreated>(Application);
