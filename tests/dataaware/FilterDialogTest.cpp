@@ -1139,3 +1139,20 @@ TEST_F(FilterDialogTest, TheSummaryWindowsCaption) {
     DefaultIntl->FilterDialog()->SetSummaryCaption("");
     View->Free();
 }
+
+// The summary window lives only while it is shown: once closed it is freed
+// and leaves no hidden form behind.
+TEST_F(FilterDialogTest, TheSummaryWindowIsFreedOnceClosed) {
+    const int Forms = Screen->CustomFormCount();
+    int FormsMeanwhile = 0;
+    Ui().Then([&] {
+        FormsMeanwhile = Screen->CustomFormCount();
+        auto* View = dynamic_cast<TwwFilterDialogView*>(Screen->ActiveForm());
+        ASSERT_NE(View, nullptr);
+        Ui().Click(View->CancelBtn);
+    });
+    ShowFilterSummary(Dialog, {Value("NOMBRE", "an")});
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+    EXPECT_EQ(FormsMeanwhile, Forms + 1);
+    EXPECT_EQ(Screen->CustomFormCount(), Forms) << "no summary window is left behind";
+}
