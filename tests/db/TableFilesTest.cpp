@@ -121,6 +121,17 @@ TEST_F(TableFiles, RenameAndDeleteTakeEveryFileOfTheTable) {
     EXPECT_THROW(table->DeleteTable(), EDatabaseError);
 }
 
+TEST_F(TableFiles, RenameToABlankNameKeepsTheTableAsItWas) {
+    CreateTable("tipgrup2", {{"N", ftSmallint}});
+    AddRows("tipgrup2", {{{"N", "7"}}});
+    TTable* table = NewTable("tipgrup2");
+    EXPECT_THROW(table->RenameTable("  "), EDatabaseError);
+    EXPECT_EQ(table->TableName(), "tipgrup2");
+    EXPECT_TRUE(Has("tipgrup2.dbf"));
+    table->Open();
+    EXPECT_EQ(table->FieldByName("N")->AsInteger(), 7);
+}
+
 // The school tables as the program defines them: a field kind letter (C
 // character, S small integer, F float, L logical, M memo), and tags.
 struct TSchoolDef {
