@@ -337,6 +337,18 @@ TEST_F(EditTest, AutoSizeFollowsTheFont) {
     EXPECT_EQ(Edit->Height(), 30);
 }
 
+// The window measures and draws with the font the control hands it, so a
+// larger font moves every character after the first further right.
+TEST_F(EditTest, TheTextIsLaidOutInTheEditsFont) {
+    Form->Show();
+    Edit->SetText("0000000000");
+    const int Small = PosPoint(Edit, 10).x - PosPoint(Edit, 0).x;
+    Edit->Font()->SetSize(20);
+    EXPECT_EQ(reinterpret_cast<TFont*>(Edit->Perform(WM_GETFONT)), Edit->Font());
+    EXPECT_GT(PosPoint(Edit, 10).x - PosPoint(Edit, 0).x, Small * 3 / 2)
+        << "ten characters in 20 points are wider than in the edit's first font";
+}
+
 // --- the memo ---
 
 class MemoTest : public EditTest {
