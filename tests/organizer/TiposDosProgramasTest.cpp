@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "organizer/MotorTipos.h"
+#include "organizer/OrgTablas.h"
 #include "organizer/TablasTipos.h"
 #include "platform/db/DbfTable.h"
 #include "platform/db/Table.h"
@@ -37,7 +41,8 @@ protected:
     //   "tipos"        opens the types of the course: "abierto" or the error
     //   "rehace"       makes tipos2 and tipgrup2 anew without their claim, as
     //                  a program that knows nothing of it would: "ok"
-    //   "toma <tabla>" takes the table for writing and keeps it: "ok"
+    //   "toma <tabla>" takes the table for writing and keeps it: "ok", or
+    //                  the error when it is refused
     //   "suelta"       lets go of it: "ok"
     std::unique_ptr<TPeer> Otro;
     void SetUp() override {
@@ -101,9 +106,14 @@ private:
                 for (const char* t : {"tipos2", "tipgrup2"}) CreaTabla(Base, TablaEscolar(t));
                 P.Say("ok");
             } else if (orden.starts_with("toma ")) {
-                tomada = TDbfTable::Open(NewTempTable(Base, orden.substr(5))->TablePath());
-                tomada->Reserve();
-                P.Say("ok");
+                try {
+                    tomada = TDbfTable::Open(NewTempTable(Base, orden.substr(5))->TablePath());
+                    tomada->Reserve();
+                    P.Say("ok");
+                } catch (const EDatabaseError& E) {
+                    tomada.reset();
+                    P.Say(E.Message());
+                }
             } else if (orden == "suelta") {
                 tomada.reset();
                 P.Say("ok");
@@ -215,4 +225,32 @@ TEST_F(TiposDosProgramas, DiscardingARefusedMergeKeepsTheStoredTablesAndFreesThe
     EXPECT_EQ(Pide("tipos"), "abierto");
     EXPECT_EQ(Pide("suelta"), "ok");
     CompruebaInvariantes();
+}
+
+// While the organizer's result is written back and the types recomputed from
+// it, the other program can take for writing neither the counts the batch
+// writes nor the students it only reads and classifies: they cannot change
+// under it.
+TEST_F(TiposDosProgramas, AnotherProgramCannotWriteTheStudentsOrCountsOfTheOrganizersWriteBack) {
+    Motor.Abre();
+    Motor.RecuentaTipos(PreguntaBorrarTipos);
+    std::vector<std::pair<std::string, std::string>> respuestas;
+    const bool escrito = EjecutaOrganizar(
+                             Motor, {}, {},
+                             [](ISesionOrganizar& S) {
+                                 S.Organiza(TModoOrganizar::Todos, {});
+                                 return TOpcionesOrganizar{};
+                             },
+                             nullptr,
+                             [&] {
+                                 for (const char* tabla : {"asigcur", "alum"}) {
+                                     respuestas.emplace_back(tabla, Pide(std::string("toma ") + tabla));
+                                     if (respuestas.back().second == "ok") Pide("suelta");
+                                 }
+                             })
+                             .Escrito;
+    EXPECT_TRUE(escrito);
+    for (const auto& [tabla, respuesta] : respuestas)
+        EXPECT_EQ(respuesta, "La tabla " + tabla + " est\xE1 siendo usada por otro usuario") << tabla;
+    EXPECT_TRUE(Motor.MezclaTrabajo());
 }
