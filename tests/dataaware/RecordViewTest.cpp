@@ -167,6 +167,27 @@ TEST_F(RecordViewTest, TheVerticalLayout) {
     EXPECT_EQ(Dialog->Form(), nullptr) << "a modeless form frees itself";
 }
 
+// A flat navigator sits one pixel from the top of a panel just two pixels
+// taller than itself; a raised one keeps its margin of 8 in the panel.
+TEST_F(RecordViewTest, TheNavigatorPanelFitsAFlatNavigator) {
+    for (const bool Flat : {true, false}) {
+        SCOPED_TRACE(Flat ? "flat" : "raised");
+        Dialog->SetNavigatorFlat(Flat);
+        Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
+        ASSERT_TRUE(Dialog->Execute());
+        Idle();
+        TwwRecordViewForm* F = Dialog->Form();
+        ASSERT_NE(F, nullptr);
+        ASSERT_NE(F->Navigator, nullptr);
+        EXPECT_EQ(F->Navigator->Flat(), Flat);
+        EXPECT_EQ(F->Navigator->Top(), Flat ? 1 : 8);
+        if (Flat) EXPECT_EQ(F->NavigatorPanel->Height(), F->Navigator->Height() + 2);
+        else EXPECT_GE(F->NavigatorPanel->Height(), 8 + F->Navigator->Height());
+        F->Free();
+        Idle();
+    }
+}
+
 // Each field gets the control of its kind: a date the date-time editor
 // (wider by its button) unless rvoUseDateTimePicker is off, rich text the
 // rich edit, a memo the memo (the framed memo edit while EditFrame is on),
