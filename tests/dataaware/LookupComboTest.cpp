@@ -599,6 +599,25 @@ TEST_F(LookupCombo, AutoDropDownOpensTheListOnTheTypedText) {
     EXPECT_FALSE(combo->OpenedByTyping());
 }
 
+// A combo showing the lookup field itself writes a code typed with the list
+// closed into the field before the list opens, so the list opens on it.
+TEST_F(LookupCombo, ACodeTypedBeforeTheListOpensIsWrittenAndFound) {
+    TTestLookupCombo* combo = NewCombo(10, 10);
+    combo->Selected()->Clear();
+    combo->Selected()->Add("CODE\t5\tC\xF3"
+                           "digo");
+    combo->SetLookupField("CODE");
+    ShowBound(combo);
+    ASSERT_EQ(combo->Text(), "HIS");
+    combo->SelectAll();
+    Keys("FIS");
+    ASSERT_FALSE(combo->ListVisible());
+    Keys("{F4}");
+    ASSERT_TRUE(combo->ListVisible());
+    EXPECT_EQ(Pick->FieldByName("ASIG")->AsString(), "FIS");
+    EXPECT_EQ(Lookup->FieldByName("CODE")->AsString(), "FIS");
+}
+
 // With its list open a list-only combo takes typing: Delete and Backspace edit the text searched.
 TEST_F(LookupCombo, DeleteAndBackspaceEditTheSearchOfAnOpenListOnlyCombo) {
     TTestLookupCombo* combo = NewCombo(10, 10);
