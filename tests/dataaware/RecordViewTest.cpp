@@ -45,6 +45,14 @@ protected:
         if (Dialog->Form()) Dialog->Form()->Free();
         GridFixture::TearDown();
     }
+    // Shows the dialog's form modeless and lets it settle: the form, or null
+    // when the dialog did not show it.
+    TwwRecordViewForm* ShowModeless() {
+        Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
+        if (!Dialog->Execute()) return nullptr;
+        Idle();
+        return Dialog->Form();
+    }
     // The form's measures, as the layout takes them.
     int Zero() {
         TCanvas* C = Dialog->Form()->Canvas();
@@ -130,10 +138,7 @@ TEST_F(RecordViewTest, TheVerticalLayout) {
     for (const char* Line :
          {"NOMBRE\t20\tNombre\tF", "NOPE\t5\tNada\tF", "ABREV\t4\tAbrev~iatura\tF", "OBS\t30\tObs\tF"})
         Dialog->Selected()->Add(Line);
-    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-    ASSERT_TRUE(Dialog->Execute());
-    Idle();
-    TwwRecordViewForm* F = Dialog->Form();
+    TwwRecordViewForm* F = ShowModeless();
     ASSERT_NE(F, nullptr);
     const int Z = Zero();
     const int W = std::max({LabelWidth("Nombre"), LabelWidth("Abrev iatura"), LabelWidth("Obs")});
@@ -173,10 +178,7 @@ TEST_F(RecordViewTest, TheNavigatorPanelFitsAFlatNavigator) {
     for (const bool Flat : {true, false}) {
         SCOPED_TRACE(Flat ? "flat" : "raised");
         Dialog->SetNavigatorFlat(Flat);
-        Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-        ASSERT_TRUE(Dialog->Execute());
-        Idle();
-        TwwRecordViewForm* F = Dialog->Form();
+        TwwRecordViewForm* F = ShowModeless();
         ASSERT_NE(F, nullptr);
         ASSERT_NE(F->Navigator, nullptr);
         EXPECT_EQ(F->Navigator->Flat(), Flat);
@@ -251,9 +253,7 @@ TEST_F(RecordViewTest, EachFieldGetsTheControlOfItsKind) {
 // without the read-only flag, gives an edit the user may type in.
 TEST_F(RecordViewTest, ASelectedLineMayStopAfterAnyPart) {
     for (const char* Line : {"NOMBRE", "ABREV\t4\tAbrev", "TNC\t4\tTnc\tT"}) Dialog->Selected()->Add(Line);
-    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-    ASSERT_TRUE(Dialog->Execute());
-    Idle();
+    ASSERT_NE(ShowModeless(), nullptr);
     for (const auto& [Field, ReadOnly] : {std::pair("NOMBRE", false), {"ABREV", false}, {"TNC", true}}) {
         auto* Edit = dynamic_cast<TwwDBEdit*>(ControlOf(Field));
         ASSERT_NE(Edit, nullptr) << Field;
@@ -349,9 +349,7 @@ TEST_F(RecordViewTest, WidthsAreClampedAndTheFormStaysInTheWorkArea) {
 // form closes. A menu without items, or a dialog frame, adds nothing.
 TEST_F(RecordViewTest, TheDialogsMenuShowsAsTheFormsBar) {
     Dialog->Selected()->Add("NOMBRE\t10\tNombre\tF");
-    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-    ASSERT_TRUE(Dialog->Execute());
-    Idle();
+    ASSERT_NE(ShowModeless(), nullptr);
     const int Bare = Dialog->NeededHeight();
     Dialog->Form()->Close();
     Idle();
@@ -397,9 +395,7 @@ TEST_F(RecordViewTest, TheHorizontalLayoutBreaksRows) {
     for (const char* Line :
          {"NOMBRE\t10\tNombre\tF", "ABREV\t4\tAbrev\tF", "NOPE\t5\tNada\tF", "TNC\t4\tCurso\tF"})
         Dialog->Selected()->Add(Line);
-    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-    ASSERT_TRUE(Dialog->Execute());
-    Idle();
+    ASSERT_NE(ShowModeless(), nullptr);
     const int Z = Zero();
     TControl* Nombre = ControlOf("NOMBRE");
     TControl* Abrev = ControlOf("ABREV");
@@ -833,10 +829,7 @@ TEST_F(RecordViewTest, TheFormTakesTheDialogsFont) {
     Dialog->Font()->SetSize(14);
     Dialog->Font()->SetStyle({fsBold});
     Dialog->Selected()->Add("NOMBRE\t20\tNombre\tF");
-    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-    ASSERT_TRUE(Dialog->Execute());
-    Idle();
-    ASSERT_NE(Dialog->Form(), nullptr);
+    ASSERT_NE(ShowModeless(), nullptr);
     for (TFont* Font : {Dialog->Form()->Font(), Dialog->Font()}) {
         EXPECT_EQ(Font->Name(), "Arial");
         EXPECT_EQ(Font->Size(), 14);
@@ -852,10 +845,7 @@ TEST_F(RecordViewTest, EditsAreMeasuredInTheFormsFontNotTheLabels) {
     Dialog->LabelFont()->SetSize(24);
     Dialog->LabelFont()->SetStyle({fsBold});
     Dialog->Selected()->Add("ABREV\t4\tAbrev\tF");
-    Dialog->SetOptions(Dialog->Options() - TwwRecordViewOptions{rvoModalForm});
-    ASSERT_TRUE(Dialog->Execute());
-    Idle();
-    ASSERT_NE(Dialog->Form(), nullptr);
+    ASSERT_NE(ShowModeless(), nullptr);
     ASSERT_GT(LabelWidth("0"), Zero());
     TControl* Abrev = ControlOf("ABREV");
     ASSERT_NE(Abrev, nullptr);
