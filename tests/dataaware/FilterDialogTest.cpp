@@ -193,6 +193,19 @@ TEST_F(FilterDialogTest, TheCallbackKeepsTheRecordsOfTheCriteria) {
     EXPECT_EQ(Kept(), (std::set<int>{1, 2, 3, 4, 5}));
 }
 
+// Rounding set from another object takes its tolerance and method: with a
+// tolerance of 0,001 the range to 2 takes in 2,0002, which the default
+// 0,0001 leaves out.
+TEST_F(FilterDialogTest, ARoundingSetFromAnotherWidensAFloatRange) {
+    TwwFilterDialogRounding Wider;
+    Wider.SetEpsilon(0.001);
+    Wider.SetRoundingMethod(fdrmRelative);
+    Dialog->SetRounding(&Wider);
+    EXPECT_EQ(Dialog->Rounding()->RoundingMethod(), fdrmRelative);
+    Dialog->ApplyCriteria({Range("NOTA", "1", "2")});
+    EXPECT_EQ(Kept(), (std::set<int>{1, 2, 3}));
+}
+
 // A criterion a program names by the title the dialog's selected fields
 // give a field (the line "NOMBRE;Alumno") is written in the filter
 // expression with that field's name; one named by a field's own name, whose
