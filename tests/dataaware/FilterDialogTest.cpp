@@ -372,6 +372,14 @@ TEST_F(FilterDialogTest, TheFilterExpressionAsText) {
     }
 }
 
+// With no pad character a range's end bound is written as it was typed.
+TEST_F(FilterDialogTest, WithoutAPadCharacterTheEndBoundIsNotPadded) {
+    Dialog->SetUpperRangePadChar(0);
+    Dialog->FieldInfo() = {Range("NOMBRE", "O'A", "O'B")};
+    EXPECT_EQ(FilterLines(),
+              (std::vector<std::string>{"([NOMBRE] >= 'O''A')", " and", "([NOMBRE] <= 'O''B')"}));
+}
+
 // With the expression alone or with both, the engine's filter keeps the records.
 TEST_F(FilterDialogTest, TheExpressionAndBothFilterTheTable) {
     struct TCase {
