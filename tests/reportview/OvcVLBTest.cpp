@@ -176,6 +176,26 @@ TEST_F(VLB, SelectingAllRepaintsTheRowsShownThatChanged) {
     }
 }
 
+// Moving the active item repaints its old and its new row, and the rows
+// between them at most: an owner-drawn list is asked to draw no row above
+// or below the two.
+TEST_F(VLB, MovingTheActiveItemRepaintsNoRowOutsideItsTwo) {
+    L->SetNumItems(20);
+    L->SetOwnerDraw(true);
+    std::vector<int32_t> drawn;
+    L->OnDrawItem = [&drawn](TObject*, int32_t I, const TRect&, const AnsiString&) { drawn.push_back(I); };
+    F->Show();
+    L->SetItemIndex(1);
+    Ui.RunUntilIdle();
+    drawn.clear();
+    L->SetItemIndex(3);
+    Ui.RunUntilIdle();
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), 1);
+    EXPECT_EQ(drawn.back(), 3);
+}
+
 // A press dragged over a multi-select list selects the rows from the one
 // pressed to the one under the pointer; dragged back to the row pressed,
 // that row alone stays selected and active.
