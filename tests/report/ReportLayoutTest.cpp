@@ -61,6 +61,19 @@ TEST_F(ReportTest, TheFormFileGivesTheReportItsBandsTextsAndFonts) {
     EXPECT_EQ(F->QRBand2->Controls(0)->ReportFont().Name, "Arial");
 }
 
+// The report lets go of its data set when that data set goes, and of
+// nothing else: another component of the form going leaves it in place.
+TEST_F(ReportTest, TheReportForgetsItsDataSetOnlyWhenThatOneGoes) {
+    MakeAlum(SmallSchool());
+    TListadoPruebaForm* F = OpenListado();
+    TReport* R = F->QR;
+    delete F->LabelTitulo;
+    delete new TTable(F);
+    EXPECT_EQ(R->DataSet(), F->TAlum);
+    delete F->TAlum;
+    EXPECT_EQ(R->DataSet(), nullptr);
+}
+
 // The listing's choice of students: the before-print event decides, the
 // records come in the index's order, and COUNT numbers the printed ones.
 TEST_F(ReportTest, TheChosenStudentsComeInIndexOrderNumberedWithoutGaps) {
