@@ -382,6 +382,26 @@ TEST(Bmp, ReadsOnlyItsOwnBytesOfAStream) {
     EXPECT_TRUE(SamePicture(second, ReadBmp(s, int64_t(1) << 40).Pixels));
 }
 
+// A stream that stops giving bytes before the end its size tells (a file
+// cut while it is read) gives a picture of the rows it gave, as a cut file
+// does: the bytes it held back are not made up.
+TEST(Bmp, AStreamThatStopsEarlyGivesOnlyTheRowsItGave) {
+    struct TStoppingStream : TStringStream {
+        using TStringStream::TStringStream;
+        int64_t Stop = 0;
+        int64_t Read(void* Buffer, int64_t Count) override {
+            return TStringStream::Read(Buffer, std::min(Count, std::max<int64_t>(Stop - Position(), 0)));
+        }
+    };
+    std::vector<uint32_t> table = {0x123456};
+    std::string file = BmpFile(Picture(3, 3, table), 8, table);
+    TStoppingStream s(file);
+    s.Stop = int64_t(file.size()) - 4;
+    TBmpImage img = ReadBmp(s);
+    ASSERT_EQ(img.Pixels.Height(), 2);
+    EXPECT_EQ(s.Position(), s.Stop);
+}
+
 // A stream may be left past its end (a seek beyond the data, a blob cut
 // shorter than its holder thought): reading a picture there finds no
 // bytes, whatever size the caller claims, and is refused as no picture,
