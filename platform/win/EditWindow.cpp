@@ -363,11 +363,44 @@ void Refresh(TEditWindow& E, bool Scroll = true) {
 
 // --- changing the text ---
 
-AnsiString WithCase(const TEditWindow& E, std::string_view S) {
+bool HasLoneBreak(std::string_view S) {
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] == '\n') return true;
+        if (S[I] == '\r' && (I + 1 == S.size() || S[I + 1] != '\n')) return true;
+        if (S[I] == '\r') ++I;
+    }
+    return false;
+}
+
+// A text with each lone \r or \n made a \r\n.
+AnsiString WholeBreaks(std::string_view S) {
+    AnsiString T;
+    T.reserve(S.size());
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] != '\r' && S[I] != '\n') {
+            T += S[I];
+            continue;
+        }
+        T += "\r\n";
+        if (S[I] == '\r' && I + 1 < S.size() && S[I + 1] == '\n') ++I;
+    }
+    return T;
+}
+
+// Whether the window keeps a text given to it otherwise than given (see Entered).
+bool ChangesWhatItIsGiven(const TEditWindow& E, std::string_view S) {
+    return (E.Style() & (ES_UPPERCASE | ES_LOWERCASE)) || (E.View && HasLoneBreak(S));
+}
+
+// What the window keeps of a text given to it: in the case its style asks
+// for and, shown through a view, with each line break a \r\n, as the view's
+// paragraphs hold them (their places are the text's).
+AnsiString Entered(const TEditWindow& E, std::string_view S) {
     DWORD Style = E.Style();
-    if (Style & ES_UPPERCASE) return AnsiUpperCase(S);
-    if (Style & ES_LOWERCASE) return AnsiLowerCase(S);
-    return AnsiString(S);
+    AnsiString T = (Style & ES_UPPERCASE)   ? AnsiUpperCase(S)
+                   : (Style & ES_LOWERCASE) ? AnsiLowerCase(S)
+                                            : AnsiString(S);
+    return E.View && HasLoneBreak(T) ? WholeBreaks(T) : T;
 }
 
 // Whether the text as it is now fits the window when it may not scroll:
@@ -426,7 +459,7 @@ bool Change(TEditWindow& E, F&& Do, bool ByUser = true) {
 }
 
 bool InsertText(TEditWindow& E, std::string_view S, TEditModel::TChange Kind) {
-    AnsiString T = WithCase(E, S);
+    AnsiString T = Entered(E, S);
     return Change(E, [&] { return E.M.Replace(T, Kind); });
 }
 
@@ -740,7 +773,7 @@ LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         // hold a long memo's text twice), copied once.
         const char* S = LParamToPointer<const char>(LParam);
         const std::string_view Text = S ? S : "";
-        if (E.Style() & (ES_UPPERCASE | ES_LOWERCASE)) E.M.SetText(WithCase(E, Text));
+        if (ChangesWhatItIsGiven(E, Text)) E.M.SetText(Entered(E, Text));
         else E.M.SetText(Text);
         E.Modified = false;
         E.ScrollX = 0;
@@ -1010,7 +1043,7 @@ LRESULT EditMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case EM_REPLACESEL: {
         const char* S = LParamToPointer<const char>(LParam);
-        AnsiString T = WithCase(E, S ? S : "");
+        AnsiString T = Entered(E, S ? S : "");
         Change(E, [&] { return E.M.Replace(T, TEditModel::chOther, WParam != 0); });
         return 0;
     }
@@ -1142,6 +1175,7 @@ void SetEditView(HWND Wnd, TEditView* View) {
     TEditWindow* E = Find(Wnd);
     if (!E) return;
     E->View = View;
+    if (View && HasLoneBreak(E->M.Text())) E->M.SetText(WholeBreaks(E->M.Text()));
     E->TopLine = 0;
     E->ScrollX = 0;
     Refresh(*E, false);

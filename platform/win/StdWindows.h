@@ -108,4 +108,6 @@ public:
     virtual void Paint(HDC DC, const TRect& Area, int TopY, int SelStart, int SelEnd, bool ShowSel) = 0;
 };
 // Gives the edit window a view (or takes it back with nullptr); the caller keeps it.
+// While it has one, the window keeps each line break as \r\n, as the view's
+// paragraphs do: a lone \r or \n in its text or given to it becomes one.
 void SetEditView(HWND Wnd, TEditView* View);

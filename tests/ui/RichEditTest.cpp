@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
+#include "platform/sys/Clipboard.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/RtfReader.h"
 #include "tests/support/FontCacheScope.h"
@@ -726,6 +727,47 @@ TEST_F(FormTest, TheRichEditUndoesAnEditAcrossParagraphs) {
     Rich->Undo();
     EXPECT_EQ(Rich->Text(), "uno\r\ndos\r\ntres");
     EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 3);
+}
+
+// Text set over text whose line breaks differ only in their form (a lone
+// \n or \r against \r\n, either way) leaves the document the new text
+// makes in an empty edit, and the edit paints it.
+TEST_F(FormTest, TheRichEditFollowsLineBreaksThatChangeTheirForm) {
+    TForm* F = NewPlainForm("Rico", 300, 200);
+    const std::pair<const char*, const char*> Cases[] = {
+        {"uno\ndos", "uno\r\ndos"}, {"uno\r\ndos", "uno\ndos"},       {"uno\rdos", "uno\r\ndos"},
+        {"uno\r\ndos", "uno\rdos"}, {"uno\n\ndos", "uno\r\n\r\ndos"}, {"uno\r", "uno\r\n"},
+        {"\ndos", "\r\ndos"},       {"uno\n\rdos", "uno\r\n\rdos"},   {"uno\r\rdos", "uno\r\n\rdos"},
+    };
+    for (const auto& [Before, After] : Cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Before) + " -> " + After));
+        TRichEdit* Rich = FocusedRichEdit(F);
+        Rich->SetText(Before);
+        Ui.RunUntilIdle();
+        Rich->SetText(After);
+        Ui.RunUntilIdle();
+        auto* Fresh = NewComponent<TRichEdit>(F);
+        Fresh->SetParent(F);
+        Fresh->SetText(After);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Rich->Text(), Fresh->Document().Text()) << "the text reads back as the paragraphs hold it";
+        EXPECT_EQ(Rich->Document().Text(), Fresh->Document().Text());
+        EXPECT_EQ(Rich->Document().ParagraphCount(), Fresh->Document().ParagraphCount());
+        EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), Fresh->Perform(EM_GETLINECOUNT));
+        delete Rich;
+        delete Fresh;
+    }
+    // Given over the selection, by a program or from the clipboard, alike.
+    TRichEdit* Rich = FocusedRichEdit(F);
+    Rich->SetText("uno");
+    Rich->SetSelStart(3);
+    Rich->SetSelText("\ndos\r");
+    ClipboardSetText("tres\ncuatro");
+    Rich->PasteFromClipboard();
+    Ui.RunUntilIdle();
+    EXPECT_EQ(Rich->Text(), "uno\r\ndos\r\ntres\r\ncuatro");
+    EXPECT_EQ(Rich->Document().Text(), Rich->Text());
+    EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), 4);
 }
 
 // The control tells each change of its selection's start or length, once,
