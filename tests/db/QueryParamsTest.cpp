@@ -1,6 +1,7 @@
 // Parameters, the statement data sets that refuse to run statements, and the
 // data classes as the libraries reach them: by class name and property name.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,37 @@ TEST_F(QueryParams, StatementsAreNotSupported) {
         query->Open();
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find("not supported"), AnsiString::npos) << e.Message();
+    }
+}
+
+// The refusal names the data set that gave it, as every database error does,
+// so that the user can tell which of a form's data sets it came from.
+TEST_F(QueryParams, AStatementsRefusalNamesItsDataSet) {
+    auto* query = NewComponent<TQuery>(Form);
+    query->SetName("Consulta1");
+    query->SQL()->Add("select * from alumnos");
+    auto* proc = NewComponent<TStoredProc>(Form);
+    proc->SetName("Recuento");
+    const struct {
+        const char* Call;
+        std::function<void()> Run;
+        AnsiString Message;
+    } cases[] = {
+        {"query Open", [&] { query->Open(); }, "Consulta1: Operation not supported: SQL statements"},
+        {"query ExecSQL", [&] { query->ExecSQL(); }, "Consulta1: Operation not supported: SQL statements"},
+        {"query Prepare", [&] { query->Prepare(); }, "Consulta1: Operation not supported: SQL statements"},
+        {"proc Open", [&] { proc->Open(); }, "Recuento: Operation not supported: stored procedures"},
+        {"proc ExecProc", [&] { proc->ExecProc(); }, "Recuento: Operation not supported: stored procedures"},
+        {"proc Prepare", [&] { proc->Prepare(); }, "Recuento: Operation not supported: stored procedures"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Call);
+        try {
+            c.Run();
+            ADD_FAILURE() << "ran";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
     }
 }
 
