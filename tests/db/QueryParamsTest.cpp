@@ -131,33 +131,16 @@ TEST_F(QueryParams, AssignFieldTakesNameTypeAndValue) {
     EXPECT_EQ(copy->AsFloat(), 7);
 }
 
+// Statements are refused, each refusal naming the data set that gave it, as
+// every database error does, so that the user can tell which of a form's data
+// sets it came from; the query keeps its parameters and stays closed.
 TEST_F(QueryParams, StatementsAreNotSupported) {
     auto* query = NewComponent<TQuery>(Form);
+    query->SetName("Consulta1");
     query->SQL()->Add("select * from alumnos");
     query->Params()->CreateParam(ftString, "TNC", ptInput);
     query->SetRequestLive(true);
     EXPECT_FALSE(query->CanModify());
-    EXPECT_THROW(query->Open(), EDatabaseError);
-    EXPECT_FALSE(query->Active());
-    EXPECT_THROW(query->ExecSQL(), EDatabaseError);
-    EXPECT_THROW(query->Prepare(), EDatabaseError);
-    EXPECT_EQ(query->ParamByName("tnc")->Name(), "TNC");
-    auto* proc = NewComponent<TStoredProc>(Form);
-    EXPECT_THROW(proc->ExecProc(), EDatabaseError);
-    EXPECT_THROW(proc->Open(), EDatabaseError);
-    try {
-        query->Open();
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("not supported"), AnsiString::npos) << e.Message();
-    }
-}
-
-// The refusal names the data set that gave it, as every database error does,
-// so that the user can tell which of a form's data sets it came from.
-TEST_F(QueryParams, AStatementsRefusalNamesItsDataSet) {
-    auto* query = NewComponent<TQuery>(Form);
-    query->SetName("Consulta1");
-    query->SQL()->Add("select * from alumnos");
     auto* proc = NewComponent<TStoredProc>(Form);
     proc->SetName("Recuento");
     const struct {
@@ -181,6 +164,9 @@ TEST_F(QueryParams, AStatementsRefusalNamesItsDataSet) {
             EXPECT_EQ(e.Message(), c.Message);
         }
     }
+    EXPECT_FALSE(query->Active());
+    EXPECT_FALSE(proc->Active());
+    EXPECT_EQ(query->ParamByName("tnc")->Name(), "TNC");
 }
 
 TEST_F(QueryParams, ClassesAndPropertiesAreReachedByName) {
