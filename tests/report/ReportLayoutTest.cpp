@@ -67,10 +67,10 @@ TEST_F(ReportTest, TheReportForgetsItsDataSetOnlyWhenThatOneGoes) {
     MakeAlum(SmallSchool());
     TListadoPruebaForm* F = OpenListado();
     TReport* R = F->QR;
-    delete F->LabelTitulo;
-    delete new TTable(F);
+    F->LabelTitulo->Free();
+    (new TTable(F))->Free();
     EXPECT_EQ(R->DataSet(), F->TAlum);
-    delete F->TAlum;
+    F->TAlum->Free();
     EXPECT_EQ(R->DataSet(), nullptr);
 }
 

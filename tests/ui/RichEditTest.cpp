@@ -754,8 +754,8 @@ TEST_F(FormTest, TheRichEditFollowsLineBreaksThatChangeTheirForm) {
         EXPECT_EQ(Rich->Document().Text(), Fresh->Document().Text());
         EXPECT_EQ(Rich->Document().ParagraphCount(), Fresh->Document().ParagraphCount());
         EXPECT_EQ(Rich->Perform(EM_GETLINECOUNT), Fresh->Perform(EM_GETLINECOUNT));
-        delete Rich;
-        delete Fresh;
+        Rich->Free();
+        Fresh->Free();
     }
     // Given over the selection, by a program or from the clipboard, alike.
     TRichEdit* Rich = FocusedRichEdit(F);
