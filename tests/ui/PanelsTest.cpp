@@ -253,6 +253,42 @@ TEST_F(Panels, AScrollBoxBarTakesItsRangeIncrementAndMargin) {
     EXPECT_TRUE(S->HorzScrollBar()->IsScrollBarVisible());
 }
 
+// A scroll box laid out in a form file keeps the look and place it was given.
+TEST_F(Panels, AScrollBoxReadFromAFormTakesItsPublishedLook) {
+    RegisterUiClasses();
+    TForm* F = TForm::CreateNew(Application);
+    ReadComponentFromText(F, R"(object F: TForm
+  Width = 300
+  Height = 200
+  object S: TScrollBox
+    Left = 10
+    Top = 20
+    Width = 120
+    Height = 90
+    Align = alLeft
+    Anchors = [akLeft, akBottom]
+    BiDiMode = bdRightToLeft
+    Color = clWindow
+    ParentColor = False
+    Constraints.MaxWidth = 150
+    Ctl3D = False
+    BorderStyle = bsNone
+    AutoScroll = False
+  end
+end
+)");
+    auto* S = dynamic_cast<TScrollBox*>(F->FindComponent("S"));
+    ASSERT_NE(S, nullptr);
+    EXPECT_EQ(S->Align(), alLeft);
+    EXPECT_EQ(S->Anchors(), (TAnchors{akLeft, akBottom}));
+    EXPECT_EQ(S->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(S->Color(), clWindow);
+    EXPECT_EQ(S->Constraints()->MaxWidth(), 150);
+    EXPECT_FALSE(S->Ctl3D());
+    EXPECT_EQ(S->BorderStyle(), bsNone);
+    EXPECT_FALSE(S->AutoScroll());
+}
+
 TEST_F(Panels, AHeaderSectionIsSizedByDraggingItsEdge) {
     auto* H = Make<THeader>(Form, Form, "H", Bounds(10, 10, 300, 21));
     H->Sections()->Add("Tabla");
