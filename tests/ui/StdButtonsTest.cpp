@@ -1,6 +1,8 @@
 // Push buttons, check boxes, radio buttons, radio groups and labels.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FormTestSupport.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Mask.h"
@@ -362,6 +364,47 @@ TEST_F(Choices, ARadioGroupLaysOutItsColumnsAndKeepsItsItemIndex) {
     EXPECT_EQ(G->ItemIndex(), 2) << "an index beyond the items comes back to the last";
     G->SetItemIndex(-1);
     for (int I = 0; I < G->ButtonCount(); ++I) EXPECT_FALSE(G->Buttons(I)->Checked());
+}
+
+// A radio group that may not change its choice now (a data-aware one on data
+// it cannot edit) keeps it against a click and against an arrow key: no button
+// of it shows checked but the chosen one, in its window as in its state.
+class TLockedRadioGroup : public TRadioGroup {
+public:
+    using TRadioGroup::TRadioGroup;
+    bool Locked = false;
+
+protected:
+    bool CanModify() override { return !Locked; }
+};
+
+TEST_F(Choices, ARadioGroupThatMayNotChangeKeepsItsChoiceAndShowsIt) {
+    auto* G = Make<TLockedRadioGroup>(Form, Form, "G", Bounds(10, 10, 200, 100));
+    for (const char* S : {"Uno", "Dos", "Tres"}) G->Items()->Add(S);
+    G->SetItemIndex(0);
+    G->Locked = true;
+    Ui.RunUntilIdle();
+    const struct {
+        const char* Name;
+        std::function<void()> Try;
+    } Cases[] = {
+        {"a click", [&] { Ui.Click(G->Buttons(2)); }},
+        {"Down",
+         [&] {
+             G->Buttons(0)->SetFocus();
+             PlayKeys(Ui, "{Down}");
+         }},
+    };
+    for (const auto& C : Cases) {
+        C.Try();
+        Ui.RunUntilIdle();
+        EXPECT_EQ(G->ItemIndex(), 0) << C.Name;
+        for (int I = 0; I < G->ButtonCount(); ++I) {
+            const int Shown = I == 0 ? BST_CHECKED : BST_UNCHECKED;
+            EXPECT_EQ(G->Buttons(I)->Checked(), I == 0) << C.Name << ", button " << I;
+            EXPECT_EQ(G->Buttons(I)->Perform(BM_GETCHECK), Shown) << C.Name << ", the window of button " << I;
+        }
+    }
 }
 
 // A radio group hands out only the buttons of its items: an index past the
