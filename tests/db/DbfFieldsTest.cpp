@@ -423,7 +423,8 @@ TEST(DbfFields, TheSameRowIsEveryByteButAMemosBlock) {
 // The limits of a dBase level-4 table are its own to take: 255 fields, a
 // record of 4000 bytes (its deletion flag among them), 47 tags, a tag name
 // of 10 letters. A definition at a limit makes the table, with the header
-// another program reads its layout from; one past it makes nothing.
+// another program reads its layout from and the index its tags are read
+// back from, the last one too by its name; one past it makes nothing.
 TEST(DbfFields, DefinitionsAtTheLimitsAreTakenAndOnePastAreNot) {
     TTempFolder dir;
     auto fields = [](const char* Prefix, int Count, int Length) {
@@ -477,8 +478,8 @@ TEST(DbfFields, DefinitionsAtTheLimitsAreTakenAndOnePastAreNot) {
             auto t = TDbfTable::Open(dir / "edge");
             EXPECT_EQ(t->FieldCount(), int(c.Fields.size()));
             EXPECT_EQ(t->TagCount(), c.Tags);
-            if (c.Tags == 1) {
-                EXPECT_EQ(t->FindTag("ABCDEFGHIJ"), 0);
+            if (!c.Indexes.empty()) {
+                EXPECT_EQ(t->FindTag(c.Indexes.back().Name), c.Tags - 1);
             }
         }
         TDbfTable::Delete(dir / "edge");
