@@ -37,6 +37,32 @@ TEST(Reparto, AnEarlierStudentMovesToFreeTheOnlyRowOfALaterOne) {
     for (const auto& f : filas) EXPECT_EQ(f.NALUM, 0) << f.N;
 }
 
+// Each student that needs others moved may move them along every row again,
+// those an earlier student's moves went through included: "tercera" moves
+// "primera" from A to C and "segunda" from C to B, and "cuarta" then needs
+// A, C and B tried once more to free its place (the chain ends in D).
+TEST(Reparto, EachStudentMayMoveOthersThroughRowsAnEarlierMoveTried) {
+    std::vector<TFilaEnGrupo> filas = {
+        Fila(1, 1, "A", "", false, {{"MAT", "1"}, {"REL", "1"}}),
+        Fila(2, 1, "C", "", false, {{"MAT", "3"}, {"REL", "3"}}),
+        Fila(3, 1, "B", "", false, {{"MAT", "2"}}),
+        Fila(4, 1, "D", "", false, {{"MAT", "4"}}),
+    };
+    std::vector<TFilaAlumno> alumnos = {
+        Alu("", false, {"MAT"}, false, "primera"),
+        Alu("", false, {"MAT"}, false, "segunda"),
+        Alu("", false, {"MAT", "REL"}, false, "tercera"),
+        Alu("", false, {"MAT", "REL"}, false, "cuarta"),
+    };
+    const auto r = ColocaAlumnos(alumnos, filas);
+    EXPECT_EQ(r.Colocados, 4);
+    EXPECT_TRUE(r.NoColocados.empty());
+    const char* grupos[] = {"B", "D", "C", "A"};
+    for (size_t i = 0; i < alumnos.size(); ++i) EXPECT_EQ(alumnos[i].GRUPO, grupos[i]) << alumnos[i].NOMBRE;
+    EXPECT_EQ(alumnos[3].DIV, Huecos({"1", "1"}));
+    for (const auto& f : filas) EXPECT_EQ(f.NALUM, 0) << f.N;
+}
+
 // Moving happens only for a student that no free row covers; and a student
 // that no row can take even so moves nobody.
 TEST(Reparto, NobodyMovesWhileAFreeRowServes) {
