@@ -70,6 +70,14 @@ TEST_F(RvPicker, FollowsViewsMadeFreedAndRetitled) {
     EXPECT_EQ(Items(), (Texts{"Grupos", "Columnas", "Nueva"}));
     static_cast<TOvcRVView*>(RV->FindView("G"))->SetTitle("Otra");
     EXPECT_EQ(Items(), (Texts{"Columnas", "Nueva", "Otra"})) << "a new title goes to the end";
+    // Given the same report view again, the picker keeps its list and its recent picks.
+    Picker->SetMRUListCount(3);
+    Picker->SetListIndex(1);
+    Picker->AddItemToMRUList(Picker->ItemIndex());
+    ASSERT_EQ(Picker->MRUCount(), 1);
+    Picker->SetReportView(RV);
+    EXPECT_EQ(Picker->MRUCount(), 1);
+    EXPECT_EQ(Items(), (Texts{"Columnas", "Nueva", "Otra"}));
     // Two views with one title give one item, which picks the first.
     AddView("D", "Columnas", {{"Y"}});
     EXPECT_EQ(Items(), (Texts{"Columnas", "Nueva", "Otra"}));
