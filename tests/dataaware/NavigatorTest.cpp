@@ -667,6 +667,34 @@ TEST_F(NavigatorTest, TheRestoreButtonIsOffWhenTheBookmarkedRecordIsGone) {
     EXPECT_FALSE(Nav->HasBookmark(Table));
 }
 
+// The image list its buttons draw from and a data set it keeps a bookmark of
+// may be freed before the navigator, which lets go of both.
+TEST_F(NavigatorTest, AnImageListOrABookmarkedDataSetMayGoFirst) {
+    ShowDefault();
+    auto* Glyphs = NewComponent<TImageList>(Frm);
+    Nav->SetImageList(Glyphs);
+    TwwNavButton* First = ButtonOf(nbsFirst);
+    First->SetImageIndex(0);
+    ASSERT_EQ(First->Images(), Glyphs);
+    TwwTable* Other = NewWwTable("nums", "N");
+    auto* OtherSource = NewComponent<TwwDataSource>(Frm);
+    OtherSource->SetDataSet(Other);
+    Other->Open();
+    Nav->SetDataSource(OtherSource);
+    ClickOn(ButtonOf(nbsSaveBookmark));
+    ASSERT_TRUE(Nav->HasBookmark(Other));
+    Glyphs->Free();
+    EXPECT_EQ(Nav->ImageList(), nullptr);
+    EXPECT_EQ(First->Images(), nullptr) << "the button draws from no freed list";
+    OtherSource->Free();
+    EXPECT_EQ(Nav->DataSource(), nullptr);
+    Other->Free();
+    Nav->Invalidate();
+    Idle();
+    Nav->Free();
+    Nav = nullptr;
+}
+
 // A speed button pressed and then dragged off shows its picture of the
 // mouse away again, and the pressed one as the mouse comes back. An opaque
 // button tells its parent so, which then paints nothing under it.
