@@ -57,7 +57,18 @@ void TwwSpeedButton::DescribeProperties(TPropertyTable& T) {
 
 void TwwSpeedButton::SetImageIndex(int Value) { Store(FImageIndex, Value); }
 void TwwSpeedButton::SetFlat(bool Value) { Store(FFlat, Value); }
-void TwwSpeedButton::SetImages(TCustomImageList* Value) { Store(FImages, Value); }
+void TwwSpeedButton::SetImages(TCustomImageList* Value) {
+    if (FImages == Value) return;
+    // The list may be freed first: its notification clears the pointer.
+    if (FImages) FImages->RemoveFreeNotification(this);
+    if (Value) Value->FreeNotification(this);
+    Store(FImages, Value);
+}
+
+void TwwSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
+}
 void TwwSpeedButton::SetMargin(int Value) { Store(FMargin, Value); }
 void TwwSpeedButton::SetNumGlyphs(int Value) { Store(FNumGlyphs, Value); }
 void TwwSpeedButton::SetShowText(bool Value) { Store(FShowText, Value); }

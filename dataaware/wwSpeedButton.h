@@ -68,6 +68,7 @@ protected:
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     template <class T>

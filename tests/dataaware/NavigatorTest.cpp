@@ -668,7 +668,8 @@ TEST_F(NavigatorTest, TheRestoreButtonIsOffWhenTheBookmarkedRecordIsGone) {
 }
 
 // The image list its buttons draw from and a data set it keeps a bookmark of
-// may be freed before the navigator, which lets go of both.
+// may be freed before the navigator, which lets go of both; a speed button of
+// its own lets go of its list too, whoever owns the list.
 TEST_F(NavigatorTest, AnImageListOrABookmarkedDataSetMayGoFirst) {
     ShowDefault();
     auto* Glyphs = NewComponent<TImageList>(Frm);
@@ -676,6 +677,16 @@ TEST_F(NavigatorTest, AnImageListOrABookmarkedDataSetMayGoFirst) {
     TwwNavButton* First = ButtonOf(nbsFirst);
     First->SetImageIndex(0);
     ASSERT_EQ(First->Images(), Glyphs);
+    auto* Unowned = NewComponent<TImageList>(nullptr);
+    TwwSpeedButton* Lone[] = {NewComponent<TwwSpeedButton>(Frm), NewComponent<TwwSpeedButton>(Frm)};
+    Lone[0]->SetImages(Glyphs);
+    Lone[1]->SetImages(Unowned);
+    for (TwwSpeedButton* B : Lone) {
+        B->SetParent(Frm);
+        B->SetImageIndex(0);
+    }
+    Unowned->Free();
+    EXPECT_EQ(Lone[1]->Images(), nullptr) << "an unowned list freed";
     TwwTable* Other = NewWwTable("nums", "N");
     auto* OtherSource = NewComponent<TwwDataSource>(Frm);
     OtherSource->SetDataSet(Other);
@@ -686,6 +697,7 @@ TEST_F(NavigatorTest, AnImageListOrABookmarkedDataSetMayGoFirst) {
     Glyphs->Free();
     EXPECT_EQ(Nav->ImageList(), nullptr);
     EXPECT_EQ(First->Images(), nullptr) << "the button draws from no freed list";
+    EXPECT_EQ(Lone[0]->Images(), nullptr) << "a list of the same owner freed";
     OtherSource->Free();
     EXPECT_EQ(Nav->DataSource(), nullptr);
     Other->Free();
