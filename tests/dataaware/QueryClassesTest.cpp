@@ -136,6 +136,11 @@ TEST_F(QueryClasses, AnswerTables) {
     kept->Open();
     EXPECT_EQ(Column(kept, "NOMBRE"), Column(alum, "NOMBRE"));
     EXPECT_EQ(Column(kept, "OBS")[0], "Buen alumno");
+    // A bare name puts the answer beside the data set's own tables.
+    ASSERT_TRUE(PrepareAnswerTable(alum, answer.get(), "sola"));
+    TwwTable* beside = NewWwTable("sola");
+    beside->Open();
+    EXPECT_EQ(Column(beside, "NOMBRE"), Column(alum, "NOMBRE"));
     dialogs.Then(IDOK);
     EXPECT_FALSE(PrepareAnswerTable(alum, nullptr, "otra"));
     EXPECT_EQ(dialogs.Texts().back(), "No se puede crear la tabla de respuesta otra");
