@@ -268,6 +268,8 @@ TEST_F(EditScreen, AnUnboundEditWithAnIncompletePictureTakesTheFocusBack) {
     F->ELinea->Picture()->SetAllowInvalidExit(true);
     Keys("{Tab}");
     EXPECT_FALSE(F->ELinea->Focused());
+    EXPECT_EQ(F->ELinea->SelLength(), 0) << "an edit left drops its selection";
+    EXPECT_EQ(F->ELinea->SelStart(), 0);
 }
 
 TEST_F(EditScreen, BackspaceReportsTheTextItReallyLeaves) {
