@@ -566,6 +566,12 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
          false,
          "en la tabla tipgrup, los memos a\xF1"
          "adidos al final."},
+        {"tipgrup",
+         {"update:2:GRUPO=Z,NOTA=suya"},
+         "2:2|Z|90|suya",
+         false,
+         "en la tabla tipgrup, la fila (N 2, GRUPO A, NALUM 45) y los memos a\xF1"
+         "adidos al final."},
     };
     for (const char* writer : OtherWriters) {
         ZELMOR_NEED_TOOL(OtherWriterAvailable(writer), writer);
@@ -592,9 +598,11 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
                 EXPECT_NE(rows.find("52:52|tipo 52|30"), std::string::npos) << rows;
                 EXPECT_NE(rows.find("7:7|tipo 7|30"), std::string::npos) << rows;
                 EXPECT_EQ(rows.find("62|nuevo|90") != std::string::npos, c.AppendedKept) << rows;
-                // tipgrup's count and note as before, but for that program's note.
+                // tipgrup's count and note as before, but for that program's note
+                // (or its row 2, where it wrote over the batch's).
                 if (std::string(c.Table) == "tipgrup") {
-                    EXPECT_NE(rows.find("2:2|A|45|nota 2"), std::string::npos) << rows;
+                    if (std::string(c.Row).rfind("2:", 0) != 0)
+                        EXPECT_NE(rows.find("2:2|A|45|nota 2"), std::string::npos) << rows;
                     EXPECT_EQ(rows.find("|B|90|"), std::string::npos) << rows;
                 }
                 const std::vector<AnsiString> told = TDbfTable::TakeHalfBatchNotices(dir.Path());
