@@ -605,7 +605,12 @@ void RollBack(TDbfFileSystem& Fs, const std::string& Opened, const TJournal& Jou
             const TDbfLeft dbf = PutBackWhereOurs(file, t.DbfUndo, header, size_t(length), false, memoOurs);
             file.Sync();
             TDbfLeft memo;
-            if (t.MemoUndo.Absent && memoThere) {
+            if (memoThere && !dbf.Records.empty()) {
+                // A record left as another program wrote it over the batch's
+                // may point at a memo the batch wrote: the memo file stays
+                // as it is, so that no row points past its end.
+                memo.End = true;
+            } else if (t.MemoUndo.Absent && memoThere) {
                 if (memoOurs) {
                     h->MemoFile.reset();
                     Fs.Remove(h->Memo);

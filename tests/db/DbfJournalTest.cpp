@@ -567,6 +567,12 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
          "en la tabla tipgrup, los memos a\xF1"
          "adidos al final."},
         {"tipgrup",
+         {"update:2:GRUPO=Z"},
+         "2:2|Z|90|contados de nuevo",
+         false,
+         "en la tabla tipgrup, la fila (N 2, GRUPO A, NALUM 45) y los memos a\xF1"
+         "adidos al final."},
+        {"tipgrup",
          {"update:2:GRUPO=Z,NOTA=suya"},
          "2:2|Z|90|suya",
          false,
