@@ -434,7 +434,12 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
         else
             dbf = PutBackWhereOurs(*File, undo.Dbf, uint64_t(HeaderLength), size_t(RecordLength), true,
                                    memoOurs);
-        if (undo.Memo.Absent) {
+        if (Memo && undo.Memo.Kept && !dbf.Records.empty()) {
+            // A record left as another program wrote it over the batch's
+            // may point at a memo the batch wrote: the memo file stays as
+            // it is, so that no row points past its end.
+            memo.End = true;
+        } else if (undo.Memo.Absent) {
             if (Memo && !Cut && !memoOurs) {
                 memo.End = true;
             } else {

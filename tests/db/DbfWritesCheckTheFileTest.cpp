@@ -2209,6 +2209,34 @@ TEST(DbfWritesCheckTheFile, ABatchPutBackBringsBackNoRowWhoseNoteAnotherProgramW
     EXPECT_EQ(TheirNotes("python3-dbf", t[0]->FileName()), "11|nueva|nota nueva\n12|suya|nota suya\n");
 }
 
+// A batch gives a row a new note, and its write of a second table fails (a
+// full disk); in between another program renamed that row, keeping the
+// note the batch gave it. That row stays as the program left it, and so
+// does the note it reads: the put back cuts away no note a row points at.
+TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsTheNoteOfARowAnotherProgramWroteOver) {
+    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
+    TFullDiskFs fs;
+    TTempFolder dir;
+    std::shared_ptr<TDbfTable> t[2];
+    ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
+    fs.Full = dir / "notas2";
+    for (auto& table : t) table->BeginHold(true);
+    OurNote(*t[0], 2, ReadNoteRow(*t[0], 2), "nota nueva");
+    OurNote(*t[1], 2, ReadNoteRow(*t[1], 2), "otra nota");
+    fs.Armed = true;
+    fs.BeforeRefusal = [&] {
+        std::string said;
+        ASSERT_EQ(OtherWriterWrites("python3-dbf", t[0]->FileName(), {"update:2:NAME=suya"}, said), 0)
+            << said;
+    };
+    const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
+    ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+    fs.Armed = false;
+    EXPECT_NE(outcome.find("en la tabla notas, la fila (N 2, NAME fila 2)"), std::string::npos) << outcome;
+    const std::string notes = TheirNotes("python3-dbf", t[0]->FileName());
+    EXPECT_NE(notes.find("\n2|suya|nota nueva\n"), std::string::npos) << notes;
+}
+
 // Right after an append's look read the header, another program cuts the
 // file in the middle of its last counted record, and it stays so: a count
 // past the end of the file is no place to append after. The append is
