@@ -342,11 +342,12 @@ TEST_F(FilesTest, TheNewFilesOfAKilledRunGoAtTheNextReplacingFile) {
         ::raise(SIGKILL);
     });
     ASSERT_EQ(Killed.Finish(), 128 + SIGKILL);
+    // Not side files: another file's, or a name whose count is missing.
     const std::set<std::string> Others = {"Informe.TXT.bak", "Informe.TXT.zelmor-newer",
-                                          "Otro.TXT.1234_0000abcd_0.zelmor-new"};
-    for (const char* N : {"Informe.TXT.zelmor-new", "informe.txt.zelmor-new7", "Informe.TXT.bak",
-                          "Informe.TXT.zelmor-newer", "Otro.TXT.1234_0000abcd_0.zelmor-new"})
-        Touch(DriveC / N, "x");
+                                          "Otro.TXT.1234_0000abcd_0.zelmor-new",
+                                          "Informe.TXT.1234_0000abcd_.zelmor-new"};
+    for (const char* N : {"Informe.TXT.zelmor-new", "informe.txt.zelmor-new7"}) Touch(DriveC / N, "x");
+    for (const std::string& N : Others) Touch(DriveC / N, "x");
     ASSERT_EQ(Entries().size(), Before.size() + Writing.size() + 2 + 2 + Others.size());
 
     {
