@@ -66,6 +66,10 @@ TEST(FormReader, ShowcaseFormSetsEveryKindOfValue) {
     EXPECT_TRUE(panel->Frame()->Enabled);
     EXPECT_EQ(panel->Frame()->Font()->Color, fmBtnFace);
     EXPECT_EQ(panel->Lines()->Text(), "primera\r\nsegunda\r\n");
+    int linesChanged = 0;
+    panel->Lines()->OnChange = [&](TObject*) { ++linesChanged; };
+    panel->Lines()->Add("tercera");
+    EXPECT_EQ(linesChanged, 1) << "the lines read tell their next change";
     EXPECT_EQ(panel->Glyph()->Data, AnsiString("BM\0\x01\xFF", 5));
     EXPECT_EQ(panel->Region, "\x0A\x0B");
     ASSERT_EQ(panel->Sections()->Count(), 2);
