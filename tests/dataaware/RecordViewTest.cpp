@@ -701,45 +701,57 @@ TEST_F(RecordViewTest, ANoteWrittenAgainInItsBlocksIsNotReplacedByTheFormsPost) 
 
 // A lookup combo of a grid named by a ControlType line is borrowed for the
 // form, with a border and the form's button look, and goes back into the
-// grid without a border and with its own button look.
+// grid without a border and with its own button look, each of its two
+// settings as it was.
 TEST_F(RecordViewTest, ABorrowedLookupComboGoesBackToItsGrid) {
-    TForm* Frm = NewPlainForm("GridForm", 400, 200);
-    Shown = Frm;
-    auto* Grid = NewComponent<TwwDBGrid>(Frm);
-    Grid->SetBounds(0, 0, 300, 150);
-    Grid->SetParent(Frm);
-    auto* Combo = NewComponent<TwwDBLookupComboDlg>(Frm);
-    Combo->SetName("AsigCombo");
-    Combo->SetParent(Grid);
-    Combo->SetVisible(false);
-    SetBorderStyleProp(Combo, false);
-    // The grid's button look: flat and transparent.
-    TObject* Effects = GetObjectProp(Combo, "ButtonEffects");
-    SetOrdProp(Effects, "Flat", true);
-    SetOrdProp(Effects, "Transparent", true);
-    const TRect Bounds = Combo->BoundsRect();
-    auto* View = NewComponent<TwwRecordViewDialog>(Frm);
-    View->SetDataSource(Source);
-    View->ControlType()->Add("ASIG;LookupCombo;AsigCombo");
-    View->Selected()->Add("ASIG\t4\tAsignatura\tF");
-    bool BorrowedWithBorder = false, FlatMeanwhile = true;
-    TWinControl* ParentMeanwhile = nullptr;
-    Ui().Then([&] {
-        ParentMeanwhile = Combo->Parent();
-        BorrowedWithBorder = HasBorderStyleSingle(Combo) && Combo->Visible();
-        FlatMeanwhile = GetOrdProp(Effects, "Flat") != 0;
-        View->CancelAndClose();
-    });
-    View->Execute();
-    EXPECT_NE(ParentMeanwhile, Grid);
-    EXPECT_TRUE(BorrowedWithBorder);
-    EXPECT_EQ(Combo->Parent(), Grid);
-    EXPECT_FALSE(Combo->Visible());
-    EXPECT_FALSE(HasBorderStyleSingle(Combo)) << "back in the grid without a border";
-    EXPECT_EQ(Combo->BoundsRect(), Bounds);
-    EXPECT_FALSE(FlatMeanwhile) << "the form's button look: rvcFlatButtons is off";
-    EXPECT_EQ(GetOrdProp(Effects, "Flat"), 1) << "the grid's button look comes back";
-    EXPECT_EQ(GetOrdProp(Effects, "Transparent"), 1);
+    struct TLook {
+        bool Flat, Transparent;
+    };
+    for (const TLook Look : {TLook{true, false}, TLook{false, true}}) {
+        SCOPED_TRACE(std::string("flat ") + (Look.Flat ? "on" : "off") + ", transparent " +
+                     (Look.Transparent ? "on" : "off"));
+        TForm* Frm = NewPlainForm("GridForm", 400, 200);
+        Shown = Frm;
+        auto* Grid = NewComponent<TwwDBGrid>(Frm);
+        Grid->SetBounds(0, 0, 300, 150);
+        Grid->SetParent(Frm);
+        auto* Combo = NewComponent<TwwDBLookupComboDlg>(Frm);
+        Combo->SetName("AsigCombo");
+        Combo->SetParent(Grid);
+        Combo->SetVisible(false);
+        SetBorderStyleProp(Combo, false);
+        // The grid's button look.
+        TObject* Effects = GetObjectProp(Combo, "ButtonEffects");
+        SetOrdProp(Effects, "Flat", Look.Flat);
+        SetOrdProp(Effects, "Transparent", Look.Transparent);
+        const TRect Bounds = Combo->BoundsRect();
+        auto* View = NewComponent<TwwRecordViewDialog>(Frm);
+        View->SetDataSource(Source);
+        View->ControlType()->Add("ASIG;LookupCombo;AsigCombo");
+        View->Selected()->Add("ASIG\t4\tAsignatura\tF");
+        bool BorrowedWithBorder = false, FlatMeanwhile = true, TransparentMeanwhile = true;
+        TWinControl* ParentMeanwhile = nullptr;
+        Ui().Then([&] {
+            ParentMeanwhile = Combo->Parent();
+            BorrowedWithBorder = HasBorderStyleSingle(Combo) && Combo->Visible();
+            FlatMeanwhile = GetOrdProp(Effects, "Flat") != 0;
+            TransparentMeanwhile = GetOrdProp(Effects, "Transparent") != 0;
+            View->CancelAndClose();
+        });
+        View->Execute();
+        EXPECT_NE(ParentMeanwhile, Grid);
+        EXPECT_TRUE(BorrowedWithBorder);
+        EXPECT_EQ(Combo->Parent(), Grid);
+        EXPECT_FALSE(Combo->Visible());
+        EXPECT_FALSE(HasBorderStyleSingle(Combo)) << "back in the grid without a border";
+        EXPECT_EQ(Combo->BoundsRect(), Bounds);
+        EXPECT_FALSE(FlatMeanwhile) << "the form's button look: rvcFlatButtons is off";
+        EXPECT_FALSE(TransparentMeanwhile) << "the form's button look: rvcTransparentButtons is off";
+        EXPECT_EQ(GetOrdProp(Effects, "Flat"), Look.Flat ? 1 : 0) << "the grid's button look comes back";
+        EXPECT_EQ(GetOrdProp(Effects, "Transparent"), Look.Transparent ? 1 : 0);
+        Shown = nullptr;
+        Frm->Free();
+    }
 }
 
 // rvoHideReadOnly leaves out the fields that cannot be changed: read-only

@@ -455,6 +455,7 @@ TEST_F(GradientPanel, ACopiedPanelTakesTheDrawingSettingsAndAPictureTakesItsImag
     P->SetBackImageMode(pbmTile);
     P->Zoom()->MinimumPixels = 3;
     P->Zoom()->AnimatedSteps = 5;
+    P->Zoom()->MouseButton = mbRight;
     TForm* Other = TForm::CreateNew(Application);
     auto* Q = NewComponent<TDraw3D>(Other);
     Q->Assign(P);
@@ -467,6 +468,7 @@ TEST_F(GradientPanel, ACopiedPanelTakesTheDrawingSettingsAndAPictureTakesItsImag
     EXPECT_EQ(Q->Gradient()->Direction(), gdFromCenter);
     EXPECT_EQ(Q->BackImageMode(), pbmTile);
     EXPECT_EQ(Q->Zoom()->AnimatedSteps, 5);
+    EXPECT_EQ(Q->Zoom()->MouseButton, mbRight);
     EXPECT_EQ(Q->Zoom()->MinimumPixels, 16) << "the zoom's threshold is not copied";
     TPicture Picture;
     P->SetMonochrome(false);

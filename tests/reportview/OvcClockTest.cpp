@@ -268,6 +268,40 @@ TEST_F(OvcClockPicture, HollowHandsLightTwoOfTheirTriangles) {
     EXPECT_EQ(At(50 + 1, 50 - d - 4), 0xC0C0C0u) << "unlit: the face colour";
 }
 
+// Which two of its four triangles a hollow hand lights goes by its value, on
+// each side of every bound: the minute hand, long and wide, is drawn over the
+// hour hand, so a point well inside one of its triangles shows that triangle.
+TEST_F(OvcClockPicture, HollowHandsLightTheirTrianglesByTheirValue) {
+    TOvcHandOptions* h = K->HandOptions();
+    h->SetSolidHands(false);
+    h->SetShowSecondHand(false);
+    h->SetMinuteHandLength(100);
+    h->SetMinuteHandWidth(10);
+    K->SetDrawMarks(false);
+    K->SetColor(clSilver);
+    enum { LowerLeft = 1, LowerRight = 2, UpperLeft = 4, UpperRight = 8 };
+    // A point inside each triangle of the hand pointing up: the inner corners
+    // lie a quarter of the length (12 pixels) from the centre.
+    const struct {
+        int Triangle, Dx, Dy;
+    } probes[] = {{LowerLeft, -3, -6}, {LowerRight, 3, -6}, {UpperLeft, -3, -20}, {UpperRight, 3, -20}};
+    const struct {
+        int Minute, Lit;
+    } cases[] = {{0, UpperLeft | LowerLeft},   {15, UpperLeft | LowerLeft},   {16, LowerLeft | LowerRight},
+                 {25, LowerLeft | LowerRight}, {26, LowerRight | UpperRight}, {50, LowerRight | UpperRight},
+                 {51, UpperLeft | UpperRight}, {59, UpperLeft | UpperRight}};
+    for (const auto& c : cases) {
+        K->SetTime(EncodeTime(0, c.Minute, 0, 0));
+        const double a = (((RoundEven(c.Minute * 6) + 90) % 360) - 90) * std::numbers::pi / 180;
+        for (const auto& p : probes) {
+            const int x = 50 + RoundEven(std::cos(a) * p.Dx - std::sin(a) * p.Dy);
+            const int y = 50 + RoundEven(std::sin(a) * p.Dx + std::cos(a) * p.Dy);
+            EXPECT_EQ(At(x, y), (c.Lit & p.Triangle) ? 0xFFFFFFu : 0xC0C0C0u)
+                << "minute " << c.Minute << ", triangle " << p.Triangle;
+        }
+    }
+}
+
 TEST_F(OvcClockPicture, TheFacePictureIsStretchedIntoTheRound) {
     TBitmap face(10, 10);
     face.Canvas()->Brush()->SetColor(clLime);
