@@ -707,7 +707,7 @@ TEST_F(RecordViewTest, ABorrowedLookupComboGoesBackToItsGrid) {
     struct TLook {
         bool Flat, Transparent;
     };
-    for (const TLook Look : {TLook{true, false}, TLook{false, true}}) {
+    for (const TLook Look : {TLook{true, true}, TLook{true, false}, TLook{false, true}}) {
         SCOPED_TRACE(std::string("flat ") + (Look.Flat ? "on" : "off") + ", transparent " +
                      (Look.Transparent ? "on" : "off"));
         TForm* Frm = NewPlainForm("GridForm", 400, 200);
