@@ -53,8 +53,18 @@ TEST_F(TableKeys, OrdersByTagsAndFieldLists) {
         else Table->SetIndexName(c.IndexName);
         EXPECT_EQ(Column(Table, "NOMBRE"), c.Names) << c.IndexName << c.IndexFieldNames;
     }
-    EXPECT_THROW(Table->SetIndexName("NOEXISTE"), EDatabaseError);
-    EXPECT_EQ(Table->IndexFieldNames(), "TNC");  // a refused switch changes nothing
+    // A refused switch changes nothing, from a tag or from a field list:
+    // neither the order nor the one the table opens in again.
+    for (const auto& c : {cases[1], cases[5]}) {
+        if (*c.IndexFieldNames) Table->SetIndexFieldNames(c.IndexFieldNames);
+        else Table->SetIndexName(c.IndexName);
+        EXPECT_THROW(Table->SetIndexName("NOEXISTE"), EDatabaseError);
+        EXPECT_EQ(Table->IndexName(), c.IndexName);
+        EXPECT_EQ(Table->IndexFieldNames(), c.IndexFieldNames);
+        Table->Close();
+        Table->Open();
+        EXPECT_EQ(Column(Table, "NOMBRE"), c.Names) << c.IndexName << c.IndexFieldNames;
+    }
 }
 
 TEST_F(TableKeys, SwitchingTheIndexKeepsTheCurrentRecord) {
