@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -2167,74 +2168,74 @@ TEST(DbfWritesCheckTheFile, ABatchThatEmptiesATableStartsItsMemoFileAnew) {
     EXPECT_EQ(TheirNotes("python3-dbf", open.Dbf), "1|nueva|nota nueva\n");
 }
 
-// A batch empties a table with notes and appends a row with a note, and its
-// write of a second table fails (a full disk); in between another program
-// appended a row with a note of its own. The memo file then holds that
-// program's note after the batch's, where the old rows' notes were: the
-// rows the table had before the emptying cannot come back (their notes
-// would read other rows' texts), and the message says so. Every row left
-// reads its own note.
-TEST(DbfWritesCheckTheFile, ABatchPutBackBringsBackNoRowWhoseNoteAnotherProgramWroteOver) {
+// A batch changes a table with notes, and its write of a second table fails
+// (a full disk); in between another program wrote into the first table.
+// - The batch empties the table and appends a row with a note; the program
+//   appends a row with a note of its own. The memo file then holds that
+//   program's note after the batch's, where the old rows' notes were: the
+//   rows the table had before the emptying cannot come back (their notes
+//   would read other rows' texts), and the message says so.
+// - The batch gives a row a new note; the program renames that row, keeping
+//   the note the batch gave it. That row stays as the program left it, and
+//   so does the note it reads: the put back cuts away no note a row points
+//   at.
+// Every row left reads its own note.
+TEST(DbfWritesCheckTheFile, ABatchPutBackLeavesEveryRowItsOwnNoteBesideAnotherProgramsWrite) {
     ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
-    TFullDiskFs fs;
-    TTempFolder dir;
-    std::shared_ptr<TDbfTable> t[2];
-    ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
-    fs.Full = dir / "notas2";
-    for (auto& table : t) table->BeginHold(true);
-    t[0]->Empty();
-    AppendRow(*t[0], {{"N", "11"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
-    OurNote(*t[1], 2, ReadNoteRow(*t[1], 2), "otra nota");
-    fs.Armed = true;
-    fs.BeforeRefusal = [&] {
-        std::string said;
-        ASSERT_EQ(OtherWriterWrites("python3-dbf", t[0]->FileName(), {"append:N=12,NAME=suya,NOTE=nota suya"},
-                                    said),
-                  0)
-            << said;
+    const struct {
+        const char* Name;
+        std::function<void(TDbfTable&)> Batch;
+        const char* Theirs;
+        std::string Outcome;  // the whole message, or a part of it (Part)
+        bool Part;
+        std::string Notes;  // the whole of what python3-dbf reads, or a row of it (Part)
+    } cases[] = {
+        {"emptied, and a row appended by each",
+         [](TDbfTable& T) {
+             T.Empty();
+             AppendRow(T, {{"N", "11"}, {"NAME", "nueva"}, {"NOTE", "nota nueva"}});
+         },
+         "append:N=12,NAME=suya,NOTE=nota suya",
+         std::to_string(dbeInterrupted) +
+             " Este proceso no se ha guardado entero (tablas notas, notas2): no se ha podido escribir la "
+             "tabla notas2 (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que "
+             "este proceso ya hab\xED"
+             "a escrito, que queda como lo dej\xF3 ese programa: en la tabla notas, las filas a\xF1"
+             "adidas al final y los memos a\xF1"
+             "adidos al final. Lo dem\xE1s se ha deshecho. Compru\xE9"
+             "bela antes de seguir.",
+         false, "11|nueva|nota nueva\n12|suya|nota suya\n"},
+        {"a note changed, and the row renamed by the other",
+         [](TDbfTable& T) { OurNote(T, 2, ReadNoteRow(T, 2), "nota nueva"); }, "update:2:NAME=suya",
+         "en la tabla notas, la fila (N 2, NAME fila 2)", true, "\n2|suya|nota nueva\n"},
     };
-    const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
-    ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
-    fs.Armed = false;
-    EXPECT_EQ(
-        outcome,
-        std::to_string(dbeInterrupted) +
-            " Este proceso no se ha guardado entero (tablas notas, notas2): no se ha podido escribir la "
-            "tabla notas2 (no queda espacio en el disco), y otro programa ha escrito despu\xE9s en lo que "
-            "este proceso ya hab\xED"
-            "a escrito, que queda como lo dej\xF3 ese programa: en la tabla notas, las filas a\xF1"
-            "adidas al final y los memos a\xF1"
-            "adidos al final. Lo dem\xE1s se ha deshecho. Compru\xE9"
-            "bela antes de seguir.");
-    EXPECT_EQ(TheirNotes("python3-dbf", t[0]->FileName()), "11|nueva|nota nueva\n12|suya|nota suya\n");
-}
-
-// A batch gives a row a new note, and its write of a second table fails (a
-// full disk); in between another program renamed that row, keeping the
-// note the batch gave it. That row stays as the program left it, and so
-// does the note it reads: the put back cuts away no note a row points at.
-TEST(DbfWritesCheckTheFile, ABatchPutBackKeepsTheNoteOfARowAnotherProgramWroteOver) {
-    ZELMOR_NEED_TOOL(OtherWriterAvailable("python3-dbf"), "python3-dbf");
-    TFullDiskFs fs;
-    TTempFolder dir;
-    std::shared_ptr<TDbfTable> t[2];
-    ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
-    fs.Full = dir / "notas2";
-    for (auto& table : t) table->BeginHold(true);
-    OurNote(*t[0], 2, ReadNoteRow(*t[0], 2), "nota nueva");
-    OurNote(*t[1], 2, ReadNoteRow(*t[1], 2), "otra nota");
-    fs.Armed = true;
-    fs.BeforeRefusal = [&] {
-        std::string said;
-        ASSERT_EQ(OtherWriterWrites("python3-dbf", t[0]->FileName(), {"update:2:NAME=suya"}, said), 0)
-            << said;
-    };
-    const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
-    ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
-    fs.Armed = false;
-    EXPECT_NE(outcome.find("en la tabla notas, la fila (N 2, NAME fila 2)"), std::string::npos) << outcome;
-    const std::string notes = TheirNotes("python3-dbf", t[0]->FileName());
-    EXPECT_NE(notes.find("\n2|suya|nota nueva\n"), std::string::npos) << notes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFullDiskFs fs;
+        TTempFolder dir;
+        std::shared_ptr<TDbfTable> t[2];
+        ASSERT_NO_FATAL_FAILURE(OpenTwoNotesTables(dir, fs, t));
+        fs.Full = dir / "notas2";
+        for (auto& table : t) table->BeginHold(true);
+        c.Batch(*t[0]);
+        OurNote(*t[1], 2, ReadNoteRow(*t[1], 2), "otra nota");
+        fs.Armed = true;
+        fs.BeforeRefusal = [&] {
+            std::string said;
+            ASSERT_EQ(OtherWriterWrites("python3-dbf", t[0]->FileName(), {c.Theirs}, said), 0) << said;
+        };
+        const std::string outcome = Outcome([&] { TDbfTable::EndHolds({t[0].get(), t[1].get()}); });
+        ASSERT_FALSE(fs.BeforeRefusal) << "no write refused";
+        fs.Armed = false;
+        const std::string notes = TheirNotes("python3-dbf", t[0]->FileName());
+        if (c.Part) {
+            EXPECT_NE(outcome.find(c.Outcome), std::string::npos) << outcome;
+            EXPECT_NE(notes.find(c.Notes), std::string::npos) << notes;
+        } else {
+            EXPECT_EQ(outcome, c.Outcome);
+            EXPECT_EQ(notes, c.Notes);
+        }
+    }
 }
 
 // Right after an append's look read the header, another program cuts the
