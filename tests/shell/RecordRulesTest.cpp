@@ -561,6 +561,24 @@ TEST_F(RecordRules, ABlockFollowsItsSubjectAndTheFiguresAreFixedOnClose) {
     }
     EXPECT_EQ(Filas(NombreBaseDatos, "asigcur")[0]["NDIV"], "");
 
+    // The screen closes with its grids on any row: the rows above the
+    // current one get their figures too.
+    Anade(NombreBaseDatos, "asigcur", {{{"TNC", "DESO4"}, {"ASIG", "EF"}, {"TIPO", 2}, {"NDIV", 9}}});
+    {
+        TTable* com = TablaDePantalla("asigcur");
+        TTable* nous = TablaDePantalla("asigcur");
+        com->Close();
+        nous->Close();
+        FiltraPorClase(*com, "DESO4", TipoComun);
+        FiltraPorClase(*nous, "DESO4", TipoNoUsada);
+        com->Open();
+        nous->Open();
+        com->Last();
+        FijaCifrasAlCerrar(*com, *nous, 3);
+        std::vector<TFilaLeida> f = Filas(NombreBaseDatos, "asigcur");
+        for (size_t i : {size_t(5), size_t(7)}) EXPECT_EQ(f[i]["NDIV"], "3") << f[i]["ASIG"];
+    }
+
     int ngrup = -1;
     Anade(NombreBaseDatos, "cursos", {{{"TNC", "DESO4"}, {"NGRUP", 4}}});
     EXPECT_TRUE(GruposDelCurso(NombreBaseDatos, "DESO4", ngrup));
