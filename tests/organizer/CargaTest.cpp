@@ -175,6 +175,9 @@ TEST_F(Carga, ACourseThatCannotBeOrganizedIsRefusedWithItsMessage) {
          "optativas en ASIGNATURAS POR CURSO."},
         {[](TDatosOrganizar& d) { d.AsigCur[0].NDIV = 63; },
          "La asignatura FRA tiene m\xE1s de 62 divisiones. Imposible generar."},
+        // the last subject of the course is checked too, compulsory or not
+        {[](TDatosOrganizar& d) { d.AsigCur[2].NDIV = 63; },
+         "La asignatura MAT tiene m\xE1s de 62 divisiones. Imposible generar."},
     };
     for (const auto& c : casos) {
         TDatosOrganizar d = CursoBasico();
