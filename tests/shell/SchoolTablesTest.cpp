@@ -230,13 +230,17 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
         if (Dialogs.Asked().size() > avisos) {
             EXPECT_EQ(Dialogs.Asked().back().Caption, TituloAtencion);
         }
+        // The types screen's work (tipos2, tipgrup2, conex) starts empty;
+        // every other table keeps its row.
         for (const auto& t : TablasEscolares()) {
             TTempTable x = OpenTempTable(NombreBaseDatos, t.Nombre);
             EXPECT_EQ(x->FieldCount(), int(t.Campos.size())) << t.Nombre;
             bool pierde = std::find_if(caso.Pierden.begin(), caso.Pierden.end(), [&](const char* p) {
                               return AnsiString(p) == t.Nombre;
                           }) != caso.Pierden.end();
-            EXPECT_EQ(x->RecordCount(), t.DeTrabajo || pierde ? 0 : 1) << t.Nombre;
+            const AnsiString nombre = t.Nombre;
+            const bool deTrabajo = nombre == "tipos2" || nombre == "tipgrup2" || nombre == "conex";
+            EXPECT_EQ(x->RecordCount(), deTrabajo || pierde ? 0 : 1) << t.Nombre;
         }
         for (const char* t : caso.Pierden) {
             fs::path bak = Maquina(Datos) / (std::string(t) + ".dbf.bak");
