@@ -537,11 +537,9 @@ TEST_F(RecordRules, ABlockFollowsItsSubjectAndTheFiguresAreFixedOnClose) {
               (V{"False", "False", "False", "True", "True", "", ""}));
     EXPECT_EQ(Columna(NombreBaseDatos, "asigcur", "NASALUM"), (V{"1", "1", "", "", "", "", ""}));
 
-    struct {
-        int NGrup;
-        const char* Cifra;
-    } casos[] = {{4, "4"}, {0, "0"}, {-3, "0"}, {45, "30"}};
-    for (const auto& c : casos) {
+    // The screen's two grids of the course's common and unused subjects,
+    // closed with the common one on its first row or its last.
+    auto cierra = [&](int NGrup, bool EnLaUltima) {
         TTable* com = TablaDePantalla("asigcur");
         TTable* nous = TablaDePantalla("asigcur");
         com->Close();
@@ -550,7 +548,15 @@ TEST_F(RecordRules, ABlockFollowsItsSubjectAndTheFiguresAreFixedOnClose) {
         FiltraPorClase(*nous, "DESO4", TipoNoUsada);
         com->Open();
         nous->Open();
-        FijaCifrasAlCerrar(*com, *nous, c.NGrup);
+        if (EnLaUltima) com->Last();
+        FijaCifrasAlCerrar(*com, *nous, NGrup);
+    };
+    struct {
+        int NGrup;
+        const char* Cifra;
+    } casos[] = {{4, "4"}, {0, "0"}, {-3, "0"}, {45, "30"}};
+    for (const auto& c : casos) {
+        cierra(c.NGrup, false);
         std::vector<TFilaLeida> f = Filas(NombreBaseDatos, "asigcur");
         for (size_t i : {size_t(5), size_t(6)}) {
             EXPECT_EQ(f[i]["NDIV"], c.Cifra) << c.NGrup;
@@ -564,20 +570,9 @@ TEST_F(RecordRules, ABlockFollowsItsSubjectAndTheFiguresAreFixedOnClose) {
     // The screen closes with its grids on any row: the rows above the
     // current one get their figures too.
     Anade(NombreBaseDatos, "asigcur", {{{"TNC", "DESO4"}, {"ASIG", "EF"}, {"TIPO", 2}, {"NDIV", 9}}});
-    {
-        TTable* com = TablaDePantalla("asigcur");
-        TTable* nous = TablaDePantalla("asigcur");
-        com->Close();
-        nous->Close();
-        FiltraPorClase(*com, "DESO4", TipoComun);
-        FiltraPorClase(*nous, "DESO4", TipoNoUsada);
-        com->Open();
-        nous->Open();
-        com->Last();
-        FijaCifrasAlCerrar(*com, *nous, 3);
-        std::vector<TFilaLeida> f = Filas(NombreBaseDatos, "asigcur");
-        for (size_t i : {size_t(5), size_t(7)}) EXPECT_EQ(f[i]["NDIV"], "3") << f[i]["ASIG"];
-    }
+    cierra(3, true);
+    std::vector<TFilaLeida> f = Filas(NombreBaseDatos, "asigcur");
+    for (size_t i : {size_t(5), size_t(7)}) EXPECT_EQ(f[i]["NDIV"], "3") << f[i]["ASIG"];
 
     int ngrup = -1;
     Anade(NombreBaseDatos, "cursos", {{{"TNC", "DESO4"}, {"NGRUP", 4}}});
