@@ -309,6 +309,27 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerDrawCase{"AGroupLineAndItsItems", "G", true, {3}, 1, {"G:a", "G:b*", "I:a1", "I:a2", "I:b1*"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A handler that changes the canvas font for its cell changes it for that
+// cell alone: every owner-drawn cell starts with the view's own font.
+TEST_F(RvControl, AnOwnerDrawnCellsFontStaysInThatCell) {
+    AddRows("a1 a2 b1");
+    auto* v = static_cast<TOvcRVView*>(RV->FindView("P"));
+    for (int i = 0; i < v->ViewFields()->Count(); ++i) v->GetViewField(i)->SetOwnerDraw(true);
+    int cells = 0, changed = 0;
+    RV->OnDrawViewFieldEx = [&](TObject*, TCanvas* Canvas, TOvcRvField*, TOvcRvViewField*, uint32_t&, bool,
+                                bool, void*, const TRect&, const AnsiString&, const AnsiString&, bool&) {
+        ++cells;
+        if (Canvas->Font()->Color() == clFuchsia) ++changed;
+        Canvas->Font()->SetColor(clFuchsia);
+    };
+    Show();
+    RV->SetActiveView("P");
+    RV->ListBox()->Invalidate();
+    Run();
+    EXPECT_GT(cells, 3);
+    EXPECT_EQ(changed, 0);
+}
+
 TEST_F(RvControl, ViewsAndWidthsGoThroughAStore) {
     auto* store = NewComponent<TMemoryStore>(F);
     TOvcRVView* g = static_cast<TOvcRVView*>(RV->FindView("G"));
