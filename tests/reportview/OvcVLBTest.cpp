@@ -135,6 +135,28 @@ TEST_F(VLB, KeysMoveTheActiveItemAndExtendOnlyAMultiSelection) {
     EXPECT_EQ(L->TopIndex(), 50 - L->Rows());
 }
 
+// A typed character goes to the handler whole, accented letters too; the
+// row it picks becomes the active item, and no pick leaves it where it was.
+TEST_F(VLB, ATypedCharacterMovesToTheRowItsHandlerPicks) {
+    L->SetNumItems(5);
+    const char* names[] = {"Ana", "Bruno", "\xC1lvaro", "\xD3scar", "Zoe"};
+    L->OnCharToItem = [&](TObject*, char Ch, int32_t& Index) {
+        for (int i = 0; i < 5; ++i)
+            if (names[i][0] == Ch) Index = i;
+    };
+    F->Show();
+    Ui.RunUntilIdle();
+    L->SetItemIndex(0);
+    struct Case {
+        unsigned char Ch;
+        int32_t Item;
+    } cases[] = {{'B', 1}, {0xD3, 3}, {'x', 3}, {0xC1, 2}};
+    for (const Case& c : cases) {
+        L->Perform(WM_CHAR, c.Ch);
+        EXPECT_EQ(L->ItemIndex(), c.Item) << int(c.Ch);
+    }
+}
+
 TEST_F(VLB, AMultiSelectListNeedsItsEvents) {
     TForm* G = ReadForm("object G: TForm\n"
                         "  object OvcController1: TOvcController\n  end\n"
