@@ -11,6 +11,7 @@
 #include "OvcTestSupport.h"
 #include "platform/backend/Backend.h"
 #include "platform/classes/Filer.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcClock.h"
 #include "reportview/OvcExcpt.h"
@@ -132,6 +133,29 @@ TEST_F(OvcClock, WithoutAControllerItCannotStart) {
     EXPECT_EQ(k->Controller(), nullptr);
     k->SetActive(false);
     k->Free();
+}
+
+// The clock takes no keys of its own: Tab and the arrows pressed while it has
+// the focus move the focus on to the form's next control.
+TEST_F(OvcClock, TabAndArrowsMoveOnToTheNextControl) {
+    TForm* F = NewPlainForm("F");
+    NewComponent<TOvcController>(F);
+    auto* k = NewComponent<TOvcClock>(F);
+    k->SetParent(F);
+    k->SetTabStop(true);
+    auto* e = NewComponent<TEdit>(F);
+    e->SetBounds(0, 160, 80, 21);
+    e->SetParent(F);
+    F->Show();
+    Ui.RunUntilIdle();
+    for (WORD key : {VK_TAB, VK_DOWN, VK_RIGHT}) {
+        k->SetFocus();
+        Ui.RunUntilIdle();
+        ASSERT_TRUE(k->Focused());
+        Ui.Key(key);
+        Ui.RunUntilIdle();
+        EXPECT_TRUE(e->Focused()) << key;
+    }
 }
 
 TEST_F(OvcClock, ClockModeShiftsTheTimeOfDay) {
