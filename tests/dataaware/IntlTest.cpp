@@ -153,6 +153,9 @@ TEST_F(Intl, CopyRules) {
     // DefaultIntl copied into itself changes nothing.
     CopyIntoDefaultIntl(DefaultIntl);
     EXPECT_EQ(DefaultIntl->DefaultEpochYear(), 1980);
+    // One dialog's texts never go into another dialog's list.
+    EXPECT_THROW(DefaultIntl->LocateDialog()->Assign(placed->SearchDialog()), EConvertError);
+    EXPECT_EQ(DefaultIntl->LocateDialog()->BtnClose(), "Close");
     placed->Free();
 }
 
