@@ -129,7 +129,14 @@ TEST_F(MonthCalWindow, TheSizeFollowsTheFontAndTheStyles) {
 
 TEST_F(MonthCalWindow, EveryDayStandsInTheColumnOfItsWeekday) {
     for (int firstDay : {0, 6, 2}) {
-        HWND w = MakeCalendar(0);
+        // A new calendar starts its weeks on the locale's first day.
+        TFormatSettings locale;
+        locale.FirstDayOfWeek = firstDay;
+        HWND w = [&] {
+            TFormatSettingsScope scope(locale);
+            return MakeCalendar(0);
+        }();
+        EXPECT_EQ(LoWord(SendMessage(w, MCM_GETFIRSTDAYOFWEEK, 0, 0)), firstDay);
         SendMessage(w, MCM_SETFIRSTDAYOFWEEK, 0, firstDay);
         SetCur(w, EncodeDate(2024, 2, 10));
         for (int d = 1; d <= 29; ++d) {
