@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "FormTestSupport.h"
+#include "platform/classes/Filer.h"
 #include "platform/gfx/Printers.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StdCtrls.h"
@@ -140,6 +141,14 @@ TEST_F(PrintDialogTest, EachControlLiesWholeInsideTheDialogAndApartFromTheOthers
         Ui.Click(D, "Cancel");
     });
     EXPECT_FALSE(Dialog.Execute());
+}
+
+// A dialog left as it comes writes nothing but itself to a form file: a
+// single copy of all pages is what a new dialog already asks.
+TEST_F(PrintDialogTest, ANewDialogWritesNoValuesToAFormFile) {
+    TPrintDialog Fresh(nullptr);
+    Fresh.SetName("PrintDialog1");
+    EXPECT_EQ(WriteComponentToText(&Fresh), "object PrintDialog1: TPrintDialog\nend\n");
 }
 
 // A document whose pages are not known offers all pages only.
