@@ -434,10 +434,7 @@ bool TDbfTableState::UndoApplied(bool Cut, AnsiString& Left) noexcept {
         else
             dbf = PutBackWhereOurs(*File, undo.Dbf, uint64_t(HeaderLength), size_t(RecordLength), true,
                                    memoOurs);
-        if (Memo && undo.Memo.Kept && !dbf.Records.empty()) {
-            // A record left as another program wrote it over the batch's
-            // may point at a memo the batch wrote: the memo file stays as
-            // it is, so that no row points past its end.
+        if (Memo && undo.Memo.Kept && dbf.KeepsMemoFile()) {
             memo.End = true;
         } else if (undo.Memo.Absent) {
             if (Memo && !Cut && !memoOurs) {

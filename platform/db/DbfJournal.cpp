@@ -605,10 +605,7 @@ void RollBack(TDbfFileSystem& Fs, const std::string& Opened, const TJournal& Jou
             const TDbfLeft dbf = PutBackWhereOurs(file, t.DbfUndo, header, size_t(length), false, memoOurs);
             file.Sync();
             TDbfLeft memo;
-            if (memoThere && !dbf.Records.empty()) {
-                // A record left as another program wrote it over the batch's
-                // may point at a memo the batch wrote: the memo file stays
-                // as it is, so that no row points past its end.
+            if (memoThere && dbf.KeepsMemoFile()) {
                 memo.End = true;
             } else if (t.MemoUndo.Absent && memoThere) {
                 if (memoOurs) {

@@ -87,6 +87,10 @@ struct TDbfLeft {
     // another program added after the emptying (Kept: how many of them).
     bool Merged = false;
     uint32_t Kept = 0;
+    // A record left as another program wrote it over the batch's may point
+    // at a memo the batch wrote: the table's memo file then stays as it is,
+    // so that no row points past its end.
+    bool KeepsMemoFile() const { return !Records.empty(); }
 };
 
 namespace DbfParts {

@@ -607,8 +607,9 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
                 // tipgrup's count and note as before, but for that program's note
                 // (or its row 2, where it wrote over the batch's).
                 if (std::string(c.Table) == "tipgrup") {
-                    if (std::string(c.Row).rfind("2:", 0) != 0)
+                    if (std::string(c.Row).rfind("2:", 0) != 0) {
                         EXPECT_NE(rows.find("2:2|A|45|nota 2"), std::string::npos) << rows;
+                    }
                     EXPECT_EQ(rows.find("|B|90|"), std::string::npos) << rows;
                 }
                 const std::vector<AnsiString> told = TDbfTable::TakeHalfBatchNotices(dir.Path());
