@@ -599,3 +599,26 @@ TEST(FormReader, NestingBeyondAnyRealFormIsRefused) {
               "EReadError: f.zfm, line 66: Components nested too deeply");
     EXPECT_EQ(b.Root()->ComponentCount(), 0);
 }
+
+// A form is read from a view that need not end its buffer (a file read
+// whole, a resource among others): cut anywhere, it reads as that text alone,
+// whatever bytes follow it. Each token is cut after its sign, its '$', its
+// '#', its exponent and inside its braces, where a byte more would change it.
+TEST(FormReader, ATextCutAnywhereReadsNothingPastItsEnd) {
+    const AnsiString whole = "object F: TFmRoot\n"
+                             "  object B: TFmControl\n"
+                             "    Left = -$10\n"
+                             "    Top = +12\n"
+                             "    Caption = 'a'#13#$0A'b'\n"
+                             "    Glyph.Data = {4D42}\n"
+                             "    Scale = 1.5E-3\n"
+                             "  end\n"
+                             "end\n";
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(whole.substr(0, cut));
+        const std::string_view inPlace = std::string_view(whole).substr(0, cut);
+        const AnsiString alone(inPlace);
+        TTestForm a, b;
+        EXPECT_EQ(ErrorOf([&] { a.Read(inPlace, "f.zfm"); }), ErrorOf([&] { b.Read(alone, "f.zfm"); }));
+    }
+}
