@@ -207,6 +207,17 @@ TEST_F(EditTest, ModifiedFollowsTheUserAndChangeFiresForEveryChange) {
     PlayKeys(Ui, "{Left}{Home}");
     Ui.RunUntilIdle();
     EXPECT_EQ(Changes, 3) << "moving the caret is no change";
+    // Emptying the edit is a change like any other, whichever key does it.
+    for (const char* Keys : {"{Home}{S+End}{Del}", "{End}{Back}"}) {
+        Edit->SetText("x");
+        Edit->SetModified(false);
+        const int Before = Changes;
+        PlayKeys(Ui, Keys);
+        Ui.RunUntilIdle();
+        EXPECT_EQ(Edit->Text(), "") << Keys;
+        EXPECT_EQ(Changes, Before + 1) << Keys;
+        EXPECT_TRUE(Edit->Modified()) << Keys;
+    }
 }
 
 TEST_F(EditTest, AutoSelectOnlyWhenEnteredByKeyboard) {
