@@ -75,6 +75,20 @@ TEST(Text, MetricsAreConsistent) {
     EXPECT_EQ(font.Size(), 8);
 }
 
+// A face the program does not map, installed or made up, draws in its own
+// proportional letters at the default or a variable pitch, and in a
+// fixed-pitch face, one width for every character, when a fixed pitch is asked.
+TEST(Text, AnUnmappedFaceIsMonospacedOnlyWhenAFixedPitchIsAsked) {
+    for (const char* Name : {"Liberation Sans", "Fuente Inventada"})
+        for (TFontPitch Pitch : {fpDefault, fpVariable, fpFixed}) {
+            TTextFixture f;
+            f.C.Font()->SetName(Name);
+            f.C.Font()->SetPitch(Pitch);
+            const bool Mono = f.C.TextWidth("iiii") == f.C.TextWidth("WWWW");
+            EXPECT_EQ(Mono, Pitch == fpFixed) << Name << " pitch " << int(Pitch);
+        }
+}
+
 TEST(Text, CalcRectMeasuresLinesPrefixesAndTabs) {
     TTextFixture f;
     int h = f.Tm.tmHeight;
