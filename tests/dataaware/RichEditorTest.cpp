@@ -548,7 +548,8 @@ TEST_F(RichEditor, TheCallersSpeedButtonsJoinTheToolBarWhileItIsOpen) {
     Bind("TEXTO");
     auto* Mine = NewComponent<TSpeedButton>(Frm);
     Mine->SetParent(Frm);
-    Mine->SetBounds(0, 0, 23, 22);
+    // Wider than the form's own buttons, so that the next one's place shows whose width it follows.
+    Mine->SetBounds(0, 0, 27, 22);
     Edit->SetUserSpeedButton1(Mine);
     EXPECT_FALSE(Mine->Visible()) << "assigning it hides it";
     auto* Other = NewComponent<TSpeedButton>(Frm);
@@ -562,7 +563,7 @@ TEST_F(RichEditor, TheCallersSpeedButtonsJoinTheToolBarWhileItIsOpen) {
         EXPECT_GE(Mine->Left(), F->UserButtonBevel->Left() + F->UserButtonBevel->Width())
             << "past the redo button and the line after it";
         EXPECT_EQ(Mine->Top(), F->UndoButton->Top());
-        EXPECT_EQ(Other->Left(), Mine->Left() + 23) << "the second right after the first";
+        EXPECT_EQ(Other->Left(), Mine->Left() + 27) << "the second right after the first";
         EXPECT_EQ(Other->Parent(), F->Toolbar);
         EXPECT_TRUE(F->UserButtonBevel->Visible());
         Ui().Key(VK_ESCAPE);

@@ -413,4 +413,20 @@ TEST_F(OvcCalculator, TapeFontStreams) {
     EXPECT_EQ(C->TapeFont()->Size(), 12);
 }
 
+// A form file keeps the tape's height, the smallest one included: a new
+// calculator's tape is taller than that.
+TEST_F(OvcCalculator, TheTapeHeightStreamsDownToItsSmallest) {
+    RegisterClass(TOvcCalculator::StaticClassInfo());
+    K->SetName("Calc");
+    K->SetOptions({coShowTape});
+    for (int height : {30, 100}) {
+        K->SetTapeHeight(height);
+        TForm* G = ReadForm(WriteComponentToText(F));
+        auto* C = dynamic_cast<TOvcCalculator*>(G->FindComponent("Calc"));
+        ASSERT_NE(C, nullptr);
+        EXPECT_EQ(C->TapeHeight(), height);
+        G->Free();
+    }
+}
+
 }  // namespace

@@ -76,6 +76,34 @@ TEST(OvcCommandProcessor, ScanPriorityDecidesBetweenTables) {
     EXPECT_EQ(p.TranslateKeyUsing(wordStar, 'S', {ssCtrl}), ccLeft) << "named tables count even inactive";
 }
 
+// The grid table moves between cells and pages where the default table moves
+// between words, and has no new line or tab of its own.
+TEST(OvcCommandProcessor, TheGridTableMovesByCellsAndPages) {
+    TOvcCommandProcessor p;
+    const AnsiString grid[] = {"Grid"};
+    struct Case {
+        WORD Key;
+        TShiftState Shift;
+        uint16_t Command;
+    } cases[] = {
+        {VK_HOME, {}, ccHome},
+        {VK_HOME, {ssCtrl}, ccFirstPage},
+        {VK_HOME, {ssShift}, ccExtendHome},
+        {VK_HOME, {ssCtrl, ssShift}, ccExtFirstPage},
+        {VK_END, {}, ccEnd},
+        {VK_END, {ssCtrl}, ccLastPage},
+        {VK_LEFT, {ssCtrl}, ccPageLeft},
+        {VK_RIGHT, {ssCtrl}, ccPageRight},
+        {VK_UP, {ssCtrl}, ccTopLeftCell},
+        {VK_DOWN, {ssCtrl}, ccBotRightCell},
+        {'Z', {ssCtrl}, ccRestore},
+        {VK_RETURN, {ssCtrl}, ccNotACommand},
+        {VK_TAB, {}, ccNotACommand},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.TranslateKeyUsing(grid, c.Key, c.Shift), c.Command) << "key " << c.Key;
+}
+
 TEST(OvcCommandProcessor, WordStarSequences) {
     TOvcCommandProcessor p;
     p.GetCommandTable("WordStar")->SetIsActive(true);
