@@ -654,6 +654,36 @@ TEST(DbfIndexStamp, AnOlderCopyOfTheIndexPutBackAfterALaterSessionInItsTickIsNot
     ExpectSecondRowRenamed(t);
 }
 
+// Another writer's table that a write of another program of ours made its
+// own (an id, a write session counted, its index stamped with both): a
+// reader that had it open takes in the header's id and session with the
+// rows, and its tag checker finds the index that write left fitting.
+TEST(DbfIndexStamp, AReaderTakesInTheStampOfAnotherWritersTableThatAWriteOfOursMadeOurs) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "x", {{"N", 'N', 6, 0}}, {{"N", "N", true}});
+    for (int i = 1; i <= 3; ++i) AppendRow(*TDbfTable::Open(dir / "x"), {{"N", std::to_string(i)}});
+    std::string dbf = ReadBytes(dir / "x.dbf");
+    const std::string mark = dbf.substr(24, 2);
+    dbf[24] = dbf[25] = 0;  // without our mark the files are another writer's
+    WriteBytes(dir / "x.dbf", dbf);
+    TPeer reader([&](TPeer& P) {
+        auto t = TDbfTable::Open(dir / "x", dbfReadOnly);
+        TDbfCursor c(t);
+        c.SetOrder(0);
+        P.Say(std::to_string(Walk(c).size()));
+        P.Hear();
+        std::string said = std::to_string(Walk(c).size()) + " rows";
+        for (const AnsiString& problem : t->CheckTags()) said += ", " + problem;
+        P.Say(said);
+    });
+    EXPECT_EQ(reader.Hear(), "3");
+    AppendRow(*TDbfTable::Open(dir / "x"), {{"N", "9"}});
+    ASSERT_EQ(ReadBytes(dir / "x.dbf").substr(24, 2), mark);  // the write made it ours
+    reader.Say("look");
+    EXPECT_EQ(reader.Hear(), "4 rows");
+    EXPECT_EQ(reader.Finish(), 0);
+}
+
 // An older engine kept its write session's index in memory while another
 // program rewrote a row in place, and its flush stamped that index as
 // fitting the file: the key of the row stayed stale for good. Such an index
