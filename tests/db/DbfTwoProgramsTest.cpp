@@ -933,6 +933,28 @@ TEST(DbfReplacedTable, AWriteIntoAFileMovedAwayIsRefusedAndTheTableInItsPlaceSta
     EXPECT_EQ(aside->PhysicalCount(), 1u);
 }
 
+// A table whose files another program deletes while this one holds it: the
+// rows are still read from the file this program opened, and a write is
+// refused as one into a replaced table, never an error of a file it cannot
+// read.
+TEST(DbfReplacedTable, ATableDeletedWhileHeldIsStillReadAndRefusesWrites) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    auto t = TDbfTable::Open(dir / "t");
+    TDbfCursor cursor(t);
+    cursor.SetOrder(t->FindTag("NAME"));
+    ASSERT_EQ(Names(cursor), "alba,blas,carmen");
+    for (const char* f : {"t.dbf", "t.dbt", "t.mdx"}) std::filesystem::remove(dir / f);
+    std::string names;
+    EXPECT_EQ(Outcome([&] { names = Names(cursor); }), "ok");
+    EXPECT_EQ(names, "alba,blas,carmen");
+    EXPECT_EQ(Outcome([&] { AppendNamed(*t, 2, "late"); }),
+              std::to_string(dbeReplaced) +
+                  " La tabla t ha sido sustituida por otro programa mientras estaba abierta: el "
+                  "cambio no se ha guardado. Ci\xE9rrela y vuelva a abrirla.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf"));
+}
+
 TEST(DbfReplacedTable, AClaimIsRefusedWhileAProgramWritesAndKeepsOthersFromBeginning) {
     TTempFolder dir;
     TDbfTable::Create(dir / "t", SharedFields, SharedTags);
