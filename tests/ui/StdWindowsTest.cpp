@@ -1024,9 +1024,10 @@ TEST_F(StdButtonTest, TheCheckGlyphStandsAgainstItsEdge) {
     EXPECT_EQ(Column(R, 99 - 13), Face) << "just left of the glyph";
 }
 
-// The focused push button wears the dark frame of the default one.
+// The default push button wears a dark frame, focused or not, and the
+// focused push button wears it too.
 TEST_F(StdButtonTest, TheFocusedPushButtonWearsTheDarkFrame) {
-    HWND P = Button(BS_PUSHBUTTON), Q = Button(BS_PUSHBUTTON, 40);
+    HWND P = Button(BS_PUSHBUTTON), Q = Button(BS_PUSHBUTTON, 40), D = Button(BS_DEFPUSHBUTTON, 70);
     const uint32_t Frame = ColorRefToPixel(ColorToRGB(clWindowFrame));
     auto Corner = [&](HWND B) {
         UpdateWindow(Top);
@@ -1039,6 +1040,7 @@ TEST_F(StdButtonTest, TheFocusedPushButtonWearsTheDarkFrame) {
     SetFocus(P);
     EXPECT_EQ(Corner(P), Frame);
     EXPECT_NE(Corner(Q), Frame);
+    EXPECT_EQ(Corner(D), Frame) << "the default button, not focused";
 }
 
 }  // namespace
