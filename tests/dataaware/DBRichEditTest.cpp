@@ -1509,6 +1509,40 @@ TEST_F(DBRichEdit, TheParagraphDialogSetsIndentsAndSpacing) {
     EXPECT_EQ(Ui().StepsLeft(), 0u);
 }
 
+// Each label of the paragraph dialog names the edit beside it, and with
+// hints asked for each edit tells which indent it takes.
+TEST_F(DBRichEdit, TheParagraphDialogsLabelsAndHintsNameTheirEdits) {
+    Frm->Show();
+    Edit->Lines()->SetText("parrafo");
+    TwwRichEditOptions Options = Edit->EditorOptions();
+    Options.Include(reoShowHints);
+    Edit->SetEditorOptions(Options);
+    Ui().Then([&] {
+        auto* D = dynamic_cast<TwwRichParagraphDialog*>(Screen->ActiveForm());
+        ASSERT_NE(D, nullptr);
+        const std::pair<TControl*, const char*> Captions[] = {{D->Label1, "Left:"},
+                                                              {D->Label2, "Right:"},
+                                                              {D->Label3, "First line:"},
+                                                              {D->Label4, "Alignment"},
+                                                              {D->GroupBox1, "Indentation"},
+                                                              {D->SpacingGroup, "Spacing"},
+                                                              {D->BeforeParagraphLabel, "&Before"},
+                                                              {D->AfterParagraphLabel, "Aft&er"},
+                                                              {D->WithinParagraphLabel, "Li&ne Spacing"},
+                                                              {D->WithinParagraphAt, "&At"}};
+        for (const auto& [Control, Caption] : Captions)
+            EXPECT_EQ(Control->Caption(), Caption) << Control->Name();
+        const std::pair<TControl*, const char*> Hints[] = {
+            {D->LeftEdit, "Left Indentation"},
+            {D->RightEdit, "Right Indentation"},
+            {D->FirstLineEdit, "First Line of Paragraph Indentation"},
+            {D->AlignmentCombo, "Changes Alignment of Paragraph"}};
+        for (const auto& [Control, Hint] : Hints) EXPECT_EQ(Control->Hint(), Hint) << Control->Name();
+        Ui().Click(D->CancelBtn);
+    });
+    EXPECT_FALSE(Edit->ExecuteParagraphDialog());
+}
+
 }  // namespace
 
 namespace {
