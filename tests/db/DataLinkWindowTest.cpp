@@ -63,6 +63,13 @@ TEST_F(DataLinkWindow, GridRowsScrollByTheDistanceMoved) {
     EXPECT_EQ(Rows(grid), (TNames{"3", "4", "5"}));
     EXPECT_EQ(grid.ActiveRecord(), 2);
     EXPECT_EQ(Table->FieldByName("N")->AsString(), "5");
+    // A move answers the rows it went, short of the asked where the table ends
+    // (a grid that moves back by the answer returns to the row it left).
+    Table->First();
+    EXPECT_EQ(Table->MoveBy(3), 3);  // two inside the window, one read past it
+    EXPECT_EQ(Table->MoveBy(5), 1);
+    EXPECT_EQ(Table->MoveBy(-6), -4);
+    EXPECT_EQ(Table->FieldByName("N")->AsString(), "1");
 }
 
 TEST_F(DataLinkWindow, SettingTheActiveRecordReadsAnotherRowWithoutMovingTheCursor) {
