@@ -31,6 +31,16 @@ namespace {
 
 const char* const Anterior = "C:\\PROG\\anterior\\";
 
+// Writes the field names of a table's header in small letters, as some
+// other dBase programs keep them.
+void NombresEnMinusculas(const std::filesystem::path& Dbf) {
+    std::string bytes = ReadBytes(Dbf);
+    for (size_t d = 32; d + 32 <= bytes.size() && bytes[d] != 0x0D; d += 32)
+        for (size_t k = d; k < d + 11 && bytes[k] != 0; ++k)
+            bytes[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(bytes[k])));
+    std::ofstream(Dbf, std::ios::binary) << bytes;
+}
+
 struct TCasoApertura {
     const char* Nombre;
     std::function<void(const AnsiString& Carpeta)> Prepara;
@@ -84,6 +94,16 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         d.Campos.resize(7);
         CreaTabla(c, d);
     };
+    // The older layout as another dBase program writes it: its field names
+    // in small letters, and none of the marks our tables carry.
+    auto m2Minusculas = [](const AnsiString& c) {
+        CreaCarpetaM2(c);
+        const auto dbf = Maquina(c) / "cursos.dbf";
+        NombresEnMinusculas(dbf);
+        std::string bytes = ReadBytes(dbf);
+        bytes[24] = bytes[25] = 0;
+        std::ofstream(dbf, std::ios::binary) << bytes;
+    };
     const TCasoApertura casos[] = {
         {"current", actual, 0, TApertura::Actual,
          "No estaba la tabla prof: se ha creado vac\xED"
@@ -116,6 +136,7 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
          "Formato de datos desconocido: la tabla cursos de la carpeta C:\\PROG\\carpeta10 tiene 7 campos "
          "y no es del formato actual (le falta el campo MAXALUM) ni del de la versi\xF3n M2 (sus 6 campos "
          "N, ABREV, TURNO, NIVEL, CURSO y TNC)."},
+        {"older, in small letters, converted", m2Minusculas, IDOK, TApertura::Convertida, ""},
     };
     int n = 0;
     for (const auto& caso : casos) {
@@ -137,7 +158,7 @@ TEST_F(DataFolders, OpeningAFolderFollowsTheLayoutOfCursos) {
         if (caso.Respuesta) esperados.push_back("Datos versi\xF3n M2 \xBFTransformar?");
         if (*caso.Antes) esperados.push_back(caso.Antes);
         if (*caso.Mensaje) esperados.push_back(caso.Mensaje);
-        ASSERT_EQ(vistos.size(), esperados.size());
+        ASSERT_EQ(vistos.size(), esperados.size()) << (vistos.empty() ? AnsiString() : vistos.back());
         for (size_t i = 0; i < vistos.size(); ++i) {
             // A whole message when it ends in its full stop, else its start.
             if (esperados[i].back() == '.') EXPECT_EQ(vistos[i], esperados[i]);
@@ -491,12 +512,8 @@ TEST_F(DataFolders, ATableWithItsFieldNamesInSmallLettersOpens) {
     CreaTablasNuevas(carpeta);
     Anade(carpeta, "cursos", {{{"TNC", "DESO1"}}, {{"TNC", "DBACH1"}}});
     const auto dbf = Maquina(carpeta) / "cursos.dbf";
-    std::string bytes = ReadBytes(dbf);
-    for (size_t d = 32; d + 32 <= bytes.size() && bytes[d] != 0x0D; d += 32)
-        for (size_t k = d; k < d + 11 && bytes[k] != 0; ++k)
-            bytes[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(bytes[k])));
-    ASSERT_NE(bytes.find("tnc"), std::string::npos);
-    std::ofstream(dbf, std::ios::binary) << bytes;
+    NombresEnMinusculas(dbf);
+    ASSERT_NE(ReadBytes(dbf).find("tnc"), std::string::npos);
     const size_t avisos = Dialogs.Asked().size();
 
     EXPECT_EQ(SeleccionaCarpeta(*Estado, "minusculas", PreguntaConversion), TApertura::Actual);
