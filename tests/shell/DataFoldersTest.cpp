@@ -398,6 +398,37 @@ TEST_F(DataFolders, ATableAnotherProgramIsWritingStopsTheOpeningWithNothingDoneT
     }
 }
 
+// The layout of a folder is read through the file layer the opening is
+// given, as every other look of it: a courses' table of the older layout
+// that another program is writing stops the opening before the conversion
+// is offered, every file as it was; once the write is over the conversion
+// is offered.
+TEST_F(DataFolders, AnOlderFolderWhoseCoursesAnotherProgramIsWritingIsNotOfferedTheConversion) {
+    const AnsiString carpeta = AnsiString(Programa) + "antiguaescribiendo";
+    CreaCarpetaM2(carpeta);
+    const auto antes = Huella(Maquina(carpeta));
+    TTablaEscribiendose ficheros;
+    ficheros.Tabla = "cursos.dbf";
+    const size_t avisos = Dialogs.Asked().size();
+
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "antiguaescribiendo", PreguntaConversion, &ficheros),
+              TApertura::Rechazada);
+
+    ASSERT_EQ(Dialogs.Asked().size(), avisos + 1);
+    EXPECT_EQ(
+        Dialogs.Texts().back(),
+        "Otro programa est\xE1 escribiendo la tabla cursos en este momento: no se ha abierto la carpeta "
+        "C:\\PROG\\antiguaescribiendo. Vuelva a abrirla dentro de un momento, cuando haya terminado.");
+    EXPECT_EQ(Estado->CarpetaDatos, "");
+    EXPECT_EQ(Huella(Maquina(carpeta)), antes);
+
+    ficheros.Tabla.clear();
+    Dialogs.Then(IDCANCEL);
+    EXPECT_EQ(SeleccionaCarpeta(*Estado, "antiguaescribiendo", PreguntaConversion, &ficheros),
+              TApertura::Declinada);
+    EXPECT_EQ(Dialogs.Texts().back(), "Datos versi\xF3n M2 \xBFTransformar?");
+}
+
 // A table that stays damaged is mended, its former bytes kept first, and
 // the opening stops: the user opens the folder again to work on the table
 // as it is now. Each mending keeps its copy under a name of its own: the
