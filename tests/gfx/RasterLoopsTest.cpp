@@ -319,3 +319,22 @@ TEST(RasterLoops, EveryLoopGivesThePixelsOfThePerPixelPathOnSmallSurfaces) {
 TEST(RasterLoops, EveryLoopGivesThePixelsOfThePerPixelPathOnWindowSizedSurfaces) {
     ExpectSameAsPerPixelPath(12, 420);
 }
+
+// A blit of no width or no height draws nothing and answers as the per-pixel
+// path does, whichever side is empty and whatever the other side's size.
+TEST(RasterLoops, AnEmptyBlitAnswersAsThePerPixelPath) {
+    const struct { int W, H; } sizes[] = {{0, 5}, {5, 0}, {0, -5}, {-5, 0}, {0, 0}};
+    for (const TCode& code : Codes)
+        for (const auto& size : sizes) {
+            TSceneMaker maker(unsigned(code.Rop >> 16));
+            TScene scene = maker.Make(code, 19);
+            scene.Call = code.Source ? TCall::BitBlt : TCall::PatBlt;
+            scene.W = size.W;
+            scene.H = size.H;
+            const TOutcome fast = Draw(scene, code.Rop, true), plain = Draw(scene, code.Rop, false);
+            EXPECT_EQ(fast.Result, plain.Result) << code.Name << " " << size.W << " x " << size.H;
+            EXPECT_TRUE(
+                std::equal(fast.Dest.Bits(), fast.Dest.Bits() + fast.Dest.ImageSize(), plain.Dest.Bits()))
+                << code.Name << " " << size.W << " x " << size.H;
+        }
+}

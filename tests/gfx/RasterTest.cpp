@@ -735,6 +735,13 @@ TEST(Canvas, BrushCopyPaintsTheKeyColourWithTheBrushOrLeavesWhatIsBelow) {
     f.C().BrushCopy({0, 0, 2, 4}, &tall, {0, 0, 1, 2}, clFuchsia);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 2; ++x) EXPECT_EQ(f.At(x, y), y < 2 ? 0xFF0000u : 0x0000FFu) << x << "," << y;
+    // A source taller than wide: the brush reaches the key colour on its last row too.
+    tall.Surface().SetPixel(0, 1, 0xFF00FF);
+    TSurfaceFixture g(1, 2);
+    g.C().Brush()->SetColor(clLime);
+    g.C().BrushCopy({0, 0, 1, 2}, &tall, {0, 0, 1, 2}, clFuchsia);
+    EXPECT_EQ(g.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(g.At(0, 1), 0x00FF00u);
 }
 
 TEST(Canvas, AChildWindowsClipQueriesAndExclusionsAreInItsOwnCoordinates) {

@@ -262,6 +262,12 @@ TEST_F(MonthCalWindow, MultiSelectionKeepsItsRange) {
     EXPECT_EQ(SystemTimeToDateTime(got[0]), EncodeDate(2024, 3, 1));
     EXPECT_EQ(SystemTimeToDateTime(got[1]), EncodeDate(2024, 3, 3));
     EXPECT_EQ(SendMessage(w, MCM_GETCURSEL, 0, PointerToLParam(got)), 0);
+    // A calendar of one day has no range to give and leaves the caller's buffer alone.
+    HWND single = MakeCalendar(0);
+    got[0] = got[1] = St(EncodeDate(2001, 1, 1));
+    EXPECT_EQ(SendMessage(single, MCM_GETSELRANGE, 0, PointerToLParam(got)), 0);
+    EXPECT_EQ(SystemTimeToDateTime(got[0]), EncodeDate(2001, 1, 1));
+    EXPECT_EQ(SystemTimeToDateTime(got[1]), EncodeDate(2001, 1, 1));
 }
 
 TEST_F(MonthCalWindow, SeveralMonthsAskForTheirBoldDays) {
