@@ -116,6 +116,26 @@ TEST_F(RvData, ValuesKeepTheirTypes) {
     EXPECT_THROW(static_cast<TOvcDataRvField*>(V->Fields()->Item(0))->SetDataType(dtFloat), Exception);
 }
 
+// A zero set through a typed setter on a new item is a stored value of its
+// type's size, written with the item's bytes, not a field left empty.
+TEST_F(RvData, AZeroSetOnANewItemIsStoredAtItsTypesSize) {
+    AddField("I", dtInteger);
+    AddField("F", dtFloat);
+    AddField("D", dtDateTime);
+    AddField("B", dtBoolean);
+    AddField("W", dtDWord);
+    TOvcDataRvItem* item = V->Items()->Add();
+    item->SetAsInteger(0, 0);
+    item->SetAsFloat(1, 0);
+    item->SetAsDateTime(2, 0);
+    item->SetAsBoolean(3, false);
+    item->SetAsDWord(4, 0);
+    std::vector<int> sizes;
+    for (int i = 0; i < 5; ++i) sizes.push_back(item->GetFieldSize(i));
+    EXPECT_EQ(sizes, (std::vector<int>{4, 10, 8, 1, 4}));
+    EXPECT_EQ(Bytes().size(), 12u + 5 * 4 + 4 + 10 + 8 + 1 + 4) << "each value's bytes after its size";
+}
+
 // Counts the updates the engine runs.
 class TCountingDataView : public TOvcDataReportView {
 public:
