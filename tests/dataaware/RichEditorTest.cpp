@@ -971,6 +971,45 @@ TEST_F(RichEditor, PrintAsksTheEventAndTheDialog) {
     EXPECT_EQ(Recorder->Documents()[0].Title, "Nota de Ana");
 }
 
+// Load and Save As ask the caller's event first, with the editor window and
+// its own rich edit; the event's no keeps the file dialog shut.
+TEST_F(RichEditor, LoadAndSaveAsAskTheEventFirst) {
+    Bind("TEXTO");
+    Edit->SetEditorOptions(Edit->EditorOptions() + TwwRichEditOptions{reoShowLoad, reoShowSaveAs});
+    std::vector<std::string> Asked, Shown;
+    bool Default = false;
+    auto Event = [&](const char* Name) {
+        return [&Asked, &Default, Name](TwwRichEditForm* F, TwwCustomRichEdit* R, bool& DoDefault) {
+            EXPECT_EQ(R, F->RichEdit1) << Name << ": the editor's own text";
+            Asked.push_back(Name);
+            DoDefault = Default;
+        };
+    };
+    Edit->OnMenuLoadClick = Event("Load");
+    Edit->OnMenuSaveAsClick = Event("SaveAs");
+    TScriptedDialogScript Dialogs;
+    for (int I = 0; I < 2; ++I)
+        Dialogs.Then([&](TComponent* D) {
+            Shown.push_back(dynamic_cast<TSaveDialog*>(D)   ? "SaveAs"
+                            : dynamic_cast<TOpenDialog*>(D) ? "Load"
+                                                            : "?");
+            return false;
+        });
+    EXPECT_FALSE(Run([&](TwwRichEditForm* F) {
+        for (bool Yes : {false, true}) {
+            Default = Yes;
+            Ui().Click(F->LoadButton1);
+            Idle();
+            Ui().Click(F->SaveAsButton);
+            Idle();
+        }
+        Ui().Key(VK_ESCAPE);
+    }));
+    EXPECT_EQ(Asked, (std::vector<std::string>{"Load", "SaveAs", "Load", "SaveAs"}));
+    EXPECT_EQ(Shown, (std::vector<std::string>{"Load", "SaveAs"})) << "only after the event's yes";
+    EXPECT_EQ(Dialogs.Pending(), 0u);
+}
+
 // The editor window's print, on the PDF printer, tells which file it became.
 TEST_F(RichEditor, PrintTellsWhereTheDocumentWent) {
     Bind("TEXTO");
