@@ -1089,6 +1089,31 @@ TEST_F(FilterFormTest, DeleteOnTheSearchedTabDropsTheCriterion) {
     EXPECT_EQ(Kept(), (std::set<int>{1, 3}));
 }
 
+// View Summary and New Search sit along the bottom of the criteria side,
+// under the pages, as the pages sit under the field's name; so too in a form
+// the user made taller.
+TEST_F(FilterFormTest, TheSearchButtonsSitUnderThePages) {
+    Dialog->SetOptions(Dialog->Options() + TwwFilterDialogOptions{fdSizeable});
+    Ui().Then([&] {
+        for (int Grow : {0, 120}) {
+            SCOPED_TRACE(Grow);
+            Dlg()->SetClientHeight(291 + Grow);
+            Idle();
+            TPanel* Side = Dlg()->FieldCriteriaPanel;
+            TControl* Buttons = Dlg()->ButtonPanel;
+            TControl* Pages = Dlg()->SelectNotebook;
+            EXPECT_EQ(Buttons->BoundsRect(),
+                      TRect(0, Side->ClientHeight() - 36, Side->ClientWidth(), Side->ClientHeight()));
+            EXPECT_EQ(Pages->Top() + Pages->Height(), Buttons->Top() - 5);
+            EXPECT_LE(Dlg()->FieldCriteria->Top() + Dlg()->FieldCriteria->Height(), Pages->Top());
+            EXPECT_EQ(Dlg()->ViewButton->Parent(), Buttons);
+        }
+        ClickOn(Dlg()->CancelBtn);
+    });
+    Dialog->Execute();
+    EXPECT_EQ(Ui().StepsLeft(), 0u);
+}
+
 // The two pages are named by the library's texts: the value page first,
 // then the range page.
 TEST_F(FilterFormTest, ThePagesAreNamedByValueAndByRange) {
