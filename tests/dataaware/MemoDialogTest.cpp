@@ -16,6 +16,7 @@
 #include "dataaware/Wwmemo.h"
 #include "dataaware/Wwtable.h"
 #include "dataaware/wwriched.h"
+#include "platform/classes/Filer.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/StdCtrls.h"
@@ -581,6 +582,9 @@ TEST_F(MemoCells, CellTextsOfMemoAndRichTextFields) {
         {"Dos l\xEDneas\r\nfin\r\n\r\n", "Dos l\xEDneas\r\nfin"},
         {"{\\rtf1\\ansi\\pard Hola\\par\\par}", "Hola"},
     };
+    // Named, so that the form can be written.
+    for (int I = 0; I < Frm->ComponentCount(); ++I)
+        if (Frm->Components(I)->Name().empty()) Frm->Components(I)->SetName("C" + std::to_string(I));
     Table->First();
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Texto);
@@ -593,6 +597,10 @@ TEST_F(MemoCells, CellTextsOfMemoAndRichTextFields) {
     EXPECT_FALSE(Grid->RichEdit()->Visible());
     EXPECT_EQ(Grid->RichEdit()->Parent(), Grid);
     EXPECT_FALSE(Assigned(Grid->RichEdit()->OnProtectChange)) << "set only while loading";
+    // It is the grid's own: the form's text does not carry it.
+    AnsiString Written;
+    EXPECT_NO_THROW(Written = WriteComponentToText(Frm));
+    EXPECT_EQ(Written.find("TwwDBRichEdit"), AnsiString::npos) << Written;
 
     EXPECT_EQ(Cell("OBS"), "(Memo)");
     Grid->SetMemoAttributes(TwwMemoAttributes{mSizeable, mWordWrap, mGridShow});
