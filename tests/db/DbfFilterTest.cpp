@@ -529,14 +529,17 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
         const char* what;
         std::function<void(std::string&)> spoil;
         int code = dbeFilterSyntax;
+        const char* says = "";  // a part of the message that names the fault
     } cases[] = {
         {"short", [](std::string& b) { b.resize(8); }},
         {"version", [](std::string& b) { Put16(b, 0, 2); }},
         {"size beyond the block", [](std::string& b) { Put16(b, 2, uint32_t(b.size() + 1)); }},
         {"no nodes", [](std::string& b) { Put16(b, 4, 0); }},
         {"nodes over the literals", [](std::string& b) { Put16(b, 8, 20); }},
-        {"child before its parent", [](std::string& b) { Put16(b, 10 + 8, 0); }},
-        {"child used twice", [](std::string& b) { Put16(b, 10 + 8, 14); }},
+        {"child before its parent", [](std::string& b) { Put16(b, 10 + 8, 0); }, dbeFilterSyntax,
+         "un nodo remite a uno anterior"},
+        {"child used twice", [](std::string& b) { Put16(b, 10 + 8, 14); }, dbeFilterSyntax,
+         "un nodo usado dos veces"},
         {"offset between slots", [](std::string& b) { Put16(b, 10 + 8, 15); }},
         {"child past the last node",
          [](std::string& b) {
@@ -581,6 +584,7 @@ TEST_F(DbfFilters, MalformedFilterBlocksAreRefused) {
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const EDBEngineError& e) {
             EXPECT_EQ(e.ErrorCode(), c.code) << c.what << ": " << e.Message();
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << c.what << ": " << e.Message();
         }
     }
 }

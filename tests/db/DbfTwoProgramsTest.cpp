@@ -441,6 +441,9 @@ TEST(DbfTwoPrograms, AHoldKeepsTheReadLockAndAnotherProgramsWriteWaitsForIt) {
 
     t->BeginHold(false);
     AppendNamed(*t, 5, "eva");
+    // The write takes the hold's read lock exclusive: no reader comes in
+    // before the hold ends.
+    EXPECT_FALSE(TDbfFileSystem::Native().Open(dir / "t.dbf", true)->Lock(0, dbfLockShared));
     t->Flush();  // left to the end of the hold
     EXPECT_NE(t->CheckTags(), std::vector<AnsiString>{});
     t->EndHold();
@@ -652,6 +655,23 @@ TEST(DbfIndexStamp, AnOlderCopyOfTheIndexPutBackAfterALaterSessionInItsTickIsNot
                                        "tag NAME: record 2 has a key that differs from its fields",
                                        "tag NAME: records 2 and 1 are out of order"}));
     ExpectSecondRowRenamed(t);
+}
+
+// The orders of a table whose index fitted it when it opened are read, when
+// first wanted, from that index as it was then: an older copy put back over
+// it meanwhile (the .dbf untouched, so nothing tells the reader to look
+// again) lacks the last row, and is not read in its place.
+TEST(DbfIndexStamp, OrdersComeFromTheIndexThatFittedNotFromACopyPutBackSince) {
+    TTempFolder dir;
+    CreateWithThreeRows(dir);
+    const std::string older = ReadBytes(dir / "t.mdx");
+    AppendNamed(*TDbfTable::Open(dir / "t"), 4, "dora");
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    ASSERT_TRUE(t->State().MdxTrusted);
+    WriteBytes(dir / "t.mdx", older);
+    TDbfCursor c(t);
+    c.SetOrder(t->FindTag("NAME"));
+    EXPECT_EQ(Names(c), "alba,blas,carmen,dora");
 }
 
 // Another writer's table that a write of another program of ours made its
