@@ -155,7 +155,14 @@ template <class TLoad>
 bool LoadFromMdx(TDbfTableState& S, const TLoad& Load) {
     bool loaded = false;
     try {
-        loaded = WithMdx(S, Load);
+        // A file opened now (not the one kept when it was found to fit) may
+        // have been put back by another program since: it is read only
+        // while it still fits the table as last looked at.
+        loaded = WithMdx(S, [&](TMdxReader& Reader) {
+            if (&Reader != S.FittingMdx.get() && !S.MdxFits(Reader, S.KnownSize, S.KnownModified))
+                return false;
+            return Load(Reader);
+        });
     } catch (const EDatabaseError&) {
         loaded = false;
     }

@@ -772,3 +772,23 @@ TEST(DbfOrder, ABatchRefusedWhileTheFileIsBeingWrittenLeavesItsRowsOutOfTheOrder
     EXPECT_EQ(Outcome([&] { walked = Walk(c); }), "ok");
     EXPECT_EQ(walked, (std::vector<uint32_t>{1, 2, 3}));
 }
+
+// An index too large to be kept in memory when it was found to fit is read
+// again when an order is first wanted: an older copy put back over it
+// meanwhile (the .dbf untouched) lacks the last row, and the order is made
+// from the rows instead.
+TEST(DbfOrdersFromALaggingIndex, ALargeIndexPutBackSinceTheOpeningIsNotReadForTheOrders) {
+    TTempFolder dir;
+    MakeThousandsOfRows(dir / "t");
+    const std::string older = ReadBytes(dir / "t.mdx");
+    ASSERT_GT(older.size(), TMdxReader::WholeBytes);
+    AppendRow(*TDbfTable::Open(dir / "t"), {{"N", "5"}, {"NAME", "Abel"}, {"COUNT", "1"}});
+    auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+    ASSERT_TRUE(t->State().MdxTrusted);
+    WriteBytes(dir / "t.mdx", older);
+    TDbfCursor c(t);
+    c.SetOrder(t->FindTag("NAME"));
+    const std::vector<uint32_t> walked = Walk(c);
+    EXPECT_EQ(walked.size(), 3001u);
+    EXPECT_EQ(walked.empty() ? 0u : walked.front(), 3001u);
+}
