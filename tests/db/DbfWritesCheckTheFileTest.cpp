@@ -1890,7 +1890,8 @@ TEST(DbfWritesCheckTheFile, ABatchWhoseNoteReadFindsTheMemosGoneStopsAndWritesNo
 }
 
 // The memo file copied into place alone (a restore, or a compaction that
-// writes it anew and renames it over the old one): a post that writes a
+// writes it anew and renames it over the old one): a post that only clears
+// a note writes nothing into either file and goes in; a post that writes a
 // note is refused, nothing goes into the file set aside or the new one, and
 // the next post goes into the file in place, where it is read again.
 TEST(DbfWritesCheckTheFile, AMemoFileReplacedAloneIsTakenInAndNeverWrittenAside) {
@@ -1902,6 +1903,8 @@ TEST(DbfWritesCheckTheFile, AMemoFileReplacedAloneIsTakenInAndNeverWrittenAside)
     std::filesystem::copy_file(Dbt(dbf), copy);
     std::filesystem::rename(copy, Dbt(dbf));
     const std::string memos = ReadBytes(Dbt(dbf));
+    EXPECT_EQ(Outcome([&] { OurNote(*t, 4, ReadNoteRow(*t, 4), ""); }), "ok");
+    EXPECT_TRUE(ReadBytes(Dbt(dbf)) == memos) << "a cleared note wrote into the memo file";
     EXPECT_EQ(
         Outcome([&] { OurNote(*t, 2, ReadNoteRow(*t, 2), "nota nueva"); }),
         std::to_string(dbeReplaced) +
@@ -1913,6 +1916,7 @@ TEST(DbfWritesCheckTheFile, AMemoFileReplacedAloneIsTakenInAndNeverWrittenAside)
     auto again = TDbfTable::Open(dbf);
     EXPECT_EQ(again->GetMemo(RecordOf(*again, 2).data(), again->FieldIndex("NOTE")), "nota nueva");
     EXPECT_EQ(again->GetMemo(RecordOf(*again, 3).data(), again->FieldIndex("NOTE")), "nota de fila 3");
+    EXPECT_EQ(again->GetMemo(RecordOf(*again, 4).data(), again->FieldIndex("NOTE")), "");
 }
 
 // Another program appends a student while a batch that appends one of its
