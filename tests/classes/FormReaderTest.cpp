@@ -227,6 +227,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
          "EReadError: f.zfm, line 3: Region data of a wrong size"},
         {"  object B: TFmControl\n    Lines.Strings = ('a' 2)\n  end\n",
          "EReadError: f.zfm, line 3: A text expected, found a number"},
+        {"  object B: TFmControl\n    Sections = <\n      item\n      end\n  end\n",
+         "EReadError: f.zfm, line 6: '>' expected, found 'end'"},
         {"  object B: TFmControl\n",
          "EReadError: f.zfm, line 4: A property, 'object' or 'end' expected, found the end of the file"},
     };
