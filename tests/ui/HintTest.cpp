@@ -171,6 +171,29 @@ TEST_F(Hints, ARefusedHintIsNotAskedForAgainWhileTheMouseStaysOnTheControl) {
     EXPECT_EQ(Application->HintControl(), Load);
 }
 
+// A handler may narrow the rectangle the hint stays in (a grid, to one of
+// its cells): moving out of it takes the hint away, and it is asked for
+// again after the short pause.
+TEST_F(Hints, TheHintStaysInTheRectangleTheHandlerGave) {
+    int Asked = 0;
+    Application->OnShowHint = [&](AnsiString& S, bool&, THintInfo& Info) {
+        ++Asked;
+        const bool Left = Info.CursorPos.x < 40;
+        Info.CursorRect = Left ? TRect(0, 0, 40, 25) : TRect(40, 0, 80, 25);
+        S = Left ? "izquierda" : "derecha";
+    };
+    RestOn(Save);
+    Wait(Application->HintPause());
+    EXPECT_EQ(HintText(), "izquierda");
+    RestOn(Save, TPoint(30, 12));
+    EXPECT_EQ(HintText(), "izquierda") << "still inside its rectangle";
+    RestOn(Save, TPoint(60, 12));
+    EXPECT_FALSE(HintShows()) << "out of its rectangle the hint goes at once";
+    Wait(Application->HintShortPause());
+    EXPECT_EQ(HintText(), "derecha");
+    EXPECT_EQ(Asked, 2);
+}
+
 // Passing over a control whose hint had no time to show keeps the short
 // pause for the next one.
 TEST_F(Hints, PassingOverAControlOnTheWayKeepsTheShortPause) {
