@@ -895,6 +895,35 @@ TEST(Canvas, EveryPolygonInAPathIsFilledWithIt) {
     }
 }
 
+// Each polygon of a polygon set takes its points where the one before ended:
+// the third of three, of other sizes than the first, too.
+TEST(Canvas, EachPolygonOfASetIsFilledFromItsOwnPoints) {
+    const TPoint Points[] = {{0, 0},  {8, 0},  {0, 8},   {10, 1},  {15, 1},
+                             {15, 5}, {10, 5}, {10, 10}, {14, 10}, {10, 14}};
+    const int Counts[] = {3, 4, 3};
+    const struct {
+        const char* Name;
+        std::function<void(TCanvas&)> Draw;
+    } Cases[] = {
+        {"filled on the canvas",
+         [&](TCanvas& c) {
+             c.Pen()->SetStyle(psClear);
+             c.PolyPolygon(Points, Counts);
+         }},
+        {"as a region",
+         [&](TCanvas& c) { c.FillRgn(TRegion::PolyPolygon(Points, Counts, ALTERNATE), *c.Brush()); }},
+    };
+    TPixels Expected = TwoTrianglesFilled();
+    Expected.merge(Box(10, 1, 15, 5));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSurfaceFixture f(20, 20);
+        f.C().Brush()->SetColor(clBlack);
+        C.Draw(f.C());
+        EXPECT_EQ(f.Changed(), Expected);
+    }
+}
+
 namespace {
 
 // The ways of drawing a path, each answering whether it drew.
