@@ -317,6 +317,44 @@ TEST_F(WindowManagerTest, PostedMessagesGoBeforeInputAndQuitComesLast) {
     EXPECT_FALSE(PeekMessage(M, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT is taken once";
 }
 
+// A message posted or put in as input carries the tick it came at, however
+// late it is taken; one the queue makes when it is asked for it (the quit, a
+// paint, a timer) carries the tick it is taken at, whatever was taken before.
+TEST_F(WindowManagerTest, EachMessageCarriesTheTickItCameAt) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    SetFocus(A);
+    Settle();
+    const struct {
+        const char* Name;
+        UINT Msg;
+        std::function<void()> Queue;
+        bool MadeWhenTaken;
+    } Cases[] = {
+        {"posted", WM_USER, [&] { PostMessage(A, WM_USER, 0, 0); }, false},
+        {"a key", WM_KEYDOWN, [] { InputKey('X', true); }, false},
+        {"the quit", WM_QUIT, [] { PostQuitMessage(0); }, true},
+        {"a paint", WM_PAINT, [&] { InvalidateRect(A, nullptr, false); }, true},
+        {"a timer", WM_TIMER, [&] { SetTimer(A, 1, 5, nullptr); }, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // A message taken a while before sets the time of the last one taken.
+        TMsg M;
+        PostMessage(A, WM_USER + 1, 0, 0);
+        Lab.Clock.Advance(10);
+        ASSERT_TRUE(PeekMessage(M, nullptr, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+        Lab.Clock.Advance(10);
+        const DWORD Came = GetTickCount();
+        C.Queue();
+        Lab.Clock.Advance(10);
+        ASSERT_TRUE(PeekMessage(M, nullptr, C.Msg, C.Msg, PM_REMOVE));
+        EXPECT_EQ(M.time, C.MadeWhenTaken ? GetTickCount() : Came);
+        KillTimer(A, 1);
+        InputKey('X', false);
+        Settle();
+    }
+}
+
 TEST_F(WindowManagerTest, TranslateMessageTypesTheCharacterOfTheKey) {
     HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
     SetFocus(A);
