@@ -1270,6 +1270,59 @@ TEST_F(GridTest, AFormFilesEditingHandlersGiveTheEditorItsTextAndHearTheTextWrit
     EXPECT_EQ(F->Set, (std::vector<std::string>{"1,1=MATx"}));
 }
 
+// A screen whose form file names a handler for each event a TDrawGrid
+// publishes; the handlers do nothing, the file says which is which.
+class TGridEventsForm : public TForm {
+    ZELMOR_CLASS(TGridEventsForm, TForm)
+public:
+    using TForm::TForm;
+    static void DescribeProperties(TPropertyTable& T) {
+        using C = TGridEventsForm;
+        T.Field("Grid", &C::Grid);
+        T.Handler("GridDrawCell", &C::GridDrawCell);
+        T.Handler("GridSelectCell", &C::GridSelectCell);
+        T.Handler("GridGetEditText", &C::GridGetEditText);
+        T.Handler("GridGetEditMask", &C::GridGetEditMask);
+        T.Handler("GridSetEditText", &C::GridSetEditText);
+        T.Handler("GridColumnMoved", &C::GridColumnMoved);
+        T.Handler("GridRowMoved", &C::GridRowMoved);
+        T.Handler("GridTopLeftChanged", &C::GridTopLeftChanged);
+    }
+    void GridDrawCell(TObject*, int, int, const TRect&, TGridDrawState) {}
+    void GridSelectCell(TObject*, int, int, bool&) {}
+    void GridGetEditText(TObject*, int, int, AnsiString&) {}
+    void GridGetEditMask(TObject*, int, int, AnsiString&) {}
+    void GridSetEditText(TObject*, int, int, const AnsiString&) {}
+    void GridColumnMoved(TObject*, int, int) {}
+    void GridRowMoved(TObject*, int, int) {}
+    void GridTopLeftChanged(TObject*) {}
+    TDrawGrid* Grid = nullptr;
+};
+ZELMOR_IMPLEMENT_CLASS(TGridEventsForm, TForm)
+
+// Each event read from a form file is written back with the handler it named:
+// an event the grid does not publish stops the form, and two events sharing
+// one field would write one handler for both.
+TEST_F(GridTest, AFormFileKeepsTheHandlerOfEachOfTheGridsEvents) {
+    RegisterGridClasses();
+    const char* Events[] = {"OnColumnMoved", "OnDrawCell",   "OnGetEditMask", "OnGetEditText",
+                            "OnRowMoved",    "OnSelectCell", "OnSetEditText", "OnTopLeftChanged"};
+    std::string Handlers;
+    for (std::string Event : Events) Handlers += "    " + Event + " = Grid" + Event.substr(2) + "\n";
+    auto* F = TForm::CreateNew<TGridEventsForm>(Application);
+    Form = F;
+    const std::string Text = "object Hoja: TGridEventsForm\n  Left = 100\n  Top = 100\n  Width = 400\n"
+                             "  Height = 300\n  object Grid: TDrawGrid\n" +
+                             Handlers + "  end\nend\n";
+    ASSERT_NO_THROW(ReadComponentFromText(F, Text));
+    ASSERT_NE(F->Grid, nullptr);
+    const AnsiString Back = WriteComponentToText(F);
+    for (std::string Event : Events)
+        EXPECT_NE(Back.find("    " + Event + " = Grid" + Event.substr(2) + "\n"), AnsiString::npos)
+            << Event << "\n"
+            << Back;
+}
+
 TEST_F(GridTest, TextTheProgramPutsInTheEditedCellShowsInTheEditor) {
     TStringGrid* G = EditableGrid(1, 1, "Mat");
     Keys({{VK_F2}});
