@@ -298,6 +298,28 @@ TEST_F(FilterDialogTest, TheCallbackFindsTheFieldsOfAReopenedTable) {
     EXPECT_EQ(KeptOf(), (std::set<int>{1, 3}));
 }
 
+// A table of the engine's own has no OnFilter event: the dialog filters it
+// through its record callback all the same, turning its filter on.
+TEST_F(FilterDialogTest, TheCallbackFiltersATableWithoutAnOnFilterEvent) {
+    auto* Plain = NewComponent<TTable>(Form);
+    Plain->SetDatabaseName("Zelmor");
+    Plain->SetTableName("notas");
+    TwwFilterDialog* D = NewDialogOver(Plain, fdUseOnFilter);
+    Plain->Open();
+    const TCriteriaCase Cases[] = {
+        {"start, any case", {Value("NOMBRE", "an")}, {1, 3}},
+        {"an integer exact", {Value("N", "4", fdMatchExact)}, {4}},
+    };
+    for (const TCriteriaCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        D->ApplyCriteria(C.Criteria);
+        EXPECT_TRUE(Plain->Filtered());
+        EXPECT_EQ(KeptOf(Plain), C.Kept);
+    }
+    D->ApplyCriteria({});
+    EXPECT_EQ(KeptOf(Plain), (std::set<int>{1, 2, 3, 4, 5}));
+}
+
 // Criteria applied by a program are named by the titles the user sees: a
 // title that is a field's display label picks that field, whatever field name
 // the criterion carried, and the dialog keeps the name it found.
