@@ -12,6 +12,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/MdxFile.h"
+#include "platform/rtl/Clock.h"
 
 namespace {
 
@@ -623,11 +624,14 @@ TEST(DbfForeign, AnotherWritersIndexIsOnlyRewrittenAfterAWrite) {
 // counts with those it counts (the others are no rows: another program
 // removed them by lowering the count), and refuses one whose count goes
 // past its end; the mending keeps every row the file holds whole, cuts
-// what lies past them and writes the end mark, after which the table opens,
-// takes rows and keeps its tags whole.
+// what lies past them and writes the end mark, with the header as it was
+// but for the count of those rows and today's date, after which the table
+// opens, takes rows and keeps its tags whole.
 TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
     const TSchoolTable& alum = SchoolTables()[6];
     TTempFolder dir;
+    TManualClock clock(EncodeDate(2031, 7, 9) + 0.5);
+    TClockScope scope(clock);
     TDbfTable::Create(dir / "alum", alum.Fields, alum.Indexes);
     {
         auto t = TDbfTable::Open(dir / "alum");
@@ -700,6 +704,9 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
         EXPECT_TRUE(ReadBytes(aside) == c.Bytes) << "the file as it was, aside";
         std::filesystem::remove(aside);
         ASSERT_EQ(mended.size(), header + c.Rows * length + 1);
+        std::string dated = c.Bytes.substr(0, header);
+        dated.replace(1, 7, std::string{char(131), 7, 9, char(c.Rows), char(c.Rows >> 8), 0, 0});
+        EXPECT_TRUE(mended.substr(0, header) == dated) << "the header, dated 9 July 2031";
         EXPECT_EQ(mended.back(), '\x1A');
         EXPECT_EQ(mended.substr(header, c.Rows * length), written.substr(header, c.Rows * length));
         EXPECT_FALSE(TDbfTable::MeasureEnd(dir / "alum").Damaged());
