@@ -103,6 +103,33 @@ TEST_F(FieldAccess, EmptyNumbersAndLogicalsReadAsZeroAndFalse) {
     EXPECT_EQ(reader->FieldByName("MEM")->DisplayText(), "(Memo)");
 }
 
+// A logical read as an integer is 1 when true and 0 when false or empty (a
+// rule's value compared with a number, a count of the marked ones); any
+// number but 0 makes it true. Read back through the file.
+TEST_F(FieldAccess, ALogicalReadsAsOneOrZeroAndAnyNumberButZeroMakesItTrue) {
+    struct TCase {
+        const char* What;
+        std::function<void(TField*)> Set;
+        int AsInteger;
+        bool AsBoolean;
+    };
+    const TCase cases[] = {
+        {"true", [](TField* f) { f->SetAsBoolean(true); }, 1, true},
+        {"false", [](TField* f) { f->SetAsBoolean(false); }, 0, false},
+        {"empty", [](TField*) {}, 0, false},
+        {"2", [](TField* f) { f->SetAsInteger(2); }, 1, true},
+        {"-1", [](TField* f) { f->SetAsInteger(-1); }, 1, true},
+        {"0", [](TField* f) { f->SetAsInteger(0); }, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTable* reader = WriteAndReread([&](TTable* t) { c.Set(t->FieldByName("LOG")); });
+        EXPECT_EQ(reader->FieldByName("LOG")->AsInteger(), c.AsInteger);
+        EXPECT_EQ(reader->FieldByName("LOG")->AsBoolean(), c.AsBoolean);
+        reader->Free();
+    }
+}
+
 // A date written reads back, by another table object, as the day it holds,
 // as a date and as a number alike.
 TEST_F(FieldAccess, ADateReadsBackAsItsDay) {
