@@ -613,6 +613,45 @@ TEST_F(GridData, ATextRefusedOnLeavingTheGridIsShownAndKept) {
     EXPECT_DOUBLE_EQ(Field("FECHA")->AsFloat(), EncodeDate(2026, 2, 1));
 }
 
+// A row inserted and left untouched as the focus leaves the grid is dropped
+// when the grid cancels on exit; a typed row, or any row of a grid that does
+// not cancel on exit, stays in the making for the user to finish.
+TEST_F(GridData, LeavingTheGridDropsOnlyAnUntouchedInsertedRow) {
+    auto* Other = NewComponent<TwwDBEdit>(Fm);
+    Other->SetParent(Fm);
+    Other->SetBounds(10, 170, 80, 20);
+    G->SetHeight(160);
+    G->SetKeyOptions({dgAllowInsert});
+    Open();
+    const struct {
+        bool CancelOnExit;
+        const char* Typed;
+        TDataSetState State;
+        int Count;
+    } Cases[] = {
+        {true, "", dsBrowse, 3},
+        {true, "Rosa", dsInsert, 3},
+        {false, "", dsInsert, 3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.CancelOnExit ? "cancel on exit" : "no cancel on exit") + ", typed \"" +
+                     C.Typed + "\"");
+        G->SetOptions(C.CancelOnExit ? G->Options().Include(dgCancelOnExit)
+                                     : G->Options().Exclude(dgCancelOnExit));
+        G->SetFocus();
+        GoTo(2, "NOMBRE");
+        Keys(std::string("{Ins}") + C.Typed);
+        ASSERT_EQ(T->State(), dsInsert);
+        Other->SetFocus();
+        Idle();
+        EXPECT_TRUE(Other->Focused());
+        EXPECT_EQ(T->State(), C.State);
+        if (T->State() == dsInsert) T->Cancel();
+        EXPECT_EQ(T->RecordCount(), C.Count);
+    }
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
 // A value its field refuses is told once, however the user ends the cell:
 // an Enter that moves as Tab has posted the text on its key-down, and its
 // character, which reaches the grid after it, must not post it again. The
