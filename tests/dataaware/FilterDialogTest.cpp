@@ -525,6 +525,49 @@ TEST_F(FilterDialogTest, AValueIsCutToItsFieldBeforeItsQuotesAreDoubled) {
     EXPECT_TRUE(Answers.Texts().empty());
 }
 
+// A range on a number field of any kind goes bare into the filter
+// expression, and the table keeps the records between its bounds.
+TEST_F(FilterDialogTest, ARangeOnANumberOfEveryKindFiltersByTheExpression) {
+    const char* const Names[] = {"CORTO", "ENTERO", "PALABRA", "REAL", "MONEDA", "DECIMAL", "CONTADOR"};
+    std::vector<TFieldSpecForTest> Specs = {{"N", ftFloat}};
+    for (const char* Name : Names) Specs.push_back({Name, ftBCD, 2});
+    CreateTable("numeros", Specs);
+    for (const char* N : {"1", "2", "3"}) {
+        std::vector<std::pair<const char*, AnsiString>> Row = {{"N", N}};
+        for (const char* Name : Names) Row.push_back({Name, AnsiString(N) + "0"});
+        AddRows("numeros", {Row});
+    }
+    // The program's fields give each column its kind.
+    TwwTable* Numbers = NewWwTable("numeros");
+    DeclareField<TFloatField>(Numbers, "N");
+    DeclareField<TSmallintField>(Numbers, "CORTO");
+    DeclareField<TIntegerField>(Numbers, "ENTERO");
+    DeclareField<TWordField>(Numbers, "PALABRA");
+    DeclareField<TFloatField>(Numbers, "REAL");
+    DeclareField<TCurrencyField>(Numbers, "MONEDA");
+    DeclareField<TBCDField>(Numbers, "DECIMAL", 2);
+    DeclareField<TAutoIncField>(Numbers, "CONTADOR");
+    TwwFilterDialog* D = NewDialogOver(Numbers, fdUseFilterProp);
+    Numbers->Open();
+    const TFieldType Types[] = {ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency, ftBCD, ftAutoInc};
+    for (size_t I = 0; I < std::size(Names); ++I) {
+        const char* Name = Names[I];
+        SCOPED_TRACE(Name);
+        ASSERT_EQ(Numbers->FieldByName(Name)->DataType(), Types[I]);
+        D->FieldInfo() = {Range(Name, "20", "30")};
+        TStringList Lines;
+        D->BuildFilterLines(Numbers, &Lines);
+        std::vector<std::string> Got;
+        for (int L = 0; L < Lines.Count(); ++L) Got.push_back(Lines.Strings(L));
+        const std::string Column = "[" + std::string(Name) + "]";
+        EXPECT_EQ(Got,
+                  (std::vector<std::string>{"(" + Column + " >= 20)", " and", "(" + Column + " <= 30)"}));
+        D->ApplyCriteria({Range(Name, "20", "30")});
+        EXPECT_EQ(KeptOf(Numbers), (std::set<int>{2, 3})) << Numbers->Filter();
+    }
+    EXPECT_TRUE(Answers.Texts().empty());
+}
+
 // A yes/no field is matched by its value, True or False, whatever words its
 // field shows: the record callback keeps the records the filter expression
 // keeps for the same criterion.
