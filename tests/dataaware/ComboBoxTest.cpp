@@ -473,6 +473,14 @@ TEST_F(ComboBox, MatchTextCompletesAndBackspaceStepsBack) {
     Keys("x");  // completes to no item: dropped
     EXPECT_EQ(Combo->Text(), "Madrid");
     EXPECT_EQ(Combo->SelStart(), 1);
+    // Back at the start the whole text is selected, and stays so.
+    for (int Backs = 1; Backs <= 3; ++Backs) {
+        SCOPED_TRACE(Backs);
+        Keys("{Back}");
+        EXPECT_EQ(Combo->Text(), "Madrid");
+        EXPECT_EQ(Combo->SelStart(), 0);
+        EXPECT_EQ(Combo->SelLength(), 6);
+    }
 }
 
 // An item as long as the typed text is found like any item it begins: a
