@@ -85,6 +85,79 @@ TEST(CursorImage, AHandMadeCursorGivesItsColoursRowsAndMaskBitsInPlace) {
     }
 }
 
+// A cursor of 8 x 2 pixels at the given depth, its mask all drawn: the top
+// row's leftmost pixel and the bottom row's rightmost are red, the rest black;
+// up to 8 bits a pixel through a table of those two colours.
+std::vector<uint8_t> CursorOfDepth(uint16_t Bits) {
+    std::vector<uint8_t> Image;
+    for (int Y = 1; Y >= 0; --Y) {  // bottom row first
+        std::vector<uint8_t> Row;
+        uint32_t Acc = 0;
+        int Held = 0;
+        for (int X = 0; X < 8; ++X) {
+            bool Red = (Y == 0 && X == 0) || (Y == 1 && X == 7);
+            if (Bits > 8) {
+                uint32_t Colour = !Red ? 0 : Bits == 16 ? 0x7C00 : 0xFF0000;
+                for (int I = 0; I < Bits / 8; ++I) Row.push_back(uint8_t(Colour >> (8 * I)));
+                continue;
+            }
+            Acc = (Acc << Bits) | (Red ? 1u : 0u);  // the leftmost pixel in the top bits
+            if ((Held += Bits) == 8) {
+                Row.push_back(uint8_t(Acc));
+                Acc = 0;
+                Held = 0;
+            }
+        }
+        Row.resize((Row.size() + 3) / 4 * 4 + (Row.empty() ? 4 : 0));
+        Image.insert(Image.end(), Row.begin(), Row.end());
+    }
+    std::vector<uint8_t> B;
+    auto put16 = [&](uint32_t V) {
+        for (int I = 0; I < 2; ++I) B.push_back(uint8_t(V >> (8 * I)));
+    };
+    auto put32 = [&](uint32_t V) {
+        for (int I = 0; I < 4; ++I) B.push_back(uint8_t(V >> (8 * I)));
+    };
+    const uint32_t Table = Bits <= 8 ? 2 : 0;
+    const uint32_t DibSize = 40 + 4 * Table + uint32_t(Image.size()) + 2 * 4;
+    put16(0), put16(2), put16(1);
+    B.insert(B.end(), {8, 2, 0, 0});
+    put16(0), put16(0), put32(DibSize), put32(22);
+    put32(40), put32(8), put32(4);
+    put16(1), put16(Bits), put32(0), put32(0), put32(0), put32(0);
+    put32(Table), put32(0);
+    if (Table) B.insert(B.end(), {0, 0, 0, 0, 0, 0, 0xFF, 0});  // black, red
+    B.insert(B.end(), Image.begin(), Image.end());
+    B.insert(B.end(), 2 * 4, 0);  // the mask: every pixel drawn
+    return B;
+}
+
+// A cursor is read at 1, 4, 8, 24 and 32 bits a pixel; any other depth, 16
+// included, is refused as the cursor's fault, before its picture is read.
+TEST(CursorImage, EachDepthOfPictureIsReadAndAnyOtherRefused) {
+    for (uint16_t Bits : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(Bits);
+        TCursorImage C;
+        ASSERT_NO_THROW(C = ReadCursorFile(CursorOfDepth(Bits)));
+        ASSERT_EQ(TPoint(C.Image.Width(), C.Image.Height()), TPoint(8, 2));
+        EXPECT_EQ(C.Image.GetPixel(0, 0), 0xFF0000u);
+        EXPECT_EQ(C.Image.GetPixel(1, 0), 0x000000u);
+        EXPECT_EQ(C.Image.GetPixel(6, 1), 0x000000u);
+        EXPECT_EQ(C.Image.GetPixel(7, 1), 0xFF0000u);
+        EXPECT_EQ(C.Mask.GetPixel(0, 0), 0x000000u);
+    }
+    for (uint16_t Bits : {0, 2, 16}) {
+        SCOPED_TRACE(Bits);
+        try {
+            ReadCursorFile(CursorOfDepth(Bits));
+            ADD_FAILURE() << "read";
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(),
+                      "El cursor no es v\xE1lido: su n\xFAmero de bits por p\xEDxel no es v\xE1lido");
+        }
+    }
+}
+
 TEST(CursorImage, AHotSpotOnTheEdgeOrAnOddDoubledHeightIsRefused) {
     EXPECT_NO_THROW(ReadCursorFile(SmallCursor(0, 0)));
     EXPECT_THROW(ReadCursorFile(SmallCursor(8, 0)), EInvalidGraphic) << "one past the right edge";
