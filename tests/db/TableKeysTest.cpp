@@ -94,6 +94,29 @@ TEST_F(TableKeys, IndexDefsListTheTags) {
     EXPECT_EQ(names.Count(), 4);
 }
 
+// A table made from another's definitions, its field and index definitions
+// assigned, gets the other's tags: each by its name, on its fields, in its
+// direction.
+TEST_F(TableKeys, ATableMadeFromAnothersDefinitionsHasItsTags) {
+    Table->FieldDefs()->Update();
+    Table->IndexDefs()->Update();
+    TTable* copy = NewTable("copia");
+    copy->SetTableType(ttDBase);
+    copy->FieldDefs()->Assign(Table->FieldDefs());
+    copy->SetIndexDefs(Table->IndexDefs());
+    copy->CreateTable();
+    copy->SetIndexName("NOTAD");
+    copy->Open();
+    copy->IndexDefs()->Update();
+    TNames tags;
+    for (int i = 0; i < copy->IndexDefs()->Count(); ++i) {
+        const TIndexDef* def = copy->IndexDefs()->Items(i);
+        tags.push_back(def->Name() + " " + def->Fields() +
+                       (def->Options().Contains(ixDescending) ? " descending" : ""));
+    }
+    EXPECT_EQ(tags, (TNames{"N N", "NOMBRE NOMBRE", "TNC TNC", "NOTAD NOTA descending"}));
+}
+
 TEST_F(TableKeys, FindKeyAndFindNearest) {
     struct TCase {
         const char* Index;
