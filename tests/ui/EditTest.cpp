@@ -220,6 +220,27 @@ TEST_F(EditTest, ModifiedFollowsTheUserAndChangeFiresForEveryChange) {
     }
 }
 
+// CanUndo answers whether Undo would take a step back, whatever the
+// modified flag says: a change marked saved can still be undone, and an
+// emptied undo leaves nothing to undo in a text the user changed.
+TEST_F(EditTest, CanUndoTellsOfAStepToTakeBackNotOfAChange) {
+    Form->Show();
+    Edit->SetText("abc");
+    EXPECT_FALSE(Edit->CanUndo()) << "a text the program set has no step before it";
+    Play(Edit, "abc", "{End}d");
+    Edit->SetModified(false);
+    EXPECT_TRUE(Edit->CanUndo()) << "saved, the typing can still be undone";
+    Edit->Undo();
+    EXPECT_EQ(Edit->Text(), "abc");
+    PlayKeys(Ui, "{End}e");
+    Ui.RunUntilIdle();
+    ASSERT_TRUE(Edit->Modified());
+    Edit->ClearUndo();
+    EXPECT_FALSE(Edit->CanUndo()) << "changed, but the step is forgotten";
+    Edit->Undo();
+    EXPECT_EQ(Edit->Text(), "abce");
+}
+
 TEST_F(EditTest, AutoSelectOnlyWhenEnteredByKeyboard) {
     Edit->SetText("hello");
     Other->SetText("world");

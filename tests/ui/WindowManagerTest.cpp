@@ -829,6 +829,42 @@ TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip
     EXPECT_EQ(Update, TRect(0, 80, 100, 100));
 }
 
+// What is invalidated outside the client area (past its edges, or over a
+// border) is no part of what waits to be painted: the update rectangle and
+// the rectangle BeginPaint hands out keep to the client area.
+TEST_F(WindowManagerTest, InvalidationKeepsToTheClientArea) {
+    struct {
+        const char* Name;
+        DWORD Style;
+        TRect Invalid, Pending;
+    } Cases[] = {
+        {"past the right and bottom", WS_VISIBLE, TRect(60, 70, 150, 130), TRect(60, 70, 100, 100)},
+        {"from above the left", WS_VISIBLE, TRect(-20, -5, 30, 40), TRect(0, 0, 30, 40)},
+        {"over a border", WS_VISIBLE | WS_BORDER, TRect(-1, -1, 99, 99), TRect(0, 0, 98, 98)},
+    };
+    for (const auto& C : Cases) {
+        HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100), C.Style);
+        TRect Painted;
+        Lab.On(A, [&](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) {
+            if (M != WM_PAINT) return false;
+            TPaintStruct PS;
+            BeginPaint(W, PS);
+            Painted = PS.rcPaint;
+            EndPaint(W, PS);
+            R = 0;
+            return true;
+        });
+        Lab.Pump();
+        InvalidateRect(A, &C.Invalid, false);
+        TRect Update;
+        ASSERT_TRUE(GetUpdateRect(A, &Update, false)) << C.Name;
+        EXPECT_EQ(Update, C.Pending) << C.Name;
+        Lab.Pump();
+        EXPECT_EQ(Painted, C.Pending) << C.Name;
+        DestroyWindow(A);
+    }
+}
+
 // A window wider than it is tall (a grid's rows, a memo's lines) scrolled
 // either way shows every pixel it kept where the scroll put it, with its
 // neighbours along the row: each row of the picture moves whole.
