@@ -9,6 +9,7 @@
 #include "dataaware/Wwkeycb.h"
 #include "dataaware/Wwquery.h"
 #include "dataaware/Wwtable.h"
+#include "dataaware/wwdbedit.h"
 #include "dataaware/wwhelpers.h"
 #include "dataaware/wwradiogroup.h"
 #include "dataaware/wwstorep.h"
@@ -59,9 +60,11 @@ public:
     static void DescribeProperties(TPropertyTable& T) {
         T.Handler("TurnoChange", &THandlersForm::TurnoChange);
         T.Handler("RejillaDitto", &THandlersForm::RejillaDitto);
+        T.Handler("EdicionCheckValue", &THandlersForm::EdicionCheckValue);
     }
     void TurnoChange(TObject*) { Heard.push_back("TurnoChange"); }
     void RejillaDitto(TObject*, TDataSet*, TField*, AnsiString&, bool&) { Heard.push_back("RejillaDitto"); }
+    void EdicionCheckValue(TObject*, bool Passes) { Heard.push_back(Passes ? "Passes" : "Fails"); }
     std::vector<AnsiString> Heard;
 };
 ZELMOR_IMPLEMENT_CLASS(THandlersForm, TForm)
@@ -289,9 +292,10 @@ TEST_F(PropertyAccess, ControlTypeLines) {
     DropMissingFieldEntries(Alum, nullptr, nullptr, Alum->ControlType());
     EXPECT_EQ(Alum->ControlType()->Count(), 3);
 }
-// A form file that names a handler of the radio group's OnChange or of the
-// grid's OnDitto loads, and the event reaches the form's method: a screen
-// built on these controls reacts to a new choice and to the ditto keys.
+// A form file that names a handler of the radio group's OnChange, of the
+// grid's OnDitto or of the edit's OnCheckValue loads, and the event reaches
+// the form's method: a screen built on these controls reacts to a new
+// choice, to the ditto keys and to a text its picture refuses.
 TEST_F(PropertyAccess, AFormFileNamesTheHandlersOfTheControlsEvents) {
     auto* Sheet = TForm::CreateNew<THandlersForm>(Application);
     ASSERT_NO_THROW(ReadComponentFromText(Sheet, "object Hoja: THandlersForm\n"
@@ -301,6 +305,10 @@ TEST_F(PropertyAccess, AFormFileNamesTheHandlersOfTheControlsEvents) {
                                                  "  end\n"
                                                  "  object Rejilla: TwwDBGrid\n"
                                                  "    OnDitto = RejillaDitto\n"
+                                                 "  end\n"
+                                                 "  object Edicion: TwwDBEdit\n"
+                                                 "    Picture.PictureMask = '###'\n"
+                                                 "    OnCheckValue = EdicionCheckValue\n"
                                                  "  end\n"
                                                  "end\n"));
     auto* Turno = dynamic_cast<TwwRadioGroup*>(Sheet->FindComponent("Turno"));
@@ -312,7 +320,11 @@ TEST_F(PropertyAccess, AFormFileNamesTheHandlersOfTheControlsEvents) {
     AnsiString Value = "7";
     bool Allow = true;
     Rejilla->OnDitto(Rejilla, nullptr, nullptr, Value, Allow);
-    EXPECT_EQ(Sheet->Heard, (std::vector<AnsiString>{"TurnoChange", "RejillaDitto"}));
+    auto* Edicion = dynamic_cast<TwwDBEdit*>(Sheet->FindComponent("Edicion"));
+    ASSERT_NE(Edicion, nullptr);
+    Edicion->CheckValue("12");
+    Edicion->CheckValue("123");
+    EXPECT_EQ(Sheet->Heard, (std::vector<AnsiString>{"TurnoChange", "RejillaDitto", "Fails", "Passes"}));
     Sheet->Free();
 }
 
