@@ -941,6 +941,23 @@ TEST_F(Buttons, ShadeColorsDeriveFromOneColourAndAssignCopiesEverySetting) {
     EXPECT_EQ(C->Margin(), 6);
     EXPECT_EQ(C->Spacing(), 9);
     EXPECT_EQ(C->NumGlyphs(), 3);
+    // Another shade-colours object lends its values as the offsets do, and
+    // none at all changes nothing.
+    {
+        TfcShadeColors Other(nullptr);
+        Other.SetBtnHighlight(clLime);
+        Other.SetBtn3DLight(clOlive);
+        Other.SetBtnShadow(clGray);
+        Other.SetBtnBlack(clPurple);
+        Other.SetBtnFocus(clTeal);
+        Other.SetShadow(clGreen);
+        C->SetShadeColors(&Other);
+    }
+    C->SetShadeColors(nullptr);
+    EXPECT_EQ(C->ShadeColors(), S);
+    EXPECT_EQ((std::vector<TColor>{S->BtnHighlight(), S->Btn3DLight(), S->BtnShadow(), S->BtnBlack(),
+                                   S->BtnFocus(), S->Shadow()}),
+              (std::vector<TColor>{clLime, clOlive, clGray, clPurple, clTeal, clGreen}));
 }
 
 // Offsets and shade colours changed on a shown button show at once.
