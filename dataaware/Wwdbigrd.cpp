@@ -4058,7 +4058,7 @@ void TwwCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         int Limit = ClientHeight() - 1 - (FOptions.Contains(dgTitles) ? RowHeights(0) : 0);
         int B = std::min(RowHeights(SizedIndex), Limit);
         int P = std::max(B * 100 / H, FSavedRowHeightPercent);
-        SetRowHeights(SizedIndex, P == FRowHeightPercent ? H * FSavedRowHeightPercent / 100 : B);
+        SetRowHeights(SizedIndex, P == FRowHeightPercent ? H * P / 100 : B);
         FRowHeightPercent = P;
         LayoutChanged();
     }

@@ -530,6 +530,39 @@ TEST_F(GridData, ARowHeightPercentOfZeroReadsAsAHundredAndChangesNothing) {
     EXPECT_EQ(G->DefaultRowHeight(), Tall);
 }
 
+// Dragging a row's edge sizes every data row: the new height as a percentage
+// of the plain one, at most the grid's room under the titles, never below the
+// percentage set last (a row dragged smaller goes back to it).
+TEST_F(GridData, DraggingARowEdgeSizesEveryRowNeverBelowThePercentageSet) {
+    G->SetOptions(G->Options() + TwwDBGridOptions{dgRowResize});
+    Open();
+    const int Plain = G->DefaultRowHeight();
+    const int Room = G->ClientHeight() - 1 - G->RowHeights(0);
+    ASSERT_GT(Room, 3 * Plain);
+    struct Step {
+        const char* Name;
+        int Set;  // a percentage set before the drag, 0 for none
+        int Dy;
+        int Percent;
+    } Steps[] = {{"twice as high", 0, Plain, 200},
+                 {"let go where it was", 0, 0, 200},
+                 {"smaller than the plain height", 0, -Plain - Plain / 2, 100},
+                 {"a little smaller again", 0, -2, 100},
+                 {"past the grid's end", 0, 2 * Room, Room * 100 / Plain},
+                 {"smaller than the percentage set", 150, -Plain / 2, 150},
+                 {"higher than the percentage set", 150, Plain, (Plain * 150 / 100 + Plain) * 100 / Plain}};
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        if (S.Set) G->SetRowHeightPercent(S.Set);
+        Clock.Advance(1000);  // a press of its own, never a double click
+        DragRowEdge(G, 1, S.Dy);
+        EXPECT_EQ(G->RowHeightPercent(), S.Percent);
+        EXPECT_EQ(G->SavedRowHeightPercent(), S.Set ? S.Set : 100);
+        for (int Row = 1; Row < G->RowCount(); ++Row)
+            EXPECT_EQ(G->RowHeights(Row), Plain * S.Percent / 100) << "row " << Row;
+    }
+}
+
 // ControlType lines: the last line of a field decides how its
 // cells are painted, the first line naming a separate control decides the
 // control, also when that control is missing from the form.

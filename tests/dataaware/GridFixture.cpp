@@ -101,6 +101,18 @@ void GridFixture::DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx) {
     Idle();
 }
 
+void GridFixture::DragRowEdge(TwwCustomDBGrid* Grid, int Row, int Dy) {
+    const TRect R = Grid->CellRect(0, Row);
+    const TPoint From = Grid->ClientToScreen(TPoint(R.Left + 8, R.Bottom));
+    const TPoint To(From.x, From.y + Dy);
+    InputMouseMove(From);
+    InputMouseButton(0, true, From);
+    Idle();
+    InputMouseMove(To);
+    InputMouseButton(0, false, To);
+    Idle();
+}
+
 int GridFixture::ZeroWidthOf(TwwCustomDBGrid* Grid) {
     TBitmap B;
     B.SetSize(1, 1);

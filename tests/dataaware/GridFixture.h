@@ -49,6 +49,9 @@ protected:
     // sizes the column: from the edge's line, in the lower half of the title
     // (under a group's name).
     void DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx);
+    // Drags the lower edge of a row by Dy pixels, as the user sizes it: from
+    // the edge's line over the indicator's cell.
+    void DragRowEdge(TwwCustomDBGrid* Grid, int Row, int Dy);
     // The width of "0" in the grid's font, the unit of its columns' widths.
     static int ZeroWidthOf(TwwCustomDBGrid* Grid);
     void DoubleClickCell(TwwCustomDBGrid* Grid, int Col, int Row);
