@@ -447,6 +447,7 @@ TEST_F(DbfFilters, FilterBlocksEvaluateWhatTheParserWrites) {
              Bin(Eq, Fld("TIPO"), Flt(2))),
          {2}},
         {"(HORAS)*(2) > 4", Bin(Gt, Bin(Mul, Fld("HORAS"), Flt(2)), Flt(4)), {1, 2}},
+        {"N * 3 = 6, a product and not a sum", Bin(Eq, Bin(Mul, Fld("N"), Flt(3)), Flt(6)), {2}},
         {"N - 1 = 2 written with 15", Bin(Eq, Bin(MinusUnary, Fld("N"), Flt(1)), Flt(2)), {3}},
         {"N - 1 = 2 written with 17", Bin(Eq, Bin(Sub, Fld("N"), Flt(1)), Flt(2)), {3}},
         {"N / 0 = 1", Bin(Eq, Bin(Div, Fld("N"), Flt(0)), Flt(1)), {}},
