@@ -317,7 +317,9 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
                        {"NOMTNC", "NOMBRE;TNC"},
                        {"BORN", "BORN", true},
                        {"BYTNC", "TNC+DTOS(BORN)", false, false, true},
-                       {"UNOMTNC", "UPPER(NOMBRE)+TNC", false, false, true}});
+                       {"UNOMTNC", "UPPER(NOMBRE)+TNC", false, false, true},
+                       // Case means nothing to a date: its tag is kept, as a plain one.
+                       {"UBORN", "BORN", false, true}});
     auto t = TDbfTable::Open(dir / "kinds");
     AppendRow(*t, {{"NOMBRE", "beta"}, {"TNC", "B"}, {"BORN", "20200101"}});
     AppendRow(*t, {{"NOMBRE", "\xC1lvaro"}, {"TNC", "A"}, {"BORN", "19991231"}});
@@ -332,7 +334,8 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
         {"UNOMBRE", {4, 1, 3, 5, 2}},  // ALBA, BETA x3 in record order, then the accented capital (0xC1)
         {"NOMTNC", {5, 3, 4, 1, 2}},   // bytes: "Beta0" < "BetaA" < "alba" < "beta" < accented
         {"BORN", {5, 1, 4, 2, 3}},     // descending; the blank date last
-        {"BYTNC", {5, 3, 2, 1, 4}},
+        {"BYTNC", {5, 3, 2, 1, 4}},    // TNC, then the date as DTOS writes it
+        {"UBORN", {3, 2, 1, 4, 5}},    // ascending; the blank date first
     };
     for (const Case& k : cases) {
         c.SetOrder(t->FindTag(k.tag));
@@ -344,6 +347,9 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
     EXPECT_FALSE(ci.IsExpression);
     EXPECT_EQ(ci.Expression, "UPPER(NOMBRE)");
     EXPECT_EQ(t->OrderInfo(t->FindTag("NOMTNC")).Fields, "NOMBRE;TNC");
+    TDbfOrderInfo date = t->OrderInfo(t->FindTag("UBORN"));
+    EXPECT_EQ(date.Fields, "BORN");
+    EXPECT_FALSE(date.CaseInsensitive);
     TDbfOrderInfo ex = t->OrderInfo(t->FindTag("BYTNC"));
     EXPECT_TRUE(ex.IsExpression);
     EXPECT_EQ(ex.Fields, "");
