@@ -61,6 +61,19 @@ TEST_F(TableFiles, BadDefinitionsCreateNothing) {
     EXPECT_FALSE(Has("mala.dbf"));
 }
 
+// A closed table's field definitions are read from its file when asked for,
+// and the table stays closed.
+TEST_F(TableFiles, AClosedTableReadsItsFieldDefinitionsFromTheFile) {
+    CreateTable("leida", {{"NOMBRE", ftString, 12}, {"TNC", ftString, 5}});
+    TTable* table = NewTable("leida");
+    table->FieldDefs()->Update();
+    EXPECT_FALSE(table->Active());
+    ASSERT_EQ(table->FieldDefs()->Count(), 2);
+    EXPECT_EQ(table->FieldDefs()->Items(0)->Name(), "NOMBRE");
+    EXPECT_EQ(table->FieldDefs()->Items(0)->Size(), 12);
+    EXPECT_EQ(table->FieldDefs()->Items(1)->Name(), "TNC");
+}
+
 // A table of another writer whose fields repeat a name (letter case
 // aside) does not open: the data set names the field that repeats one.
 TEST_F(TableFiles, ATableWhoseFieldNamesRepeatDoesNotOpen) {
