@@ -260,6 +260,32 @@ TEST_F(SchoolTables, CreaTablasKeepsStoredRowsEmptiesWorkingTablesAndRecreatesOn
     }
 }
 
+// Why a screen's tables cannot be shown: only the tables named are looked
+// at, by their names in any letter case (as a screen's table gives them:
+// "NomAsg"), and with none named every table of the folder is.
+TEST_F(SchoolTables, TheFieldsThatDoNotServeAreLookedForInTheTablesNamedInAnyLetterCase) {
+    namespace fs = std::filesystem;
+    CreaTablasNuevas(NombreBaseDatos);
+    fs::copy_file(Maquina(Datos) / "aulas.dbf", Maquina(Datos) / "nomasg.dbf",
+                  fs::copy_options::overwrite_existing);
+    const AnsiString falta =
+        "La tabla nomasg no tiene los campos que le corresponden (le falta el campo ABREV8).";
+    const struct {
+        std::vector<AnsiString> Tablas;
+        AnsiString Dice;
+    } casos[] = {
+        {{}, falta},
+        {{"nomasg"}, falta},
+        {{"NomAsg"}, falta},
+        {{"prof", "NOMASG"}, falta},
+        {{"prof", "aulas"}, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tablas.empty() ? AnsiString("none named") : c.Tablas.back());
+        EXPECT_EQ(CamposQueNoSirven(NombreBaseDatos, c.Tablas), c.Dice);
+    }
+}
+
 // Another dBase program adds, removes or retypes a field of the students'
 // table: the file is sound, so the user is told what differs from the
 // table's layout, never that the table was damaged (python3-dbf changes the
