@@ -89,10 +89,7 @@ void GridFixture::ClickCell(TwwCustomDBGrid* Grid, int Col, int Row) {
     Idle();
 }
 
-void GridFixture::DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx) {
-    const TRect R = Grid->CellRect(Col, 0);
-    const TPoint From = Grid->ClientToScreen(TPoint(R.Right, R.Bottom - 4));
-    const TPoint To(From.x + Dx, From.y);
+void GridFixture::DragOnScreen(TPoint From, TPoint To) {
     InputMouseMove(From);
     InputMouseButton(0, true, From);
     Idle();
@@ -101,16 +98,16 @@ void GridFixture::DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx) {
     Idle();
 }
 
+void GridFixture::DragTitleEdge(TwwCustomDBGrid* Grid, int Col, int Dx) {
+    const TRect R = Grid->CellRect(Col, 0);
+    const TPoint From = Grid->ClientToScreen(TPoint(R.Right, R.Bottom - 4));
+    DragOnScreen(From, TPoint(From.x + Dx, From.y));
+}
+
 void GridFixture::DragRowEdge(TwwCustomDBGrid* Grid, int Row, int Dy) {
     const TRect R = Grid->CellRect(0, Row);
     const TPoint From = Grid->ClientToScreen(TPoint(R.Left + 8, R.Bottom));
-    const TPoint To(From.x, From.y + Dy);
-    InputMouseMove(From);
-    InputMouseButton(0, true, From);
-    Idle();
-    InputMouseMove(To);
-    InputMouseButton(0, false, To);
-    Idle();
+    DragOnScreen(From, TPoint(From.x, From.y + Dy));
 }
 
 int GridFixture::ZeroWidthOf(TwwCustomDBGrid* Grid) {

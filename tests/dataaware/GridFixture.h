@@ -52,6 +52,8 @@ protected:
     // Drags the lower edge of a row by Dy pixels, as the user sizes it: from
     // the edge's line over the indicator's cell.
     void DragRowEdge(TwwCustomDBGrid* Grid, int Row, int Dy);
+    // A press at From, a move to To and the release there (screen points).
+    void DragOnScreen(TPoint From, TPoint To);
     // The width of "0" in the grid's font, the unit of its columns' widths.
     static int ZeroWidthOf(TwwCustomDBGrid* Grid);
     void DoubleClickCell(TwwCustomDBGrid* Grid, int Col, int Row);
