@@ -203,6 +203,8 @@ TEST(FormReader, ErrorsNameTheFileTheLineAndWhatIsWrong) {
         {"  object B: TFmControl\n    Left = 12abc\n  end\n", "EReadError: f.zfm, line 3: Invalid number"},
         {"  object B: TFmControl\n    Precise = 1.0E99999\n  end\n",
          "EReadError: f.zfm, line 3: Invalid number 1.0E99999"},
+        {"  object B: TFmControl\n    Precise = 1.\n  end\n",
+         "EReadError: f.zfm, line 3: Digits expected after the decimal point"},
         {"  object B: TFmControl\n    Scale = 1.0E50\n  end\n",
          "EReadError: f.zfm, line 3: Number out of range for Scale"},
         {"  object B: TFmControl\n    Ratio = 1.0E400\n  end\n",

@@ -133,6 +133,9 @@ TEST(FormWriter, FloatsComeBackToTheBitInTheirOwnType) {
 
     b->Ratio = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(ErrorOf([&] { form.Write(); }), "EWriteError: A form cannot hold the number NaN");
+    // A write cut short leaves no component marked as being written.
+    EXPECT_FALSE(form.Root()->ComponentState().Contains(csWriting));
+    EXPECT_FALSE(b->ComponentState().Contains(csWriting));
 }
 
 TEST(FormWriter, ListsTooLongForALineTakeOneItemALine) {
