@@ -560,6 +560,38 @@ TEST(TeeCanvasTools, SetPixel3DSetsThePixelWithAThinPenAndDrawsAPenDotOtherwise)
     EXPECT_EQ(BufferPixel(C, Q.x + 1, Q.y + 1), 0x0000FFu) << "as wide as the pen";
 }
 
+// Each line of the 3D canvas runs between its two projected ends: along x,
+// along y, and along the depth, which the oblique view shows right and up.
+TEST(TeeCanvasTools, TheLinesOfThe3DCanvasRunBetweenTheirProjectedEnds) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TTeeCanvas3D&)> Draw;
+        int X0, Y0, Z0, X1, Y1, Z1;
+    };
+    const TCase Cases[] = {
+        {"HorizLine3D", [](TTeeCanvas3D& C) { C.HorizLine3D(40, 80, 50, 10); }, 40, 50, 10, 80, 50, 10},
+        {"VertLine3D", [](TTeeCanvas3D& C) { C.VertLine3D(50, 40, 80, 10); }, 50, 40, 10, 50, 80, 10},
+        {"LineWithZ", [](TTeeCanvas3D& C) { C.LineWithZ(40, 40, 80, 80, 10); }, 40, 40, 10, 80, 80, 10},
+        {"ZLine3D", [](TTeeCanvas3D& C) { C.ZLine3D(50, 100, 0, 40); }, 50, 100, 0, 50, 100, 40},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        TCanvasBench B;
+        TTeeCanvas3D& C = B.Canvas;
+        C.Pen()->SetColor(clBlue);
+        C.Pen()->SetWidth(3);
+        const TPoint P0 = C.Calculate3DPosition(T.X0, T.Y0, T.Z0),
+                     P1 = C.Calculate3DPosition(T.X1, T.Y1, T.Z1);
+        ASSERT_GT(std::abs(P1.x - P0.x) + std::abs(P1.y - P0.y), 20) << "the ends lie apart";
+        T.Draw(C);
+        for (int Step : {0, 1, 2, 3}) {
+            const int X = P0.x + (P1.x - P0.x) * Step / 4, Y = P0.y + (P1.y - P0.y) * Step / 4;
+            EXPECT_EQ(BufferPixel(C, X, Y), 0x0000FFu)
+                << Step << " quarters of the way, at (" << X << ", " << Y << ")";
+        }
+    }
+}
+
 TEST(TeeCanvasTools, ResetStateGivesTheDrawingItsStartingTools) {
     TCanvasBench B;
     TTeeCanvas3D& C = B.Canvas;
