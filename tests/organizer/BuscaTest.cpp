@@ -192,6 +192,16 @@ TEST_F(Desplazamiento, BySubjectTheNodeTakesTheGroupOfTheLastPlacedStudent) {
     EXPECT_EQ(fuera, 5);
     EXPECT_EQ(a.GrupoNuevo, 0);
     EXPECT_EQ(pos.Asignatura, 0);
+
+    // Resumed until no subject is left, the position is spent; the first
+    // try of the next node of the level starts again from the first subject.
+    int resumidos = 0;
+    while (O.DesplazaAsignatura(a, 1, 1, 1, *aux, false, pos) > 0) ASSERT_LT(++resumidos, 100);
+    ASSERT_EQ(pos.Asignatura, O.Memo.NumAsignaturas);
+    TNodo siguiente = Nodo(1, 1, 'A');
+    EXPECT_EQ(O.DesplazaAsignatura(siguiente, 1, 1, 1, *aux, true, pos), lotes);
+    EXPECT_EQ(siguiente.GrupoNuevo, 0);
+    EXPECT_EQ(pos.Asignatura, 0);
 }
 
 TEST_F(Desplazamiento, ANodeNeverDisplacesStudentsOfItsOwnType) {
