@@ -209,6 +209,19 @@ TEST_F(RvPrint, CollapsedGroupsPrintTheirTotalsAndTheScreenKeepsItsOwn) {
     EXPECT_EQ(Lines(), shown);
 }
 
+// A group line prints the value of the field it groups by, also when that
+// field is not the report's field of the same place as the view's column.
+TEST_F(RvPrint, AGroupLinePrintsTheFieldItGroupsBy) {
+    AddView("GY", "Por Ye", {{"Y", true}, {"X"}, {"N"}});
+    AddRows("a1 a2 b1");
+    RV->SetActiveView("GY");
+    Recording = true;
+    RV->Print(pmCollapseAll, false);
+    std::vector<int> fields;
+    for (const auto& [data, field] : Asked) fields.push_back(field);
+    EXPECT_EQ(fields, (std::vector<int>{1, 1})) << "the groups 1 and 2 print their Y";
+}
+
 TEST_F(RvPrint, TheTotalsRowFollowsTheDataEvenAcrossAPageBreak) {
     P->SetPaperSize(2100, 600);
     std::string names;
