@@ -385,8 +385,18 @@ TEST_F(RvControl, ADraggedHeaderBorderSizesTheColumnForGood) {
     ASSERT_TRUE(RV->FooterPanel()->Visible());
     const int edge = h->GetSection(0)->Width() + h->GetSection(1)->Width(),
               wide = h->GetSection(1)->Width() + 30;
+    // While the border moves, a line across the body shows where the column will end.
+    TOvcRVListBox* lb = RV->ListBox();
+    auto BodyPixel = [&](int X) {
+        const TPoint P = F->ScreenToClient(lb->ClientToScreen(TPoint(X, lb->ClientHeight() - 3)));
+        return PixelAt(F, P.x, P.y);
+    };
+    const uint32_t before = BodyPixel(edge + 29);
     SendMessage(h->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(edge, 5));
     SendMessage(h->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(edge + 30, 5));
+    ASSERT_TRUE(h->SizerShown());
+    EXPECT_EQ(h->SizerX(), edge + 29);
+    EXPECT_NE(BodyPixel(edge + 29), before) << "the sizing line is drawn over the body";
     SendMessage(h->Handle(), WM_LBUTTONUP, 0, MakeLParam(edge + 30, 5));
     ASSERT_EQ(h->GetSection(1)->Width(), wide);
     EXPECT_EQ(RV->ActiveViewObject()->GetViewField(1)->GetWidth(), wide);
