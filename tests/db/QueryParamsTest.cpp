@@ -194,6 +194,10 @@ TEST_F(QueryParams, ClassesAndPropertiesAreReachedByName) {
     EXPECT_TRUE(IsPublishedProp(table, "OnFilterRecord"));
     EXPECT_TRUE(IsPublishedProp(table, "BeforePost"));
     EXPECT_TRUE(IsPublishedProp(table, "ReadOnly"));
+    // A form file keeps an open table open and leaves a closed one unsaid.
+    EXPECT_FALSE(IsDefaultPropValue(table, "Active"));
+    table->Close();
+    EXPECT_TRUE(IsDefaultPropValue(table, "Active"));
 }
 
 // So are a parameter's name and its two types, read and set apart.
@@ -297,6 +301,30 @@ TEST_F(QueryParams, AnUntypedParamTakesTheTypeOfItsValue) {
         param->SetValue(c.Value);
         EXPECT_EQ(param->DataType(), c.Type) << VarToStr(c.Value);
         EXPECT_EQ(param->GetDataSize(), c.DataSize) << VarToStr(c.Value);
+    }
+    // The typed setters name the type themselves; a moment keeps its time of day.
+    const double noon = EncodeDate(2020, 2, 29) + 0.5;
+    struct TSetter {
+        const char* Name;
+        std::function<void(TParam&)> Set;
+        TFieldType Type;
+    };
+    std::vector<TSetter> setters = {
+        {"AsString", [](TParam& P) { P.SetAsString("hola"); }, ftString},
+        {"AsInteger", [](TParam& P) { P.SetAsInteger(7); }, ftInteger},
+        {"AsFloat", [](TParam& P) { P.SetAsFloat(2.5); }, ftFloat},
+        {"AsBoolean", [](TParam& P) { P.SetAsBoolean(true); }, ftBoolean},
+        {"AsDateTime", [&](TParam& P) { P.SetAsDateTime(noon); }, ftDateTime},
+        {"AsCurrency", [](TParam& P) { P.SetAsCurrency(DoubleToCurrency(1.5)); }, ftCurrency},
+    };
+    for (const auto& s : setters) {
+        TParams params;
+        TParam* param = params.AddParam();
+        s.Set(*param);
+        EXPECT_EQ(param->DataType(), s.Type) << s.Name;
+        if (s.Type == ftDateTime) {
+            EXPECT_DOUBLE_EQ(param->AsDateTime(), noon);
+        }
     }
     TParams params;
     EXPECT_EQ(params.CreateParam(ftDate, "D", ptInput)->GetDataSize(), 4);
