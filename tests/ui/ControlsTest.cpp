@@ -260,14 +260,24 @@ TEST_F(FormTest, TheRestOfAnAlignedParentFollowsTheSizeAnEdgeControlKeeps) {
 }
 
 // A windowless control hears of its new size as a windowed one does,
-// whether code sizes it or its parent's alignment does.
+// whether code sizes it or its parent's alignment does; a library that
+// subclasses it through WindowProc hears its new bounds as the window's
+// message, and nothing when they stay.
 TEST_F(FormTest, AWindowlessControlHearsOfItsNewSize) {
     TForm* F = NewPlainForm("F", 300, 200);
     auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 200, 100));
     auto* S = Make<TTestShape>(F, P, "S", Bounds(10, 10, 20, 20));
-    int Resized = 0;
+    int Resized = 0, PosChanged = 0;
     S->OnResize = [&](TObject*) { ++Resized; };
+    S->WindowProc = [&, Old = S->WindowProc](TMessage& M) {
+        if (M.Msg == WM_WINDOWPOSCHANGED) ++PosChanged;
+        Old(M);
+    };
     S->SetBounds(10, 10, 30, 40);
+    EXPECT_EQ(Resized, 1);
+    EXPECT_EQ(PosChanged, 1);
+    S->SetBounds(10, 10, 30, 40);
+    EXPECT_EQ(PosChanged, 1) << "the same bounds again";
     EXPECT_EQ(Resized, 1);
     S->SetAlign(alClient);
     EXPECT_EQ(S->BoundsRect(), Bounds(0, 0, 200, 100));

@@ -172,6 +172,32 @@ TEST_F(MenuTest, TheMouseChoosesAnItemAndAClickElsewhereLeaves) {
     EXPECT_EQ(Clicked.size(), 1u);
 }
 
+// A menu whose window loses the mouse (another window takes it, or it is let
+// go) closes with nothing chosen: it never stays up holding the loop.
+TEST_F(MenuTest, AMenuThatLosesTheMouseCloses) {
+    Screen1->Show();
+    const struct {
+        const char* How;
+        bool ToOther;
+    } Cases[] = {{"taken by another window", true}, {"let go", false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.How);
+        HWND MenuWnd = nullptr;
+        Ui.Then([&] {
+            MenuWnd = GetCapture();
+            if (C.ToOther) SetCapture(Other->Handle());
+            else ReleaseCapture();
+        });
+        EXPECT_NO_THROW(Menu->Popup(20, 20));
+        Ui.DropSteps();
+        Ui.RunUntilIdle();
+        ASSERT_NE(MenuWnd, nullptr);
+        EXPECT_FALSE(IsWindow(MenuWnd));
+        EXPECT_EQ(Clicked, std::vector<AnsiString>{});
+        ReleaseCapture();
+    }
+}
+
 // The button is let go over the row under the mouse, whichever item is lit:
 // over the line, after another item was lit, nothing is chosen.
 TEST_F(MenuTest, LettingGoOverTheLineChoosesNothingThoughAnItemIsLit) {
