@@ -312,14 +312,17 @@ TEST_F(DbfOrders, NavigationStopsOnTheCracksAndResumesAroundAVanishedRecord) {
 
 TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
     TTempFolder dir;
-    TDbfTable::Create(dir / "kinds", {{"NOMBRE", 'C', 8, 0}, {"TNC", 'C', 3, 0}, {"BORN", 'D', 8, 0}},
+    TDbfTable::Create(dir / "kinds",
+                      {{"NOMBRE", 'C', 8, 0}, {"TNC", 'C', 3, 0}, {"BORN", 'D', 8, 0}, {"EDAD", 'N', 3, 0}},
                       {{"UNOMBRE", "NOMBRE", false, true},
                        {"NOMTNC", "NOMBRE;TNC"},
                        {"BORN", "BORN", true},
                        {"BYTNC", "TNC+DTOS(BORN)", false, false, true},
                        {"UNOMTNC", "UPPER(NOMBRE)+TNC", false, false, true},
                        // Case means nothing to a date: its tag is kept, as a plain one.
-                       {"UBORN", "BORN", false, true}});
+                       {"UBORN", "BORN", false, true},
+                       // Nor to a number.
+                       {"UEDAD", "EDAD", false, true}});
     auto t = TDbfTable::Open(dir / "kinds");
     AppendRow(*t, {{"NOMBRE", "beta"}, {"TNC", "B"}, {"BORN", "20200101"}});
     AppendRow(*t, {{"NOMBRE", "\xC1lvaro"}, {"TNC", "A"}, {"BORN", "19991231"}});
@@ -336,6 +339,7 @@ TEST(DbfOrderKinds, CaseInsensitiveMultiFieldDateAndExpressionOrders) {
         {"BORN", {5, 1, 4, 2, 3}},     // descending; the blank date last
         {"BYTNC", {5, 3, 2, 1, 4}},    // TNC, then the date as DTOS writes it
         {"UBORN", {3, 2, 1, 4, 5}},    // ascending; the blank date first
+        {"UEDAD", {1, 2, 3, 4, 5}},    // every age is blank: record order
     };
     for (const Case& k : cases) {
         c.SetOrder(t->FindTag(k.tag));
