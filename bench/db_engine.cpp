@@ -29,8 +29,9 @@
 //   many rows of one key stands on the student it was refused for. Its time
 //   is the post's look taking in the other program's write (the orders held
 //   brought to the rows; those not held yet, at the first post, made from
-//   them) and finding the student among the rows of her key, both of which
-//   grow with the rows; the refusal takes nothing in again.
+//   them), which grows with the rows, and finding the student among the
+//   rows of her key, which reads only those whose keys in the orders held
+//   are hers; the refusal takes nothing in again.
 // - SeekMissAfterWrite, at 10,000 and 1,000,000 rows: a seek for a name no
 //   row holds right after our own write ("Ours", the table opened a while
 //   before) takes a look and reads no row, at a million rows as at 10,000;

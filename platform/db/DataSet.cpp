@@ -898,7 +898,8 @@ TDataSet::TRowPlace TDataSet::PlaceOfRow(uint32_t RecNo, const std::string& As) 
     TDbfTable& table = Table();
     // The row itself, as it was read (the same row, TDbfTable::SameRow):
     // where it stayed, or where a pack moved it, along its key (every row in
-    // physical order without one). Rows alike in every byte cannot be told
+    // physical order without one), reading only the records whose keys in
+    // the orders held are its own. Rows alike in every byte cannot be told
     // apart, and any serves. A row changed in any field is not there: the
     // place cannot be told, and the window stands on its record.
     uint32_t copy = 0;
@@ -912,10 +913,10 @@ TDataSet::TRowPlace TDataSet::PlaceOfRow(uint32_t RecNo, const std::string& As) 
     if (order >= 0) {
         const TDbfKey key = table.KeyOf(order, As.data());
         for (bool on = cursor.Seek(key, dbfSeekNearest); on && table.CompareKey(key, cursor.Record()) == 0;
-             on = cursor.Next())
+             on = cursor.NextLike(As.data()))
             consider();
     } else {
-        for (bool on = cursor.First(); on; on = cursor.Next()) consider();
+        for (bool on = cursor.First(); on; on = cursor.NextLike(As.data())) consider();
     }
     return copy != 0 ? TRowPlace{copy, true} : TRowPlace{RecNo, false};
 }

@@ -271,24 +271,40 @@ struct TDbfCursor::TImpl {
     }
 
     // Scans forward from position From (an index in the order, or a record
-    // number in physical order) for the first visible record.
-    bool Forward(size_t From) {
+    // number in physical order) for the first visible record; with Row, for
+    // the first that may hold Row (NextLike).
+    TDbfRowKeys Like;
+    bool Forward(size_t From, const char* Row = nullptr) {
         Tmp.resize(size_t(S->RecordLength));
+        if (Row) Like.Make(S->Orders, S->Fields, Row);
         if (Order < 0) {
             for (uint64_t r = From; r <= S->Count; ++r)
-                if (r >= 1 && Passes(uint32_t(r), Tmp.data())) {
+                if (r >= 1 && (!Row || Like.Hold(uint32_t(r))) && Passes(uint32_t(r), Tmp.data())) {
                     Land(uint32_t(r), 0, false);
                     return true;
                 }
         } else {
+            std::vector<uint8_t> key;
+            if (Row) {
+                const TDbfOrdering& along = Ord();
+                key.resize(size_t(along.Key.KeyLength));
+                DbfBuildKey(along.Key, S->Fields, Row, key.data());
+            }
             size_t high = HighIdx();
             for (size_t i = std::max(From, LowIdx()); i < high; ++i) {
                 TDbfOrdering& o = Ord();
                 if (i >= o.Order.size()) break;
-                TouchAhead(o, i, true);
+                const uint32_t r = o.Order[i];
+                if (Row) {
+                    // Past Row's key along the order no record holds it.
+                    if (o.CompareKeys(o.KeyOf(r), key.data(), key.size()) != 0) break;
+                    if (!Like.Hold(r)) continue;
+                } else {
+                    TouchAhead(o, i, true);
+                }
                 if (PassesAlong(o, i, Tmp.data())) {
-                    if (Ranged()) CheckKey(o, o.Order[i], Tmp.data());
-                    Land(o.Order[i], i, true);
+                    if (Ranged()) CheckKey(o, r, Tmp.data());
+                    Land(r, i, true);
                     return true;
                 }
             }
@@ -437,6 +453,16 @@ bool TDbfCursor::Next() {
         default:
             if (F->Order < 0) return F->Forward(size_t(F->Rec) + 1);
             return F->Forward(F->CurIdx() + 1);
+        }
+    });
+}
+
+bool TDbfCursor::NextLike(const char* Row) {
+    return Retried(*F->S, [&] {
+        switch (F->Pos) {
+        case TImpl::AtEof: return false;
+        case TImpl::AtBof: return F->Forward(F->Order < 0 ? 1 : 0, Row);
+        default: return F->Forward(F->Order < 0 ? size_t(F->Rec) + 1 : F->CurIdx() + 1, Row);
         }
     });
 }

@@ -323,6 +323,24 @@ private:
     void Put(uint32_t RecNo);
 };
 
+// A row's key in each order held, made once, to tell at a glance the
+// records that cannot hold that row: a key is made of bytes of the record
+// (never of a memo's text), so a record whose key held in an order is
+// another is another row (TDbfTable::SameRow), and need not be read.
+class TDbfRowKeys {
+public:
+    void Make(const std::vector<std::unique_ptr<TDbfOrdering>>& Orders,
+              const std::vector<TDbfFieldDef>& Fields, const char* Row);
+    // Whether each order held when they were made, and held still, gives
+    // record RecNo the row's key (an order that holds no key for it cannot
+    // tell otherwise).
+    bool Hold(uint32_t RecNo) const;
+
+private:
+    std::vector<const TDbfOrdering*> FOrders;
+    std::vector<uint8_t> FKeys;  // each order's key in turn
+};
+
 // Orders brought to the rows, read once, a record at a time. An order
 // that holds keys for its records (Held of them) keeps each record whose
 // key the rows leave as it is, and moves each one whose key changed (one

@@ -597,6 +597,11 @@ public:
     bool First();  // false (and Eof) when no record is visible
     bool Last();   // false (and Bof) when none
     bool Next();   // false at the end: the cursor stays on Eof
+    // Next, to the next visible record that may hold Row: records whose key
+    // in an order the table holds is not Row's are passed over unread (they
+    // hold another row), and along an order the walk ends where Row's key
+    // does. False when none is left: the cursor then stands on Eof.
+    bool NextLike(const char* Row);
     bool Prior();  // false at the start: the cursor stays on Bof
     void GoBof();
     void GoEof();

@@ -269,6 +269,7 @@ struct TDbfTableState {
     // end mark, and a key built for an order.
     std::vector<char> AppendRow;
     std::vector<uint8_t> KeyScratch;
+    TDbfRowKeys RowKeys;
 
     // A batch (a hold) writes nothing until it ends: its rows and memos wait
     // here, and the view (RecordBytes, GetMemo, the orders) shows them. At

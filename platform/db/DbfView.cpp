@@ -195,11 +195,31 @@ bool TDbfTableState::ViewHolds(uint32_t RecNo, const char* Row) {
         std::memcmp(Cache.Find(*File, header, uint32_t(length), RecNo), Row, length) != 0)
         return false;
     if (DeletedCount >= 0 && DeletedBits.Get(RecNo - 1) != TDbfTable::IsDeleted(Row)) return false;
+    RowKeys.Make(Orders, Fields, Row);
+    return RowKeys.Hold(RecNo);
+}
+
+void TDbfRowKeys::Make(const std::vector<std::unique_ptr<TDbfOrdering>>& Orders,
+                       const std::vector<TDbfFieldDef>& Fields, const char* Row) {
+    FOrders.clear();
+    FKeys.clear();
     for (const auto& o : Orders) {
         if (!o->Loaded) continue;
-        KeyScratch.resize(size_t(o->Key.KeyLength));
-        DbfBuildKey(o->Key, Fields, Row, KeyScratch.data());
-        if (std::memcmp(KeyScratch.data(), o->KeyOf(RecNo), KeyScratch.size()) != 0) return false;
+        const size_t at = FKeys.size();
+        FKeys.resize(at + size_t(o->Key.KeyLength));
+        DbfBuildKey(o->Key, Fields, Row, FKeys.data() + at);
+        FOrders.push_back(o.get());
+    }
+}
+
+bool TDbfRowKeys::Hold(uint32_t RecNo) const {
+    const uint8_t* key = FKeys.data();
+    for (const TDbfOrdering* o : FOrders) {
+        const size_t length = size_t(o->Key.KeyLength);
+        if (o->Loaded && (size_t(RecNo) + 1) * length <= o->Keys.size() &&
+            std::memcmp(key, o->KeyOf(RecNo), length) != 0)
+            return false;
+        key += length;
     }
     return true;
 }

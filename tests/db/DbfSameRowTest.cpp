@@ -674,3 +674,74 @@ TEST(DbfSameRow, APostOfARowWhoseNoteWasEmptyGoesIn) {
     const size_t at = size_t(t->State().HeaderLength) + size_t(t->Field(2).Offset);
     EXPECT_EQ(ReadBytes(t->FileName()).substr(at, 2), "B ");
 }
+
+// Where a row is now, looked for along its key among many rows of that key
+// (or along every record): only the records whose keys in the orders held
+// are the row's are read, and every record that holds it is found, in the
+// cursor's order, and none that its filter hides. 400 wide rows, half of
+// them of group A; record 250 (of group A) and a copy of it at 390 are the
+// row; a row of a name no record holds is found nowhere. With the cursor's
+// order alone held, every record of group A may hold it.
+TEST(DbfSameRow, ARowIsLookedForAmongTheRecordsThatMayHoldItAlone) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "w",
+                      {{"N", 'N', 8, 0}, {"NAME", 'C', 10, 0}, {"GRUPO", 'C', 2, 0}, {"TEXT", 'C', 200, 0}},
+                      {{"GRUPO", "GRUPO"}, {"NAME", "NAME"}, {"N", "N"}});
+    {
+        auto t = TDbfTable::Open(dir / "w");
+        for (int i = 1; i <= 400; ++i) {
+            const int n = i == 390 ? 250 : i;
+            AppendRow(*t, {{"N", std::to_string(n)},
+                           {"NAME", "Nombre" + std::to_string(n)},
+                           {"GRUPO", n % 2 ? "B" : "A"},
+                           {"TEXT", std::string(150, char('a' + n % 26))}});
+        }
+    }
+    struct TCase {
+        const char* Name;
+        const char* Along;  // the cursor's order ("" for record order)
+        bool HoldAll;       // every order held, or the cursor's alone
+        bool Filtered;      // the row hidden by a filter
+        bool Changed;       // the row looked for has a name no record has
+        std::vector<uint32_t> Found;
+    };
+    for (const TCase& k : {TCase{"along GRUPO", "GRUPO", true, false, false, {250, 390}},
+                           TCase{"along GRUPO, its order alone held", "GRUPO", false, false, false, {}},
+                           TCase{"along GRUPO, the row hidden", "GRUPO", true, true, false, {}},
+                           TCase{"along GRUPO, a row no record holds", "GRUPO", true, false, true, {}},
+                           TCase{"in record order", "", true, false, false, {250, 390}},
+                           TCase{"in record order, a row no record holds", "", true, false, true, {}}}) {
+        SCOPED_TRACE(k.Name);
+        TCountingFs fs;
+        auto t = TDbfTable::Open(dir / "w", dbfReadOnly, &fs);
+        std::vector<char> row = RecordOf(*t, 250);
+        if (k.Changed) row = WithText(*t, row, "NAME", "Otro");
+        for (const char* tag : {"GRUPO", "NAME", "N"}) {
+            if (!k.HoldAll && std::string(tag) != k.Along) continue;
+            TDbfCursor holds(t);
+            holds.SetOrder(t->FindTag(tag));
+            holds.First();
+        }
+        TDbfCursor c(t);
+        c.SetOrder(*k.Along ? t->FindTag(k.Along) : -1);
+        if (k.Filtered) c.AddFilter([&](const char* Record) { return t->GetText(Record, 0) != "250"; });
+        // Along GRUPO from the first record of group A, as a seek of its key lands.
+        ASSERT_TRUE(*k.Along ? c.Seek(t->KeyOf(c.Order(), row.data()), dbfSeekNearest) : c.First());
+        ASSERT_NE(c.RecNo(), 250u);
+        t->State().Cache.Drop();
+        fs.RecordBytes = 0;
+        std::vector<uint32_t> found;
+        while (c.NextLike(row.data())) found.push_back(c.RecNo());
+        std::vector<uint32_t> expected = k.Found;
+        if (!k.HoldAll)
+            for (uint32_t r = 4; r <= 400; r += 2) expected.push_back(r);
+        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(c.Eof());
+        // Records of other keys held are passed over unread: a page for each
+        // record found (or hidden) at most, where a walk of every row of
+        // group A reads them all.
+        const uint64_t page = TDbfRecordCache::PageBytes;
+        if (k.HoldAll) EXPECT_LE(fs.RecordBytes, (k.Filtered ? 2 : k.Found.size()) * page);
+        else EXPECT_GT(fs.RecordBytes, 5 * page);
+    }
+}
