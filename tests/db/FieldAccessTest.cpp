@@ -312,6 +312,7 @@ TEST_F(FieldAccess, DefaultFieldsFollowTheFileAndTheTypeMap) {
 TEST_F(FieldAccess, DeclaredFieldsAreTheWholeListInTheirOwnOrder) {
     MakeStudents();
     TTable* table = NewTable("alumnos", "N");
+    table->SetName("Alumnos");
     // Declared by the form before the table opens, in another order than the file.
     auto* tnc = NewComponent<TStringField>(Form);
     tnc->SetFieldName("TNC");
@@ -327,6 +328,14 @@ TEST_F(FieldAccess, DeclaredFieldsAreTheWholeListInTheirOwnOrder) {
     EXPECT_EQ(table->Fields()->Fields(1), n);
     EXPECT_EQ(table->FindField("NOMBRE"), nullptr);
     EXPECT_THROW(table->FieldByName("NOMBRE"), EDatabaseError);
+    // The refusal names the data set, as every database error does, so that
+    // the user can tell which of a form's tables lacks the field.
+    try {
+        table->FieldByName("Nombre");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Alumnos: Field 'Nombre' not found");
+    }
     EXPECT_EQ(tnc->AsString(), "M1A");
     n->SetIndex(0);
     EXPECT_EQ(table->Fields()->Fields(0), n);
