@@ -749,6 +749,39 @@ TEST(Edge, SelectedSidesOnlyAndFlatLook) {
     EXPECT_EQ(b.Surface().GetPixel(5, 4), 0x123456u);
 }
 
+// A radio or check box given a rectangle that is not square is drawn in the
+// square of its shorter side, in the middle of it: the same picture as when
+// given that square, and nothing painted beside it.
+TEST(FrameControl, ABoxInALongRectangleIsTheBoxOfTheSquareInItsMiddle) {
+    struct TCase {
+        const char* Name;
+        uint32_t State;
+        TRect Long, Square;
+    };
+    const TCase cases[] = {
+        {"radio, wide", DFCS_BUTTONRADIO, {2, 3, 32, 16}, {10, 3, 23, 16}},
+        {"radio, tall", DFCS_BUTTONRADIO | DFCS_CHECKED, {4, 1, 17, 31}, {4, 9, 17, 22}},
+        {"check box, wide", DFCS_BUTTONCHECK | DFCS_CHECKED, {2, 3, 32, 16}, {10, 3, 23, 16}},
+        {"check box, tall", DFCS_BUTTONCHECK, {4, 1, 17, 31}, {4, 9, 17, 22}},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TBitmap inLong(40, 40), inSquare(40, 40);
+        inLong.Surface().Fill(0x123456);
+        inSquare.Surface().Fill(0x123456);
+        TRect r = k.Long, s = k.Square;
+        ASSERT_TRUE(inLong.Canvas()->DrawFrameControl(r, DFC_BUTTON, k.State));
+        ASSERT_TRUE(inSquare.Canvas()->DrawFrameControl(s, DFC_BUTTON, k.State));
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                differing += inLong.Surface().GetPixel(x, y) != inSquare.Surface().GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(inSquare.Surface().GetPixel((s.Left + s.Right) / 2, s.Top + 1), 0x123456u)
+            << "the box is drawn";
+    }
+}
+
 // Frame controls and text have no formula; their looks are kept as a
 // reference picture. TickTheSecondBox false draws the picture a box that
 // lost its tick would give.
