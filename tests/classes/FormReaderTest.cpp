@@ -625,4 +625,15 @@ TEST(FormReader, ATextCutAnywhereReadsNothingPastItsEnd) {
         TTestForm a, b;
         EXPECT_EQ(ErrorOf([&] { a.Read(inPlace, "f.zfm"); }), ErrorOf([&] { b.Read(alone, "f.zfm"); }));
     }
+    // A character code cut short: the digits after the view would carry it
+    // past a byte, and must not be read.
+    for (const char* code : {"#25", "#$F"}) {
+        SCOPED_TRACE(code);
+        const AnsiString head =
+            AnsiString("object F: TFmRoot\n  object B: TFmControl\n    Caption = ") + code;
+        const AnsiString buffer = head + "6FF\n  end\nend\n";
+        TTestForm a, b;
+        EXPECT_EQ(ErrorOf([&] { a.Read(std::string_view(buffer).substr(0, head.size()), "f.zfm"); }),
+                  ErrorOf([&] { b.Read(head, "f.zfm"); }));
+    }
 }
