@@ -40,6 +40,18 @@ TRichDocument Doc(std::vector<TRichParagraph> Paragraphs) {
     return d;
 }
 
+// Where the group that opens at the text's first byte closes, or the text's
+// length if it never does; a brace after a backslash is text, not a group.
+size_t EndOfFirstGroup(const AnsiString& Rtf) {
+    int depth = 0;
+    for (size_t i = 0; i < Rtf.size(); ++i) {
+        if (Rtf[i] == '\\') ++i;
+        else if (Rtf[i] == '{') ++depth;
+        else if (Rtf[i] == '}' && --depth == 0) return i;
+    }
+    return Rtf.size();
+}
+
 // Every format the control sets, in small documents.
 std::vector<std::pair<const char*, TRichDocument>> Documents() {
     TRichCharFormat bold = Char(), italic = Char(), under = Char(), strike = Char();
@@ -125,6 +137,9 @@ std::vector<std::pair<const char*, TRichDocument>> Documents() {
 TEST(RichDocument, DocumentsReadBackAsWritten) {
     for (auto& [name, doc] : Documents()) {
         const AnsiString rtf = WriteRtf(doc);
+        // One group, closed at the end: a reader that keeps to the groups
+        // finds the whole document in it and nothing after it but a line end.
+        EXPECT_EQ(rtf.substr(EndOfFirstGroup(rtf)), "}\r\n") << name << "\n" << rtf;
         TRichDocument back = ReadRtf(rtf);
         EXPECT_EQ(back, doc) << name << "\n" << rtf;
         EXPECT_EQ(back.Text(), doc.Text()) << name;
