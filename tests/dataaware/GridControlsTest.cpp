@@ -252,6 +252,32 @@ TEST_F(GridControls, ARadioGroupColumnShowsTheItemsWithTheRecordsChoice) {
     EXPECT_GT(InkOf(Glyph(2, 1)), InkOf(Glyph(2, 0))) << "row 2 holds \"T\"";
 }
 
+// Rows made taller, the columns as wide as before: each painted copy of the
+// radio group takes the new height, its items in the middle of the row.
+TEST_F(GridControls, RadioGroupCopiesTakeTheHeightOfTallerRows) {
+    GoTo(1, "OBS");
+    const int Turno = ColOf("TURNO");
+    for (int Percent : {100, 200}) {
+        SCOPED_TRACE(Percent);
+        G()->SetRowHeightPercent(Percent);
+        G()->Invalidate();
+        Idle();
+        for (int Row = 1; Row <= 4; ++Row) {
+            SCOPED_TRACE(Row);
+            const TRect Cell = G()->CellRect(Turno, Row);
+            int Top = -1, Bottom = -1;
+            for (int Y = Cell.Top; Y < Cell.Bottom; ++Y)
+                for (int X = Cell.Left; X < Cell.Right; ++X)
+                    if (Px(G(), X, Y) == 0) {
+                        if (Top < 0) Top = Y;
+                        Bottom = Y;
+                    }
+            ASSERT_GE(Top, 0);
+            EXPECT_NEAR(Top + Bottom + 1, Cell.Top + Cell.Bottom, 4);
+        }
+    }
+}
+
 // The expand button opens the students' grid under its row, the rows below
 // moving down by its height, and closes it again.
 TEST_F(GridControls, AnExpandButtonOpensADetailGridUnderItsRowAndClosesIt) {

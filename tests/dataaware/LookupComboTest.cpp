@@ -903,38 +903,61 @@ TEST_F(LookupCombo, WithoutItsFirstKeyFieldTheListCountsNoKeyFields) {
 }
 
 // A lookup on two key fields marks in its list only the record that holds
-// both: the group B of 1ESO, not the group A of the same course.
+// both: the group B of 1ESO, not the group A of the same course. So does a
+// combo on a lookup field whose two key fields are the student's own.
 TEST_F(LookupCombo, TwoKeyFieldsMarkOnlyTheRecordHoldingBoth) {
-    CreateTable("grp", {{"CURSO", ftString, 5}, {"GRUPO", ftString, 2}}, {{"CG", "CURSO;GRUPO"}});
-    AddRows("grp", {{{"CURSO", "1ESO"}, {"GRUPO", "A"}},
-                    {{"CURSO", "1ESO"}, {"GRUPO", "B"}},
-                    {{"CURSO", "2ESO"}, {"GRUPO", "A"}}});
+    CreateTable("grp", {{"CURSO", ftString, 5}, {"GRUPO", ftString, 2}, {"NOMBRE", ftString, 10}},
+                {{"CG", "CURSO;GRUPO"}});
+    AddRows("grp", {{{"CURSO", "1ESO"}, {"GRUPO", "A"}, {"NOMBRE", "1ESO A"}},
+                    {{"CURSO", "1ESO"}, {"GRUPO", "B"}, {"NOMBRE", "1ESO B"}},
+                    {{"CURSO", "2ESO"}, {"GRUPO", "A"}, {"NOMBRE", "2ESO A"}}});
     CreateTable("alg", {{"ID", ftFloat}, {"CURSO", ftString, 5}, {"GRUPO", ftString, 2}});
     AddRows("alg", {{{"ID", "1"}, {"CURSO", "1ESO"}, {"GRUPO", "B"}}});
     TwwTable* groups = NewWwTable("grp", "CG");
     groups->Open();
     TwwTable* students = NewWwTable("alg");
+    for (const char* name : {"ID", "CURSO", "GRUPO"}) {
+        TField* field = name == AnsiString("ID") ? static_cast<TField*>(NewComponent<TFloatField>(Form))
+                                                 : static_cast<TField*>(NewComponent<TStringField>(Form));
+        field->SetFieldName(name);
+        field->SetDataSet(students);
+    }
+    auto* group = NewComponent<TStringField>(Form);
+    group->SetFieldName("NOMBRE");
+    group->SetSize(10);
+    group->SetFieldKind(fkLookup);
+    group->SetKeyFields("CURSO;GRUPO");
+    group->SetLookupDataSet(groups);
+    group->SetLookupKeyFields("CURSO;GRUPO");
+    group->SetLookupResultField("NOMBRE");
+    group->SetDataSet(students);
     students->Open();
     auto* source = NewComponent<TwwDataSource>(Dialog);
     source->SetDataSet(students);
-    auto* combo = NewComponent<TTestLookupCombo>(Dialog);
-    combo->SetParent(Dialog);
-    combo->SetBounds(10, 10, 150, 24);
-    combo->Selected()->Add("CURSO\t5\tCurso");
-    combo->Selected()->Add("GRUPO\t2\tGrupo");
-    combo->SetLookupTable(groups);
-    combo->SetLookupField("CURSO;GRUPO");
-    combo->SetUseTFields(false);
-    combo->SetDataSource(source);
-    combo->SetDataField("CURSO");
     Dialog->Show();
-    combo->SetFocus();
-    Idle();
-    Keys("{F4}");
-    ASSERT_TRUE(combo->ListVisible());
-    TwwPopupGrid* list = combo->LookupList();
-    ASSERT_EQ(list->KeyFieldCount(), 2);
-    for (int row = 0; row < 3; ++row) EXPECT_EQ(list->IsCellHighlighted(0, row, {}), row == 1) << row;
+    for (const char* dataField : {"CURSO", "NOMBRE"}) {
+        SCOPED_TRACE(dataField);
+        auto* combo = NewComponent<TTestLookupCombo>(Dialog);
+        combo->SetParent(Dialog);
+        combo->SetBounds(10, 10, 150, 24);
+        combo->Selected()->Add("CURSO\t5\tCurso");
+        combo->Selected()->Add("GRUPO\t2\tGrupo");
+        combo->SetLookupTable(groups);
+        combo->SetLookupField("CURSO;GRUPO");
+        combo->SetUseTFields(false);
+        combo->SetDataSource(source);
+        combo->SetDataField(dataField);
+        combo->SetFocus();
+        Idle();
+        Keys("{F4}");
+        ASSERT_TRUE(combo->ListVisible());
+        TwwPopupGrid* list = combo->LookupList();
+        ASSERT_EQ(list->KeyFieldCount(), 2);
+        for (int row = 0; row < 3; ++row) EXPECT_EQ(list->IsCellHighlighted(0, row, {}), row == 1) << row;
+        Keys("{Esc}");
+        EXPECT_FALSE(combo->ListVisible());
+        combo->Free();
+    }
 }
 
 // ---------------------------------------------------------------- linked fields
