@@ -162,7 +162,9 @@ TEST_F(ClearPanelCheckBox, TransparentFramesGoOuterBevelBorderInnerBevel) {
 // A transparent radio group shows the form through its items, but for the
 // item that has the focus: that one fills its face with the group's colour,
 // so the user sees where the keys go. The item the focus leaves shows the
-// form again at once, and so does the window painted anew (uncovered).
+// form again at once, and so does the window painted anew (uncovered). The
+// items take the group's item frame, which draws no side: no line under an
+// item.
 TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
     auto* Edit = NewComponent<TEdit>(Fm);
     Edit->SetBounds(200, 10, 80, 20);
@@ -189,8 +191,17 @@ TEST_F(ClearPanelCheckBox, ATransparentRadioGroupFillsOnlyItsFocusedItem) {
         }
         return Seen;
     };
+    auto BottomEdges = [&] {
+        std::vector<uint32_t> Seen;
+        for (int I = 0; I < Group->ButtonCount(); ++I) {
+            TControl* B = Group->Buttons(I);
+            Seen.push_back(PxOf(B, B->Width() - 6, B->Height() - 1));
+        }
+        return Seen;
+    };
     const uint32_t Yellow = RgbOf(clYellow), Aqua = RgbOf(clAqua);
     EXPECT_EQ(Faces(true), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "the focus in the edit";
+    EXPECT_EQ(BottomEdges(), (std::vector<uint32_t>{Yellow, Yellow, Yellow})) << "no line under an item";
     const std::vector<std::vector<uint32_t>> Expected = {
         {Aqua, Yellow, Yellow}, {Yellow, Aqua, Yellow}, {Yellow, Yellow, Aqua}};
     for (int Focus : {1, 2, 0}) {
