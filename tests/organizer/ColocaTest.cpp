@@ -690,4 +690,32 @@ TEST(ColocaDirecto, TwoSubjectsTakenTogetherOpenEveryDivisionTheyNeed) {
     for (const auto& f : validador::Todo(d, c.Colocacion, *c.Resultado, false)) ADD_FAILURE() << f;
 }
 
+// A group that takes the student's first block but not its second is given
+// up whole: the next group chooses the first block's division again, its
+// own, and not the one the group given up had found. X's divisions each
+// belong to a group; Y's only division is the second group's.
+TEST(ColocaDirecto, AGroupGivenUpLeavesNoDivisionToTheNext) {
+    TDatosOrganizar d =
+        Datos(Curso(TNCColoca, 2, 30),
+              {Optativa(TNCColoca, "X", 2, 30, 2, 1, 2), Optativa(TNCColoca, "Y", 1, 30, 1, 2, 1)},
+              {Subtipo(TNCColoca, 1, "A", {"X", "Y"})});
+    d.TipGrup2 = {Colocado(TNCColoca, 2, "A", "A", {{"X", "a", "a"}}),
+                  Colocado(TNCColoca, 2, "B", "A", {{"X", "b", "b"}, {"Y", "a", "c"}})};
+    const TCorrida c = Corre(d, static_cast<int>(TModoOrganizar::NoColocados));
+    ASSERT_TRUE(c.Resultado);
+    EXPECT_EQ(c.SinGrupo, 0);
+    // the two placed in the second group and the newcomer, who joins them
+    int conY = 0;
+    for (const auto& a : c.Colocacion) {
+        if (a.Asigs.size() != 2) continue;
+        ++conY;
+        EXPECT_EQ(a.Grupo, 1);
+        EXPECT_EQ(a.Asigs[0].Codigo, "X");
+        EXPECT_EQ(a.Asigs[0].Div, 1);
+        EXPECT_EQ(a.Asigs[1].Div, 0);
+    }
+    EXPECT_EQ(conY, 3);
+    for (const auto& f : validador::Todo(d, c.Colocacion, *c.Resultado, false)) ADD_FAILURE() << f;
+}
+
 }  // namespace
