@@ -634,6 +634,21 @@ TEST_F(Busqueda, AFailedNodeArrayFailsItsTryCleanlyAndEndsTheRunAfterTheBatch) {
     }
 }
 
+// Every try of a batch failing for memory: the batch is told as not
+// placed, named by the subjects of its students.
+TEST_F(Busqueda, ABatchEveryTryOfWhichRanOutOfMemoryIsNamedByItsSubjects) {
+    TMensajes m;
+    TVista v;
+    TOrganizadorPrueba o(&v);
+    o.FalloMemoria = [](const AnsiString& t) { return t == "EN CREA ARBOL 1"; };
+    auto r = Organiza(o, UnTipo(25), 1);
+    ASSERT_TRUE(r);
+    ASSERT_FALSE(m.Texts().empty());  // each failed try says so
+    for (const auto& t : m.Texts()) EXPECT_EQ(t, "MEMORIA INSUFICIENTE EN CREA ARBOL 1");
+    ASSERT_GE(v.Textos.size(), 3u);
+    EXPECT_EQ(v.Textos[2], "\nNO PUEDO COLOCAR: 14 alumnos del tipo: \n* X W  *");
+}
+
 TEST_F(Busqueda, ASelectionRunPlacesOnlyTheTypesOfTheSelectedSubtypes) {
     TDatosOrganizar d =
         Datos(Curso(TNCBusca, 2, 20),
