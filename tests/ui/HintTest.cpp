@@ -153,6 +153,38 @@ TEST_F(Hints, AControlWithoutShowHintShowsItsParentsHintAndTheHandlersMayChangeI
     EXPECT_FALSE(HintShows()) << "the application's switch is off";
 }
 
+// The application's hint colour is what the handler is offered and what the
+// hint is painted on; a handler may give another.
+TEST_F(Hints, TheApplicationsHintColourPaintsTheHintUnlessTheHandlerGivesAnother) {
+    Application->SetHintColor(clAqua);
+    TColor Offered = clNone;
+    Application->OnShowHint = [&](AnsiString&, bool&, THintInfo& Info) {
+        Offered = Info.HintColor;
+        if (Info.HintControl == Load) Info.HintColor = clLime;
+    };
+    const struct {
+        TButton* On;
+        TColor Shown;
+    } Cases[] = {{Save, clAqua}, {Load, clLime}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.On->Name());
+        Offered = clNone;
+        RestOn(C.On);
+        Wait(Application->HintPause());
+        ASSERT_TRUE(HintShows());
+        EXPECT_EQ(Offered, clAqua);
+        THintWindow* W = Application->HintWindow();
+        EXPECT_EQ(W->Color(), C.Shown);
+        const TSurface* Shown = WindowSurface(W->Handle());
+        ASSERT_NE(Shown, nullptr);
+        const TRect Client = W->ClientRect();
+        const TPoint Corner(W->ClientOrigin().x - W->Left() + Client.Right - 1,
+                            W->ClientOrigin().y - W->Top() + Client.Bottom - 1);
+        EXPECT_EQ(Shown->GetPixel(Corner.x, Corner.y), PixelOfColor(C.Shown));
+        RestOn(Quiet);
+    }
+}
+
 // A hint the handler refused is not asked for again while the mouse stays
 // on the control.
 TEST_F(Hints, ARefusedHintIsNotAskedForAgainWhileTheMouseStaysOnTheControl) {
