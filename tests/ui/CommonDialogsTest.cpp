@@ -424,6 +424,32 @@ TEST_F(CommonDialogTest, TheColourDialogsCaptionsCoverNoOtherControl) {
     EXPECT_EQ(Covered, std::vector<AnsiString>{});
 }
 
+// The caption on the row of each part's edit, to its left, names that part:
+// a user types red where the dialog says red.
+TEST_F(CommonDialogTest, EachColourPartIsNamedByTheCaptionOnItsRow) {
+    TColorDialog Dialog(nullptr);
+    std::vector<AnsiString> Named;
+    Ui.Then([&] {
+        TForm* D = Screen->ActiveForm();
+        Ui.RunUntilIdle();
+        for (const char* Part : {"Red", "Green", "Blue"}) {
+            const TControl* E = Ui.Find(D, Part);
+            AnsiString Caption = "<none>";
+            for (int I = 0; I < D->ControlCount(); ++I) {
+                auto* L = dynamic_cast<TLabel*>(D->Controls(I));
+                const int Middle = L ? L->Top() + L->Height() / 2 : -1;
+                if (L && L->Visible() && L->Left() < E->Left() && Middle >= E->Top() &&
+                    Middle < E->Top() + E->Height())
+                    Caption = L->Caption();
+            }
+            Named.push_back(AnsiString(Part) + " " + Caption);
+        }
+        Ui.Click(D, "Cancel");
+    });
+    EXPECT_FALSE(Dialog.Execute());
+    EXPECT_EQ(Named, (std::vector<AnsiString>{"Red &Rojo:", "Green &Verde:", "Blue A&zul:"}));
+}
+
 // --- open and save ---
 
 class FileDialogTest : public CommonDialogTest {
