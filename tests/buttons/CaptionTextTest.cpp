@@ -2,6 +2,7 @@
 // position, with the canvas's own text drawn at the place worked out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -446,6 +447,12 @@ TEST(fcCaptionText, AWordWrappedCaptionIsMeasuredWithinTheLayoutWidth) {
     C.Text.SetText("Todos los alumnos");
     TSize M = C.Text.MeasureText();
     EXPECT_GE(M.cy, 2 * C.Measure("Todos").cy);
+    // Lines that fit are measured each on its own, stacked with their spacing.
+    C.Text.SetLineSpacing(3);
+    C.Text.SetText("Uno\r\nDos\r\nTres");
+    M = C.Text.MeasureText();
+    EXPECT_EQ(M.cy, 3 * C.Measure("Uno").cy + 2 * 3);
+    EXPECT_EQ(M.cx, std::max({C.Measure("Uno").cx, C.Measure("Dos").cx, C.Measure("Tres").cx}));
 }
 
 }  // namespace
