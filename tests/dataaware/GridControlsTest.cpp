@@ -373,6 +373,32 @@ TEST_F(GridControls, AFailedExpansionLeavesTheMasterAsItWas) {
     EXPECT_EQ(T()->RecNo(), 4);
 }
 
+// Ctrl+Left in a control of an open detail closes the detail and is spent
+// there: the control under it does not take the key as well.
+TEST_F(GridControls, CtrlLeftInAnOpenDetailClosesItAndGoesNoFurther) {
+    auto* Panel = NewComponent<TPanel>(F);
+    Panel->SetParent(G());
+    Panel->SetBounds(0, 0, 200, 40);
+    auto* Edit = NewComponent<TEdit>(F);
+    Edit->SetParent(Panel);
+    Edit->SetBounds(4, 4, 150, 24);
+    F->BDetalle->SetGrid(Panel);
+    GoTo(2, "ABREV");
+    F->BDetalle->SetChecked(true);
+    Idle();
+    ASSERT_TRUE(Panel->Visible());
+    Edit->SetFocus();
+    Edit->SetText("uno dos");
+    Edit->SetSelStart(7);
+    Idle();
+    ASSERT_TRUE(G()->IsCellControlFocused());
+    Ui().Key(VK_LEFT, {ssCtrl});
+    Idle();
+    EXPECT_FALSE(F->BDetalle->Checked());
+    EXPECT_FALSE(Panel->Visible());
+    EXPECT_EQ(Edit->SelStart(), 7) << "the caret did not move a word back";
+}
+
 // An expand button inside an open detail opens a detail of its own: the
 // outer detail grows to take it in, up to the height it first stood at, and
 // the outer row grows with it, so that the outer detail fills its row.
