@@ -629,12 +629,14 @@ TEST(DbfJournal, AnotherProgramsChangeAfterTheKillSurvivesTheRollBack) {
 }
 
 // What a batch's end makes or cuts goes, or comes back, when it is put back:
-// the memo file of a table that had none yet (it had no rows), and the
-// records past the count a table's file held (no rows: another program
-// dropped them by lowering the count) where the file is cut after the rows
-// the batch appends. Put back by the next opening (the program stopped once
-// every table was written) or by the batch itself (the write of its rows
-// refused).
+// the memo file of a table that had none yet (it had no rows), the records
+// past the count a table's file held (no rows: another program dropped them
+// by lowering the count) where the file is cut after the rows the batch
+// appends, and the flags of the indexed fields of a table another program
+// made anew beside its index (none flagged, nor the production index), which
+// the batch's session writes. Put back by the next opening (the program
+// stopped once every table was written) or by the batch itself (the write of
+// its rows refused).
 TEST(DbfJournal, WhatABatchMadeOrCutIsPutBack) {
     TTempFolder made;
     TDbfTable::Create(made / "t", {{"N", 'N', 4, 0}, {"NOTA", 'M', 10, 0}}, {});
@@ -648,7 +650,25 @@ TEST(DbfJournal, WhatABatchMadeOrCutIsPutBack) {
     std::string counted = ReadBytes(cut / "t.dbf");
     counted[4] = 3;
     WriteBytes(cut / "t.dbf", counted);
-    for (const TTempFolder* before : {&made, &cut}) {
+    TTempFolder anew;
+    TDbfTable::Create(anew / "t", {{"N", 'N', 4, 0}, {"NOMBRE", 'C', 10, 0}}, {{"NOMBRE", "NOMBRE"}});
+    {
+        // None of our marks in the header, no field flagged.
+        std::string bytes = ReadBytes(anew / "t.dbf");
+        std::fill(bytes.begin() + 12, bytes.begin() + 29, '\0');
+        for (size_t at = 32; bytes[at] != '\x0D'; at += 32) bytes[at + 30] = bytes[at + 31] = '\0';
+        WriteBytes(anew / "t.dbf", bytes);
+    }
+    const struct {
+        const char* What;
+        const TTempFolder* Before;
+        int HeaderWrites;  // the session's, on the .dbf before its rows
+    } cases[] = {
+        {"its memo file made", &made, 1},
+        {"records past the count cut", &cut, 1},
+        {"its indexed fields flagged", &anew, 2},  // the fields' descriptors, then the header
+    };
+    for (const auto& [what, before, headerWrites] : cases) {
         const bool memo = before == &made;
         const std::map<std::string, std::string> files = FolderBytes(before->Path());
         const auto run = [&](const TTempFolder& At, TStoppingFs& Fs) {
@@ -671,10 +691,10 @@ TEST(DbfJournal, WhatABatchMadeOrCutIsPutBack) {
         int removal = 0, rows = 0;
         for (size_t w = 0, dbf = 0; w < written.Log.size(); ++w) {
             if (IsJournal(written.Log[w])) removal = int(w) + 1;
-            if (written.Log[w] == "t.dbf" && ++dbf == 2) rows = int(w) + 1;  // after the session's header
+            if (written.Log[w] == "t.dbf" && ++dbf == size_t(headerWrites) + 1) rows = int(w) + 1;
         }
         for (const bool stopped : {true, false}) {
-            SCOPED_TRACE(std::string(memo ? "its memo file made" : "records past the count cut") +
+            SCOPED_TRACE(std::string(what) +
                          (stopped ? ", stopped at the journal's removal" : ", the rows' write refused"));
             TTempFolder at;
             TStoppingFs fs;
