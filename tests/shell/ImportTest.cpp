@@ -169,6 +169,8 @@ TEST_F(Import, FillsTheTwelveTablesFromTheExchange) {
         EXPECT_EQ(Filas(NombreBaseDatos, "prof")[0]["DEPART"], "Cl\xE1sicas");
         EXPECT_EQ(Cuenta(NombreBaseDatos, "grupos"), caso.Grupos);
         if (caso.Grupos) {
+            // The group keeps its course's key beside its own.
+            EXPECT_EQ(Filas(NombreBaseDatos, "grupos")[0]["TNC"], "DBACH1");
             EXPECT_EQ(Filas(NombreBaseDatos, "grupos")[0]["TNCG"], "DBACH1A");
         }
         EXPECT_EQ(Cuenta(NombreBaseDatos, "aulas"), caso.Aulas);
