@@ -2,6 +2,8 @@
 // report view, the active record set from outside, and the field data link.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DatasetFixture.h"
 
 namespace {
@@ -109,24 +111,49 @@ TEST_F(DataLinkWindow, TheRowJustPastTheRecordsOfATallGridIsNoRow) {
     }
 }
 
-// A record found by Locate stands in the middle of the grid, the upper one of
-// the two middle rows when the grid has an even number of them.
-TEST_F(DataLinkWindow, ALocatedRecordStandsInTheMiddleOfTheGrid) {
+// A record found by Locate, by its key (exact or nearest) or by a bookmark
+// stands in the middle of the grid, the upper one of the two middle rows when
+// the grid has an even number of them.
+TEST_F(DataLinkWindow, AFoundRecordStandsInTheMiddleOfTheGrid) {
     struct TCase {
         int Rows;
         TNames Shown;
         int Active;
     };
     std::vector<TCase> cases = {{2, {"3", "4"}, 0}, {3, {"2", "3", "4"}, 1}, {4, {"2", "3", "4", "5"}, 1}};
-    for (const auto& c : cases) {
-        TScrollLink grid;
-        grid.SetDataSource(Source);
-        grid.SetBufferCount(c.Rows);
-        Table->Open();
-        ASSERT_TRUE(Table->Locate("NOMBRE", "Pedro", {}));
-        EXPECT_EQ(Rows(grid), c.Shown) << c.Rows;
-        EXPECT_EQ(grid.ActiveRecord(), c.Active) << c.Rows;
-        Table->Close();
+    struct TFind {
+        const char* Name;
+        std::function<bool(TTable&)> Go;  // from the first row, to Pedro (N 3)
+    };
+    const std::vector<TFind> finds = {
+        {"Locate", [](TTable& t) { return t.Locate("NOMBRE", "Pedro", {}); }},
+        {"FindKey", [](TTable& t) { return t.FindKey({3}); }},
+        {"FindNearest",
+         [](TTable& t) {
+             t.FindNearest({2.5});
+             return true;
+         }},
+        {"GotoBookmark",
+         [](TTable& t) {
+             t.MoveBy(2);
+             const TBookmark pedro = t.GetBookmark();
+             t.First();
+             t.GotoBookmark(pedro);
+             return true;
+         }},
+    };
+    for (const auto& find : finds) {
+        for (const auto& c : cases) {
+            TScrollLink grid;
+            grid.SetDataSource(Source);
+            grid.SetBufferCount(c.Rows);
+            Table->Open();
+            ASSERT_TRUE(find.Go(*Table)) << find.Name;
+            EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Pedro") << find.Name;
+            EXPECT_EQ(Rows(grid), c.Shown) << find.Name << " " << c.Rows;
+            EXPECT_EQ(grid.ActiveRecord(), c.Active) << find.Name << " " << c.Rows;
+            Table->Close();
+        }
     }
 }
 
