@@ -635,14 +635,16 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
     TDbfTable::Create(dir / "alum", alum.Fields, alum.Indexes);
     {
         auto t = TDbfTable::Open(dir / "alum");
-        for (int r = 1; r <= 600; ++r)
+        // Some 290 KB of records: the mending copies them in more than one run.
+        for (int r = 1; r <= 1500; ++r)
             AppendRow(
                 *t, {{"N", std::to_string(r)}, {"NOMBRE", "Alumno " + std::to_string(r)}, {"TNC", "DESO4"}});
     }
     const std::string written = ReadBytes(dir / "alum.dbf");
     const size_t header = TableHeaderLength(written);
     const size_t length = TableRecordLength(written);
-    ASSERT_EQ(written.size(), header + 600 * length + 1);
+    ASSERT_EQ(written.size(), header + 1500 * length + 1);
+    ASSERT_GT(written.size(), size_t(280) << 10);
     auto counting = [&](uint32_t Count) {
         std::string bytes = written;
         for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = char(Count >> (8 * i));
@@ -657,20 +659,20 @@ TEST(DbfDamagedEnd, EveryRowTheFileHoldsIsKeptAndTheFileEndsRight) {
         uint32_t Rows;  // the rows: those the header counts that the file holds whole
     };
     const TCase cases[] = {
-        {"as written", written, 600, 600, true, true, 600},
-        {"without its end mark", written.substr(0, written.size() - 1), 600, 600, true, true, 600},
-        {"700 bytes cut off", written.substr(0, written.size() - 700), 600, 596, false, false, 596},
-        {"cut inside its first record", written.substr(0, header + length / 2), 600, 0, false, false, 0},
-        {"a count 10 above", counting(610), 610, 600, true, false, 600},
+        {"as written", written, 1500, 1500, true, true, 1500},
+        {"without its end mark", written.substr(0, written.size() - 1), 1500, 1500, true, true, 1500},
+        {"700 bytes cut off", written.substr(0, written.size() - 700), 1500, 1496, false, false, 1496},
+        {"cut inside its first record", written.substr(0, header + length / 2), 1500, 0, false, false, 0},
+        {"a count 10 above", counting(1510), 1510, 1500, true, false, 1500},
         // Another program half way through its append: its count written,
         // its row not yet.
-        {"a count 1 above", counting(601), 601, 600, true, false, 600},
+        {"a count 1 above", counting(1501), 1501, 1500, true, false, 1500},
         // Five whole records past the count: no rows (another program
         // removed them by lowering the count).
-        {"a count 5 below", counting(595), 595, 600, true, true, 595},
+        {"a count 5 below", counting(1495), 1495, 1500, true, true, 1495},
         {"a part of a record after the last",
-         written.substr(0, written.size() - 1) + " " + std::string(length / 2, 'x'), 600, 600, false, true,
-         600},
+         written.substr(0, written.size() - 1) + " " + std::string(length / 2, 'x'), 1500, 1500, false, true,
+         1500},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
