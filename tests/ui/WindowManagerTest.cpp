@@ -1171,6 +1171,30 @@ TEST_F(WindowManagerTest, WindowClassesAreOnePerNameWhateverTheCase) {
     EXPECT_EQ(Found.Style, static_cast<UINT>(CS_DBLCLKS));
 }
 
+// A window that refuses its creation, at WM_NCCREATE (zero) or at WM_CREATE
+// (-1), is destroyed again, and its caller gets no handle to use.
+TEST_F(WindowManagerTest, AWindowThatRefusesItsCreationIsNotMade) {
+    struct TCase {
+        UINT Refusing;
+        LRESULT Answer;
+    };
+    for (const TCase& C : {TCase{WM_NCCREATE, 0}, TCase{WM_CREATE, -1}}) {
+        SCOPED_TRACE(MessageName(C.Refusing));
+        HWND Seen = nullptr;
+        HWND H = CreateWindowEx(0, "LabWindow", "refused", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, Top, 0,
+                                nullptr, [&](HWND W, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+                                    Seen = W;
+                                    if (M == C.Refusing) return C.Answer;
+                                    return DefWindowProc(W, M, WP, LP);
+                                });
+        EXPECT_EQ(H, nullptr);
+        ASSERT_NE(Seen, nullptr);
+        EXPECT_FALSE(IsWindow(Seen));
+        EXPECT_EQ(GetWindow(Top, GW_CHILD), nullptr) << "the parent keeps no child";
+        if (IsWindow(Seen)) DestroyWindow(Seen);  // its procedure must not outlive this case
+    }
+}
+
 TEST_F(WindowManagerTest, HiddenUtilityWindowsTakeMessagesAndTimers) {
     int Timers = 0, Users = 0;
     HWND H = AllocateHWnd([&](HWND W, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
