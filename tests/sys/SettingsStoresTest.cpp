@@ -104,6 +104,10 @@ TEST_F(IniTest, IndentedHeadersKeysAndCommentsReadAsTheyWouldUnindented) {
     EXPECT_EQ(Lines(l), (V{"Ancho"}));
     EXPECT_EQ(ini.ReadString("rejilla", "ancho", "?"), "80");
     EXPECT_EQ(ini.ReadString("Otra", "X", "?"), "1");
+    // Writing a value keeps the comment's line as the file had it.
+    ini.WriteString("Otra", "x", "2");
+    EXPECT_EQ(Contents(DriveC / "i.ini"),
+              "[Rejilla]\r\nAncho=80\r\n   ; Alto=no es clave\r\n[Otra]\r\nx=2\r\n");
 }
 
 TEST_F(IniTest, MemIniFileWritesOnlyOnUpdate) {
