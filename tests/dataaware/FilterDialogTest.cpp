@@ -1179,6 +1179,26 @@ TEST_F(FilterFormTest, TheSearchButtonsSitUnderThePages) {
     EXPECT_EQ(Ui().StepsLeft(), 0u);
 }
 
+// The form takes a frame the user can drag only when the options ask for
+// one; otherwise it keeps the fixed frame of a dialog.
+TEST_F(FilterFormTest, TheFormIsSizeableOnlyWhenAskedTo) {
+    const TwwFilterDialogOptions Plain = Dialog->Options() - TwwFilterDialogOptions{fdSizeable};
+    const struct {
+        TwwFilterDialogOptions Options;
+        TFormBorderStyle Border;
+    } Cases[] = {{Plain, bsDialog}, {Plain + TwwFilterDialogOptions{fdSizeable}, bsSizeable}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Border);
+        Dialog->SetOptions(C.Options);
+        Ui().Then([&] {
+            EXPECT_EQ(Dlg()->BorderStyle(), C.Border);
+            ClickOn(Dlg()->CancelBtn);
+        });
+        Dialog->Execute();
+        EXPECT_EQ(Ui().StepsLeft(), 0u);
+    }
+}
+
 // The two pages are named by the library's texts: the value page first,
 // then the range page.
 TEST_F(FilterFormTest, ThePagesAreNamedByValueAndByRange) {
