@@ -200,6 +200,11 @@ TEST_F(TiposVistas, TheLinesAreDrawnWhereTheWidthsSay) {
     const int cx = 1 + 2 + (rh - 4) / 2, cy = 2 + (rh - 4) / 2;
     EXPECT_EQ(BodyPixel(v, cx, cy), text);
     EXPECT_NE(BodyPixel(v, cx, cy - 2), text);
+    // The box is square, the strokes in its middle: its raised frame's dark
+    // edge closes it on the right as far from them as on the bottom.
+    const uint32_t dark = PixelOfColor(cl3DDkShadow);
+    EXPECT_EQ(BodyPixel(v, 1 + 2 + (rh - 4) - 1, cy), dark) << "the box's right edge";
+    EXPECT_EQ(BodyPixel(v, cx, 2 + (rh - 4) - 1), dark) << "the box's bottom edge";
     EXPECT_EQ(BodyPixel(v, 600, 3), group) << "the group line's colour";
     // Line 2 is collapsed (the next group): a plus.
     int next = 1;
