@@ -161,9 +161,19 @@ TEST(OvcStr, Searches) {
             EXPECT_EQ(at, c.Pos) << c.Text;
         }
     }
-    BMMakeTable("\xC1RBOL", table);
-    EXPECT_TRUE(BMSearchUC("un \xE1rbol", 8, table, "\xC1RBOL", pos));
-    EXPECT_EQ(pos, 3u);
+    // Searched without case, the text is read in capitals: a pattern of one
+    // letter as much as a longer one.
+    struct CaseUC {
+        const char* Text;
+        const char* Pattern;
+        size_t Pos;
+    } casesUC[] = {{"un \xE1rbol", "\xC1RBOL", 3}, {"xyz", "Y", 1}, {"ma\xF1o", "\xD1", 2}};
+    for (const CaseUC& c : casesUC) {
+        BMMakeTable(c.Pattern, table);
+        pos = 99;
+        EXPECT_TRUE(BMSearchUC(c.Text, std::strlen(c.Text), table, c.Pattern, pos)) << c.Pattern;
+        EXPECT_EQ(pos, c.Pos) << c.Pattern;
+    }
 }
 
 TEST(OvcStr, IntegersFromText) {
