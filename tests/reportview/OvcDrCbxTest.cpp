@@ -187,6 +187,16 @@ TEST_F(OvcFolderCombos, TheCurrentFolderAndTheDriveItIsOn) {
     EXPECT_EQ(Dirs->ItemIndex(), 3);
 }
 
+// The folder list's mask chooses the sub-folders it shows; the chain of
+// parents stays whole.
+TEST_F(OvcFolderCombos, TheMaskChoosesTheSubFolders) {
+    Dirs->SetDirectory("C:\\ovc\\uno");
+    Dirs->SetMask("b*");
+    EXPECT_EQ(ItemsOf(Dirs), (std::vector<AnsiString>{"C:\\", "C:\\ovc", "C:\\ovc\\uno", "C:\\ovc\\uno\\b"}));
+    Dirs->SetMask("*.*");
+    EXPECT_EQ(Dirs->Items()->Count(), 5) << "both sub-folders again";
+}
+
 TEST_F(OvcFolderCombos, FileListsHoldFilesOnly) {
     Files->SetDirectory("C:\\ovc\\uno");
     EXPECT_EQ(ItemsOf(Files), (std::vector<AnsiString>{".oculto.txt", "x.txt", "y.dat"})) << "no folders";
