@@ -268,3 +268,32 @@ TEST_F(DatasetSameRow, AChangeOfTheLastRowIsToldAsAChange) {
     EXPECT_EQ(refused.find("ya no existe"), std::string::npos) << refused;
     t->Free();
 }
+
+// An edit that changes both notes of a row compares each with its own text
+// as read: another program that wrote either note again in place (the row
+// naming the same blocks) since the edit began refuses the post, and the
+// memo file keeps that program's note.
+TEST_F(DatasetSameRow, EachNoteAnEditChangesIsComparedWithItsTextAsRead) {
+    for (const char* theirs : {"primera", "segunda"}) {
+        SCOPED_TRACE(std::string("they wrote again the note ") + theirs);
+        const std::string name = std::string("dos") + theirs;
+        CreateTable(name, {{"N", ftFloat}, {"NOTA", ftMemo}, {"OTRA", ftMemo}});
+        AddRows(name, {{{"N", "1"}, {"NOTA", "primera"}, {"OTRA", "segunda"}}});
+        const std::string dbt = (Data / (name + ".dbt")).string();
+        TTable* t = NewTable(name);
+        t->Open();
+        t->Edit();
+        t->FieldByName("NOTA")->SetAsString("la nuestra 1");
+        t->FieldByName("OTRA")->SetAsString("la nuestra 2");
+        std::string memos = ReadBytes(dbt);
+        const size_t at = memos.find(theirs);
+        ASSERT_NE(at, std::string::npos);
+        memos.replace(at, 7, "suya 77");
+        WriteBytes(dbt, memos);
+        const std::string outcome = Outcome([&] { t->Post(); });
+        EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
+        t->Cancel();
+        t->Free();
+        EXPECT_NE(ReadBytes(dbt).find("suya 77"), std::string::npos) << "their note was replaced";
+    }
+}
