@@ -272,7 +272,7 @@ TEST_F(DatasetSameRow, AChangeOfTheLastRowIsToldAsAChange) {
 // An edit that changes both notes of a row compares each with its own text
 // as read: another program that wrote either note again in place (the row
 // naming the same blocks) since the edit began refuses the post, and the
-// memo file keeps that program's note.
+// row keeps both notes as that program left them.
 TEST_F(DatasetSameRow, EachNoteAnEditChangesIsComparedWithItsTextAsRead) {
     for (const char* theirs : {"primera", "segunda"}) {
         SCOPED_TRACE(std::string("they wrote again the note ") + theirs);
@@ -294,6 +294,12 @@ TEST_F(DatasetSameRow, EachNoteAnEditChangesIsComparedWithItsTextAsRead) {
         EXPECT_EQ(Code(outcome), std::to_string(dbeRowChanged)) << outcome;
         t->Cancel();
         t->Free();
-        EXPECT_NE(ReadBytes(dbt).find("suya 77"), std::string::npos) << "their note was replaced";
+        // The row as that program left it.
+        t = NewTable(name);
+        t->Open();
+        const bool first = std::string(theirs) == "primera";
+        EXPECT_EQ(t->FieldByName("NOTA")->AsString(), first ? "suya 77" : "primera");
+        EXPECT_EQ(t->FieldByName("OTRA")->AsString(), first ? "segunda" : "suya 77");
+        t->Free();
     }
 }
