@@ -1319,6 +1319,10 @@ TwwFilterDlg::TwwFilterDlg(TComponent* AOwner, TCreateNew Tag) : TForm(AOwner, T
     FValueControl = FilterValueEdit;
     FMinControl = MinValueEdit;
     FMaxControl = MaxValueEdit;
+    // Each caption's underlined letter goes to the control that now takes its value.
+    FieldValueLbl->SetFocusControl(FValueControl);
+    StartingRangeLbl->SetFocusControl(FMinControl);
+    EndingRangeLbl->SetFocusControl(FMaxControl);
     OnShow = [this](TObject* S) { FormShow(S); };
     FieldCriteriaPanel->OnResize = [this](TObject*) {
         SelectNotebook->SetBounds(
@@ -1408,6 +1412,8 @@ void TwwFilterDlg::ChooseRangeControls() {
     }
     FMinControl = Pickers ? static_cast<TCustomEdit*>(MinDateEdit) : MinValueEdit;
     FMaxControl = Pickers ? static_cast<TCustomEdit*>(MaxDateEdit) : MaxValueEdit;
+    StartingRangeLbl->SetFocusControl(FMinControl);
+    EndingRangeLbl->SetFocusControl(FMaxControl);
     MinDateEdit->SetVisible(Pickers);
     MaxDateEdit->SetVisible(Pickers);
     MinValueEdit->SetVisible(!Pickers);
@@ -1557,6 +1563,7 @@ void TwwFilterDlg::Load() {
     const TwwFilterMatchType Match = Info ? Info->MatchType : Dialog->DefaultMatchType();
     const bool Combo = Match != fdMatchAny && FilterValueCombo->Items()->Count() > 0;
     FValueControl = Combo ? static_cast<TWinControl*>(FilterValueCombo) : FilterValueEdit;
+    FieldValueLbl->SetFocusControl(FValueControl);
     FilterValueCombo->SetVisible(Combo);
     FilterValueEdit->SetVisible(!Combo);
     FilterValueEdit->SetUsePictureMask(Match != fdMatchAny);

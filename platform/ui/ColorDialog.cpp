@@ -80,11 +80,11 @@ public:
             S->OnClick = OnClick;
             return S;
         };
-        Label("&Colores b\xE1sicos:", 8, 6);
+        Label("Colores b\xE1sicos:", 8, 6);
         for (int I = 0; I < 48; ++I)
             Swatch("Basic" + IntToStr(I), BasicDialogColors[I], 8 + (I % 8) * 26, 22 + (I / 8) * 24,
                    [this, I](TObject*) { Choose(BasicDialogColors[I]); });
-        Label("Colores &personalizados:", 8, 170);
+        Label("Colores personalizados:", 8, 170);
         for (int I = 0; I < 16; ++I)
             FCustomSwatches[static_cast<size_t>(I)] =
                 Swatch("Custom" + IntToStr(I), Custom[static_cast<size_t>(I)], 8 + (I % 8) * 26,
@@ -97,12 +97,13 @@ public:
         const char* Parts[3] = {"Red", "Green", "Blue"};
         const char* Captions[3] = {"&Rojo:", "&Verde:", "A&zul:"};
         for (int I = 0; I < 3; ++I) {
-            Label(Captions[I], 228, 80 + I * 28);
+            TLabel* Caption = Label(Captions[I], 228, 80 + I * 28);
             auto* E = NewComponent<TEdit>(FForm);
             E->SetName(Parts[I]);
             E->SetParent(FForm);
             E->SetBounds(270, 76 + I * 28, 40, 21);
             E->OnChange = [this](TObject*) { PartsChanged(); };
+            Caption->SetFocusControl(E);
             FParts[static_cast<size_t>(I)] = E;
         }
         auto* Add = AddDialogControl<TButton>(FForm, FForm, "AddCustom",
@@ -122,11 +123,8 @@ public:
     const std::array<TColor, 16>& Custom() const { return FCustom; }
 
 private:
-    void Label(const char* Caption, int X, int Y) {
-        auto* L = NewComponent<TLabel>(FForm);
-        L->SetParent(FForm);
-        L->SetBounds(X, Y, 200, 14);
-        L->SetCaption(Caption);
+    TLabel* Label(const char* Caption, int X, int Y) {
+        return AddDialogControl<TLabel>(FForm, FForm, nullptr, Caption, X, Y, 200, 14);
     }
     void Choose(TColor Color) {
         FColor = static_cast<TColor>(ColorToRGB(Color));

@@ -46,10 +46,12 @@ public:
                               [this] { return Check(); });
         FFolderLabel = AddDialogControl<TLabel>(FForm, FForm, "Folder", nullptr, 8, 8, 340, 14);
         FFiles = AddDialogControl<TListBox>(FForm, FForm, "Files", nullptr, 8, 26, 340, 150);
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Nombre:", 8, 188, 60, 14);
+        auto* NameLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Nombre:", 8, 188, 60, 14);
         FName = AddDialogControl<TEdit>(FForm, FForm, "FileName", nullptr, 80, 184, 268, 21);
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tipo:", 8, 216, 60, 14);
+        NameLabel->SetFocusControl(FName);
+        auto* TypeLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tipo:", 8, 216, 60, 14);
         FType = AddDialogControl<TComboBox>(FForm, FForm, "FileType", nullptr, 80, 212, 268, 21);
+        TypeLabel->SetFocusControl(FType);
         FType->SetStyle(csDropDownList);
         for (auto& [Description, Masks] : FFilters) FType->Items()->Add(Description);
         AddOkCancel(FForm, Save ? "&Guardar" : "&Abrir", 356, 182, 356, 210);

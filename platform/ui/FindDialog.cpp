@@ -49,14 +49,15 @@ void TFindDialog::BuildForm() {
     FForm->SetBorderIcons(TBorderIcons{biSystemMenu});
     FForm->SetCaption("Buscar");
     FForm->SetKeyPreview(false);
-    AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Buscar:", 8, 12, 80, 14);
+    auto* FindLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Buscar:", 8, 12, 80, 14);
     FFindEdit = AddDialogControl<TEdit>(FForm, FForm, "FindText", nullptr, 96, 8, 196, 21);
+    FindLabel->SetFocusControl(FFindEdit);
     FWholeWord =
         AddDialogControl<TCheckBox>(FForm, FForm, "WholeWord", "S\xF3lo palabras &completas", 8, 44, 170, 17);
     FMatchCase = AddDialogControl<TCheckBox>(FForm, FForm, "MatchCase", "&May\xFAsculas y min\xFAsculas", 8,
                                              66, 170, 17);
     FDirection = AddDialogControl<TGroupBox>(FForm, FForm, "Direction", "Direcci\xF3n", 184, 36, 108, 48);
-    FUp = AddDialogControl<TRadioButton>(FForm, FDirection, "Up", "Arri&ba", 8, 20, 48, 17);
+    FUp = AddDialogControl<TRadioButton>(FForm, FDirection, "Up", "&Arriba", 8, 20, 48, 17);
     FDown = AddDialogControl<TRadioButton>(FForm, FDirection, "Down", "Aba&jo", 56, 20, 48, 17);
     FFindNextButton = AddButton("FindNext", "Buscar &siguiente", 8);
     FFindNextButton->SetDefault(true);
@@ -171,8 +172,9 @@ void TReplaceDialog::SetReplaceText(const AnsiString& Value) {
 void TReplaceDialog::BuildForm() {
     TFindDialog::BuildForm();
     FForm->SetCaption("Reemplazar");
-    AddDialogControl<TLabel>(FForm, FForm, nullptr, "Reem&plazar con:", 8, 38, 86, 14);
+    auto* ReplaceLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "Reem&plazar con:", 8, 38, 86, 14);
     FReplaceEdit = AddDialogControl<TEdit>(FForm, FForm, "ReplaceText", nullptr, 96, 34, 196, 21);
+    ReplaceLabel->SetFocusControl(FReplaceEdit);
     // The options move down under the second text; the direction is not asked.
     FWholeWord->SetTop(70);
     FMatchCase->SetTop(92);

@@ -29,19 +29,23 @@ class TFontForm {
 public:
     explicit TFontForm(const TFontDialog& D) : FDialog(D) {
         FForm = NewDialogForm("Fuente", [this] { return Check(); });
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Fuente:", 8, 8, 150, 14);
+        auto* NameLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Fuente:", 8, 8, 150, 14);
         FName = AddDialogControl<TEdit>(FForm, FForm, "FontName", nullptr, 8, 24, 160, 21);
+        NameLabel->SetFocusControl(FName);
         FNames = AddDialogControl<TListBox>(FForm, FForm, "FontNames", nullptr, 8, 46, 160, 110);
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Estilo:", 176, 8, 100, 14);
+        auto* StyleLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Estilo:", 176, 8, 100, 14);
         FStyle = AddDialogControl<TListBox>(FForm, FForm, "FontStyle", nullptr, 176, 24, 110, 70);
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tama\xF1o:", 294, 8, 60, 14);
+        StyleLabel->SetFocusControl(FStyle);
+        auto* SizeLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tama\xF1o:", 294, 8, 60, 14);
         FSize = AddDialogControl<TEdit>(FForm, FForm, "FontSize", nullptr, 294, 24, 50, 21);
+        SizeLabel->SetFocusControl(FSize);
         FSizes = AddDialogControl<TListBox>(FForm, FForm, "FontSizes", nullptr, 294, 46, 50, 110);
         FUnderline = AddDialogControl<TCheckBox>(FForm, FForm, "Underline", "&Subrayado", 176, 100, 110, 17);
         FStrikeOut = AddDialogControl<TCheckBox>(FForm, FForm, "StrikeOut", "Tac&hado", 176, 120, 110, 17);
         FColorLabel = AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Color:", 176, 142, 60, 14);
         FColor = AddDialogControl<TComboBox>(FForm, FForm, "FontColor", nullptr, 176, 158, 110, 21);
         FColor->SetStyle(csDropDownList);
+        FColorLabel->SetFocusControl(FColor);
         for (const TFontDialogColor& C : FontDialogColors) FColor->Items()->Add(C.Name);
         AddOkCancel(FForm, "Aceptar", 352, 24, 352, 56);
         FForm->SetClientSize(436, 190);

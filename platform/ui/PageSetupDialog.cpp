@@ -30,8 +30,10 @@ class TPageSetupForm {
 public:
     explicit TPageSetupForm(TPageSetupDialog& D) : FDialog(D) {
         FForm = NewDialogForm("Configurar p\xE1gina", [this] { return Check(); });
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tama\xF1o del papel:", 8, 12, 110, 14);
+        auto* PaperLabel =
+            AddDialogControl<TLabel>(FForm, FForm, nullptr, "&Tama\xF1o del papel:", 8, 12, 110, 14);
         FPaper = AddDialogControl<TComboBox>(FForm, FForm, "Paper", nullptr, 120, 8, 180, 21);
+        PaperLabel->SetFocusControl(FPaper);
         FPaper->SetStyle(csDropDownList);
         for (const TPaperSize& P : PaperSizes()) FPaper->Items()->Add(P.Name);
         FPortrait = AddDialogControl<TRadioButton>(FForm, FForm, "Portrait", "&Vertical", 8, 40, 90, 17);
@@ -43,7 +45,7 @@ public:
         FLeft = Margin("LeftMargin", "&Izquierdo:", 8, 90);
         FRight = Margin("RightMargin", "&Derecho:", 160, 90);
         FTop = Margin("TopMargin", "&Superior:", 8, 118);
-        FBottom = Margin("BottomMargin", "&Inferior:", 160, 118);
+        FBottom = Margin("BottomMargin", "In&ferior:", 160, 118);
         TButton* Ok = AddOkCancel(FForm, "Aceptar", 144, 152, 225, 152);
         FForm->SetClientSize(310, 186);
 
@@ -71,8 +73,10 @@ public:
 private:
     static AnsiString Text(int Value) { return FloatToStr(Value / 1000.0); }
     TEdit* Margin(const char* Name, const char* Caption, int X, int Y) {
-        AddDialogControl<TLabel>(FForm, FForm, nullptr, Caption, X, Y + 4, 64, 14);
-        return AddDialogControl<TEdit>(FForm, FForm, Name, nullptr, X + 68, Y, 72, 21);
+        auto* L = AddDialogControl<TLabel>(FForm, FForm, nullptr, Caption, X, Y + 4, 64, 14);
+        auto* E = AddDialogControl<TEdit>(FForm, FForm, Name, nullptr, X + 68, Y, 72, 21);
+        L->SetFocusControl(E);
+        return E;
     }
     bool Check() {
         if (FForm->ModalResult() != mrOk) return true;

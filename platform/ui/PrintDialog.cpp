@@ -19,7 +19,7 @@ public:
     explicit TPrintForm(const TPrintDialog& D) : FMin(D.MinPage()), FMax(D.MaxPage()) {
         FForm = NewDialogForm("Imprimir", [this] { return Check(); });
 
-        Label("&Impresora:", 8, 12);
+        TLabel* PrinterLabel = Label("Im&presora:", 8, 12);
         FPrinter = NewComponent<TComboBox>(FForm);
         FPrinter->SetName("Printer");
         FPrinter->SetParent(FForm);
@@ -27,8 +27,9 @@ public:
         FPrinter->SetBounds(90, 8, 222, 21);
         FPrinter->Items()->Assign(Printer()->Printers());
         FPrinter->SetItemIndex(Printer()->PrinterIndex());
+        PrinterLabel->SetFocusControl(FPrinter);
 
-        Label("&Copias:", 8, 44);
+        TLabel* CopiesLabel = Label("&Copias:", 8, 44);
         FCopies = NewComponent<TCSpinEdit>(FForm);
         FCopies->SetName("Copies");
         FCopies->SetParent(FForm);
@@ -36,14 +37,15 @@ public:
         FCopies->SetMinValue(1);
         FCopies->SetMaxValue(999);
         FCopies->SetValue(D.Copies());
+        CopiesLabel->SetFocusControl(FCopies);
 
         Label("P\xE1ginas", 8, 76);
         FAll = Radio("AllPages", "&Todas", 24, 96);
         FRange = Radio("PageNums", "&Intervalo:", 24, 122);
-        Label("&desde", 112, 124);
         FFrom = Edit("FromPage", 150, 120);
-        Label("&hasta", 206, 124);
+        Label("&desde", 112, 124)->SetFocusControl(FFrom);
         FTo = Edit("ToPage", 244, 120);
+        Label("&hasta", 206, 124)->SetFocusControl(FTo);
         bool Known = FMax >= FMin && FMax > 0;
         if (Known) {
             FFrom->SetText(IntToStr(D.FromPage() > 0 ? D.FromPage() : FMin));
@@ -96,11 +98,8 @@ private:
         MessageBox(Problem, "Imprimir", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    void Label(const char* Caption, int X, int Y) {
-        auto* L = NewComponent<TLabel>(FForm);
-        L->SetParent(FForm);
-        L->SetBounds(X, Y, 80, 14);
-        L->SetCaption(Caption);
+    TLabel* Label(const char* Caption, int X, int Y) {
+        return AddDialogControl<TLabel>(FForm, FForm, nullptr, Caption, X, Y, 80, 14);
     }
     TRadioButton* Radio(const char* Name, const char* Caption, int X, int Y) {
         auto* R = NewComponent<TRadioButton>(FForm);

@@ -20,6 +20,8 @@
 #include "dataaware/wwfltdlg.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Regional.h"
+#include "platform/rtl/Strings.h"
+#include "tests/support/ui/KeyScript.h"
 
 void PrintTo(const TwwFieldInfo& I, std::ostream* Out) {
     *Out << I.FieldName << "/" << I.DisplayName << " " << int(I.MatchType) << " '" << I.FilterValue << "' ["
@@ -808,6 +810,17 @@ protected:
         Idle();
     }
     AnsiString FieldShown() { return Dlg()->FieldCriteria->Caption(); }
+    // Presses Alt with the letter the caption underlines; answers the control
+    // that has the focus then.
+    TWinControl* AltWithLetterOf(const TLabel* Caption) {
+        const AnsiString& Text = Caption->Caption();
+        const size_t At = Text.find('&');
+        EXPECT_LT(At + 1, Text.size()) << Text << " underlines no letter";
+        if (At + 1 >= Text.size()) return nullptr;
+        PlayKeys(Ui(), std::string("{A+") + CharUpper(Text[At + 1]) + "}");
+        Idle();
+        return Dlg()->ActiveControl();
+    }
 };
 
 }  // namespace
@@ -958,7 +971,8 @@ TEST_F(FilterFormTest, ABadNumberKeepsTheFormOpen) {
 
 // The range page of a date or date-time field is two date-time editors of
 // the field's kind, unless fdDisableDateTimePicker keeps the plain edits;
-// every other field types its range into the edits.
+// every other field types its range into the edits. The letters the captions
+// underline go to the editors shown.
 TEST_F(FilterFormTest, DateFieldsTakeTheirRangeInDateTimeEditors) {
     struct TCase {
         const char* Field;
@@ -999,6 +1013,13 @@ TEST_F(FilterFormTest, DateFieldsTakeTheirRangeInDateTimeEditors) {
                 EXPECT_TRUE(F->ClearSearchButton->Enabled());
                 ClickOn(F->ClearSearchButton);
                 EXPECT_EQ(F->MinDateEdit->Text(), "");
+            }
+            // The captions' letters go to the editors the field is shown in.
+            if (F->OnValuePage()) {
+                EXPECT_EQ(AltWithLetterOf(F->FieldValueLbl), F->FilterValueEdit);
+            } else {
+                EXPECT_EQ(AltWithLetterOf(F->EndingRangeLbl), F->RangeControl(true));
+                EXPECT_EQ(AltWithLetterOf(F->StartingRangeLbl), F->RangeControl(false));
             }
             ClickOn(F->CancelBtn);
         });

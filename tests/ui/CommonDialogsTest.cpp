@@ -1,10 +1,13 @@
 // The common dialogs as a user answers them with keys and clicks, and as a
 // script answers them without showing them: find and replace (modeless),
-// font, open and save, page setup.
+// font, colour, open and save, page setup; and the underlined letters of
+// every common dialog, the print dialog's too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "FormTestSupport.h"
 #include "platform/gfx/Printers.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/FindDialog.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/PageSetupDialog.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/TempMachine.h"
 #include "tests/support/ui/FormCheck.h"
@@ -848,6 +852,111 @@ TEST_F(CommonDialogTest, PageSetupWeighsTheMarginsAgainstThePaperJustPicked) {
         ASSERT_EQ(Ui.StepsLeft(), 0u) << "the margins were taken";
         EXPECT_EQ(Refusal, C.Accepted ? "" : "Los m\xE1rgenes no dejan sitio en el papel.");
         EXPECT_EQ(Dialog.PaperCode(), C.Accepted ? C.Picked : C.OpenedOn);
+    }
+}
+
+// --- underlined letters ---
+
+// The letter a caption underlines, upper case (0: none).
+char UnderlinedLetter(const AnsiString& Caption) {
+    for (size_t I = 0; I + 1 < Caption.size(); ++I) {
+        if (Caption[I] != '&') continue;
+        if (Caption[I + 1] != '&') return CharUpper(Caption[I + 1]);
+        ++I;
+    }
+    return 0;
+}
+
+// The visible controls of Parent and of the controls inside it, in order.
+void VisibleControls(TWinControl* Parent, std::vector<TControl*>& Out) {
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+        TControl* C = Parent->Controls(I);
+        if (!C->Visible()) continue;
+        Out.push_back(C);
+        if (auto* W = dynamic_cast<TWinControl*>(C)) VisibleControls(W, Out);
+    }
+}
+
+// Every caption of a common dialog that underlines a letter keeps the letter
+// for itself, and Alt with a caption's letter takes the user to the control
+// beside it. A caption whose letter went nowhere, or two captions with one
+// letter, would leave the focus where it was or send it to the wrong control.
+TEST_F(FileDialogTest, AltWithACaptionsLetterGoesToTheControlBesideIt) {
+    // Shows one dialog, runs Look on its form and closes it.
+    using TLook = std::function<void(TForm*)>;
+    auto Modal = [&](auto& Dialog) {
+        return [&](const TLook& Look) {
+            Ui.Then([&] {
+                TForm* D = Screen->ActiveForm();
+                Ui.RunUntilIdle();
+                Look(D);
+                Ui.Click(D, "Cancel");
+            });
+            EXPECT_FALSE(Dialog.Execute());
+        };
+    };
+    auto Modeless = [&](TFindDialog& Dialog) {
+        return [&](const TLook& Look) {
+            ASSERT_TRUE(Dialog.Execute());
+            Ui.RunUntilIdle();
+            Look(Dialog.Form());
+            Dialog.CloseDialog();
+        };
+    };
+    TFindDialog Find(nullptr);
+    TReplaceDialog Replace(nullptr);
+    TFontDialog Font(nullptr);
+    Font.SetOptions({fdEffects});
+    TColorDialog Colour(nullptr);
+    TOpenDialog Open(nullptr);
+    Open.SetFilter(Filter);
+    Open.SetInitialDir("C:\\docs");
+    TPageSetupDialog PageSetup(nullptr);
+    TPrintDialog Print(nullptr);
+    Print.SetMinPage(1);
+    Print.SetMaxPage(5);
+    const struct {
+        const char* Dialog;
+        std::function<void(const TLook&)> Show;
+        std::vector<AnsiString> Reached;  // each caption with the control its letter focuses
+    } Cases[] = {
+        {"find", Modeless(Find), {"&Buscar: FindText"}},
+        {"replace", Modeless(Replace), {"&Buscar: FindText", "Reem&plazar con: ReplaceText"}},
+        {"font",
+         Modal(Font),
+         {"&Fuente: FontName", "&Estilo: FontStyle", "&Tama\xF1o: FontSize", "&Color: FontColor"}},
+        {"colour", Modal(Colour), {"&Rojo: Red", "&Verde: Green", "A&zul: Blue"}},
+        {"open", Modal(Open), {"&Nombre: FileName", "&Tipo: FileType"}},
+        {"page setup",
+         Modal(PageSetup),
+         {"&Tama\xF1o del papel: Paper", "&Izquierdo: LeftMargin", "&Derecho: RightMargin",
+          "&Superior: TopMargin", "In&ferior: BottomMargin"}},
+        {"print",
+         Modal(Print),
+         {"Im&presora: Printer", "&Copias: Copies", "&desde FromPage", "&hasta ToPage"}},
+    };
+    for (const auto& C : Cases) {
+        std::vector<AnsiString> Shared, Reached;
+        C.Show([&](TForm* D) {
+            std::vector<TControl*> Shown;
+            VisibleControls(D, Shown);
+            std::map<char, AnsiString> Owner;
+            for (TControl* Control : Shown)
+                if (char Letter = UnderlinedLetter(Control->Caption()))
+                    if (!Owner.emplace(Letter, Control->Caption()).second)
+                        Shared.push_back(Owner[Letter] + " and " + Control->Caption());
+            for (TControl* Control : Shown) {
+                const char Letter = UnderlinedLetter(Control->Caption());
+                if (!Letter || !dynamic_cast<TLabel*>(Control)) continue;
+                PlayKeys(Ui, std::string("{A+") + Letter + "}");
+                Ui.RunUntilIdle();
+                TWinControl* Focused = D->ActiveControl();
+                Reached.push_back(Control->Caption() + " " +
+                                  (Focused ? Focused->Name() : AnsiString("<none>")));
+            }
+        });
+        EXPECT_EQ(Shared, std::vector<AnsiString>{}) << C.Dialog;
+        EXPECT_EQ(Reached, C.Reached) << C.Dialog;
     }
 }
 
