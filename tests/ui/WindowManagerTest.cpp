@@ -58,11 +58,14 @@ TEST_F(WindowManagerTest, UpdateWindowPaintsAtOnceWithoutALoop) {
 }
 
 TEST_F(WindowManagerTest, PaintIsClippedToWhatCanBeSeen) {
-    HWND Under = Lab.Make("under", Top, Bounds(0, 0, 100, 100));
+    HWND Under = Lab.Make("under", Top, Bounds(0, 0, 100, 100), WS_VISIBLE | WS_CLIPCHILDREN);
+    // A child of "under" that lies wholly beneath "over".
+    HWND Hidden = Lab.Make("hidden", Under, Bounds(80, 80, 15, 15));
     HWND Over = Lab.Make("over", Top, Bounds(50, 50, 100, 100));
     TRegion Round = TRegion::Ellipse(TRect(0, 0, 100, 100));
     SetWindowRgn(Over, &Round, false);
     Lab.PaintWith(Under, clRed);
+    Lab.PaintWith(Hidden, clFuchsia);
     Lab.PaintWith(Over, clBlue);
     Lab.PaintWith(Top, clLime);
     Lab.Pump();
@@ -76,6 +79,7 @@ TEST_F(WindowManagerTest, PaintIsClippedToWhatCanBeSeen) {
     InvalidateRect(Under, nullptr, true);
     UpdateWindow(Under);
     EXPECT_EQ(Lab.PixelAt(Top, 95, 95), 0x0000FFu);
+    EXPECT_EQ(Lab.PixelAt(Top, 88, 88), 0x0000FFu) << "nor over it where a child of its own lies beneath";
     EXPECT_EQ(Lab.PixelAt(Top, 10, 10), 0xFFFF00u);
 }
 
