@@ -198,30 +198,38 @@ TEST_F(ListBoxTest, SortedListsKeepTheirOrderAndItemsOutliveTheWindow) {
 }
 
 // Items put in or taken out around the selected one leave it selected, at
-// its new place; taken out itself, nothing is selected.
+// its new place; taken out itself, nothing is selected. The same holds while
+// the list has no window yet and keeps its items itself.
 TEST_F(ListBoxTest, TheSelectionStaysWithItsItemWhileItemsComeAndGo) {
-    Fill({"a", "b", "c", "d"});
-    Form->Show();
-    List->SetItemIndex(2);
-    struct {
-        const char* Step;
-        std::function<void()> Do;
-        int Index;
-    } Steps[] = {
-        {"insert at its place", [&] { List->Items()->Insert(2, "new"); }, 3},
-        {"insert above", [&] { List->Items()->Insert(0, "first"); }, 4},
-        {"insert below", [&] { List->Items()->Insert(5, "after"); }, 4},
-        {"delete above", [&] { List->Items()->Delete(0); }, 3},
-        {"delete the one above", [&] { List->Items()->Delete(2); }, 2},
-        {"delete below", [&] { List->Items()->Delete(3); }, 2},
-    };
-    for (const auto& S : Steps) {
-        S.Do();
-        EXPECT_EQ(List->ItemIndex(), S.Index) << S.Step;
-        EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), "c") << S.Step;
+    for (bool Shown : {false, true}) {
+        SCOPED_TRACE(Shown ? "with its window" : "before it has a window");
+        if (Shown) {
+            List = Make<TListBox>(Form, Form, "Shown", Bounds(10, 120, 150, 100));
+            Form->Show();
+        }
+        Fill({"a", "b", "c", "d"});
+        List->SetItemIndex(2);
+        struct {
+            const char* Step;
+            std::function<void()> Do;
+            int Index;
+        } Steps[] = {
+            {"insert at its place", [&] { List->Items()->Insert(2, "new"); }, 3},
+            {"insert above", [&] { List->Items()->Insert(0, "first"); }, 4},
+            {"insert below", [&] { List->Items()->Insert(5, "after"); }, 4},
+            {"delete above", [&] { List->Items()->Delete(0); }, 3},
+            {"delete the one above", [&] { List->Items()->Delete(2); }, 2},
+            {"delete below", [&] { List->Items()->Delete(3); }, 2},
+        };
+        for (const auto& S : Steps) {
+            S.Do();
+            EXPECT_EQ(List->ItemIndex(), S.Index) << S.Step;
+            EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), "c") << S.Step;
+        }
+        List->Items()->Delete(2);
+        EXPECT_EQ(List->ItemIndex(), -1) << "the selected item itself went";
+        EXPECT_EQ(List->HandleAllocated(), Shown);
     }
-    List->Items()->Delete(2);
-    EXPECT_EQ(List->ItemIndex(), -1) << "the selected item itself went";
 }
 
 TEST_F(ListBoxTest, ExtendedSelectionFollowsShiftAndCtrl) {
