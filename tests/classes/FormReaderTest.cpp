@@ -366,7 +366,8 @@ TEST(FormReader, AFactoryThatMakesNoComponentIsRefused) {
 
 TEST(FormReader, ReferencesReachFramesTheFormItselfAndOtherForms) {
     TTestForm other;
-    other.Read("object Form2: TFmRoot\n  object View1: TFmSource\n  end\nend\n");
+    other.Read("object Form2: TFmRoot\n  object View1: TFmSource\n  end\n"
+               "  object Splitter1: TFmSplitter\n    object Extra: TFmPane\n    end\n  end\nend\n");
     gForm2 = other.Root();
     RegisterFindGlobalComponentProc(&FindForm2);
     TTestForm form;
@@ -377,7 +378,8 @@ TEST(FormReader, ReferencesReachFramesTheFormItselfAndOtherForms) {
               "  object P: TFmControl\n"
               "    Sections = <\n"
               "      item\n        Target = F\n      end\n"
-              "      item\n        Target = B\n      end>\n"
+              "      item\n        Target = B\n      end\n"
+              "      item\n        Target = Form2.Splitter1.Extra\n      end>\n"
               "  end\n"
               "end\n");
     UnregisterFindGlobalComponentProc(&FindForm2);
@@ -387,6 +389,9 @@ TEST(FormReader, ReferencesReachFramesTheFormItselfAndOtherForms) {
     EXPECT_EQ(form.Find<TFmSource>("C")->Partner, nullptr);  // the value given last
     EXPECT_EQ(Section(form.Find<TFmControl>("P"), 0)->Target, form.Root());
     EXPECT_EQ(Section(form.Find<TFmControl>("P"), 1)->Target, form.Find<TFmSource>("B"));
+    EXPECT_EQ(Section(form.Find<TFmControl>("P"), 2)->Target,
+              other.Find<TFmSplitter>("Splitter1")->FindComponent("Extra"))
+        << "a component owned by one of the other form's";
 }
 
 TEST(FormReader, ComponentsAndItemsReplacedWhileReadingAreNotTouchedLater) {
