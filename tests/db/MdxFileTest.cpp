@@ -501,7 +501,8 @@ TEST(MdxTrees, AKeyTooLongOrOfMixedKindsIsRefusedNamingTheKey) {
 // A key expression with a part that cannot be a key (a field the table lacks,
 // a memo, UPPER of a number, a function keys do not take), first or later, is
 // refused for that part, whatever follows it: the table is not made with a
-// key of the rest, and the message says what to change.
+// key of the rest, and the message says what to change. So is a whole key
+// followed by anything but blanks, even a single character.
 TEST(MdxTrees, AKeyExpressionIsRefusedForAPartThatCannotBeAKey) {
     const std::vector<TDbfFieldSpec> fields = {
         {"N", 'N', 6, 0}, {"NOMBRE", 'C', 20, 0}, {"NOTA", 'M', 10, 0}};
@@ -515,6 +516,8 @@ TEST(MdxTrees, AKeyExpressionIsRefusedForAPartThatCannotBeAKey) {
         {"UPPER(NOTA)+NOMBRE", "un campo de memo no puede ser clave de un \xEDndice: NOTA"},
         {"UPPER(N)+NOMBRE", "UPPER necesita un campo de caracteres: N"},
         {"LEFT(NOMBRE)", "las claves no admiten la funci\xF3n LEFT"},
+        {"NOMBRE)", "texto inesperado en la expresi\xF3n de la clave"},
+        {"UPPER(NOMBRE) N", "texto inesperado en la expresi\xF3n de la clave"},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Expression);
