@@ -654,6 +654,50 @@ TEST(DbfRecordCache, ARunRefusedWhenAHoldEndsLeavesTheRecordsAsTheyWere) {
     }
 }
 
+// Our append starts a page of the cache (record 11, ten records to a page);
+// another program appends record 12 right after our next append's look, so
+// that the append measures it and goes after it, and cuts the file back to
+// our first eleven rows (a pack of a program that takes no locks) right after
+// our record is written, so that the header then counts rows the file does
+// not hold and the change's end cannot take the file in. Record 12 was never
+// read into the cache: reading it reads the file, which no longer holds it,
+// and is refused; it never gives bytes that were not the file's.
+TEST(DbfRecordCache, ARecordAppendedBesideOursIsReadFromTheFileNotFromThePageOursStarted) {
+    TTempFolder dir;
+    TDbfTable::Create(dir / "w", WideFields, {});
+    TInterposedFs fs;
+    auto t = TDbfTable::Open(dir / "w", dbfReadWrite, &fs);
+    const size_t length = size_t(t->RecordLength());
+    ASSERT_EQ(TDbfRecordCache::PageBytes / length, 10u);
+    std::mt19937 random(3);
+    std::vector<char> buffer(length);
+    t->Append(WideRow(*t, random).data());
+    t->Read(1, buffer.data());  // the cache takes the table's shape at its first read
+    for (int i = 1; i < 11; ++i) t->Append(WideRow(*t, random).data());
+    const std::string path = t->FileName();
+    const std::string eleven = ReadBytes(path);
+    const size_t header = TableHeaderLength(eleven);
+    ASSERT_EQ(eleven.size(), header + 11 * length + 1);
+    ASSERT_TRUE(t->State().Cache.Has(header, uint32_t(length), 11)) << "the page record 11 starts is cached";
+
+    fs.AfterHeaderRead = [&] {
+        const std::vector<char> theirs = Row(*t, {{"N", "12"}, {"NAME", "Suya"}, {"TEXT", "suya"}});
+        std::string bytes =
+            eleven.substr(0, header + 11 * length) + std::string(theirs.data(), length) + '\x1A';
+        bytes[4] = 12;
+        WriteBytes(path, bytes);
+    };
+    fs.AfterRecordWrite = [&] { WriteBytes(path, eleven.substr(0, header + 11 * length)); };
+    t->Append(WideRow(*t, random).data());
+    ASSERT_EQ(fs.AfterHeaderRead, nullptr);
+    ASSERT_EQ(fs.AfterRecordWrite, nullptr);
+    ASSERT_EQ(t->PhysicalCount(), 13u);
+
+    ASSERT_EQ(Outcome([&] { t->Read(11, buffer.data()); }), "ok");
+    EXPECT_EQ(std::string(buffer.data(), length), eleven.substr(header + 10 * length, length));
+    EXPECT_EQ(Code(Outcome([&] { t->Read(12, buffer.data()); })), std::to_string(dbeDamaged));
+}
+
 // The memos a scan reads one after the other come from reads that take
 // ever more blocks at a time, not a read for each; a memo written since, or
 // one another program wrote over in place, is read as it is once the table
