@@ -530,6 +530,29 @@ TEST(MdxTrees, AKeyExpressionIsRefusedForAPartThatCannotBeAKey) {
     }
 }
 
+// Blanks around a key expression's parts are no part of the key: a tag
+// typed with them, as other dBase programs keep it in their index, keys
+// the rows as it would without them, made here and read back from the file.
+TEST(MdxTrees, BlanksAroundAKeyExpressionsPartsAreNoPartOfTheKey) {
+    for (const char* expression : {"UPPER(NOMBRE) ", " UPPER( NOMBRE )\t", "UPPER(NOMBRE)+N  "}) {
+        SCOPED_TRACE(expression);
+        TTempFolder dir;
+        ASSERT_EQ(Outcome([&] {
+                      TDbfTable::Create(dir / "t", {{"N", 'C', 2, 0}, {"NOMBRE", 'C', 10, 0}},
+                                        {{"K", expression, false, false, true}});
+                  }),
+                  "ok");
+        {
+            auto t = TDbfTable::Open(dir / "t");
+            for (const char* name : {"luis", "Ana", "eva"}) AppendRow(*t, {{"N", "1"}, {"NOMBRE", name}});
+        }
+        auto t = TDbfTable::Open(dir / "t", dbfReadOnly);
+        TDbfCursor c(t);
+        c.SetOrder(t->FindTag("K"));
+        EXPECT_EQ(Walk(c), (std::vector<uint32_t>{2, 3, 1})) << "Ana, eva, luis";
+    }
+}
+
 // The tag slots form a binary tree by name, which readers that look a tag up
 // by name walk: every tag is found down it, whatever order the tags were
 // made in.
