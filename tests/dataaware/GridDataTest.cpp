@@ -514,6 +514,36 @@ TEST_F(GridData, ARunOfEqualValuesInTheGroupFieldDrawsAsOneCell) {
         EXPECT_TRUE(Expected.contains(Row) && Expected.at(Row) == D) << "row " << Row;
 }
 
+// Every row carries a line under it, a pixel of its height, with row lines
+// on; with them off the rows keep that pixel while the fixed rows still
+// carry their line, and lose it only when those are told to drop it too.
+TEST_F(GridData, RowLinesAddAPixelToEveryRowUnlessTheFixedRowsDropTheirsToo) {
+    const TwwDBGridOptions Plain = G->Options() - TwwDBGridOptions{dgRowLines, dgRowLinesDisableFixed};
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(G->Font());
+    const int Text = Measure.Canvas()->TextHeight("W");
+    Measure.Canvas()->Font()->Assign(G->TitleFont());
+    const int Title = Measure.Canvas()->TextHeight("W");
+    const struct {
+        TwwDBGridOptions Lines;
+        bool Line;
+    } Cases[] = {{{dgRowLines}, true},
+                 {{}, true},
+                 {{dgRowLinesDisableFixed}, false},
+                 {{dgRowLines, dgRowLinesDisableFixed}, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "row lines " << C.Lines.Contains(dgRowLines) << ", fixed ones dropped "
+                     << C.Lines.Contains(dgRowLinesDisableFixed));
+        T->Close();
+        G->SetOptions(Plain + C.Lines);
+        Open();
+        EXPECT_EQ(G->DefaultRowHeight(), Text + 2 + (C.Line ? 1 : 0));
+        EXPECT_EQ(G->RowHeights(1), G->DefaultRowHeight());
+        EXPECT_EQ(G->RowHeights(0), Title + 4 + (C.Line ? 0 : 1));
+    }
+}
+
 // A percentage of 0 stands for 100 and changes nothing else: the rows keep
 // their height and the percentage to go back to stays.
 TEST_F(GridData, ARowHeightPercentOfZeroReadsAsAHundredAndChangesNothing) {
