@@ -325,7 +325,8 @@ TEST_F(ClearPanelCheckBox, AClickOnAGrayedOrLogicalBoxWritesWhatItShows) {
 
 // Only a whole press of Space on the box, or a click that ends over it,
 // toggles it: a lone key-up (the key went down elsewhere) and a press that
-// is let go outside the box leave it. Escape brings back the record's own
+// is let go outside the box leave it, a form that takes the key's down
+// stroke for itself does not. Escape brings back the record's own
 // value; a read-only box, bound or not, takes no click.
 TEST_F(ClearPanelCheckBox, OnlyAWholeClickOrSpaceTogglesAndEscapeTakesItBack) {
     TwwCheckBox* Box = NewCheckBox("ACTIVO");
@@ -380,6 +381,16 @@ TEST_F(ClearPanelCheckBox, OnlyAWholeClickOrSpaceTogglesAndEscapeTakesItBack) {
     Ui().Click(Loose);
     Idle();
     EXPECT_EQ(Loose->State(), cbChecked);
+    // A form that previews the keys and takes Space's down stroke for itself:
+    // the press still went down on the box, and its release toggles it.
+    Fm->SetKeyPreview(true);
+    Fm->OnKeyDown = [](TObject*, WORD& Key, TShiftState) {
+        if (Key == VK_SPACE) Key = 0;
+    };
+    Loose->SetFocus();
+    Idle();
+    Keys("{Space}");
+    EXPECT_EQ(Loose->State(), cbUnchecked) << "the form took the key's down stroke";
 }
 
 // With DynamicCaption the caption says the state: the display value of the
