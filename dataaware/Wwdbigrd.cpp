@@ -549,17 +549,10 @@ void TwwCustomDBGrid::SetOptions(TwwDBGridOptions Value) {
         Invalidate();
     }
     if (Old.Contains(dgIndicator) != Value.Contains(dgIndicator)) ClearProportionalWidths();
-    const TwwDBGridOptions Layout{dgEditing,
-                                  dgAlwaysShowEditor,
-                                  dgTitles,
-                                  dgIndicator,
-                                  dgColLines,
-                                  dgRowLines,
-                                  dgRowSelect,
-                                  dgAlwaysShowSelection,
-                                  dgPerfectRowFit,
-                                  dgShowFooter,
-                                  dgProportionalColResize};
+    const TwwDBGridOptions Layout{
+        dgEditing,    dgAlwaysShowEditor,     dgTitles,    dgIndicator,           dgColLines,
+        dgRowLines,   dgRowLinesDisableFixed, dgRowSelect, dgAlwaysShowSelection, dgPerfectRowFit,
+        dgShowFooter, dgProportionalColResize};
     if (!((Old * Layout) == (Value * Layout))) LayoutChanged();
 }
 

@@ -516,7 +516,8 @@ TEST_F(GridData, ARunOfEqualValuesInTheGroupFieldDrawsAsOneCell) {
 
 // Every row carries a line under it, a pixel of its height, with row lines
 // on; with them off the rows keep that pixel while the fixed rows still
-// carry their line, and lose it only when those are told to drop it too.
+// carry their line, and lose it only when those are told to drop it too,
+// whether the options are set before the grid opens or changed on it open.
 TEST_F(GridData, RowLinesAddAPixelToEveryRowUnlessTheFixedRowsDropTheirsToo) {
     const TwwDBGridOptions Plain = G->Options() - TwwDBGridOptions{dgRowLines, dgRowLinesDisableFixed};
     TBitmap Measure(1, 1);
@@ -531,17 +532,20 @@ TEST_F(GridData, RowLinesAddAPixelToEveryRowUnlessTheFixedRowsDropTheirsToo) {
                  {{}, true},
                  {{dgRowLinesDisableFixed}, false},
                  {{dgRowLines, dgRowLinesDisableFixed}, true}};
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "row lines " << C.Lines.Contains(dgRowLines) << ", fixed ones dropped "
-                     << C.Lines.Contains(dgRowLinesDisableFixed));
-        T->Close();
-        G->SetOptions(Plain + C.Lines);
-        Open();
-        EXPECT_EQ(G->DefaultRowHeight(), Text + 2 + (C.Line ? 1 : 0));
-        EXPECT_EQ(G->RowHeights(1), G->DefaultRowHeight());
-        EXPECT_EQ(G->RowHeights(0), Title + 4 + (C.Line ? 0 : 1));
-    }
+    for (bool Closed : {true, false})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "row lines " << C.Lines.Contains(dgRowLines) << ", fixed ones dropped "
+                         << C.Lines.Contains(dgRowLinesDisableFixed)
+                         << (Closed ? ", set on the closed grid" : ", changed on the open grid"));
+            if (Closed) T->Close();
+            G->SetOptions(Plain + C.Lines);
+            if (Closed) Open();
+            Idle();
+            EXPECT_EQ(G->DefaultRowHeight(), Text + 2 + (C.Line ? 1 : 0));
+            EXPECT_EQ(G->RowHeights(1), G->DefaultRowHeight());
+            EXPECT_EQ(G->RowHeights(0), Title + 4 + (C.Line ? 0 : 1));
+        }
 }
 
 // A percentage of 0 stands for 100 and changes nothing else: the rows keep
