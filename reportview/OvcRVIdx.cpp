@@ -647,6 +647,10 @@ void TOvcRvEngine::ClearIndex() {
     FAllPos.clear();
     FAllCount = 0;
     FSelected.clear();
+    // What an update queued before the emptying went with the items.
+    FAdditions.Clear();
+    FRemovals.Clear();
+    FChanges.Clear();
     if (FUpdateDepth == 0) FHost.DoLinesChanged(0, -1);
 }
 

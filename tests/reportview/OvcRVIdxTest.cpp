@@ -520,6 +520,27 @@ TEST(RvEngine, EmptyingTheItemsKeepsTheSortTheShownIndexFollows) {
     EXPECT_EQ(h.Engine.SortColumn(), 1);
 }
 
+// Emptying the items inside an update forgets what was queued before it:
+// an item added, changed or removed earlier in the update is gone with the
+// rest (its user may free it) and never comes back when the update ends.
+TEST(RvEngine, EmptyingTheItemsInAnUpdateForgetsWhatWasQueuedBeforeIt) {
+    Host h;
+    StandardViews(h);
+    h.Engine.SetActiveIndexerView("G");
+    auto rows = MakeRows(h, "a1 b1 c1");
+    AddAll(h, {rows[0], rows[1]});
+    h.Engine.BeginUpdateIndex();
+    h.Engine.AddDataPrim(rows[2]);
+    h.Engine.ChangeDataPrim(rows[0]);
+    h.Engine.RemoveDataPrim(rows[1]);
+    h.Engine.ClearIndex();
+    h.Engine.AddDataPrim(h.NewRow("d1", "d", "1"));
+    h.Engine.EndUpdateIndex();
+    h.Engine.ExpandAll(true);
+    EXPECT_EQ(h.Lines(), (Lines{"G:d+", "I:d1"}));
+    EXPECT_EQ(h.Engine.ItemCount(), 1);
+}
+
 // The count a group line shows is of the rows under it at every depth: an
 // outer group adds up its subgroups' rows, and the whole view counts them all.
 TEST(RvEngine, AGroupCountsTheRowsOfItsSubgroups) {
