@@ -13,6 +13,7 @@
 #include "platform/gfx/ImageList.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/HintWindow.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcExcpt.h"
 
@@ -914,6 +915,39 @@ TEST_F(RvControl, ShiftAndArrowsSelectFromTheAnchorToTheFocusInclusive) {
     Run();
     EXPECT_EQ(Lines(), (Texts{"I:a1*", "I:b1*", "I:c1*", "I:d1"}));
     EXPECT_EQ(RV->GetSelectionCount(), 3);
+}
+
+// With the selection hidden while the view has no focus, every selected line
+// shows selected again once it takes the focus back, not the focused one alone.
+TEST_F(RvControl, TheFocusComingBackShowsEverySelectedLineAgain) {
+    AddRows("a1 b1 c1 d1");
+    RV->SetMultiSelect(true);
+    RV->SetHideSelection(true);
+    RV->SetController(Ctl);
+    auto* other = NewComponent<TEdit>(F);
+    other->SetAlign(alBottom);
+    other->SetParent(F);
+    Show();
+    RV->SetActiveView("P");
+    RV->SetFocus();
+    Run();
+    Ui.Key(VK_HOME);
+    Ui.Key(VK_DOWN, {ssShift});
+    Ui.Key(VK_DOWN, {ssShift});
+    Run();
+    ASSERT_EQ(Lines(), (Texts{"I:a1*", "I:b1*", "I:c1*", "I:d1"}));
+    const uint32_t Selected = PixelOfColor(RV->ListBox()->SelectColor()->BackColor());
+    auto LineColour = [&](int Line) {
+        const TPoint P = F->ScreenToClient(RV->ListBox()->ClientToScreen(LinePoint(Line, 5)));
+        return PixelAt(F, P.x, P.y);
+    };
+    other->SetFocus();
+    Run();
+    for (int line : {0, 1, 2}) EXPECT_NE(LineColour(line), Selected) << "hidden, line " << line;
+    RV->SetFocus();
+    Run();
+    for (int line : {0, 1, 2}) EXPECT_EQ(LineColour(line), Selected) << "shown, line " << line;
+    EXPECT_NE(LineColour(3), Selected);
 }
 
 }  // namespace
