@@ -540,6 +540,35 @@ TEST_F(EditScreen, AnUnfocusedFramedEditShowsItsBottomEdgeInItsNonFocusColours) 
     EXPECT_GT(InkColumns(focused, PixelOfColor(clWindowText), first, last), 2 * height + 2 * width);
 }
 
+// Right-aligned, an unfocused framed edit shows its whole text at the right
+// edge whatever its frame's text offset: the offset keeps the room for the
+// text's start, and never cuts its first letters.
+TEST_F(EditScreen, AnUnfocusedRightAlignedFramedEditShowsItsWholeTextWhateverItsOffset) {
+    Focus(F->ENombre);
+    F->ELinea->SetUnboundAlignment(taRightJustify);
+    F->ELinea->SetText("Hola");
+    struct Ink {
+        int Count, First, Last;
+    };
+    auto redInk = [this](int Offset) {
+        F->ELinea->Frame()->SetNonFocusTextOffsetX(Offset);
+        F->ELinea->Invalidate();
+        Ui().RunUntilIdle();
+        Ink ink{};
+        ink.Count = InkColumns(ClientPicture(F, F->ELinea), PixelOfColor(clRed), ink.First, ink.Last);
+        return ink;
+    };
+    const Ink flush = redInk(0);
+    ASSERT_GT(flush.Count, 0);
+    EXPECT_GE(flush.Last, F->ELinea->ClientWidth() - 8) << "the text ends near the right edge";
+    for (int offset : {1, 4, 8}) {
+        const Ink shown = redInk(offset);
+        EXPECT_EQ(shown.Count, flush.Count) << offset;
+        EXPECT_EQ(shown.First, flush.First) << offset;
+        EXPECT_EQ(shown.Last, flush.Last) << offset;
+    }
+}
+
 TEST_F(EditScreen, ADisabledEditPaintsItsTextGrey) {
     F->EImporte->SetText("12,50");
     Ui().RunUntilIdle();
