@@ -477,39 +477,62 @@ TEST(DbfSameRow, EachNoteABatchChangesIsComparedWithItsFirstText) {
 
 // A memo field of another program's table narrower than ten digits: a
 // batch whose notes would get blocks the field's digits cannot hold is
-// refused whole, nothing written (no digits before the field).
-TEST(DbfSameRow, ABatchsNoteWhoseBlockDoesNotFitItsFieldIsRefused) {
-    TTempFolder dir;
-    TDbfTable::Create(dir / "t", {{"A", 'C', 4, 0}, {"M", 'C', 2, 0}}, {});
-    {
+// refused whole, nothing written (no digits before the field); one whose
+// last note gets the field's last block, 99, is written whole.
+TEST(DbfSameRow, ABatchsNotesAreTakenUpToTheLastBlockTheirFieldHolds) {
+    const struct {
+        const char* What;
+        size_t Big;  // the first note's length, from block 95
+        bool Taken;
+    } cases[] = {
+        {"blocks 95 to 100, the second note at 101: past the field's 99", 3000, false},
+        {"blocks 95 to 98, the second note at 99: the field's last", 2000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempFolder dir;
+        TDbfTable::Create(dir / "t", {{"A", 'C', 4, 0}, {"M", 'C', 2, 0}}, {});
+        {
+            auto t = TDbfTable::Open(dir / "t");
+            AppendRow(*t, {{"A", "uno"}});
+        }
+        // The second field made a memo of two digits, the table another
+        // program's (our mark gone), its memo file 95 blocks long.
+        std::string dbf = ReadBytes(dir / "t.dbf");
+        dbf[0] = char(0x83);
+        dbf[24] = dbf[25] = 0;
+        dbf[32 + 32 + 11] = 'M';
+        WriteBytes(dir / "t.dbf", dbf);
+        std::string dbt(95 * 512, '\0');
+        dbt[0] = 95;
+        WriteBytes(dir / "t.dbt", dbt);
         auto t = TDbfTable::Open(dir / "t");
-        AppendRow(*t, {{"A", "uno"}});
+        ASSERT_EQ(t->Field(1).Type, 'M');
+        const std::string table = ReadBytes(t->FileName()), memos = ReadBytes(dir / "t.dbt");
+        t->BeginHold(true);
+        const std::vector<char> row = RecordOf(*t, 1);
+        const TDbfMemoTexts big{{1, std::string(c.Big, 'x')}};
+        t->Update(1, row.data(), row.data(), &big);
+        std::vector<char> added(row);
+        const TDbfMemoTexts more{{1, "y"}};
+        t->Append(added.data(), &more);
+        const std::string outcome = Outcome([&] { t->EndHold(); });
+        if (c.Taken) {
+            EXPECT_EQ(outcome, "ok");
+            t.reset();
+            t = TDbfTable::Open(dir / "t", dbfReadOnly);
+            ASSERT_EQ(t->PhysicalCount(), 2u);
+            // The notes' blocks, in the field's two digits after the flag and A.
+            EXPECT_EQ(std::string(RecordOf(*t, 1).data() + 5, 2), "95");
+            EXPECT_EQ(std::string(RecordOf(*t, 2).data() + 5, 2), "99");
+            EXPECT_EQ(t->GetMemo(RecordOf(*t, 2).data(), 1), "y");
+            continue;
+        }
+        EXPECT_EQ(Code(outcome), std::to_string(dbeValueRange)) << outcome;
+        EXPECT_NE(outcome.find("no admite m\xE1s memos en el campo M"), std::string::npos) << outcome;
+        EXPECT_EQ(ReadBytes(t->FileName()), table);
+        EXPECT_EQ(ReadBytes(dir / "t.dbt"), memos);
     }
-    // The second field made a memo of two digits, the table another
-    // program's (our mark gone), its memo file 95 blocks long.
-    std::string dbf = ReadBytes(dir / "t.dbf");
-    dbf[0] = char(0x83);
-    dbf[24] = dbf[25] = 0;
-    dbf[32 + 32 + 11] = 'M';
-    WriteBytes(dir / "t.dbf", dbf);
-    std::string dbt(95 * 512, '\0');
-    dbt[0] = 95;
-    WriteBytes(dir / "t.dbt", dbt);
-    auto t = TDbfTable::Open(dir / "t");
-    ASSERT_EQ(t->Field(1).Type, 'M');
-    const std::string table = ReadBytes(t->FileName()), memos = ReadBytes(dir / "t.dbt");
-    t->BeginHold(true);
-    const std::vector<char> row = RecordOf(*t, 1);
-    const TDbfMemoTexts big{{1, std::string(3000, 'x')}};  // blocks 95 to 100
-    t->Update(1, row.data(), row.data(), &big);
-    std::vector<char> added(row);
-    const TDbfMemoTexts more{{1, "y"}};
-    t->Append(added.data(), &more);  // at block 101: past the field's 99
-    const std::string outcome = Outcome([&] { t->EndHold(); });
-    EXPECT_EQ(Code(outcome), std::to_string(dbeValueRange)) << outcome;
-    EXPECT_NE(outcome.find("no admite m\xE1s memos en el campo M"), std::string::npos) << outcome;
-    EXPECT_EQ(ReadBytes(t->FileName()), table);
-    EXPECT_EQ(ReadBytes(dir / "t.dbt"), memos);
 }
 
 // A batch over two tables whose write fails on the second (a full disk, a
