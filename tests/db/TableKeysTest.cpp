@@ -17,10 +17,11 @@ protected:
     }
     AnsiString Name() const { return Table->FieldByName("NOMBRE")->AsString(); }
     // Makes the students the detail of a table of courses, by course, and
-    // returns the master's data source.
+    // returns the master's data source. The last course, M2, has no student:
+    // Juan's M2A only begins with its code.
     TDataSource* FollowCourses() {
         CreateTable("cursos", {{"TNC", ftString, 4}}, {{"TNC", "TNC"}});
-        AddRows("cursos", {{{"TNC", "M1A"}}, {{"TNC", "M1B"}}, {{"TNC", "M9Z"}}});
+        AddRows("cursos", {{{"TNC", "M1A"}}, {{"TNC", "M1B"}}, {{"TNC", "M2"}}});
         TTable* master = NewTable("cursos", "TNC");
         auto* source = NewComponent<TDataSource>(Form);
         source->SetDataSet(master);
@@ -498,7 +499,7 @@ TEST_F(TableKeys, DetailFollowsItsMaster) {
     master->Next();
     EXPECT_TRUE(Table->IsEmpty());
     Table->Append();  // a new detail row starts with its master's key
-    EXPECT_EQ(Table->FieldByName("TNC")->AsString(), "M9Z");
+    EXPECT_EQ(Table->FieldByName("TNC")->AsString(), "M2");
     Table->Cancel();
 }
 
