@@ -494,6 +494,7 @@ TEST_F(RecordRules, SubjectsAreClassedFromTheStudentsWhoAreNotAnnulled) {
                              " " + t->FieldByName("N")->AsString());
             if (t->FieldByName("ASIG")->AsString() == "TEC") {
                 EXPECT_EQ(t->FieldByName("CUENTA")->AsString(), "True");
+                EXPECT_EQ(t->FieldByName("MOSTRAR")->AsString(), "True");
                 EXPECT_EQ(t->FieldByName("HORAS")->AsFloat(), 0.0);
             }
         }
