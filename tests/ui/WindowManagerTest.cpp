@@ -321,6 +321,30 @@ TEST_F(WindowManagerTest, PostedMessagesGoBeforeInputAndQuitComesLast) {
     EXPECT_FALSE(PeekMessage(M, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT is taken once";
 }
 
+// Mouse messages taken past a key still queued before them are the presses
+// they came from: the button's state follows each and two clicks pair.
+TEST_F(WindowManagerTest, MouseInputTakenPastAQueuedKeyKeepsItsButtonStateAndDoubleClicks) {
+    HWND A = Lab.Make("a", Top, Bounds(0, 0, 50, 50));
+    SetFocus(A);
+    Settle();
+    InputKey('X', true);
+    for (int I = 0; I < 2; ++I) {
+        InputMouseButton(0, true, TPoint(110, 60));
+        InputMouseButton(0, false, TPoint(110, 60));
+    }
+    std::vector<UINT> Taken;
+    std::vector<bool> ButtonDown;
+    TMsg M;
+    while (PeekMessage(M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        Taken.push_back(M.message);
+        ButtonDown.push_back(GetKeyState(VK_LBUTTON) < 0);
+    }
+    EXPECT_EQ(Taken, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    EXPECT_EQ(ButtonDown, (std::vector<bool>{true, false, true, false}));
+    ASSERT_TRUE(PeekMessage(M, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(M.message, static_cast<UINT>(WM_KEYDOWN));
+}
+
 // A message posted or put in as input carries the tick it came at, however
 // late it is taken; one the queue makes when it is asked for it (the quit, a
 // paint, a timer) carries the tick it is taken at, whatever was taken before.
