@@ -148,6 +148,27 @@ TEST_F(FormTest, PaintToDrawsAControlAndItsChildrenAsAPictureAtAnOffset) {
     EXPECT_FALSE(S->ControlState().Contains(csPaintCopy));
 }
 
+// An edit paints its text on the picture's canvas and leaves it as it found
+// it: a window inside the edit comes out at its own place in the edit.
+TEST_F(FormTest, PaintToDrawsTheWindowsInsideAnEditAtTheirPlaceInIt) {
+    TForm* F = NewPlainForm("F");
+    auto* E = Make<TEdit>(F, F, "E", Bounds(10, 10, 80, 24));
+    auto* Inner = Make<TTestPanel>(F, E, "Inner", Bounds(50, 2, 8, 8));
+    Inner->SetColor(clLime);
+    F->Show();
+    Ui.RunUntilIdle();
+    TRect EditBox, InnerBox;
+    GetWindowRect(E->Handle(), EditBox);
+    GetWindowRect(Inner->Handle(), InnerBox);
+    const TPoint At(20 + InnerBox.Left - EditBox.Left, 30 + InnerBox.Top - EditBox.Top);
+    TSurface Target(120, 80);
+    TCanvas C(&Target);
+    E->PaintTo(&C, 20, 30);
+    EXPECT_EQ(Target.GetPixel(At.x + 4, At.y + 4), Lime);
+    EXPECT_EQ(Target.GetPixel(InnerBox.Left - EditBox.Left + 4, InnerBox.Top - EditBox.Top + 4), 0xFFFFFFu)
+        << "nothing where the window would lie without the offset";
+}
+
 TEST_F(FormTest, AFramedChildHasItsFrameDrawnOnTheParentOnlyWhileShown) {
     TForm* F = NewPlainForm("F");
     auto* P = Make<TTestPanel>(F, F, "P", Bounds(0, 0, 60, 60));
