@@ -1195,11 +1195,15 @@ void ArcFigure(TCanvasImpl& F, TArcKind Kind, int X1, int Y1, int X2, int Y2, in
         if (a < 0) a += 2 * std::numbers::pi;
         return a <= sweep;
     };
-    // The point where a ray leaves the ellipse.
+    // The pixel where a ray leaves the ellipse, inside the box: a point on its
+    // right or bottom edge lies in the box's last pixel, and the sine and
+    // cosine's rounding (the sine of pi is not quite 0) never tips a point on
+    // an axis into the pixel beside it, so both ends of a diameter share a row.
     double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
     auto onEllipse = [&](double a) {
-        return TPoint{int(std::lround(cx - 0.5 + rx * std::cos(a))),
-                      int(std::lround(cy - 0.5 - ry * std::sin(a)))};
+        const int x = int(std::floor(cx + rx * std::cos(a) + 1e-9)),
+                  y = int(std::floor(cy - ry * std::sin(a) + 1e-9));
+        return TPoint{std::clamp(x, box.Left, box.Right - 1), std::clamp(y, box.Top, box.Bottom - 1)};
     };
     TPoint ps = onEllipse(a0), pe = onEllipse(a0 + sweep);
     // The chord's side: points on the same side of the chord as the arc's middle.

@@ -580,6 +580,53 @@ TEST(Canvas, APieTakesThePixelsLyingOnEitherOfItsEdges) {
     }
 }
 
+// The straight edges of a pie and a chord whose ends lie on a diameter run
+// along it, across the box, and no pixel of the figure lies
+// outside its box: an end on the box's right or bottom edge is drawn in the
+// box's last pixel, and the two ends of a diameter lie on one row or column.
+TEST(Canvas, APiesAndAChordsEdgesAlongADiameterStayInTheBoxOnOneLine) {
+    const TRect box{2, 3, 22, 23};  // centre (12, 13)
+    struct TCase {
+        const char* What;
+        bool Pie;
+        TPoint Start, End;
+        bool Row;  // the edge runs along row 13 (else along column 12)
+    } cases[] = {
+        {"pie, upper half", true, {22, 13}, {2, 13}, true},
+        {"pie, lower half", true, {2, 13}, {22, 13}, true},
+        {"pie, left half", true, {12, 3}, {12, 23}, false},
+        {"pie, right half", true, {12, 23}, {12, 3}, false},
+        {"chord, upper half", false, {22, 13}, {2, 13}, true},
+        {"chord, lower half", false, {2, 13}, {22, 13}, true},
+        {"chord, left half", false, {12, 3}, {12, 23}, false},
+        {"chord, right half", false, {12, 23}, {12, 3}, false},
+    };
+    for (const TCase& c : cases) {
+        TSurfaceFixture f(26, 27);
+        f.C().Pen()->SetColor(clBlack);
+        f.C().Brush()->SetStyle(bsClear);
+        if (c.Pie)
+            f.C().Pie(box.Left, box.Top, box.Right, box.Bottom, c.Start.x, c.Start.y, c.End.x, c.End.y);
+        else f.C().Chord(box.Left, box.Top, box.Right, box.Bottom, c.Start.x, c.Start.y, c.End.x, c.End.y);
+        const TPixels drawn = f.Changed();
+        TPixels outside;
+        for (auto [x, y] : drawn)
+            if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) outside.insert({x, y});
+        EXPECT_EQ(outside, TPixels{}) << c.What;
+        TPixels missing;
+        // Between the box's first and last pixels: the edge's last pixel is
+        // left to the arc, whose sector it may fall just outside of.
+        if (c.Row) {
+            for (int x = box.Left + 1; x < box.Right - 1; ++x)
+                if (!drawn.contains({x, 13})) missing.insert({x, 13});
+        } else {
+            for (int y = box.Top + 1; y < box.Bottom - 1; ++y)
+                if (!drawn.contains({12, y})) missing.insert({12, y});
+        }
+        EXPECT_EQ(missing, TPixels{}) << c.What;
+    }
+}
+
 TEST(Canvas, ShrinkingOneWayCombinesThePixelsThatFallTogetherByTheStretchMode) {
     // Green, red, blue, blue fall in pairs onto two pixels, along a row and down a column.
     const uint32_t line[4] = {0x00FF00, 0xFF0000, 0x0000FF, 0x0000FF};
