@@ -31,6 +31,18 @@ protected:
         Run();
         RV->OnKeyPress = [this](TObject*, char& Key) { Keys.push_back(static_cast<unsigned char>(Key)); };
     }
+    // The plain view shown with the focus, its first three lines selected
+    // by Home and Shift with Down twice.
+    void SelectFirstThreeLines() {
+        Show();
+        RV->SetActiveView("P");
+        RV->SetFocus();
+        Run();
+        Ui.Key(VK_HOME);
+        Ui.Key(VK_DOWN, {ssShift});
+        Ui.Key(VK_DOWN, {ssShift});
+        Run();
+    }
     std::vector<int> Keys;
 };
 
@@ -905,14 +917,7 @@ TEST_F(RvControl, ShiftAndArrowsSelectFromTheAnchorToTheFocusInclusive) {
     AddRows("a1 b1 c1 d1");
     RV->SetMultiSelect(true);
     RV->SetController(Ctl);
-    Show();
-    RV->SetActiveView("P");
-    RV->SetFocus();
-    Run();
-    Ui.Key(VK_HOME);
-    Ui.Key(VK_DOWN, {ssShift});
-    Ui.Key(VK_DOWN, {ssShift});
-    Run();
+    SelectFirstThreeLines();
     EXPECT_EQ(Lines(), (Texts{"I:a1*", "I:b1*", "I:c1*", "I:d1"}));
     EXPECT_EQ(RV->GetSelectionCount(), 3);
 }
@@ -927,14 +932,7 @@ TEST_F(RvControl, TheFocusComingBackShowsEverySelectedLineAgain) {
     auto* other = NewComponent<TEdit>(F);
     other->SetAlign(alBottom);
     other->SetParent(F);
-    Show();
-    RV->SetActiveView("P");
-    RV->SetFocus();
-    Run();
-    Ui.Key(VK_HOME);
-    Ui.Key(VK_DOWN, {ssShift});
-    Ui.Key(VK_DOWN, {ssShift});
-    Run();
+    SelectFirstThreeLines();
     ASSERT_EQ(Lines(), (Texts{"I:a1*", "I:b1*", "I:c1*", "I:d1"}));
     const uint32_t Selected = PixelOfColor(RV->ListBox()->SelectColor()->BackColor());
     auto LineColour = [&](int Line) {
