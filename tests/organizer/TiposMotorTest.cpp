@@ -606,6 +606,25 @@ TEST_F(TiposMotor, TheOpeningInOnePassLeavesWhatItsStepsLeave) {
     CompruebaInvariantes(14);
 }
 
+// The copy of the working tables is this engine's own work: the merge
+// stores a change made on it, as it does after the opening.
+TEST_F(TiposMotor, TheCopyOfTheWorkingTablesIsMergedBack) {
+    AnadeSubtipos("tipos", {Sub(9, 3, "A", false, {"LEN", "MAT", "FRA", "TEC", "REL"})});
+    Motor.CopiaTablasTrabajo();
+    auto t = OpenTempTable(Base, "tipos2");
+    const auto antes = LeeSubtipos(*t);
+    ASSERT_EQ(antes.size(), 1u);
+    auto despues = antes;
+    despues[0].NALUM = 10;
+    Sincroniza(*t, antes, despues);
+    t.reset();
+    EXPECT_TRUE(Motor.MezclaTrabajo());
+    std::vector<int> delCurso;
+    for (const auto& s : Subtipos("tipos"))
+        if (s.TNC == Curso) delCurso.push_back(s.NALUM);
+    EXPECT_EQ(delCurso, std::vector<int>{10});
+}
+
 // The lists see an annulled student's subjects only where every student
 // counts: GRI is taken by an annulled student alone, who also lacks MAT.
 TEST_F(TiposMotor, AnAnnulledStudentCountsOnlyInTheListsOfEveryStudent) {
