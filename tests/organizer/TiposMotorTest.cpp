@@ -596,7 +596,9 @@ TEST_F(TiposMotor, TheOpeningInOnePassLeavesWhatItsStepsLeave) {
         porPasos = LeeTrasAbrir(Base, m);
     }
     ASSERT_EQ(porPasos.Tablas["conex"].size(), 4u);
-    std::filesystem::copy(copia, Carpeta(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(copia, Carpeta(),
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
 
     Motor.Abre();
     const TTrasAbrir deUnaVez = LeeTrasAbrir(Base, Motor);
