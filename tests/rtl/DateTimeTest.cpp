@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/rtl/Clock.h"
@@ -36,6 +37,9 @@ TEST_F(DateTimeTest, EncodeDateCountsFromTheLastDaysOf1899) {
         int y, m, d;
         DecodeDate(c.Value, y, m, d);
         EXPECT_EQ(y * 10000 + m * 100 + d, c.Y * 10000 + c.M * 100 + c.D);
+        uint16_t wy, wm, wd;  // the word-sized parts decode alike
+        DecodeDate(c.Value, wy, wm, wd);
+        EXPECT_EQ(wy * 10000 + wm * 100 + wd, c.Y * 10000 + c.M * 100 + c.D);
     }
     struct {
         int Y, M, D;

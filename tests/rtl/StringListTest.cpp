@@ -174,6 +174,8 @@ TEST(StringList, CommaTextQuotesWhatNeedsIt) {
     back.SetDelimitedText("1;\"2;3\";4");
     EXPECT_EQ(Lines(back), (V{"1", "2;3", "4"}));
     EXPECT_EQ(back.DelimitedText(), "1;\"2;3\";4");
+    EXPECT_EQ(back.CommaText(), "1,2;3,4");
+    EXPECT_EQ(back.DelimitedText(), "1;\"2;3\";4") << "the comma text leaves the list's own delimiter";
 }
 
 TEST(StringList, ChangeEventsAreHeldDuringUpdates) {
