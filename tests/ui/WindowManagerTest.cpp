@@ -150,6 +150,8 @@ TEST_F(WindowManagerTest, DestroyTellsParentsFirstAndForgetsTheHandles) {
     EXPECT_EQ(Lab.Log, (Log{"panel:DESTROY", "edit:DESTROY", "edit:NCDESTROY", "panel:NCDESTROY"}))
         << "and the message posted to a destroyed window is never delivered";
     EXPECT_FALSE(PostMessage(Edit, WM_USER, 0, 0));
+    for (HWND Gone : {Edit, Panel, HWND(nullptr)})
+        EXPECT_FALSE(DestroyWindow(Gone)) << "nothing left to destroy";
     HWND Fresh = Lab.Make("fresh", Top, Bounds(0, 0, 10, 10));
     EXPECT_NE(Fresh, Edit) << "handles are never reused";
     EXPECT_NE(Fresh, Panel);
