@@ -185,6 +185,15 @@ TEST_F(TableKeys, SetKeyGotoKeyAndEditKey) {
     Table->EditKey();
     EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "Lu");
     Table->Cancel();
+    // The key goes with the closing: the table opened again has none to go
+    // to, and an edit of its key starts empty.
+    Table->Close();
+    Table->Open();
+    Table->GotoNearest();
+    EXPECT_EQ(Name(), "Ana");
+    Table->EditKey();
+    EXPECT_EQ(Table->FieldByName("NOMBRE")->AsString(), "");
+    Table->Cancel();
 }
 
 // A text searched for the nearest is the start of a name: in a descending
