@@ -198,7 +198,7 @@ TEST_F(DbfFilters, BadExpressionsAreRefusedWithTheirText) {
 }
 
 // The refusal says what is missing and before which token: a value after a
-// comparison, a comparison after a value.
+// comparison, a comparison after a value; or which character has no place.
 TEST_F(DbfFilters, BadExpressionsSayWhatIsMissingWhere) {
     const struct {
         const char* expression;
@@ -209,6 +209,7 @@ TEST_F(DbfFilters, BadExpressionsSayWhatIsMissingWhere) {
         {"TNC", "falta una comparaci\xF3n en la posici\xF3n 4"},
         {"TNC 'x'", "falta una comparaci\xF3n antes de 'x' en la posici\xF3n 5"},
         {"TNC='x' AND TIPO 1", "falta una comparaci\xF3n antes de '1' en la posici\xF3n 18"},
+        {"TNC # 'x'", "sobra '#' en la posici\xF3n 5"},
     };
     for (const auto& c : cases) {
         try {
