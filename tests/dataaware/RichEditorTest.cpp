@@ -71,6 +71,20 @@ protected:
         InputMouseButton(0, false, TPoint(At.x + Dx, At.y));
         Idle();
     }
+    // How many pixels of the editing control's client area show in the
+    // highlight colour: the selection as the window shows it.
+    int LitPixels(TwwRichEditForm* F) {
+        const TSurface& Shown = Ui().Picture(F);
+        TRect Window;
+        GetWindowRect(F->Handle(), Window);
+        const TPoint O = F->RichEdit1->ClientOrigin();
+        const uint32_t Lit = ColorRefToPixel(ColorToRGB(clHighlight));
+        int Count = 0;
+        for (int Y = 0; Y < F->RichEdit1->ClientHeight(); ++Y)
+            for (int X = 0; X < F->RichEdit1->ClientWidth(); ++X)
+                Count += Shown.GetPixel(O.x - Window.Left + X, O.y - Window.Top + Y) == Lit;
+        return Count;
+    }
 };
 
 TEST_F(RichEditor, F2AndThePopupMenuOpenTheWindowOnACopy) {
@@ -762,6 +776,7 @@ namespace {
 // A size or a face typed into its box applies as each key comes, and the
 // focus stays in the box, so that the next key goes there too and never
 // over the selected text; one chosen from the list sends the focus back.
+// Meanwhile the text the change goes to stays lit as selected.
 TEST_F(RichEditor, ASizeOrFaceTypedIntoItsBoxKeepsTheFocusAndTheText) {
     Bind("TEXTO");
     EXPECT_TRUE(Run([&](TwwRichEditForm* F) {
@@ -770,10 +785,12 @@ TEST_F(RichEditor, ASizeOrFaceTypedIntoItsBoxKeepsTheFocusAndTheText) {
         R->SetSelLength(4);
         F->UpdateControls();
         Idle();
+        ASSERT_GT(LitPixels(F), 0) << "the selection shows";
         for (TComboBox* C : {F->FontSizeCombo, F->FontNameCombo}) {
             C->SetFocus();
             C->SelectAll();
             Idle();
+            EXPECT_GT(LitPixels(F), 0) << "the selection still shows with the focus in " << C->Name();
             Ui().Type(C == F->FontSizeCombo ? "36" : "Nada Sans");
             Idle();
             EXPECT_EQ(R->Text(), "Hola mundo") << "the keys typed into " << C->Name();
