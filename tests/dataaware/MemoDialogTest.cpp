@@ -88,13 +88,16 @@ protected:
     std::vector<bool> Closed;
 };
 
-// F2 and a double click both open the dialog on the cell's text; OK writes
-// the edited text into the record and leaves it unposted for the grid.
+// F2 and a double click both open the dialog on the cell's text, at its
+// designed 561 by 395, centred; OK writes the edited text into the record
+// and leaves it unposted for the grid.
 TEST_F(MemoCells, F2OrADoubleClickEditsTheMemoWithoutPosting) {
     struct TCase {
         const char* How;
         bool DoubleClick;
     };
+    const int W = Screen->Width(), H = Screen->Height();
+    const TRect Designed((W - 561) / 2, (H - 395) / 2, (W - 561) / 2 + 561, (H - 395) / 2 + 395);
     Table->FieldByName("OBS")->SetDisplayLabel("Obs~ervaciones");
     for (const TCase& C : {TCase{"F2", false}, TCase{"double click", true}}) {
         SCOPED_TRACE(C.How);
@@ -102,12 +105,14 @@ TEST_F(MemoCells, F2OrADoubleClickEditsTheMemoWithoutPosting) {
         Table->First();
         ToCell("OBS");
         AnsiString Seen, Caption;
+        TRect Bounds;
         bool ViewOnly = true;
         Ui().Then([&] {
             TwwMemoDlg* D = Dialog();
             ASSERT_NE(D, nullptr) << "no memo window is showing";
             Seen = D->Memo->Text();
             Caption = D->Caption();
+            Bounds = D->BoundsRect();
             ViewOnly = D->Memo->ReadOnly() || !D->CancelBtn->Visible();
             EXPECT_FALSE(D->OKBtn->Enabled()) << "OK waits for a change";
             D->Memo->SetFocus();
@@ -120,6 +125,7 @@ TEST_F(MemoCells, F2OrADoubleClickEditsTheMemoWithoutPosting) {
         EXPECT_EQ(Ui().StepsLeft(), 0u);
         EXPECT_EQ(Seen, "Primera nota");
         EXPECT_EQ(Caption, "Obs ervaciones");
+        EXPECT_EQ(Bounds, Designed);
         EXPECT_FALSE(ViewOnly);
         EXPECT_EQ(Table->FieldByName("OBS")->AsString(), "Primera nota y mas");
         EXPECT_EQ(Table->State(), dsEdit) << "written back, not posted";
