@@ -2,7 +2,11 @@
 // off-screen controls against pixels and sizes the rules compute.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LibraryTestSupport.h"
+#include "dataaware/Wwdbcomb.h"
+#include "dataaware/Wwdbdlg.h"
 #include "dataaware/Wwintl.h"
 #include "dataaware/wwcheckbox.h"
 #include "dataaware/wwdbedit.h"
@@ -318,23 +322,46 @@ TEST_F(FrameTest, ButtonEffectsSetTheButtonsLookByName) {
     EXPECT_TRUE(button->Flat()) << "a transparent button is flat";
 }
 
+// The plain edit and the drop-down ones alike: each forgets a controller
+// that is freed, and can be given another.
 TEST_F(FrameTest, AControllersFrameIsCopiedByTheEditsThatNameIt) {
-    auto* controller = NewComponent<TwwController>(Form);
-    controller->Frame()->SetEnabled(true);
-    controller->Frame()->SetNonFocusColor(clInfoBk);
-    TwwDBEdit* first = NewEdit();
-    TwwDBEdit* second = NewEdit();
-    first->SetController(controller);
-    second->SetController(controller);
-    EXPECT_TRUE(first->Frame()->Enabled());
-    EXPECT_EQ(first->Frame()->NonFocusColor(), clInfoBk);
-    EXPECT_EQ(first->BorderStyle(), bsNone);
-    EXPECT_EQ(controller->ControlList()->Count(), 2);
-    second->Free();
-    EXPECT_EQ(controller->ControlList()->Count(), 1);
-    controller->Free();
-    EXPECT_EQ(first->Controller(), nullptr);
-    EXPECT_TRUE(first->Frame()->Enabled()) << "the copy stays";
+    struct TCase {
+        const char* Name;
+        std::function<TwwDBCustomEdit*()> Make;
+    };
+    const TCase Cases[] = {
+        {"edit", [&]() -> TwwDBCustomEdit* { return NewEdit(); }},
+        {"combo box", [&]() -> TwwDBCustomEdit* { return NewComponent<TwwDBComboBox>(Form); }},
+        {"lookup dialog combo",
+         [&]() -> TwwDBCustomEdit* { return NewComponent<TwwDBLookupComboDlg>(Form); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* controller = NewComponent<TwwController>(Form);
+        controller->Frame()->SetEnabled(true);
+        controller->Frame()->SetNonFocusColor(clInfoBk);
+        TwwDBCustomEdit* first = C.Make();
+        first->SetParent(Form);
+        TwwDBCustomEdit* second = C.Make();
+        second->SetParent(Form);
+        first->SetController(controller);
+        second->SetController(controller);
+        EXPECT_TRUE(first->Frame()->Enabled());
+        EXPECT_EQ(first->Frame()->NonFocusColor(), clInfoBk);
+        EXPECT_EQ(first->BorderStyle(), bsNone);
+        EXPECT_EQ(controller->ControlList()->Count(), 2);
+        second->Free();
+        EXPECT_EQ(controller->ControlList()->Count(), 1);
+        controller->Free();
+        EXPECT_EQ(first->Controller(), nullptr);
+        EXPECT_TRUE(first->Frame()->Enabled()) << "the copy stays";
+        auto* next = NewComponent<TwwController>(Form);
+        first->SetController(next);
+        EXPECT_EQ(next->ControlList()->Count(), 1);
+        first->Free();
+        EXPECT_EQ(next->ControlList()->Count(), 0);
+        next->Free();
+    }
 }
 
 // The radio group and the check box take their controller's frame as the
