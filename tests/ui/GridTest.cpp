@@ -412,6 +412,28 @@ TEST_F(GridTest, RowSelectSelectsWholeRows) {
     EXPECT_EQ(G->Row(), 3) << "left and right move between rows";
 }
 
+// Options given again as they are change nothing the user sees: the rows
+// picked upwards keep their current row, and a view scrolled away from the
+// current row stays where the user scrolled it.
+TEST_F(GridTest, OptionsSetAsTheyAreLeaveTheCurrentRowAndTheView) {
+    TStringGrid* G = NewGrid();
+    G->SetRowCount(20);
+    G->SetOptions(G->Options() + TGridOptions{goRowSelect});
+    ShowAndFocus(G);
+    Keys({{VK_DOWN}, {VK_DOWN}, {VK_DOWN}, {VK_UP, {ssShift}}, {VK_UP, {ssShift}}});
+    ASSERT_EQ(G->Row(), 2);
+    ASSERT_EQ(G->Selection(), (TGridRect{1, 2, 4, 4}));
+    G->SetOptions(G->Options());
+    EXPECT_EQ(G->Row(), 2);
+    EXPECT_EQ(G->Selection(), (TGridRect{1, 2, 4, 4}));
+
+    Keys({{VK_DOWN, {ssCtrl}}, {VK_DOWN, {ssCtrl}}, {VK_DOWN, {ssCtrl}}});
+    ASSERT_EQ(G->TopRow(), 4);
+    G->SetOptions(G->Options());
+    EXPECT_EQ(G->TopRow(), 4) << "the view stays scrolled past the current row";
+    EXPECT_EQ(G->Row(), 2);
+}
+
 TEST_F(GridTest, AGridMadeSmallerKeepsTheCurrentCellAndTheSelectionInIt) {
     TStringGrid* G = NewGrid();
     ShowAndFocus(G);
