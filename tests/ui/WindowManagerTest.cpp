@@ -661,6 +661,11 @@ TEST_F(WindowManagerTest, SetTimerReportsWhenNoTimerIsAvailable) {
     EXPECT_EQ(SetTimer(A, 7, 200, nullptr), 7u) << "resetting an existing timer needs no new one";
     EXPECT_EQ(SetTimer(A, 8, 100, nullptr), 0u);
     EXPECT_EQ(SetTimer(Top, 1, 100, nullptr), 0u);
+    ResetWindowManager();
+    for (int K = 0; K < 10000; ++K)
+        ASSERT_NE(SetTimer(nullptr, 0, 100, nullptr), 0u)
+            << "timer " << K << ": a reset gives the timers back";
+    EXPECT_EQ(SetTimer(nullptr, 0, 100, nullptr), 0u) << "as many timers as a fresh start, no more";
 }
 
 TEST_F(WindowManagerTest, ScrollBarsFollowRangePageAndPosition) {
