@@ -427,11 +427,13 @@ TEST_F(GridTest, OptionsSetAsTheyAreLeaveTheCurrentRowAndTheView) {
     EXPECT_EQ(G->Row(), 2);
     EXPECT_EQ(G->Selection(), (TGridRect{1, 2, 4, 4}));
 
+    G->SetRow(1);
     Keys({{VK_DOWN, {ssCtrl}}, {VK_DOWN, {ssCtrl}}, {VK_DOWN, {ssCtrl}}});
     ASSERT_EQ(G->TopRow(), 4);
+    ASSERT_EQ(G->Row(), 1);
     G->SetOptions(G->Options());
     EXPECT_EQ(G->TopRow(), 4) << "the view stays scrolled past the current row";
-    EXPECT_EQ(G->Row(), 2);
+    EXPECT_EQ(G->Row(), 1);
 }
 
 TEST_F(GridTest, AGridMadeSmallerKeepsTheCurrentCellAndTheSelectionInIt) {
