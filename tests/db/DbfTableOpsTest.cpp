@@ -666,8 +666,10 @@ TEST(DbfTableFiles, RenameAndDeleteTakeAllThreeFiles) {
         EXPECT_EQ(Snapshot(*t), (std::vector<std::string>{"1:4|kept"}));
         EXPECT_EQ(t->CheckTags(), std::vector<AnsiString>{});  // the renamed index is still taken as current
     }
+    TDbfTable::Create(dir / "indexed", {{"N", 'N', 6, 0}}, MemoTags);  // an index and no memos
     TDbfTable::Delete(dir / "CURSOS");
     TDbfTable::Delete(dir / "taken.dbf");
+    TDbfTable::Delete(dir / "indexed");
     EXPECT_EQ(Files(dir), std::vector<std::string>{});
     EXPECT_EQ(ErrorOf([&] { TDbfTable::Delete(dir / "cursos"); }), dbeNotFound);
 }
