@@ -202,12 +202,25 @@ TEST_F(DatabaseTest, ParadoxTablesAreRefused) {
     EXPECT_NO_THROW(typed->Open());
 }
 
+// A table whose pending row cannot be posted stays open, but lets go of the
+// freed database all the same: it names none, and is closed later safely.
 TEST_F(DatabaseTest, FreeingTheDatabaseLeavesItsTablesClosed) {
     TTable* table = NewTable("alumnos");
     table->Open();
+    TTable* unposted = NewTable("alumnos");
+    unposted->Open();
+    unposted->FieldByName("NOMBRE")->SetRequired(true);
+    unposted->Append();
+    unposted->FieldByName("N")->SetAsInteger(6);
     Database->Free();
     Database = nullptr;
     EXPECT_FALSE(table->Active());
+    EXPECT_EQ(table->Database(), nullptr);
+    EXPECT_TRUE(unposted->Active());
+    EXPECT_EQ(unposted->Database(), nullptr);
     EXPECT_EQ(Session().FindDatabase("Zelmor"), nullptr);
+    unposted->Cancel();
+    unposted->Close();
+    EXPECT_FALSE(unposted->Active());
 }
 }  // namespace
