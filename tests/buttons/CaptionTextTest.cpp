@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "buttons/fcHelpers.h"
 #include "buttons/fcText.h"
@@ -284,19 +285,24 @@ TEST(fcCaptionText, ExtrusionCopiesTrailBehindTheTextInsideItsExtent) {
 }
 
 TEST(fcCaptionText, StriatedExtrusionDarkensEveryEvenCopy) {
-    TCaption C;
-    C.Text.ExtrudeEffects()->SetEnabled(true);
-    C.Text.ExtrudeEffects()->SetDepth(4);
-    C.Text.ExtrudeEffects()->SetOrientation(fcTopLeft);
-    C.Text.ExtrudeEffects()->SetFarColor(RGB(0, 0, 0));
-    C.Text.ExtrudeEffects()->SetNearColor(RGB(200, 200, 200));
-    C.Text.ExtrudeEffects()->SetStriated(true);
-    C.Draw("Salir");
-    // far + i * ((near - far) div Depth), a quarter of it for even i.
-    for (int i = 1; i <= 4; ++i) {
-        int V = i * 50;
-        if (i % 2 == 0) V /= 4;
-        EXPECT_FALSE(InkOf(C.Bmp, uint32_t(V * 0x010101)).empty()) << i;
+    // far + i * ((near - far) div Depth), a quarter of it for even i: the step
+    // is whole, so 200 in 3 steps of 66 ends at 198, short of the near colour.
+    struct {
+        int Depth;
+        std::vector<int> Grey;
+    } Cases[] = {{4, {50, 25, 150, 50}}, {3, {66, 33, 198}}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Depth);
+        TCaption C;
+        C.Text.ExtrudeEffects()->SetEnabled(true);
+        C.Text.ExtrudeEffects()->SetDepth(Case.Depth);
+        C.Text.ExtrudeEffects()->SetOrientation(fcTopLeft);
+        C.Text.ExtrudeEffects()->SetFarColor(RGB(0, 0, 0));
+        C.Text.ExtrudeEffects()->SetNearColor(RGB(200, 200, 200));
+        C.Text.ExtrudeEffects()->SetStriated(true);
+        C.Draw("Salir");
+        for (size_t i = 0; i < Case.Grey.size(); ++i)
+            EXPECT_FALSE(InkOf(C.Bmp, uint32_t(Case.Grey[i] * 0x010101)).empty()) << "copy " << i + 1;
     }
 }
 

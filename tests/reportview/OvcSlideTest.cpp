@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "OvcTestSupport.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/win/MessageQueue.h"
 #include "reportview/OvcExcpt.h"
 #include "reportview/OvcSlide.h"
@@ -196,6 +197,22 @@ TEST_F(OvcSlider, KeysWheelAndDragging) {
     // A press beside the thumb moves one step towards the press.
     Ui.Click(S, TPoint(5, 15));
     Ui.RunUntilIdle();
+    EXPECT_EQ(S->Position(), 9);
+    // A drag ends when the focus leaves the slider, though the release went
+    // elsewhere: the mouse passing over it afterwards moves nothing.
+    auto* Other = NewComponent<TEdit>(F);
+    Other->SetBounds(0, 60, 80, 21);
+    Other->SetParent(F);
+    Ui.RunUntilIdle();
+    S->SetFocus();
+    Ui.RunUntilIdle();
+    const TRect Thumb = S->ThumbRect();
+    SendMessage(S->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(Thumb.Left + 2, 15));
+    ASSERT_TRUE(S->Dragging());
+    Other->SetFocus();
+    Ui.RunUntilIdle();
+    EXPECT_FALSE(S->Dragging());
+    SendMessage(S->Handle(), WM_MOUSEMOVE, 0, MakeLParam(5, 15));
     EXPECT_EQ(S->Position(), 9);
 }
 
