@@ -1041,6 +1041,9 @@ TEST(Text, TabsGoToTheNextStopBeyondTheText) {
     ASSERT_GT(x, 50);
     ASSERT_NE(x % 50, 0);
     EXPECT_EQ(extent("aaaaaaaaaa\tb", {20, 50}), (x / 50 + 1) * 50 + w("b"));
+    // A stop counts by its distance, whatever its sign: one stop alone repeats too.
+    EXPECT_EQ(extent("a\tb", {-50}), 50 + w("b"));
+    EXPECT_EQ(extent("aaaaaaaaaa\tb", {-50}), (x / 50 + 1) * 50 + w("b"));
     // TabbedTextOut answers the width it drew from where it started, and the height.
     const int stops[] = {50};
     ASSERT_LT(w("a"), 50);
