@@ -213,6 +213,8 @@ TEST_F(DateTimeTest, FormatDateTimeTokens) {
         {"yyyy-mm-dd", "2024-03-06"},
         {"y", "24"},
         {"x?", "x?"},
+        {"d a mmmm", "6 a marzo"},
+        {"hh a/b", "14 a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.Fmt, v), c.Expected) << c.Fmt;
     EXPECT_EQ(FormatDateTime("c", EncodeDate(2024, 3, 6)), "06/03/2024");
