@@ -3,6 +3,7 @@
 
 #include "FormTestSupport.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/win/Display.h"
 #include "tests/support/ui/KeyScript.h"
 
@@ -365,6 +366,38 @@ TEST_F(SpeedButtonTest, AButtonWithoutAGroupComesBackUpAndAReleaseOutsideIsNoCli
     InputMouseButton(0, false, B->ClientToScreen(TPoint(60, 5)));
     Ui.RunUntilIdle();
     EXPECT_EQ(Clicks, 1);
+}
+
+// Alt with the caption's letter clicks a button only while the panels around
+// it show: a panel shown again inside a hidden one stays hidden with it.
+TEST_F(SpeedButtonTest, AnAcceleratorClicksOnlyAButtonWhosePanelsShow) {
+    auto* Outer = Make<TPanel>(Form, Form, "Outer", Bounds(150, 10, 140, 80));
+    auto* Middle = Make<TPanel>(Form, Outer, "Middle", Bounds(5, 5, 120, 60));
+    auto* Inner = Make<TPanel>(Form, Middle, "Inner", Bounds(5, 5, 100, 40));
+    auto* B = Make<TSpeedButton>(Form, Inner, "B", Bounds(5, 5, 60, 25));
+    B->SetCaption("&Borrar");
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    auto AltB = [&] {
+        InputKey(VK_MENU, true);
+        InputKey('B', true, 'b');
+        InputKey('B', false);
+        InputKey(VK_MENU, false);
+        Ui.RunUntilIdle();
+    };
+    Ui.RunUntilIdle();
+    AltB();
+    EXPECT_EQ(Clicks, 1);
+    Inner->Hide();
+    Outer->Hide();
+    Inner->Show();
+    EXPECT_FALSE(Inner->Showing()) << "its grandparent is hidden";
+    AltB();
+    EXPECT_EQ(Clicks, 1) << "no click on a button out of sight";
+    Outer->Show();
+    EXPECT_TRUE(Inner->Showing());
+    AltB();
+    EXPECT_EQ(Clicks, 2);
 }
 
 TEST_F(SpeedButtonTest, AFlatButtonShowsItsEdgeOnlyUnderTheMouse) {
