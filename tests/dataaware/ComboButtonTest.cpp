@@ -3,6 +3,8 @@
 // pixel on the off-screen display.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LibraryTestSupport.h"
 #include "dataaware/wwcombobutton.h"
 #include "platform/gfx/ImageList.h"
@@ -133,21 +135,52 @@ TEST_F(ComboButtonTest, ButtonsOfOneImageSizeShareAnImageList) {
 
 // A glyph given a transparent colour of its own shows through where that
 // colour is, whatever colour its bottom-left pixel has: that pixel is drawn.
-TEST_F(ComboButtonTest, AGlyphsOwnTransparentColourIsTheOneLeftOut) {
-    TwwComboButton* button = NewButton();
-    auto strip = Strip(1, 10);
-    strip->Canvas()->SetPixel(0, 9, clRed);
-    strip->SetTransparentColor(clFuchsia);
-    button->SetGlyph(strip.get());
-    const TSurface s = Shown(button);
-    int fuchsia = 0, red = 0;
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) {
-            fuchsia += s.GetPixel(x, y) == PixelOfColor(clFuchsia);
-            red += s.GetPixel(x, y) == PixelOfColor(clRed);
-        }
-    EXPECT_EQ(fuchsia, 0);
-    EXPECT_EQ(red, 1);
+// Without one, each cell leaves out the colour of its own bottom-left
+// pixel, not that of the first cell's.
+TEST_F(ComboButtonTest, EachCellLeavesOutItsTransparentColour) {
+    const struct {
+        const char* Name;
+        std::function<std::unique_ptr<TBitmap>()> Glyph;
+        bool Down;  // shows the down cell, the third of three
+        TColor Hidden, Drawn;
+        int DrawnPixels;
+    } Cases[] = {
+        {"a colour of its own",
+         [] {
+             auto strip = Strip(1, 10);
+             strip->Canvas()->SetPixel(0, 9, clRed);
+             strip->SetTransparentColor(clFuchsia);
+             return strip;
+         },
+         false, clFuchsia, clRed, 1},
+        {"the down cell's own corner",
+         [] {
+             auto strip = Strip(3, 10);
+             TCanvas* canvas = strip->Canvas();
+             canvas->Brush()->SetColor(clLime);
+             canvas->FillRect(TRect(20, 0, 30, 10));
+             canvas->Brush()->SetColor(clFuchsia);
+             canvas->FillRect(TRect(22, 2, 28, 8));
+             return strip;
+         },
+         true, clLime, clFuchsia, 36},
+    };
+    for (const auto& c : Cases) {
+        TwwComboButton* button = NewButton();
+        button->SetGlyph(c.Glyph().get());
+        if (c.Down) Press(button, 5, 5);
+        const TSurface s = Shown(button);
+        int hidden = 0, drawn = 0;
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                hidden += s.GetPixel(x, y) == PixelOfColor(c.Hidden);
+                drawn += s.GetPixel(x, y) == PixelOfColor(c.Drawn);
+            }
+        EXPECT_EQ(hidden, 0) << c.Name;
+        EXPECT_EQ(drawn, c.DrawnPixels) << c.Name;
+        if (c.Down) Release(button, 50, 50);
+        button->Free();
+    }
 }
 
 TEST_F(ComboButtonTest, AReleaseOnTheBottomRowClicksButOneOnTheRightColumnDoesNot) {
