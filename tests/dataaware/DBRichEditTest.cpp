@@ -239,7 +239,8 @@ TEST_F(DBRichEdit, AFieldThatIsNoBlobShowsItsEditTextWhileFocused) {
 
 // The reader's blocks as the grid's preview counts them: 2 reads one block,
 // 1 cuts the first block at the first group after "\pard"; line ends become
-// CR LF; rich text that cannot be read loads as plain text.
+// CR LF; rich text that cannot be read loads as plain text, but not over the
+// selection.
 TEST_F(DBRichEdit, StreamInReadsTheBlocksItsLimitAllows) {
     const int Block = TwwDBRichEdit::PreviewBlockSize;
     AnsiString Long = "{\\rtf1\\pard ";
@@ -265,6 +266,15 @@ TEST_F(DBRichEdit, StreamInReadsTheBlocksItsLimitAllows) {
         Edit->StreamIn(In, false, C.Limit);
         EXPECT_EQ(Edit->Text(), C.Text) << C.Name;
     }
+    // Over the selection, text that is not rich text raises: it never
+    // replaces the whole content as plain text.
+    Edit->SetPlainText(false);
+    Edit->Lines()->SetText("uno dos tres");
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    TStringStream Plain("sin formato");
+    EXPECT_THROW(Edit->StreamIn(Plain, true, 0), EOutOfResources);
+    EXPECT_EQ(Edit->Text(), "uno dos tres");
 }
 
 // The content goes into the form as "Data" with the version beside it; a
