@@ -300,6 +300,12 @@ TEST_F(MonthCalendar, BoldDaysReachTheDayStateMasks) {
     };
     SendMessage(Form->Handle(), WM_NOTIFY, 0, PointerToLParam(&n));
     for (int i = 0; i < 14; ++i) EXPECT_EQ(n.prgDayState[i], 1u << ((10 + i) % 12)) << i;
+    // And of its own year: the 3rd of November and December 2003, the 4th of 2004's months.
+    Cal->OnCalcBoldDay = [](TObject*, TDateTime, int, int Day, int Year, bool& Accept) {
+        Accept = Day == Year % 10;
+    };
+    SendMessage(Form->Handle(), WM_NOTIFY, 0, PointerToLParam(&n));
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(n.prgDayState[i], i < 2 ? 1u << 2 : 1u << 3) << i;
 }
 
 TEST_F(MonthCalendar, TheMonthMenuMovesToTheChosenMonth) {
