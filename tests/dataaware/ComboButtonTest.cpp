@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "LibraryTestSupport.h"
 #include "dataaware/wwcombobutton.h"
@@ -380,6 +381,28 @@ TEST_F(ComboButtonTest, EachStateHasItsFace) {
         if (f.Down) Release(button, 50, 50);
         button->Free();
     }
+}
+
+// The embossed glyph reads the glyph's own bitmap into its mask and leaves
+// that bitmap as it was: read into a monochrome bitmap afterwards, by whoever
+// takes the button's glyph, it gives the picture it gave before.
+TEST_F(ComboButtonTest, TheEmbossedGlyphLeavesTheGlyphsBitmapAsItWas) {
+    TwwComboButton* button = NewButton();
+    button->SetGlyph(Strip(1, 10).get());
+    auto monochrome = [button] {
+        TBitmap mono(10, 10);
+        mono.SetMonochrome(true);
+        mono.Canvas()->Draw(0, 0, button->Glyph());
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) pixels.push_back(mono.Canvas()->Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> before = monochrome();
+    button->SetEnabled(false);
+    const TSurface s = Shown(button);
+    ASSERT_EQ(s.GetPixel(10, 10), PixelOfColor(clBtnShadow)) << "the glyph is drawn embossed";
+    EXPECT_EQ(monochrome(), before);
 }
 
 // A disabled caption is embossed as a disabled glyph is: the text in the
