@@ -400,3 +400,45 @@ TEST_F(ImportTwoPrograms, ANameRewrittenInAnExchangeMemoFileMeanwhileRefusesTheI
     EXPECT_TRUE(FicherosYBytes(Maquina(EnUso)) == antes) << "the folder's tables changed";
     EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
 }
+
+namespace {
+
+// The machine's files, where Hook runs once as the import's first look at
+// the exchange opens the students' table, the last it takes: the other
+// exchange tables are taken as they were, and the check of the exchange
+// reads them after the hook.
+class TAlMirarAlumnos : public TFaultyFiles {
+public:
+    std::function<void()> Hook;
+    std::unique_ptr<TDbfFile> Open(const std::string& Path, bool Writable) override {
+        if (AnsiSameText(DbfNameOf(Path), "ALUMNOST.DBF") && Hook) std::exchange(Hook, nullptr)();
+        return TFaultyFiles::Open(Path, Writable);
+    }
+};
+
+}  // namespace
+
+// cp of another courses' table over the exchange's is caught with only its
+// header written, between the import's first look at the exchange and its
+// check: the check finds the table unreadable, and the user is told that
+// another program was writing it (and to import again), never that the
+// exchange cannot be read.
+TEST_F(ImportTwoPrograms, AnExchangeTableCaughtHalfCopiedDuringTheCheckIsToldAsWrittenMeanwhile) {
+    const std::string dbf = TDbfTable::Find((Maquina(Qtemp) / "cursost").string());
+    ASSERT_FALSE(dbf.empty());
+    const auto antes = FicherosYBytes(Maquina(EnUso));
+    TAlMirarAlumnos ficheros;
+    ficheros.Hook = [&] {
+        const std::string b = ReadBytes(dbf);
+        const auto* h = reinterpret_cast<const uint8_t*>(b.data());
+        TDbfFileSystem::Native().Open(dbf, true)->Truncate(uint64_t(h[8] | h[9] << 8));
+    };
+
+    EXPECT_EQ(LoQuePasa([&] { ImportaEnCarpeta(Qtemp, EnUso, &ficheros); }),
+              "La tabla de intercambio C:\\QTEMP\\CURSOSt.DBF ha cambiado mientras se importaba: otro "
+              "programa la estaba escribiendo. Vuelva a importar cuando haya terminado.");
+
+    EXPECT_FALSE(ficheros.Hook) << "the other program's write never landed";
+    EXPECT_TRUE(FicherosYBytes(Maquina(EnUso)) == antes) << "the folder's tables changed";
+    EXPECT_EQ(Columna(EnUso, "alum", "EXPED"), std::vector<std::string>{"antiguo"});
+}
