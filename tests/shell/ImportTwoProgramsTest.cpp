@@ -418,11 +418,11 @@ public:
 
 }  // namespace
 
-// cp of another courses' table over the exchange's is caught with only its
-// header written, between the import's first look at the exchange and its
-// check: the check finds the table unreadable, and the user is told that
-// another program was writing it (and to import again), never that the
-// exchange cannot be read.
+// A copy over the exchange's courses table, caught with only its header
+// written, between the import's first look at the exchange and its check:
+// the check finds the table unreadable, and the user is told that another
+// program was writing it (and to import again), never that the exchange
+// cannot be read.
 TEST_F(ImportTwoPrograms, AnExchangeTableCaughtHalfCopiedDuringTheCheckIsToldAsWrittenMeanwhile) {
     const std::string dbf = TDbfTable::Find((Maquina(Qtemp) / "cursost").string());
     ASSERT_FALSE(dbf.empty());
