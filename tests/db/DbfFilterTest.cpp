@@ -222,6 +222,31 @@ TEST_F(DbfFilters, BadExpressionsSayWhatIsMissingWhere) {
     }
 }
 
+// An expression nested deeper than the parser follows, by parentheses or by
+// NOTs, is refused with its reason; one that reaches the deepest level still
+// filters.
+TEST_F(DbfFilters, TextExpressionsNestedTooDeepAreRefused) {
+    // Levels opened before TNC='2ESO1', which takes one more of its own.
+    const auto nest = [](int Levels, bool Nots) {
+        std::string e;
+        for (int i = 0; i < Levels; ++i) e += Nots ? "NOT " : "(";
+        return e + "TNC='2ESO1'" + (Nots ? "" : std::string(size_t(Levels), ')'));
+    };
+    for (bool nots : {false, true}) {
+        // 199 NOTs say NOT TNC='2ESO1'.
+        const std::vector<int> rows = nots ? std::vector<int>{1, 2, 4, 6} : std::vector<int>{3, 5};
+        EXPECT_EQ(Matching(DbfCompileFilter(*T, nest(199, nots))), rows) << "NOTs: " << nots;
+        try {
+            DbfCompileFilter(*T, nest(200, nots));
+            ADD_FAILURE() << "200 levels were accepted; NOTs: " << nots;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), dbeFilterSyntax);
+            EXPECT_NE(e.Message().find("la expresi\xF3n anida demasiados niveles"), std::string::npos)
+                << e.Message().substr(e.Message().rfind('"'));
+        }
+    }
+}
+
 TEST_F(DbfFilters, CursorFiltersCombineAndCanBeSwitched) {
     TDbfCursor c(T);
     int byCourse = c.AddFilter(TDbfFilter::AsRecordFilter(DbfCompileFilter(*T, "TNC='1ESO1'")));
