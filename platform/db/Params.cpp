@@ -79,10 +79,11 @@ void TParam::DescribeProperties(TPropertyTable& T) {
 
 void TParam::SetDataType(TFieldType Value) {
     if (Value == FDataType) return;
-    TFieldType old = FDataType;
-    FDataType = Value;
-    if (!IsNull() && old != ftUnknown && Value != ftUnknown)
+    // The value is converted first: one the new type refuses leaves the
+    // parameter as it was, its type included.
+    if (!IsNull() && FDataType != ftUnknown && Value != ftUnknown)
         FValue = FromFieldData(ToFieldData(FValue, Value), Value);
+    FDataType = Value;
 }
 
 void TParam::Clear() { FValue = TVariant::Null(); }

@@ -37,6 +37,13 @@ TEST_F(QueryParams, ParamsCarryTypedValues) {
         EXPECT_EQ(e.Message(), "\xABtres\xBB no es un n\xFAmero v\xE1lido");
     }
     EXPECT_EQ(year->AsInteger(), 3);
+    // Retyped to a number, a text that is none is refused the same way, and
+    // the parameter keeps its type as well as its text.
+    TParam* name = params.CreateParam(ftString, "Nombre", ptInput);
+    name->SetAsString("tres");
+    EXPECT_THROW(name->SetDataType(ftInteger), EConvertError);
+    EXPECT_EQ(name->DataType(), ftString);
+    EXPECT_EQ(name->AsString(), "tres");
 }
 
 TEST_F(QueryParams, SetDataAndGetDataUseTheNativeLayouts) {
