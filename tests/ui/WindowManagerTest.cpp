@@ -405,6 +405,7 @@ TEST_F(WindowManagerTest, TranslateMessageTypesTheCharacterOfTheKey) {
         {{VK_CONTROL}, 'V', 0, 22},
         {{VK_CONTROL}, VK_RETURN, 0, '\n'},  // Ctrl+Enter types a line feed
         {{}, VK_OEM_MINUS, 0, '-'},
+        {{}, VK_SUBTRACT, 0, '-'},  // the keypad's minus, as in a negative amount
         {{}, VK_RETURN, 0, '\r'},
         {{}, 'N', '\xF1', '\xF1'},  // the display's layout wins: n with tilde
         // Caps Lock turns on at a press and off at the next; Shift turns it round.
