@@ -352,6 +352,8 @@ TEST_F(RvControl, ViewsAndWidthsGoThroughAStore) {
     EXPECT_EQ(s["RV"]["ViewFields"], "3");
     EXPECT_EQ(s["RV"]["Title"], "Grupos");
     EXPECT_EQ(s["RV"]["ShwGrpTot"], "1");
+    EXPECT_EQ(s["RV"]["Header"], "1") << "the view shows its header";
+    EXPECT_EQ(s["RV"]["Footer"], "0") << "and no footer";
     EXPECT_EQ(s["RV_0"]["GroupBy"], "1");
     EXPECT_EQ(s["RV_1"]["Width"], "120");
     EXPECT_EQ(s["RV_2"]["CompTotals"], "1");

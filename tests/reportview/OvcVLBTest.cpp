@@ -354,6 +354,29 @@ TEST_F(VLB, ANewItemCountUndoesTheHorizontalScroll) {
     EXPECT_EQ(L->HorizontalOffset(), 0);
 }
 
+// A list cut down to fewer items than reach its last row scrolls back so
+// that its new last item sits on the last row; a list still long enough
+// keeps its rows where they were.
+TEST_F(VLB, ACountCutBelowTheRowsShownScrollsBackToTheNewEnd) {
+    F->Show();
+    Ui.RunUntilIdle();
+    const int rows = L->Rows();
+    struct {
+        int32_t Top, Items, NewTop;
+    } cases[] = {
+        {90, 40, 40 - rows},  // the rows shown are all gone
+        {35, 40, 40 - rows},  // the count ends among the rows shown
+        {10, 40, 10},         // every row shown is still there
+    };
+    for (const auto& c : cases) {
+        L->SetNumItems(100);
+        L->SetTopIndex(c.Top);
+        ASSERT_EQ(L->TopIndex(), c.Top);
+        L->SetNumItems(c.Items);
+        EXPECT_EQ(L->TopIndex(), c.NewTop) << "top " << c.Top << ", " << c.Items << " items";
+    }
+}
+
 // A box scrolled to its end and made taller shows more of the items
 // before the end, its last item on its last row; also a box that counts
 // the most items it can hold, as a new one does.
