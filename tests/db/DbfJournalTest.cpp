@@ -279,28 +279,32 @@ TEST(DbfJournal, ATableABatchCouldNotPutBackIsPutBackAtItsNextOpening) {
 
 // A journal its writer never finished (killed while it was made, before its
 // name said it was whole: no table was touched yet) goes at the next
-// opening, and no table is written.
+// opening, and no table is written. Where the share will not remove it,
+// the opening goes on all the same and leaves it for a later one.
 TEST(DbfJournal, AJournalNeverFinishedGoesWithoutATableWritten) {
     const TBatchStates& states = BatchStates();
     ASSERT_TRUE(states.Log[0].ends_with(".jrn.new")) << states.Log[0];
     ASSERT_TRUE(states.Log[2].ends_with(".jrn")) << states.Log[2];
-    for (const int cut : {2, 3}) {  // its body, and its name
-        SCOPED_TRACE("killed at write " + std::to_string(cut) + " (" + states.Log[size_t(cut - 1)] + ")");
-        TTempFolder dir;
-        TStoppingFs fs;
-        CrashBatch(dir.Path(), fs, cut);
-        ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
-        ASSERT_TRUE(JournalsIn(dir.Path()).front().ends_with(".jrn.new"));
-        TStoppingFs opening;
-        opening.Arm(dir.Path());
-        TDbfTable::Open(dir / "tipgrup", dbfReadOnly, &opening);
-        // One write: the journal removed.
-        ASSERT_EQ(opening.Log.size(), 1u);
-        EXPECT_TRUE(IsJournal(opening.Log[0])) << opening.Log[0];
-        EXPECT_TRUE(JournalsIn(dir.Path()).empty());
-        EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
-        EXPECT_TRUE(TDbfTable::TakeHalfBatchNotices(dir.Path()).empty());
-    }
+    for (const int cut : {2, 3})  // its body, and its name
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE("killed at write " + std::to_string(cut) + " (" + states.Log[size_t(cut - 1)] + ")" +
+                         (kept ? ", its removal refused" : ""));
+            TTempFolder dir;
+            TStoppingFs fs;
+            CrashBatch(dir.Path(), fs, cut);
+            ASSERT_EQ(JournalsIn(dir.Path()).size(), 1u);
+            ASSERT_TRUE(JournalsIn(dir.Path()).front().ends_with(".jrn.new"));
+            TStoppingFs opening;
+            opening.Arm(dir.Path());
+            if (kept) opening.RemoveRefused = [](const std::string& N) { return IsJournal(N); };
+            TDbfTable::Open(dir / "tipgrup", dbfReadOnly, &opening);
+            // One write: the journal removed (or tried).
+            ASSERT_EQ(opening.Log.size(), 1u);
+            EXPECT_TRUE(IsJournal(opening.Log[0])) << opening.Log[0];
+            EXPECT_EQ(JournalsIn(dir.Path()).size(), kept ? 1u : 0u);
+            EXPECT_EQ(BatchTableFiles(dir.Path()), states.BeforeFiles);
+            EXPECT_TRUE(TDbfTable::TakeHalfBatchNotices(dir.Path()).empty());
+        }
 }
 
 // A journal under its name was whole when it was named: one whose bytes are
