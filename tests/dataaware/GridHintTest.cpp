@@ -120,6 +120,22 @@ TEST_F(GridHint, ACellTooNarrowShowsItsTextOverIt) {
     EXPECT_EQ(W->Top() + 1 + InHint.y, Corner.y + InCell.y);
 }
 
+// An ampersand is a letter of the hint's text, not a mark before one: the
+// hint is as wide as the whole text, every "&" counted.
+TEST_F(GridHint, AmpersandsCountInTheHintsWidth) {
+    T->First();
+    T->MoveBy(1);
+    T->Edit();
+    T->FieldByName("NOMBRE")->SetAsString("Pan && vino & queso, un nombre largo");
+    T->Post();
+    Idle();
+    MoveOver(1, 2);
+    ASSERT_TRUE(HintShown());
+    TwwGridHintWindow* W = G->CellHintWindow();
+    EXPECT_EQ(W->Caption(), "Pan && vino & queso, un nombre largo");
+    EXPECT_EQ(W->Width(), W->Canvas()->TextWidth(W->Caption()) + 8);
+}
+
 // With dgWordWrap a text that wraps within a tall enough cell fits it, and
 // no hint shows; without it the same cell shows the hint.
 TEST_F(GridHint, AWrappedTextThatFitsItsCellShowsNoHint) {
