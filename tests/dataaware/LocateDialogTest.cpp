@@ -88,6 +88,28 @@ TEST_F(LocateDialogTest, FindsTheFirstAndTheNextMatch) {
     EXPECT_EQ(Answers.Asked()[0].DlgType, mtInformation);
 }
 
+// Enter searches with the chosen default button, except in the field list:
+// while the list has the focus no button is the default.
+TEST_F(LocateDialogTest, NoDefaultButtonWhileTheFieldListHasTheFocus) {
+    for (TwwDefaultButtonType Which : {dbFindNext, dbFindFirst}) {
+        Dialog->SetDefaultButton(Which);
+        Ui().Then([&] {
+            TButton* Chosen = Which == dbFindNext ? Dlg()->NextButton : Dlg()->FirstButton;
+            TButton* Other = Which == dbFindNext ? Dlg()->FirstButton : Dlg()->NextButton;
+            Dlg()->FieldNameComboBox->SetFocus();
+            Idle();
+            EXPECT_FALSE(Chosen->Default()) << Which;
+            EXPECT_FALSE(Other->Default()) << Which;
+            Dlg()->SearchValue->SetFocus();
+            Idle();
+            EXPECT_TRUE(Chosen->Default()) << Which;
+            EXPECT_FALSE(Other->Default()) << Which;
+            ClickOn(Dlg()->CancelBtn);
+        });
+        EXPECT_FALSE(Dialog->Execute());
+    }
+}
+
 // A match closes the form with OK when ldoCloseOnMatch is set (the default).
 TEST_F(LocateDialogTest, AMatchClosesTheFormWhenAsked) {
     Ui().Then([&] {
