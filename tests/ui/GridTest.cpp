@@ -1203,6 +1203,31 @@ TEST_F(GridTest, AFormFileHoldsColumnWidthsOnlyOnceOneIsSet) {
     EXPECT_EQ(G->ColWidths(4), 64);
 }
 
+// A form file names a default cell size only when it differs from the
+// grid's own default, and reading the file back gives the sizes written.
+TEST_F(GridTest, AFormFileKeepsTheDefaultCellSizes) {
+    RegisterGridClasses();
+    struct {
+        int ColWidth, RowHeight;
+    } Cases[] = {{64, 24}, {24, 64}, {20, 14}};
+    for (const auto& C : Cases) {
+        TStringGrid* G = NewGrid();
+        G->SetDefaultColWidth(C.ColWidth);
+        G->SetDefaultRowHeight(C.RowHeight);
+        const AnsiString Text = WriteComponentToText(Form);
+        Form->Free();
+        EXPECT_EQ(Text.find("DefaultColWidth") == AnsiString::npos, C.ColWidth == 64) << Text;
+        EXPECT_EQ(Text.find("DefaultRowHeight") == AnsiString::npos, C.RowHeight == 24) << Text;
+        TForm* F = TForm::CreateNew(Application);
+        ReadComponentFromText(F, Text);
+        auto* Back = dynamic_cast<TStringGrid*>(F->FindComponent("Grid"));
+        ASSERT_NE(Back, nullptr);
+        EXPECT_EQ(Back->DefaultColWidth(), C.ColWidth) << Text;
+        EXPECT_EQ(Back->DefaultRowHeight(), C.RowHeight) << Text;
+        F->Free();
+    }
+}
+
 // --- the editor ---
 
 TEST_F(GridTest, EnterOpensTheEditorOnTheCellsTextAndEnterAgainWritesItBack) {

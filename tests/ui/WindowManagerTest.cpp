@@ -865,6 +865,42 @@ TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip
     EXPECT_EQ(Update, TRect(0, 80, 100, 100));
 }
 
+// BeginPaint tells the window whether the background still needs erasing:
+// not when the class background was filled by the default erase, but yes
+// when the window's own erase handler left it undone.
+TEST_F(WindowManagerTest, BeginPaintSaysWhetherTheBackgroundStillNeedsErasing) {
+    struct {
+        const char* Name;
+        bool OwnEraseDoesNothing;
+        bool StillToErase;
+    } Cases[] = {
+        {"the class background filled by default", false, false},
+        {"an erase handler that leaves it undone", true, true},
+    };
+    for (const auto& C : Cases) {
+        HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
+        bool Erase = !C.StillToErase;
+        Lab.On(A, [&](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) {
+            if (M == WM_ERASEBKGND && C.OwnEraseDoesNothing) {
+                R = 0;
+                return true;
+            }
+            if (M != WM_PAINT) return false;
+            TPaintStruct PS;
+            BeginPaint(W, PS);
+            Erase = PS.fErase;
+            EndPaint(W, PS);
+            R = 0;
+            return true;
+        });
+        Lab.Pump();
+        InvalidateRect(A, nullptr, true);
+        Lab.Pump();
+        EXPECT_EQ(Erase, C.StillToErase) << C.Name;
+        DestroyWindow(A);
+    }
+}
+
 // What is invalidated outside the client area (past its edges, or over a
 // border) is no part of what waits to be painted: the update rectangle and
 // the rectangle BeginPaint hands out keep to the client area.
