@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Region.h"
 
@@ -147,6 +149,21 @@ TEST(Region, PolygonRegionCoversWhatThePolygonFillPaints) {
     EXPECT_TRUE(r.Contains(10, 7));
     EXPECT_FALSE(r.Contains(30, 10));  // right edge outside
     EXPECT_FALSE(r.Contains(20, 23));  // bottom edge outside
+}
+
+// A polygon covers the rows down to its lowest vertex whichever vertex its
+// list of points starts from.
+TEST(Region, PolygonReachesEveryVertexWhereverItsPointsStart) {
+    const TPoint Diamond[] = {{10, 0}, {20, 10}, {10, 20}, {0, 10}};
+    for (int Start = 0; Start < 4; ++Start) {
+        std::vector<TPoint> Points;
+        for (int i = 0; i < 4; ++i) Points.push_back(Diamond[(Start + i) % 4]);
+        for (int mode : {ALTERNATE, WINDING}) {
+            TRegion r = TRegion::Polygon(Points, mode);
+            EXPECT_EQ(r.Box(), TRect(0, 1, 20, 20)) << "from vertex " << Start << ", mode " << mode;
+            EXPECT_TRUE(r.Contains(10, 19)) << "from vertex " << Start << ", mode " << mode;
+        }
+    }
 }
 
 TEST(Region, EllipseAndRoundRectStayInsideTheirBox) {
