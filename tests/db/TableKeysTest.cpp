@@ -97,10 +97,11 @@ TEST_F(TableKeys, IndexDefsListTheTags) {
 
 // A table made from another's definitions, its field and index definitions
 // assigned, gets the other's tags: each by its name, on its fields, in its
-// direction.
+// direction; a tag on an expression keeps its expression.
 TEST_F(TableKeys, ATableMadeFromAnothersDefinitionsHasItsTags) {
     Table->FieldDefs()->Update();
     Table->IndexDefs()->Update();
+    Table->IndexDefs()->Add("TNCNOM", "TNC+NOMBRE", {ixExpression});
     TTable* copy = NewTable("copia");
     copy->SetTableType(ttDBase);
     copy->FieldDefs()->Assign(Table->FieldDefs());
@@ -115,7 +116,8 @@ TEST_F(TableKeys, ATableMadeFromAnothersDefinitionsHasItsTags) {
         tags.push_back(def->Name() + " " + def->Fields() +
                        (def->Options().Contains(ixDescending) ? " descending" : ""));
     }
-    EXPECT_EQ(tags, (TNames{"N N", "NOMBRE NOMBRE", "TNC TNC", "NOTAD NOTA descending"}));
+    EXPECT_EQ(tags,
+              (TNames{"N N", "NOMBRE NOMBRE", "TNC TNC", "NOTAD NOTA descending", "TNCNOM TNC;NOMBRE"}));
 }
 
 TEST_F(TableKeys, FindKeyAndFindNearest) {
