@@ -21,6 +21,15 @@ protected:
         Lab.Pump();
         Lab.Log.clear();
     }
+    // Answers a WM_PAINT with BeginPaint and EndPaint, keeping in Seen what
+    // BeginPaint handed out; any other message is left to the window.
+    static bool KeepsThePaint(HWND W, UINT M, LRESULT& R, TPaintStruct& Seen) {
+        if (M != WM_PAINT) return false;
+        BeginPaint(W, Seen);
+        EndPaint(W, Seen);
+        R = 0;
+        return true;
+    }
     // A white child over the whole top window, painted, for a caret to show on.
     HWND WhitePage() {
         HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
@@ -879,24 +888,19 @@ TEST_F(WindowManagerTest, BeginPaintSaysWhetherTheBackgroundStillNeedsErasing) {
     };
     for (const auto& C : Cases) {
         HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100));
-        bool Erase = !C.StillToErase;
+        TPaintStruct Seen;
         Lab.On(A, [&](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) {
             if (M == WM_ERASEBKGND && C.OwnEraseDoesNothing) {
                 R = 0;
                 return true;
             }
-            if (M != WM_PAINT) return false;
-            TPaintStruct PS;
-            BeginPaint(W, PS);
-            Erase = PS.fErase;
-            EndPaint(W, PS);
-            R = 0;
-            return true;
+            return KeepsThePaint(W, M, R, Seen);
         });
         Lab.Pump();
+        Seen.fErase = !C.StillToErase;  // as no paint would leave it
         InvalidateRect(A, nullptr, true);
         Lab.Pump();
-        EXPECT_EQ(Erase, C.StillToErase) << C.Name;
+        EXPECT_EQ(Seen.fErase, C.StillToErase) << C.Name;
         DestroyWindow(A);
     }
 }
@@ -916,23 +920,15 @@ TEST_F(WindowManagerTest, InvalidationKeepsToTheClientArea) {
     };
     for (const auto& C : Cases) {
         HWND A = Lab.Make("a", Top, Bounds(0, 0, 100, 100), C.Style);
-        TRect Painted;
-        Lab.On(A, [&](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) {
-            if (M != WM_PAINT) return false;
-            TPaintStruct PS;
-            BeginPaint(W, PS);
-            Painted = PS.rcPaint;
-            EndPaint(W, PS);
-            R = 0;
-            return true;
-        });
+        TPaintStruct Seen;
+        Lab.On(A, [&](HWND W, UINT M, WPARAM, LPARAM, LRESULT& R) { return KeepsThePaint(W, M, R, Seen); });
         Lab.Pump();
         InvalidateRect(A, &C.Invalid, false);
         TRect Update;
         ASSERT_TRUE(GetUpdateRect(A, &Update, false)) << C.Name;
         EXPECT_EQ(Update, C.Pending) << C.Name;
         Lab.Pump();
-        EXPECT_EQ(Painted, C.Pending) << C.Name;
+        EXPECT_EQ(Seen.rcPaint, C.Pending) << C.Name;
         DestroyWindow(A);
     }
 }
